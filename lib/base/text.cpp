@@ -1,0 +1,148 @@
+#include "lib/base/text.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/core.h>
+#include <utf8proc.h>
+
+#include "lib/base/utf8.h"
+
+namespace Text {
+namespace {
+
+bool is_stripped(char byte) {
+    return byte == '\0' || is_space(byte);
+}
+
+std::string map_characters(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int32_t)) {
+    std::string mapped;
+    mapped.reserve(text.size());
+    for (const Utf8::Character& character : Utf8::Characters(text)) {
+        if (character.valid)
+            mapped += Utf8::encode(map(static_cast<utf8proc_int32_t>(character.code)));
+        else
+            mapped += character.bytes;
+    }
+    return mapped;
+}
+
+std::string padding_for(std::string_view text, int width, char padding) {
+    const int length = Utf8::length(text);
+    return std::string(std::max(width, length) - length, padding);
+}
+
+} // namespace
+
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    auto pieces = split_all(text, separator);
+    while (!pieces.empty() && pieces.back().empty())
+        pieces.pop_back();
+    return pieces;
+}
+
+std::vector<std::string> split_all(std::string_view text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    for (size_t end; !separator.empty() && (end = text.find(separator)) != std::string_view::npos;) {
+        pieces.emplace_back(text.substr(0, end));
+        text.remove_prefix(end + separator.size());
+    }
+    pieces.emplace_back(text);
+    return pieces;
+}
+
+std::vector<std::string> words(std::string_view text) {
+    std::vector<std::string> found;
+    for (auto end = text.begin();;) {
+        const auto start = std::find_if_not(end, text.end(), is_space);
+        if (start == text.end())
+            return found;
+        end = std::find_if(start, text.end(), is_space);
+        found.emplace_back(start, end);
+    }
+}
+
+std::string_view lstrip(std::string_view text) {
+    while (!text.empty() && is_stripped(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::string_view rstrip(std::string_view text) {
+    while (!text.empty() && is_stripped(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view strip(std::string_view text) {
+    return lstrip(rstrip(text));
+}
+
+int64_t to_i(std::string_view text, int base) {
+    using Limits = std::numeric_limits<int64_t>;
+    while (!text.empty() && is_space(text.front()))
+        text.remove_prefix(1);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X")))
+        text.remove_prefix(2);
+
+    int64_t number = 0;
+    bool after_digit = false;
+    for (const char byte : text) {
+        const int digit = digit_value(byte);
+        if (digit >= base && !(byte == '_' && after_digit))
+            break;
+        after_digit = digit < base;
+        if (after_digit && (__builtin_mul_overflow(number, base, &number) ||
+                            __builtin_add_overflow(number, negative ? -digit : digit, &number)))
+            return negative ? Limits::min() : Limits::max();
+    }
+    return number;
+}
+
+std::string upcase(std::string_view text) {
+    return map_characters(text, utf8proc_toupper);
+}
+
+std::string downcase(std::string_view text) {
+    return map_characters(text, utf8proc_tolower);
+}
+
+std::string capitalize(std::string_view text) {
+    return upcase(Utf8::first(text, 1)) + downcase(Utf8::from(text, 1));
+}
+
+std::string replace_all(std::string_view text, std::string_view part, std::string_view replacement) {
+    return join(split_all(text, part), replacement);
+}
+
+std::string repeat(std::string_view text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+std::string ljust(std::string_view text, int width, char padding) {
+    return std::string(text) + padding_for(text, width, padding);
+}
+
+std::string rjust(std::string_view text, int width, char padding) {
+    return padding_for(text, width, padding).append(text);
+}
+
+std::string with_commas(int64_t number) {
+    std::string digits = std::to_string(number);
+    const size_t first_digit = number < 0 ? 1 : 0;
+    for (size_t end = digits.size(); end > first_digit + 3; end -= 3)
+        digits.insert(end - 3, ",");
+    return digits;
+}
+
+std::string counted(int64_t count, std::string_view noun) {
+    return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
+}
+
+} // namespace Text

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "lib/base/bytes.h"
+#include "lib/base/numbers.h"
+#include "lib/base/split_mix64.h"
+
+namespace {
+
+TEST(Numbers, DivisionRoundsTowardMinusInfinity) {
+    const struct {
+        int dividend, divisor, quotient, remainder;
+    } cases[] = {{7, 2, 3, 1}, {-7, 2, -4, 1}, {7, -2, -4, -1}, {-7, -2, 3, -1}, {-6, 2, -3, 0}};
+    for (const auto& [dividend, divisor, quotient, remainder] : cases) {
+        EXPECT_EQ(floor_div(dividend, divisor), quotient);
+        EXPECT_EQ(floor_mod(dividend, divisor), remainder);
+    }
+    EXPECT_EQ(ceil_div(UINT32_MAX, 4096u), 1u << 20);
+}
+
+TEST(Numbers, ConversionsSaturate) {
+    EXPECT_EQ(saturate<int>(1e300), INT32_MAX);
+    EXPECT_EQ(saturate<int64_t>(9223372036854775808.0), INT64_MAX);
+    EXPECT_EQ(saturate<int>(-2.9), -2);
+    EXPECT_EQ(saturate<int>(std::nan("")), 0);
+    EXPECT_EQ(saturate<uint8_t>(-1), 0);
+}
+
+TEST(Bytes, BothOrdersAreCheckedAgainstTheEnd) {
+    ByteVector bytes(5);
+    Bytes::write_be<uint32_t>(bytes, 1, 0x01020304);
+    EXPECT_EQ(Bytes::read_le<uint32_t>(bytes, 1), 0x04030201u);
+    EXPECT_THROW(Bytes::read_be<uint32_t>(bytes, 2), IndexError);
+    EXPECT_THROW(Bytes::read_be<uint16_t>(bytes, SIZE_MAX), IndexError);
+}
+
+TEST(SplitMix64, GivesThePublishedSequence) {
+    SplitMix64 generator(1234567);
+    for (const uint64_t expected : {6457827717110365317u, 3203168211198807973u, 9817491932198370423u})
+        EXPECT_EQ(generator.next(), expected);
+}
+
+} // namespace
