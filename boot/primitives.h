@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// A physical address. The kernel maps memory one to one, so it is also where the code finds it.
+using Address = uint64_t;
+
+// A count of timer interrupts, 100 a second.
+using Ticks = int64_t;
+
+// All that the system knows of the machine. The kernel defines these in the image, the fake machine on the host.
+namespace HW {
+
+// Ports and memory: exactly one access of the stated width each.
+void hw_outb(uint16_t port, uint8_t value);
+void hw_outw(uint16_t port, uint16_t value);
+void hw_outl(uint16_t port, uint32_t value);
+uint8_t hw_inb(uint16_t port);
+uint16_t hw_inw(uint16_t port);
+uint32_t hw_inl(uint16_t port);
+void hw_poke8(Address address, uint8_t value);
+void hw_poke16(Address address, uint16_t value);
+void hw_poke32(Address address, uint32_t value);
+void hw_poke64(Address address, uint64_t value);
+uint8_t hw_peek8(Address address);
+uint16_t hw_peek16(Address address);
+uint32_t hw_peek32(Address address);
+
+uint64_t hw_rdmsr(uint32_t number);
+void hw_wrmsr(uint32_t number, uint64_t value);
+
+void hw_sti();
+// Sleeps until an interrupt has been handled.
+void hw_hlt();
+// The breath between two polls of a busy wait.
+void hw_pause();
+Ticks hw_ticks();
+
+// The next byte from the PS/2 keyboard, the PS/2 mouse and standard output.
+std::optional<uint8_t> hw_key();
+std::optional<uint8_t> hw_mouse();
+std::optional<uint8_t> hw_stdout();
+
+// Make device memory reachable: uncached for registers, write-combining for pixels. Nothing at 1 TiB or above is.
+[[nodiscard]] bool hw_map(Address address, uint64_t length);
+[[nodiscard]] bool hw_map_screen(Address address, uint64_t length);
+
+// Zeroed, page-aligned memory below 1 GiB for a device to read and write. It is never given back.
+std::optional<Address> hw_dma(size_t size);
+
+// The direct-colour framebuffer that the boot loader set up; all zero when it did not.
+struct BootFramebuffer {
+    struct Channel {
+        uint8_t position, size;
+    };
+
+    Address address;
+    uint32_t pitch, width, height;
+    uint8_t bits_per_pixel;
+    Channel red, green, blue;
+};
+
+BootFramebuffer hw_boot_info();
+// Where the kernel keeps its copy of the loader's multiboot information.
+Address hw_multiboot();
+
+constexpr int hw_viewport_width() {
+    return 1280;
+}
+
+constexpr int hw_viewport_height() {
+    return 720;
+}
+
+struct MemoryStats {
+    int64_t total_bytes; // what was free at boot
+    int64_t used_bytes;
+    int64_t page_faults;
+    int regions;
+};
+
+MemoryStats hw_stat();
+
+// Says whether the user's Ruby code is what runs now. Only that code is sent alarms, and it alone is refused the
+// memory that the system keeps in reserve.
+void hw_set_interpreting(bool interpreting);
+
+} // namespace HW

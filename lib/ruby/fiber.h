@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "lib/base/error.h"
+#include "lib/ruby/value.h"
+
+// A stackful coroutine. It is one of Ruby's own, so the collector scans its stack and its body may call into Ruby.
+class Fiber {
+public:
+    // The body does not begin before the first resume().
+    explicit Fiber(std::function<void()> body);
+    // Takes over a fiber that Ruby code made.
+    explicit Fiber(Tessarine::Value fiber);
+    Fiber(const Fiber&) = delete;
+    Fiber& operator=(const Fiber&) = delete;
+
+    // Runs it until it yields or ends. What ended it by an exception is raised here as an Error.
+    void resume();
+    // Gives the processor back to the resumer. Never call it in a catch block or a destructor: the C++ runtime has
+    // only one record of the exceptions in flight.
+    static void yield();
+
+    bool alive() const;
+    bool is_current() const;
+
+    // Ends a suspended C++ body: its yield() throws something that no handler of std::exception catches, and the
+    // destructors on its stack run.
+    void unwind();
+
+private:
+    std::function<void()> body_;
+    Tessarine::Value fiber_;
+};

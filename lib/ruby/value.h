@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Tessarine {
+
+// A Ruby value held by C++ code.
+class Value {};
+
+} // namespace Tessarine

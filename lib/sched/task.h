@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lib/platform/hw.h"
+#include "lib/ruby/fiber.h"
+#include "lib/sched/console.h"
+
+// A process id. They count from 1 and are never used twice.
+using Pid = int64_t;
+
+// A fiber in the scheduler's list, with its name and its accounts. It stays safe to hold after it has ended.
+class Task {
+public:
+    enum class Kind {
+        NATIVE,      // the system's own code, which yields by itself
+        SYSTEM,      // the same, and it cannot be killed
+        INTERPRETED, // Ruby code, which is preempted and can be stopped
+    };
+
+    Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink = {});
+
+    Pid pid() const { return pid_; }
+    const std::string& name() const { return name_; }
+    bool interpreted() const { return kind_ == Kind::INTERPRETED; }
+    bool is_system() const { return kind_ == Kind::SYSTEM; }
+    int64_t runs() const { return runs_; }
+    Ticks busy_ticks() const { return busy_ticks_; }
+    const std::weak_ptr<OutputSink>& sink() const { return sink_; }
+
+    bool alive() const;
+    // False while its code runs in a fiber or enumerator of its own making, where a yield would miss the scheduler.
+    bool on_own_fiber() const;
+
+private:
+    friend class Scheduler;
+
+    void step();
+    void end();
+
+    Pid pid_;
+    std::string name_;
+    std::unique_ptr<Fiber> fiber_;
+    Kind kind_;
+    std::weak_ptr<OutputSink> sink_;
+    bool stop_asked_ = false;
+    int alarms_ = 0;
+    int64_t runs_ = 0;
+    Ticks busy_ticks_ = 0;
+};

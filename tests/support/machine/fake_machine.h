@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/platform/clock.h"
+#include "lib/platform/pci.h"
+#include "tests/support/machine/fake_device.h"
+
+// The PC that `HW` reaches in a host process. It has a serial port, a CMOS clock, an empty PCI bus and a DMA pool;
+// tests plug in the rest. An address that no device claims is ordinary memory of the process, a port reads all ones.
+//
+// Time stands still unless the test advances it, the code halts (one tick) or the code polls (a tick every so often).
+// The newest machine alive is the one that answers; when there is none, a plain one does.
+class FakeMachine {
+public:
+    struct PciFunction {
+        uint16_t vendor = 0, id = 0;
+        uint32_t class_code = 0; // class, subclass and programming interface
+        std::array<uint32_t, PCI::BARS> bars{};
+        uint8_t header_type = 0;
+    };
+
+    struct PortWrite {
+        uint16_t port;
+        uint32_t value;
+
+        bool operator==(const PortWrite&) const = default;
+    };
+
+    FakeMachine();
+    FakeMachine(const FakeMachine&) = delete;
+    ~FakeMachine();
+
+    static FakeMachine& current();
+
+    // The device must stay alive while the code under test uses it. A later one hides an earlier one.
+    void attach_ports(uint16_t first, int count, FakeDevice& device);
+    void attach_memory(Address base, uint64_t length, FakeDevice& device);
+    // Without a location it takes the next slot of bus 0.
+    PCI::Location add_pci(const PciFunction& function, std::optional<PCI::Location> location = std::nullopt);
+
+    void advance(Ticks count = 1);
+    void set_clock(const Clock::Reading& utc);
+    bool logged(std::string_view part) const { return serial.find(part) != std::string::npos; }
+
+    // What `HW` calls.
+    uint32_t read_port(uint16_t port, int size);
+    void write_port(uint16_t port, int size, uint32_t value);
+    uint32_t read_memory(Address address, int size);
+    void write_memory(Address address, int size, uint32_t value);
+    void poll();
+    std::optional<Address> allocate_dma(size_t size);
+
+    Ticks ticks = 0;
+    std::function<void()> on_tick;
+    std::deque<uint8_t> keyboard, mouse, console;
+    std::string serial;
+    std::vector<PortWrite> unclaimed_writes;
+    std::array<uint8_t, 128> cmos{};
+    std::map<uint32_t, uint64_t> msrs;
+    size_t dma_left;
+    bool refuses_mappings = false;
+    bool interpreting = false;
+    HW::BootFramebuffer framebuffer{};
+    HW::MemoryStats memory{.total_bytes = 256 << 20, .used_bytes = 24 << 20, .page_faults = 6000, .regions = 1};
+    Address multiboot = 0;
+
+private:
+    struct Claim {
+        uint64_t base, length;
+        FakeDevice* device;
+    };
+
+    static const Claim* claim_at(const std::vector<Claim>& claims, uint64_t address);
+    uint32_t* selected_pci_register();
+
+    FakeMachine* previous_;
+    std::vector<Claim> port_claims_, memory_claims_;
+    std::map<PCI::Location, std::array<uint32_t, 64>> pci_;
+    uint32_t pci_address_ = 0;
+    uint8_t cmos_index_ = 0;
+    uint8_t* dma_pool_;
+    size_t dma_used_ = 0;
+    int polls_ = 0;
+};

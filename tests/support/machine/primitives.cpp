@@ -1,0 +1,65 @@
+// The primitives, answered by the current fake machine.
+
+#include "boot/primitives.h"
+
+#include "lib/base/numbers.h"
+#include "tests/support/machine/fake_machine.h"
+
+namespace HW {
+namespace {
+
+FakeMachine& machine() {
+    return FakeMachine::current();
+}
+
+std::optional<uint8_t> take(std::deque<uint8_t>& queue) {
+    if (queue.empty())
+        return std::nullopt;
+    const uint8_t byte = queue.front();
+    queue.pop_front();
+    return byte;
+}
+
+} // namespace
+
+// clang-format off
+void hw_outb(uint16_t port, uint8_t value) { machine().write_port(port, 1, value); }
+void hw_outw(uint16_t port, uint16_t value) { machine().write_port(port, 2, value); }
+void hw_outl(uint16_t port, uint32_t value) { machine().write_port(port, 4, value); }
+uint8_t hw_inb(uint16_t port) { return machine().read_port(port, 1); }
+uint16_t hw_inw(uint16_t port) { return machine().read_port(port, 2); }
+uint32_t hw_inl(uint16_t port) { return machine().read_port(port, 4); }
+void hw_poke8(Address address, uint8_t value) { machine().write_memory(address, 1, value); }
+void hw_poke16(Address address, uint16_t value) { machine().write_memory(address, 2, value); }
+void hw_poke32(Address address, uint32_t value) { machine().write_memory(address, 4, value); }
+uint8_t hw_peek8(Address address) { return machine().read_memory(address, 1); }
+uint16_t hw_peek16(Address address) { return machine().read_memory(address, 2); }
+uint32_t hw_peek32(Address address) { return machine().read_memory(address, 4); }
+uint64_t hw_rdmsr(uint32_t number) { return machine().msrs[number]; }
+void hw_wrmsr(uint32_t number, uint64_t value) { machine().msrs[number] = value; }
+void hw_sti() {}
+void hw_hlt() { machine().advance(); }
+void hw_pause() { machine().poll(); }
+Ticks hw_ticks() { return machine().ticks; }
+std::optional<uint8_t> hw_key() { return take(machine().keyboard); }
+std::optional<uint8_t> hw_mouse() { return take(machine().mouse); }
+std::optional<uint8_t> hw_stdout() { return take(machine().console); }
+bool hw_map_screen(Address address, uint64_t length) { return hw_map(address, length); }
+std::optional<Address> hw_dma(size_t size) { return machine().allocate_dma(size); }
+BootFramebuffer hw_boot_info() { return machine().framebuffer; }
+Address hw_multiboot() { return machine().multiboot; }
+MemoryStats hw_stat() { return machine().memory; }
+void hw_set_interpreting(bool interpreting) { machine().interpreting = interpreting; }
+// clang-format on
+
+void hw_poke64(Address address, uint64_t value) {
+    hw_poke32(address, static_cast<uint32_t>(value));
+    hw_poke32(address + 4, static_cast<uint32_t>(value >> 32));
+}
+
+bool hw_map(Address address, uint64_t length) {
+    constexpr Address REACH = 1024 * GIB;
+    return !machine().refuses_mappings && address <= REACH && length <= REACH - address;
+}
+
+} // namespace HW
