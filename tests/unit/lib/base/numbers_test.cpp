@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/base/bytes.h"
+#include "lib/base/dice.h"
 #include "lib/base/numbers.h"
 #include "lib/base/split_mix64.h"
 
@@ -40,3 +41,14 @@ TEST(SplitMix64, GivesThePublishedSequence) {
 }
 
 } // namespace
+
+TEST(Dice, FollowsItsSequenceWhateverTheLimits) {
+    Dice dice(1 + (int64_t{1} << 31));
+    EXPECT_EQ(dice.roll(10), 4);
+    EXPECT_EQ(dice.between(-2, 9'999'997), 1474224 - 2);
+
+    Dice sideless(1);
+    EXPECT_EQ(sideless.roll(0), 0);
+    EXPECT_EQ(sideless.step(), 377401575);
+    EXPECT_EQ(Dice(1).roll(-10), -6);
+}
