@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/gfx/canvas.h"
+#include "lib/gfx/theme.h"
+#include "lib/input/key_event.h"
+#include "lib/input/mouse_event.h"
+#include "lib/sched/console.h"
+
+class Window;
+class WM;
+
+// An application in a window. Its virtual functions are all that the window manager knows of it.
+//
+// An app lives in a shared_ptr. Its constructor is cheap and has no effects, because one object of every app is made
+// only to be asked for its icon: loading files and starting tasks belong in opened(). It may close itself in any
+// handler, and stays alive until the frame ends. An exception from a handler closes its window.
+class App : public OutputSink, public std::enable_shared_from_this<App> {
+public:
+    App() = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Asked in every frame, so a new title needs no announcing.
+    virtual std::string title() const { return "App"; }
+    // One or two characters.
+    virtual std::string icon_glyph() const { return "?"; }
+    virtual Color icon_color() const { return Theme::ACCENT2; }
+    // Of the client area, which is the window without its title bar.
+    virtual Size initial_size() const { return {640, 420}; }
+
+    // The first call that finds a window: before any event, tick or draw.
+    virtual void opened() {}
+    // Paints the client area. The canvas is unclipped and keeps the last picture until the size changes.
+    virtual void draw(Canvas&) {}
+    virtual void key(const KeyEvent&) {}
+    virtual void mouse(const MouseEvent&) {}
+    // Once a frame unless minimized, and once more after closed() or after the desktop was shown.
+    virtual void tick() {}
+    // The window already has the new size and will be drawn.
+    virtual void resized(Size) {}
+    // The window is about to close, or the machine to restart: time to save.
+    virtual void closed() {}
+    void write(std::string_view) override {}
+    // A new window was opened to show this file of the file store.
+    virtual void open_file(const std::string& /*name*/) {}
+
+    // Asks for a draw() in this frame, or in the next one when called from draw().
+    void invalidate();
+
+    // None before the app is opened, and again once its closed window has been destroyed.
+    std::shared_ptr<Window> window() const { return window_.lock(); }
+    bool window_is_open() const;
+    bool has_focus() const;
+    void close_window();
+    static WM& wm();
+
+    // The client area; initial_size() while there is no window.
+    Size client_size() const;
+    Rect client_rect() const { return Rect::of(client_size()); }
+    int width() const { return client_size().width; }
+    int height() const { return client_size().height; }
+
+private:
+    friend class Window;
+
+    std::weak_ptr<Window> window_;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "lib/base/error.h"
+#include "lib/desktop/app.h"
+#include "lib/desktop/app_icon.h"
+
+// One window: its place, its state, its app and the canvas that the app draws on. It stays safe to hold once closed.
+// Anyone may move, resize or dock it; the window manager notices in the next frame.
+class Window {
+public:
+    static constexpr int TITLE_H = 34, RADIUS = 10, GRIP = 14;
+    // The limits of the client area in a resize.
+    static constexpr int MIN_W = 200, MIN_H = 120, MAX_W = 1600, MAX_H = 1000;
+
+    // The buttons in the title bar, from the left.
+    enum class Light { CLOSE, MINIMIZE, MAXIMIZE };
+
+    // A window that its app knows of.
+    static std::shared_ptr<Window> make(std::shared_ptr<App> app, Point corner, Size client);
+
+    const std::shared_ptr<App>& app() const { return app_; }
+    const Canvas& canvas() const { return *canvas_; }
+    const std::string& shown_title() const { return shown_title_; }
+    const AppIcon& shown_icon() const { return shown_icon_; }
+
+    int x() const { return corner_.x; }
+    int y() const { return corner_.y; }
+    int w() const { return cw(); }
+    int h() const { return ch() + TITLE_H; }
+    int cw() const { return canvas_->w(); }
+    int ch() const { return canvas_->h(); }
+
+    // On the screen: the whole window, and its two parts.
+    Rect frame() const { return Rect::at(x(), y(), w(), h()); }
+    Rect title_bar() const { return frame().top_strip(TITLE_H); }
+    Rect client() const { return frame().bottom_strip(ch()); }
+    // The frame with its shadow.
+    Rect bounds() const { return frame().inset(-24, -18, -24, -30); }
+    // The rows between the round corners, which hide all that is behind them.
+    Rect opaque() const { return frame().inset(0, RADIUS); }
+    Rect grip() const { return frame().bottom_strip(GRIP).right_strip(GRIP); }
+    Point light_center(Light light) const;
+    std::optional<Light> light_at(Point point) const;
+
+    bool is_open() const { return state_ != State::CLOSED; }
+    bool minimized() const { return state_ == State::MINIMIZED; }
+    bool visible() const { return state_ == State::VISIBLE; }
+    // Maximized, or snapped to a half of the screen.
+    bool docked() const { return free_frame_.has_value(); }
+    bool maximized() const { return maximized_; }
+    bool dirty() const { return dirty_; }
+    void invalidate() { dirty_ = true; }
+
+    void move_to(Point corner);
+    // A new size, once limited, brings a blank canvas and a call of the app's resized().
+    void resize(Size client);
+    // Fills the place, title bar included, and remembers where the window was free.
+    void dock(Rect place);
+    void undock();
+    // Makes the window free where it stands.
+    void detach();
+    void toggle_maximize(Rect work_area);
+
+    // Runs action(app). An exception from it is kept as the window's failure, for which the window manager closes the
+    // window; until then the app is called no more.
+    template <typename Action>
+    void call(Action&& action) {
+        if (failure_)
+            return;
+        if (auto failure = attempt([&] { action(*app_); }))
+            failure_ = std::move(failure);
+    }
+    const std::optional<Error>& failure() const { return failure_; }
+
+private:
+    friend class WindowStack;
+
+    enum class State { VISIBLE, MINIMIZED, CLOSED };
+
+    Window(std::shared_ptr<App> app, Point corner, Size client);
+
+    void fill(Rect place);
+    // Answers whether the title or the icon has changed.
+    bool refresh_label();
+    void redraw();
+
+    std::shared_ptr<App> app_;
+    Point corner_;
+    // Shared, because an app may resize its window while it draws.
+    std::shared_ptr<Canvas> canvas_;
+    State state_ = State::VISIBLE;
+    bool dirty_ = true;
+    bool maximized_ = false;
+    bool closing_ = false;
+    std::optional<Rect> free_frame_;
+    std::optional<Error> failure_;
+    std::string shown_title_;
+    AppIcon shown_icon_;
+    Rect shown_bounds_;
+};
+
+using WindowList = std::vector<std::shared_ptr<Window>>;

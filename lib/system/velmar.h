@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class App;
+class FileStore;
+class Network;
+class Scheduler;
+class WM;
+
+// The directory of the system's services, and what apps ask of the system as a whole.
+namespace Velmar {
+
+// They belong to the start-up code, or to a test.
+struct Services {
+    WM* wm = nullptr;
+    Scheduler* sched = nullptr;
+    FileStore* files = nullptr;
+    Network* net = nullptr;
+};
+
+// Puts the services in place and connects them to each other. An empty set takes them away again.
+void install(const Services& services);
+void set_net(Network* network);
+
+// Each raises an error while its service is missing.
+WM& wm();
+Scheduler& sched();
+FileStore& files();
+Network& net();
+
+// The apps that the user has installed, which follow the built-in ones. The maker answers none if it cannot build one.
+using AppMaker = std::function<std::shared_ptr<App>(const std::string& name)>;
+void set_installed_apps(std::vector<std::string> names, AppMaker make);
+
+// Everything that can be launched; what the start menu shows of it; what the desktop shows of that.
+std::vector<std::string> all_app_names();
+std::vector<std::string> app_names();
+std::vector<std::string> desktop_names();
+
+// The one object of an app that is kept for its icon and never opened; none if the app cannot be made.
+std::shared_ptr<App> sample(const std::string& name);
+
+// Opens a new window of the app and answers the app. If it cannot, it shows a notice and answers none.
+std::shared_ptr<App> launch(const std::string& name);
+std::shared_ptr<App> open_file(const std::string& app_name, const std::string& file_name);
+
+// Lets every app save, writes the files out and resets the machine. It returns if the machine ignores that.
+void reboot();
+
+} // namespace Velmar

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/desktop/wm.h"
+#include "lib/system/apps.h"
+#include "lib/system/velmar.h"
+#include "tests/support/machine/fake_machine.h"
+
+// A whole desktop in memory, installed as Velmar's services: keys, pointer and ticks go in, pixels come out.
+//
+//     TestDesktop desktop;
+//     auto notes = desktop.open<Notes>();
+//     desktop.type("milk\n");
+//     desktop.press("ctrl+s");
+//     EXPECT_EQ(desktop.files().read("notes"), "milk\n");
+//
+// Every action runs a frame, so its effect is on the screen when it returns. An exception that closes an app's window
+// is raised again from that frame, and so fails the test unless it is expected.
+class TestDesktop {
+public:
+    struct Options {
+        Size screen{1280, 720};
+        // What can be launched by name, as in {Apps::entry<Paint>("Paint")}.
+        std::vector<Apps::Entry> apps;
+    };
+
+    TestDesktop();
+    explicit TestDesktop(Options options);
+    // Closes every window and puts the preferences back to their defaults.
+    ~TestDesktop();
+
+    FakeMachine& machine();
+    WM& wm();
+    Scheduler& sched();
+    // In memory, with the files of a fresh system.
+    FileStore& files();
+
+    template <typename Kind, typename... Arguments>
+    std::shared_ptr<Kind> open(Arguments&&... arguments) {
+        auto app = std::make_shared<Kind>(std::forward<Arguments>(arguments)...);
+        show(app);
+        return app;
+    }
+    void show(std::shared_ptr<App> app);
+
+    // One frame and one step of every task, while time stands still.
+    void frame();
+    // That many ticks, with a frame after each.
+    void advance(Ticks ticks);
+    // That many ticks at once, then one frame: quick, and what an app sees on a slow machine.
+    void skip(Ticks ticks);
+    // Advances until the condition holds, and answers whether it did in time.
+    [[nodiscard]] bool advance_until(const std::function<bool()>& condition, Ticks limit = 10'000);
+
+    // A key's name after any modifiers: "enter", "f5", "ctrl+s", "ctrl+shift+left".
+    void press(std::string_view chord);
+    // One key for each character, then one frame.
+    void type(std::string_view text);
+
+    // The pointer, in the client coordinates of the focused window, or in the screen's when no window has the focus.
+    // As for a user, a second click at the same place within 40 ticks is a double click.
+    void move(Point to);
+    void mouse_down(Point at, MouseButton button = MouseButton::LEFT);
+    void mouse_up(Point at);
+    void click(Point at, MouseButton button = MouseButton::LEFT);
+    void double_click(Point at);
+    void drag(Point from, Point to, MouseButton button = MouseButton::LEFT);
+    // Positive steps scroll down.
+    void wheel(Point at, int steps);
+    // One report in screen coordinates; the buttons are a set of Mouse::LEFT, RIGHT and MIDDLE.
+    void point(Point on_screen, uint8_t buttons = 0);
+
+    // These act on the focused window.
+    Window& window();
+    void resize(Size client);
+    void close();
+    const Canvas& canvas() { return window().canvas(); }
+    Color pixel(Point in_client) { return canvas().get(in_client.x, in_client.y); }
+
+    std::vector<std::string> notices() { return wm().notices(); }
+    // The newest notice on show, or the empty text.
+    std::string last_notice();
+
+    // The framebuffer, with the pointer on it.
+    const Canvas& screen() const;
+    // Writes the screen as a PNG file.
+    void screenshot(const std::string& path) const;
+
+private:
+    struct Parts;
+
+    void report(Point in_client, uint8_t buttons, int wheel = 0, int clicks = 0);
+    void raise_app_failures();
+
+    std::unique_ptr<Parts> parts_;
+};
