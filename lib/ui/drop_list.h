@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/gfx/canvas.h"
+
+// A pop-up list of texts below one of an app's buttons. While it is open, its owner passes it the pointer, draws it
+// last, and closes it at the next press.
+class DropList {
+public:
+    static constexpr int ITEM_H = 30, PAD = 6;
+
+    // The text is shown when there are no items.
+    explicit DropList(std::string empty_text) : empty_text_(std::move(empty_text)) {}
+
+    // The list takes the room's corner and width. It does not scroll: items beyond the room's height are left out.
+    void open(std::vector<std::string> items, Rect room);
+    void close() { open_ = false; }
+    bool is_open() const { return open_; }
+    const std::vector<std::string>& items() const { return items_; }
+    Rect rect() const;
+
+    // Lights the row under the pointer, and answers whether that changed.
+    bool hover(Point pointer);
+    std::optional<std::string> item_at(Point pointer) const;
+
+    // The item that equals `current` is marked.
+    void draw(Canvas& canvas, std::string_view current) const;
+
+private:
+    Rect row(int index) const;
+    std::optional<int> index_at(Point pointer) const;
+
+    std::string empty_text_;
+    std::vector<std::string> items_;
+    Rect room_ = Rect::at(0, 0, 220, 0);
+    bool open_ = false;
+    std::optional<int> hot_;
+};

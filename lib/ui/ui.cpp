@@ -1,0 +1,103 @@
+#include "lib/ui/ui.h"
+
+#include <algorithm>
+
+#include "lib/base/text.h"
+#include "lib/base/utf8.h"
+
+namespace {
+
+constexpr int THUMB_WIDTH = 4, THUMB_MARGIN = 4, SHORTEST_THUMB = 20, LOWEST_SCROLL_AREA = 24;
+constexpr Color THUMB_COLOR = 0x50FFFFFF;
+constexpr int RING_GAP = 2;
+
+// It looks at no more of the text than fits, however long that is.
+std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font) {
+    size_t size = 0;
+    for (const Utf8::Character& character : Utf8::Characters(text)) {
+        room -= Gfx::text_width(character.bytes, font);
+        if (room < 0)
+            break;
+        size += character.bytes.size();
+    }
+    return text.substr(0, size);
+}
+
+// The bytes of an over-long line that go into its first row. A space just past the limit lets the row be full.
+size_t row_end(std::string_view line, size_t limit) {
+    const size_t space = line.substr(0, limit + 1).rfind(' ');
+    return space == std::string_view::npos || space == 0 ? limit : std::min(space + 1, limit);
+}
+
+} // namespace
+
+int UI::mono_w() {
+    return Gfx::text_width("M", Gfx::MONO);
+}
+
+std::string UI::ellipsis(std::string_view text, int room, FontId font) {
+    if (room >= 0 && fitting_beginning(text, room, font).size() == text.size())
+        return std::string(text);
+    const std::string_view kept = fitting_beginning(text, int64_t{room} - Gfx::text_width(ELLIPSIS, font), font);
+    return std::string(Text::rstrip(kept)).append(ELLIPSIS);
+}
+
+int UI::text_fit(Canvas& canvas, Point place, std::string_view text, int room, Color color, FontId font) {
+    return canvas.text(place, ellipsis(text, room, font), color, font);
+}
+
+std::vector<std::string> UI::wrap(std::string_view text, int columns) {
+    std::vector<std::string> rows;
+    if (text.empty())
+        return rows;
+    for (const std::string& line : Text::split_all(text, "\n"))
+        wrap_line(Text::replace_all(line, "\t", "  "), columns, rows);
+    if (rows.size() > 1 && rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+void UI::wrap_line(std::string_view line, int columns, std::vector<std::string>& rows) {
+    columns = std::max(columns, 1);
+    for (size_t limit; (limit = Utf8::offset_of(line, columns)) < line.size();) {
+        const size_t end = row_end(line, limit);
+        rows.emplace_back(Text::rstrip(line.substr(0, end)));
+        line.remove_prefix(end);
+    }
+    rows.emplace_back(line);
+}
+
+std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId font) {
+    const int space = Gfx::text_width(" ", font);
+    std::vector<std::string> lines;
+    int64_t line_width = 0;
+    for (std::string& word : Text::words(text)) {
+        const int word_width = Gfx::text_width(word, font);
+        line_width += int64_t{space} + word_width;
+        if (lines.empty() || line_width > room) {
+            lines.push_back(std::move(word));
+            line_width = word_width;
+        } else {
+            lines.back().append(" ").append(word);
+        }
+    }
+    return lines;
+}
+
+void UI::scrollbar(Canvas& canvas, Rect area, int first, int shown, int total) {
+    if (total <= std::max(shown, 0) || area.height() < LOWEST_SCROLL_AREA)
+        return;
+    const Rect track = area.inset(0, THUMB_MARGIN).right_strip(THUMB_WIDTH).moved(-THUMB_MARGIN, 0);
+    const int length = std::max(saturate<int>(int64_t{track.height()} * shown / total), SHORTEST_THUMB);
+    const int64_t offset = floor_div(int64_t{track.height() - length} * first, int64_t{total} - shown);
+    canvas.rrect(track.top_strip(length).moved(0, saturate<int>(offset)), THUMB_WIDTH / 2, THUMB_COLOR);
+}
+
+void UI::focus_ring(Canvas& canvas, Rect control, int radius) {
+    canvas.rrect_line(control.inset(-RING_GAP), saturate<int>(int64_t{radius} + RING_GAP), FOCUS);
+}
+
+int UI::disabled_button(Canvas& canvas, Rect box, std::string_view label) {
+    canvas.rrect_line(box, CONTROL_RADIUS, Theme::BORDER);
+    return canvas.text_center(box, label, Theme::FAINT);
+}

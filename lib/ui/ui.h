@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/gfx/canvas.h"
+#include "lib/gfx/theme.h"
+
+// The small jobs that recur in every app: fitting text into its room, and drawing the marks that controls share.
+namespace UI {
+
+// Focus rings and text cursors.
+constexpr Color FOCUS = Theme::BLUE;
+constexpr std::string_view ELLIPSIS = "…";
+// The corners of buttons and text fields.
+constexpr int CONTROL_RADIUS = 7;
+
+// The width of a character of the fixed-width font.
+int mono_w();
+
+// The text if it fits into `room` pixels, else its longest fitting beginning with an ellipsis.
+std::string ellipsis(std::string_view text, int room, FontId font = Gfx::UI);
+// Draws that, and answers the x after it.
+int text_fit(Canvas& canvas, Point place, std::string_view text, int room, Color color, FontId font = Gfx::UI);
+
+// Rows of at most so many characters, broken after spaces where there are any. A tab is two spaces.
+std::vector<std::string> wrap(std::string_view text, int columns);
+// The same for one line without line feeds, whose rows are appended.
+void wrap_line(std::string_view line, int columns, std::vector<std::string>& rows);
+// The words in lines of at most `room` pixels. Line feeds are spaces here, and no word is cut.
+std::vector<std::string> wrap_to(std::string_view text, int room, FontId font = Gfx::UI);
+
+// A thin thumb at the area's right edge, for `shown` of `total` rows from `first` on. Nothing if they all fit.
+void scrollbar(Canvas& canvas, Rect area, int first, int shown, int total);
+// The ring around the control that has the keyboard; the radius is the control's own.
+void focus_ring(Canvas& canvas, Rect control, int radius = CONTROL_RADIUS);
+// Answers the x after the label.
+int disabled_button(Canvas& canvas, Rect box, std::string_view label);
+
+} // namespace UI
