@@ -1,0 +1,208 @@
+#include "lib/storage/file_store.h"
+
+#include <algorithm>
+
+#include "lib/base/text.h"
+#include "lib/platform/port.h"
+#include "lib/platform/serial.h"
+#include "lib/storage/embedded.h"
+#include "lib/storage/live_examples.h"
+
+namespace {
+
+using State = VelmarFS::State;
+
+const std::pair<const char*, std::string_view> DEFAULT_FILES[] = {
+    {"motd", "Welcome to Velmar.\nEverything on this screen is drawn by the system itself."},
+    {"hello.rb", Embedded::HELLO_RB},
+};
+
+} // namespace
+
+FileStore::FileStore(VelmarFS volume) : volume_(std::move(volume)) {
+    const Ticks start = Port::ticks();
+    load_or_start_fresh();
+    Serial::log("files: {}, {} files, {} ms", storage(), files_.size(), (Port::ticks() - start) * MILLIS_PER_TICK);
+}
+
+void FileStore::load_or_start_fresh() {
+    if (volume_.mount() == State::READY && !volume_.formatted_now())
+        load_from_disk();
+    if (persistent() && !volume_.formatted_now())
+        return;
+
+    create_default_files();
+    switch (volume_.state()) {
+    case State::NO_DISK: break;
+    case State::READY: return notify("New disk formatted: files are kept from now on");
+    case State::FOREIGN: return notify("Unknown disk left untouched: files stay in memory");
+    case State::DAMAGED: return notify("Damaged disk left untouched: files stay in memory");
+    case State::FAILED: return notify("The disk does not answer: files stay in memory");
+    }
+}
+
+void FileStore::load_from_disk() {
+    int damaged = 0;
+    for (int slot = 0; slot < VelmarFS::MAX_FILES && persistent(); ++slot) {
+        if (volume_.name_at(slot).empty())
+            continue;
+        if (std::string text = volume_.read_file(slot); volume_.intact(slot, text))
+            put(volume_.name_at(slot), std::move(text));
+        else
+            ++damaged;
+    }
+    if (!persistent())
+        files_.clear();
+    else if (damaged > 0)
+        notify(Text::counted(damaged, "damaged file") + " on the disk left out");
+}
+
+void FileStore::create_default_files() {
+    for (const auto& [name, text] : DEFAULT_FILES)
+        write(name, std::string(text));
+    LiveExamples::restore(*this);
+}
+
+std::optional<std::string> FileStore::get(std::string_view name) const {
+    return exist(name) ? std::optional(read(name)) : std::nullopt;
+}
+
+const std::string& FileStore::read(std::string_view name) const {
+    static const std::string nothing;
+    const auto file = files_.find(name);
+    return file == files_.end() ? nothing : file->second.text;
+}
+
+void FileStore::write(std::string name, std::string text) {
+    put(name, std::move(text));
+    told_left_out_.erase(name);
+    queue(name);
+}
+
+void FileStore::put(const std::string& name, std::string text) {
+    files_.try_emplace(name, File{.serial = next_serial_++}).first->second.text = std::move(text);
+}
+
+std::optional<std::string> FileStore::remove(std::string name) {
+    auto file = files_.extract(name);
+    told_left_out_.erase(name);
+    queue(name);
+    return file ? std::optional(std::move(file.mapped().text)) : std::nullopt;
+}
+
+std::vector<std::string> FileStore::names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, file] : files_)
+        names.push_back(name);
+    return names;
+}
+
+std::string FileStore::storage() const {
+    switch (volume_.state()) {
+    case State::READY: return fmt::format("On disk, {:.1f} MB free", static_cast<double>(disk_free_bytes()) / MIB);
+    case State::NO_DISK: return "In memory, no disk";
+    case State::FOREIGN: return "In memory, unknown disk";
+    case State::DAMAGED: return "In memory, damaged disk";
+    default: return "In memory, the disk failed";
+    }
+}
+
+void FileStore::write_behind(ShowNotice show, const std::function<void()>& yield) {
+    show_notices_with(std::move(show));
+    for (;; yield())
+        sync_step();
+}
+
+void FileStore::sync_step() {
+    if (!unsaved())
+        return;
+    if (volume_.saving())
+        volume_.save_step();
+    else
+        start_next_change();
+    if (!unsaved())
+        volume_.flush();
+    if (!persistent())
+        give_up_disk();
+}
+
+void FileStore::flush() {
+    while (unsaved())
+        sync_step();
+}
+
+void FileStore::queue(const std::string& name) {
+    std::erase(left_out_, name);
+    if (persistent() && std::ranges::find(changed_, name) == changed_.end())
+        changed_.push_back(name);
+}
+
+// Removals go first, so that a rename or a clean-up on a full disk makes room before the new files need it.
+void FileStore::start_next_change() {
+    auto next = std::ranges::find_if(changed_, [&](const std::string& name) { return !exist(name); });
+    if (next == changed_.end())
+        next = changed_.begin();
+    const std::string name = std::move(*next);
+    changed_.erase(next);
+
+    if (exist(name))
+        return start_save(name);
+    volume_.remove(name);
+    retry_left_out();
+}
+
+void FileStore::start_save(const std::string& name) {
+    using enum VelmarFS::SaveAnswer;
+    switch (volume_.begin_save(name, read(name))) {
+    case STARTED: break;
+    case NO_SPACE: return leave_out(name, "Disk full");
+    case DIRECTORY_FULL: return leave_out(name, fmt::format("The disk holds {} files", VelmarFS::MAX_FILES));
+    case BAD_NAME: return notify(fmt::format("Name too long for the disk: {} is only in memory", name));
+    }
+}
+
+void FileStore::leave_out(const std::string& name, std::string_view reason) {
+    left_out_.push_back(name);
+    if (told_left_out_.insert(name).second)
+        notify(fmt::format("{}: {} is only in memory", reason, name));
+}
+
+void FileStore::retry_left_out() {
+    for (const std::string& name : std::exchange(left_out_, {}))
+        queue(name);
+}
+
+void FileStore::give_up_disk() {
+    changed_.clear();
+    notify("The disk failed: files stay in memory");
+}
+
+std::string FileStore::format_disk(std::string_view model) {
+    const Disk& disk = volume_.disk();
+    if (!disk.present())
+        return "No disk to format";
+    const std::string label = disk.model().empty() ? disk.name() : disk.model();
+    if (model != label)
+        return fmt::format("Not formatted. This erases {0} ({1}): files.format_disk('{1}')", disk.name(), label);
+
+    left_out_.clear();
+    told_left_out_.clear();
+    volume_.format();
+    changed_ = persistent() ? names() : std::vector<std::string>();
+    std::ranges::sort(changed_, {}, [&](const std::string& name) { return files_.at(name).serial; });
+    return storage();
+}
+
+void FileStore::show_notices_with(ShowNotice show) {
+    show_notice_ = std::move(show);
+    for (const std::string& text : std::exchange(kept_notices_, {}))
+        show_notice_(text);
+}
+
+void FileStore::notify(const std::string& text) {
+    Serial::log("files: {}", text);
+    if (show_notice_)
+        show_notice_(text);
+    else
+        kept_notices_.push_back(text);
+}

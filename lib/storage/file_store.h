@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "lib/storage/velmar_fs.h"
+
+// The table of named text files that every app uses. Apps only touch memory; the changes reach the disk behind their
+// back, a small piece in each scheduler round. Without a usable disk the files last for the run.
+class FileStore {
+public:
+    using ShowNotice = std::function<void(const std::string& text)>;
+
+    // Mounts the volume and reads every file. On a new disk, or without one, it begins with the default files.
+    explicit FileStore(VelmarFS volume = VelmarFS());
+    FileStore(const FileStore&) = delete;
+
+    bool exist(std::string_view name) const { return files_.contains(name); }
+    std::optional<std::string> get(std::string_view name) const;
+    // Empty for a missing file. The reference holds until that file is written or removed.
+    const std::string& read(std::string_view name) const;
+    void write(std::string name, std::string text);
+    // Answers the text that the file had.
+    std::optional<std::string> remove(std::string name);
+    // In byte order.
+    std::vector<std::string> names() const;
+
+    // Whether files survive a reboot.
+    bool persistent() const { return volume_.ready(); }
+    bool unsaved() const { return !changed_.empty() || volume_.saving(); }
+    int64_t disk_bytes() const { return persistent() ? volume_.capacity_bytes() : 0; }
+    int64_t disk_free_bytes() const { return persistent() ? volume_.free_bytes() : 0; }
+    // Where the files are, in a few words for a status bar.
+    std::string storage() const;
+
+    // The body of the task 'disk'.
+    [[noreturn]] void write_behind(ShowNotice show, const std::function<void()>& yield);
+    // Passes on the notices that were kept since start-up, and all later ones.
+    void show_notices_with(ShowNotice show);
+    // Does one piece of disk work, if there is any.
+    void sync_step();
+    // Does all of it now.
+    void flush();
+
+    // Erases the disk and saves the files to it. That disk may hold the PC's own system, so its model has to be given.
+    // Answers a text for the prompt.
+    std::string format_disk(std::string_view model = "");
+
+private:
+    struct File {
+        std::string text;
+        int64_t serial; // counts up in the order that names were added
+    };
+
+    void load_or_start_fresh();
+    void load_from_disk();
+    void create_default_files();
+    void put(const std::string& name, std::string text);
+
+    void queue(const std::string& name);
+    void start_next_change();
+    void start_save(const std::string& name);
+    void leave_out(const std::string& name, std::string_view reason);
+    void retry_left_out();
+    void give_up_disk();
+    void notify(const std::string& text);
+
+    VelmarFS volume_;
+    std::map<std::string, File, std::less<>> files_;
+    int64_t next_serial_ = 0;
+    // The names whose text, or whose absence, the disk does not have yet; oldest first.
+    std::vector<std::string> changed_;
+    // The names that found no room and wait for a removal, and those of which the user has been told so.
+    std::vector<std::string> left_out_;
+    std::set<std::string> told_left_out_;
+    std::vector<std::string> kept_notices_;
+    ShowNotice show_notice_;
+};

@@ -1,0 +1,143 @@
+#include "lib/storage/velmar_fs.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int BLOCK_BYTES = VolumeLayout::BLOCK_BYTES;
+// Neighbouring blocks are read in one request, up to a size that every driver takes.
+constexpr size_t MAX_READ_BYTES = 64 * KIB;
+
+} // namespace
+
+int64_t VelmarFS::free_bytes() const {
+    return table_.free_blocks() * BLOCK_BYTES;
+}
+
+int64_t VelmarFS::capacity_bytes() const {
+    return int64_t{table_.layout().data_blocks()} * BLOCK_BYTES;
+}
+
+VelmarFS::State VelmarFS::mount() {
+    if (!disk_->present())
+        return state();
+    switch (disk_->contents()) {
+    case Disk::Contents::VELMARFS: state_ = load_volume(); break;
+    case Disk::Contents::FOREIGN: state_ = State::FOREIGN; break;
+    case Disk::Contents::UNREADABLE: state_ = State::FAILED; break;
+    case Disk::Contents::BLANK: format(); formatted_now_ = true;
+    }
+    return state();
+}
+
+VelmarFS::State VelmarFS::load_volume() {
+    VolumeLayout::Block superblock{};
+    disk_->read(0, superblock);
+    const auto layout = VolumeLayout::from_superblock(superblock, disk_->sectors());
+    if (!layout)
+        return State::DAMAGED;
+    directory_.load(*disk_);
+    table_ = BlockTable(*layout);
+    table_.load(*disk_);
+    return directory_.names_unique() && table_.reconcile(directory_) ? State::READY : State::DAMAGED;
+}
+
+void VelmarFS::format() {
+    const auto layout = VolumeLayout::plan(disk_->sectors());
+    if (!layout)
+        return;
+    save_.reset();
+    directory_ = {};
+    table_ = BlockTable(*layout);
+
+    // The superblock reaches the medium last, so a format cut short leaves no half-made volume.
+    for (uint32_t block = 0; block < layout->data_start(); ++block)
+        disk_->write(VolumeLayout::sector_of(block), VolumeLayout::Block{});
+    disk_->flush();
+    disk_->write(0, layout->superblock());
+    disk_->flush();
+    state_ = State::READY;
+}
+
+std::string VelmarFS::read_file(int slot) {
+    const auto& file = directory_[slot];
+    std::string text(file.blocks() * BLOCK_BYTES, '\0');
+    ByteSpan rest(reinterpret_cast<uint8_t*>(text.data()), text.size());
+    for (uint32_t block = file.first_block; !rest.empty(); block = table_.next(block)) {
+        const uint32_t first = block;
+        size_t length = BLOCK_BYTES;
+        for (; length < MAX_READ_BYTES && table_.next(block) == block + 1; ++block)
+            length += BLOCK_BYTES;
+        disk_->read(VolumeLayout::sector_of(first), rest.first(length));
+        rest = rest.subspan(length);
+    }
+    text.resize(file.size);
+    return text;
+}
+
+bool VelmarFS::intact(int slot, std::string_view text) const {
+    return VolumeLayout::checksum(Bytes::of(text)) == directory_[slot].checksum;
+}
+
+VelmarFS::SaveAnswer VelmarFS::begin_save(std::string_view name, std::string_view text) {
+    if (!VolumeDirectory::is_valid_name(name))
+        return SaveAnswer::BAD_NAME;
+    const auto slot = directory_.slot_for(name);
+    if (!slot)
+        return SaveAnswer::DIRECTORY_FULL;
+    const int64_t needed = VolumeLayout::blocks_for(std::ssize(text));
+    if (needed > table_.free_blocks() + directory_[*slot].blocks())
+        return SaveAnswer::NO_SPACE;
+
+    // Copied first: running out of memory must not cost the old version.
+    Save save{{std::string(name), static_cast<uint32_t>(text.size()), 0, VolumeLayout::CHECKSUM_SEED},
+              std::string(text)};
+    // The one case in which a power cut loses a file: both versions do not fit side by side.
+    if (needed > table_.free_blocks())
+        remove(name);
+    save.next_block = save.entry.first_block = table_.allocate(needed);
+    save_ = std::move(save);
+    return SaveAnswer::STARTED;
+}
+
+void VelmarFS::save_step() {
+    if (!saving())
+        return;
+    if (save_->written < save_->text.size())
+        write_next_block();
+    else
+        enter_in_directory();
+}
+
+void VelmarFS::write_next_block() {
+    Save& save = *save_;
+    const ByteView piece = Bytes::of(std::string_view(save.text).substr(save.written, BLOCK_BYTES));
+    VolumeLayout::Block block{};
+    std::ranges::copy(piece, block.begin());
+    disk_->write(VolumeLayout::sector_of(save.next_block), block);
+    save.entry.checksum = VolumeLayout::checksum(piece, save.entry.checksum);
+    save.written += piece.size();
+    save.next_block = table_.next(save.next_block);
+}
+
+void VelmarFS::enter_in_directory() {
+    // A write cache commits in any order it likes. The data and its chain must be safe before an entry names them.
+    table_.write_dirty(*disk_);
+    disk_->flush();
+    switch_entry(directory_.slot_for(save_->entry.name).value(), save_->entry);
+    save_.reset();
+}
+
+void VelmarFS::remove(std::string_view name) {
+    if (const auto slot = directory_.slot_of(name))
+        switch_entry(*slot, {});
+}
+
+void VelmarFS::switch_entry(int slot, VolumeDirectory::Entry entry) {
+    const VolumeDirectory::Entry old = directory_[slot];
+    directory_.store(*disk_, slot, std::move(entry));
+    // The old version's blocks may go only when the medium no longer names them.
+    disk_->flush();
+    table_.release(old);
+    table_.write_dirty(*disk_);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "lib/storage/block_table.h"
+
+// The on-disk file system: one flat directory of files that are always written whole.
+//
+// A save is copy-on-write. The new version goes into free blocks, one block a step; then a single sector write turns
+// the directory entry over to it. Whenever the power fails, the old version or the new one is there.
+class VelmarFS {
+public:
+    static constexpr int MAX_FILES = VolumeDirectory::MAX_FILES;
+
+    // Only a READY volume is written to.
+    enum class State { NO_DISK, READY, FOREIGN, DAMAGED, FAILED };
+    enum class SaveAnswer { STARTED, NO_SPACE, DIRECTORY_FULL, BAD_NAME };
+
+    explicit VelmarFS(std::shared_ptr<Disk> disk = std::make_shared<Disk>()) : disk_(std::move(disk)) {}
+
+    const Disk& disk() const { return *disk_; }
+    State state() const { return disk_->failed() ? State::FAILED : state_; }
+    bool ready() const { return state() == State::READY; }
+    // Whether mount() found the disk blank and formatted it.
+    bool formatted_now() const { return formatted_now_; }
+    int64_t free_bytes() const;
+    int64_t capacity_bytes() const;
+
+    State mount();
+    // Erases the disk, whatever it holds, unless it is too small for a volume.
+    void format();
+
+    // Empty for a free slot.
+    const std::string& name_at(int slot) const { return directory_[slot].name; }
+    std::string read_file(int slot);
+    bool intact(int slot, std::string_view text) const;
+
+    // Reserves the blocks; then call save_step() while saving(). No other save or removal may come in between.
+    SaveAnswer begin_save(std::string_view name, std::string_view text);
+    bool saving() const { return save_ && ready(); }
+    void save_step();
+
+    void remove(std::string_view name);
+    void flush() { disk_->flush(); }
+
+private:
+    struct Save {
+        VolumeDirectory::Entry entry; // its checksum grows with each block
+        std::string text;
+        uint32_t next_block;
+        size_t written = 0;
+    };
+
+    State load_volume();
+    void write_next_block();
+    void enter_in_directory();
+    void switch_entry(int slot, VolumeDirectory::Entry entry);
+
+    std::shared_ptr<Disk> disk_;
+    State state_ = State::NO_DISK;
+    bool formatted_now_ = false;
+    VolumeDirectory directory_;
+    BlockTable table_;
+    std::optional<Save> save_;
+};
