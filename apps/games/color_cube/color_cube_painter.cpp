@@ -1,0 +1,171 @@
+#include "apps/games/color_cube/color_cube_painter.h"
+
+#include "apps/games/color_cube/color_cube_art.h"
+#include "apps/games/color_cube/color_cube_controls.h"
+#include "apps/games/color_cube/cube_notation.h"
+#include "lib/base/text.h"
+#include "lib/ui/ui.h"
+
+using namespace CubeGeometry;
+
+namespace {
+
+// A free cell of the net beside each face.
+constexpr Point FACE_TAG_CELLS[N_FACES] = {{2, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 2}, {9, 2}};
+constexpr int SIDEBAR_RADIUS = 10, SIDEBAR_PAD = 12, HEADING_H = 20, MOVES_LINE_H = 17;
+constexpr std::string_view KEY_HINT = "U D L R F B turn • Shift inverse • Alt half • S scramble • N reset";
+
+Color lit(Color fill, bool hot) {
+    return hot ? Gfx::mix256(fill, Gfx::WHITE, 31) : fill;
+}
+
+int control_radius(Rect box) {
+    if (box.height() >= 22)
+        return 6;
+    return box.height() >= 12 ? 4 : 2;
+}
+
+} // namespace
+
+void ColorCubePainter::draw() {
+    canvas_.clear(Theme::WINDOW);
+    draw_header();
+    draw_cube();
+    if (const Rect sidebar = layout_.sidebar(); !sidebar.empty())
+        draw_sidebar(sidebar);
+    for (int face = 0; face < N_FACES; ++face)
+        draw_face_strip(face);
+    for (int control = 0; control < ColorCubeControls::CONTROL_COUNT; ++control)
+        draw_control(control);
+    if (const Rect footer = layout_.footer(); !footer.empty())
+        draw_footer(footer);
+}
+
+std::string ColorCubePainter::status_text() const {
+    const auto history = puzzle_.history();
+    std::string text = puzzle_.cube().solved() ? "Solved!" : "Scrambled • " + Text::counted(count_of(history), "move");
+    if (!layout_.compact() && !history.empty())
+        text.append(" • Last: ").append(history.back().to_singmaster());
+    return text;
+}
+
+void ColorCubePainter::draw_header() {
+    const Rect header = layout_.header();
+    const Color color = puzzle_.cube().solved() ? Theme::GREEN : Theme::TEXT;
+    if (layout_.compact())
+        UI::text_fit(canvas_, header.origin(), status_text(), header.width(), color, Gfx::SMALL);
+    else
+        canvas_.text(header.origin().moved(0, 6), status_text(), color, Gfx::TITLE);
+}
+
+void ColorCubePainter::draw_cube() {
+    const Facelets colors = puzzle_.cube().facelets();
+    for (int face = 0; face < N_FACES; ++face)
+        draw_face(colors, face);
+    draw_face_glow();
+    for (int face = 0; face < N_FACES; ++face)
+        draw_face_tag(face);
+}
+
+void ColorCubePainter::draw_face(const Facelets& colors, int face) {
+    const int cell = layout_.cube_cell();
+    const int glow = face == highlights_.glow.face ? highlights_.glow.strength : 0;
+    const Rect first = Rect::at(layout_.face_rect(face).origin(), {cell, cell}).inset(std::min(cell / 8, 2));
+    for (int k = 0; k < FACE_FACELETS; ++k) {
+        const Color color = ColorCubeArt::sticker_color(colors[face * FACE_FACELETS + k]);
+        ColorCubeArt::sticker(canvas_, first.moved(k % FACE_SIDE * cell, k / FACE_SIDE * cell),
+                              Gfx::mix256(color, Gfx::WHITE, glow));
+    }
+}
+
+void ColorCubePainter::draw_face_glow() {
+    const auto [face, strength] = highlights_.glow;
+    if (strength == 0 || layout_.cube_cell() < 8)
+        return;
+    const Color color = Gfx::alpha(ColorCubeArt::face_color(face), std::min(2 * strength + 80, 255));
+    canvas_.rrect_line(layout_.face_rect(face).inset(-1), 5, color);
+}
+
+void ColorCubePainter::draw_face_tag(int face) {
+    const int cell = layout_.cube_cell();
+    if (cell < 10)
+        return;
+    const Size size{std::clamp(cell - 1, 10, 20), std::clamp(cell - 4, 8, 14)};
+    const Rect tag = layout_.cell_rect(FACE_TAG_CELLS[face]).centered(size);
+    canvas_.rrect(tag, 3, ColorCubeArt::face_color(face));
+    ColorCubeArt::face_letter(canvas_, tag, face);
+}
+
+void ColorCubePainter::draw_sidebar(Rect panel) {
+    canvas_.rrect(panel, SIDEBAR_RADIUS, Theme::PANEL);
+    canvas_.rrect_line(panel, SIDEBAR_RADIUS, Theme::BORDER);
+
+    const Rect inner = panel.inset(SIDEBAR_PAD);
+    canvas_.text(inner.origin(), "Scramble", Theme::TEXT, Gfx::SMALL);
+    const int scramble_h = std::max(2 * panel.height() / 5 - 2 * SIDEBAR_PAD, MOVES_LINE_H);
+    const Rect scramble = inner.top_strip(scramble_h).moved(0, HEADING_H);
+    const int separator = draw_moves(scramble, puzzle_.scramble(), "Press Scramble", Keep::FIRST_LINES) + 6;
+    if (separator > inner.bottom() - SIDEBAR_PAD)
+        return;
+
+    canvas_.fill(inner.left(), separator, inner.width(), 1, Theme::BORDER);
+    const Rect history = Rect::between(inner.left(), separator + 8, inner.right(), inner.bottom());
+    canvas_.text(history.origin(), "Move History", Theme::TEXT, Gfx::SMALL);
+    draw_moves(history.inset(0, HEADING_H, 0, 0), puzzle_.history(), "No moves yet", Keep::LAST_LINES);
+}
+
+// Answers the y below the lines that were drawn.
+int ColorCubePainter::draw_moves(Rect area, std::span<const CubeMove> moves, std::string_view placeholder, Keep keep) {
+    const int columns = std::max(area.width() / UI::mono_w(), 4);
+    const std::vector<std::string> lines = UI::wrap(moves.empty() ? placeholder : CubeNotation::format(moves), columns);
+    const int shown = std::min(count_of(lines), area.height() / MOVES_LINE_H);
+
+    Point place = area.origin();
+    for (const std::string& line :
+         keep == Keep::FIRST_LINES ? std::span(lines).first(shown) : std::span(lines).last(shown)) {
+        canvas_.text(place, line, moves.empty() ? Theme::FAINT : Theme::TEXT, Gfx::MONO);
+        place.y += MOVES_LINE_H;
+    }
+    return place.y;
+}
+
+void ColorCubePainter::draw_face_strip(int face) {
+    const Rect strip = layout_.face_strip(face);
+    canvas_.rrect(strip, control_radius(strip), ColorCubeArt::face_color(face));
+    if (!layout_.compact())
+        ColorCubeArt::face_letter(canvas_, strip, face);
+}
+
+void ColorCubePainter::draw_control(int control) {
+    const Rect box = layout_.control_rect(control);
+    const bool hot = control == highlights_.hot_control;
+    if (const auto move = CubeMove::from_index(control))
+        draw_turn_control(box, *move, hot);
+    else if (control == ColorCubeControls::SCRAMBLE_CONTROL)
+        draw_action_control(box, "Scramble", {.hot = hot, .primary = true});
+    else
+        draw_action_control(box, "Reset", {.hot = hot});
+    if (control == highlights_.focus)
+        UI::focus_ring(canvas_, box, 4);
+}
+
+void ColorCubePainter::draw_turn_control(Rect box, CubeMove move, bool hot) {
+    const Color accent = ColorCubeArt::face_color(move.face());
+    canvas_.rrect(box, control_radius(box), Gfx::mix256(lit(Theme::PANEL, hot), accent, 34));
+    canvas_.rrect_line(box, control_radius(box), Gfx::mix256(Theme::BORDER, accent, 110));
+    canvas_.rrect(box.inset(1, 2).left_strip(box.height() >= 18 ? 3 : 2), 1, accent);
+    canvas_.text_center(box, move.to_singmaster(), Theme::TEXT, box.height() >= 20 ? Gfx::UI : Gfx::SMALL);
+}
+
+void ColorCubePainter::draw_action_control(Rect box, std::string_view label, ButtonOptions options) {
+    if (box.height() >= 22) {
+        canvas_.button(box, label, options);
+        return;
+    }
+    canvas_.rrect(box, control_radius(box), lit(options.primary ? Theme::accent() : Theme::PANEL, options.hot));
+    canvas_.text_center(box, label, Theme::TEXT, Gfx::SMALL);
+}
+
+void ColorCubePainter::draw_footer(Rect footer) {
+    UI::text_fit(canvas_, footer.origin().moved(0, 3), KEY_HINT, footer.width(), Theme::DIM, Gfx::SMALL);
+}
