@@ -25,24 +25,28 @@ int glyph(char32_t code);
 // One anti-aliased bitmap font: the metrics of every glyph row and the coverage bytes that they point into.
 class Font {
 public:
+    using Metrics = std::array<Glyph, FontData::GLYPH_COUNT>;
+
     // Raises IndexError if a glyph's box lies outside the bitmap.
-    Font(int ascent, int line_height, std::vector<Glyph> metrics, std::vector<uint8_t> bitmap);
+    Font(int ascent, int line_height, const Metrics& metrics, std::vector<uint8_t> bitmap);
 
     // A copy at another size, box-filtered.
     static Font scaled(const Font& source, int percent);
 
     int ascent() const { return ascent_; }
     int line_height() const { return line_height_; }
-    std::span<const Glyph> metrics() const { return metrics_; }
+    const Metrics& metrics() const { return metrics_; }
     std::span<const uint8_t> bitmap() const { return bitmap_; }
 
     const Glyph& glyph_for(char32_t code) const { return metrics_[glyph(code)]; }
     // The glyph's box, row by row: 0 is nothing and 255 full ink.
-    std::span<const uint8_t> coverage(const Glyph& glyph) const;
+    std::span<const uint8_t> coverage(const Glyph& glyph) const {
+        return bitmap().subspan(glyph.bitmap_offset, glyph.width * glyph.height);
+    }
 
 private:
     int ascent_, line_height_;
-    std::vector<Glyph> metrics_;
+    Metrics metrics_;
     std::vector<uint8_t> bitmap_;
 };
 
@@ -50,7 +54,7 @@ private:
 std::span<const Font> fonts();
 // The font to draw with, which is a smaller one in mobile mode. A number that is no font id raises ArgumentError.
 const Font& font(FontId id);
-// One of the six faces at 1 to 400 percent, made on first use and kept.
+// One of the six faces at 1 to 100 percent, made on first use and kept.
 const Font& scaled_font(FontId id, int percent);
 
 // The sum of the advances. A bad byte counts as "?".

@@ -11,6 +11,21 @@ struct GradientOptions {
     bool horizontal = false;
 };
 
+// A rectangle on its way to being clipped. Sums of the caller's numbers fit here, so shapes are cut exactly.
+struct WideRect {
+    int64_t x, y, w, h;
+
+    static WideRect from(Rect area) { return {area.left(), area.top(), area.width(), area.height()}; }
+    WideRect inset(int64_t dx, int64_t dy) const { return {x + dx, y + dy, w - 2 * dx, h - 2 * dy}; }
+
+    // The part inside a rectangle of a raster.
+    Rect cut_to(Rect limit) const {
+        const auto column = [&](int64_t at) { return int(std::clamp<int64_t>(at, limit.left(), limit.right())); };
+        const auto row = [&](int64_t at) { return int(std::clamp<int64_t>(at, limit.top(), limit.bottom())); };
+        return Rect::between(column(x), row(y), column(x + w), row(y + h));
+    }
+};
+
 // A block of pixels in ordinary memory, row by row, with the clip rectangle that drawing stays inside.
 class Raster {
 public:
@@ -39,12 +54,13 @@ public:
     const Color* at(int x, int y) const { return px_.data() + y * w() + x; }
 
     Rect clip_rect() const { return clip_; }
-    void clip(Rect area);
+    void clip(Rect area) { clip_ = WideRect::from(area).cut_to(bounds()); }
+    Rect visible(const WideRect& area) const { return area.cut_to(clip_); }
 
     Color get(int x, int y) const { return bounds().contains(x, y) ? *at(x, y) : 0; }
     void plot(int x, int y, Color color, int coverage);
     void clear(Color color);
-    void fill(Rect area, Color color);
+    void fill(const WideRect& area, Color color);
     void grad(Rect area, Color from, Color to, GradientOptions options);
 
 private:

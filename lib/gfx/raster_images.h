@@ -1,17 +1,15 @@
 #pragma once
 
-#include <limits>
+#include <optional>
 
 #include "lib/gfx/raster.h"
 
 // The part of a source to draw, and how. Without options all of it is copied as it is, alpha bytes included.
 struct BlitOptions {
-    static constexpr int ALL = std::numeric_limits<int>::min();
-
     int sx = 0, sy = 0;
-    int w = ALL, h = ALL;   // ALL is the source's full width or height
-    int alpha = 255;        // fades all of it
-    bool per_pixel = false; // blends by each source pixel's own alpha
+    std::optional<int> w, h; // the source's own, unless given
+    int alpha = 255;         // fades all of it
+    bool per_pixel = false;  // blends by each source pixel's own alpha
 };
 
 enum class RoundCorners { NONE = 0, TOP = 1, BOTTOM = 2, ALL = 3 };
@@ -21,8 +19,9 @@ namespace RasterImages {
 
 void blit(Raster& target, const Raster& source, Point place, const BlitOptions& options);
 void blit_round(Raster& target, const Raster& source, Point place, int radius, RoundCorners which);
-void copy_area(Raster& target, const Raster& source, Rect area);
+// With a negative radius nothing is drawn.
 void copy_round(Raster& target, const Raster& source, Rect area, int radius);
+// Bilinear, in integers.
 void scale(Raster& target, const Raster& source, Rect area);
 
 } // namespace RasterImages

@@ -1,0 +1,65 @@
+#include "lib/gfx/box_blur.h"
+
+#include "lib/base/error.h"
+
+namespace {
+
+constexpr int PASSES = 3;
+
+// The sums of the pixels under the box. 32 bits hold them for the longest run that a raster can have.
+class RunningMean {
+public:
+    void add(Color pixel) {
+        red_ += Gfx::red_of(pixel);
+        green_ += Gfx::green_of(pixel);
+        blue_ += Gfx::blue_of(pixel);
+        ++count_;
+    }
+
+    void remove(Color pixel) {
+        red_ -= Gfx::red_of(pixel);
+        green_ -= Gfx::green_of(pixel);
+        blue_ -= Gfx::blue_of(pixel);
+        --count_;
+    }
+
+    Color mean() const { return red_ / count_ << 16 | green_ / count_ << 8 | blue_ / count_; }
+
+private:
+    uint32_t red_ = 0, green_ = 0, blue_ = 0, count_ = 0;
+};
+
+// Blurs one row or column, as long as `before`, which keeps its pixels while they are overwritten.
+void blur_run(Color* run, int stride, int radius, std::span<Color> before) {
+    const int count = count_of(before);
+    radius = std::min(radius, count - 1);
+    for (int i = 0; i < count; ++i)
+        before[i] = run[i * stride];
+
+    RunningMean box;
+    for (int i = 0; i <= radius; ++i)
+        box.add(before[i]);
+    for (int i = 0; i < count; ++i) {
+        run[i * stride] = (before[i] & Gfx::ALPHA_BITS) | box.mean();
+        if (i >= radius)
+            box.remove(before[i - radius]);
+        if (i + radius + 1 < count)
+            box.add(before[i + radius + 1]);
+    }
+}
+
+} // namespace
+
+void box_blur(Raster& raster, int radius) {
+    if (radius < 0)
+        throw ArgumentError("negative blur radius {}", radius);
+    if (raster.bounds().empty())
+        return;
+    std::vector<Color> row(raster.w()), column(raster.h());
+    for (int pass = 0; pass < PASSES; ++pass) {
+        for (int y = 0; y < raster.h(); ++y)
+            blur_run(raster.at(0, y), 1, radius, row);
+        for (int x = 0; x < raster.w(); ++x)
+            blur_run(raster.at(x, 0), raster.w(), radius, column);
+    }
+}

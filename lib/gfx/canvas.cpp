@@ -1,0 +1,95 @@
+#include "lib/gfx/canvas.h"
+
+#include "lib/base/error.h"
+#include "lib/gfx/box_blur.h"
+#include "lib/gfx/raster_shapes.h"
+#include "lib/gfx/raster_text.h"
+#include "lib/gfx/theme.h"
+
+namespace {
+
+constexpr int BUTTON_RADIUS = 7, HOT_BUTTON_WEIGHT = 31;
+
+template <typename Pixel>
+std::span<Pixel> row_of(std::span<Pixel> pixels, Size size, int y) {
+    if (y < 0 || y >= size.height)
+        throw IndexError("row {} lies outside a canvas of {} rows", y, size.height);
+    return pixels.subspan(y * size.width, size.width);
+}
+
+} // namespace
+
+std::span<Color> Canvas::row(int y) {
+    return row_of(px(), size(), y);
+}
+
+std::span<const Color> Canvas::row(int y) const {
+    return row_of(px(), size(), y);
+}
+
+void Canvas::rrect(Rect area, int radius, Color color) {
+    RasterShapes::rrect(raster_, WideRect::from(area), radius, color);
+}
+
+void Canvas::rrect_line(Rect area, int radius, Color color) {
+    RasterShapes::rrect_line(raster_, area, radius, color);
+}
+
+void Canvas::circle(Point center, int radius, Color color) {
+    const int64_t reach = radius;
+    RasterShapes::rrect(raster_, {center.x - reach, center.y - reach, 2 * reach, 2 * reach}, radius, color);
+}
+
+void Canvas::shadow(Rect area, int radius, int size, int alpha) {
+    RasterShapes::shadow(raster_, area, radius, size, alpha);
+}
+
+void Canvas::line(Point from, Point to, Color color) {
+    RasterShapes::line(raster_, from, to, color);
+}
+
+void Canvas::tri(Point a, Point b, Point c, Color color) {
+    RasterShapes::tri(raster_, a, b, c, color);
+}
+
+int Canvas::text(Point place, std::string_view text, Color color, FontId font) {
+    return RasterText::text(raster_, place, text, color, Gfx::font(font));
+}
+
+int Canvas::text_center(Rect box, std::string_view text, Color color, FontId font) {
+    return this->text(box.centered({text_w(text, font), font_h(font)}).origin(), text, color, font);
+}
+
+int Canvas::button(Rect box, std::string_view label, ButtonOptions options) {
+    const Color base = options.primary ? Theme::accent() : Theme::PANEL;
+    rrect(box, BUTTON_RADIUS, options.hot ? Gfx::mix256(base, Gfx::WHITE, HOT_BUTTON_WEIGHT) : base);
+    return text_center(box, label, Theme::TEXT);
+}
+
+void Canvas::blit(const Canvas& source, Point place, const BlitOptions& options) {
+    RasterImages::blit(raster_, source.raster_, place, options);
+}
+
+void Canvas::blit_part(const Canvas& source, Point place, Rect part, int alpha, bool per_pixel) {
+    blit(source, place, {part.left(), part.top(), part.width(), part.height(), alpha, per_pixel});
+}
+
+void Canvas::blit_round(const Canvas& source, Point place, int radius, RoundCorners which) {
+    RasterImages::blit_round(raster_, source.raster_, place, radius, which);
+}
+
+void Canvas::copy_area(const Canvas& source, Rect area) {
+    blit_part(source, area.origin(), area);
+}
+
+void Canvas::copy_area_round(const Canvas& source, Rect area, int radius) {
+    RasterImages::copy_round(raster_, source.raster_, area, radius);
+}
+
+void Canvas::scale(const Canvas& source, Rect area) {
+    RasterImages::scale(raster_, source.raster_, area);
+}
+
+void Canvas::blur(int radius) {
+    box_blur(raster_, radius);
+}

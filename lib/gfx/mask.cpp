@@ -1,0 +1,74 @@
+#include "lib/gfx/mask.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int MAX_CACHED_SIDE = 512;
+constexpr size_t CACHE_BYTES = 2 * MIB, ENTRY_OVERHEAD_BYTES = 160;
+
+// A ramp one pixel wide across the circle.
+int disc_coverage(double distance, int radius) {
+    return std::clamp(saturate<int>((0.5 - (distance - radius)) * 255), 0, 255);
+}
+
+// The darkness at a distance outside a shape, falling off quadratically.
+int fade(double distance, int size, int alpha) {
+    if (distance < 0 || distance >= size)
+        return 0;
+    const double remaining = 1.0 - distance / size;
+    return static_cast<int>(alpha * remaining * remaining);
+}
+
+} // namespace
+
+int Mask::Shape::weight(int64_t column, int64_t row) const {
+    if (kind == Kind::SHADOW_EDGE)
+        return fade(static_cast<double>(column) + 0.5, size, alpha);
+    const double dx = static_cast<double>(side() - column) - 0.5, dy = static_cast<double>(side() - row) - 0.5;
+    const double distance = std::sqrt(dx * dx + dy * dy);
+    if (kind == Kind::SHADOW)
+        return fade(distance - radius, size, alpha);
+    const int hole = kind == Kind::RING ? disc_coverage(distance, radius - 1) : 0;
+    return disc_coverage(distance, radius) - hole;
+}
+
+Mask::Table Mask::Shape::tabulate() const {
+    const int64_t rows = kind == Kind::SHADOW_EDGE ? 1 : side();
+    Table table(rows * side());
+    for (int64_t row = 0; row < rows; ++row)
+        for (int64_t column = 0; column < side(); ++column)
+            table[row * side() + column] = static_cast<uint8_t>(weight(column, row));
+    return table;
+}
+
+Mask::Mask(const Shape& shape)
+    : shape_(shape),
+      row_stride_(shape.kind == Kind::SHADOW_EDGE ? 0 : shape.side()),
+      table_(shape.side() <= MAX_CACHED_SIDE ? cached_table(shape) : nullptr) {}
+
+// The desktop's own masks fill a fraction of the cache. When a program floods it, it simply starts afresh.
+std::shared_ptr<const Mask::Table> Mask::cached_table(const Shape& shape) {
+    static std::map<Shape, std::shared_ptr<const Table>> tables;
+    static size_t bytes = 0;
+
+    if (const auto found = tables.find(shape); found != tables.end())
+        return found->second;
+    if (bytes > CACHE_BYTES) {
+        tables.clear();
+        bytes = 0;
+    }
+    const auto table = std::make_shared<const Table>(shape.tabulate());
+    tables.emplace(shape, table);
+    bytes += table->size() + ENTRY_OVERHEAD_BYTES;
+    return table;
+}
+
+std::array<Mask::Placement, 4> Mask::corners_of(const WideRect& area) const {
+    const int64_t size = side(), right = area.x + area.w - size, bottom = area.y + area.h - size;
+    return {{{.area = {area.x, area.y, size, size}},
+             {.area = {right, area.y, size, size}, .mirror_x = true},
+             {.area = {area.x, bottom, size, size}, .mirror_y = true},
+             {.area = {right, bottom, size, size}, .mirror_x = true, .mirror_y = true}}};
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <compare>
+#include <memory>
+#include <vector>
+
+#include "lib/gfx/raster.h"
+
+// The weights, 0..255, through which a round corner or a shadow is drawn. A mask is the top-left corner of its shape:
+// the arc's centre is its bottom-right point. Masks of everyday sizes are worked out once and shared through a bounded
+// cache; a huge one works out only the pixels that are asked for.
+class Mask {
+public:
+    // Where a mask lies on a raster, and how it is turned.
+    struct Placement {
+        WideRect area;
+        bool mirror_x = false, mirror_y = false;
+    };
+
+    // Radii and sizes are not negative, and an alpha is 0..255.
+    static Mask corner(int radius) { return Mask({Kind::DISC, radius}); }
+    static Mask ring(int radius) { return Mask({Kind::RING, radius}); }
+    static Mask shadow_corner(int radius, int size, int alpha) { return Mask({Kind::SHADOW, radius, size, alpha}); }
+    // The shadow right of a straight edge: column k lies k pixels away, and all rows are alike.
+    static Mask shadow_edge(int size, int alpha) { return Mask({Kind::SHADOW_EDGE, 0, size, alpha}); }
+
+    // The radius, or the largest that fits the area.
+    static int fitted_radius(int radius, const WideRect& area) {
+        return saturate<int>(std::min<int64_t>({radius, area.w / 2, area.h / 2}));
+    }
+
+    int64_t side() const { return shape_.side(); }
+    int at(int64_t column, int64_t row) const {
+        return table_ ? (*table_)[row * row_stride_ + column] : shape_.weight(column, row);
+    }
+
+    // This mask in each corner of an area: top-left, top-right, bottom-left, bottom-right.
+    std::array<Placement, 4> corners_of(const WideRect& area) const;
+
+    // Calls paint(x, y, weight) for each pixel of the placed mask that lies inside the limit and has any weight.
+    template <typename Paint>
+    void for_each_pixel(const Placement& placement, Rect limit, Paint paint) const {
+        const WideRect& area = placement.area;
+        const Rect part = area.cut_to(limit);
+        for (int y = part.top(), bottom = part.bottom(); y < bottom; ++y) {
+            const int64_t row = placement.mirror_y ? area.y + area.h - 1 - y : y - area.y;
+            for (int x = part.left(), right = part.right(); x < right; ++x)
+                if (const int weight = at(placement.mirror_x ? area.x + area.w - 1 - x : x - area.x, row))
+                    paint(x, y, weight);
+        }
+    }
+
+private:
+    enum class Kind { DISC, RING, SHADOW, SHADOW_EDGE };
+    using Table = std::vector<uint8_t>;
+
+    struct Shape {
+        Kind kind;
+        int radius, size = 0, alpha = 0;
+
+        int64_t side() const { return int64_t{radius} + size; }
+        int weight(int64_t column, int64_t row) const;
+        Table tabulate() const;
+        auto operator<=>(const Shape&) const = default;
+    };
+
+    explicit Mask(const Shape& shape);
+    static std::shared_ptr<const Table> cached_table(const Shape& shape);
+
+    Shape shape_;
+    int64_t row_stride_;
+    std::shared_ptr<const Table> table_;
+};

@@ -1,0 +1,32 @@
+#include "lib/gfx/raster_text.h"
+
+#include "lib/base/utf8.h"
+#include "lib/gfx/pixel_runs.h"
+
+namespace {
+
+void draw_glyph(Raster& raster, const WideRect& box, std::span<const uint8_t> coverage, Color color) {
+    const Rect part = raster.visible(box);
+    if (part.empty())
+        return;
+    for (int y = part.top(), bottom = part.bottom(); y < bottom; ++y) {
+        const uint8_t* row = &coverage[(y - box.y) * box.w + part.left() - box.x];
+        PixelRuns::paint_through(raster.at(part.left(), y), row, part.width(), color);
+    }
+}
+
+} // namespace
+
+int RasterText::text(Raster& raster, Point place, std::string_view text, Color color, const Gfx::Font& font) {
+    const int limit = raster.clip_rect().right();
+    int pen = place.x;
+    for (const Utf8::Character& character : Utf8::Characters(text)) {
+        if (pen >= limit)
+            break;
+        const Gfx::Glyph& glyph = font.glyph_for(character.code);
+        const WideRect box{int64_t{pen} + glyph.x_offset, int64_t{place.y} + glyph.y_offset, glyph.width, glyph.height};
+        draw_glyph(raster, box, font.coverage(glyph), color);
+        pen += glyph.advance;
+    }
+    return pen;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "lib/gfx/font.h"
+#include "lib/gfx/raster.h"
+
+// Text on a raster: one line, without kerning.
+namespace RasterText {
+
+// Draws from the top-left of the line and answers where the pen ended. It stops once it has left the clip.
+int text(Raster& raster, Point place, std::string_view text, Color color, const Gfx::Font& font);
+
+} // namespace RasterText
