@@ -1,0 +1,183 @@
+#include <gmock/gmock.h>
+
+#include "lib/base/text.h"
+#include "lib/base/utf8.h"
+#include "lib/ui/clipboard.h"
+#include "lib/ui/drop_list.h"
+#include "lib/ui/text_field.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The box around the pixels that pass the test.
+template <typename Test>
+Rect extent(const Canvas& canvas, Test&& test) {
+    std::optional<Rect> box;
+    for (int y = 0; y < canvas.h(); ++y)
+        for (int x = 0; x < canvas.w(); ++x)
+            if (const Rect pixel = Rect::at(x, y, 1, 1); test(canvas.get(x, y)))
+                box = box.value_or(pixel).united(pixel);
+    return box.value_or(Rect());
+}
+
+Rect ink(const Canvas& canvas) {
+    return extent(canvas, [](Color color) { return color != Gfx::BLACK; });
+}
+
+// The text with a bar at the cursor, in brackets if it is selected.
+std::string state_of(const TextField& field) {
+    const std::string text = std::string(Utf8::first(field.text(), field.cursor())) + "|" +
+                             std::string(Utf8::from(field.text(), field.cursor()));
+    return field.all_selected() ? "[" + text + "]" : text;
+}
+
+TEST(UI, EllipsisKeepsTheLongestBeginningThatFits) {
+    const int dots = Gfx::text_width("…");
+    EXPECT_EQ(UI::ellipsis("né WWW", Gfx::text_width("né WWW")), "né WWW");
+    EXPECT_EQ(UI::ellipsis("né WWW", Gfx::text_width("né W") + dots), "né W…");
+    EXPECT_EQ(UI::ellipsis("né WWW", Gfx::text_width("né W") + dots - 1), "né…");
+    EXPECT_EQ(UI::ellipsis("né WWW", dots - 1), "…");
+    EXPECT_EQ(UI::ellipsis("", 0), "");
+    EXPECT_EQ(UI::ellipsis("", -1), "…");
+}
+
+TEST(UI, WrapsByColumns) {
+    const std::tuple<std::string_view, int, Rows> cases[] = {
+        {"", 5, {}},
+        {"\n", 5, {""}},
+        {"a\n", 5, {"a"}},
+        {"a\n\nb\n\n", 5, {"a", "", "b", ""}},
+        {"green apple pie", 7, {"green", "apple", "pie"}},
+        {"ééééabcd\xFFé", 4, {"éééé", "abcd", "\xFFé"}},
+        {"a cd efgh", 4, {"a cd", " efg", "h"}},
+        {"\ta ", 9, {"  a "}},
+        {"abc", 0, {"a", "b", "c"}},
+    };
+    for (const auto& [text, columns, rows] : cases)
+        EXPECT_EQ(UI::wrap(text, columns), rows) << text;
+}
+
+TEST(UI, WrapsByPixelsWithoutCuttingWords) {
+    const int room = 5 * UI::mono_w();
+    EXPECT_EQ(UI::wrap_to(" ab\n cd e lengthy f\tg ", room, Gfx::MONO), (Rows{"ab cd", "e", "lengthy", "f g"}));
+    EXPECT_EQ(UI::wrap_to(" \n", room), Rows{});
+}
+
+// Anything quadratic would run into the test's time limit.
+TEST(UI, FitsAMegabyte) {
+    const std::string words = Text::repeat("the quick brown ", 1 << 16), word(1 << 20, 'x');
+    EXPECT_LT(UI::ellipsis(words, 300).size(), 100u);
+    EXPECT_EQ(UI::wrap(word, 16).size(), 1u << 16);
+    EXPECT_EQ(UI::wrap_to(words, 1 << 30).size(), 1u);
+}
+
+TEST(UI, PlacesTheScrollThumb) {
+    const struct {
+        int height, first, shown, total;
+        Rect thumb;
+    } cases[] = {
+        {100, 0, 10, 40, Rect::at(52, 9, 4, 23)},
+        {100, 30, 10, 40, Rect::at(52, 78, 4, 23)},
+        {100, 1'999'999'999, 1, 2'000'000'000, Rect::at(52, 81, 4, 20)},
+        {100, 0, 10, 10, {}},
+        {100, 0, -1, 0, {}},
+        {23, 0, 10, 40, {}},
+    };
+    for (const auto& [height, first, shown, total, thumb] : cases) {
+        Canvas canvas(70, 120, Gfx::BLACK);
+        UI::scrollbar(canvas, Rect::at(10, 5, 50, height), first, shown, total);
+        EXPECT_EQ(ink(canvas), thumb) << first << " of " << total;
+    }
+}
+
+TEST(TextField, Edits) {
+    const KeyEvent all = KeyEvent::with_ctrl(Key::A), paste = KeyEvent::with_ctrl(Key::V), x = KeyEvent::typing('x');
+    const struct {
+        std::string text;
+        std::vector<KeyEvent> keys;
+        std::string_view expected;
+    } cases[] = {
+        {"aéb", {{Key::LEFT}, {Key::BACKSPACE}, x}, "ax|b"},
+        {"éb", {{Key::HOME}, {Key::LEFT}, {Key::BACKSPACE}, {Key::DELETE}}, "|b"},
+        {"ab", {{Key::HOME}, {Key::END}, {Key::RIGHT}, {Key::DELETE}}, "ab|"},
+        {"ééééé", {x}, "ééééé|"},
+        {"too long", {x, {Key::BACKSPACE}}, "too lon|"},
+        {"abcde", {{Key::HOME}, all}, "[abcde|]"},
+        {"abcde", {all, x}, "x|"},
+        {"abc", {all, {Key::LEFT}}, "|abc"},
+        {"abc", {all, {Key::DELETE}}, "|"},
+        {"", {all}, "|"},
+        {"abc", {all, paste}, "1ü3|"},
+        {"abc", {{Key::LEFT}, paste}, "ab1ü|c"},
+        {"abc", {all, KeyEvent::with_ctrl(Key::C), paste}, "abcab|"},
+        {"ab", {KeyEvent::with_ctrl(Key::X), x, paste}, "xab|"},
+        // Two halves of a character join when what kept them apart goes.
+        {"\xC3-\xA9", {{Key::LEFT}, {Key::BACKSPACE}, {Key::RIGHT}}, "é|"},
+    };
+    for (const auto& [text, keys, expected] : cases) {
+        Clipboard::set_text("1ü3\nsecond line");
+        TextField field(text, 5);
+        for (const KeyEvent& key : keys)
+            EXPECT_TRUE(field.key(key));
+        EXPECT_EQ(state_of(field), expected);
+    }
+}
+
+TEST(TextField, LeavesOtherKeysToItsOwner) {
+    TextField field("abc");
+    field.select_all();
+    for (const KeyEvent& key : {KeyEvent::typing('\n'), KeyEvent::typing('\t'), KeyEvent{Key::ESC}, KeyEvent{Key::UP},
+                                KeyEvent::with_ctrl(Key::LEFT), KeyEvent::with_ctrl(Key::SPACE)})
+        EXPECT_FALSE(field.key(key)) << key.name();
+    EXPECT_EQ(state_of(field), "[abc|]");
+}
+
+TEST(TextField, ScrollsALongTextToItsCursorInsideItsArea) {
+    const Rect area = Rect::at(20, 10, 60, 30);
+    TextField field(std::string(50, 'W'));
+    for (const int cursor_x : {76, 20}) {
+        Canvas canvas(120, 50, Gfx::BLACK);
+        field.draw_text(canvas, area, {.focused = true});
+        EXPECT_EQ(extent(canvas, [](Color color) { return color == UI::FOCUS; }).left(), cursor_x);
+        EXPECT_TRUE(area.inset(-2, 0).contains(ink(canvas)));
+        EXPECT_EQ(canvas.clip_rect(), canvas.bounds());
+        field.key({Key::HOME});
+    }
+}
+
+TEST(Clipboard, CountsTheCopiesOfAppsButNotOfTheHost) {
+    const int64_t before = Clipboard::copies();
+    Clipboard::set_text("");
+    Clipboard::set_text("");
+    Clipboard::take_from_host("a");
+    Clipboard::append_from_host("b");
+    EXPECT_EQ(Clipboard::text(), "ab");
+    EXPECT_EQ(Clipboard::copies(), before + 2);
+}
+
+TEST(DropList, KeepsWhatFitsAndFindsTheItemUnderThePointer) {
+    DropList list("Nothing");
+    list.open({"a", "b", "c"}, Rect::at(10, 20, 200, 100));
+    EXPECT_EQ(list.rect(), Rect::at(10, 20, 200, 72));
+    const std::pair<Point, std::optional<std::string>> cases[] = {
+        {{10, 26}, "a"}, {{209, 85}, "b"}, {{10, 25}, {}}, {{210, 30}, {}}, {{9, 30}, {}}, {{50, 86}, {}},
+    };
+    for (const auto& [pointer, item] : cases)
+        EXPECT_EQ(list.item_at(pointer), item);
+
+    EXPECT_TRUE(list.hover({50, 30}));
+    EXPECT_FALSE(list.hover({60, 55}));
+    list.close();
+    EXPECT_TRUE(list.hover({60, 55}));
+    EXPECT_EQ(list.item_at({60, 55}), std::nullopt);
+
+    list.open({"a", "b"}, Rect::at(0, 0, 200, 0));
+    EXPECT_EQ(list.items(), Rows{"a"});
+    list.open({}, Rect::at(0, 0, 200, 500));
+    EXPECT_EQ(list.rect().height(), 42);
+    EXPECT_FALSE(list.hover({5, 10}));
+}
+
+} // namespace
