@@ -42,6 +42,8 @@ Ticks hw_ticks();
 std::optional<uint8_t> hw_key();
 std::optional<uint8_t> hw_mouse();
 std::optional<uint8_t> hw_stdout();
+// Adds to standard output. What does not fit its queue is dropped.
+void hw_print(const char* bytes, size_t count);
 
 // Make device memory reachable: uncached for registers, write-combining for pixels. Nothing at 1 TiB or above is.
 [[nodiscard]] bool hw_map(Address address, uint64_t length);
@@ -79,6 +81,7 @@ struct MemoryStats {
     int64_t used_bytes;
     int64_t page_faults;
     int regions;
+    int64_t promised_bytes; // mapped, but not touched yet
 };
 
 MemoryStats hw_stat();

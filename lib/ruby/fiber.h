@@ -30,6 +30,11 @@ public:
     void unwind();
 
 private:
+    static Tessarine::Raw enter(Tessarine::Raw, Tessarine::Raw self, int, const Tessarine::Raw*, Tessarine::Raw);
+    void run_body() noexcept;
+
     std::function<void()> body_;
     Tessarine::Value fiber_;
+    bool started_ = false;
+    std::optional<Error> failure_;
 };

@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "lib/ruby/tessarine.h"
+#include "lib/sched/memory_watch.h"
 #include "lib/sched/task.h"
 
 // Steps every task once a round, and halts the processor between rounds unless a task still wants it.
-class Scheduler {
+// Native tasks give the processor back by themselves; Ruby code is preempted and stopped at the timer's alarms.
+class Scheduler final : private Tessarine::Host {
 public:
+    static constexpr int ALARMS_PER_SLICE = 2;
+    static constexpr std::string_view BUSY_NOTICE = "A program is running. Ctrl+C stops it.";
+
     // What the scheduler needs of the desktop.
     class Desktop {
     public:
@@ -26,21 +32,69 @@ public:
     Scheduler();
     Scheduler(const Scheduler&) = delete;
     // Kills every task, so what their bodies refer to must still be there.
-    ~Scheduler();
+    ~Scheduler() override;
 
-    void set_desktop(Desktop* desktop);
+    void set_desktop(Desktop* desktop) { desktop_ = desktop; }
 
     // The body first runs in the next round and calls Fiber::yield() to let the others have their turn.
     Pid spawn(std::string name, std::function<void()> body, Task::Kind kind = Task::Kind::NATIVE);
+    // A task whose body runs Ruby code. If it is killed its stack is dropped without unwinding, so whatever the body
+    // owns belongs in its captures and not in its local variables.
+    Pid run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink);
+    // Makes a task of a fiber that Ruby code made. It prints where its maker does.
+    Pid adopt(std::string name, Tessarine::Value fiber);
 
-    bool alive(Pid pid) const;
-    // Takes a task out for good and answers whether it did. A native one unwinds, at the latest when the round ends.
+    bool alive(Pid pid) const { return find(pid) != nullptr; }
+    // Raises Interrupt in an interpreted task, at its next alarm or pause.
+    void stop(Pid pid);
+    // Takes a task out for good and answers whether it did. A native one unwinds when the round ends.
     bool kill(Pid pid);
-    const std::vector<std::shared_ptr<Task>>& tasks() const;
+    const std::vector<std::shared_ptr<Task>>& tasks() const { return tasks_; }
 
     // Whether the code that runs now is an interpreted task's, on its own fiber, and so may wait by yielding.
     bool in_interpreted_task() const;
+    // For code that waits on Ruby's behalf: yields where it may and halts where it may not, then raises
+    // Tessarine::Stopped if Ctrl+C has come.
+    void pause() override;
+    // Whether the running code must stop. Long native work inside enter_interpreter() may ask too.
+    bool stop_requested();
 
-    void run_round();
+    // Brackets around Ruby code that holds up its task. They nest, and each task has its own.
+    void enter_interpreter() override { watch().enter_interpreter(); }
+    void leave_interpreter() override { watch().leave_interpreter(); }
+    void enter_live_call() { watch().enter_live_call(); }
+    void leave_live_call() { watch().leave_live_call(); }
+
+    // Steps every task once, and answers whether one of them still wants the processor.
+    bool run_round();
     [[noreturn]] void run();
+
+    // How long the processor has been halted between rounds, since boot.
+    int64_t halted_micros() const { return halted_micros_; }
+
+private:
+    Verdict alarm() override;
+    bool on_task_fiber() const override { return current_ && current_->on_own_fiber(); }
+    void printed(size_t bytes) override;
+
+    Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink);
+    std::shared_ptr<Task> find(Pid pid) const;
+    HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
+    void step(Task& task);
+    void deliver_output(const Task& task);
+    void preempt();
+    void yield_slice();
+    void drop_ended_tasks();
+
+    std::vector<std::shared_ptr<Task>> tasks_;
+    // The tasks of the current round, and those that wait to be ended after it.
+    std::vector<std::shared_ptr<Task>> round_, leaving_;
+    Pid next_pid_ = 1;
+    Task* current_ = nullptr;
+    HogWatch watch_between_steps_;
+    bool preempted_ = false;
+    MemoryWatch memory_;
+    int64_t halted_micros_ = 0;
+    Desktop* desktop_ = nullptr;
+    Tessarine::Host* previous_host_;
 };

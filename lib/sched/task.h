@@ -6,6 +6,7 @@
 #include "lib/platform/hw.h"
 #include "lib/ruby/fiber.h"
 #include "lib/sched/console.h"
+#include "lib/sched/hog_watch.h"
 
 // A process id. They count from 1 and are never used twice.
 using Pid = int64_t;
@@ -44,8 +45,11 @@ private:
     std::unique_ptr<Fiber> fiber_;
     Kind kind_;
     std::weak_ptr<OutputSink> sink_;
+    HogWatch watch_;
+    bool killed_ = false;
     bool stop_asked_ = false;
-    int alarms_ = 0;
+    int alarms_ = 0;     // in the current step
+    size_t printed_ = 0; // likewise
     int64_t runs_ = 0;
     Ticks busy_ticks_ = 0;
 };

@@ -57,6 +57,10 @@ void hw_poke64(Address address, uint64_t value) {
     hw_poke32(address + 4, static_cast<uint32_t>(value >> 32));
 }
 
+void hw_print(const char* bytes, size_t count) {
+    machine().console.insert(machine().console.end(), bytes, bytes + count);
+}
+
 bool hw_map(Address address, uint64_t length) {
     constexpr Address REACH = 1024 * GIB;
     return !machine().refuses_mappings && address <= REACH && length <= REACH - address;

@@ -1,0 +1,67 @@
+#include "lib/ruby/convert.h"
+
+#include <cmath>
+
+#include "lib/ruby/protect.h"
+
+namespace Tessarine::Native {
+
+int64_t to_integer(Raw raw) {
+    constexpr double SAFELY_INSIDE = 0x1p62;
+    if (RB_FLOAT_TYPE_P(raw))
+        if (const double number = rb_float_value(raw); std::abs(number) < SAFELY_INSIDE)
+            return static_cast<int64_t>(number);
+    return static_cast<int64_t>(protect([&] { return static_cast<VALUE>(rb_num2long(raw)); }));
+}
+
+double to_double(Raw raw) {
+    if (RB_FLOAT_TYPE_P(raw))
+        return rb_float_value(raw);
+    double number = 0;
+    protect([&] { return number = rb_num2dbl(raw), Qnil; });
+    return number;
+}
+
+std::string to_string(Raw raw) {
+    if (RB_TYPE_P(raw, RUBY_T_STRING))
+        return copy_string(raw);
+    return copy_string(protect([&] { return RB_SYMBOL_P(raw) ? rb_sym2str(raw) : rb_str_to_str(raw); }));
+}
+
+std::string to_text(Raw raw) {
+    return copy_string(RB_TYPE_P(raw, RUBY_T_STRING) ? raw : protect([&] { return rb_obj_as_string(raw); }));
+}
+
+std::vector<Value> to_elements(Raw raw) {
+    const Value array(protect([&] { return rb_convert_type(raw, RUBY_T_ARRAY, "Array", "to_ary"); }));
+    std::vector<Value> elements;
+    for (long i = 0; i < RARRAY_LEN(array.raw()); ++i)
+        elements.emplace_back(rb_ary_entry(array.raw(), i));
+    return elements;
+}
+
+Raw from_integer(int64_t number) {
+    return RB_FIXABLE(number) ? RB_LONG2FIX(number) : protect([&] { return rb_int2big(number); });
+}
+
+Raw from_unsigned(uint64_t number) {
+    return protect([&] { return rb_uint2inum(number); });
+}
+
+Raw from_double(double number) {
+    return protect([&] { return rb_float_new(number); });
+}
+
+Raw from_string(std::string_view text) {
+    return protect([&] { return rb_utf8_str_new(text.data(), static_cast<long>(text.size())); });
+}
+
+Value new_array() {
+    return Value(protect([] { return rb_ary_new(); }));
+}
+
+void append(const Value& array, Raw element) {
+    protect([&] { return rb_ary_push(array.raw(), element); });
+}
+
+} // namespace Tessarine::Native

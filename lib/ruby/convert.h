@@ -1,0 +1,155 @@
+#pragma once
+
+// How C++ values become Ruby's and back. A wrong type or range raises the Error that Ruby would raise.
+
+#include <concepts>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/base/error.h"
+#include "lib/ruby/object.h"
+#include "lib/ruby/value.h"
+
+namespace Tessarine {
+
+namespace Native {
+
+constexpr bool is_small_integer(Raw raw) {
+    return raw & 1;
+}
+
+// A Float is truncated toward zero.
+int64_t to_integer(Raw raw);
+double to_double(Raw raw);
+// A String's bytes or a Symbol's name.
+std::string to_string(Raw raw);
+// Any object's `to_s`.
+std::string to_text(Raw raw);
+std::vector<Value> to_elements(Raw raw);
+
+Raw from_integer(int64_t number);
+Raw from_unsigned(uint64_t number);
+Raw from_double(double number);
+Raw from_string(std::string_view text);
+Value new_array();
+void append(const Value& array, Raw element);
+
+} // namespace Native
+
+// Any other class is one that binding.h has bound. As a result it is copied; as an argument it is passed by reference.
+template <typename T>
+struct Convert {
+    static Raw to_ruby(const T& object) { return Native::wrap(std::make_shared<T>(object), Hold::STRONG); }
+    static Native::Pinned<T> from_ruby(Raw raw) { return Native::Pinned<T>(raw); }
+};
+
+// Ruby shares the object's ownership.
+template <typename T>
+struct Convert<std::shared_ptr<T>> {
+    static Raw to_ruby(const std::shared_ptr<T>& object) { return Native::wrap(object, Hold::STRONG); }
+    static std::shared_ptr<T> from_ruby(Raw raw) { return Native::Pinned<T>(raw).share(); }
+};
+
+// Ruby only watches the object; its methods raise once it is gone.
+template <typename T>
+struct Convert<std::weak_ptr<T>> {
+    static Raw to_ruby(const std::weak_ptr<T>& object) { return Native::wrap(object.lock(), Hold::WEAK); }
+};
+
+// One of the services, which live as long as the system does: return `std::ref(service)`.
+template <typename T>
+struct Convert<std::reference_wrapper<T>> {
+    static Raw to_ruby(T& service) {
+        return Native::wrap(std::shared_ptr<T>(std::shared_ptr<T>(), &service), Hold::STRONG);
+    }
+};
+
+template <>
+struct Convert<Value> {
+    static Raw to_ruby(const Value& value) { return value.raw(); }
+    static Value from_ruby(Raw raw) { return Value(raw); }
+};
+
+template <>
+struct Convert<bool> {
+    static Raw to_ruby(bool truth) { return truth ? RAW_TRUE : RAW_FALSE; }
+    static bool from_ruby(Raw raw) { return raw != RAW_FALSE && raw != RAW_NIL; }
+};
+
+template <std::integral T>
+struct Convert<T> {
+    static Raw to_ruby(T number) {
+        if constexpr (sizeof(T) < sizeof(Raw))
+            return static_cast<Raw>(number) << 1 | 1;
+        else
+            return std::is_signed_v<T> ? Native::from_integer(number) : Native::from_unsigned(number);
+    }
+
+    static T from_ruby(Raw raw) {
+        const int64_t number = Native::is_small_integer(raw) ? static_cast<int64_t>(raw) >> 1 : Native::to_integer(raw);
+        if (!std::in_range<T>(number)) [[unlikely]]
+            refuse(number);
+        return static_cast<T>(number);
+    }
+
+    [[noreturn, gnu::noinline]] static void refuse(int64_t number) {
+        using Limits = std::numeric_limits<T>;
+        throw RangeError("integer {} out of range {}..{}", number, +Limits::min(), +Limits::max());
+    }
+};
+
+template <>
+struct Convert<double> {
+    static Raw to_ruby(double number) { return Native::from_double(number); }
+    static double from_ruby(Raw raw) { return Native::to_double(raw); }
+};
+
+template <typename T>
+requires std::convertible_to<T, std::string_view>
+struct Convert<T> {
+    static Raw to_ruby(std::string_view text) { return Native::from_string(text); }
+    static std::string from_ruby(Raw raw) { return Native::to_string(raw); }
+};
+
+// An argument that may be any object, and is taken as its `to_s`.
+struct Printable {
+    std::string text;
+};
+
+template <>
+struct Convert<Printable> {
+    static Printable from_ruby(Raw raw) { return {Native::to_text(raw)}; }
+};
+
+// None is nil. At the end of a bound method's parameters it may also be left out.
+template <typename T>
+struct Convert<std::optional<T>> {
+    static Raw to_ruby(const std::optional<T>& object) { return object ? Convert<T>::to_ruby(*object) : RAW_NIL; }
+    static std::optional<T> from_ruby(Raw raw) {
+        return raw == RAW_NIL ? std::nullopt : std::optional<T>(Convert<T>::from_ruby(raw));
+    }
+};
+
+template <typename T>
+struct Convert<std::vector<T>> {
+    static Raw to_ruby(const std::vector<T>& objects) {
+        const Value array = Native::new_array();
+        for (const T& object : objects)
+            Native::append(array, Convert<T>::to_ruby(object));
+        return array.raw();
+    }
+
+    static std::vector<T> from_ruby(Raw raw) {
+        std::vector<T> objects;
+        for (const Value& element : Native::to_elements(raw))
+            objects.push_back(element.as<T>());
+        return objects;
+    }
+};
+
+} // namespace Tessarine

@@ -1,0 +1,81 @@
+#include "lib/ruby/fiber.h"
+
+#include <utility>
+
+#include "lib/ruby/protect.h"
+
+namespace {
+
+// Why a fiber has been woken. Ruby code can get hold of a task's fiber and resume it too, but gives no order.
+enum class Order { NONE, RUN, UNWIND };
+
+Order order = Order::NONE;
+
+// Deliberately no std::exception.
+struct Unwinding {};
+
+void switch_to(const Tessarine::Value& fiber, Order new_order) {
+    order = new_order;
+    const auto failure = attempt([&] { Tessarine::protect([&] { return rb_fiber_resume(fiber.raw(), 0, nullptr); }); });
+    order = Order::NONE;
+    if (failure)
+        throw *failure;
+}
+
+} // namespace
+
+Fiber::Fiber(std::function<void()> body)
+    : body_(std::move(body)),
+      fiber_(Tessarine::protect([this] { return rb_fiber_new(enter, RB_LONG2FIX(reinterpret_cast<long>(this))); })) {}
+
+Fiber::Fiber(Tessarine::Value fiber) : fiber_(std::move(fiber)) {
+    if (!RTEST(rb_obj_is_fiber(fiber_.raw())))
+        throw TypeError("wrong argument type {} (expected Fiber)", rb_obj_classname(fiber_.raw()));
+}
+
+void Fiber::resume() {
+    started_ = true;
+    switch_to(fiber_, Order::RUN);
+    if (failure_)
+        throw *std::exchange(failure_, std::nullopt);
+}
+
+void Fiber::yield() {
+    // Only an ordered wake-up may return: the frames above may belong to a task that was killed long ago.
+    for (order = Order::NONE;;) {
+        const auto failure = attempt([] { Tessarine::protect([] { return rb_fiber_yield(0, nullptr); }); });
+        const Order given = std::exchange(order, Order::NONE);
+        if (given == Order::UNWIND)
+            throw Unwinding();
+        if (failure && (given == Order::RUN || failure->class_name() == "FiberError"))
+            throw *failure;
+        if (given == Order::RUN)
+            return;
+    }
+}
+
+bool Fiber::alive() const {
+    return RTEST(rb_fiber_alive_p(fiber_.raw()));
+}
+
+bool Fiber::is_current() const {
+    return Tessarine::protect([] { return rb_fiber_current(); }) == fiber_.raw();
+}
+
+void Fiber::unwind() {
+    if (started_ && alive())
+        switch_to(fiber_, Order::UNWIND);
+}
+
+Tessarine::Raw Fiber::enter(Tessarine::Raw, Tessarine::Raw self, int, const Tessarine::Raw*, Tessarine::Raw) {
+    if (std::exchange(order, Order::NONE) == Order::RUN)
+        reinterpret_cast<Fiber*>(RB_FIX2LONG(self))->run_body();
+    return Qnil;
+}
+
+void Fiber::run_body() noexcept {
+    try {
+        failure_ = attempt(body_);
+    } catch (const Unwinding&) {
+    }
+}

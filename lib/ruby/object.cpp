@@ -1,0 +1,111 @@
+#include "lib/ruby/object.h"
+
+#include <vector>
+
+#include "lib/ruby/protect.h"
+
+namespace Tessarine::Native {
+namespace {
+
+// What a Ruby object of a bound class holds.
+struct Box {
+    const ClassInfo& info;
+    void* address;
+    std::shared_ptr<void> strong;
+    std::weak_ptr<void> weak;
+    ssize_t weight;
+};
+
+void free_box(void* data) {
+    const std::unique_ptr<Box> box(static_cast<Box*>(data));
+    rb_gc_adjust_memory_usage(-box->weight);
+}
+
+const rb_data_type_t BOX{
+    .wrap_struct_name = "system object",
+    .function = {.dfree = free_box},
+    .flags = RUBY_TYPED_FREE_IMMEDIATELY | RUBY_TYPED_WB_PROTECTED,
+};
+
+std::vector<const ClassInfo*> bound_classes;
+
+const Box* box_of(VALUE object) {
+    const bool is_box = RB_TYPE_P(object, RUBY_T_DATA) && RTYPEDDATA_P(object) && RTYPEDDATA_TYPE(object) == &BOX;
+    return is_box ? static_cast<Box*>(RTYPEDDATA_DATA(object)) : nullptr;
+}
+
+// Each crossing makes a new Ruby object, so two are equal when they stand for the same C++ object.
+VALUE same_object(VALUE self, VALUE other) {
+    const Box *mine = box_of(self), *theirs = box_of(other);
+    const bool same = mine && theirs && mine->address == theirs->address && !mine->weak.owner_before(theirs->weak) &&
+                      !theirs->weak.owner_before(mine->weak);
+    return same ? Qtrue : Qfalse;
+}
+
+VALUE object_hash(VALUE self) {
+    const Box* box = box_of(self);
+    return RB_LONG2FIX(reinterpret_cast<long>(box ? box->address : nullptr));
+}
+
+[[noreturn]] void refuse(Raw raw, const ClassInfo& wanted) {
+    throw TypeError("wrong argument type {} (expected {})", NIL_P(raw) ? "nil" : rb_obj_classname(raw),
+                    NIL_P(wanted.ruby_class) ? "a class that Ruby does not know" : rb_class2name(wanted.ruby_class));
+}
+
+} // namespace
+
+void define_class(ClassInfo& info, const char* name) {
+    info.ruby_class = protect([&] {
+        const VALUE defined = rb_define_class(name, info.base ? info.base->ruby_class : rb_cObject);
+        rb_undef_alloc_func(defined);
+        rb_define_method(defined, "==", same_object, 1);
+        rb_define_method(defined, "eql?", same_object, 1);
+        rb_define_method(defined, "hash", object_hash, 0);
+        return defined;
+    });
+    if (!find_class(info.type))
+        bound_classes.push_back(&info);
+}
+
+const ClassInfo* find_class(const std::type_info& type) {
+    for (const ClassInfo* info : bound_classes)
+        if (info->type == type)
+            return info;
+    return nullptr;
+}
+
+Raw wrap(std::shared_ptr<void> object, const ClassInfo& info, Hold hold) {
+    if (NIL_P(info.ruby_class))
+        throw TypeError("{} has no class in Ruby", info.type.name());
+    const bool owned = hold == Hold::STRONG;
+    const auto weight = static_cast<ssize_t>(owned && info.weigh ? info.weigh(object.get()) : 0);
+    const VALUE wrapper = protect([&] {
+        const VALUE empty = rb_data_typed_object_wrap(info.ruby_class, nullptr, &BOX);
+        rb_gc_adjust_memory_usage(weight);
+        return empty;
+    });
+    RTYPEDDATA_DATA(wrapper) = new Box{info, object.get(), owned ? object : nullptr, object, weight};
+    return wrapper;
+}
+
+void* unwrap(Raw raw, const ClassInfo& wanted, std::shared_ptr<void>& pin) {
+    const Box* box = box_of(raw);
+    if (!box)
+        refuse(raw, wanted);
+    if (!box->strong && !(pin = box->weak.lock()))
+        throw Error("RuntimeError", fmt::format("this {} is gone", rb_obj_classname(raw)));
+
+    void* address = box->address;
+    for (const ClassInfo* info = &box->info; info != &wanted; info = info->base) {
+        if (!info->base)
+            refuse(raw, wanted);
+        address = info->to_base(address);
+    }
+    return address;
+}
+
+std::shared_ptr<void> owner_of(Raw raw) {
+    return box_of(raw)->weak.lock();
+}
+
+} // namespace Tessarine::Native

@@ -1,0 +1,68 @@
+#pragma once
+
+// C++ objects inside Ruby objects.
+
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+
+#include "lib/ruby/value.h"
+
+namespace Tessarine {
+
+// Whether the Ruby object keeps the C++ object alive.
+enum class Hold { STRONG, WEAK };
+
+namespace Native {
+
+// What is known of a bound class.
+struct ClassInfo {
+    const std::type_info& type;
+    Raw ruby_class = RAW_NIL;
+    const ClassInfo* base = nullptr;
+    void* (*to_base)(void*) = nullptr;
+    // The memory behind an object that Ruby owns, so that the collector feels it.
+    size_t (*weigh)(const void*) = nullptr;
+};
+
+template <typename T>
+inline ClassInfo class_info{typeid(T)};
+
+void define_class(ClassInfo& info, const char* name);
+const ClassInfo* find_class(const std::type_info& type);
+
+Raw wrap(std::shared_ptr<void> object, const ClassInfo& info, Hold hold);
+// The object inside, as the wanted class. One that Ruby only watches is kept alive through `pin`.
+void* unwrap(Raw raw, const ClassInfo& wanted, std::shared_ptr<void>& pin);
+std::shared_ptr<void> owner_of(Raw raw);
+
+// As its own class if that one is bound, else as the class that it is known by. Null becomes nil.
+template <typename T>
+Raw wrap(const std::shared_ptr<T>& object, Hold hold) {
+    if (!object)
+        return RAW_NIL;
+    if constexpr (std::is_polymorphic_v<T>) {
+        T& whole = *object;
+        if (const ClassInfo* exact = find_class(typeid(whole)))
+            return wrap({object, dynamic_cast<void*>(&whole)}, *exact, hold);
+    }
+    return wrap(object, class_info<T>, hold);
+}
+
+// The object inside an argument, which stays alive for as long as the call lasts.
+template <typename T>
+class Pinned {
+public:
+    explicit Pinned(Raw raw) : raw_(raw), object_(static_cast<T*>(unwrap(raw, class_info<T>, pin_))) {}
+
+    operator T&() const { return *object_; }
+    std::shared_ptr<T> share() const { return {owner_of(raw_), object_}; }
+
+private:
+    Raw raw_;
+    std::shared_ptr<void> pin_;
+    T* object_;
+};
+
+} // namespace Native
+} // namespace Tessarine

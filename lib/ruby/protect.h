@@ -1,0 +1,61 @@
+#pragma once
+
+// The only way from C++ into Ruby's API, private to this folder.
+//
+// A Ruby raise is a longjmp, so it must never cross a C++ frame that owns something. The calls given to protect() and
+// interpret() therefore own nothing and throw nothing; what they raise comes out as a C++ exception.
+
+#include <string>
+
+#include <ruby.h>
+
+#include "lib/base/error.h"
+#include "lib/ruby/value.h"
+
+namespace Tessarine {
+
+// An Error that began as a Ruby exception. If it crosses back, Ruby gets the very same object.
+class RubyError : public Error {
+public:
+    RubyError(Value exception, std::string class_name, std::string message)
+        : Error(std::move(class_name), std::move(message)), exception_(std::move(exception)) {}
+
+    const Value& exception() const { return exception_; }
+
+private:
+    Value exception_;
+};
+
+// A call without arguments in the form that Ruby's API takes.
+struct Callback {
+    template <typename Call>
+    explicit Callback(const Call& call)
+        : function([](VALUE address) -> VALUE { return (*reinterpret_cast<const Call*>(address))(); }),
+          argument(reinterpret_cast<VALUE>(&call)) {}
+
+    VALUE (*function)(VALUE);
+    VALUE argument;
+};
+
+VALUE protect(Callback callback);
+VALUE interpret(Callback callback);
+
+// For the system's own use of the API.
+VALUE protect(const auto& call) {
+    return protect(Callback(call));
+}
+
+// For calls that run the user's code: it is sent alarms, and can be aborted.
+VALUE interpret(const auto& call) {
+    return interpret(Callback(call));
+}
+
+// Leaves the innermost interpret() past every rescue clause. Call it only from a frame that owns nothing.
+[[noreturn]] void abort_interpreting();
+
+std::string copy_string(VALUE string);
+
+// Shows the handles to the collector. It is part of starting the interpreter.
+void register_handles();
+
+} // namespace Tessarine

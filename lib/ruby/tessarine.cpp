@@ -1,0 +1,188 @@
+#include "lib/ruby/tessarine.h"
+
+#include <utility>
+
+#include <malloc.h>
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+
+#include "lib/base/numbers.h"
+#include "lib/base/scope_exit.h"
+#include "lib/platform/hw.h"
+#include "lib/ruby/binding.h"
+#include "lib/ruby/embedded.h"
+#include "lib/ruby/protect.h"
+
+extern "C" {
+
+void rb_encdb_declare(const char* name);
+int rb_encdb_alias(const char* alias, const char* name);
+
+// Ruby would load its table of encodings from a file. These are the three that are built in.
+void Init_enc() {
+    for (const char* name : {"ASCII-8BIT", "US-ASCII", "UTF-8"})
+        rb_encdb_declare(name);
+    rb_encdb_alias("BINARY", "ASCII-8BIT");
+    rb_encdb_alias("ASCII", "US-ASCII");
+}
+
+// Ruby gives back the stack of a finished fiber with this call, which glibc ignores.
+int posix_madvise(void* stack, size_t length, int) noexcept {
+    ASAN_UNPOISON_MEMORY_REGION(stack, length);
+    return madvise(stack, length, MADV_DONTNEED);
+}
+}
+
+namespace Tessarine {
+namespace {
+
+// One size serves every fiber, since untouched pages cost nothing.
+constexpr int64_t MACHINE_STACK_BYTES = 4 * MIB, VM_STACK_BYTES = 1 * MIB;
+constexpr int MMAP_THRESHOLD = 128 * KIB;
+// Well under the console's queue, so that the host can have it emptied in time.
+constexpr size_t PRINTED_AT_ONCE = 16 * KIB;
+
+Host* host = nullptr;
+bool started = false;
+bool interpreting = false;
+VALUE top_level = Qnil;
+VALUE session_class = Qnil;
+
+Host::Verdict ask_host() noexcept {
+    try {
+        return host && interpreting ? host->alarm() : Host::Verdict::CONTINUE;
+    } catch (const std::bad_alloc&) {
+        return Host::Verdict::OUT_OF_MEMORY;
+    } catch (const Error&) {
+        return Host::Verdict::INTERRUPT;
+    }
+}
+
+// The kernel's tick only marks the alarm as pending; Ruby runs this at the next safe point of the code.
+VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
+    switch (ask_host()) {
+    case Host::Verdict::CONTINUE: break;
+    case Host::Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
+    case Host::Verdict::ABORT: abort_interpreting();
+    case Host::Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
+    }
+    return Qnil;
+}
+
+void print(const std::string& piece) {
+    HW::hw_print(piece.data(), piece.size());
+}
+
+// What kernel.rb builds on.
+void bind_primitives() {
+    Module("Tessarine")
+        .constant("STOPPED", STOPPED)
+        .constant("PRINTED_AT_ONCE", PRINTED_AT_ONCE)
+        .def<&print>("print")
+        .def("printed", [](size_t bytes) { host ? host->printed(bytes) : void(); })
+        .def("pause", [] { host ? host->pause() : HW::hw_hlt(); })
+        .def("on_task_fiber?", [] { return host && host->on_task_fiber(); })
+        .def<&HW::hw_ticks>("ticks");
+}
+
+VALUE evaluate(std::string_view source, std::string_view file_name) {
+    const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
+                               rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
+    return rb_funcallv(rb_funcallv(top_level, rb_intern("dup"), 0, nullptr), rb_intern("eval"), 3, arguments);
+}
+
+void start_virtual_machine() {
+    // Otherwise malloc goes around a refused mapping, and never hands large blocks back.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
+    setenv("RUBY_FIBER_MACHINE_STACK_SIZE", std::to_string(MACHINE_STACK_BYTES).c_str(), 1);
+    setenv("RUBY_FIBER_VM_STACK_SIZE", std::to_string(VM_STACK_BYTES).c_str(), 1);
+
+    RUBY_INIT_STACK;
+    ruby_init();
+    // Processing the options is what loads the core methods that are written in Ruby.
+    static const char* options[] = {"velmar", "--disable=all", "-Ku", "-e", "", nullptr};
+    ruby_options(count_of(options) - 1, const_cast<char**>(options));
+}
+
+template <typename Action>
+auto stoppably(const Action& action) {
+    if (!host)
+        return action();
+    host->enter_interpreter();
+    const ScopeExit leave([] { host->leave_interpreter(); });
+    return action();
+}
+
+} // namespace
+
+Host* set_host(Host* new_host) {
+    return std::exchange(host, new_host);
+}
+
+void start() {
+    if (std::exchange(started, true))
+        return;
+    start_virtual_machine();
+    bind_primitives();
+    protect([] {
+        register_handles();
+        rb_gc_register_address(&top_level);
+        rb_gc_register_address(&session_class);
+        top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
+        rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
+        return evaluate(Embedded::KERNEL_RB, "(kernel)");
+    });
+}
+
+Value eval(std::string_view source, std::string_view file_name) {
+    return Value(interpret([&] { return evaluate(source, file_name); }));
+}
+
+Value run(std::string_view source, std::string_view file_name) {
+    return stoppably([&] { return eval(source, file_name); });
+}
+
+Value call_raw(const Value& object, const char* method, std::initializer_list<Raw> arguments) {
+    return Value(interpret(
+        [&] { return rb_funcallv(object.raw(), rb_intern(method), count_of(arguments), arguments.begin()); }));
+}
+
+Session::Session()
+    : session_(protect([] {
+          if (NIL_P(session_class))
+              session_class = evaluate(Embedded::SESSION_RB, "(session)");
+          return rb_class_new_instance(1, &top_level, session_class);
+      })) {}
+
+std::optional<std::string> Session::feed(std::string_view line) const {
+    return call(session_, "feed", line).as<std::optional<std::string>>();
+}
+
+std::optional<std::string> run_line(const Session& session, std::string_view line) {
+    return stoppably([&] { return session.feed(line); });
+}
+
+bool stopped(std::string_view reply) {
+    return reply.starts_with(STOPPED) && reply.substr(STOPPED.size()).starts_with(" (Interrupt)");
+}
+
+int64_t collections() {
+    start();
+    return static_cast<int64_t>(rb_gc_count());
+}
+
+void collect_garbage() {
+    protect([] { return rb_gc_enable(), rb_gc_start(); });
+    malloc_trim(0);
+}
+
+Interpreting::Interpreting(bool now) : before_(std::exchange(interpreting, now)) {
+    HW::hw_set_interpreting(interpreting);
+}
+
+Interpreting::~Interpreting() {
+    HW::hw_set_interpreting(interpreting = before_);
+}
+
+} // namespace Tessarine

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/ruby/convert.h"
+
+// The embedded Ruby interpreter. There is one, so definitions last across calls and sessions. What Ruby code raises
+// comes out of these functions as an Error with its class name and message.
+namespace Tessarine {
+
+constexpr std::string_view STOPPED = "stopped with Ctrl+C";
+
+// What Ctrl+C raises.
+struct Stopped : Error {
+    Stopped() : Error("Interrupt", std::string(STOPPED)) {}
+};
+
+// What the interpreter needs of the scheduler.
+class Host {
+public:
+    enum class Verdict {
+        CONTINUE,
+        INTERRUPT,     // raise Interrupt in the code
+        ABORT,         // leave the code past its rescue clauses
+        OUT_OF_MEMORY, // raise NoMemoryError in the code
+    };
+
+    virtual ~Host() = default;
+
+    // Asked at every timer tick in Ruby code, on that code's fiber. It may yield before it answers.
+    virtual Verdict alarm() = 0;
+    // Lets a moment pass for code that waits, and raises Stopped when it should wait no longer.
+    virtual void pause() = 0;
+    // Whether the current fiber is a task's own, and not one that Ruby code resumes itself.
+    virtual bool on_task_fiber() const = 0;
+    // Ruby code has printed this much more. It may yield, so that the console is emptied.
+    virtual void printed(size_t bytes) = 0;
+    virtual void enter_interpreter() = 0;
+    virtual void leave_interpreter() = 0;
+};
+
+// Answers the host that it replaces.
+Host* set_host(Host* host);
+
+// Starts the interpreter, unless it runs already. Its first use does that too.
+void start();
+
+// Evaluates source text at the top level, with local variables of its own. Messages name it by the file name.
+Value eval(std::string_view source, std::string_view file_name = "(eval)");
+// The same for code that holds up its caller's task: Ctrl+C is read ahead for it.
+Value run(std::string_view source, std::string_view file_name = "(eval)");
+
+Value call_raw(const Value& object, const char* method, std::initializer_list<Raw> arguments);
+
+template <typename... Arguments>
+Value call(const Value& object, const char* method, const Arguments&... arguments) {
+    return call_raw(object, method, {Convert<Arguments>::to_ruby(arguments)...});
+}
+
+// A console's state: its local variables, its unfinished input and whether it has closed. Copies share it.
+class Session {
+public:
+    Session();
+
+    // The line's output, a line break and the next prompt; or the prompt alone. None once the session has closed.
+    std::optional<std::string> feed(std::string_view line) const;
+
+private:
+    Value session_;
+};
+
+// feed() for a line that holds up its caller's task.
+std::optional<std::string> run_line(const Session& session, std::string_view line);
+// Whether a session's reply tells of Ctrl+C.
+bool stopped(std::string_view reply);
+
+int64_t collections();
+// Collects everything unreachable and hands the freed pages back to the kernel.
+void collect_garbage();
+
+// While one of these says so, the running code counts as the user's: see HW::hw_set_interpreting.
+class [[nodiscard]] Interpreting {
+public:
+    explicit Interpreting(bool interpreting);
+    Interpreting(const Interpreting&) = delete;
+    ~Interpreting();
+
+private:
+    bool before_;
+};
+
+} // namespace Tessarine

@@ -1,0 +1,27 @@
+#include "lib/sched/console.h"
+
+#include "lib/platform/hw.h"
+
+namespace Console {
+namespace {
+
+std::weak_ptr<OutputSink> current_sink;
+
+} // namespace
+
+std::shared_ptr<OutputSink> sink() {
+    return current_sink.lock();
+}
+
+void set_sink(std::weak_ptr<OutputSink> sink) {
+    current_sink = std::move(sink);
+}
+
+std::string take() {
+    std::string text;
+    while (const auto byte = HW::hw_stdout())
+        text += static_cast<char>(*byte);
+    return text;
+}
+
+} // namespace Console

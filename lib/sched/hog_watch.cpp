@@ -1,0 +1,39 @@
+#include "lib/sched/hog_watch.h"
+
+void HogWatch::enter_interpreter() {
+    if (interpreter_depth_++ == 0)
+        watch_from(HW::hw_ticks());
+}
+
+void HogWatch::enter_live_call() {
+    if (live_depth_++ > 0)
+        return;
+    live_call_started_ = HW::hw_ticks();
+    if (interpreter_depth_ == 0)
+        watch_from(live_call_started_);
+}
+
+void HogWatch::begin_interpreted_step() {
+    step_started_ = HW::hw_ticks();
+    watch_from(*step_started_);
+}
+
+// A live call is short as a rule, and until it has tried our patience Ctrl+C is the app's own key for copying.
+bool HogWatch::stoppable_now() const {
+    if (interpreter_depth_ > 0)
+        return true;
+    const auto started = live_depth_ > 0 ? live_call_started_ : step_started_;
+    return started && HW::hw_ticks() - *started > PATIENCE;
+}
+
+bool HogWatch::take_notice() {
+    if (notice_shown_ || HW::hw_ticks() - program_started_ < NOTICE_AFTER)
+        return false;
+    return notice_shown_ = true;
+}
+
+void HogWatch::watch_from(Ticks start) {
+    program_started_ = start;
+    notice_shown_ = false;
+    stops_ = 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "lib/platform/hw.h"
+
+// Watches the Ruby code that holds the processor in one task, during which no frame is drawn and no key is read.
+// It knows from when Ctrl+C should be read ahead, and when the user should be told.
+class HogWatch {
+public:
+    static constexpr Ticks PATIENCE = 50, NOTICE_AFTER = 200;
+
+    // A program that an app runs inside its own step.
+    void enter_interpreter();
+    void leave_interpreter() { --interpreter_depth_; }
+    // A call from a live app's window into its Ruby object.
+    void enter_live_call();
+    void leave_live_call() { --live_depth_; }
+    void begin_interpreted_step();
+
+    bool in_bracket() const { return interpreter_depth_ > 0 || live_depth_ > 0; }
+    bool stoppable_now() const;
+    // True once for each stretch of code, when it has run for NOTICE_AFTER.
+    bool take_notice();
+
+    // How often Ctrl+C has been pressed over this stretch.
+    int stops() const { return stops_; }
+    void count_stop() { ++stops_; }
+
+private:
+    void watch_from(Ticks start);
+
+    int interpreter_depth_ = 0;
+    int live_depth_ = 0;
+    Ticks live_call_started_ = 0;
+    std::optional<Ticks> step_started_;
+    Ticks program_started_ = 0;
+    bool notice_shown_ = false;
+    int stops_ = 0;
+};

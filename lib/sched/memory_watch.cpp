@@ -1,0 +1,36 @@
+#include "lib/sched/memory_watch.h"
+
+#include "lib/ruby/tessarine.h"
+
+namespace {
+
+// While one program sits on the memory, the others may go on as long as they grow by less than this.
+constexpr int64_t LEEWAY = 3 * MIB / 2;
+
+int64_t available() {
+    const HW::MemoryStats memory = HW::hw_stat();
+    return memory.total_bytes - memory.used_bytes - memory.promised_bytes;
+}
+
+} // namespace
+
+bool MemoryWatch::exhausted() {
+    if (available() >= limit_)
+        return false;
+    Tessarine::collect_garbage();
+    if (available() >= limit_)
+        return false;
+    limit_ = available() - LEEWAY;
+    garbage_expected_ = true;
+    return true;
+}
+
+void MemoryWatch::reclaim() {
+    const bool due = available() < SHORT && HW::hw_ticks() >= next_reclaim_;
+    if (std::exchange(garbage_expected_, false) || due) {
+        Tessarine::collect_garbage();
+        next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;
+    }
+    if (available() >= EXHAUSTED)
+        limit_ = EXHAUSTED;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "lib/base/numbers.h"
+#include "lib/platform/hw.h"
+
+// Keeps Ruby code from using up the memory that the system needs. The kernel refuses a mapping that it cannot back,
+// but Ruby may not survive losing the very last of many small ones; so code that creeps up on the limit is told a
+// little earlier, at an alarm.
+class MemoryWatch {
+public:
+    static constexpr int64_t EXHAUSTED = 14 * MIB, SHORT = 20 * MIB;
+
+    // Whether the running code has just taken memory that it should not have.
+    bool exhausted();
+
+    // A killed program has left its stack and its objects behind.
+    void expect_garbage() { garbage_expected_ = true; }
+    // Between rounds: collects Ruby's garbage on the system's behalf, if that is worth its time.
+    void reclaim();
+
+private:
+    int64_t limit_ = EXHAUSTED;
+    bool garbage_expected_ = false;
+    Ticks next_reclaim_ = 0;
+};

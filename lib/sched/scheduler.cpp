@@ -1,0 +1,187 @@
+#include "lib/sched/scheduler.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "lib/base/numbers.h"
+#include "lib/base/scope_exit.h"
+#include "lib/platform/precise_time.h"
+#include "lib/platform/serial.h"
+
+namespace {
+
+// A task that has printed this much in one step lets its window catch up.
+constexpr size_t PRINTED_PER_SLICE = 32 * KIB;
+// Code that has shrugged off Interrupt is left past its rescue clauses at the next Ctrl+C.
+constexpr int STOPS_BEFORE_ABORT = 2;
+
+void log_failure(const Task& task, const std::optional<Error>& failure) {
+    if (failure)
+        Serial::log("task {}: {}", task.name(), failure->describe());
+}
+
+} // namespace
+
+Scheduler::Scheduler() : previous_host_(Tessarine::set_host(this)) {}
+
+Scheduler::~Scheduler() {
+    for (const auto& task : tasks_)
+        task->killed_ = true;
+    drop_ended_tasks();
+    Tessarine::set_host(previous_host_);
+}
+
+Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind kind) {
+    return add(std::move(name), std::make_unique<Fiber>(std::move(body)), kind, {});
+}
+
+Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink) {
+    return add(std::move(name), std::make_unique<Fiber>(std::move(body)), Task::Kind::INTERPRETED, std::move(sink));
+}
+
+Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
+    return add(std::move(name), std::make_unique<Fiber>(std::move(fiber)), Task::Kind::INTERPRETED,
+               current_ ? current_->sink() : Console::sink());
+}
+
+Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink) {
+    tasks_.push_back(std::make_shared<Task>(next_pid_, std::move(name), std::move(fiber), kind, std::move(sink)));
+    return next_pid_++;
+}
+
+std::shared_ptr<Task> Scheduler::find(Pid pid) const {
+    const auto found = std::ranges::lower_bound(tasks_, pid, {}, &Task::pid);
+    return found != tasks_.end() && (*found)->pid() == pid ? *found : nullptr;
+}
+
+void Scheduler::stop(Pid pid) {
+    if (const auto task = find(pid); task && task->interpreted())
+        task->stop_asked_ = true;
+}
+
+bool Scheduler::kill(Pid pid) {
+    const auto task = find(pid);
+    if (!task || task->is_system())
+        return false;
+    leaving_.push_back(task);
+    std::erase(tasks_, task);
+    task->killed_ = true;
+    if (task->interpreted() && task->runs() > 0)
+        memory_.expect_garbage();
+    return true;
+}
+
+// Inside a bracket the system's own code is half-way through something, further down the same stack.
+bool Scheduler::in_interpreted_task() const {
+    return current_ && current_->interpreted() && !current_->watch_.in_bracket() && current_->on_own_fiber();
+}
+
+void Scheduler::pause() {
+    if (in_interpreted_task())
+        Fiber::yield();
+    else
+        HW::hw_hlt();
+    if (stop_requested())
+        throw Tessarine::Stopped();
+}
+
+bool Scheduler::stop_requested() {
+    if (current_ && std::exchange(current_->stop_asked_, false))
+        return true;
+    if (!desktop_ || !watch().stoppable_now())
+        return false;
+    if (watch().take_notice())
+        desktop_->announce(BUSY_NOTICE);
+    if (!desktop_->interrupt_key())
+        return false;
+    watch().count_stop();
+    return true;
+}
+
+Scheduler::Verdict Scheduler::alarm() {
+    if (stop_requested() && watch().stops() < STOPS_BEFORE_ABORT)
+        return Verdict::INTERRUPT;
+    if (watch().stops() >= STOPS_BEFORE_ABORT)
+        return Verdict::ABORT;
+    if (memory_.exhausted())
+        return Verdict::OUT_OF_MEMORY;
+    preempt();
+    return Verdict::CONTINUE;
+}
+
+void Scheduler::preempt() {
+    if (current_ && ++current_->alarms_ >= ALARMS_PER_SLICE)
+        yield_slice();
+}
+
+void Scheduler::printed(size_t bytes) {
+    if (!current_ || (current_->printed_ += bytes) < PRINTED_PER_SLICE)
+        return;
+    yield_slice();
+    if (std::exchange(current_->stop_asked_, false))
+        throw Tessarine::Stopped();
+}
+
+void Scheduler::yield_slice() {
+    if (!in_interpreted_task())
+        return;
+    preempted_ = true;
+    Fiber::yield();
+}
+
+// It walks a copy, so a step may add tasks, which first run in the next round, and kill any.
+bool Scheduler::run_round() {
+    preempted_ = false;
+    round_ = tasks_;
+    for (const auto& task : round_)
+        if (!task->killed_)
+            step(*task);
+    round_.clear();
+    drop_ended_tasks();
+    memory_.reclaim();
+    return preempted_;
+}
+
+void Scheduler::run() {
+    for (;;) {
+        if (run_round())
+            continue;
+        const int64_t before = PreciseTime::micros();
+        HW::hw_hlt();
+        halted_micros_ += PreciseTime::micros() - before;
+    }
+}
+
+void Scheduler::step(Task& task) {
+    current_ = &task;
+    const auto failure = attempt([&] { task.step(); });
+    current_ = nullptr;
+    if (task.interpreted())
+        log_failure(task, attempt([&] { deliver_output(task); }));
+    log_failure(task, failure);
+    task.killed_ |= failure.has_value();
+}
+
+// A task that never had a sink leaves its output to the next frame; one whose sink has gone prints to the log.
+void Scheduler::deliver_output(const Task& task) {
+    const std::weak_ptr<OutputSink> never_set;
+    if (!desktop_ || !(never_set.owner_before(task.sink()) || task.sink().owner_before(never_set)))
+        return;
+    const ScopeExit restore([shared = std::weak_ptr(Console::sink())] { Console::set_sink(shared); });
+    Console::set_sink(task.sink());
+    desktop_->drain_stdout();
+}
+
+void Scheduler::drop_ended_tasks() {
+    for (const auto& task : tasks_)
+        if (!task->alive())
+            leaving_.push_back(task);
+    std::erase_if(tasks_, [](const auto& task) { return !task->alive(); });
+
+    // The destructors that run here may kill further tasks.
+    while (!leaving_.empty()) {
+        const auto task = std::move(leaving_.back());
+        leaving_.pop_back();
+        log_failure(*task, attempt([&] { task->end(); }));
+    }
+}

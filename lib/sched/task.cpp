@@ -1,0 +1,35 @@
+#include "lib/sched/task.h"
+
+#include "lib/ruby/tessarine.h"
+
+Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink)
+    : pid_(pid), name_(std::move(name)), fiber_(std::move(fiber)), kind_(kind), sink_(std::move(sink)) {}
+
+bool Task::alive() const {
+    return !killed_ && fiber_ && fiber_->alive();
+}
+
+bool Task::on_own_fiber() const {
+    return fiber_ && fiber_->is_current();
+}
+
+void Task::step() {
+    ++runs_;
+    alarms_ = 0;
+    printed_ = 0;
+    if (interpreted())
+        watch_.begin_interpreted_step();
+
+    const Ticks started = HW::hw_ticks();
+    const Tessarine::Interpreting interpreting(interpreted());
+    fiber_->resume();
+    busy_ticks_ += HW::hw_ticks() - started;
+}
+
+// Unwinding Ruby frames would run their `ensure` clauses, which is more of the code that was killed. So an interpreted
+// task's fiber is left to the collector, which frees its stack.
+void Task::end() {
+    const std::unique_ptr<Fiber> fiber = std::move(fiber_);
+    if (fiber && !interpreted())
+        fiber->unwind();
+}

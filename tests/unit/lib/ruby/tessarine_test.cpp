@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "lib/base/scope_exit.h"
+#include "lib/ruby/binding.h"
+#include "lib/ruby/fiber.h"
+#include "lib/ruby/tessarine.h"
+
+namespace {
+
+// The source's value as Ruby shows it, or its failure.
+std::string outcome(std::string_view source) {
+    std::string shown;
+    const auto failure = attempt([&] { shown = Tessarine::eval(source).inspect(); });
+    return failure ? failure->describe() : shown;
+}
+
+using Cases = std::initializer_list<std::pair<const char*, const char*>>;
+
+void expect_outcomes(Cases cases) {
+    for (const auto& [source, expected] : cases)
+        EXPECT_EQ(outcome(source), expected) << source;
+}
+
+struct Shape {
+    virtual ~Shape() = default;
+    int sides() const { return 4; }
+};
+
+struct Square : Shape {
+    int size = 0;
+};
+
+std::shared_ptr<Shape> watched;
+
+void bind_shapes() {
+    using namespace Tessarine;
+    Class<Shape>("Shape").def<&Shape::sides>("sides");
+    Class<Square, Shape>("Square")
+        .def_self("new", [] { return std::shared_ptr<Shape>(std::make_shared<Square>()); })
+        .def<&Square::size>("size")
+        .def("grow", [](Square& square, uint8_t by, std::optional<int> times, Keywords keywords) {
+            keywords.allow({"extra"});
+            return square.size += by * times.value_or(1) + keywords.get("extra", 0);
+        });
+    Module("Shapes")
+        .def("watched", [] { return std::weak_ptr(watched); })
+        .def("sides", [](const Shape& shape) { return shape.sides(); })
+        .def("twice",
+             [](const std::vector<std::string>& texts) {
+                 return std::vector{texts, texts};
+             })
+        .def("relay", [](const Value& block) { return call(block, "call"); })
+        .def("fail", [] { return std::vector<int>().at(0); });
+}
+
+TEST(Tessarine, EvaluatesAndReportsEveryKindOfFailure) {
+    expect_outcomes({
+        {"x = 2**70; 'é'.upcase + x.to_s", "\"É1180591620717411303424\""},
+        {"defined?(x)", "nil"},
+        {"Encoding::UTF_8 == ''.encoding", "true"},
+        {"raise Exception, 'bare'", "Exception: bare"},
+        {"def down = down; down", "SystemStackError: stack level too deep"},
+        {"exit! 3", "SystemExit: exit"},
+        {"throw :nowhere", "UncaughtThrowError: uncaught throw :nowhere"},
+        {"Class.new(StandardError) { def self.name = 'E'; def message = raise }.then { E = _1; raise E }", "E: "},
+    });
+    EXPECT_TRUE(outcome("\n1 +* 2").starts_with("SyntaxError: (eval):2:"));
+}
+
+TEST(Tessarine, BoundMethodsCheckTheirArgumentsEvenUnderCollectorStress) {
+    bind_shapes();
+    watched = std::make_shared<Shape>();
+    Tessarine::eval("$watched = Shapes.watched; GC.stress = true");
+    const ScopeExit relax([] { Tessarine::eval("GC.stress = false"); });
+    expect_outcomes({
+        {"s = Square.new; s.grow(2.9); s.grow(1, 3, extra: 10); [s.size, s.sides, Shapes.sides(s)]", "[15, 4, 4]"},
+        {"Shapes.twice(['a', :b])", R"([["a", "b"], ["a", "b"]])"},
+        {"$watched == Shapes.watched", "true"},
+        {"Square.new.grow", "ArgumentError: wrong number of arguments (given 0, expected 1..2)"},
+        {"Square.new.grow(1, more: 2)", "ArgumentError: unknown keyword: :more"},
+        {"Square.new.grow(256)", "RangeError: integer 256 out of range 0..255"},
+        {"Square.new.grow(0.0 / 0)", "RangeError: float NaN out of range of integer"},
+        {"Square.new.grow('1')", "TypeError: no implicit conversion of String into Integer"},
+        {"Shapes.sides(nil)", "TypeError: wrong argument type nil (expected Shape)"},
+        {"Shapes.fail rescue $!.class", "IndexError"},
+        {"e = KeyError.new; (Shapes.relay(-> { raise e }) rescue $!).equal?(e)", "true"},
+    });
+    watched.reset();
+    EXPECT_EQ(outcome("$watched.sides"), "RuntimeError: this Shape is gone");
+}
+
+TEST(Tessarine, SessionsKeepTheirOwnLocalsAndUnfinishedInput) {
+    const Tessarine::Session session, other;
+    const Cases conversation = {
+        {"a = 20", "=> 20\nts> "},
+        {"", "ts> "},
+        {"def twice(n)", "ts* "},
+        {"  n * 2 end", "=> :twice\nts> "},
+        {"'open", "ts* "},
+        {"'", "=> \"open\\n\"\nts> "},
+        {"twice(a) / 0", "divided by 0 (ZeroDivisionError)\nts> "},
+        {"__LINE__", "=> 8\nts> "},
+    };
+    for (const auto& [line, reply] : conversation)
+        EXPECT_EQ(session.feed(line), reply) << line;
+    EXPECT_TRUE(session.feed("end")->ends_with("(SyntaxError)\nts> "));
+    EXPECT_EQ(other.feed("defined?(a)"), "=> nil\nts> ");
+    EXPECT_EQ(session.feed("exit"), std::nullopt);
+    EXPECT_EQ(session.feed("1"), std::nullopt);
+}
+
+TEST(Fiber, FailuresReachTheResumerAndUnwindingRunsDestructors) {
+    Fiber failing([] {
+        Fiber::yield();
+        throw RangeError("too far");
+    });
+    failing.resume();
+    EXPECT_EQ(attempt([&] { failing.resume(); })->describe(), "RangeError: too far");
+    EXPECT_EQ(attempt([&] { failing.resume(); })->class_name(), "FiberError");
+
+    bool destroyed = false;
+    Fiber endless([&] {
+        const ScopeExit note([&] { destroyed = true; });
+        while (!attempt(Fiber::yield))
+            Tessarine::eval("$stolen = Fiber.current");
+    });
+    endless.resume();
+    endless.resume();
+    Tessarine::eval("$stolen.resume; $stolen.raise");
+    EXPECT_FALSE(destroyed);
+    endless.unwind();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(endless.alive());
+}
+
+} // namespace

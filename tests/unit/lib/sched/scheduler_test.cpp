@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "lib/base/scope_exit.h"
+#include "lib/sched/scheduler.h"
+#include "tests/support/machine/fake_machine.h"
+#include "tests/support/machine/real_alarms.h"
+
+namespace {
+
+struct Recorder : OutputSink {
+    void write(std::string_view piece) override { text += piece; }
+
+    std::string text;
+};
+
+class SchedulerTest : public testing::Test, public Scheduler::Desktop {
+protected:
+    SchedulerTest() { scheduler.set_desktop(this); }
+
+    void drain_stdout() override {
+        const auto sink = Console::sink();
+        (sink ? *sink : unclaimed).write(Console::take());
+    }
+
+    bool interrupt_key() override {
+        first_read_ahead = first_read_ahead.value_or(machine.ticks);
+        return std::erase_if(ctrl_c_at, [&](Ticks tick) { return tick <= machine.ticks; }) > 0;
+    }
+
+    void announce(std::string_view) override { ++announcements; }
+
+    Pid run_ruby(const char* source) {
+        return scheduler.run_interpreted(
+            "program", [source] { Tessarine::eval(source); }, window);
+    }
+
+    void run_until_gone(Pid pid) {
+        while (scheduler.alive(pid))
+            if (!scheduler.run_round())
+                machine.advance();
+    }
+
+    FakeMachine machine;
+    RealAlarms alarms;
+    std::string trace;
+    Scheduler scheduler;
+    std::shared_ptr<Recorder> window = std::make_shared<Recorder>();
+    Recorder unclaimed;
+    std::vector<Ticks> ctrl_c_at;
+    std::optional<Ticks> first_read_ahead;
+    int announcements = 0;
+};
+
+TEST_F(SchedulerTest, KilledTasksAreNotSteppedAgainAndUnwind) {
+    const auto looping = [&](char mark, std::function<void()> act) {
+        return [this, mark, act] {
+            const ScopeExit note([&] { trace += std::toupper(mark); });
+            for (;; Fiber::yield()) {
+                trace += mark;
+                act();
+            }
+        };
+    };
+    const Pid system = scheduler.spawn("anything", looping('s', [] {}), Task::Kind::SYSTEM);
+    scheduler.spawn("desktop", looping('a', [&] { trace.size() > 3 && scheduler.kill(3) && scheduler.kill(2); }));
+    scheduler.spawn("victim", looping('b', [] {}));
+
+    EXPECT_FALSE(scheduler.kill(system));
+    for (int round = 0; round < 3; ++round)
+        scheduler.run_round();
+    EXPECT_EQ(trace, "sab"
+                     "saAB"
+                     "s");
+    EXPECT_EQ(scheduler.tasks().size(), 1u);
+}
+
+TEST_F(SchedulerTest, AFailingTaskIsLoggedAndOnlyItEnds) {
+    run_ruby("exit");
+    scheduler.spawn("native", [] { throw IndexError("no {}", 7); });
+    run_until_gone(run_ruby("sleep 0.05; print 'still here'"));
+    EXPECT_EQ(machine.serial, "task program: SystemExit: exit\ntask native: IndexError: no 7\n");
+    EXPECT_EQ(window->text, "still here");
+}
+
+TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
+    for (const char* source : {"begin; loop {}; ensure; print 'out'; end", "begin; sleep; ensure; print 'out'; end",
+                               "begin; loop { Fiber.yield }; ensure; print 'out'; end"}) {
+        const Pid pid = run_ruby(source);
+        for (int round = 0; round < 5; ++round)
+            scheduler.run_round();
+        scheduler.stop(pid);
+        run_until_gone(pid);
+        EXPECT_EQ(std::exchange(window->text, ""), "out") << source;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+    }
+}
+
+TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
+    ctrl_c_at = {HogWatch::NOTICE_AFTER + 20};
+    run_until_gone(run_ruby("Fiber.new { loop {} }.resume"));
+    EXPECT_GT(first_read_ahead, HogWatch::PATIENCE);
+    EXPECT_EQ(announcements, 1);
+    EXPECT_TRUE(machine.logged("Interrupt"));
+}
+
+TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClauses) {
+    ctrl_c_at = {5, 30};
+    const auto failure = attempt([] { Tessarine::run("begin; loop {}; rescue Exception; retry; end"); });
+    EXPECT_EQ(failure->class_name(), "Interrupt");
+    EXPECT_EQ(Tessarine::run("1_000_000.times {}").inspect(), "1000000");
+}
+
+TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndTheLogOnceItIsGone) {
+    const auto shared = std::make_shared<Recorder>();
+    Console::set_sink(shared);
+    const Pid pid = run_ruby("print 'x' * 1_000_000; sleep 0.02; print 'late'");
+    while (window->text.size() < 1'000'000) {
+        const size_t before = window->text.size();
+        scheduler.run_round();
+        ASSERT_LT(window->text.size() - before, 256u * 1024);
+    }
+    window.reset();
+    run_until_gone(pid);
+    EXPECT_EQ(unclaimed.text, "late");
+    EXPECT_EQ(shared->text, "");
+    EXPECT_EQ(Console::sink(), shared);
+}
+
+} // namespace
