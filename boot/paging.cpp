@@ -1,0 +1,187 @@
+#include "boot/paging.h"
+
+#include "boot/cpu.h"
+#include "boot/page_allocator.h"
+
+using PageTableEntry = uint64_t;
+
+extern "C" PageTableEntry level4_table[], boot_level3[];
+
+namespace Paging {
+namespace {
+
+using Entry = PageTableEntry;
+
+constexpr int ENTRIES = 512;
+constexpr uint64_t LARGE_PAGE_BYTES = ENTRIES * PAGE_BYTES;
+constexpr Address ADDRESS_SPACE_END = 1ull << 47;
+
+constexpr Entry PRESENT = 1 << 0, WRITABLE = 1 << 1, WRITE_THROUGH = 1 << 3, CACHE_DISABLE = 1 << 4, LARGE = 1 << 7;
+constexpr Entry MAPPED = PRESENT | WRITABLE, FRAME = 0x000FFFFFFFFFF000;
+// Entries that are not present, told apart by the bits that the processor leaves to software.
+constexpr Entry GUARD = 1 << 9, PROMISED = 1 << 10;
+
+// The power-on table, but for entry 1: the write-through bit alone now selects write-combining.
+constexpr uint32_t PAT_MSR = 0x277;
+constexpr uint64_t PAGE_ATTRIBUTES = 0x0007040600070106;
+
+// Stacks are charged this fraction of their size, about what their first and last pages and tables come to.
+constexpr uint64_t STACK_CHARGE = 128;
+// Beyond this many pages, one flush of all translations is cheaper than one for each.
+constexpr uint64_t SINGLE_FLUSHES = 32;
+
+constexpr int BOOT_BLOCKS = 3;
+alignas(PAGE_BYTES) Entry boot_directories[BOOT_BLOCKS][ENTRIES];
+
+// Addresses are never used twice, so a stale pointer cannot reach another mapping's data.
+Address mapping_top = DEMAND_PAGED;
+uint64_t promised_pages = 0;
+int64_t page_faults = 0;
+
+enum class Missing { CREATE, SKIP };
+
+Entry* table_of(Entry entry) {
+    return reinterpret_cast<Entry*>(entry & FRAME);
+}
+
+Entry* descend(Entry& entry, Missing missing) {
+    if (!(entry & PRESENT) && missing == Missing::CREATE)
+        entry = page_allocator.alloc_page() | MAPPED;
+    return entry & PRESENT ? table_of(entry) : nullptr;
+}
+
+// The entry that covers the address's 2 MiB block.
+Entry* directory_entry(Address address, Missing missing) {
+    Entry* level3 = descend(level4_table[address >> 39 & 511], missing);
+    Entry* directory = level3 ? descend(level3[address >> 30 & 511], missing) : nullptr;
+    return directory ? &directory[address >> 21 & 511] : nullptr;
+}
+
+bool is_empty(const Entry* table) {
+    return std::all_of(table, table + ENTRIES, [](Entry entry) { return entry == 0; });
+}
+
+// Visits the last-level entries of a demand-paged range, and frees the tables that are left empty.
+template <typename Visit>
+void for_each_page(Address address, uint64_t length, Missing missing, Visit visit) {
+    if (!is_mapped(address, length))
+        return;
+    const Address end = page_ceiling(address + length);
+    for (Address page = page_floor(address); page < end;) {
+        const Address block = page, block_end = std::min(end, (page | (LARGE_PAGE_BYTES - 1)) + 1);
+        Entry* parent = directory_entry(block, missing);
+        if (Entry* table = parent ? descend(*parent, missing) : nullptr) {
+            for (; page < block_end; page += PAGE_BYTES)
+                visit(table[page >> 12 & 511], page);
+            if (is_empty(table)) {
+                *parent = 0;
+                Cpu::forget_translation(block);
+                page_allocator.free_page(reinterpret_cast<Address>(table));
+            }
+        }
+        page = block_end;
+    }
+}
+
+} // namespace
+
+void setup_page_attributes() {
+    HW::hw_wrmsr(PAT_MSR, PAGE_ATTRIBUTES);
+}
+
+void map_boot_block(Address address, uint64_t length) {
+    for (uint64_t block = std::max<uint64_t>(address / BOOT_MAPPED, 1);
+         block <= std::min<uint64_t>((address + length) / BOOT_MAPPED, BOOT_BLOCKS); ++block) {
+        Entry* directory = boot_directories[block - 1];
+        for (int i = 0; i < ENTRIES; ++i)
+            directory[i] = (block * BOOT_MAPPED + i * LARGE_PAGE_BYTES) | MAPPED | LARGE;
+        boot_level3[block] = reinterpret_cast<Entry>(directory) | MAPPED;
+    }
+}
+
+void unmap_boot_blocks() {
+    for (int block = 1; block <= BOOT_BLOCKS; ++block)
+        boot_level3[block] = 0;
+    Cpu::forget_all_translations();
+}
+
+bool map_device(Address address, uint64_t length, Caching caching) {
+    if (address > DEMAND_PAGED || length > DEMAND_PAGED - address)
+        return false;
+    const Entry attributes = MAPPED | LARGE | WRITE_THROUGH | (caching == Caching::UNCACHED ? CACHE_DISABLE : 0);
+    for (Address block = address & ~(LARGE_PAGE_BYTES - 1); block < address + length; block += LARGE_PAGE_BYTES) {
+        if (Entry& entry = *directory_entry(block, Missing::CREATE); !(entry & PRESENT)) {
+            entry = block | attributes;
+            Cpu::forget_translation(block);
+        }
+    }
+    return true;
+}
+
+std::optional<Address> map_anonymous(uint64_t length, Use use, uint64_t reserve) {
+    if (length > ADDRESS_SPACE_END - mapping_top)
+        return std::nullopt;
+    length = page_ceiling(length);
+    const uint64_t charge = use == Use::STACK ? length / STACK_CHARGE : length + length / ENTRIES;
+    if (promised_pages + (charge + reserve) / PAGE_BYTES > page_allocator.pages_left())
+        return std::nullopt;
+
+    const Address address = mapping_top;
+    mapping_top += length;
+    if (use == Use::HEAP) {
+        for_each_page(address, length, Missing::CREATE, [](Entry& entry, Address) { entry = PROMISED; });
+        promised_pages += length / PAGE_BYTES;
+    }
+    return address;
+}
+
+bool is_mapped(Address address, uint64_t length) {
+    return address >= DEMAND_PAGED && address <= mapping_top && length <= mapping_top - address;
+}
+
+void free_range(Address address, uint64_t length) {
+    uint64_t freed = 0;
+    for_each_page(address, length, Missing::SKIP, [&](Entry& entry, Address page) {
+        const Entry before = entry;
+        entry = 0;
+        promised_pages -= before == PROMISED;
+        if (!(before & PRESENT))
+            return;
+        if (++freed <= SINGLE_FLUSHES)
+            Cpu::forget_translation(page);
+        page_allocator.free_page(before & FRAME);
+    });
+    if (freed > SINGLE_FLUSHES)
+        Cpu::forget_all_translations();
+}
+
+void guard(Address address, uint64_t length) {
+    free_range(address, length);
+    for_each_page(address, length, Missing::CREATE, [](Entry& entry, Address) { entry = GUARD; });
+}
+
+void unguard(Address address, uint64_t length) {
+    for_each_page(address, length, Missing::SKIP, [](Entry& entry, Address) { entry = entry == GUARD ? 0 : entry; });
+}
+
+Fault resolve_fault(Address address) {
+    if (!is_mapped(address, 1))
+        return Fault::WILD;
+    ++page_faults;
+    Entry& entry = descend(*directory_entry(address, Missing::CREATE), Missing::CREATE)[address >> 12 & 511];
+    if (entry == GUARD)
+        return Fault::GUARD;
+    promised_pages -= entry == PROMISED;
+    entry = page_allocator.alloc_page() | MAPPED;
+    return Fault::RESOLVED;
+}
+
+HW::MemoryStats stats() {
+    return {.total_bytes = static_cast<int64_t>(page_allocator.regions().total_bytes()),
+            .used_bytes = static_cast<int64_t>(page_allocator.pages_in_use() * PAGE_BYTES),
+            .page_faults = page_faults,
+            .regions = page_allocator.regions().count(),
+            .promised_bytes = static_cast<int64_t>(promised_pages * PAGE_BYTES)};
+}
+
+} // namespace Paging

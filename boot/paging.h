@@ -1,0 +1,41 @@
+#pragma once
+
+#include "boot/primitives.h"
+
+// The one address space. Below 1 TiB it is physical memory, mapped one to one with large pages: the first GiB always,
+// devices on request. From 1 TiB up lie the C library's mappings, whose pages are backed when they are first touched.
+namespace Paging {
+
+constexpr Address BOOT_MAPPED = 1ull << 30, DEMAND_PAGED = 1ull << 40;
+
+enum class Caching { UNCACHED, WRITE_COMBINING };
+
+void setup_page_attributes();
+
+// The loader may have left its information above the first GiB. These map it for as long as it is being read.
+void map_boot_block(Address address, uint64_t length);
+void unmap_boot_blocks();
+
+// The first mapping of a 2 MiB block decides its caching for good.
+bool map_device(Address address, uint64_t length, Caching caching);
+
+// The pages of a heap are promised, so that touching them cannot fail. A stack is mostly never touched, and is not.
+enum class Use { HEAP, STACK };
+
+// New zeroed memory; none if it would leave less than `reserve` bytes free.
+std::optional<Address> map_anonymous(uint64_t length, Use use, uint64_t reserve);
+bool is_mapped(Address address, uint64_t length);
+
+// The range's pages go back to the allocator. They read as zeros when touched again.
+void free_range(Address address, uint64_t length);
+void guard(Address address, uint64_t length);
+void unguard(Address address, uint64_t length);
+
+enum class Fault { RESOLVED, GUARD, WILD };
+
+// For a touch of a page that is not present.
+Fault resolve_fault(Address address);
+
+HW::MemoryStats stats();
+
+} // namespace Paging

@@ -1,0 +1,106 @@
+#include "boot/primitives.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "boot/boot_info.h"
+#include "boot/paging.h"
+#include "boot/process.h"
+#include "boot/traps.h"
+
+extern "C" char dma_pool[], dma_pool_end[];
+
+namespace HW {
+namespace {
+
+char* dma_next = dma_pool;
+
+// The memory clobbers keep a descriptor's stores ahead of the doorbell that announces them.
+template <typename Word>
+void out(uint16_t port, Word value) {
+    asm volatile("out %0, %1" ::"a"(value), "Nd"(port) : "memory");
+}
+
+template <typename Word>
+Word in(uint16_t port) {
+    Word value;
+    asm volatile("in %1, %0" : "=a"(value) : "Nd"(port) : "memory");
+    return value;
+}
+
+template <typename Word>
+volatile Word& at(Address address) {
+    return *reinterpret_cast<volatile Word*>(address);
+}
+
+} // namespace
+
+// clang-format off
+void hw_outb(uint16_t port, uint8_t value) { out(port, value); }
+void hw_outw(uint16_t port, uint16_t value) { out(port, value); }
+void hw_outl(uint16_t port, uint32_t value) { out(port, value); }
+uint8_t hw_inb(uint16_t port) { return in<uint8_t>(port); }
+uint16_t hw_inw(uint16_t port) { return in<uint16_t>(port); }
+uint32_t hw_inl(uint16_t port) { return in<uint32_t>(port); }
+
+void hw_poke8(Address address, uint8_t value) { at<uint8_t>(address) = value; }
+void hw_poke16(Address address, uint16_t value) { at<uint16_t>(address) = value; }
+void hw_poke32(Address address, uint32_t value) { at<uint32_t>(address) = value; }
+void hw_poke64(Address address, uint64_t value) { at<uint64_t>(address) = value; }
+uint8_t hw_peek8(Address address) { return at<uint8_t>(address); }
+uint16_t hw_peek16(Address address) { return at<uint16_t>(address); }
+uint32_t hw_peek32(Address address) { return at<uint32_t>(address); }
+
+void hw_sti() { asm volatile("sti" ::: "memory"); }
+void hw_hlt() { asm volatile("hlt" ::: "memory"); }
+void hw_pause() { asm volatile("pause" ::: "memory"); }
+Ticks hw_ticks() { return Traps::ticks; }
+
+std::optional<uint8_t> hw_key() { return Traps::keyboard_bytes.take(); }
+std::optional<uint8_t> hw_mouse() { return Traps::mouse_bytes.take(); }
+
+BootFramebuffer hw_boot_info() { return boot_info.framebuffer(); }
+Address hw_multiboot() { return reinterpret_cast<Address>(&boot_info.info()); }
+MemoryStats hw_stat() { return Paging::stats(); }
+void hw_set_interpreting(bool interpreting) { process.interpreting = interpreting; }
+// clang-format on
+
+uint64_t hw_rdmsr(uint32_t number) {
+    uint32_t low, high;
+    asm volatile("rdmsr" : "=a"(low), "=d"(high) : "c"(number));
+    return uint64_t{high} << 32 | low;
+}
+
+void hw_wrmsr(uint32_t number, uint64_t value) {
+    asm volatile("wrmsr" ::"c"(number), "a"(static_cast<uint32_t>(value)), "d"(value >> 32) : "memory");
+}
+
+std::optional<uint8_t> hw_stdout() {
+    if (const auto byte = process.console.take())
+        return byte;
+    std::fflush(stdout);
+    return process.console.take();
+}
+
+void hw_print(const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        process.console.put(bytes[i]);
+}
+
+bool hw_map(Address address, uint64_t length) {
+    return Paging::map_device(address, length, Paging::Caching::UNCACHED);
+}
+
+bool hw_map_screen(Address address, uint64_t length) {
+    return Paging::map_device(address, length, Paging::Caching::WRITE_COMBINING);
+}
+
+std::optional<Address> hw_dma(size_t size) {
+    if (size > static_cast<size_t>(dma_pool_end - dma_next))
+        return std::nullopt;
+    void* piece = std::memset(dma_next, 0, page_ceiling(size));
+    dma_next += page_ceiling(size);
+    return reinterpret_cast<Address>(piece);
+}
+
+} // namespace HW

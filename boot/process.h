@@ -1,0 +1,23 @@
+#pragma once
+
+#include <csignal>
+
+#include "boot/byte_queue.h"
+#include "boot/primitives.h"
+
+// What the kernel keeps for the one process that it runs, as Linux would.
+struct Process {
+    static constexpr uint64_t STACK_BYTES = 8 << 20;
+
+    void (*alarm_handler)(int) = nullptr;
+    void (*fault_handler)(int, siginfo_t*, void*) = nullptr;
+    Address alternate_stack_top = 0;
+    // See HW::hw_set_interpreting.
+    volatile bool interpreting = false;
+    ByteQueue<256 * 1024> console;
+};
+
+extern constinit Process process;
+
+// Builds the stack that a new Linux process would find, and enters the C library.
+[[noreturn]] void launch_process();

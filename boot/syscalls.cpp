@@ -1,0 +1,316 @@
+#include "boot/syscalls.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include <asm/prctl.h>
+#include <linux/futex.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+
+#include "boot/com1.h"
+#include "boot/paging.h"
+#include "boot/process.h"
+#include "boot/traps.h"
+
+extern "C" void syscall_entry();
+
+// The caller's registers, as syscall_entry has pushed them.
+struct SystemCall {
+    uint64_t arguments[6];
+    uint64_t number;
+};
+
+namespace Syscalls {
+namespace {
+
+// A value, or a negated error number.
+using Result = int64_t;
+
+constexpr uint32_t STAR_MSR = 0xC0000081, LSTAR_MSR = 0xC0000082, SFMASK_MSR = 0xC0000084, FS_BASE_MSR = 0xC0000100;
+constexpr uint64_t KERNEL_SELECTORS = 0x08ull << 32, TRAP_INTERRUPT_AND_DIRECTION_FLAGS = 0x700;
+
+constexpr int STANDARD_OUTPUT = 1, STANDARD_ERROR = 2, NULL_DEVICE = 3, FIRST_EVENT = 4;
+constexpr Ticks TICKS_A_SECOND = 100;
+constexpr long NANOSECONDS_A_TICK = 10'000'000;
+
+// What a mapping must leave free. Ruby code may come closer with the small ones that its heaps grow by, because the
+// scheduler stops it before they are refused.
+constexpr uint64_t SYSTEM_RESERVE = 1 << 20, SMALL_RESERVE = 4 << 20, LARGE_RESERVE = 16 << 20, SMALL = 1 << 20;
+
+int next_descriptor = FIRST_EVENT;
+
+bool is_open(int descriptor) {
+    return descriptor >= 0 && descriptor < next_descriptor;
+}
+
+void console_put(int descriptor, char byte) {
+    if (descriptor == STANDARD_OUTPUT)
+        process.console.put(byte);
+    else if (descriptor == STANDARD_ERROR)
+        serial_put(byte);
+}
+
+// Only Ruby's wake-up events have anything to wait for, and nobody waits on them.
+Result read(int descriptor) {
+    return descriptor >= FIRST_EVENT ? -EAGAIN : 0;
+}
+
+Result write(int descriptor, const char* bytes, int64_t count) {
+    for (int64_t i = 0; i < count; ++i)
+        console_put(descriptor, bytes[i]);
+    return count;
+}
+
+Result writev(int descriptor, const iovec* buffers, int count) {
+    Result total = 0;
+    for (int i = 0; i < count; ++i)
+        total += write(descriptor, static_cast<char*>(buffers[i].iov_base), static_cast<int64_t>(buffers[i].iov_len));
+    return total;
+}
+
+Result open(const char* path) {
+    for (const char wanted : "/dev/null")
+        if (*path++ != wanted)
+            return -ENOENT;
+    return NULL_DEVICE;
+}
+
+Result openat(int, const char* path) {
+    return open(path);
+}
+
+Result fstat(int descriptor, struct stat* status) {
+    if (!is_open(descriptor))
+        return -EBADF;
+    *status = {.st_nlink = 1, .st_mode = S_IFCHR | 0666};
+    return 0;
+}
+
+Result newfstatat(int descriptor, const char* path, struct stat* status) {
+    return *path ? -ENOENT : Syscalls::fstat(descriptor, status);
+}
+
+Result fcntl(int descriptor) {
+    return is_open(descriptor) ? 0 : -EBADF;
+}
+
+Result ioctl(int descriptor, uint64_t request, winsize* size) {
+    if (request != TIOCGWINSZ || (descriptor != STANDARD_OUTPUT && descriptor != STANDARD_ERROR))
+        return -ENOTTY;
+    *size = {.ws_row = 25, .ws_col = 80};
+    return 0;
+}
+
+Result eventfd() {
+    return next_descriptor++;
+}
+
+Result getcwd(char* buffer, uint64_t size) {
+    if (size < 2)
+        return -ERANGE;
+    buffer[0] = '/';
+    buffer[1] = '\0';
+    return 2;
+}
+
+Result mmap(Address address, uint64_t length, int, int flags, int descriptor) {
+    if (descriptor >= 0)
+        return -ENODEV;
+    if (flags & MAP_FIXED) {
+        Paging::free_range(address, length);
+        return Paging::is_mapped(address, length) ? static_cast<Result>(address) : -ENOMEM;
+    }
+    const uint64_t reserve = !process.interpreting ? SYSTEM_RESERVE : length <= SMALL ? SMALL_RESERVE : LARGE_RESERVE;
+    const auto use = flags & MAP_STACK ? Paging::Use::STACK : Paging::Use::HEAP;
+    const auto mapped = Paging::map_anonymous(length, use, reserve);
+    return mapped ? static_cast<Result>(*mapped) : -ENOMEM;
+}
+
+Result munmap(Address address, uint64_t length) {
+    Paging::free_range(address, length);
+    return 0;
+}
+
+Result madvise(Address address, uint64_t length, int advice) {
+    return advice == MADV_DONTNEED ? munmap(address, length) : 0;
+}
+
+Result mprotect(Address address, uint64_t length, int protection) {
+    protection == PROT_NONE ? Paging::guard(address, length) : Paging::unguard(address, length);
+    return 0;
+}
+
+struct SignalAction {
+    Address handler, flags, restorer, mask;
+};
+
+Result rt_sigaction(int signal, const SignalAction* action, SignalAction* old_action) {
+    // 0 and 1 stand for "default" and "ignore".
+    const Address handler = action && action->handler > 1 ? action->handler : 0;
+    if (action && signal == SIGALRM)
+        process.alarm_handler = reinterpret_cast<decltype(process.alarm_handler)>(handler);
+    if (action && signal == SIGSEGV)
+        process.fault_handler = reinterpret_cast<decltype(process.fault_handler)>(handler);
+    if (old_action)
+        *old_action = {};
+    return 0;
+}
+
+Result sigaltstack(const stack_t* stack) {
+    if (stack)
+        process.alternate_stack_top = (reinterpret_cast<Address>(stack->ss_sp) + stack->ss_size) & ~Address{15};
+    return 0;
+}
+
+Result arch_prctl(int code, Address address) {
+    if (code != ARCH_SET_FS)
+        return -EINVAL;
+    HW::hw_wrmsr(FS_BASE_MSR, address);
+    return 0;
+}
+
+// With one thread there is nobody to wake, and nobody to be woken by.
+Result futex(Address, int operation) {
+    const int command = operation & FUTEX_CMD_MASK;
+    return command == FUTEX_WAIT || command == FUTEX_WAIT_BITSET ? -ETIMEDOUT : 0;
+}
+
+Result clock_gettime(int, timespec* time) {
+    const Ticks now = Traps::ticks;
+    *time = {.tv_sec = now / TICKS_A_SECOND, .tv_nsec = now % TICKS_A_SECOND * NANOSECONDS_A_TICK};
+    return 0;
+}
+
+Result time(time_t* seconds) {
+    const time_t now = Traps::ticks / TICKS_A_SECOND;
+    return seconds ? *seconds = now : now;
+}
+
+// Good enough to seed hashes and dice; nothing here keeps secrets.
+Result getrandom(uint8_t* bytes, int64_t count) {
+    static uint64_t state = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        state = (state ^ state >> 29 ^ Cpu::time_stamp()) * 0x9E3779B97F4A7C15;
+        bytes[i] = state >> 56;
+    }
+    return count;
+}
+
+Result prlimit64(int, int, const rlimit*, rlimit* old_limit) {
+    if (old_limit)
+        *old_limit = {Process::STACK_BYTES, Process::STACK_BYTES};
+    return 0;
+}
+
+// The one signal that the C library sends to itself comes from abort().
+Result tgkill(int, int, int signal) {
+    if (signal == SIGABRT)
+        panic("abort");
+    return 0;
+}
+
+Result exit() {
+    while (const auto byte = process.console.take())
+        serial_put(static_cast<char>(*byte));
+    serial_puts("\n[the program has exited]\n");
+    halt_forever();
+}
+
+// Calls a function above with as many of the caller's registers as it has parameters.
+template <typename... Parameters>
+Result invoke(Result (*function)(Parameters...), const SystemCall& call) {
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+        return function((Parameters)call.arguments[I]...);
+    }
+    (std::index_sequence_for<Parameters...>());
+}
+
+// The calls that do nothing, and what they answer.
+std::optional<Result> fixed_answer(uint64_t number) {
+    // clang-format off
+    switch (number) {
+    case SYS_close: case SYS_brk: case SYS_rt_sigprocmask: case SYS_getuid: case SYS_getgid: case SYS_geteuid:
+    case SYS_getegid: case SYS_getppid: case SYS_set_robust_list: case SYS_prctl: case SYS_sched_yield:
+    case SYS_timer_create: case SYS_timer_settime: case SYS_timer_delete: case SYS_umask:
+        return 0;
+    case SYS_getpid: case SYS_gettid: case SYS_set_tid_address:
+        return 1;
+    case SYS_stat: case SYS_lstat: case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
+    case SYS_readlink: case SYS_chdir: case SYS_mkdir: case SYS_rmdir: case SYS_unlink: case SYS_rename:
+    case SYS_chmod: case SYS_execve:
+        return -ENOENT;
+    case SYS_pipe: case SYS_pipe2: case SYS_dup: case SYS_dup2: case SYS_dup3:
+        return -EBADF;
+    case SYS_lseek:
+        return -ESPIPE;
+    case SYS_mremap:
+        return -ENOMEM;
+    // Nothing can block in here. Ruby takes the answer for a signal, runs its alarm trap and asks again.
+    case SYS_poll: case SYS_ppoll: case SYS_select: case SYS_pselect6:
+        return -EINTR;
+    case SYS_kill: case SYS_clone: case SYS_fork: case SYS_vfork:
+        return -EPERM;
+    case SYS_wait4:
+        return -ECHILD;
+    case SYS_rseq: case SYS_clone3: case SYS_sched_getaffinity: case SYS_sysinfo: case SYS_getrusage: case SYS_times:
+    case SYS_clock_getres:
+        return -ENOSYS;
+    default:
+        return std::nullopt;
+    }
+    // clang-format on
+}
+
+} // namespace
+
+void install() {
+    HW::hw_wrmsr(STAR_MSR, KERNEL_SELECTORS);
+    HW::hw_wrmsr(LSTAR_MSR, reinterpret_cast<Address>(syscall_entry));
+    HW::hw_wrmsr(SFMASK_MSR, TRAP_INTERRUPT_AND_DIRECTION_FLAGS);
+}
+
+extern "C" Result syscall_dispatch(const SystemCall& call) {
+    switch (call.number) {
+    case SYS_read:
+    case SYS_readv: return invoke(read, call);
+    case SYS_write: return invoke(write, call);
+    case SYS_writev: return invoke(writev, call);
+    case SYS_open: return invoke(open, call);
+    case SYS_openat: return invoke(openat, call);
+    case SYS_fstat: return invoke(fstat, call);
+    case SYS_newfstatat: return invoke(newfstatat, call);
+    case SYS_fcntl: return invoke(fcntl, call);
+    case SYS_ioctl: return invoke(ioctl, call);
+    case SYS_eventfd2: return invoke(eventfd, call);
+    case SYS_getcwd: return invoke(getcwd, call);
+    case SYS_mmap: return invoke(mmap, call);
+    case SYS_munmap: return invoke(munmap, call);
+    case SYS_madvise: return invoke(madvise, call);
+    case SYS_mprotect: return invoke(mprotect, call);
+    case SYS_rt_sigaction: return invoke(rt_sigaction, call);
+    case SYS_sigaltstack: return invoke(sigaltstack, call);
+    case SYS_arch_prctl: return invoke(arch_prctl, call);
+    case SYS_futex: return invoke(futex, call);
+    case SYS_clock_gettime: return invoke(clock_gettime, call);
+    case SYS_time: return invoke(time, call);
+    case SYS_getrandom: return invoke(getrandom, call);
+    case SYS_prlimit64: return invoke(prlimit64, call);
+    case SYS_tgkill: return invoke(tgkill, call);
+    case SYS_exit:
+    case SYS_exit_group: return invoke(exit, call);
+    }
+    if (const auto answer = fixed_answer(call.number))
+        return *answer;
+
+    serial_puts("[syscall? ");
+    serial_hex(call.number);
+    serial_puts("]\n");
+    return -ENOSYS;
+}
+
+} // namespace Syscalls
