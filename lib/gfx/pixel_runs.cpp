@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "lib/base/numbers.h"
 
 namespace {
@@ -21,7 +23,8 @@ struct Channels {
     Channels operator+(Channels other) const { return {red_blue + other.red_blue, alpha_green + other.alpha_green}; }
 
     // Divides by 256.
-    Quad opaque_pixels() const { return Quad(red_blue >> 8 | (alpha_green & 0xFF00)) | Gfx::ALPHA_BITS; }
+    Quad pixels() const { return Quad(red_blue >> 8 | (alpha_green & 0xFF00)); }
+    Quad opaque_pixels() const { return pixels() | Gfx::ALPHA_BITS; }
 };
 
 Lanes in_every_lane(int value) {
@@ -47,11 +50,26 @@ Quad over(Quad dest, Channels source_share, Lanes alpha) {
     return (source_share + Channels::of(dest) * (255 - alpha)).opaque_pixels();
 }
 
-// Gfx::over with an alpha for each pixel, including its exact answers at 0 and 255.
-Quad over_each(Quad dest, Quad source, Quad alphas) {
-    const Lanes alpha = Lanes(alphas | alphas << 16);
-    const Quad blended = over(dest, share(source, alpha), alpha);
-    return alphas == 0 ? dest : alphas == 255 ? source | Gfx::ALPHA_BITS : blended;
+bool none(Lanes truths) {
+    return _mm_movemask_epi8(__m128i(truths)) == 0;
+}
+
+bool all(Lanes truths) {
+    return _mm_movemask_epi8(__m128i(truths)) == 0xFFFF;
+}
+
+// Gfx::over with an alpha for each pixel. Most of an image is wholly clear or wholly solid and needs no arithmetic.
+[[gnu::always_inline]] inline void blend_quad(Color* run, Quad source, Quad alphas) {
+    const Lanes alpha = Lanes(alphas | alphas << 16), clear = Lanes(alpha == 0), solid = Lanes(alpha == 255);
+    if (none(clear | solid))
+        return store(run, over(load(run), share(source, alpha), alpha));
+    if (all(clear))
+        return;
+    if (all(solid))
+        return store(run, source);
+    // A true lane is -1, so these weights are 256 where one side must come through unchanged.
+    const Channels sum = share(source, alpha - solid) + Channels::of(load(run)) * (255 - alpha - clear);
+    store(run, sum.pixels() | (~Quad(clear) & Gfx::ALPHA_BITS));
 }
 
 // value * alpha / 255, exact for two bytes.
@@ -64,29 +82,6 @@ Quad scaled_by(Quad values, Lanes alpha) {
 bool feeds_back(const Color* run, const Color* source, int count) {
     const uintptr_t ahead = reinterpret_cast<uintptr_t>(run) - reinterpret_cast<uintptr_t>(source);
     return ahead != 0 && ahead < count * sizeof(Color);
-}
-
-// Most of an image with transparency is wholly clear or wholly solid, and needs no arithmetic.
-enum class Opacity { CLEAR, SOLID, MIXED };
-
-Opacity opacity_of_quad(const Color* pixels) {
-    constexpr uint64_t BOTH_ALPHAS = 0xFF000000'FF000000;
-    uint64_t pairs[2];
-    std::memcpy(pairs, pixels, sizeof pairs);
-    if (((pairs[0] | pairs[1]) & BOTH_ALPHAS) == 0)
-        return Opacity::CLEAR;
-    return (pairs[0] & pairs[1] & BOTH_ALPHAS) == BOTH_ALPHAS ? Opacity::SOLID : Opacity::MIXED;
-}
-
-void blend_quad_per_pixel(Color* run, const Color* source, int alpha) {
-    const Opacity opacity = opacity_of_quad(source);
-    if (opacity == Opacity::CLEAR)
-        return;
-    const Quad pixels = load(source);
-    if (alpha < 255)
-        store(run, over_each(load(run), pixels, scaled_by(pixels >> 24, in_every_lane(alpha))));
-    else
-        store(run, opacity == Opacity::SOLID ? pixels : over_each(load(run), pixels, pixels >> 24));
 }
 
 } // namespace
@@ -144,9 +139,13 @@ void PixelRuns::blend(Color* run, const Color* source, int count, int alpha) {
 
 void PixelRuns::blend_per_pixel(Color* run, const Color* source, int count, int alpha) {
     int i = 0;
-    if (alpha <= 255 && !feeds_back(run, source, count))
-        for (; i + QUAD <= count; i += QUAD)
-            blend_quad_per_pixel(run + i, source + i, alpha);
+    if (alpha <= 255 && !feeds_back(run, source, count)) {
+        const Lanes fade = in_every_lane(alpha);
+        for (; i + QUAD <= count; i += QUAD) {
+            const Quad pixels = load(source + i);
+            blend_quad(run + i, pixels, alpha == 255 ? pixels >> 24 : scaled_by(pixels >> 24, fade));
+        }
+    }
     for (; i < count; ++i)
         run[i] = Gfx::over(run[i], source[i], saturate<int>(int64_t{alpha} * Gfx::alpha_of(source[i]) / 255));
 }

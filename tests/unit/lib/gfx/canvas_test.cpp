@@ -1,0 +1,342 @@
+#include <climits>
+
+#include <gmock/gmock.h>
+
+#include "lib/base/error.h"
+#include "lib/base/split_mix64.h"
+#include "lib/gfx/canvas.h"
+#include "lib/gfx/mask.h"
+#include "lib/gfx/theme.h"
+#include "tests/support/drawing/drawing_calls.h"
+#include "tests/support/machine/allocations.h"
+#include "tests/support/pictures/pictures.h"
+
+namespace {
+
+using Gfx::BLACK;
+using Gfx::WHITE;
+using testing::Each;
+using testing::ElementsAre;
+using Grid = std::vector<std::vector<int>>;
+
+constexpr Color HALF_WHITE = 0x80FFFFFF;
+
+Grid grid(Size size, auto value_at) {
+    Grid rows(size.height);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            rows[y].push_back(value_at(x, y));
+    return rows;
+}
+
+// Drawings in white and black are told by one channel.
+Grid greys(const Canvas& canvas) {
+    return grid(canvas.size(), [&](int x, int y) { return Gfx::blue_of(canvas.get(x, y)); });
+}
+
+Grid on_black(Size size, auto draw) {
+    Canvas canvas(size, BLACK);
+    draw(canvas);
+    return greys(canvas);
+}
+
+Canvas from_greys(const Grid& rows) {
+    Canvas canvas(count_of(rows[0]), count_of(rows));
+    for (int y = 0; y < canvas.h(); ++y)
+        std::ranges::transform(rows[y], canvas.row(y).begin(), [](int grey) { return Gfx::rgb(grey, grey, grey); });
+    return canvas;
+}
+
+Grid weights(const Mask& mask, int rows = 0) {
+    const auto side = static_cast<int>(mask.side());
+    return grid({side, rows ? rows : side}, [&](int x, int y) { return mask.at(x, y); });
+}
+
+TEST(Canvas, RefusesImpossibleSizesAndRows) {
+    for (const Size size : {Size{-1, 5}, {-2, -2}, {65536, 65536}, {INT_MAX, INT_MAX}, {0, INT_MAX}})
+        EXPECT_THROW(Canvas{size}, ArgumentError) << size;
+    Canvas canvas(2, 2);
+    EXPECT_THROW(canvas.row(2), IndexError);
+    EXPECT_THROW(canvas.blur(-1), ArgumentError);
+    EXPECT_THROW(canvas.shadow(0, 0, 2, 2, 0, -1, 100), ArgumentError);
+    EXPECT_THROW(canvas.text(0, 0, "x", WHITE, FontId(8)), ArgumentError);
+}
+
+TEST(Canvas, IsEmptyAndSafeOnceMovedFrom) {
+    Canvas first(4, 4, WHITE);
+    const Canvas second = std::move(first);
+    first.fill(0, 0, 4, 4, BLACK);
+    EXPECT_EQ(first.size(), Size{});
+    EXPECT_EQ(second.get(3, 3), WHITE);
+}
+
+TEST(Canvas, ClipsReplaceEachOtherAndGuardsNest) {
+    Canvas canvas(100, 100);
+    canvas.clip(-20, -20, 50, 50);
+    EXPECT_EQ(canvas.clip_rect(), Rect::at(0, 0, 30, 30));
+    canvas.clip(5, 5, 100, 100);
+    {
+        const auto guard = canvas.clipped(Rect::at(0, 0, 10, 10));
+        EXPECT_EQ(canvas.clip_rect(), Rect::at(5, 5, 5, 5));
+    }
+    EXPECT_EQ(canvas.clip_rect(), Rect::between(5, 5, 100, 100));
+    canvas.clip(10, 10, -5, 20);
+    canvas.fill(canvas.bounds(), WHITE);
+    EXPECT_THAT(canvas.px(), Each(0));
+    canvas.clear(0x00123456);
+    EXPECT_THAT(canvas.px(), Each(0xFF123456));
+    EXPECT_EQ(canvas.get(-1, 0) | canvas.get(100, 0), 0u);
+}
+
+TEST(Canvas, EveryCallUnderAClipIsTheCroppedDrawing) {
+    SplitMix64 random(7);
+    const auto between = [&](int least, int most) { return least + int(random.next() % (most - least + 1)); };
+    const Canvas background = noise({37, 29}, 1), source = noise({31, 23}, 2);
+    for (const DrawingCall& call : drawing_calls()) {
+        for (int round = 0; round < 150; ++round) {
+            const DrawingArguments arguments{{between(-9, 25), between(-9, 20), between(-2, 45), between(-2, 35),
+                                              between(-2, 20), between(0, 20), 0, between(200, 300)},
+                                             Color(random.next()),
+                                             Color(random.next()),
+                                             "fjÄ█_",
+                                             FontId(between(0, 7)),
+                                             between(0, 1) == 1};
+            const Rect clip = Rect::at(between(-3, 20), between(-3, 15), between(0, 30), between(0, 25));
+            ASSERT_EQ(clipping_fault(call, arguments, background, source, clip), "") << call.name << " in " << clip;
+        }
+    }
+}
+
+TEST(Canvas, NoCallAllocatesPerPixelRowOrGlyph) {
+    Canvas canvas(200, 200);
+    const Canvas source = noise({150, 150}, 1);
+    const DrawingArguments arguments{{20, 20, 160, 160, 12, 3}, HALF_WHITE, WHITE,
+                                     "more than a few glyphs",  Gfx::UI,    true};
+    for (const DrawingCall& call : drawing_calls()) {
+        call.draw(canvas, source, arguments); // loads the fonts and masks
+        const auto before = allocation_count();
+        call.draw(canvas, source, arguments);
+        EXPECT_LE(allocation_count() - before, 3) << call.name;
+    }
+}
+
+// The vector loops against the plain formula, at every alpha and with a tail that fills no register.
+TEST(Canvas, BlendsGiveExactlyTheFormulasPixels) {
+    const Canvas background = noise({67, 3}, 3), source = noise({67, 3}, 4);
+    const auto expected = [&](auto blend) {
+        Canvas canvas = background;
+        std::ranges::transform(background.px(), source.px(), canvas.px().begin(), blend);
+        return canvas;
+    };
+    for (int alpha = 0; alpha <= 255; ++alpha) {
+        const Color color = Gfx::alpha(0xFF40E0, alpha);
+        Canvas filled = background, faded = background, blended = background;
+        filled.fill(filled.bounds(), color);
+        faded.blit(source, 0, 0, {.alpha = alpha});
+        blended.blit(source, 0, 0, {.alpha = alpha, .per_pixel = true});
+        ASSERT_EQ(first_difference(filled, expected([&](Color d, Color) { return Gfx::over(d, color, alpha); })), "");
+        ASSERT_EQ(first_difference(
+                      faded, expected([&](Color d, Color s) { return alpha == 255 ? s : Gfx::over(d, s, alpha); })),
+                  "");
+        ASSERT_EQ(first_difference(blended, expected([&](Color d, Color s) {
+                                       return Gfx::over(d, s, Gfx::alpha_of(s) * alpha / 255);
+                                   })),
+                  "");
+    }
+}
+
+TEST(Canvas, GradientsEndExactlyOnTheirColours) {
+    EXPECT_EQ(on_black({3, 1}, [](Canvas& c) { c.grad(c.bounds(), BLACK, WHITE, {.horizontal = true}); }),
+              (Grid{{0, 127, 255}}));
+    EXPECT_EQ(on_black({1, 3}, [](Canvas& c) { c.grad(c.bounds(), BLACK, WHITE); }), (Grid{{0}, {127}, {255}}));
+    EXPECT_EQ(on_black({1, 1}, [](Canvas& c) { c.grad(c.bounds(), WHITE, BLACK); }), (Grid{{255}}));
+}
+
+TEST(Canvas, ShapesOfBillionsOfPixelsShowTheRightFew) {
+    constexpr int FAR = 1'000'000'000;
+    const auto seen = [](auto draw) { return on_black({2, 2}, draw); };
+    EXPECT_EQ(seen([](Canvas& c) { c.grad(0, -FAR, 1, 2 * FAR, BLACK, WHITE); }), (Grid{{127, 0}, {127, 0}}));
+    EXPECT_EQ(seen([](Canvas& c) { c.line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, WHITE); }), (Grid{{255, 0}, {0, 255}}));
+    EXPECT_EQ(seen([](Canvas& c) { c.tri(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, INT_MAX, WHITE); }),
+              (Grid{{255, 0}, {255, 255}}));
+    EXPECT_EQ(seen([](Canvas& c) { c.circle(0, 1 + 2 * FAR, 2 * FAR, WHITE); }), (Grid{{0, 0}, {255, 255}}));
+    EXPECT_EQ(seen([](Canvas& c) {
+                  c.scale(from_greys({{0, 200}}), -FAR, -FAR, 2 * FAR, 2 * FAR);
+              }),
+              (Grid{{100, 100}, {100, 100}}));
+    Canvas canvas(1, 1, WHITE);
+    canvas.shadow(FAR, -5, 10, 10, 0, 2 * FAR, 200);
+    EXPECT_EQ(canvas.get(0, 0), Gfx::over(WHITE, BLACK, 50));
+}
+
+TEST(Mask, HasTheWorkedWeights) {
+    EXPECT_EQ(weights(Mask::corner(1)), (Grid{{202}}));
+    EXPECT_EQ(weights(Mask::corner(4)),
+              (Grid{{0, 50, 176, 245}, {50, 245, 255, 255}, {176, 255, 255, 255}, {245, 255, 255, 255}}));
+    EXPECT_EQ(weights(Mask::ring(1)), (Grid{{202}}));
+    EXPECT_EQ(weights(Mask::ring(3)), (Grid{{0, 149, 242}, {149, 159, 21}, {242, 21, 0}}));
+    EXPECT_EQ(weights(Mask::shadow_edge(8, 60), 1), (Grid{{52, 39, 28, 18, 11, 5, 2, 0}}));
+    EXPECT_EQ(weights(Mask::shadow_corner(2, 3, 100)),
+              (Grid{{0, 0, 0, 0, 2}, {0, 0, 5, 15, 23}, {0, 5, 23, 48, 66}, {0, 15, 48, 92, 0}, {2, 23, 66, 0, 0}}));
+}
+
+TEST(Mask, OutlivesAFloodOfTheCache) {
+    const Mask held = Mask::corner(2);
+    for (int radius = 500; radius < 511; ++radius)
+        Mask::corner(radius);
+    EXPECT_EQ(weights(held), (Grid{{96, 234}, {234, 255}}));
+}
+
+TEST(Canvas, RoundedShapesBlendEachPixelOnce) {
+    EXPECT_EQ(on_black({4, 4}, [](Canvas& c) { c.circle(2, 2, 2, WHITE); }),
+              (Grid{{96, 233, 233, 96}, {233, 255, 255, 233}, {233, 255, 255, 233}, {96, 233, 233, 96}}));
+    EXPECT_EQ(
+        on_black({5, 4}, [](Canvas& c) { c.rrect(c.bounds(), 9, HALF_WHITE); }),
+        (Grid{{48, 117, 128, 117, 48}, {117, 128, 128, 128, 117}, {117, 128, 128, 128, 117}, {48, 117, 128, 117, 48}}));
+    EXPECT_EQ(on_black({5, 4}, [](Canvas& c) { c.rrect_line(c.bounds(), 2, HALF_WHITE); }),
+              (Grid{{48, 117, 128, 117, 48}, {117, 26, 0, 26, 117}, {117, 26, 0, 26, 117}, {48, 117, 128, 117, 48}}));
+    // A square outline's four lines share its corners.
+    EXPECT_EQ(on_black({3, 3}, [](Canvas& c) { c.rrect_line(c.bounds(), 0, HALF_WHITE); }),
+              (Grid{{191, 128, 191}, {128, 0, 128}, {191, 128, 191}}));
+}
+
+TEST(Canvas, ShadowsFadeOutwardOnAllSidesAndSpareTheShape) {
+    Canvas canvas(40, 40, WHITE);
+    canvas.shadow(10, 10, 20, 20, 0, 4, 100);
+    for (int away = 0; const Color shade : {0xFFB2B2B2, 0xFFD7D7D7, 0xFFF0F0F0, 0xFFFDFDFD, WHITE}) {
+        for (const Rect side : {Rect::at(10, 9 - away, 20, 1), Rect::at(10, 30 + away, 20, 1),
+                                Rect::at(9 - away, 10, 1, 20), Rect::at(30 + away, 10, 1, 20)})
+            EXPECT_EQ(count_pixels(canvas, side, shade), 20) << side;
+        ++away;
+    }
+    EXPECT_EQ(count_pixels(canvas, Rect::at(10, 10, 20, 20), WHITE), 400);
+    EXPECT_THAT((std::array{canvas.get(9, 9), canvas.get(30, 9), canvas.get(9, 30), canvas.get(30, 30)}),
+                Each(Gfx::over(WHITE, BLACK, 67)));
+}
+
+TEST(Canvas, LinesShareCoverageBetweenTwoPixels) {
+    const auto line = [](Size size, Point from, Point to) {
+        return on_black(size, [&](Canvas& c) { c.line(from, to, WHITE); });
+    };
+    EXPECT_EQ(line({4, 2}, {0, 0}, {3, 1}), (Grid{{255, 169, 85, 0}, {0, 85, 169, 255}}));
+    EXPECT_EQ(line({4, 2}, {3, 0}, {0, 1}), (Grid{{0, 85, 169, 255}, {255, 169, 85, 0}}));
+    EXPECT_EQ(line({2, 4}, {0, 0}, {1, 3}), (Grid{{255, 0}, {169, 85}, {85, 169}, {0, 255}}));
+    EXPECT_EQ(line({2, 2}, {1, 0}, {1, 0}), (Grid{{0, 255}, {0, 0}}));
+}
+
+TEST(Canvas, TrianglesIncludeTheirEdgesEitherWayRound) {
+    const auto halves = [](Canvas& c) {
+        c.tri(0, 0, 3, 0, 0, 3, HALF_WHITE);
+        c.tri(3, 0, 0, 3, 3, 3, 0x40FFFFFF);
+        c.tri(0, 0, 1, 1, 3, 3, WHITE);
+    };
+    EXPECT_EQ(on_black({4, 3}, halves), (Grid{{128, 128, 159, 0}, {128, 159, 64, 0}, {159, 64, 64, 0}}));
+}
+
+TEST(Canvas, CuttingABlitNeverShiftsThePicture) {
+    const Canvas source = from_greys({{1, 2, 3}, {4, 5, 6}});
+    EXPECT_EQ(on_black({4, 2}, [&](Canvas& c) { c.blit(source, 0, 0, {.sx = -1, .sy = 1}); }),
+              (Grid{{0, 4, 5, 0}, {0, 0, 0, 0}}));
+    EXPECT_EQ(on_black({4, 2}, [&](Canvas& c) { c.blit(source, -1, 1, {.sx = 1, .h = 1}); }),
+              (Grid{{0, 0, 0, 0}, {3, 0, 0, 0}}));
+    EXPECT_EQ(on_black({4, 2}, [&](Canvas& c) { c.copy_area(source, 1, 1, 9, 9); }),
+              (Grid{{0, 0, 0, 0}, {0, 5, 6, 0}}));
+}
+
+TEST(Canvas, ACopyOntoItselfMovesLeftAndUpButSmearsRightAndDown) {
+    const auto shifted = [](const Grid& rows, Point by, bool per_pixel = false) {
+        Canvas canvas = from_greys(rows);
+        canvas.blit(canvas, by, {.per_pixel = per_pixel});
+        return greys(canvas);
+    };
+    for (const bool per_pixel : {false, true}) {
+        EXPECT_EQ(shifted({{1, 2, 3, 4, 5, 6, 7}}, {-1, 0}, per_pixel), (Grid{{2, 3, 4, 5, 6, 7, 7}}));
+        EXPECT_EQ(shifted({{1, 2, 3, 4, 5, 6, 7}}, {2, 0}, per_pixel), (Grid{{1, 2, 1, 2, 1, 2, 1}}));
+    }
+    EXPECT_EQ(shifted({{1}, {2}, {3}}, {0, -1}), (Grid{{2}, {3}, {3}}));
+    EXPECT_EQ(shifted({{1}, {2}, {3}}, {0, 1}), (Grid{{1}, {1}, {1}}));
+}
+
+TEST(Canvas, RoundedCopiesCutOnlyTheChosenCorners) {
+    const Canvas white(5, 4, WHITE);
+    const std::vector full(5, 255), outer{96, 233, 255, 233, 96}, inner{233, 255, 255, 255, 233};
+    const auto rounded = [&](RoundCorners which) {
+        return on_black({5, 4}, [&](Canvas& c) { c.blit_round(white, 0, 0, 9, which); });
+    };
+    EXPECT_THAT(rounded(RoundCorners::NONE), Each(full));
+    EXPECT_THAT(rounded(RoundCorners::TOP), ElementsAre(outer, inner, full, full));
+    EXPECT_THAT(rounded(RoundCorners::BOTTOM), ElementsAre(full, full, inner, outer));
+    EXPECT_THAT(on_black({5, 4}, [&](Canvas& c) { c.copy_area_round(white, c.bounds(), 2); }),
+                ElementsAre(outer, inner, inner, outer));
+    // A source that is too small gives what it has.
+    EXPECT_EQ(on_black({4, 4}, [](Canvas& c) { c.copy_area_round(Canvas(1, 1, WHITE), c.bounds(), 2); })[0],
+              (std::vector{96, 0, 0, 0}));
+}
+
+TEST(Canvas, ScalingLinesUpPixelCentres) {
+    const auto scaled = [](const Grid& rows, Size size) {
+        return on_black(size, [&](Canvas& c) { c.scale(from_greys(rows), c.bounds()); });
+    };
+    EXPECT_EQ(scaled({{0, 200}}, {4, 2}), (Grid{{0, 50, 150, 200}, {0, 50, 150, 200}}));
+    EXPECT_EQ(scaled({{0, 0, 0, 0, 8}, {200, 100, 40, 4, 0}}, {5, 4}),
+              (Grid{{0, 0, 0, 0, 8}, {50, 25, 10, 1, 6}, {150, 75, 30, 3, 2}, {200, 100, 40, 4, 0}}));
+    EXPECT_EQ(scaled({{9, 10, 21, 9, 9, 30, 50, 9}}, {2, 1}), (Grid{{15, 40}}));
+    Canvas canvas(5, 1);
+    canvas.scale(Canvas(), canvas.bounds());
+    EXPECT_THAT(canvas.px(), Each(0));
+    canvas.scale(Canvas(1, 1, 0x00123456), canvas.bounds());
+    EXPECT_THAT(canvas.px(), Each(0xFF123456));
+}
+
+TEST(Canvas, BlurAveragesThreeTimesEachWayAndKeepsAlpha) {
+    // 0 0 255, then 0 85 127, then 42 70 106.
+    Canvas row = from_greys({{0, 0, 255}}), column = from_greys({{0}, {0}, {255}});
+    row.clip({});
+    row.blur(1);
+    column.blur(1);
+    EXPECT_EQ(greys(row), (Grid{{56, 72, 88}}));
+    EXPECT_EQ(greys(column), (Grid{{56}, {72}, {88}}));
+
+    const Canvas before = noise({9, 7}, 5);
+    Canvas after = before;
+    after.blur(INT_MAX);
+    for (size_t i = 0; i < after.px().size(); ++i)
+        ASSERT_EQ(after.px()[i], Gfx::alpha(after.get(0, 0), Gfx::alpha_of(before.px()[i])));
+}
+
+TEST(Canvas, TextPutsDownEachGlyphsCoverage) {
+    const Gfx::Font& font = Gfx::font(Gfx::TITLE);
+    Canvas drawn(60, 30, Theme::PANEL), expected = drawn;
+    int pen = 5;
+    for (const char32_t code : {U'j', U'é', U'?', U'?'}) {
+        const Gfx::Glyph& glyph = font.glyph_for(code);
+        for (int i = 0; const uint8_t coverage : font.coverage(glyph)) {
+            expected.plot(pen + glyph.x_offset + i % glyph.width, 2 + glyph.y_offset + i / glyph.width, 0xC0FF8000,
+                          coverage);
+            ++i;
+        }
+        pen += glyph.advance;
+    }
+    EXPECT_EQ(drawn.text(5, 2, "jé\xFF\n", 0xC0FF8000, Gfx::TITLE), pen);
+    EXPECT_EQ(first_difference(drawn, expected), "");
+}
+
+TEST(Canvas, ThePenStopsPastTheClipAndCentringRoundsDown) {
+    Canvas canvas(20, 20);
+    EXPECT_EQ(canvas.text(-8, 0, "abcdefgh", WHITE, Gfx::MONO), 24);
+    EXPECT_EQ(canvas.text(INT_MAX, 0, "abc", WHITE), INT_MAX);
+    EXPECT_EQ(canvas.text_center(0, 0, 11, 20, "ab", WHITE, Gfx::MONO), -3 + 16);
+}
+
+TEST(Canvas, ButtonsLightenUnderThePointer) {
+    const std::pair<ButtonOptions, Color> cases[] = {
+        {{}, Theme::PANEL}, {{.hot = true}, 0xFF3F414B}, {{.primary = true}, 0xFFE5245E}, {{true, true}, 0xFFE83E71}};
+    for (const auto& [options, fill] : cases) {
+        Canvas canvas(60, 30);
+        canvas.button(canvas.bounds(), "■", options);
+        EXPECT_THAT((std::array{canvas.get(0, 0), canvas.get(5, 15), canvas.get(30, 15)}),
+                    ElementsAre(0, fill, Theme::TEXT));
+    }
+}
+
+} // namespace
