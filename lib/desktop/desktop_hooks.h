@@ -10,7 +10,7 @@ struct KeyEvent;
 // Where the layers above the window manager plug into it. Every hook starts as one that does nothing.
 struct DesktopHooks {
     // The user chose an app by its name, or Restart.
-    std::function<void(const std::string& name)> launch = [](const std::string&) {};
+    std::function<void(std::string name)> launch = [](std::string) {};
     std::function<void()> restart = [] {};
 
     // Runs before a new window is placed.

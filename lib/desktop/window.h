@@ -104,3 +104,9 @@ private:
 };
 
 using WindowList = std::vector<std::shared_ptr<Window>>;
+
+// The window, unless it is minimized, closed or gone.
+inline std::shared_ptr<Window> if_visible(const std::weak_ptr<Window>& reference) {
+    auto window = reference.lock();
+    return window && window->visible() ? window : nullptr;
+}

@@ -19,8 +19,8 @@ class WM final : public Scheduler::Desktop {
 public:
     static constexpr int TASKBAR_H = 48;
 
-    // The framebuffer is the address of the screen's top left pixel. There need not be a host link.
-    WM(Size screen, Address framebuffer, HostLink* host_link);
+    // The wallpaper has the screen's size and the framebuffer is its top left pixel. There need not be a host link.
+    WM(std::shared_ptr<const Canvas> wallpaper, Address framebuffer, HostLink* host_link);
     WM(const WM&) = delete;
     ~WM() override;
 
@@ -56,6 +56,8 @@ public:
     void notify(std::string_view text);
     // The texts on show, oldest first.
     std::vector<std::string> notices() const;
+    // Tells the log and the user what has brought an app down.
+    void report_failure(std::string_view app_name, const Error& failure);
     // The panel above the taskbar in which the tour explains itself.
     void show_caption(std::string_view heading, std::string_view text, std::string_view hint);
     void hide_caption();
@@ -80,6 +82,8 @@ public:
     void announce(std::string_view text) override;
 
 private:
+    void bury_closed_windows();
+
     Size size_;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<InputRouter> input_;

@@ -9,6 +9,7 @@ class App;
 class FileStore;
 class Network;
 class Scheduler;
+class Wallpapers;
 class WM;
 
 // The directory of the system's services, and what apps ask of the system as a whole.
@@ -19,6 +20,7 @@ struct Services {
     WM* wm = nullptr;
     Scheduler* sched = nullptr;
     FileStore* files = nullptr;
+    Wallpapers* wallpapers = nullptr;
     Network* net = nullptr;
 };
 
@@ -30,6 +32,7 @@ void set_net(Network* network);
 WM& wm();
 Scheduler& sched();
 FileStore& files();
+Wallpapers& wallpapers();
 Network& net();
 
 // The apps that the user has installed, which follow the built-in ones. The maker answers none if it cannot build one.

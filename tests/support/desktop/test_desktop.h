@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "lib/desktop/wm.h"
+#include "lib/storage/file_store.h"
 #include "lib/system/apps.h"
 #include "lib/system/velmar.h"
 #include "tests/support/machine/fake_machine.h"
+#include "tests/support/pictures/pictures.h"
 
 // A whole desktop in memory, installed as Velmar's services: keys, pointer and ticks go in, pixels come out.
 //
@@ -94,7 +96,7 @@ public:
 private:
     struct Parts;
 
-    void report(Point in_client, uint8_t buttons, int wheel = 0, int clicks = 0);
+    void report(Point in_client, uint8_t buttons, int wheel = 0);
     void raise_app_failures();
 
     std::unique_ptr<Parts> parts_;

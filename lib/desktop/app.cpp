@@ -1,0 +1,31 @@
+#include "lib/desktop/app.h"
+
+#include "lib/desktop/wm.h"
+
+void App::invalidate() {
+    if (const auto own = window())
+        own->invalidate();
+}
+
+bool App::window_is_open() const {
+    const auto own = window();
+    return own && own->is_open();
+}
+
+bool App::has_focus() const {
+    const auto own = window();
+    return own && own == wm().focused();
+}
+
+void App::close_window() {
+    wm().close(window());
+}
+
+WM& App::wm() {
+    return WM::current();
+}
+
+Size App::client_size() const {
+    const auto own = window();
+    return own ? own->canvas().size() : initial_size();
+}

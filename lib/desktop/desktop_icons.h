@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "lib/desktop/app_icon.h"
+#include "lib/desktop/damage.h"
+#include "lib/desktop/desktop_hooks.h"
+#include "lib/desktop/pager.h"
+
+// The apps' icons on the wallpaper, in columns from the left and on as many pages as they need.
+class DesktopIcons {
+public:
+    DesktopIcons(Damage& damage, const DesktopHooks& hooks, Rect work_area);
+
+    void set_shortcuts(std::vector<Shortcut> shortcuts);
+    // Where the desktop is free of icons.
+    int right() const;
+
+    // None while the pointer is not over the bare desktop.
+    void hover(std::optional<Point> pointer);
+    void press(Point pointer, int clicks);
+    void key(const KeyEvent& event);
+    void turn_page(int step);
+
+    void draw(Canvas& back) const;
+
+private:
+    Rect tile(int index) const;
+    std::optional<int> icon_at(Point point) const;
+    void draw_icon(Canvas& back, int index) const;
+
+    Damage& damage_;
+    const DesktopHooks& hooks_;
+    int rows_;
+    Pager pager_;
+    std::vector<Shortcut> shortcuts_;
+    std::optional<int> hot_;
+};

@@ -1,0 +1,72 @@
+#include "lib/desktop/notices.h"
+
+#include "lib/gfx/theme.h"
+
+namespace {
+
+constexpr int MARGIN = 16, HEIGHT = 40, PITCH = 52, PADDING = 20;
+constexpr Frost::Panel GLASS{10, 0xD8202232, 110};
+
+int width_for(std::string_view text) {
+    return saturate<int>(int64_t{Gfx::text_width(text)} + 2 * PADDING);
+}
+
+void draw_content(Canvas& back, Rect panel, std::string_view text, Color mark) {
+    back.fill(panel.left_strip(3).inset(0, 10), mark);
+    back.text(panel.origin().moved(PADDING, 12), text, Theme::TEXT);
+}
+
+} // namespace
+
+Rect Notices::draw_banner(Canvas& back, std::string_view text) {
+    const Rect banner = Rect::at(0, MARGIN, back.w(), HEIGHT).centered({width_for(text), HEIGHT});
+    back.rrect(banner, GLASS.radius, 0xF0202232);
+    draw_content(back, banner, text, Theme::YELLOW);
+    return banner;
+}
+
+std::vector<std::string> Notices::texts() const {
+    std::vector<std::string> texts;
+    for (const Notice& notice : notices_)
+        texts.push_back(notice.text);
+    return texts;
+}
+
+void Notices::add(std::string_view text, Ticks now) {
+    notices_.push_back({std::string(text), width_for(text), now + LIFETIME});
+    damage_all();
+}
+
+void Notices::expire(Ticks now) {
+    const auto oldest_is_over = [&] { return !notices_.empty() && notices_.front().last_tick < now; };
+    if (!oldest_is_over())
+        return;
+    damage_all();
+    while (oldest_is_over())
+        notices_.pop_front();
+    damage_all();
+}
+
+// The first one below the screen still casts its shadow onto it.
+int Notices::count_on_screen() const {
+    return std::min(count_of(notices_), ceil_div(damage_.screen().height(), PITCH) + 1);
+}
+
+Rect Notices::panel(int index) const {
+    const int width = notices_[index].width;
+    return Rect::at(damage_.screen().right() - MARGIN - width, MARGIN + index * PITCH, width, HEIGHT);
+}
+
+void Notices::damage_all() {
+    for (int index = 0; index < count_on_screen(); ++index)
+        damage_.add(Frost::with_shadow(panel(index)));
+}
+
+void Notices::draw(Canvas& back, Frost& frost) const {
+    for (int index = 0; index < count_on_screen(); ++index) {
+        if (!back.clip_rect().intersects(Frost::with_shadow(panel(index))))
+            continue;
+        frost.draw_panel(back, panel(index), GLASS);
+        draw_content(back, panel(index), notices_[index].text, Theme::accent());
+    }
+}

@@ -1,0 +1,152 @@
+#include "lib/desktop/taskbar.h"
+
+#include "lib/platform/clock.h"
+
+namespace {
+
+constexpr int START_W = 56, BUTTONS_LEFT = 64, SETTINGS_W = 32, SHOW_DESKTOP_W = 12;
+constexpr int CLOCK_GAP = 8, CLOCK_PAD = 10;
+// A window's slot includes the gap after its button. A button too narrow for a title shows the icon alone.
+constexpr int WIDEST_SLOT = 168, BUTTON_GAP = 8, TITLED_FROM = 72;
+constexpr int BUTTON_INSET = 6, BUTTON_RADIUS = 8, ICON = 24, ICON_TOP = 12;
+constexpr Color BUTTON_LIT = 0x40FFFFFF, BUTTON_PLAIN = 0x18FFFFFF;
+
+} // namespace
+
+Taskbar::Taskbar(Damage& damage, const DesktopHooks& hooks, WindowStack& stack, StartMenu& menu, Rect area)
+    : damage_(damage),
+      hooks_(hooks),
+      stack_(stack),
+      menu_(menu),
+      area_(area),
+      glass_(area.size()),
+      clock_left_(area.right()) {}
+
+Rect Taskbar::start_zone() const {
+    return area_.left_strip(START_W);
+}
+
+Rect Taskbar::show_desktop_zone() const {
+    return area_.right_strip(SHOW_DESKTOP_W);
+}
+
+Rect Taskbar::settings_zone() const {
+    return area_.left_strip(SETTINGS_W).moved(clock_left_ - CLOCK_GAP - SETTINGS_W, 0);
+}
+
+int Taskbar::slot_width() const {
+    const int room = settings_zone().left() - BUTTONS_LEFT;
+    return std::clamp(room / std::max(count_of(stack_.in_opening_order()), 1), 1, WIDEST_SLOT);
+}
+
+void Taskbar::make_glass(Frost& frost) {
+    glass_.draw(frost.glass(area_), -area_.origin());
+    glass_.fill(glass_.bounds(), 0x9010111A);
+    glass_.fill(glass_.bounds().top_strip(1), 0x30FFFFFF);
+}
+
+void Taskbar::set_settings_icon(AppIcon icon) {
+    settings_icon_ = std::move(icon);
+    damage_.add(area_);
+}
+
+void Taskbar::hover(Point pointer) {
+    const bool hot = settings_zone().contains(pointer);
+    if (std::exchange(settings_hot_, hot) != hot)
+        damage_.add(settings_zone());
+}
+
+void Taskbar::press(Point pointer) {
+    if (start_zone().contains(pointer))
+        return menu_.toggle();
+    if (settings_zone().contains(pointer))
+        return hooks_.launch(std::string(SETTINGS_APP));
+    if (show_desktop_zone().contains(pointer))
+        return stack_.toggle_desktop();
+
+    const WindowList& windows = stack_.in_opening_order();
+    const int index = floor_div(pointer.x - BUTTONS_LEFT, slot_width());
+    if (index < 0 || index >= count_of(windows))
+        return;
+    if (windows[index] == stack_.focused())
+        stack_.minimize(windows[index]);
+    else
+        stack_.focus(windows[index]);
+}
+
+void Taskbar::refresh(Ticks now) {
+    if (std::exchange(seen_revision_, stack_.revision()) != stack_.revision())
+        damage_.add(area_);
+    if (std::exchange(seen_menu_open_, menu_.is_open()) != menu_.is_open())
+        damage_.add(start_zone());
+    if (!clock_checked_ || now - *clock_checked_ >= CLOCK_CHECK_TICKS) {
+        clock_checked_ = now;
+        read_clock();
+    }
+}
+
+void Taskbar::read_clock() {
+    std::string time = Clock::label(), date = Clock::date_label();
+    if (time == time_ && date == date_)
+        return;
+    time_ = std::move(time);
+    date_ = std::move(date);
+    const int width = std::max(Gfx::text_width(time_, Gfx::CLOCK_TIME), Gfx::text_width(date_, Gfx::CLOCK_DATE));
+    const int left = show_desktop_zone().left() - CLOCK_PAD - width;
+    // A clock of another width moves everything that shares the bar with it.
+    const bool moved = std::exchange(clock_left_, left) != left;
+    damage_.add(moved ? area_ : area_.inset(settings_zone().right(), 0, 0, 0));
+}
+
+void Taskbar::draw(Canvas& back, Frost&) const {
+    const auto clip = back.clipped(area_);
+    if (back.clip_rect().empty())
+        return;
+    back.draw(glass_, area_.origin());
+    draw_start_button(back);
+    const int slot = slot_width();
+    Rect column = area_.left_strip(slot - BUTTON_GAP).moved(BUTTONS_LEFT, 0);
+    for (const auto& window : stack_.in_opening_order()) {
+        draw_window_button(back, *window, column);
+        column = column.moved(slot, 0);
+    }
+    draw_settings_button(back);
+    draw_clock(back);
+}
+
+void Taskbar::draw_start_button(Canvas& back) const {
+    if (!back.clip_rect().intersects(start_zone()))
+        return;
+    back.rrect(start_zone().inset(8, BUTTON_INSET), BUTTON_RADIUS, menu_.is_open() ? 0x50FFFFFF : 0x20FFFFFF);
+    const auto gem = [&](int x, int y) { return area_.origin().moved(x, y); };
+    back.tri(gem(18, 18), gem(38, 18), gem(28, 34), Theme::accent());
+    back.tri(gem(21, 12), gem(35, 12), gem(38, 18), Theme::accent_light());
+    back.tri(gem(21, 12), gem(18, 18), gem(38, 18), Theme::accent_light());
+}
+
+void Taskbar::draw_window_button(Canvas& back, const Window& window, Rect column) const {
+    const bool active = &window == stack_.focused().get();
+    back.rrect(column.inset(0, BUTTON_INSET), BUTTON_RADIUS, active ? BUTTON_LIT : BUTTON_PLAIN);
+    window.shown_icon().draw(back, column.origin().moved(8, ICON_TOP), ICON);
+    if (column.width() >= TITLED_FROM) {
+        const Rect box = column.inset(40, 0, 8, 0);
+        const auto clip = back.clipped(box);
+        back.text(box.origin().moved(0, 16), window.shown_title(), window.minimized() ? Theme::DIM : Theme::TEXT);
+    }
+    if (active)
+        back.fill(column.center().x - 10, column.top() + 40, 20, 2, Theme::accent());
+}
+
+void Taskbar::draw_settings_button(Canvas& back) const {
+    const Rect zone = settings_zone();
+    back.rrect(zone.inset(2, BUTTON_INSET), BUTTON_RADIUS, settings_hot_ ? BUTTON_LIT : BUTTON_PLAIN);
+    settings_icon_.draw(back, zone.origin().moved((SETTINGS_W - ICON) / 2, ICON_TOP), ICON);
+}
+
+void Taskbar::draw_clock(Canvas& back) const {
+    const int time_h = Gfx::line_height(Gfx::CLOCK_TIME), date_h = Gfx::line_height(Gfx::CLOCK_DATE);
+    const Point corner{clock_left_, area_.top() + std::max((area_.height() - time_h - date_h) / 2, 2)};
+    back.text(corner, time_, Theme::TEXT, Gfx::CLOCK_TIME);
+    back.text(corner.moved(0, time_h), date_, Theme::DIM, Gfx::CLOCK_DATE);
+    back.fill(show_desktop_zone().left_strip(1).inset(0, 8), 0x40FFFFFF);
+}

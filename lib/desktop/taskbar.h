@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/desktop/overlay.h"
+#include "lib/desktop/start_menu.h"
+#include "lib/desktop/window_stack.h"
+#include "lib/platform/hw.h"
+
+// The strip along the bottom of the screen: the start button, a button for each window, Settings, the clock, and the
+// edge that shows the desktop.
+class Taskbar final : public Overlay {
+public:
+    static constexpr std::string_view SETTINGS_APP = "Settings";
+
+    Taskbar(Damage& damage, const DesktopHooks& hooks, WindowStack& stack, StartMenu& menu, Rect area);
+
+    Rect area() const { return area_; }
+    Rect start_zone() const;
+
+    // Prepares the empty bar, once for each wallpaper.
+    void make_glass(Frost& frost);
+    void set_settings_icon(AppIcon icon);
+
+    void hover(Point pointer);
+    void press(Point pointer);
+    // Catches up with the windows, the start menu and the time.
+    void refresh(Ticks now);
+
+    void draw(Canvas& back, Frost& frost) const override;
+
+private:
+    static constexpr Ticks CLOCK_CHECK_TICKS = 50;
+
+    Rect show_desktop_zone() const;
+    Rect settings_zone() const;
+    int slot_width() const;
+    void read_clock();
+
+    void draw_start_button(Canvas& back) const;
+    void draw_window_button(Canvas& back, const Window& window, Rect column) const;
+    void draw_settings_button(Canvas& back) const;
+    void draw_clock(Canvas& back) const;
+
+    Damage& damage_;
+    const DesktopHooks& hooks_;
+    WindowStack& stack_;
+    StartMenu& menu_;
+    Rect area_;
+    Canvas glass_;
+    AppIcon settings_icon_;
+    bool settings_hot_ = false;
+    std::string time_, date_;
+    int clock_left_;
+    std::optional<Ticks> clock_checked_;
+    int64_t seen_revision_ = 0;
+    bool seen_menu_open_ = false;
+};

@@ -1,0 +1,192 @@
+#include "lib/desktop/window_stack.h"
+
+namespace {
+
+// New windows cascade from a little above and left of the middle.
+constexpr Point CASCADE_START{-60, -40}, CASCADE_STEP{28, 24};
+constexpr int KEPT_ABOVE_TASKBAR = 60;
+// On a screen no wider than this, windows open maximized.
+constexpr int COMPACT_VIEWPORT_W = 768;
+
+// An app's first size is its own choice, as long as there is room for the round corners and a canvas can be had.
+Size drawable(Size client) {
+    constexpr int LEAST = 2 * Window::RADIUS, MOST = 4096;
+    return {std::clamp(client.width, LEAST, MOST), std::clamp(client.height, LEAST, MOST)};
+}
+
+void tick(Window& window) {
+    window.call([](App& app) { app.tick(); });
+}
+
+} // namespace
+
+// Apps open and close windows in their handlers, so this walks a copy, and skips what has closed meanwhile.
+template <typename Action>
+void WindowStack::for_each_window(Action action) {
+    WindowList walk = std::move(spare_);
+    walk.assign(windows_.begin(), windows_.end());
+    for (const auto& window : walk)
+        if (window->is_open())
+            action(window);
+    walk.clear();
+    spare_ = std::move(walk);
+}
+
+std::shared_ptr<Window> WindowStack::window_at(Point point) const {
+    const auto found = std::find_if(windows_.rbegin(), windows_.rend(), [&](const auto& window) {
+        return window->visible() && window->frame().contains(point);
+    });
+    return found == windows_.rend() ? nullptr : *found;
+}
+
+std::shared_ptr<Window> WindowStack::open(std::shared_ptr<App> app, int icons_right) {
+    const Size client = drawable(app->initial_size());
+    const auto window = Window::make(std::move(app), place_for(client, icons_right), client);
+    windows_.push_back(window);
+    opened_.push_back(window);
+    focus(window);
+    window->call([](App& opened) { opened.opened(); });
+    if (work_area_.width() <= COMPACT_VIEWPORT_W && !window->maximized())
+        window->toggle_maximize(work_area_);
+    return window;
+}
+
+Point WindowStack::place_for(Size client, int icons_right) const {
+    const bool fits_beside_icons = client.width <= work_area_.width() - icons_right;
+    const Rect room = fits_beside_icons ? work_area_.inset(icons_right, 0, 0, 0) : work_area_;
+    const int steps = count_of(windows_);
+    const Point middle = room.centered({client.width, client.height + Window::TITLE_H}).origin();
+    const Point wanted = (middle + CASCADE_START).moved(CASCADE_STEP.x * steps, CASCADE_STEP.y * steps);
+    return {std::max(std::min(wanted.x, room.right() - client.width), room.left()),
+            std::max(std::min(wanted.y, room.bottom() - KEPT_ABOVE_TASKBAR), 0)};
+}
+
+void WindowStack::close(std::shared_ptr<Window> window) {
+    if (!window || std::exchange(window->closing_, true))
+        return;
+    // Even an app that has failed gets its chance to save and to stop its tasks.
+    const auto failure = attempt([&] { window->app()->closed(); });
+    if (!window->failure_)
+        window->failure_ = failure;
+
+    for (WindowList* list : {&windows_, &opened_, &put_away_})
+        std::erase(*list, window);
+    if (Console::sink() == window->app())
+        Console::set_sink({});
+    hide(*window, Window::State::CLOSED);
+    tick(*window);
+    closed_.push_back(std::move(window));
+}
+
+void WindowStack::focus(std::shared_ptr<Window> window) {
+    if (window && !window->is_open())
+        return;
+    ++revision_;
+    if (focus_ && focus_ != window && focus_->visible())
+        damage_chrome(*focus_);
+    focus_ = window;
+    if (!window)
+        return;
+    if (window == windows_.back() && window->visible())
+        return damage_chrome(*window);
+    std::erase(windows_, window);
+    windows_.push_back(window);
+    window->state_ = Window::State::VISIBLE;
+    damage_.add(window->bounds());
+}
+
+void WindowStack::minimize(std::shared_ptr<Window> window) {
+    if (window && window->visible())
+        hide(*window, Window::State::MINIMIZED);
+}
+
+void WindowStack::maximize(std::shared_ptr<Window> window) {
+    if (window && window->is_open())
+        window->toggle_maximize(work_area_);
+}
+
+void WindowStack::hide(Window& window, Window::State state) {
+    ++revision_;
+    window.state_ = state;
+    damage_.add(window.shown_bounds_);
+    if (focus_.get() == &window)
+        focus_topmost();
+}
+
+void WindowStack::focus_topmost() {
+    const auto topmost =
+        std::find_if(windows_.rbegin(), windows_.rend(), [](const auto& each) { return each->visible(); });
+    focus(topmost == windows_.rend() ? nullptr : *topmost);
+}
+
+void WindowStack::toggle_desktop() {
+    damage_.add_all();
+    WindowList visible = windows_;
+    std::erase_if(visible, [](const auto& window) { return !window->visible(); });
+    if (visible.empty())
+        return restore_desktop();
+
+    put_away_ = visible;
+    focus(nullptr);
+    for (const auto& window : visible)
+        hide(*window, Window::State::MINIMIZED);
+    // A last tick, in which a game sees that it has lost the focus.
+    for (const auto& window : visible)
+        if (window->is_open())
+            tick(*window);
+}
+
+void WindowStack::restore_desktop() {
+    for (const auto& window : std::exchange(put_away_, {}))
+        window->state_ = Window::State::VISIBLE;
+    focus_topmost();
+}
+
+void WindowStack::tick_apps() {
+    for_each_window([](const auto& window) {
+        if (window->visible())
+            tick(*window);
+    });
+}
+
+void WindowStack::refresh_labels() {
+    for_each_window([this](const auto& window) {
+        if (!window->refresh_label())
+            return;
+        ++revision_;
+        if (window->visible())
+            damage_.add(window->title_bar());
+    });
+}
+
+void WindowStack::redraw_apps() {
+    for_each_window([this](const auto& window) {
+        if (window->dirty() && window->visible()) {
+            window->redraw();
+            damage_.add(window->client());
+        }
+    });
+}
+
+void WindowStack::close_failed() {
+    for_each_window([this](const auto& window) {
+        if (window->failure())
+            close(window);
+    });
+}
+
+void WindowStack::damage_moved() {
+    for (const auto& window : windows_) {
+        const Rect before = std::exchange(window->shown_bounds_, window->bounds());
+        if (before != window->bounds() && window->visible()) {
+            damage_.add(before);
+            damage_.add(window->bounds());
+        }
+    }
+}
+
+// What the focus changes: the title bar, the outline and the shadow.
+void WindowStack::damage_chrome(const Window& window) {
+    for (const Rect strip : window.bounds().around(window.client().inset(1, 0, 1, Window::RADIUS)))
+        damage_.add(strip);
+}

@@ -1,0 +1,190 @@
+#include "lib/desktop/wm.h"
+
+#include "lib/desktop/input_router.h"
+#include "lib/desktop/shell.h"
+#include "lib/platform/port.h"
+#include "lib/platform/serial.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+WM* current_wm = nullptr;
+
+} // namespace
+
+WM::WM(std::shared_ptr<const Canvas> wallpaper, Address framebuffer, HostLink* host_link)
+    : size_(wallpaper->size()),
+      shell_(std::make_unique<Shell>(std::move(wallpaper), work_area(), framebuffer)),
+      input_(std::make_unique<InputRouter>(*shell_, host_link)) {
+    current_wm = this;
+}
+
+// The windows go first, while their apps can still reach everything.
+WM::~WM() {
+    while (!shell_->stack.windows().empty())
+        close(shell_->stack.windows().back());
+    bury_closed_windows();
+    current_wm = nullptr;
+}
+
+WM& WM::current() {
+    if (!current_wm)
+        throw Error("RuntimeError", "there is no window manager");
+    return *current_wm;
+}
+
+void WM::frame() {
+    input_->handle_keys();
+    input_->handle_mouse();
+    drain_stdout();
+
+    WindowStack& stack = shell_->stack;
+    stack.tick_apps();
+    stack.refresh_labels();
+    stack.redraw_apps();
+    stack.close_failed();
+    bury_closed_windows();
+
+    // No app runs from here on, so what the pieces see now is what gets painted.
+    const Ticks now = Port::ticks();
+    stack.damage_moved();
+    shell_->drag.refresh();
+    shell_->taskbar.refresh(now);
+    shell_->notices.expire(now);
+    shell_->compositor.composite(input_->pointer());
+}
+
+void WM::bury_closed_windows() {
+    shell_->switcher.refresh();
+    for (const auto& window : shell_->stack.take_closed())
+        if (window->failure())
+            report_failure(window->shown_title(), *window->failure());
+}
+
+std::shared_ptr<Window> WM::open(std::shared_ptr<App> app) {
+    if (!app)
+        throw ArgumentError("there is no app to open");
+    if (app->window_is_open()) {
+        focus(app->window());
+        return app->window();
+    }
+    shell_->hooks.before_open();
+    return shell_->stack.open(std::move(app), shell_->icons.right());
+}
+
+void WM::close(std::shared_ptr<Window> window) {
+    shell_->stack.close(std::move(window));
+}
+
+void WM::focus(std::shared_ptr<Window> window) {
+    shell_->stack.focus(std::move(window));
+}
+
+void WM::minimize(std::shared_ptr<Window> window) {
+    shell_->stack.minimize(std::move(window));
+}
+
+void WM::maximize(std::shared_ptr<Window> window) {
+    shell_->stack.maximize(std::move(window));
+}
+
+void WM::toggle_desktop() {
+    shell_->stack.toggle_desktop();
+}
+
+WindowList WM::windows() const {
+    return shell_->stack.windows();
+}
+
+std::shared_ptr<Window> WM::focused() const {
+    return shell_->stack.focused();
+}
+
+void WM::notify(std::string_view text) {
+    shell_->notices.add(text, Port::ticks());
+}
+
+std::vector<std::string> WM::notices() const {
+    return shell_->notices.texts();
+}
+
+void WM::report_failure(std::string_view app_name, const Error& failure) {
+    Serial::log("app failed: {}: {}", app_name, failure.describe());
+    notify(fmt::format("{} failed: {}", app_name, UI::ellipsis(failure.describe(), w() / 2)));
+}
+
+void WM::show_caption(std::string_view heading, std::string_view text, std::string_view hint) {
+    shell_->caption.show(heading, text, hint);
+}
+
+void WM::hide_caption() {
+    shell_->caption.hide();
+}
+
+bool WM::caption_shown() const {
+    return shell_->caption.shown();
+}
+
+void WM::set_shortcuts(std::vector<Shortcut> in_menu, std::vector<Shortcut> on_desktop) {
+    const auto settings = std::ranges::find(in_menu, Taskbar::SETTINGS_APP, &Shortcut::name);
+    shell_->taskbar.set_settings_icon(settings == in_menu.end() ? AppIcon{} : settings->icon);
+    shell_->menu.set_shortcuts(std::move(in_menu));
+    shell_->icons.set_shortcuts(std::move(on_desktop));
+}
+
+const std::shared_ptr<const Canvas>& WM::wallpaper() const {
+    return shell_->compositor.wallpaper();
+}
+
+void WM::set_wallpaper(std::shared_ptr<const Canvas> picture) {
+    shell_->compositor.set_wallpaper(std::move(picture));
+    shell_->taskbar.make_glass(shell_->compositor.frost());
+}
+
+void WM::accent_changed() {
+    for (const auto& window : shell_->stack.windows())
+        window->invalidate();
+    damage_all();
+}
+
+void WM::damage_all() {
+    shell_->damage.add_all();
+}
+
+void WM::key(const KeyEvent& event) {
+    input_->key(event);
+}
+
+Keyboard& WM::keyboard() {
+    return input_->keyboard();
+}
+
+Mouse& WM::mouse() {
+    return input_->mouse();
+}
+
+DesktopHooks& WM::hooks() {
+    return shell_->hooks;
+}
+
+void WM::drain_stdout() {
+    const std::string text = Console::take();
+    if (text.empty())
+        return;
+    const auto sink = Console::sink();
+    const auto app = std::dynamic_pointer_cast<App>(sink);
+    if (app && app->window_is_open())
+        app->window()->call([&](App& receiver) { receiver.write(text); });
+    else if (sink && !app)
+        sink->write(text);
+    else
+        Serial::log(text);
+}
+
+bool WM::interrupt_key() {
+    return input_->interrupt_key();
+}
+
+void WM::announce(std::string_view text) {
+    shell_->compositor.show_banner(text);
+}

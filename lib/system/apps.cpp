@@ -1,0 +1,34 @@
+#include "lib/system/apps.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<Apps::Entry> entries;
+
+} // namespace
+
+void Apps::set_table(std::vector<Entry> table) {
+    entries = std::move(table);
+}
+
+std::span<const Apps::Entry> Apps::table() {
+    return entries;
+}
+
+std::vector<std::string> Apps::names() {
+    std::vector<std::string> names;
+    for (const Entry& entry : entries)
+        names.emplace_back(entry.name);
+    return names;
+}
+
+const Apps::Entry* Apps::find(std::string_view name) {
+    const auto found = std::ranges::find(entries, name, &Entry::name);
+    return found == entries.end() ? nullptr : &*found;
+}
+
+std::shared_ptr<App> Apps::make(std::string_view name) {
+    const Entry* entry = find(name);
+    return entry ? entry->make() : nullptr;
+}

@@ -1,0 +1,163 @@
+#include "lib/system/velmar.h"
+
+#include <map>
+
+#include "lib/desktop/wm.h"
+#include "lib/platform/port.h"
+#include "lib/storage/file_store.h"
+#include "lib/system/apps.h"
+
+namespace {
+
+// The keyboard controller can pulse the processor's reset line. A PC without one has the chipset's register.
+constexpr uint16_t KEYBOARD_COMMAND = 0x64, RESET_CONTROL = 0xCF9;
+constexpr uint8_t PULSE_RESET = 0xFE, HARD_RESET = 1 << 1, START_RESET = 1 << 2;
+
+struct Directory {
+    Velmar::Services services;
+    std::vector<std::string> installed_names;
+    Velmar::AppMaker make_installed;
+    std::map<std::string, std::shared_ptr<App>> samples;
+};
+
+Directory directory;
+
+template <typename Service>
+Service& required(Service* service, std::string_view name) {
+    if (!service)
+        throw Error("RuntimeError", fmt::format("there is no {}", name));
+    return *service;
+}
+
+std::shared_ptr<App> make_app(const std::string& name) {
+    if (auto app = Apps::make(name))
+        return app;
+    // A copy, because building an app runs the user's code, which may install another.
+    const Velmar::AppMaker make_installed = directory.make_installed;
+    return make_installed ? make_installed(name) : nullptr;
+}
+
+template <typename Wanted>
+std::vector<std::string> names_where(Wanted wanted) {
+    std::vector<std::string> names;
+    for (const Apps::Entry& entry : Apps::table())
+        if (wanted(entry.place))
+            names.emplace_back(entry.name);
+    names.insert(names.end(), directory.installed_names.begin(), directory.installed_names.end());
+    return names;
+}
+
+std::vector<Shortcut> shortcuts_to(const std::vector<std::string>& names) {
+    std::vector<Shortcut> shortcuts;
+    for (const std::string& name : names) {
+        AppIcon icon;
+        const auto failure = attempt([&] {
+            if (const auto app = Velmar::sample(name))
+                icon = AppIcon::of(*app);
+        });
+        if (failure)
+            Velmar::wm().report_failure(name, *failure);
+        shortcuts.push_back({name, std::move(icon)});
+    }
+    return shortcuts;
+}
+
+void show_shortcuts() {
+    Velmar::wm().set_shortcuts(shortcuts_to(Velmar::app_names()), shortcuts_to(Velmar::desktop_names()));
+}
+
+} // namespace
+
+void Velmar::install(const Services& services) {
+    directory = {services};
+    if (!services.wm)
+        return;
+    sched().set_desktop(services.wm);
+    wm().hooks().launch = launch;
+    wm().hooks().restart = reboot;
+    show_shortcuts();
+}
+
+void Velmar::set_net(Network* network) {
+    directory.services.net = network;
+}
+
+WM& Velmar::wm() {
+    return required(directory.services.wm, "window manager");
+}
+
+Scheduler& Velmar::sched() {
+    return required(directory.services.sched, "scheduler");
+}
+
+FileStore& Velmar::files() {
+    return required(directory.services.files, "file store");
+}
+
+Wallpapers& Velmar::wallpapers() {
+    return required(directory.services.wallpapers, "choice of wallpapers");
+}
+
+Network& Velmar::net() {
+    return required(directory.services.net, "network");
+}
+
+void Velmar::set_installed_apps(std::vector<std::string> names, AppMaker make) {
+    for (const std::string& name : directory.installed_names)
+        directory.samples.erase(name);
+    directory.installed_names = std::move(names);
+    directory.make_installed = std::move(make);
+    show_shortcuts();
+}
+
+std::vector<std::string> Velmar::all_app_names() {
+    return names_where([](Apps::Place) { return true; });
+}
+
+std::vector<std::string> Velmar::app_names() {
+    return names_where([](Apps::Place place) { return place != Apps::Place::LAUNCHER; });
+}
+
+std::vector<std::string> Velmar::desktop_names() {
+    return names_where([](Apps::Place place) { return place == Apps::Place::EVERYWHERE; });
+}
+
+std::shared_ptr<App> Velmar::sample(const std::string& name) {
+    if (const auto kept = directory.samples.find(name); kept != directory.samples.end())
+        return kept->second;
+    auto app = make_app(name);
+    if (app)
+        directory.samples[name] = app;
+    return app;
+}
+
+std::shared_ptr<App> Velmar::launch(const std::string& name) {
+    std::shared_ptr<App> app;
+    const auto failure = attempt([&] {
+        app = make_app(name);
+        if (app)
+            wm().open(app);
+        else
+            wm().notify("No app called " + name);
+    });
+    if (failure)
+        wm().report_failure(name, *failure);
+    return failure ? nullptr : app;
+}
+
+std::shared_ptr<App> Velmar::open_file(const std::string& app_name, const std::string& file_name) {
+    auto app = launch(app_name);
+    if (app && app->window_is_open())
+        app->window()->call([&](App& opened) { opened.open_file(file_name); });
+    return app;
+}
+
+void Velmar::reboot() {
+    for (const auto& window : wm().windows())
+        if (window->is_open())
+            window->call([](App& app) { app.closed(); });
+    files().flush();
+    Port::outb(KEYBOARD_COMMAND, PULSE_RESET);
+    Port::outb(RESET_CONTROL, HARD_RESET);
+    Port::outb(RESET_CONTROL, HARD_RESET | START_RESET);
+}

@@ -1,0 +1,439 @@
+#include <gtest/gtest.h>
+
+#include "lib/input/keyboard.h"
+#include "lib/input/mouse.h"
+#include "lib/input/scancode.h"
+#include "tests/support/desktop/probe_app.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+using Calls = ProbeApp::Calls;
+using Names = std::vector<std::string>;
+
+class Desktop : public testing::Test, public TestDesktop {
+protected:
+    Desktop() {
+        wm().hooks().launch = [this](std::string name) { launched.push_back(std::move(name)); };
+        wm().hooks().restart = [this] { launched.push_back("restart"); };
+    }
+
+    std::shared_ptr<ProbeApp> probe(std::string name = "Probe") {
+        auto app = std::make_shared<ProbeApp>();
+        app->name = std::move(name);
+        show(app);
+        app->take_calls();
+        return app;
+    }
+
+    void offer(const Names& names) {
+        std::vector<Shortcut> shortcuts;
+        for (const std::string& name : names)
+            shortcuts.push_back({name, {}});
+        wm().set_shortcuts(shortcuts, shortcuts);
+    }
+
+    void offer_numbers(int count) {
+        Names names;
+        for (int number = 0; number < count; ++number)
+            names.push_back(std::to_string(number));
+        offer(names);
+    }
+
+    void tap(Point on_screen) {
+        point(on_screen, Mouse::LEFT);
+        point(on_screen);
+    }
+
+    void pull(Point from, Point to) {
+        machine().advance(100);
+        point(from, Mouse::LEFT);
+        point(to, Mouse::LEFT);
+        point(to);
+    }
+
+    void keys(std::initializer_list<std::string_view> chords) {
+        for (const std::string_view chord : chords)
+            press(chord);
+    }
+
+    void print(std::string_view text) {
+        machine().console.assign(text.begin(), text.end());
+        frame();
+    }
+
+    // Bottom to top: the focused one marked, minimized ones in brackets.
+    std::string stack() {
+        std::string text;
+        for (const auto& each : wm().windows())
+            text += each->minimized() ? "(" + each->shown_title() + ")"
+                                      : each->shown_title() + (each == wm().focused() ? "*" : "");
+        return text;
+    }
+
+    Names launched;
+};
+
+TEST_F(Desktop, NewWindowsCascadeBesideTheIconsAndStayWithinReach) {
+    EXPECT_EQ(probe()->window()->frame(), Rect::at(268, 69, 640, 454));
+    EXPECT_EQ(probe()->window()->frame().origin(), (Point{296, 93}));
+    for (int more = 0; more < 28; ++more)
+        wm().open(std::make_shared<App>());
+    EXPECT_EQ(window().frame().origin(), (Point{640, 612}));
+
+    for (const auto& each : wm().windows())
+        wm().close(each);
+    offer_numbers(18);
+    for (const auto& [size, corner] :
+         {std::pair{Size{900, 701}, Point{330, 0}}, {{1000, 400}, {80, 79}}, {{1400, 400}, {0, 79}}}) {
+        const auto app = std::make_shared<ProbeApp>();
+        app->size = size;
+        EXPECT_EQ(wm().open(app)->frame().origin(), corner);
+        app->close_window();
+    }
+}
+
+TEST(CompactDesktop, OpensWindowsMaximized) {
+    TestDesktop desktop({.screen{768, 600}});
+    EXPECT_EQ(desktop.open<ProbeApp>()->take_calls(), (Calls{"opened", "resized 768x518"}));
+    desktop.wm().maximize(desktop.wm().focused());
+    EXPECT_EQ(desktop.canvas().size(), (Size{640, 420}));
+}
+
+TEST_F(Desktop, OnlyVisibleAppsAreTickedAndOnlyInvalidOnesDrawn) {
+    const auto app = probe();
+    advance(3);
+    EXPECT_EQ(std::pair(app->ticks, app->draws), std::pair(4, 1));
+
+    wm().minimize(app->window());
+    app->invalidate();
+    app->name = "Renamed";
+    advance(3);
+    EXPECT_EQ(std::pair(app->ticks, app->draws), std::pair(4, 1));
+    EXPECT_EQ(stack(), "(Renamed)");
+
+    wm().focus(app->window());
+    app->on_call = [&](const std::string& call) {
+        if (call == "draw")
+            app->invalidate();
+    };
+    advance(3);
+    EXPECT_EQ(app->draws, 4);
+}
+
+TEST_F(Desktop, AnAppMayCloseItselfInAnyCallAndLivesUntilTheFrameEnds) {
+    const auto bystander = probe("B");
+    for (const std::string fatal : {"key a", "down 5,5", "tick", "draw", "resized 300x300", "write x", "closed"}) {
+        SCOPED_TRACE(fatal);
+        const std::weak_ptr<ProbeApp> weak = probe();
+        ProbeApp* app = weak.lock().get();
+        int farewells = 0, last_ticks = 0;
+        app->on_call = [&, app](const std::string& call) {
+            farewells += call == "closed";
+            last_ticks += call == "tick" && !app->window_is_open() && !app->has_focus();
+            if (call == fatal)
+                app->close_window();
+            app->color = Theme::GREEN;
+        };
+        Console::set_sink(weak);
+        const std::function<void()> steps[] = {[&] { press("a"); },
+                                               [&] {
+                                                   click({5, 5});
+                                               },
+                                               [&] {
+                                                   resize({300, 300});
+                                               },
+                                               [&] { print("x"); }, [&] { close(); }};
+        for (const auto& step : steps)
+            if (!weak.expired())
+                step();
+        EXPECT_TRUE(weak.expired());
+        EXPECT_EQ(std::pair(farewells, last_ticks), std::pair(1, 1));
+        EXPECT_EQ(stack(), "B*");
+        skip(100);
+    }
+}
+
+TEST_F(Desktop, AnExceptionFromAnyCallClosesThatWindowAlone) {
+    const auto bystander = probe("B");
+    for (const std::string fatal :
+         {"opened", "key a", "down 5,5", "tick", "draw", "resized 300x300", "write x", "closed"}) {
+        SCOPED_TRACE(fatal);
+        const auto app = std::make_shared<ProbeApp>();
+        app->on_call = [&](const std::string& call) {
+            if (call == fatal)
+                throw IndexError("in {}", call);
+        };
+        Console::set_sink(app);
+        EXPECT_THROW((show(app), press("a"), click({5, 5}), resize({300, 300}), print("x"), close()), Error);
+        EXPECT_EQ(last_notice(), "Probe failed: IndexError: in " + fatal);
+        EXPECT_EQ(app->take_calls().back(), "closed");
+        EXPECT_EQ(stack(), "B*");
+        point({0, 0});
+        skip(100);
+    }
+}
+
+TEST_F(Desktop, OutputGoesToTheSinkUntilItsWindowCloses) {
+    const auto app = probe();
+    Console::set_sink(app);
+    print("one\ntwo");
+    EXPECT_EQ(app->take_calls(), Calls{"write one\ntwo"});
+    close();
+    EXPECT_EQ(Console::sink(), nullptr);
+    Console::set_sink(app);
+    print("late");
+    EXPECT_TRUE(machine().logged("late"));
+    EXPECT_EQ(app->take_calls(), Calls{"closed"});
+}
+
+TEST_F(Desktop, ShortcutsAndHooksKeepTheirKeysFromTheApp) {
+    const auto app = probe();
+    wm().hooks().take_key = [](const KeyEvent& event) { return event.key == Key::F1; };
+    keys({"a", "f1", "super", "b", "alt+tab", "esc", "ctrl+esc", "ctrl+esc", "ctrl+alt+d", "c", "ctrl+alt+d", "ctrl+d",
+          "ctrl+shift+w"});
+    EXPECT_EQ(app->take_calls(), (Calls{"key a", "key d", "closed"}));
+}
+
+TEST_F(Desktop, CtrlCIsTakenAheadOfTheFrameAndOtherKeysWait) {
+    const auto app = probe();
+    constexpr uint8_t A = 0x1E, C = 0x2E;
+    wm().hooks().poll_devices = [codes = std::vector<uint8_t>{A, Scancode::CTRL, C}](Keyboard& keyboard,
+                                                                                     Mouse&) mutable {
+        for (const uint8_t code : std::exchange(codes, {}))
+            keyboard.feed(code);
+    };
+    EXPECT_TRUE(wm().interrupt_key());
+    EXPECT_FALSE(wm().interrupt_key());
+    frame();
+    EXPECT_EQ(app->take_calls(), Calls{"key a"});
+}
+
+TEST_F(Desktop, PointerEventsComeInClientCoordinatesAndFollowTheCapture) {
+    const auto lower = probe(), upper = probe();
+    lower->window()->move_to({0, 0});
+    upper->window()->move_to({600, 300});
+    point({10, 44});
+    point({700, 400});
+    wm().mouse().move_to(10, 10, 0);
+    wm().mouse().move_to(10, 10, 0, 2);
+    frame();
+    EXPECT_EQ(lower->take_calls(), (Calls{"move 10,10", "move -1,-1"}));
+    EXPECT_EQ(upper->take_calls(), (Calls{"move 100,66", "wheel 100,66", "move -1,-1"}));
+
+    tap({700, 700});
+    EXPECT_EQ(upper->take_calls(), Calls{}) << "the taskbar lies over the window";
+    pull({10, 44}, {900, 10});
+    EXPECT_EQ(lower->take_calls(), (Calls{"down 10,10", "drag 900,-24", "up 900,-24"}));
+    EXPECT_TRUE(lower->has_focus());
+}
+
+TEST_F(Desktop, ADoubleClickIsTwoPressesCloseInTimeAndPlace) {
+    const auto app = probe();
+    const auto doubles = [&](Ticks pause, Point place) {
+        machine().advance(pause);
+        click(place);
+        return app->take_calls()[1].starts_with("down twice");
+    };
+    EXPECT_FALSE(doubles(0, {10, 10}));
+    EXPECT_TRUE(doubles(39, {15, 15}));
+    EXPECT_FALSE(doubles(0, {15, 15})) << "a third press begins a new pair";
+    EXPECT_FALSE(doubles(40, {15, 15}));
+    EXPECT_FALSE(doubles(0, {21, 15}));
+    EXPECT_FALSE(doubles(0, {21, 9}));
+
+    wm().mouse().move_to(700, 300, Mouse::LEFT, 0, 2);
+    frame();
+    EXPECT_EQ(app->take_calls(), Calls{"down twice 432,197"}) << "the host's own count holds";
+}
+
+TEST_F(Desktop, TheTitleBarClosesMinimizesAndMaximizes) {
+    const auto lower = probe("A"), upper = probe("B");
+    const Rect free = upper->window()->frame();
+    tap(free.origin().moved(60, 9));
+    EXPECT_EQ(upper->window()->frame(), Rect::at(0, 0, 1280, 672));
+    tap({29, 17});
+    tap({29, 17});
+    EXPECT_EQ(upper->window()->frame(), free) << "a double click just beside a light";
+    tap(free.origin().moved(40, 17));
+    EXPECT_EQ(stack(), "(B)A*");
+    tap(lower->window()->frame().origin().moved(28, 17));
+    EXPECT_EQ(stack(), "(B)");
+}
+
+TEST_F(Desktop, DraggingMovesSnapsAndPullsOut) {
+    const auto dragged = probe()->window();
+    const auto title = [&] { return dragged->title_bar().center(); };
+    pull(title(), {1200, 719});
+    EXPECT_EQ(dragged->frame(), Rect::at(880, 638, 640, 454));
+
+    pull(title(), {1279, 300});
+    EXPECT_EQ(dragged->frame(), Rect::at(640, 0, 640, 672));
+    pull(title(), {0, 0});
+    EXPECT_TRUE(dragged->maximized());
+    pull({320, 17}, {323, 19});
+    EXPECT_TRUE(dragged->maximized());
+    pull({320, 17}, {323, 20});
+    EXPECT_EQ(dragged->frame(), Rect::at(323 - 160, 3, 640, 454)) << "held at a quarter of its title bar";
+
+    pull(title(), {0, 600});
+    EXPECT_EQ(dragged->frame(), Rect::at(0, 0, 640, 672));
+    wm().maximize(dragged);
+    wm().maximize(dragged);
+    EXPECT_EQ(dragged->frame(), Rect::at(0, 218, 640, 454)) << "the place that it comes back to is on the screen";
+}
+
+TEST_F(Desktop, TheGripResizesWithinLimitsAndNeverSnaps) {
+    const auto app = probe();
+    wm().maximize(app->window());
+    pull({1270, 665}, {790, 465});
+    EXPECT_FALSE(window().docked());
+    pull(window().grip().center(), {0, 0});
+    EXPECT_FALSE(window().docked());
+    resize({5000, 5000});
+    resize({1600, 1000});
+    EXPECT_EQ(app->take_calls(),
+              (Calls{"resized 1280x638", "resized 800x438", "resized 200x120", "resized 1600x1000"}));
+}
+
+TEST_F(Desktop, AWindowThatGoesOutOfSightLetsGoOfThePointer) {
+    const auto app = probe();
+    point(window().title_bar().center(), Mouse::LEFT);
+    point({0, 300}, Mouse::LEFT);
+    keys({"ctrl+alt+d", "ctrl+alt+d"});
+    point({0, 300});
+    EXPECT_FALSE(window().docked());
+
+    mouse_down({400, 5});
+    keys({"ctrl+alt+d", "ctrl+alt+d"});
+    mouse_up({400, 5});
+    EXPECT_EQ(app->take_calls(), (Calls{"move 400,5", "down 400,5"}));
+}
+
+TEST_F(Desktop, TheTaskbarsZones) {
+    probe("A");
+    probe("B");
+    const auto after_tap = [&](int x) {
+        tap({x, 700});
+        return stack();
+    };
+    EXPECT_EQ(after_tap(56), "AB*");
+    EXPECT_EQ(after_tap(64 + 167), "BA*");
+    EXPECT_EQ(after_tap(64), "(A)B*");
+    EXPECT_EQ(after_tap(64 + 2 * 168), "(A)B*");
+    EXPECT_EQ(after_tap(1268), "(A)(B)");
+    EXPECT_EQ(after_tap(1267), "(A)(B)");
+    EXPECT_EQ(after_tap(1279), "(A)B*");
+
+    const int clock_w = Gfx::text_width(Clock::date_label(), Gfx::CLOCK_DATE);
+    tap({1258 - clock_w - 9, 700});
+    EXPECT_EQ(launched, Names{"Settings"});
+}
+
+TEST_F(Desktop, ShowingTheDesktopGivesALastTickAndForgetsClosedWindows) {
+    const std::weak_ptr<ProbeApp> doomed = probe("A");
+    const auto game = probe("B");
+    bool paused = false;
+    game->on_call = [&](const std::string&) { paused = !game->has_focus(); };
+    press("ctrl+alt+d");
+    EXPECT_TRUE(paused);
+    doomed.lock()->close_window();
+    frame();
+    EXPECT_TRUE(doomed.expired());
+    press("ctrl+alt+d");
+    EXPECT_EQ(stack(), "B*");
+    game->on_call = [](const std::string&) {};
+}
+
+TEST_F(Desktop, TheSwitcherOffersWindowsFromTheTopDown) {
+    press("alt+tab");
+    probe("A");
+    const std::weak_ptr<ProbeApp> middle = probe("B");
+    probe("C");
+    const auto with_alt = [&](const std::function<void()>& action) {
+        wm().keyboard().feed(Scancode::ALT);
+        action();
+        wm().keyboard().feed(Scancode::ALT | Scancode::RELEASE);
+        frame();
+        return stack();
+    };
+    EXPECT_EQ(with_alt([&] { keys({"alt+tab", "super", "esc"}); }), "ABC*");
+    EXPECT_EQ(with_alt([&] { keys({"alt+tab"}); }), "ACB*");
+    EXPECT_EQ(with_alt([&] { keys({"alt+shift+tab", "alt+tab", "alt+shift+tab"}); }), "CBA*");
+    EXPECT_EQ(with_alt([&] {
+                  keys({"alt+tab", "alt+tab"});
+                  middle.lock()->close_window();
+                  frame();
+                  EXPECT_TRUE(middle.expired());
+              }),
+              "AC*");
+}
+
+TEST_F(Desktop, TheStartMenuByKeys) {
+    const auto choice = [&](std::initializer_list<std::string_view> chords) {
+        launched.clear();
+        press("super");
+        keys(chords);
+        press("enter");
+        return launched.empty() ? "" : launched.back();
+    };
+    offer({"Terminal", "Code", "Calculator", "Clock"});
+    EXPECT_EQ(choice({}), "");
+    EXPECT_EQ(choice({"c", "shift+c", "z"}), "Calculator");
+    EXPECT_EQ(choice({"c", "c", "c", "c"}), "Code");
+    EXPECT_EQ(choice({"up"}), "restart");
+    EXPECT_EQ(choice({"end", "left", "down"}), "Terminal");
+
+    offer_numbers(30);
+    EXPECT_EQ(choice({"down", "right", "right", "right", "left"}), "9");
+    EXPECT_EQ(choice({"end", "up", "left"}), "29");
+    EXPECT_EQ(choice({"down", "pgdn"}), "");
+}
+
+TEST_F(Desktop, TheStartMenuByPointer) {
+    offer_numbers(30);
+    const Point start{55, 700}, first_item{18, 206}, last_slot{687, 597}, gap{100, 247}, next_page{660, 620},
+        restart{583, 655};
+    for (const Point place :
+         {start, gap, last_slot, start, next_page, last_slot, first_item, start, start, restart, start, restart})
+        tap(place);
+    EXPECT_EQ(launched, (Names{"26", "27", "restart"}));
+
+    const auto app = probe();
+    tap(start);
+    tap({900, 300});
+    press("a");
+    EXPECT_EQ(app->take_calls().size(), 3u) << "a press outside closes the menu and still reaches the window";
+}
+
+TEST_F(Desktop, IconsLaunchOnADoubleClickAndTurnPages) {
+    offer_numbers(170);
+    click({18, 12});
+    double_click({122, 12});
+    double_click({116, 12});
+    click({588, 646});
+    double_click({113, 99});
+    wheel({900, 700}, 3);
+    press("right");
+    double_click({18, 104});
+    EXPECT_EQ(launched, (Names{"7", "168", "85"}));
+}
+
+TEST_F(Desktop, NoticesLastThreeHundredTicksEach) {
+    wm().notify("first");
+    skip(100);
+    wm().notify("second");
+    skip(200);
+    EXPECT_EQ(notices(), (Names{"first", "second"}));
+    skip(1);
+    EXPECT_EQ(notices(), Names{"second"});
+
+    for (int flood = 0; flood < 2000; ++flood)
+        wm().notify("again");
+    wm().notify(std::string(1 << 20, 'W'));
+    frame();
+    skip(301);
+    EXPECT_EQ(notices(), Names{});
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "lib/system/preferences.h"
+#include "tests/support/desktop/probe_app.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct UnbuildableApp : App {
+    UnbuildableApp() { throw RangeError("too big"); }
+};
+
+class System : public testing::Test, public TestDesktop {
+protected:
+    System()
+        : TestDesktop({.screen{800, 200},
+                       .apps{Apps::entry<ProbeApp>("Notes"), Apps::entry<ProbeApp>("Chess", Apps::Place::LAUNCHER),
+                             Apps::entry<ProbeApp>("Welcome", Apps::Place::MENU_ONLY),
+                             Apps::entry<UnbuildableApp>("Broken", Apps::Place::LAUNCHER)}}) {}
+
+    std::string saved_after_loading(std::string text) {
+        files().write("settings", std::move(text));
+        Preferences::load();
+        return Preferences::save();
+    }
+};
+
+TEST_F(System, EachListOfNamesLeavesOutItsOwn) {
+    Velmar::set_installed_apps({"Scribble"}, {});
+    EXPECT_EQ(Velmar::all_app_names(), (Names{"Notes", "Chess", "Welcome", "Broken", "Scribble"}));
+    EXPECT_EQ(Velmar::app_names(), (Names{"Notes", "Welcome", "Scribble"}));
+    EXPECT_EQ(Velmar::desktop_names(), (Names{"Notes", "Scribble"}));
+}
+
+TEST_F(System, LaunchingOpensANewWindowOrSaysWhyNot) {
+    const auto app = std::dynamic_pointer_cast<ProbeApp>(Velmar::open_file("Chess", "game"));
+    EXPECT_EQ(app->take_calls(), (ProbeApp::Calls{"opened", "open_file game"}));
+    EXPECT_NE(Velmar::launch("Chess"), app);
+    EXPECT_EQ(Velmar::open_file("chess", "game"), nullptr);
+    EXPECT_EQ(Velmar::launch("Broken"), nullptr);
+    EXPECT_EQ(notices(), (Names{"No app called chess", "Broken failed: RangeError: too big"}));
+    EXPECT_EQ(wm().windows().size(), 2u);
+}
+
+TEST_F(System, AnInstalledAppThatNoLongerBuildsKeepsAnIcon) {
+    Velmar::set_installed_apps({"Scribble"}, [](const std::string&) { return std::make_shared<ProbeApp>(); });
+    EXPECT_EQ(Velmar::sample("Scribble"), Velmar::sample("Scribble"));
+    frame();
+    const Canvas with_sample = screen();
+
+    Velmar::set_installed_apps({"Scribble"}, [](const std::string&) { return nullptr; });
+    EXPECT_EQ(Velmar::sample("Scribble"), nullptr);
+    frame();
+    EXPECT_EQ(first_difference(screen(), with_sample), "");
+    double_click({170, 50});
+    EXPECT_EQ(last_notice(), "No app called Scribble");
+}
+
+TEST_F(System, RestartLetsEveryAppSaveBeforeTheReset) {
+    open<ProbeApp>()->on_call = [](const std::string& call) {
+        if (call == "closed")
+            throw TypeError("cannot save");
+    };
+    const auto notes = open<ProbeApp>();
+    machine().unclaimed_writes.clear();
+    notes->on_call = [&](const std::string& call) {
+        if (call == "closed")
+            files().write("writes so far", std::to_string(machine().unclaimed_writes.size()));
+    };
+    for (const Key key : {Key::SUPER, Key::END, Key::ENTER})
+        wm().key({key});
+    EXPECT_EQ(files().read("writes so far"), "0");
+    EXPECT_EQ(machine().unclaimed_writes,
+              (std::vector<FakeMachine::PortWrite>{{0x64, 0xFE}, {0xCF9, 0x02}, {0xCF9, 0x06}}));
+}
+
+TEST_F(System, PreferencesAreReadForgivinglyAndWrittenWhole) {
+    const std::string defaults = "wallpaper=Aurora\naccent=Ruby\nclock=24\nseconds=no\nutc_offset=0\nwelcome=yes\n";
+    Preferences::load();
+    EXPECT_EQ(Preferences::save(), defaults);
+    EXPECT_EQ(saved_after_loading("wallpaper=Mars\naccent=teal\nclock = 12\nseconds\n=yes\nutc_offset=abc\nwelcome=No"),
+              defaults);
+
+    const auto app = open<ProbeApp>();
+    EXPECT_EQ(
+        saved_after_loading(
+            "accent=Blue\r\naccent=Teal\r\n  clock=12 \nseconds=yes\nutc_offset=-900x\nwelcome=no\nwallpaper=Twilight"),
+        "wallpaper=Twilight\naccent=Teal\nclock=12\nseconds=yes\nutc_offset=-720\nwelcome=no\n");
+    EXPECT_EQ(Theme::accent(), 0xFF14B8A6);
+    const auto before = wm().wallpaper();
+    EXPECT_TRUE(advance_until([&] { return wm().wallpaper() != before; }));
+    EXPECT_EQ(app->draws, 2);
+}
+
+} // namespace
