@@ -1,0 +1,32 @@
+#pragma once
+
+#include "lib/ui/cell_grid.h"
+
+// The three bands of a board game's window: a header, the room for the board, and a footer with a row of buttons.
+struct GameFrame {
+    Size client;
+    bool compact;
+    int margin;
+    int header_h;
+    int footer_h;
+
+    // The client area between the side margins, from a given height down.
+    constexpr Rect line_at(int y) const { return Rect::of(client).inset(margin, y, margin, 0); }
+    constexpr int room() const { return client.width - 2 * margin; }
+    constexpr int middle_h() const { return client.height - header_h - footer_h; }
+
+    // The side of the largest square that leaves some height spare.
+    constexpr int board_room(int spare) const { return std::min(room(), middle_h() - spare); }
+
+    // A square in the middle of its room. It overlaps the footer rather than the header.
+    constexpr Rect board(int side) const {
+        return Rect::at(0, header_h, client.width, std::max(middle_h(), side)).centered({side, side});
+    }
+
+    // A centred row, `drop` below the footer's top. Its buttons share the room, up to the width given.
+    constexpr CellGrid buttons(int count, Size largest, int gap, int drop) const {
+        const int width = std::max(std::min((room() - (count - 1) * gap) / count, largest.width), 1);
+        return CellGrid{.cell = {width, largest.height}, .gap = gap, .columns = count}.centered_across(
+            line_at(client.height - footer_h + drop));
+    }
+};
