@@ -1,0 +1,91 @@
+#include "apps/games/color_cube/color_cube.h"
+
+#include "apps/games/shell/redraw.h"
+#include "lib/platform/port.h"
+
+using namespace ColorCubeControls;
+
+namespace {
+
+constexpr int FULL_GLOW = 96;
+constexpr Key FACE_KEYS[CubeGeometry::N_FACES] = {Key::U, Key::R, Key::F, Key::D, Key::L, Key::B};
+
+std::optional<CubeMove> move_of(const KeyEvent& event) {
+    using enum CubeMove::Step;
+    const Key* face = std::ranges::find(FACE_KEYS, event.key);
+    if (face == std::end(FACE_KEYS))
+        return std::nullopt;
+    const CubeMove::Step unshifted = event.alt ? HALF : QUARTER;
+    return CubeMove(static_cast<int>(face - FACE_KEYS), event.shift ? PRIME : unshifted);
+}
+
+} // namespace
+
+void ColorCube::draw_game(Canvas& canvas) {
+    ColorCubePainter(canvas, puzzle_, {focus(), hot_control_, glow()}).draw();
+}
+
+ColorCubePainter::Glow ColorCube::glow() const {
+    if (!flash_)
+        return {};
+    const Ticks left = std::max<Ticks>(flash_->started_at + FLASH_TICKS - Port::ticks(), 0);
+    return {flash_->face, static_cast<int>(left * FULL_GLOW / FLASH_TICKS)};
+}
+
+void ColorCube::key(const KeyEvent& event) {
+    if (!event.ctrl)
+        StartScreenHost::key(event);
+}
+
+void ColorCube::game_key(const KeyEvent& event) {
+    if (const auto arrow = event.arrow())
+        focus_.set(neighbor(focus(), *arrow));
+    else if (event.key == Key::TAB)
+        focus_.move(event.shift ? -1 : 1);
+    else if (event.activates())
+        activate_control(focus());
+    else if (const auto move = move_of(event))
+        activate_control(move->index());
+    else if (event.key == Key::S)
+        perform(SCRAMBLE_CONTROL);
+    else if (event.key == Key::N)
+        perform(RESET_CONTROL);
+    else
+        return;
+    invalidate();
+}
+
+void ColorCube::game_mouse(const MouseEvent& event) {
+    const auto control = ColorCubeLayout(client_size()).control_at(event.position());
+    if (event.is_move()) {
+        set_shown(*this, hot_control_, control);
+    } else if (event.is_press() && control) {
+        activate_control(*control);
+        invalidate();
+    }
+}
+
+void ColorCube::game_tick(Ticks now) {
+    if (!flash_)
+        return;
+    if (now - flash_->started_at >= FLASH_TICKS)
+        flash_.reset();
+    invalidate();
+}
+
+void ColorCube::activate_control(int control) {
+    focus_.set(control);
+    perform(control);
+}
+
+void ColorCube::perform(int control) {
+    flash_.reset();
+    if (const auto move = CubeMove::from_index(control)) {
+        puzzle_.apply_move(*move);
+        flash_ = Flash{move->face(), Port::ticks()};
+    } else if (control == SCRAMBLE_CONTROL) {
+        puzzle_.scramble_cube();
+    } else {
+        puzzle_.reset_cube();
+    }
+}
