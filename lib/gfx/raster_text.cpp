@@ -21,11 +21,12 @@ int RasterText::text(Raster& raster, Point place, std::string_view text, Color c
     const int limit = raster.clip_rect().right();
     int pen = place.x;
     for (const Utf8::Character& character : Utf8::Characters(text)) {
-        if (pen >= limit)
-            break;
         const Gfx::Glyph& glyph = font.glyph_for(character.code);
         const WideRect box{int64_t{pen} + glyph.x_offset, int64_t{place.y} + glyph.y_offset, glyph.width, glyph.height};
         draw_glyph(raster, box, font.coverage(glyph), color);
+        // Only now, because a glyph can reach left of its pen: a pixel must not depend on where the clip ends.
+        if (pen >= limit)
+            break;
         pen += glyph.advance;
     }
     return pen;

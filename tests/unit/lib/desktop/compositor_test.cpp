@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "lib/base/dice.h"
+#include "lib/desktop/damage.h"
+#include "lib/input/keyboard.h"
+#include "lib/input/mouse.h"
+#include "lib/input/scancode.h"
+#include "lib/system/preferences.h"
+#include "tests/support/desktop/probe_app.h"
+#include "tests/support/desktop/test_desktop.h"
+#include "tests/support/machine/allocations.h"
+
+namespace {
+
+// Does to a desktop, at random, everything that a user, an app or a program can do to it.
+class Fidget {
+public:
+    Fidget(TestDesktop& desktop, int seed) : desktop_(desktop), wm_(desktop.wm()), dice_(seed) {}
+
+    void act() {
+        constexpr void (Fidget::*ACTIONS[])() = {
+            &Fidget::grab,       &Fidget::grab,    &Fidget::move,     &Fidget::move,
+            &Fidget::move,       &Fidget::release, &Fidget::click,    &Fidget::key,
+            &Fidget::key,        &Fidget::open,    &Fidget::meddle,   &Fidget::meddle,
+            &Fidget::toggle_alt, &Fidget::wheel,   &Fidget::decorate, &Fidget::pass_time,
+        };
+        (this->*pick(ACTIONS))();
+    }
+
+private:
+    template <typename Choices>
+    auto pick(const Choices& choices) -> std::decay_t<decltype(choices[0])> {
+        return choices[dice_.roll(count_of(choices))];
+    }
+
+    // One time in four on an edge, because the mouse cuts it to the screen.
+    Point anywhere() { return {dice_.roll(wm_.w() * 5 / 4) - wm_.w() / 8, dice_.roll(wm_.h() * 9 / 8) - wm_.h() / 8}; }
+    Size any_size() { return {20 + dice_.roll(wm_.w()), 20 + dice_.roll(wm_.h())}; }
+    std::string any_text() { return std::string(dice_.roll(40), "Wij_"[dice_.roll(4)]); }
+    void report(Point place, uint8_t buttons) { wm_.mouse().move_to(place.x, place.y, buttons); }
+
+    void move() { report(anywhere(), wm_.mouse().buttons()); }
+    void release() { report(wm_.mouse().position(), 0); }
+    void wheel() { wm_.mouse().move_to(wm_.mouse().x(), wm_.mouse().y(), wm_.mouse().buttons(), dice_.roll(3) - 1); }
+
+    void grab() {
+        if (wm_.windows().empty())
+            return;
+        const auto window = pick(wm_.windows());
+        const Point handles[] = {window->title_bar().center(), window->title_bar().center(), window->grip().center(),
+                                 window->light_center(Window::Light(dice_.roll(3)))};
+        release();
+        report(pick(handles), Mouse::LEFT);
+    }
+
+    void click() {
+        const Point place = dice_.roll(2) ? anywhere() : Point{dice_.roll(wm_.w()), wm_.h() - 20};
+        for (const uint8_t buttons : {uint8_t{0}, Mouse::LEFT, uint8_t{0}})
+            report(place, buttons);
+    }
+
+    void key() {
+        constexpr KeyEvent KEYS[] = {
+            {Key::SUPER},
+            {Key::DOWN},
+            {Key::UP},
+            {Key::RIGHT},
+            {Key::PAGE_DOWN},
+            {Key::ENTER},
+            {Key::ESC},
+            {.key = Key::TAB, .alt = true},
+            {.key = Key::TAB, .alt = true},
+            {.key = Key::W, .ctrl = true},
+            {.key = Key::D, .ctrl = true, .alt = true},
+        };
+        wm_.key(pick(KEYS));
+    }
+
+    void toggle_alt() { wm_.keyboard().feed(Scancode::ALT | (wm_.keyboard().alt_held() ? Scancode::RELEASE : 0)); }
+
+    void open() {
+        auto app = std::make_shared<ProbeApp>();
+        app->size = any_size();
+        app->name = any_text();
+        wm_.open(app);
+    }
+
+    void meddle() {
+        if (wm_.windows().empty())
+            return;
+        const auto window = pick(wm_.windows());
+        auto& app = static_cast<ProbeApp&>(*window->app());
+        switch (dice_.roll(8)) {
+        case 0: return window->move_to(anywhere());
+        case 1: return window->resize(any_size());
+        case 2: return wm_.minimize(window);
+        case 3: return wm_.maximize(window);
+        case 4: return wm_.focus(window);
+        case 5: return wm_.close(window);
+        case 6: app.name = any_text(); return;
+        default: app.color = Gfx::opaque(dice_.roll(1 << 20) * 13); return app.invalidate();
+        }
+    }
+
+    void decorate() {
+        switch (dice_.roll(8)) {
+        case 0: return wm_.show_caption(any_text(), any_text() + " " + any_text(), any_text());
+        case 1: return wm_.hide_caption();
+        case 2: return wm_.announce(any_text());
+        case 3: return Preferences::set_accent(dice_.roll(6));
+        case 4: return install_apps();
+        default: return wm_.notify(any_text());
+        }
+    }
+
+    void install_apps() {
+        std::vector<std::string> names(dice_.roll(60));
+        for (std::string& name : names)
+            name = any_text();
+        Velmar::set_installed_apps(names, [](const std::string&) { return std::make_shared<ProbeApp>(); });
+    }
+
+    void pass_time() {
+        Clock::set_show_seconds(dice_.roll(2));
+        Clock::set_twelve_hour(dice_.roll(2));
+        desktop_.machine().set_clock({{2026, 12, 1 + dice_.roll(2)}, dice_.roll(24), 7, dice_.roll(60)});
+        desktop_.machine().advance(dice_.roll(200));
+    }
+
+    TestDesktop& desktop_;
+    WM& wm_;
+    Dice dice_;
+};
+
+struct Session {
+    Size screen;
+    int seed, frames;
+};
+
+class FullRepaint : public testing::TestWithParam<Session> {};
+
+TEST_P(FullRepaint, ChangesNoPixelWhateverHasHappened) {
+    const auto [size, seed, frames] = GetParam();
+    TestDesktop desktop({.screen = size, .apps = {Apps::entry<ProbeApp>("Settings")}});
+    Fidget fidget(desktop, seed);
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int action = 0; action <= frame % 3; ++action)
+            fidget.act();
+        desktop.frame();
+        const Canvas patched = desktop.screen();
+        desktop.wm().damage_all();
+        desktop.frame();
+        ASSERT_EQ(first_difference(patched, desktop.screen()), "") << "in frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FullRepaint,
+                         testing::Values(Session{{1280, 720}, 1, 60}, Session{{800, 400}, 2, 150},
+                                         Session{{800, 400}, 3, 150}, Session{{360, 640}, 4, 150},
+                                         Session{{100, 100}, 5, 400}, Session{{7, 30}, 6, 400}));
+
+TEST(Compositor, AnIdleFrameWritesNoPixelAndAllocatesNothing) {
+    TestDesktop desktop({.apps = {Apps::entry<ProbeApp>("Settings")}});
+    desktop.open<ProbeApp>();
+    desktop.frame();
+    const_cast<Canvas&>(desktop.screen()).clear(Gfx::WHITE);
+
+    const auto before = allocation_count();
+    for (int frame = 0; frame < 200; ++frame) {
+        desktop.machine().advance();
+        desktop.wm().frame();
+    }
+    EXPECT_EQ(allocation_count(), before);
+    EXPECT_EQ(count_pixels(desktop.screen(), desktop.screen().bounds(), Gfx::WHITE), 1280 * 720);
+}
+
+TEST(Compositor, MovingThePointerWritesOnlyItsTwoBoxes) {
+    TestDesktop desktop;
+    desktop.frame();
+    const_cast<Canvas&>(desktop.screen()).clear(Gfx::WHITE);
+    desktop.point({1275, 715});
+    EXPECT_EQ(count_pixels(desktop.screen(), desktop.screen().bounds(), Gfx::WHITE), 1280 * 720 - 14 * 22 - 5 * 5);
+}
+
+TEST(Compositor, TheBannerShowsAtOnceAndGoesWithTheNextFrame) {
+    TestDesktop desktop;
+    desktop.frame();
+    const Canvas before = desktop.screen();
+    desktop.wm().announce("Busy");
+    EXPECT_EQ(count_pixels(desktop.screen(), Rect::at(0, 16, 1280, 40), Theme::YELLOW & Gfx::RGB_BITS), 3 * 20);
+    desktop.frame();
+    EXPECT_EQ(first_difference(desktop.screen(), before), "");
+}
+
+TEST(Compositor, GlassShowsTheWallpaperAndNotTheWindowBehindIt) {
+    TestDesktop desktop;
+    desktop.press("super");
+    const Color over_wallpaper = desktop.screen().get(600, 400);
+    desktop.open<ProbeApp>();
+    EXPECT_EQ(desktop.screen().get(600, 400), over_wallpaper);
+    EXPECT_THROW(desktop.wm().set_wallpaper(std::make_shared<Canvas>(10, 10)), ArgumentError);
+}
+
+TEST(Damage, JoinsCutsAndDropsRectangles) {
+    const auto edges = Rect::between;
+    const struct {
+        std::vector<Rect> added, listed;
+    } CASES[] = {
+        {{edges(-50, -50, 50, 50), edges(5, 5, 5, 9), edges(2000, 0, 2010, 10)}, {edges(0, 0, 50, 50)}},
+        {{edges(0, 0, 10, 10), edges(10, 0, 20, 10)}, {edges(0, 0, 10, 10), edges(10, 0, 20, 10)}},
+        {{edges(0, 0, 10, 10), edges(5, 0, 15, 10), edges(2, 2, 4, 4)}, {edges(0, 0, 15, 10)}},
+        {{edges(0, 0, 100, 100), edges(50, 50, 150, 150)},
+         {edges(0, 0, 100, 100), edges(50, 100, 150, 150), edges(100, 50, 150, 100)}},
+    };
+    Damage damage({1280, 720});
+    for (const auto& [added, listed] : CASES) {
+        for (const Rect rect : added)
+            damage.add(rect);
+        EXPECT_EQ(damage.take(), listed);
+    }
+    for (int index = 0; index <= Damage::MOST; ++index)
+        damage.add(Rect::at(20 * index, index, 5, 5));
+    EXPECT_EQ(damage.take(), std::vector{edges(0, 0, 205, 15)});
+}
+
+} // namespace
