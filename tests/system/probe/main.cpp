@@ -46,7 +46,6 @@ void bind_probe() {
         .def<&Clock::now>("now")
         .def<&PreciseTime::micros>("micros")
         .def<&HW::hw_ticks>("ticks")
-        .def<&HW::hw_key>("key")
         .def<&HW::hw_dma>("dma")
         .def<&HW::hw_map>("map")
         .def<&HW::hw_peek8>("peek")

@@ -1,0 +1,121 @@
+"""The kernel, the timer and the scheduler, on the probe image."""
+
+import json
+import re
+import time
+
+import pytest
+
+from probe_machine import ask, ready
+
+MB = 1 << 20
+
+
+@pytest.fixture
+def probe(start):
+    return lambda **options: ready(start(image="probe", **options))
+
+
+@pytest.mark.parametrize("options, timer, megabytes", [
+    ({"memory": 128}, "measured by the ACPI PM timer", 128),
+    ({"machine": "q35", "memory": 2048}, "measured by the ACPI PM timer", 1024),
+    ({"iso": True, "memory": 2048}, "measured by the ACPI PM timer", 1024),
+    ({"iso": True, "machine": "q35", "memory": 128}, "measured by the ACPI PM timer", 128),
+    ({"append": "timer=pit"}, "timer: PIT, 100 Hz", 256),
+    ({"append": "timer=pmtimer"}, "measured by the ACPI PM timer", 256),
+    ({"append": "timer=pit timer=hpet"}, "measured by the HPET", 256),
+    ({"append": "timer=rtc"}, "measured by the CMOS clock", 256),
+    ({"append": "timer=hpet", "machine": "pc,hpet=off"}, "timer: PIT, 100 Hz", 256),
+    ({"machine": "pc,acpi=off"}, "measured by the CMOS clock", 256),
+], ids=lambda value: "-".join(map(str, value.values())) if isinstance(value, dict) else "")
+def test_boots_and_ticks(probe, options, timer, megabytes):
+    machine = probe(**options)
+    assert re.search(r"^kernel: boot info at [0-9a-f]{16}$", machine.log, re.MULTILINE)
+    assert timer in machine.log
+    assert megabytes - 36 < int(re.search(r"probe: (\d+) MB", machine.log)[1]) < megabytes
+
+    # A busy host loses ticks, so only one side is certain here; scripts/bench measures both.
+    before = time.monotonic()
+    rising = "t = Probe.ticks; m = [Probe.micros]; m << Probe.micros while Probe.ticks < t + 50; m == m.sort"
+    assert ask(machine, rising) == "true"
+    assert time.monotonic() - before > 0.48
+
+
+def test_bus_and_clock_agree_with_qemu(probe):
+    machine = probe(extra=["-rtc", "base=2031-02-28T21:00:00", "-device", "pci-bridge,id=bridge,chassis_nr=1",
+                           "-device", "qemu-xhci,bus=bridge,addr=3"])
+    devices = machine.pci_devices()
+    devices += [child for device in devices for child in device.get("pci_bridge", {}).get("devices", [])]
+    expected = [f"{d['bus']:02x}:{d['slot']:02x}.{d['function']}  {d['id']['vendor']:04x}:{d['id']['device']:04x}"
+                for d in devices]
+    listed = json.loads(ask(machine, "Probe.pci"))
+    assert [line[:18] for line in listed] == sorted(expected)
+    assert listed[0].endswith("  Intel 440FX host bridge")
+    assert ask(machine, "Probe.now").startswith('"2031-02-28 21:0')
+
+
+def test_endless_loops_share_the_processor_and_stop(probe):
+    assert ask(probe(), """
+        native = Probe.spawn_endless; counts = [0, 0]; ends = [];
+        loops = [0, 1].map { |i| Probe.adopt(Fiber.new {
+            begin; loop { counts[i] += 1 }; rescue Interrupt => e; ends << e.message; ensure; ends << i; end }) };
+        3.times { before = [*counts, Probe.runs(native)];
+                  sleep 0.01 until [*counts, Probe.runs(native)].zip(before).all? { _1 > _2 } };
+        loops.each { |pid| Probe.stop(pid); sleep 0.01 while Probe.alive?(pid) }; ends
+    """) == '["stopped with Ctrl+C", 0, "stopped with Ctrl+C", 1]'
+
+
+def test_exhaustion_ends_the_program_and_the_memory_comes_back(probe):
+    machine = probe(memory=128)
+    baseline = int(ask(machine, "Probe.used"))
+    for source, failure in [
+        ("def down = down + 1; down", "SystemStackError"),
+        ("a = []; 100_000.times { a = [a] }; a.inspect", "SystemStackError"),
+        ("a = []; loop { a << 'x' * 1_000_000 }", "NoMemoryError"),
+        ("a = []; loop { a << 'x' * 5_000 }", "NoMemoryError"),
+        ("a = nil; loop { a = [a] }", "NoMemoryError"),
+        ("'x' * 2**33", "NoMemoryError"),
+        ("a = []; loop { a << 'x' * 1_000_000 }", "NoMemoryError"),
+    ]:
+        assert ask(machine, source).startswith(failure), source
+        assert int(ask(machine, "Probe.collect; Probe.used")) < baseline + 16 * MB, source
+
+
+def test_killed_tasks_leave_memory_level(probe):
+    machine = probe()
+    churn = """%d.times { pids = Array.new(100) { Probe.spawn_endless };
+                          pids += Array.new(10) { Probe.adopt(Fiber.new { loop { Fiber.yield } }) };
+                          2.times { Fiber.yield }; pids.each { Probe.kill(_1) } };
+               Fiber.yield; Probe.collect; Probe.used"""
+    before = int(ask(machine, churn % 5))
+    assert int(ask(machine, churn % 100)) < before + MB
+    assert ask(machine, "[Probe.unwound, Probe.failure_across_fibers]") == '[10500, "IndexError"]'
+
+
+def test_system_calls_and_primitives(probe):
+    machine = probe()
+    machine.tolerate(r"\[syscall\? 0000000000000190\]")
+    mmap, munmap, anonymous, fixed = 9, 11, 0x22, 0x10
+    for source, answer in [
+        ("Probe.syscall(400, [])", "-38"),
+        (f"Probe.syscall({mmap}, [0, 4096, 3, 2, 0])", "-19"),
+        (f"""a = Probe.syscall({mmap}, [0, 4096, 3, {anonymous}, -1]); Probe.poke(a, 7); old = Probe.peek(a);
+             Probe.syscall({mmap}, [a, 4096, 3, {anonymous | fixed}, -1]); [old, Probe.peek(a)]""", "[7, 0]"),
+        (f"Probe.syscall({munmap}, [0, 2**40])", "0"),
+        ("a = Probe.dma(1); [Probe.dma(4096) - a, Probe.dma(2**24 - 8192).nil?, Probe.dma(1)]", "[4096, false, nil]"),
+        ("[Probe.map(2**40 - 4096, 4096), Probe.map(2**40 - 4096, 4097)]", "[true, false]"),
+    ]:
+        assert ask(machine, source) == answer, source
+    assert "[syscall? 0000000000000190]" in machine.log
+
+
+@pytest.mark.parametrize("source, line", [
+    ("Probe.divide_error", "#DE rip"),
+    ("Probe.invalid_opcode", "#UD rip"),
+    ("Probe.peek(2**39)", "page fault at 0000008000000000 rip"),
+])
+def test_a_fault_is_a_panic_line(probe, source, line):
+    machine = probe()
+    machine.tolerate("PANIC")
+    machine.send_serial(source + "\n")
+    machine.wait_for_log(f"^PANIC: {line} [0-9a-f]{{16}}$")
