@@ -1,5 +1,6 @@
 #include "os/registry/registry.h"
 
+#include "apps/terminal/terminal.h"
 #include "lib/desktop/app.h"
 
 std::vector<Apps::Entry> built_in_apps() {
@@ -7,6 +8,7 @@ std::vector<Apps::Entry> built_in_apps() {
     using enum Place;
     return {
         // Programming
+        entry<Terminal>("Terminal"),
 
         // Everyday tools
 

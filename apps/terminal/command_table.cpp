@@ -1,0 +1,51 @@
+#include "apps/terminal/command_table.h"
+
+#include <algorithm>
+
+#include "apps/terminal/demo_commands.h"
+#include "apps/terminal/file_commands.h"
+#include "apps/terminal/system_commands.h"
+
+namespace CommandTable {
+namespace {
+
+using enum Command::Takes;
+
+constexpr Command COMMANDS[] = {
+    {"help", "", "this list", SystemCommands::help},
+    {"edit", "FILE", "open a file in Code", FileCommands::edit, FILES},
+    {"open", "APP", "start an app: open Clock", SystemCommands::open, APPS},
+    {"ls", "", "the files and their sizes", FileCommands::ls},
+    {"cat", "FILE", "print a file", FileCommands::cat, FILES},
+    {"write", "FILE TEXT", "make a file with this text", FileCommands::write, FILES},
+    {"cp", "FROM TO", "copy a file", FileCommands::cp, FILES},
+    {"mv", "FROM TO", "rename a file", FileCommands::mv, FILES},
+    {"rm", "FILE", "delete a file", FileCommands::rm, FILES},
+    {"grep", "PATTERN", "the lines of all files that match a regular expression", FileCommands::grep},
+    {"echo", "TEXT", "print the text", SystemCommands::echo},
+    {"ps", "", "the tasks of the scheduler", SystemCommands::ps},
+    {"kill", "PID", "end a task", SystemCommands::kill},
+    {"spawn", "", "start a task that looks for the 2000th prime", DemoCommands::spawn},
+    {"mem", "", "memory in use, page faults, garbage collections", SystemCommands::mem},
+    {"lspci", "", "the PCI devices", SystemCommands::lspci},
+    {"date", "", "the date and time of the hardware clock", SystemCommands::date},
+    {"history", "", "the commands typed so far", SystemCommands::history},
+    {"fib", "N", "the Nth Fibonacci number, slowly (a benchmark)", DemoCommands::fib},
+    {"churn", "", "allocate 800 MB to exercise the garbage collector", DemoCommands::churn},
+    {"raise", "", "raise an exception in ring 0 and survive it", DemoCommands::raise},
+    {"clear", "", "empty the screen (also Ctrl+L)", SystemCommands::clear},
+    {"reboot", "", "restart the machine", SystemCommands::reboot},
+};
+
+} // namespace
+
+std::span<const Command> all() {
+    return COMMANDS;
+}
+
+const Command* find(std::string_view name) {
+    const Command* found = std::ranges::find(COMMANDS, name, &Command::name);
+    return found == std::end(COMMANDS) ? nullptr : found;
+}
+
+} // namespace CommandTable

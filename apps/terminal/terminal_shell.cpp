@@ -1,0 +1,102 @@
+#include "apps/terminal/terminal_shell.h"
+
+#include "apps/terminal/command_table.h"
+#include "lib/desktop/wm.h"
+#include "lib/platform/serial.h"
+
+using Kind = TerminalJob::Kind;
+using Progress = TerminalJob::Progress;
+
+TerminalShell::TerminalShell(App& terminal) : terminal_(terminal) {}
+
+TerminalShell::~TerminalShell() = default;
+
+std::weak_ptr<OutputSink> TerminalShell::sink() const {
+    return terminal_.weak_from_this();
+}
+
+std::string TerminalShell::prompt() const {
+    return "ruby> ";
+}
+
+void TerminalShell::submit(const std::string& line) {
+    if (running())
+        typed_ahead_.push_back(line);
+    else
+        enter(line);
+}
+
+bool TerminalShell::interrupt() {
+    typed_ahead_.clear();
+    for (const Kind kind : {Kind::PROGRAM, Kind::NETWORK, Kind::CAPTURE}) {
+        if (has_job(kind)) {
+            stop(kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TerminalShell::tick() {
+    step(Kind::NETWORK);
+    if (running())
+        follow_program();
+    step(Kind::CAPTURE);
+}
+
+void TerminalShell::close() {
+    if (Console::sink().get() == &terminal_)
+        Console::set_sink({});
+    typed_ahead_.clear();
+    for (auto& slot : jobs_)
+        if (const auto job = std::move(slot))
+            job->abandon();
+}
+
+void TerminalShell::start(Kind kind, std::unique_ptr<TerminalJob> job) {
+    stop(kind);
+    jobs_[ordinal(kind)] = std::move(job);
+}
+
+void TerminalShell::stop(Kind kind) {
+    if (auto& job = jobs_[ordinal(kind)]; job && job->interrupt() == Progress::DONE)
+        job.reset();
+}
+
+void TerminalShell::enter(const std::string& line) {
+    history().add(line);
+    screen().puts_line(prompt() + line, Theme::DIM);
+    Serial::log("shell: {}", line);
+    Console::set_sink(sink());
+    if (const auto failure = attempt([&] { run(line); })) {
+        App::wm().drain_stdout(); // What was printed before the failure comes before it.
+        screen().puts_line(failure->describe(), Theme::YELLOW);
+    }
+}
+
+void TerminalShell::run(const std::string& line) {
+    const std::vector<std::string> words = Text::words(line);
+    if (words.empty())
+        return;
+    if (const Command* command = CommandTable::find(words.front()))
+        command->run(*this, {{words.begin() + 1, words.end()}});
+    else
+        screen().puts_line(words.front() + ": command not found", Theme::YELLOW);
+}
+
+void TerminalShell::step(Kind kind) {
+    if (auto& job = jobs_[ordinal(kind)]; job && job->step() == Progress::DONE)
+        job.reset();
+}
+
+void TerminalShell::follow_program() {
+    step(Kind::PROGRAM);
+    if (running())
+        return;
+    screen().show_newest();
+    while (!running() && !typed_ahead_.empty()) {
+        const std::string line = std::move(typed_ahead_.front());
+        typed_ahead_.pop_front();
+        enter(line);
+    }
+}

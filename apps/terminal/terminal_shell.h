@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "apps/terminal/command_history.h"
+#include "apps/terminal/terminal_job.h"
+#include "apps/terminal/terminal_screen.h"
+
+class App;
+class OutputSink;
+
+// Takes the terminal's lines, runs each as a command or at the Ruby prompt, and follows the jobs that they start.
+class TerminalShell {
+public:
+    // What the shell's programs print goes to this app.
+    explicit TerminalShell(App& terminal);
+    ~TerminalShell();
+
+    TerminalScreen& screen() { return *screen_; }
+    const TerminalScreen& screen() const { return *screen_; }
+    // These two are for tasks, which may outlive the window.
+    std::shared_ptr<TerminalScreen> shared_screen() { return screen_; }
+    std::weak_ptr<OutputSink> sink() const;
+
+    std::string prompt() const;
+    CommandHistory& history() { return shell_history_; }
+
+    // The line waits while a program runs.
+    void submit(const std::string& line);
+    // Ctrl+C. Answers whether there was a job to take it.
+    bool interrupt();
+    void tick();
+    void close();
+
+    bool has_job(TerminalJob::Kind kind) const { return jobs_[ordinal(kind)] != nullptr; }
+    bool running() const { return has_job(TerminalJob::Kind::PROGRAM); }
+    // Interrupts the job of this kind, if there is one, and takes its place.
+    void start(TerminalJob::Kind kind, std::unique_ptr<TerminalJob> job);
+    void stop(TerminalJob::Kind kind);
+
+private:
+    void enter(const std::string& line);
+    void run(const std::string& line);
+    void step(TerminalJob::Kind kind);
+    void follow_program();
+
+    App& terminal_;
+    std::shared_ptr<TerminalScreen> screen_ = std::make_shared<TerminalScreen>();
+    CommandHistory shell_history_;
+    std::array<std::unique_ptr<TerminalJob>, 3> jobs_; // by kind
+    std::deque<std::string> typed_ahead_;
+};

@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+
+#include "apps/terminal/terminal.h"
+#include "lib/base/text.h"
+#include "lib/storage/file_store.h"
+#include "lib/ui/clipboard.h"
+#include "lib/ui/ui.h"
+#include "tests/support/desktop/test_desktop.h"
+#include "tests/support/pictures/pictures.h"
+
+namespace {
+
+using testing::Contains, testing::ElementsAre, testing::HasSubstr, testing::IsEmpty, testing::StartsWith;
+using Lines = std::vector<std::string>;
+
+class TerminalTest : public testing::Test {
+protected:
+    TerminalTest() { desktop.resize({1200, 440}); }
+
+    const TerminalScreen& screen() const { return terminal->shell().screen(); }
+    Color last_color() const { return screen().lines()[screen().lines().size() - 1].color; }
+    const std::string& input() const { return terminal->input().text(); }
+
+    Lines rows(int first = 0) const {
+        Lines texts;
+        for (int row = first; row < screen().lines().size(); ++row)
+            texts.push_back(screen().lines()[row].text);
+        return texts;
+    }
+
+    void start(const std::string& line) {
+        desktop.press("ctrl+l");
+        desktop.type(line + "\n");
+    }
+
+    // What the line has printed below its echo.
+    Lines finish() {
+        EXPECT_TRUE(desktop.advance_until([&] { return !terminal->shell().running(); }));
+        return rows(1);
+    }
+
+    Lines enter(const std::string& line) {
+        start(line);
+        return finish();
+    }
+
+    void remove_all_files() {
+        for (const std::string& name : desktop.files().names())
+            desktop.files().remove(name);
+    }
+
+    Pid newest_task() { return desktop.sched().tasks().back()->pid(); }
+
+    TestDesktop desktop{{.apps = {Apps::entry<Terminal>("Terminal"), Apps::entry<App>("Color Cube")}}};
+    std::shared_ptr<Terminal> terminal = desktop.open<Terminal>();
+};
+
+TEST(TerminalScreen, WrapsScrollsAndForgets) {
+    TerminalScreen screen;
+    screen.resize({10, 3});
+    screen.write("ab");
+    screen.puts_line("");
+    screen.write("c\n");
+    screen.puts_line("\t123456789\n");
+    ASSERT_EQ(screen.lines().size(), 5);
+    EXPECT_EQ(screen.lines()[2].text, "  12345678");
+    EXPECT_EQ(screen.first_row(), 3);
+
+    screen.scroll_by(99);
+    EXPECT_EQ(screen.first_row(), 0);
+    EXPECT_FALSE(screen.prompt_shown());
+    screen.write(std::string(4'000'000, 'x'));
+    EXPECT_EQ(screen.lines().size(), TerminalScreen::LINE_LIMIT);
+    EXPECT_TRUE(screen.prompt_shown());
+}
+
+TEST_F(TerminalTest, RunsCommands) {
+    remove_all_files();
+    const std::pair<std::string, Lines> session[] = {
+        {"   ", {}},
+        {" echo  a   b ", {"a b"}},
+        {"LS", {"LS: command not found"}},
+        {"write a é   one", {}},
+        {"write empty", {}},
+        {"cp a b", {}},
+        {"mv b c", {}},
+        {"mv c c", {}},
+        {"ls", {"      6  a", "      6  c", "      0  empty"}},
+        {"rm a", {}},
+        {"cat c", {"é one"}},
+        {"cat empty", {}},
+        {"grep ^.\\s(on|two)e$", {"c: é one"}},
+        {"cat", {"ArgumentError: which file? (ls lists them)"}},
+        {"cp a", {"ArgumentError: which file? (ls lists them)"}},
+        {"mv a c", {"ArgumentError: no file called a"}},
+        {"fib 10", {"55"}},
+        {"fib -5", {"-5"}},
+        {"fib x", {"0"}},
+        {"fib 99999999999999999999", {"RangeError: fib goes up to 92, the last that fits in 64 bits"}},
+        {"raise", {"ArgumentError: raised in ring 0"}},
+    };
+    for (const auto& [line, output] : session)
+        EXPECT_EQ(enter(line), output) << line;
+    EXPECT_THAT(enter("help"), Contains("  cp FROM TO       copy a file"));
+}
+
+TEST_F(TerminalTest, GrepSurvivesBadPatternsAndBadBytes) {
+    remove_all_files();
+    desktop.files().write("raw", "a\xFF\r\nb\n\na");
+    EXPECT_THAT(enter("grep a"), ElementsAre("raw: a\xFF", "raw: a"));
+    EXPECT_THAT(enter("grep ("), ElementsAre(StartsWith("RegexpError: ")));
+    EXPECT_EQ(last_color(), Theme::YELLOW);
+}
+
+TEST_F(TerminalTest, BrowsesTheHistoryAndKeepsTheDraft) {
+    desktop.type("ls\nls\n \ndate\nca");
+    const std::pair<const char*, const char*> steps[] = {{"down", "ca"}, {"up", "date"},   {"up", "ls"},
+                                                         {"up", "ls"},   {"down", "date"}, {"down", "ca"}};
+    for (const auto& [key, shown] : steps) {
+        desktop.press(key);
+        EXPECT_EQ(input(), shown);
+    }
+    desktop.press("ctrl+c");
+    EXPECT_EQ(rows().back(), "ruby> ca^C");
+    EXPECT_THAT(enter("history"), ElementsAre("   1  ls", "   2  date", "   3  history"));
+}
+
+TEST_F(TerminalTest, CompletesCommandsFilesAndApps) {
+    remove_all_files();
+    for (const char* name : {"naïve", "naíf", "ps"})
+        desktop.files().write(name, "");
+    struct Case {
+        std::string typed, input;
+        Lines printed;
+    };
+    const auto check = [&](std::initializer_list<Case> cases) {
+        for (const auto& [typed, completed, printed] : cases) {
+            desktop.press("ctrl+l");
+            desktop.type(typed);
+            EXPECT_EQ(input(), completed);
+            EXPECT_EQ(rows(), printed) << typed;
+            desktop.press("esc");
+        }
+    };
+    check({{"he\t", "help "},
+           {"l\t\t", "ls", {"ls  lspci"}},
+           {"cp ps n\t", "cp ps na"},
+           {"open Col\t", "open Color Cube "},
+           {"echo n\t", "echo n"},
+           {" he\t", " he"}});
+}
+
+TEST_F(TerminalTest, PastesOneLineAndOnlyWhatFits) {
+    Clipboard::set_text(std::string(300, 'x') + "\nrm a");
+    desktop.press("ctrl+v");
+    EXPECT_EQ(input().size(), 300u);
+    desktop.press("ctrl+v");
+    EXPECT_EQ(input().size(), 400u);
+    // The line has scrolled, and the cursor stands in the last column.
+    EXPECT_EQ(desktop.pixel({12 + (screen().columns() - 1) * UI::mono_w(), 8 + count_of(rows()) * 18 + 2}),
+              Theme::TEXT);
+}
+
+TEST_F(TerminalTest, BlinksWithoutLeavingTraces) {
+    enter("help");
+    const Canvas bright = desktop.canvas();
+    desktop.skip(CursorBlink::BLINK_TICKS);
+    EXPECT_NE(first_difference(bright, desktop.canvas()), "");
+    desktop.skip(CursorBlink::BLINK_TICKS);
+    EXPECT_EQ(first_difference(bright, desktop.canvas()), "");
+}
+
+} // namespace
