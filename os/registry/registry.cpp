@@ -1,5 +1,7 @@
 #include "os/registry/registry.h"
 
+#include "apps/games/color_cube/color_cube.h"
+#include "apps/games/theseus/theseus.h"
 #include "apps/terminal/terminal.h"
 #include "lib/desktop/app.h"
 
@@ -15,6 +17,7 @@ std::vector<Apps::Entry> built_in_apps() {
         // Drawing and writing
 
         // Games
+        entry<ColorCube>("Color Cube", LAUNCHER), entry<Theseus>("Theseus", LAUNCHER),
 
         // The network
 
