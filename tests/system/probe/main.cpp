@@ -11,6 +11,7 @@
 #include "lib/platform/system_timer.h"
 #include "lib/ruby/binding.h"
 #include "lib/sched/scheduler.h"
+#include "tests/system/probe/input_log.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ void bind_probe() {
         .def<&HW::hw_poke8>("poke")
         .def<&HW::hw_set_interpreting>("alarms=")
         .def<&Tessarine::collect_garbage>("collect")
+        .def("log_input", [] { scheduler->spawn("input", log_input); })
         .def("unwound", [] { return unwound; })
         .def("used", [] { return HW::hw_stat().used_bytes; })
         .def("adopt", [](Tessarine::Value fiber) { return scheduler->adopt("adopted", std::move(fiber)); })
