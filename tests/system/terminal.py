@@ -1,0 +1,48 @@
+"""A terminal window on a Machine, worked by its keys and read off the screen."""
+
+import re
+
+CLIENT_AREA = (0, 34, 1270, 638)
+PROMPT = re.compile(r"(ruby>|ts>|ts\*)")
+
+
+def launch(machine, app):
+    """Opens an app by its icon on the desktop."""
+    machine.click_text(app, region=(0, 0, 240, 672), clicks=2)
+
+
+class Terminal:
+    """Opens one and maximizes it, so that no line wraps and nothing else is in the way."""
+
+    def __init__(self, machine):
+        self.machine = machine
+        launch(machine, "Terminal")
+        machine.wait_for_text("Type help, or irb", "MONO")
+        machine.click_text("Terminal", "BOLD", clicks=2)
+        machine.wait_for_text("Type help, or irb", "MONO", region=(0, 34, 200, 200))
+        machine.move(1275, 600)
+
+    def lines(self):
+        return self.machine.read_mono(CLIENT_AREA)
+
+    def start(self, line):
+        """Enters a line on an empty screen."""
+        self.machine.press("ctrl+l")
+        self.machine.type(line + "\n")
+        self.machine.settle()
+
+    def finish(self):
+        """Waits for the prompt, and answers what stands between it and the first line."""
+        def prompted():
+            lines = self.lines()
+            return lines if len(lines) > 1 and PROMPT.fullmatch(lines[-1].strip()) else None
+
+        return self.machine.wait_until(prompted, "the prompt")[1:-1]
+
+    def enter(self, line):
+        self.start(line)
+        return self.finish()
+
+    def wait_for(self, pattern):
+        """Waits for a line in which the regular expression matches, and answers the match."""
+        return self.machine.wait_until(lambda: re.search(pattern, "\n".join(self.lines()), re.MULTILINE), pattern)
