@@ -2,6 +2,14 @@
 
 #include "lib/ui/cell_grid.h"
 
+// What lies under a point in a board game's window.
+struct BoardHit {
+    std::optional<int> square;
+    std::optional<int> button;
+
+    bool operator==(const BoardHit&) const = default;
+};
+
 // The three bands of a board game's window: a header, the room for the board, and a footer with a row of buttons.
 struct GameFrame {
     Size client;
@@ -21,6 +29,12 @@ struct GameFrame {
     // A square in the middle of its room. It overlaps the footer rather than the header.
     constexpr Rect board(int side) const {
         return Rect::at(0, header_h, client.width, std::max(middle_h(), side)).centered({side, side});
+    }
+
+    // A board of whole squares, so many each way, within the side given.
+    constexpr CellGrid squares(int count, int side) const {
+        const int cell = side / count;
+        return {.origin = board(count * cell).origin(), .cell = {cell, cell}, .columns = count, .rows = count};
     }
 
     // A centred row, `drop` below the footer's top. Its buttons share the room, up to the width given.

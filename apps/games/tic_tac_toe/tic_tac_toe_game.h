@@ -27,7 +27,6 @@ public:
 
     std::optional<TicTacToeRefusal> place(int square);
     std::optional<TicTacToeRefusal> next_round();
-    void reset() { *this = TicTacToeGame(rounds_); }
 
 private:
     int rounds_;

@@ -1,0 +1,84 @@
+#include "apps/games/checkers/checkers.h"
+
+#include <utility>
+
+#include "apps/games/checkers/checkers_painter.h"
+#include "apps/games/shell/redraw.h"
+
+namespace {
+
+using Mode = CheckersGame::Mode;
+
+int pulse_value(Ticks now) {
+    constexpr int DIMMEST = 45;
+    return DIMMEST + Fade::pulse_wave(now) * (100 - DIMMEST) / (Fade::PULSE_TICKS / 2);
+}
+
+} // namespace
+
+void Checkers::start_game(StartScreen::Mode mode) {
+    new_game(mode == StartScreen::Mode::TWO ? Mode::TWO_PLAYERS : Mode::COMPUTER);
+}
+
+void Checkers::new_game(Mode mode) {
+    computer_.cancel_search();
+    game_ = CheckersGame(mode);
+    invalidate();
+}
+
+void Checkers::draw_game(Canvas& canvas) {
+    CheckersPainter(canvas, game_, hot_, pulse_).draw();
+}
+
+void Checkers::game_tick(Ticks now) {
+    if (const auto hops = computer_.take_turn()) {
+        game_.play(*hops);
+        invalidate();
+    }
+    if (std::exchange(last_tick_, now) == now)
+        return;
+    if (game_.advance_animation(now))
+        invalidate();
+    set_shown(*this, pulse_, game_.capture_required() ? pulse_value(now) : 0);
+}
+
+void Checkers::game_key(const KeyEvent& event) {
+    if (const auto arrow = event.arrow())
+        game_.move_cursor(arrow->y, arrow->x);
+    else if (event.activates())
+        handle_cell(game_.cursor());
+    else if (event.key == Key::ESC)
+        game_.clear_selection();
+    else if (event.key == Key::N)
+        new_game(game_.mode());
+    else if (event.key == Key::M)
+        new_game(game_.mode() == Mode::COMPUTER ? Mode::TWO_PLAYERS : Mode::COMPUTER);
+    else
+        return;
+    invalidate();
+}
+
+void Checkers::game_mouse(const MouseEvent& event) {
+    const BoardHit hit = layout().hit(event.position());
+    if (event.is_move())
+        set_shown(*this, hot_, hit);
+    else if (event.is_press() && hit.button)
+        press_button(*hit.button);
+    else if (event.is_press() && hit.square)
+        handle_cell(*hit.square);
+}
+
+void Checkers::press_button(int button) {
+    const Mode offered = button == CheckersLayout::TWO_BUTTON ? Mode::TWO_PLAYERS : Mode::COMPUTER;
+    if (button == CheckersLayout::NEW_BUTTON)
+        new_game(game_.mode());
+    else if (offered != game_.mode())
+        new_game(offered);
+}
+
+void Checkers::handle_cell(int square) {
+    game_.handle_cell(square);
+    if (game_.computer_turn() && !computer_.searching())
+        computer_.start_computer_turn(game_.state());
+    invalidate();
+}

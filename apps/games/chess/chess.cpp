@@ -1,0 +1,122 @@
+#include "apps/games/chess/chess.h"
+
+#include "apps/games/chess/chess_painter.h"
+#include "apps/games/shell/redraw.h"
+
+namespace {
+
+constexpr int PULSE_SLOT_TICKS = 3;
+
+std::optional<ChessSquare::Step> cursor_step(Key key) {
+    switch (key) {
+    case Key::LEFT:
+    case Key::A: return {{-1, 0}};
+    case Key::RIGHT:
+    case Key::D: return {{1, 0}};
+    case Key::UP:
+    case Key::W: return {{0, 1}};
+    case Key::DOWN:
+    case Key::S: return {{0, -1}};
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+void Chess::start_game(StartScreen::Mode mode) {
+    new_game(mode == StartScreen::Mode::TWO ? ChessGame::Mode::TWO_PLAYERS : ChessGame::Mode::COMPUTER);
+}
+
+void Chess::new_game(ChessGame::Mode mode) {
+    game_ = ChessGame(mode);
+    controls_ = {};
+}
+
+void Chess::draw_game(Canvas& canvas) {
+    ChessPainter(canvas, game_, controls_).draw();
+}
+
+void Chess::game_tick(Ticks now) {
+    game_.advance_ai();
+    if (game_.advance_animation(now))
+        invalidate();
+    else if (game_.state().status() == ChessState::Status::CHECK)
+        set_shown(*this, pulse_slot_, now / PULSE_SLOT_TICKS);
+}
+
+void Chess::game_key(const KeyEvent& event) {
+    if (game_.promotion_open() ? promotion_key(event) : board_key(event))
+        invalidate();
+}
+
+bool Chess::board_key(const KeyEvent& event) {
+    if (const auto step = cursor_step(event.key)) {
+        controls_.focus.set(ChessControls::FOCUS_BOARD);
+        game_.move_cursor(*step);
+        return true;
+    }
+    switch (event.key) {
+    case Key::ENTER:
+    case Key::SPACE: activate(controls_.focus.index()); break;
+    case Key::ESC: game_.cancel_selection(); break;
+    case Key::N: activate(ChessLayout::BUTTON_NEW_GAME); break;
+    case Key::M: activate(ChessLayout::BUTTON_MODE); break;
+    case Key::TAB:
+        controls_.focus.move(1);
+        game_.clear_message();
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+bool Chess::promotion_key(const KeyEvent& event) {
+    switch (event.key) {
+    case Key::LEFT: game_.move_promotion_choice(-1); break;
+    case Key::RIGHT: game_.move_promotion_choice(1); break;
+    case Key::ENTER:
+    case Key::SPACE: game_.confirm_promotion(game_.promo_index()); break;
+    case Key::ESC: game_.cancel_selection(); break;
+    case Key::Q: game_.choose_promotion_type(ChessKind::QUEEN); break;
+    case Key::R: game_.choose_promotion_type(ChessKind::ROOK); break;
+    case Key::B: game_.choose_promotion_type(ChessKind::BISHOP); break;
+    case Key::N: game_.choose_promotion_type(ChessKind::KNIGHT); break;
+    default: return false;
+    }
+    return true;
+}
+
+void Chess::game_mouse(const MouseEvent& event) {
+    if (event.is_move()) {
+        set_shown(*this, controls_.hot, controls_at(event.position()));
+    } else if (event.is_press()) {
+        press(controls_at(event.position()));
+        invalidate();
+    }
+}
+
+ChessControls::Hover Chess::controls_at(Point point) const {
+    const ChessLayout parts = layout();
+    if (game_.promotion_open())
+        return {.promotion = parts.promo_buttons.index_at(point)};
+    return {.square = parts.cell_at(point), .button = parts.buttons.index_at(point)};
+}
+
+void Chess::press(const ChessControls::Hover& target) {
+    controls_.focus.set(target.button.value_or(ChessControls::FOCUS_BOARD));
+    if (target.promotion)
+        game_.confirm_promotion(*target.promotion);
+    else if (target.button)
+        activate(*target.button);
+    else if (target.square)
+        game_.click_square(*target.square);
+}
+
+void Chess::activate(int control) {
+    if (control == ChessLayout::BUTTON_NEW_GAME)
+        new_game(game_.mode());
+    else if (control == ChessLayout::BUTTON_MODE)
+        game_.toggle_mode();
+    else
+        game_.activate_board();
+}

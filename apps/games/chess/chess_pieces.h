@@ -1,0 +1,13 @@
+#pragma once
+
+#include "apps/games/chess/chess_piece.h"
+#include "lib/gfx/canvas.h"
+
+// Draws chess pieces at any size, with as much detail as there is room for.
+namespace ChessPieces {
+
+constexpr Color WHITE_FILL = 0xFFF8F1E5, BLACK_FILL = 0xFF29221F;
+
+void draw(Canvas& canvas, ChessPiece piece, Rect cell, int alpha = 255);
+
+} // namespace ChessPieces

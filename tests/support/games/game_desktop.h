@@ -1,0 +1,45 @@
+#pragma once
+
+#include "apps/games/shell/start_screen.h"
+#include "tests/support/desktop/test_desktop.h"
+
+// An app that counts how often it is drawn.
+template <typename Kind>
+struct DrawCounted : Kind {
+    using Kind::Kind;
+
+    void draw(Canvas& canvas) override {
+        ++draws;
+        Kind::draw(canvas);
+    }
+
+    int draws = 0;
+};
+
+// A desktop on which the collection's games are taken past their start screen.
+struct GameDesktop : TestDesktop {
+    using TestDesktop::TestDesktop;
+
+    // `mode` is the start screen's key: "1" or "2".
+    template <typename Game>
+    std::shared_ptr<DrawCounted<Game>> start(std::string_view mode) {
+        auto game = open<DrawCounted<Game>>();
+        press(mode);
+        skip(StartScreen::FADE_OUT_TICKS);
+        skip(StartScreen::SCREEN_FADE_IN_TICKS);
+        return game;
+    }
+
+    // How often the app is drawn in the next ticks.
+    template <typename Kind>
+    int draws_in(Ticks ticks, DrawCounted<Kind>& app) {
+        app.draws = 0;
+        advance(ticks);
+        return app.draws;
+    }
+
+    void press_all(std::initializer_list<std::string_view> chords) {
+        for (const std::string_view chord : chords)
+            press(chord);
+    }
+};

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "apps/games/checkers/checkers.h"
+#include "apps/games/checkers/checkers_art.h"
+#include "apps/games/checkers/checkers_painter.h"
+#include "apps/games/checkers/checkers_search.h"
+#include "lib/sched/scheduler.h"
+#include "tests/support/games/game_desktop.h"
+#include "tests/support/pictures/pictures.h"
+#include "tests/unit/apps/games/checkers/positions.h"
+
+namespace {
+
+using Mode = CheckersGame::Mode;
+
+class CheckersWindow : public testing::Test {
+protected:
+    // Without a frame, so that the computer's task has not run afterwards.
+    void click(std::initializer_list<int> squares) {
+        for (const int square : squares) {
+            const Point center = checkers->layout().square_rect(square).center();
+            checkers->mouse({MouseEvent::Kind::DOWN, center.x, center.y, MouseButton::LEFT});
+        }
+    }
+
+    std::optional<Pid> search_task() {
+        for (const auto& task : desktop.sched().tasks()) {
+            if (task->name() == "checkers ai" && task->alive())
+                return task->pid();
+        }
+        return std::nullopt;
+    }
+
+    GameDesktop desktop;
+    std::shared_ptr<DrawCounted<Checkers>> checkers = desktop.start<Checkers>("1");
+    const CheckersGame& game = checkers->game();
+};
+
+TEST(CheckersLayout, FollowsTheWindow) {
+    const std::tuple<Size, Rect, Rect> cases[] = {
+        {{480, 580}, Rect::at(28, 72, 424, 424), Rect::at(320, 510, 144, 32)},
+        {{270, 400}, Rect::at(11, 71, 248, 248), Rect::at(180, 365, 82, 24)},
+        {{200, 120}, Rect::at(80, 35, 40, 40), Rect::at(133, 85, 58, 24)},
+    };
+    for (const auto& [client, board, last_button] : cases) {
+        const CheckersLayout layout(client);
+        EXPECT_EQ(layout.board.bounds(), board);
+        EXPECT_EQ(layout.buttons.rect(2), last_button);
+        EXPECT_EQ(layout.hit(board.origin()).square, std::nullopt);
+        EXPECT_EQ(layout.hit({board.right() - 1, board.top()}).square, 3);
+    }
+}
+
+TEST_F(CheckersWindow, GuidesThePlayerThroughAForcedMultipleCapture) {
+    desktop.click(checkers->layout().buttons.rect(CheckersLayout::TWO_BUTTON).center());
+    const std::pair<std::vector<int>, const char*> steps[] = {
+        {{28}, "That piece cannot move."},
+        {{21, 12}, "Choose a highlighted destination."},
+        {{17}, "Black to move"},
+        {{10, 15, 20, 16, 6, 10, 25, 21, 9, 13}, "A capture is required."},
+        {{23}, "A capture is required."},
+    };
+    for (const auto& [squares, status] : steps) {
+        for (const int square : squares)
+            click({square});
+        EXPECT_EQ(game.status_text(), status);
+    }
+
+    CheckersGame jumping(Mode::TWO_PLAYERS, CheckersState(board_of("...b .... .b.. .... .b.. .r.r", CheckersPlayer::RED)));
+    for (const int square : {21, 14, 23})
+        jumping.handle_cell(square);
+    jumping.clear_selection();
+    EXPECT_EQ(jumping.selected(), 14);
+    EXPECT_EQ(jumping.message(), "Continue the jump with the selected piece.");
+    jumping.handle_cell(5);
+    EXPECT_EQ(jumping.status_text(), "Black to move");
+}
+
+TEST_F(CheckersWindow, KeepsTheCursorOnDarkSquares) {
+    const std::pair<const char*, int> walk[] = {{"left", 20}, {"up", 16},   {"right", 17}, {"down", 21},
+                                                {"down", 24}, {"down", 28}, {"down", 28}};
+    for (const auto& [key, square] : walk) {
+        desktop.press(key);
+        EXPECT_EQ(game.cursor(), square) << key;
+    }
+}
+
+TEST_F(CheckersWindow, TheComputerAnswersFromItsTaskEvenIfThatIsKilled) {
+    for (const bool killed : {false, true}) {
+        desktop.press("n");
+        click({21, 17});
+        const auto answer = CheckersSearch(CheckersAI::EASY).select_full_ai_turn(game.state());
+        desktop.frame();
+        EXPECT_EQ(game.status_text(), "Computer is thinking…");
+        click({22});
+        EXPECT_EQ(game.message(), "Wait for the computer.");
+        if (killed)
+            desktop.sched().kill(search_task().value());
+        ASSERT_TRUE(desktop.advance_until([&] { return !game.computer_turn(); }));
+        EXPECT_EQ(game.last_hop(), answer.back());
+        EXPECT_EQ(game.status_text(), "Red (you) to move");
+    }
+    EXPECT_EQ(desktop.draws_in(30, *checkers), CheckersAnimation::HOP_TICKS);
+}
+
+TEST_F(CheckersWindow, ANewGameOrClosingStopsTheSearch) {
+    click({21, 17});
+    desktop.press("n");
+    EXPECT_FALSE(search_task());
+    desktop.advance(20);
+    EXPECT_EQ(game.state().move_count(), 0u);
+
+    click({21, 17});
+    desktop.frame();
+    ASSERT_TRUE(search_task());
+    desktop.close();
+    checkers.reset();
+    desktop.advance(20);
+    EXPECT_FALSE(search_task());
+}
+
+TEST_F(CheckersWindow, AnimatesALongTurnHopByHop) {
+    CheckersGame long_turn(Mode::COMPUTER, CheckersState(board_of(NINE_CAPTURES, CheckersPlayer::BLACK)));
+    const CheckersMoves hops = CheckersSearch(CheckersAI::EASY).select_full_ai_turn(long_turn.state());
+    long_turn.play(hops);
+    EXPECT_EQ(long_turn.status_text(), "Black wins!");
+
+    Canvas canvas(480, 580);
+    for (const CheckersMove& hop : hops) {
+        CheckersPainter(canvas, long_turn, {}, 0).draw();
+        const int on_square = count_pixels(canvas, checkers->layout().square_rect(hop.from), CheckersArt::BLACK_DISC);
+        EXPECT_GT(on_square, 100);
+        EXPECT_EQ(count_pixels(canvas, canvas.bounds(), CheckersArt::BLACK_DISC), on_square);
+        desktop.skip(CheckersAnimation::HOP_TICKS);
+    }
+}
+
+} // namespace
