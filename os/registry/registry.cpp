@@ -1,7 +1,11 @@
 #include "os/registry/registry.h"
 
+#include "apps/games/checkers/checkers.h"
+#include "apps/games/chess/chess.h"
 #include "apps/games/color_cube/color_cube.h"
+#include "apps/games/shell/brisolet_games.h"
 #include "apps/games/theseus/theseus.h"
+#include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/terminal/terminal.h"
 #include "lib/desktop/app.h"
 
@@ -17,7 +21,9 @@ std::vector<Apps::Entry> built_in_apps() {
         // Drawing and writing
 
         // Games
+        entry<Chess>("Chess", LAUNCHER), entry<Checkers>("Checkers", LAUNCHER),
         entry<ColorCube>("Color Cube", LAUNCHER), entry<Theseus>("Theseus", LAUNCHER),
+        entry<BrisoletGames>("Brisolet Games"), entry<TicTacToe>("Tic-Tac-Toe", LAUNCHER),
 
         // The network
 

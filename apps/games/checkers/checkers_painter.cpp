@@ -35,7 +35,12 @@ std::string sub_line(const CheckersGame& game) {
 } // namespace
 
 CheckersPainter::CheckersPainter(Canvas& canvas, const CheckersGame& game, BoardHit hot, int pulse)
-    : canvas_(canvas), game_(game), hot_(hot), pulse_(pulse), layout_(canvas.size()), art_(canvas, layout_.cell_size()) {
+    : canvas_(canvas),
+      game_(game),
+      hot_(hot),
+      pulse_(pulse),
+      layout_(canvas.size()),
+      art_(canvas, layout_.cell_size()) {
     if (game.selected())
         destinations_ = game.moves_from(*game.selected());
 }
@@ -128,8 +133,9 @@ void CheckersPainter::draw_animation(const CheckersAnimation& animation) const {
     const auto along = [&](int from, int to) {
         return static_cast<int>((from + (to - from) * eased + 0.5) * layout_.cell_size());
     };
-    const Point center = layout_.board.origin.moved(along(CheckersSquare::column(hop.from), CheckersSquare::column(hop.to)),
-                                                    along(CheckersSquare::row(hop.from), CheckersSquare::row(hop.to)));
+    const Point center =
+        layout_.board.origin.moved(along(CheckersSquare::column(hop.from), CheckersSquare::column(hop.to)),
+                                   along(CheckersSquare::row(hop.from), CheckersSquare::row(hop.to)));
     art_.draw_piece_shape(game_.state().board().at(animation.destination()), center, false);
     if (hop.captured)
         art_.draw_capture_pop(layout_.square_rect(*hop.captured).center(), progress);

@@ -23,7 +23,11 @@ bool is_dark(int square) {
 
 ChessBoardPainter::ChessBoardPainter(Canvas& canvas, const ChessGame& game, const ChessLayout& layout,
                                      const ChessControls& controls)
-    : canvas_(canvas), game_(game), layout_(layout), now_(Port::ticks()), hints_(game.selected_moves()),
+    : canvas_(canvas),
+      game_(game),
+      layout_(layout),
+      now_(Port::ticks()),
+      hints_(game.selected_moves()),
       cursor_square_(game.selected()) {
     if (game.animation() && !game.animation()->done(now_))
         animation_ = &*game.animation();

@@ -38,9 +38,11 @@ CellGrid promo_buttons_in(Rect panel, bool compact) {
 } // namespace
 
 ChessLayout::ChessLayout(Size client)
-    : frame(frame_for(client)), board(frame.squares(SIDE, std::max(frame.board_room(6), SIDE))),
+    : frame(frame_for(client)),
+      board(frame.squares(SIDE, std::max(frame.board_room(6), SIDE))),
       buttons(frame.buttons(BUTTON_COUNT, {150, frame.compact ? 22 : 32}, 8, frame.compact ? 5 : 8)),
-      promo_panel(promo_panel_on(frame, board.bounds())), promo_buttons(promo_buttons_in(promo_panel, frame.compact)) {}
+      promo_panel(promo_panel_on(frame, board.bounds())),
+      promo_buttons(promo_buttons_in(promo_panel, frame.compact)) {}
 
 Rect ChessLayout::square_rect(int square) const {
     return board.rect(flipped(square));

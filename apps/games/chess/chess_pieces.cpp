@@ -36,7 +36,9 @@ struct Brush {
         canvas.rrect(area.inset(-grow), box.length(slab.radius, 1), color);
     }
 
-    void operator()(const Disc& disc) const { canvas.circle(at(disc.center), box.length(disc.radius, 1) + grow, color); }
+    void operator()(const Disc& disc) const {
+        canvas.circle(at(disc.center), box.length(disc.radius, 1) + grow, color);
+    }
 
     void operator()(const Triangle& triangle) const {
         const Point a = at(triangle.a), b = at(triangle.b), c = at(triangle.c);

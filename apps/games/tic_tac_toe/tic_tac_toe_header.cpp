@@ -21,7 +21,8 @@ void TicTacToeHeader::draw_normal_header() const {
     if (middle.width() >= 24) {
         draw_pips(pips(middle.width(), 8).centered_in(middle));
         GameArt::draw_centered_fit(canvas_, middle.moved_to({middle.left(), 36}),
-                                   fmt::format("Draws {}", game_.rounds_ended_as(Status::DRAW)), Theme::DIM, Gfx::SMALL);
+                                   fmt::format("Draws {}", game_.rounds_ended_as(Status::DRAW)), Theme::DIM,
+                                   Gfx::SMALL);
     }
     GameArt::draw_centered_fit(canvas_, frame_.line_at(52), play_.status_text(), status_color(), Gfx::UI);
 }

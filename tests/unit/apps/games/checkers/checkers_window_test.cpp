@@ -54,10 +54,8 @@ TEST(CheckersLayout, FollowsTheWindow) {
 TEST_F(CheckersWindow, GuidesThePlayerThroughAForcedMultipleCapture) {
     desktop.click(checkers->layout().buttons.rect(CheckersLayout::TWO_BUTTON).center());
     const std::pair<std::vector<int>, const char*> steps[] = {
-        {{28}, "That piece cannot move."},
-        {{21, 12}, "Choose a highlighted destination."},
-        {{17}, "Black to move"},
-        {{10, 15, 20, 16, 6, 10, 25, 21, 9, 13}, "A capture is required."},
+        {{28}, "That piece cannot move."}, {{21, 12}, "Choose a highlighted destination."},
+        {{17}, "Black to move"},           {{10, 15, 20, 16, 6, 10, 25, 21, 9, 13}, "A capture is required."},
         {{23}, "A capture is required."},
     };
     for (const auto& [squares, status] : steps) {
@@ -66,7 +64,8 @@ TEST_F(CheckersWindow, GuidesThePlayerThroughAForcedMultipleCapture) {
         EXPECT_EQ(game.status_text(), status);
     }
 
-    CheckersGame jumping(Mode::TWO_PLAYERS, CheckersState(board_of("...b .... .b.. .... .b.. .r.r", CheckersPlayer::RED)));
+    CheckersGame jumping(Mode::TWO_PLAYERS,
+                         CheckersState(board_of("...b .... .b.. .... .b.. .r.r", CheckersPlayer::RED)));
     for (const int square : {21, 14, 23})
         jumping.handle_cell(square);
     jumping.clear_selection();

@@ -95,7 +95,10 @@ TEST_F(ChessWindow, PulsesInCheckButNotInMate) {
 
 TEST_F(ChessWindow, LetsThePlayerChooseThePromotion) {
     const std::pair<std::function<void()>, ChessKind> choices[] = {
-        {[&] { desktop.press_all({"up", "left", "left", "enter"}); }, ChessKind::BISHOP},
+        {[&] {
+             desktop.press_all({"up", "left", "left", "enter"});
+         },
+         ChessKind::BISHOP},
         {[&] { desktop.press("n"); }, ChessKind::KNIGHT},
         {[&] { desktop.click(chess->layout().promo_buttons.rect(1).center()); }, ChessKind::ROOK},
     };

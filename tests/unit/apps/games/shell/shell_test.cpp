@@ -39,7 +39,8 @@ private:
 };
 
 TEST(Fade, EasesAndBlends) {
-    for (const auto& [raw, eased] : {std::pair{-5, 0}, {1, 0}, {32, 11}, {128, 128}, {224, 245}, {255, 255}, {300, 256}})
+    for (const auto& [raw, eased] :
+         {std::pair{-5, 0}, {1, 0}, {32, 11}, {128, 128}, {224, 245}, {255, 255}, {300, 256}})
         EXPECT_EQ(Fade::smooth(raw, 256), eased);
 
     IntroFade intro({44, 20});
@@ -79,8 +80,8 @@ TEST(StartScreen, CentresItsBlock) {
 
 TEST(StartScreen, TakesOneChoiceFromTheKeys) {
     const std::tuple<int, const char*, std::vector<Mode>> cases[] = {
-        {2, "enter", {Mode::ONE}},   {2, "left space", {Mode::TWO}}, {2, "tab shift+tab enter", {Mode::ONE}},
-        {2, "2 1 up", {Mode::TWO}},  {1, "down enter", {Mode::ONE}}, {0, "2 n", {}},
+        {2, "enter", {Mode::ONE}},  {2, "left space", {Mode::TWO}}, {2, "tab shift+tab enter", {Mode::ONE}},
+        {2, "2 1 up", {Mode::TWO}}, {1, "down enter", {Mode::ONE}}, {0, "2 n", {}},
     };
     GameDesktop desktop;
     for (const auto& [modes, keys, starts] : cases) {
@@ -155,8 +156,8 @@ protected:
 
 TEST_F(Launcher, MovesTheFocusWithoutWrappingAndLaunches) {
     EXPECT_EQ(launcher->layout().cards().rect(3), Rect::at(326, 208, 296, 64));
-    const std::pair<const char*, int> walk[] = {{"left", 0}, {"right", 1}, {"up", 1},    {"down", 3}, {"down", 5},
-                                                {"down", 6}, {"right", 6}, {"up", 4},    {"home", 0}, {"end", 6}};
+    const std::pair<const char*, int> walk[] = {{"left", 0}, {"right", 1}, {"up", 1}, {"down", 3}, {"down", 5},
+                                                {"down", 6}, {"right", 6}, {"up", 4}, {"home", 0}, {"end", 6}};
     for (const auto& [key, focus] : walk) {
         desktop.press(key);
         EXPECT_EQ(launcher->focus(), focus) << key;
@@ -194,9 +195,15 @@ TEST_F(Launcher, OpensAndClosesThePanelInEveryWay) {
     const auto press_info = [&] { desktop.click(launcher->layout().info_button().center()); };
     const std::pair<std::function<void()>, std::function<void()>> ways[] = {
         {[&] { desktop.press("i"); }, [&] { desktop.press("i"); }},
-        {[&] { desktop.press_all({"tab", "enter"}); }, [&] { desktop.press("esc"); }},
+        {[&] {
+             desktop.press_all({"tab", "enter"});
+         },
+         [&] { desktop.press("esc"); }},
         {press_info, press_info},
-        {press_info, [&] { desktop.click({30, 150}); }},
+        {press_info,
+         [&] {
+             desktop.click({30, 150});
+         }},
     };
     for (const auto& [open, close] : ways) {
         open();
