@@ -1,6 +1,7 @@
 #include "lib/gfx/display.h"
 
 #include "lib/platform/port.h"
+#include "lib/platform/registers.h"
 
 namespace {
 
@@ -10,10 +11,32 @@ enum class BochsRegister : uint16_t { ID, WIDTH, HEIGHT, BITS_PER_PIXEL, ENABLE 
 constexpr uint16_t BOCHS_ID = 0xB0C0, VERSION_BITS = 0x000F;
 constexpr uint16_t DISPLAY_OFF = 0, DISPLAY_ON = 0x01, LINEAR_FRAMEBUFFER = 0x40;
 
+// QEMU's card also has the registers in a memory region, one after the other. Its form without VGA has only those.
+constexpr uint16_t QEMU_VENDOR = 0x1234, QEMU_DISPLAY = 0x1111;
+constexpr int REGISTERS_BAR = 2, REGISTERS_BAR_SIZE = 0x1000, FIRST_REGISTER = 0x500;
+
+std::optional<Registers> mapped_registers;
 int screen_pitch = HW::hw_viewport_width() * Display::BYTES_PER_PIXEL;
 bool red_is_lowest = false;
 
+Register16 in_memory(BochsRegister index) {
+    return {FIRST_REGISTER + 2u * ordinal(index)};
+}
+
+bool is_bochs_id(uint16_t id) {
+    return (id & ~VERSION_BITS) == BOCHS_ID;
+}
+
+std::optional<Registers> find_mapped_registers(PCI::Location card) {
+    if (PCI::vendor_id(card) != QEMU_VENDOR || PCI::device_id(card) != QEMU_DISPLAY)
+        return std::nullopt;
+    const auto registers = Registers::map(PCI::memory_region(card, REGISTERS_BAR), REGISTERS_BAR_SIZE);
+    return registers && is_bochs_id(registers->get(in_memory(BochsRegister::ID))) ? registers : std::nullopt;
+}
+
 void put(BochsRegister index, int value) {
+    if (mapped_registers)
+        return mapped_registers->put(in_memory(index), value);
     Port::outw(BOCHS_INDEX, ordinal(index));
     Port::outw(BOCHS_DATA, value);
 }
@@ -46,9 +69,11 @@ void present_area(const Canvas& image, Point origin, Address screen, Rect area) 
 
 } // namespace
 
-bool Display::has_bochs_interface() {
+bool Display::find_bochs_interface(PCI::Location card) {
     Port::outw(BOCHS_INDEX, ordinal(BochsRegister::ID));
-    return (Port::inw(BOCHS_DATA) & ~VERSION_BITS) == BOCHS_ID;
+    const bool at_ports = is_bochs_id(Port::inw(BOCHS_DATA));
+    mapped_registers = at_ports ? std::nullopt : find_mapped_registers(card);
+    return at_ports || mapped_registers;
 }
 
 void Display::mode(int width, int height) {

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "lib/gfx/canvas.h"
-#include "lib/platform/hw.h"
+#include "lib/platform/pci.h"
 
 // The video-memory side of drawing: it sets a card's mode and copies finished pixels to the screen.
 namespace Display {
 
 constexpr int BYTES_PER_PIXEL = 4;
 
-// Whether the Bochs VBE interface answers. On a real PC its ports may belong to something else.
-bool has_bochs_interface();
+// Looks for the Bochs VBE interface of a virtual machine's card. On a real PC its ports may belong to something else.
+bool find_bochs_interface(PCI::Location card);
 // Sets a 32-bit mode with a linear framebuffer through that interface.
 void mode(int width, int height);
 

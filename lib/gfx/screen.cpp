@@ -113,7 +113,7 @@ Setup use_firmware_framebuffer(const BootFramebuffer& frame, Size wanted) {
 
 Setup choose(const BootFramebuffer& frame, Size size) {
     const auto card = virtual_card();
-    if (card && Display::has_bochs_interface())
+    if (card && Display::find_bochs_interface(*card))
         return use_card(*card, size, fmt::format("Bochs display interface, {}x{}", size.width, size.height));
     if (is_usable(frame))
         return use_firmware_framebuffer(frame, size);
