@@ -11,6 +11,7 @@ from pathlib import Path
 from PIL import Image
 
 import keys
+from desktop import DesktopActions
 from host_mailbox import HostMailbox
 from screen_text import find_text, read_mono
 from volume import VolumeError, read_volume, write_volume
@@ -18,10 +19,10 @@ from volume import VolumeError, read_volume, write_volume
 BUILD = Path(__file__).resolve().parents[2] / "build"
 # Only a failing test waits this long.
 PATIENCE = 120
-TROUBLE = re.compile(r"^(?:PANIC:|\[syscall\? |task |\[the program has exited).*", re.MULTILINE)
+TROUBLE = re.compile(r"^(?:PANIC:|app failed: |desktop: |\[syscall\? |task |\[the program has exited).*", re.MULTILINE)
 
 DISKS = {
-    "ide": ["-device", "ide-hd,drive=disk"],
+    "ide": ["-device", "ide-hd,drive=disk,bus=ide.0"],
     "ahci": ["-device", "ahci,id=ahci", "-device", "ide-hd,drive=disk,bus=ahci.0"],
     "nvme": ["-device", "nvme,drive=disk,serial=velmar"],
 }
@@ -49,7 +50,7 @@ class Channel:
         self.socket.close()
 
 
-class Machine:
+class Machine(DesktopActions):
     """Starts at once; wait for a log line, or use the `boot` fixture, which waits for the desktop.
 
     disk:   "ide", "ahci", "nvme" or None. Its image is `folder`/disk.img: an existing one is used as it is, else it
