@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -58,6 +59,15 @@ constexpr To saturate(double value) {
 // Rounds halves away from zero.
 inline int round_to_int(double value) {
     return saturate<int>(std::round(value));
+}
+
+// The largest number whose square does not exceed the one given.
+constexpr int64_t isqrt(uint64_t square) {
+    uint64_t root = 0;
+    for (uint64_t bit = uint64_t{1} << std::bit_width(square >> 1) / 2; bit > 0; bit >>= 1)
+        if ((root | bit) * (root | bit) <= square)
+            root |= bit;
+    return static_cast<int64_t>(root);
 }
 
 template <typename T>

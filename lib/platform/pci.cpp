@@ -81,6 +81,20 @@ const char* name_of(uint16_t vendor, uint16_t id) {
     return "?";
 }
 
+// Where the device keeps a capability. The list is cut off at what could fit, in case it is a circle.
+std::optional<uint8_t> capability(Location device, uint8_t id) {
+    constexpr uint32_t HAS_CAPABILITY_LIST = 1 << 20, POINTER = 0xFC;
+    constexpr int FIRST_CAPABILITY = 0x34, MOST_CAPABILITIES = 48;
+    uint8_t offset = read(device, COMMAND) & HAS_CAPABILITY_LIST ? read(device, FIRST_CAPABILITY) & POINTER : 0;
+    for (int steps = 0; offset != 0 && steps < MOST_CAPABILITIES; ++steps) {
+        const uint32_t header = read(device, offset);
+        if ((header & 0xFF) == id)
+            return offset;
+        offset = header >> 8 & POINTER;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 uint32_t read(Location device, uint8_t offset) {
@@ -161,6 +175,17 @@ Address memory_bar(Location device) {
         if (const Address address = memory_region(device, n); address >= LOWEST_REGION)
             return address;
     return 0;
+}
+
+void wake_up(Location device) {
+    constexpr uint8_t POWER_MANAGEMENT = 1, POWER_CONTROL = 4;
+    constexpr uint32_t POWER_STATE = 3;
+    constexpr Ticks WAKE_TICKS = 2;
+    const auto power = capability(device, POWER_MANAGEMENT);
+    if (const uint32_t control = power ? read(device, *power + POWER_CONTROL) : 0; control & POWER_STATE) {
+        write(device, *power + POWER_CONTROL, control & ~POWER_STATE);
+        wait_ticks(WAKE_TICKS);
+    }
 }
 
 void enable(Location device) {

@@ -43,6 +43,8 @@ Address memory_region(Location device, int n);
 // The device's first memory region at 1 MiB or above.
 Address memory_bar(Location device);
 
+// Brings a device that the firmware left asleep to full power.
+void wake_up(Location device);
 // Lets the device answer port and memory accesses and do DMA.
 void enable(Location device);
 // Memory accesses and DMA with the interrupt pin off, for drivers that poll.

@@ -14,6 +14,7 @@ using State = VelmarFS::State;
 
 const std::pair<const char*, std::string_view> DEFAULT_FILES[] = {
     {"motd", "Welcome to Velmar.\nEverything on this screen is drawn by the system itself."},
+    {"todo", "write a network driver"},
     {"hello.rb", Embedded::HELLO_RB},
 };
 

@@ -90,12 +90,11 @@ VelmarFS::SaveAnswer VelmarFS::begin_save(std::string_view name, std::string_vie
         return SaveAnswer::NO_SPACE;
 
     // Copied first: running out of memory must not cost the old version.
-    Save save{{std::string(name), static_cast<uint32_t>(text.size()), 0, VolumeLayout::CHECKSUM_SEED},
-              std::string(text)};
+    Save save{.name = std::string(name), .text = std::string(text)};
     // The one case in which a power cut loses a file: both versions do not fit side by side.
     if (needed > table_.free_blocks())
         remove(name);
-    save.next_block = save.entry.first_block = table_.allocate(needed);
+    save.next_block = save.first_block = table_.allocate(needed);
     save_ = std::move(save);
     return SaveAnswer::STARTED;
 }
@@ -115,7 +114,7 @@ void VelmarFS::write_next_block() {
     VolumeLayout::Block block{};
     std::ranges::copy(piece, block.begin());
     disk_->write(VolumeLayout::sector_of(save.next_block), block);
-    save.entry.checksum = VolumeLayout::checksum(piece, save.entry.checksum);
+    save.checksum.add(piece);
     save.written += piece.size();
     save.next_block = table_.next(save.next_block);
 }
@@ -124,7 +123,10 @@ void VelmarFS::enter_in_directory() {
     // A write cache commits in any order it likes. The data and its chain must be safe before an entry names them.
     table_.write_dirty(*disk_);
     disk_->flush();
-    switch_entry(directory_.slot_for(save_->entry.name).value(), save_->entry);
+    switch_entry(directory_.slot_for(save_->name).value(), {.name = save_->name,
+                                                            .size = static_cast<uint32_t>(save_->text.size()),
+                                                            .first_block = save_->first_block,
+                                                            .checksum = save_->checksum.value()});
     save_.reset();
 }
 

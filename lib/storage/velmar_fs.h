@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/base/fnv1a.h"
 #include "lib/storage/block_table.h"
 
 // The on-disk file system: one flat directory of files that are always written whole.
@@ -43,10 +44,10 @@ public:
 
 private:
     struct Save {
-        VolumeDirectory::Entry entry; // its checksum grows with each block
-        std::string text;
-        uint32_t next_block;
+        std::string name, text;
+        uint32_t first_block = 0, next_block = 0;
         size_t written = 0;
+        Fnv1a checksum;
     };
 
     State load_volume();

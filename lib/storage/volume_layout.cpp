@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "lib/base/fnv1a.h"
+
 namespace {
 
 constexpr size_t VERSION_AT = 8, BLOCK_BYTES_AT = 12, TOTAL_BLOCKS_AT = 16, DIRECTORY_START_AT = 20,
@@ -25,10 +27,10 @@ std::optional<VolumeLayout> VolumeLayout::from_superblock(const Block& block, in
     return std::nullopt;
 }
 
-uint32_t VolumeLayout::checksum(ByteView bytes, uint32_t sum) {
-    for (const uint8_t byte : bytes)
-        sum = (sum ^ byte) * CHECKSUM_PRIME;
-    return sum;
+uint32_t VolumeLayout::checksum(ByteView bytes) {
+    Fnv1a sum;
+    sum.add(bytes);
+    return sum.value();
 }
 
 VolumeLayout::Block VolumeLayout::superblock() const {

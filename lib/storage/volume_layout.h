@@ -23,7 +23,6 @@ public:
     // A disk counts as blank, and is formatted unasked, when this many blocks at its start are zero.
     static constexpr int BLANK_CHECK_BLOCKS = 32;
     static constexpr int DIRECTORY_START = 1, DIRECTORY_BLOCKS = 2, TABLE_START = 3, TABLE_ENTRY_BYTES = 4;
-    static constexpr uint32_t CHECKSUM_SEED = 0x811C9DC5, CHECKSUM_PRIME = 0x01000193;
 
     using Block = std::array<uint8_t, BLOCK_BYTES>;
     using Sector = std::array<uint8_t, Disk::SECTOR_BYTES>;
@@ -35,8 +34,7 @@ public:
 
     static constexpr int64_t blocks_for(int64_t bytes) { return ceil_div(bytes, BLOCK_BYTES); }
     static constexpr int64_t sector_of(int64_t block) { return block * SECTORS_PER_BLOCK; }
-    // FNV-1a. Passing the sum so far continues it.
-    static uint32_t checksum(ByteView bytes, uint32_t sum = CHECKSUM_SEED);
+    static uint32_t checksum(ByteView bytes);
 
     // No volume: it has no blocks.
     VolumeLayout() = default;

@@ -6,6 +6,7 @@
 #include "apps/games/shell/brisolet_games.h"
 #include "apps/games/theseus/theseus.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
+#include "apps/music/music.h"
 #include "apps/terminal/terminal.h"
 #include "lib/desktop/app.h"
 
@@ -17,6 +18,7 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Terminal>("Terminal"),
 
         // Everyday tools
+        entry<Music>("Music"),
 
         // Drawing and writing
 

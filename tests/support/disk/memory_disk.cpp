@@ -18,14 +18,14 @@ ByteVector MemoryDisk::after_power_cut(SplitMix64& random) const {
 }
 
 bool MemoryDisk::read_sectors(int64_t lba, ByteSpan destination) {
-    if (!allow(Operation::READ))
+    if (!allow())
         return false;
     std::copy_n(&bytes[lba * SECTOR_BYTES], destination.size(), destination.data());
     return true;
 }
 
 bool MemoryDisk::write_sectors(int64_t lba, ByteView source) {
-    if (!allow(Operation::WRITE))
+    if (!allow())
         return false;
     const size_t start = lba * SECTOR_BYTES;
     for (size_t offset = start; offset < start + source.size(); offset += SECTOR_BYTES)
@@ -36,7 +36,7 @@ bool MemoryDisk::write_sectors(int64_t lba, ByteView source) {
 }
 
 bool MemoryDisk::flush_cache() {
-    if (!allow(Operation::FLUSH))
+    if (!allow())
         return false;
     since_flush_.clear();
     return true;

@@ -11,8 +11,6 @@
 //     FileStore files{VelmarFS(disk)};
 class MemoryDisk : public Disk {
 public:
-    enum class Operation { READ, WRITE, FLUSH };
-
     // Blank.
     explicit MemoryDisk(int64_t sectors = 2048, std::string model = "MEMORY");
     explicit MemoryDisk(ByteVector image, std::string model = "MEMORY");
@@ -26,8 +24,8 @@ public:
     // What reads answer.
     ByteVector bytes;
     int writes = 0;
-    // Told of each operation before it happens. Answering false fails it.
-    std::function<bool(Operation)> allow = [](Operation) { return true; };
+    // Asked before each read, write and flush. Answering false fails it.
+    std::function<bool()> allow = [] { return true; };
 
 private:
     struct Overwritten {

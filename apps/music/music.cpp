@@ -1,0 +1,126 @@
+#include "apps/music/music.h"
+
+namespace {
+
+constexpr int VOLUME_NOTCH = 5;
+
+} // namespace
+
+MusicPlayer& Music::player() {
+    if (!player_) {
+        player_ = std::make_shared<MusicPlayer>(SoundCard::shared(), [this](MusicPlayer::Change change) {
+            if (change == MusicPlayer::Change::SONG)
+                show_current_row();
+            invalidate();
+        });
+    }
+    return *player_;
+}
+
+void Music::draw(Canvas& canvas) {
+    const MusicBackdrop::State state{layout(), player().song_index(), player().playing(), pointer_.hot_row,
+                                     Theme::accent()};
+    canvas.draw(backdrop_.picture(state, player().card()), {});
+    MusicPainter(canvas, state.layout, player(), pointer_).draw();
+}
+
+void Music::key(const KeyEvent& event) {
+    switch (event.key) {
+    case Key::SPACE:
+    case Key::ENTER: return player().toggle_play();
+    case Key::RIGHT: return player().next_song();
+    case Key::LEFT: return player().previous_song();
+    case Key::UP: return turn_volume(1);
+    case Key::DOWN: return turn_volume(-1);
+    case Key::R: return player().next_order();
+    default: break;
+    }
+}
+
+void Music::mouse(const MouseEvent& event) {
+    switch (event.kind) {
+    case MouseEvent::Kind::MOVE: return hover(event.position());
+    case MouseEvent::Kind::DOWN: return press(event.position());
+    case MouseEvent::Kind::DRAG: return drag(event.x);
+    case MouseEvent::Kind::UP: return release(event.position());
+    case MouseEvent::Kind::WHEEL: return wheel(event);
+    }
+}
+
+void Music::hover(Point point) {
+    const auto control = layout().control_at(point);
+    const auto row = layout().row_at(point);
+    if (control == pointer_.hot && row == pointer_.hot_row)
+        return;
+    pointer_.hot = control;
+    pointer_.hot_row = row;
+    invalidate();
+}
+
+void Music::press(Point point) {
+    hover(point);
+    pointer_.pressed = pointer_.hot;
+    if (const auto row = pointer_.hot_row) {
+        if (row != player().song_index())
+            player().choose_song(*row);
+        if (!player().playing())
+            player().play();
+    }
+    drag(point.x);
+    invalidate();
+}
+
+void Music::drag(int x) {
+    const auto share_of = [&](Rect track, int whole) {
+        return std::clamp(x - track.left(), 0, track.width()) * whole / std::max(track.width(), 1);
+    };
+    if (const auto track = layout().volume(); track && pointer_.pressed == Control::VOLUME) {
+        player().set_volume(share_of(*track, 100));
+    } else if (pointer_.pressed == Control::PROGRESS) {
+        pointer_.scrub = share_of(layout().progress_track(), MusicPointer::SCRUB_STEPS);
+        invalidate();
+    }
+}
+
+void Music::release(Point point) {
+    if (pointer_.scrub)
+        player().seek_to(pointer_.scrubbed_sample(player().length()));
+    else if (pointer_.pressed && pointer_.pressed == layout().control_at(point))
+        click(*pointer_.pressed);
+    pointer_.scrub.reset();
+    pointer_.pressed.reset();
+    invalidate();
+}
+
+void Music::click(Control control) {
+    switch (control) {
+    case Control::PREVIOUS: return player().previous_song();
+    case Control::PLAY: return player().toggle_play();
+    case Control::NEXT: return player().next_song();
+    case Control::ORDER: return player().next_order();
+    default: break;
+    }
+}
+
+void Music::wheel(const MouseEvent& event) {
+    if (const auto playlist = layout().playlist(); playlist && event.x >= playlist->left())
+        scroll_playlist(event.wheel);
+    else
+        turn_volume(-event.wheel);
+}
+
+void Music::turn_volume(int notches) {
+    player().set_volume(player().volume() + notches * VOLUME_NOTCH);
+}
+
+void Music::scroll_playlist(int rows) {
+    playlist_first_ += rows;
+    playlist_first_ = layout().first_row();
+    invalidate();
+}
+
+void Music::show_current_row() {
+    const int current = player().song_index();
+    playlist_first_ = std::clamp(playlist_first_, current - layout().playlist_rows() + 1, current);
+    scroll_playlist(0);
+}

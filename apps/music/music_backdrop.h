@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+
+#include "apps/music/music_layout.h"
+#include "lib/gfx/canvas.h"
+
+class SoundCard;
+
+// The parts of the music window that rarely change: cover, song information and playlist. They are painted once and
+// kept, because the rest is drawn over them a dozen times a second.
+class MusicBackdrop {
+public:
+    // All that the picture depends on, besides the card.
+    struct State {
+        MusicLayout layout;
+        int song_index;
+        bool playing;
+        std::optional<int> hot_row;
+        Color accent;
+
+        bool operator==(const State&) const = default;
+    };
+
+    const Canvas& picture(const State& state, const SoundCard& card);
+
+private:
+    void draw_cover(Rect area, int song_index);
+
+    std::optional<State> state_;
+    Canvas picture_;
+    std::map<int, Canvas> covers_;
+};
+
+// So many samples as minutes and seconds: "1:15".
+std::string playing_time(int64_t samples, int sample_rate);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+
+#include "lib/gfx/geometry.h"
+
+// Where everything lies in the music window, for drawing and hit testing alike. What finds no room is left out.
+class MusicLayout {
+public:
+    static constexpr int MARGIN = 16, ART = 176, PLAYLIST_W = 250, ROW_H = 52, BAR_GAP = 4;
+
+    enum class Control { PROGRESS, VOLUME, ORDER, PREVIOUS, PLAY, NEXT };
+
+    // The playlist is scrolled as close to the wanted first row as it can be.
+    MusicLayout(Size size, int songs, int first_row);
+
+    Size size() const { return size_; }
+    // The column left of the playlist.
+    Rect main() const;
+    std::optional<Rect> cover() const;
+    // The room for the song's title and what goes with it.
+    std::optional<Rect> info() const;
+    std::optional<Rect> visualizer() const;
+    int bar_w() const;
+
+    int progress_y() const { return size_.height - 116; }
+    Rect progress_track() const { return Rect::at(MARGIN, progress_y() + 22, main().width(), 6); }
+    // Of PREVIOUS, PLAY or NEXT.
+    Point button_center(Control button) const;
+    std::optional<Rect> volume() const;
+    std::optional<Rect> order() const;
+
+    std::optional<Rect> playlist() const;
+    int first_row() const { return first_row_; }
+    int end_row() const { return std::min(first_row_ + playlist_rows(), songs_); }
+    // How many fit.
+    int playlist_rows() const;
+    // Across the whole playlist.
+    Rect row(int index) const;
+
+    std::optional<Control> control_at(Point point) const;
+    std::optional<int> row_at(Point point) const;
+
+    bool operator==(const MusicLayout&) const = default;
+
+private:
+    bool compact() const;
+    int controls_y() const { return size_.height - 48; }
+    int playlist_x() const { return size_.width - MARGIN - PLAYLIST_W; }
+
+    Size size_;
+    int songs_;
+    int first_row_;
+};

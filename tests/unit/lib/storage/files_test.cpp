@@ -1,0 +1,377 @@
+#include <gmock/gmock.h>
+
+#include "lib/storage/file_store.h"
+#include "lib/storage/live_examples.h"
+#include "tests/support/disk/memory_disk.h"
+#include "tests/support/machine/fake_machine.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using State = VelmarFS::State;
+using Files = std::map<std::string, std::string>;
+using enum VelmarFS::SaveAnswer;
+
+// The smallest volume, and where things lie in it.
+constexpr int BLOCK = 4096, SMALL = 512, DATA_BLOCKS = 60, DIRECTORY = BLOCK, TABLE = 3 * BLOCK;
+
+std::string blocks(int count, char filling = 'x') {
+    return std::string(count * BLOCK, filling);
+}
+
+VelmarFS::SaveAnswer save(VelmarFS& volume, std::string_view name, std::string_view text) {
+    const auto answer = volume.begin_save(name, text);
+    while (volume.saving())
+        volume.save_step();
+    return answer;
+}
+
+std::shared_ptr<MemoryDisk> disk_with(const Files& files, int sectors = SMALL) {
+    auto disk = std::make_shared<MemoryDisk>(sectors);
+    VelmarFS volume(disk);
+    volume.mount();
+    for (const auto& [name, text] : files)
+        EXPECT_EQ(save(volume, name, text), STARTED);
+    disk->writes = 0;
+    return disk;
+}
+
+// What a reboot finds. The volume must mount, every file must be intact and every other block free.
+Files mounted_files(ByteVector image) {
+    VelmarFS volume(std::make_shared<MemoryDisk>(std::move(image)));
+    Files files;
+    if (volume.mount() != State::READY) {
+        ADD_FAILURE() << "the volume does not mount";
+        return files;
+    }
+    int64_t used = 0;
+    for (int slot = 0; slot < VelmarFS::MAX_FILES; ++slot) {
+        if (const std::string& name = volume.name_at(slot); !name.empty()) {
+            files[name] = volume.read_file(slot);
+            EXPECT_TRUE(volume.intact(slot, files[name])) << name;
+            used += round_up(std::ssize(files[name]), BLOCK);
+        }
+    }
+    EXPECT_EQ(volume.free_bytes(), volume.capacity_bytes() - used);
+    return files;
+}
+
+void poke(MemoryDisk& disk, size_t offset, uint32_t value) {
+    Bytes::write_le<uint32_t>(disk.bytes, offset, value);
+}
+
+uint32_t peek(const MemoryDisk& disk, size_t offset) {
+    return Bytes::read_le<uint32_t>(disk.bytes, offset);
+}
+
+TEST(VolumeLayout, FollowsFromTheDisksSize) {
+    const std::array<int64_t, 3> cases[] = {
+        {512, 4, 60}, {1005, 4, 121}, {8192, 4, 1020}, {8200, 5, 1020}, {int64_t{1} << 40, 19, 16365}};
+    for (const auto& [sectors, data_start, data_blocks] : cases) {
+        EXPECT_EQ(VolumeLayout::plan(sectors)->data_start(), data_start);
+        EXPECT_EQ(VolumeLayout::plan(sectors)->data_blocks(), data_blocks);
+    }
+    EXPECT_FALSE(VolumeLayout::plan(511));
+    EXPECT_EQ(VolumeLayout::checksum(Bytes::of("foobar")), 0xBF9CF968);
+}
+
+TEST(VelmarFS, FormatsOnlyABlankDisk) {
+    const struct {
+        int sectors;
+        std::optional<int> stain;
+        State state;
+    } cases[] = {{SMALL, {}, State::READY},
+                 {SMALL, 32 * BLOCK, State::READY},
+                 {SMALL, 32 * BLOCK - 1, State::FOREIGN},
+                 {SMALL, 0, State::FOREIGN},
+                 {SMALL - 8, {}, State::FOREIGN}};
+    for (const auto& [sectors, stain, state] : cases) {
+        const auto disk = std::make_shared<MemoryDisk>(sectors);
+        if (stain)
+            disk->bytes[*stain] = 1;
+        VelmarFS volume(disk);
+        EXPECT_EQ(volume.mount(), state);
+        EXPECT_EQ(volume.formatted_now(), state == State::READY);
+        EXPECT_EQ(disk->writes > 0, state == State::READY);
+    }
+}
+
+TEST(VelmarFS, LeavesADamagedVolumeAlone) {
+    // "a" has blocks 4 and 5, "b" block 6, "c" none.
+    const Files files{{"a", blocks(2)}, {"b", "text"}, {"c", ""}};
+    const struct {
+        const char* damage;
+        size_t offset;
+        uint32_t value;
+    } cases[] = {
+        {"another version", 8, 2},
+        {"larger than the disk", 16, 65},
+        {"wrong table size", 32, 2},
+        {"a name twice", DIRECTORY + 64, 'a'},
+        {"an empty file with a block", DIRECTORY + 128 + 52, 9},
+        {"a size that wraps to no blocks", DIRECTORY + 128 + 48, 0xFFFFFFFF},
+        {"a chain too short", DIRECTORY + 64 + 48, BLOCK + 1},
+        {"a chain too long", DIRECTORY + 48, BLOCK},
+        {"a loop", TABLE + 4 * 4, 4},
+        {"a shared block", TABLE + 4 * 4, 6},
+        {"a chain into the directory", TABLE + 4 * 4, 2},
+        {"a chain off the end", TABLE + 4 * 4, 64},
+    };
+    for (const auto& [damage, offset, value] : cases) {
+        const auto disk = disk_with(files);
+        poke(*disk, offset, value);
+        poke(*disk, 40, VolumeLayout::checksum(ByteView(disk->bytes).first(40)));
+        EXPECT_EQ(VelmarFS(disk).mount(), State::DAMAGED) << damage;
+        EXPECT_EQ(disk->writes, 0) << damage;
+    }
+    const auto disk = disk_with(files);
+    disk->bytes[40] ^= 1;
+    EXPECT_EQ(VelmarFS(disk).mount(), State::DAMAGED);
+}
+
+TEST(VelmarFS, TakesBlocksInTurnAroundTheVolume) {
+    const auto disk = std::make_shared<MemoryDisk>(SMALL);
+    VelmarFS volume(disk);
+    volume.mount();
+    save(volume, "a", blocks(3));
+    save(volume, "a", blocks(55));
+    EXPECT_EQ(peek(*disk, DIRECTORY + 52), 7);
+    const std::string wrapping = blocks(2, '1') + blocks(1, '2') + "3";
+    save(volume, "b", wrapping);
+    EXPECT_EQ(peek(*disk, DIRECTORY + 64 + 52), 62);
+    EXPECT_EQ(peek(*disk, TABLE + 63 * 4), 4);
+    EXPECT_EQ(peek(*disk, 5 * BLOCK), '3') << "the last block is padded with zeros";
+    EXPECT_EQ(mounted_files(disk->bytes)["b"], wrapping);
+}
+
+TEST(VelmarFS, RefusesWhatItCannotHold) {
+    const auto disk = disk_with({{"big", blocks(47)}, {"old", blocks(3)}});
+    VelmarFS volume(disk);
+    volume.mount();
+    for (const std::string& name : {std::string(), std::string(49, 'n'), std::string("a\0b", 3)})
+        EXPECT_EQ(save(volume, name, ""), BAD_NAME);
+    EXPECT_EQ(save(volume, "new", blocks(11)), NO_SPACE);
+    EXPECT_EQ(save(volume, "old", blocks(14)), NO_SPACE);
+    EXPECT_EQ(disk->writes, 0);
+
+    EXPECT_EQ(save(volume, "old", blocks(13)), STARTED) << "the old version makes room";
+    for (int number = 2; number < VelmarFS::MAX_FILES; ++number)
+        EXPECT_EQ(save(volume, fmt::format("{:048}", number), ""), STARTED);
+    EXPECT_EQ(save(volume, "one more", ""), DIRECTORY_FULL);
+    EXPECT_EQ(save(volume, "big", "small"), STARTED);
+    EXPECT_EQ(mounted_files(disk->bytes).size(), VelmarFS::MAX_FILES);
+}
+
+TEST(VelmarFS, IgnoresWhatAFreeSlotHolds) {
+    const auto disk = disk_with({{"a", "text"}});
+    poke(*disk, DIRECTORY + 64 + 48, BLOCK);
+    poke(*disk, DIRECTORY + 64 + 52, 4);
+    VelmarFS volume(disk);
+    volume.mount();
+    volume.remove("");
+    EXPECT_EQ(disk->writes, 0);
+    save(volume, "b", "more");
+    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"a", "text"}, {"b", "more"}}));
+}
+
+TEST(VelmarFS, ReclaimsBlocksThatNoFileHas) {
+    const auto disk = disk_with({});
+    poke(*disk, TABLE + 50 * 4, BlockTable::END_OF_FILE);
+    VelmarFS volume(disk);
+    volume.mount();
+    EXPECT_EQ(volume.free_bytes(), DATA_BLOCKS * BLOCK);
+    save(volume, "empty", "");
+    EXPECT_EQ(peek(*disk, TABLE + 50 * 4), BlockTable::FREE);
+}
+
+// The volume spans two table sectors and two directory sectors, and the workload goes round it.
+TEST(PowerCut, AtAnyWriteLeavesEachFileOldOrNew) {
+    constexpr int CHANGES = 40, NAMES = 10, OUTCOMES_PER_WRITE = 3;
+    const auto disk = disk_with({}, 8 * 140);
+    VelmarFS volume(disk);
+    volume.mount();
+    save(volume, "spacer", blocks(116));
+    volume.remove("spacer");
+    SplitMix64 random(1);
+    Files before, after;
+    int cuts = 0;
+    disk->allow = [&] {
+        for (int outcome = 0; outcome < OUTCOMES_PER_WRITE && !HasFailure(); ++outcome, ++cuts) {
+            const Files found = mounted_files(disk->after_power_cut(random));
+            EXPECT_TRUE(found == before || found == after) << "at write " << disk->writes;
+        }
+        return true;
+    };
+
+    for (int change = 0; change < CHANGES; ++change) {
+        const std::string name = fmt::format("file {}", change < NAMES ? change : random.next() % NAMES);
+        if (change >= NAMES && change % 4 == 0) {
+            after.erase(name);
+            volume.remove(name);
+        } else {
+            after[name] = std::string(change % 7 == 0 ? 0 : random.next() % (3 * BLOCK), static_cast<char>(change));
+            ASSERT_EQ(save(volume, name, after[name]), STARTED);
+        }
+        before = after;
+    }
+    EXPECT_GT(cuts, 500);
+}
+
+TEST(PowerCut, DuringAFormatLeavesNoHalfMadeVolume) {
+    const auto disk = std::make_shared<MemoryDisk>(ByteVector(SMALL * Disk::SECTOR_BYTES, 0xAA));
+    SplitMix64 random(2);
+    disk->allow = [&] {
+        for (int outcome = 0; outcome < 20; ++outcome)
+            EXPECT_NE(VelmarFS(std::make_shared<MemoryDisk>(disk->after_power_cut(random))).mount(), State::DAMAGED);
+        return true;
+    };
+    VelmarFS(disk).format();
+    EXPECT_THAT(mounted_files(disk->bytes), IsEmpty());
+}
+
+class FileStoreTest : public testing::Test {
+protected:
+    FileStore& boot(std::shared_ptr<MemoryDisk> with) {
+        disk = std::move(with);
+        notices.clear();
+        store.emplace(VelmarFS(disk));
+        store->show_notices_with([&](const std::string& text) { notices.push_back(text); });
+        return *store;
+    }
+
+    FakeMachine machine;
+    std::shared_ptr<MemoryDisk> disk;
+    std::optional<FileStore> store;
+    std::vector<std::string> notices;
+};
+
+TEST_F(FileStoreTest, WithoutADiskKeepsTheDefaultsInMemory) {
+    FileStore files;
+    EXPECT_THAT(files.names(), ElementsAre("hello.rb", "motd", "orbits.rb", "scribble.rb", "todo"));
+    EXPECT_TRUE(machine.logged("files: In memory, no disk, 5 files, 0 ms"));
+    EXPECT_EQ(files.remove("todo"), "write a network driver");
+    EXPECT_EQ(files.get("todo"), std::nullopt);
+    EXPECT_EQ(files.read("todo"), "");
+    EXPECT_FALSE(files.unsaved());
+    EXPECT_EQ(files.format_disk(), "No disk to format");
+
+    files.write("scribble.rb", "mine");
+    files.remove("orbits.rb");
+    EXPECT_EQ(LiveExamples::restore(files), "Wrote orbits.rb");
+    EXPECT_EQ(LiveExamples::restore(files), "The examples are all there: scribble.rb, orbits.rb");
+    EXPECT_EQ(files.read("scribble.rb"), "mine");
+}
+
+TEST_F(FileStoreTest, OnlyANewDiskGetsTheDefaults) {
+    FileStore& files = boot(std::make_shared<MemoryDisk>());
+    EXPECT_THAT(notices, ElementsAre("New disk formatted: files are kept from now on"));
+    files.flush();
+    EXPECT_EQ(mounted_files(disk->bytes).size(), 5);
+    EXPECT_EQ(files.storage(), "On disk, 1.0 MB free");
+    EXPECT_THAT(boot(disk_with({})).names(), IsEmpty());
+    EXPECT_THAT(notices, IsEmpty());
+}
+
+TEST_F(FileStoreTest, SavesABlockAStepAndEachVersionWhole) {
+    FileStore& files = boot(disk_with({}));
+    files.write("notes", "never saved");
+    files.write("notes", blocks(3, 'a'));
+    for (int step = 0; step < 3; ++step)
+        files.sync_step();
+    EXPECT_EQ(disk->writes, 2);
+    files.write("notes", "changed meanwhile");
+    files.sync_step();
+    files.sync_step();
+    EXPECT_EQ(mounted_files(disk->bytes)["notes"], blocks(3, 'a'));
+    files.flush();
+    EXPECT_EQ(mounted_files(disk->bytes)["notes"], "changed meanwhile");
+}
+
+TEST_F(FileStoreTest, AFileWithoutRoomWaitsForARemoval) {
+    FileStore& files = boot(disk_with({{"big", blocks(50)}, {"tiny", "1"}}));
+    files.write("renamed", files.read("big"));
+    files.remove("big");
+    files.flush();
+    EXPECT_THAT(notices, IsEmpty()) << "the removal goes first";
+
+    files.write("late", blocks(20));
+    files.flush();
+    files.remove("tiny");
+    files.flush();
+    EXPECT_THAT(notices, ElementsAre("Disk full: late is only in memory"));
+    files.write("late", blocks(21));
+    files.flush();
+    EXPECT_EQ(notices.size(), 2) << "once for each version";
+    files.remove("renamed");
+    files.flush();
+    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(21)}}));
+}
+
+TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {
+    FileStore& files = boot(disk_with({}));
+    const std::string long_name(49, 'n');
+    files.write(long_name, "");
+    for (int number = 0; number <= VelmarFS::MAX_FILES; ++number)
+        files.write(std::to_string(number), "");
+    files.flush();
+    EXPECT_THAT(notices, ElementsAre("Name too long for the disk: " + long_name + " is only in memory",
+                                     "The disk holds 128 files: 128 is only in memory"));
+}
+
+TEST_F(FileStoreTest, LeavesOutDamagedFiles) {
+    const auto damaged = disk_with({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    damaged->bytes[4 * BLOCK] = damaged->bytes[6 * BLOCK] = '?';
+    EXPECT_THAT(boot(damaged).names(), ElementsAre("b"));
+    EXPECT_THAT(notices, ElementsAre("2 damaged files on the disk left out"));
+}
+
+TEST_F(FileStoreTest, ADiskThatFailsWhileLoadingGivesTheDefaults) {
+    for (int reads = 0; reads < 6; ++reads) {
+        const auto failing = disk_with({{"a", "1"}, {"b", "2"}});
+        failing->allow = [left = reads]() mutable { return left-- > 0; };
+        EXPECT_THAT(boot(failing).names(), ElementsAre("hello.rb", "motd", "orbits.rb", "scribble.rb", "todo"));
+        EXPECT_THAT(notices, ElementsAre("The disk does not answer: files stay in memory"));
+    }
+}
+
+TEST_F(FileStoreTest, ReportsAFailureOfAnyWriteOrFlushOnce) {
+    // The block, its chain, a flush, the entry, a flush, the old chain and the last flush.
+    for (int operations = 0; operations < 7; ++operations) {
+        FileStore& files = boot(disk_with({{"notes", "old"}}));
+        disk->allow = [left = operations]() mutable { return left-- > 0; };
+        files.write("notes", "new");
+        files.flush();
+        EXPECT_THAT(notices, ElementsAre("The disk failed: files stay in memory")) << operations;
+        files.write("later", "text");
+        files.flush();
+        EXPECT_EQ(notices.size(), 1);
+        EXPECT_EQ(files.read("notes"), "new");
+        EXPECT_EQ(files.storage(), "In memory, the disk failed");
+    }
+}
+
+TEST_F(FileStoreTest, FormatsARefusedDiskOnlyByItsModel) {
+    const auto damaged = disk_with({});
+    damaged->bytes[8] = 9;
+    EXPECT_EQ(boot(damaged).storage(), "In memory, damaged disk");
+    EXPECT_THAT(notices, ElementsAre("Damaged disk left untouched: files stay in memory"));
+
+    FileStore& files = boot(std::make_shared<MemoryDisk>(ByteVector(MIB, 0xAA), "OLD DRIVE"));
+    EXPECT_THAT(notices, ElementsAre("Unknown disk left untouched: files stay in memory"));
+    EXPECT_EQ(files.format_disk(),
+              "Not formatted. This erases memory disk (OLD DRIVE): files.format_disk('OLD DRIVE')");
+    files.flush();
+    EXPECT_EQ(disk->writes, 0);
+
+    // The second format falls into the middle of a save.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(files.format_disk("OLD DRIVE"), "On disk, 1.0 MB free");
+        files.sync_step();
+    }
+    files.flush();
+    EXPECT_EQ(mounted_files(disk->bytes).size(), 5);
+    EXPECT_EQ(peek(*disk, DIRECTORY), Bytes::read_le<uint32_t>(Bytes::of("motd"), 0)) << "in the order of creation";
+}
+
+} // namespace
