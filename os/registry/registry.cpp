@@ -8,11 +8,11 @@
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/music/music.h"
 #include "apps/terminal/terminal.h"
-#include "lib/desktop/app.h"
 
 std::vector<Apps::Entry> built_in_apps() {
     using namespace Apps;
     using enum Place;
+    // clang-format off
     return {
         // Programming
         entry<Terminal>("Terminal"),
@@ -23,9 +23,12 @@ std::vector<Apps::Entry> built_in_apps() {
         // Drawing and writing
 
         // Games
-        entry<Chess>("Chess", LAUNCHER), entry<Checkers>("Checkers", LAUNCHER),
-        entry<ColorCube>("Color Cube", LAUNCHER), entry<Theseus>("Theseus", LAUNCHER),
-        entry<BrisoletGames>("Brisolet Games"), entry<TicTacToe>("Tic-Tac-Toe", LAUNCHER),
+        entry<Chess>("Chess", LAUNCHER),
+        entry<Checkers>("Checkers", LAUNCHER),
+        entry<ColorCube>("Color Cube", LAUNCHER),
+        entry<Theseus>("Theseus", LAUNCHER),
+        entry<BrisoletGames>("Brisolet Games"),
+        entry<TicTacToe>("Tic-Tac-Toe", LAUNCHER),
 
         // The network
 
@@ -33,4 +36,5 @@ std::vector<Apps::Entry> built_in_apps() {
 
         // The system itself
     };
+    // clang-format on
 }
