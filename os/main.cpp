@@ -4,6 +4,9 @@
 #include "lib/desktop/host_link.h"
 #include "lib/desktop/wm.h"
 #include "lib/gfx/screen.h"
+#include "lib/live/bindings/bindings.h"
+#include "lib/live/installed_apps.h"
+#include "lib/live/share_link.h"
 #include "lib/platform/pics.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
@@ -40,20 +43,24 @@ std::unique_ptr<WM> start_window_manager(HostLink& host_link, Usb& usb) {
 }
 
 // The window manager guards its calls of apps. Whatever else fails, for want of memory say, costs only this frame.
-void run_frame(WM& wm) {
-    if (const auto failure = attempt([&] { wm.frame(); })) {
+void guarded(WM& wm, const auto& work) {
+    if (const auto failure = attempt(work)) {
         Serial::log("desktop: {}", failure->describe());
         wm.damage_all();
     }
 }
 
 [[noreturn]] void desktop_task(WM& wm, HostLink& host_link) {
-    run_frame(wm);
+    guarded(wm, [&] { wm.frame(); });
     Serial::log("Velmar: first frame");
     host_link.set_stage(HostLink::Stage::DESKTOP_UP);
+    // The user's files run only now, so that the desktop is there whatever they do.
+    guarded(wm, InstalledApps::refresh);
     for (;;) {
+        if (const auto address = host_link.take_address())
+            guarded(wm, [&] { ShareLink::arrive(*address); });
         Fiber::yield();
-        run_frame(wm);
+        guarded(wm, [&] { wm.frame(); });
     }
 }
 
@@ -80,6 +87,7 @@ int main() {
 
     Apps::set_table(built_in_apps());
     Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers});
+    Bindings::install();
     Preferences::load();
 
     sched.spawn(

@@ -12,6 +12,10 @@ constexpr bool is_space(char32_t code) {
     return code == ' ' || (code >= '\t' && code <= '\r');
 }
 
+constexpr bool is_control(char32_t code) {
+    return code < ' ' || code == 0x7F;
+}
+
 constexpr bool is_digit(char32_t code) {
     return code >= '0' && code <= '9';
 }

@@ -24,6 +24,8 @@ public:
 
     const std::shared_ptr<App>& app() const { return app_; }
     const Canvas& canvas() const { return *canvas_; }
+    // For an app that hands its canvas to code that may keep it.
+    const std::shared_ptr<Canvas>& shared_canvas() { return canvas_; }
     const std::string& shown_title() const { return shown_title_; }
     const AppIcon& shown_icon() const { return shown_icon_; }
 

@@ -172,8 +172,12 @@ int64_t collections() {
     return static_cast<int64_t>(rb_gc_count());
 }
 
+// One collection lets go of only a third of the empty object pages, so it is repeated while it brings much.
 void collect_garbage() {
-    protect([] { return rb_gc_enable(), rb_gc_start(); });
+    for (int64_t before = INT64_MAX; HW::hw_stat().used_bytes < before - MIB / 2;) {
+        before = HW::hw_stat().used_bytes;
+        protect([] { return rb_gc_enable(), rb_gc_start(); });
+    }
     malloc_trim(0);
 }
 

@@ -18,6 +18,10 @@ struct Stopped : Error {
     Stopped() : Error("Interrupt", std::string(STOPPED)) {}
 };
 
+inline bool is_interrupt(const Error& failure) {
+    return failure.class_name() == "Interrupt";
+}
+
 // What the interpreter needs of the scheduler.
 class Host {
 public:

@@ -1,0 +1,79 @@
+#include "lib/base/numbers.h"
+#include "lib/base/text.h"
+#include "lib/desktop/wm.h"
+#include "lib/live/bindings/bindings.h"
+#include "lib/ruby/binding.h"
+#include "lib/storage/file_store.h"
+#include "lib/system/velmar.h"
+
+using Tessarine::Class, Tessarine::Module, Tessarine::Printable;
+
+namespace {
+
+void bind_tasks() {
+    Class<Task>("Task")
+        .def("inspect", [](const Task& task) { return fmt::format("#<Task {} {}>", task.pid(), task.name()); })
+        .def<&Task::pid>("pid")
+        .def<&Task::name>("name")
+        .def<&Task::runs>("runs")
+        .def<&Task::busy_ticks>("busy_ticks")
+        .def<&Task::interpreted>("interpreted")
+        .def<&Task::alive>("alive?")
+        .def<&Task::on_own_fiber>("on_own_fiber?");
+
+    Class<Scheduler>("Scheduler")
+        .def("inspect",
+             [](const Scheduler& s) {
+                 return fmt::format("#<Scheduler {}>", Text::counted(count_of(s.tasks()), "task"));
+             })
+        .def("tasks", [](const Scheduler& scheduler) { return scheduler.tasks(); })
+        .def<&Scheduler::adopt>("adopt")
+        .def<&Scheduler::alive>("alive?")
+        .def<&Scheduler::stop>("stop")
+        .def<&Scheduler::kill>("kill")
+        .def<&Scheduler::in_interpreted_task>("in_interpreted_task?");
+}
+
+void bind_files() {
+    Class<FileStore>("FileStore")
+        .def("inspect", [](const FileStore& files) { return fmt::format("#<FileStore {}>", files.storage()); })
+        .def<&FileStore::names>("names")
+        .def<&FileStore::exist>("exist?")
+        .def<&FileStore::get>("[]")
+        .def<&FileStore::read>("read")
+        .def("[]=", [](FileStore& files, const std::string& name,
+                       const Printable& content) { files.write(name, content.text); })
+        .def<&FileStore::remove>("delete")
+        .def<&FileStore::persistent>("persistent?")
+        .def<&FileStore::unsaved>("unsaved?")
+        .def<&FileStore::disk_bytes>("disk_bytes")
+        .def<&FileStore::disk_free_bytes>("disk_free_bytes")
+        .def<&FileStore::storage>("storage")
+        .def<&FileStore::flush>("flush")
+        .def("format_disk",
+             [](FileStore& files, std::optional<std::string> model) { return files.format_disk(model.value_or("")); });
+}
+
+std::weak_ptr<App> stdout_sink() {
+    return std::dynamic_pointer_cast<App>(Console::sink());
+}
+
+} // namespace
+
+void Bindings::bind_system() {
+    bind_tasks();
+    bind_files();
+    Module("Velmar")
+        .def("wm", [] { return std::ref(Velmar::wm()); })
+        .def("sched", [] { return std::ref(Velmar::sched()); })
+        .def("files", [] { return std::ref(Velmar::files()); })
+        .def<&stdout_sink>("stdout_sink")
+        .def("stdout_sink=", [](std::optional<std::shared_ptr<App>> app) { Console::set_sink(app.value_or(nullptr)); })
+        .def<&Velmar::all_app_names>("all_app_names")
+        .def<&Velmar::app_names>("app_names")
+        .def<&Velmar::desktop_names>("desktop_names")
+        .def("launch", [](const std::string& name) { return std::weak_ptr(Velmar::launch(name)); })
+        .def("open_file", [](const std::string& app,
+                             const std::string& file) { return std::weak_ptr(Velmar::open_file(app, file)); })
+        .def<&Velmar::reboot>("reboot");
+}

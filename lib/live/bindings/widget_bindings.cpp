@@ -1,0 +1,78 @@
+#include "lib/base/numbers.h"
+#include "lib/input/key_event.h"
+#include "lib/input/mouse_event.h"
+#include "lib/live/bindings/bindings.h"
+#include "lib/live/bindings/conversions.h"
+#include "lib/ui/clipboard.h"
+#include "lib/ui/ui.h"
+
+using Tessarine::Class, Tessarine::Module, Tessarine::Printable;
+
+namespace {
+
+void bind_events() {
+    Class<KeyEvent>("KeyEvent")
+        .def("inspect", [](const KeyEvent& event) { return fmt::format("#<KeyEvent {}>", event.name()); })
+        .def<&KeyEvent::name>("name")
+        .def<&KeyEvent::text>("char")
+        .def<&KeyEvent::shift>("shift")
+        .def<&KeyEvent::ctrl>("ctrl")
+        .def<&KeyEvent::alt>("alt");
+
+    Class<MouseEvent>("MouseEvent")
+        .def("inspect",
+             [](const MouseEvent& e) { return fmt::format("#<MouseEvent {} {},{}>", e.kind_name(), e.x, e.y); })
+        .def<&MouseEvent::kind_name>("kind")
+        .def<&MouseEvent::x>("x")
+        .def<&MouseEvent::y>("y")
+        .def("button", [](const MouseEvent& event) { return ordinal(event.button); })
+        .def<&MouseEvent::wheel>("wheel")
+        .def<&MouseEvent::clicks>("clicks");
+}
+
+bool inside(const std::vector<int>& rect, int x, int y) {
+    if (rect.size() != 4)
+        throw ArgumentError("a rectangle is [x, y, width, height]");
+    return Rect::at(rect[0], rect[1], rect[2], rect[3]).contains(x, y);
+}
+
+int text_fit(Canvas& canvas, int x, int y, const Printable& shown, int room, Color color, AnyFont font) {
+    return UI::text_fit(canvas, {x, y}, shown.text, room, color, font.value_or(Gfx::UI));
+}
+
+void scrollbar(Canvas& canvas, int x, int y, int w, int h, int first, int shown, int total) {
+    UI::scrollbar(canvas, Rect::at(x, y, w, h), first, shown, total);
+}
+
+void focus_ring(Canvas& canvas, int x, int y, int w, int h, std::optional<int> radius) {
+    UI::focus_ring(canvas, Rect::at(x, y, w, h), radius.value_or(UI::CONTROL_RADIUS));
+}
+
+int disabled_button(Canvas& canvas, int x, int y, int w, int h, const Printable& label) {
+    return UI::disabled_button(canvas, Rect::at(x, y, w, h), label.text);
+}
+
+} // namespace
+
+void Bindings::bind_widgets() {
+    bind_events();
+    Module("UI")
+        .constant("FOCUS", UI::FOCUS)
+        .constant("ELLIPSIS", UI::ELLIPSIS)
+        .def<&UI::mono_w>("mono_w")
+        .def<&inside>("inside?")
+        .def("ellipsis", [](Canvas&, const Printable& shown, int room,
+                            AnyFont font) { return UI::ellipsis(shown.text, room, font.value_or(Gfx::UI)); })
+        .def<&UI::wrap>("wrap")
+        .def("wrap_to", [](Canvas&, const Printable& shown, int room,
+                           AnyFont font) { return UI::wrap_to(shown.text, room, font.value_or(Gfx::UI)); })
+        .def<&text_fit>("text_fit")
+        .def<&scrollbar>("scrollbar")
+        .def<&focus_ring>("focus_ring")
+        .def<&disabled_button>("disabled_button");
+    Module("Clipboard")
+        .def<&Clipboard::text>("text")
+        .def("text=", [](const Printable& copied) { Clipboard::set_text(copied.text); })
+        .def<&Clipboard::empty>("empty?")
+        .def<&Clipboard::copies>("copies");
+}

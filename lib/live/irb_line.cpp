@@ -1,0 +1,10 @@
+#include "lib/live/irb_line.h"
+
+IrbLine::IrbLine(Tessarine::Session session, std::string line, std::weak_ptr<OutputSink> sink)
+    : Program("irb", std::move(line), std::move(sink)), session_(std::move(session)) {}
+
+void IrbLine::interpret() {
+    const auto reply = session_.feed(source());
+    session_closed_ = !reply;
+    reply_ = reply.value_or("");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "lib/live/program.h"
+#include "lib/ruby/tessarine.h"
+
+// One line typed at the interactive prompt: a program that is fed to the prompt's session.
+// The session answers errors and Ctrl+C in its reply, so a line as a rule ends FINISHED.
+class IrbLine final : public Program {
+public:
+    IrbLine(Tessarine::Session session, std::string line, std::weak_ptr<OutputSink> sink);
+
+    // The line's output, if any, and the next prompt as its last line.
+    const std::string& reply() const { return reply_; }
+    bool session_closed() const { return session_closed_; }
+
+private:
+    void interpret() override;
+
+    Tessarine::Session session_;
+    std::string reply_;
+    bool session_closed_ = false;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "lib/desktop/app.h"
+#include "lib/live/live_failure.h"
+#include "lib/platform/hw.h"
+#include "lib/ruby/value.h"
+
+// Gives a Ruby object a window. Every call into the object is guarded, so nothing that it does reaches the window
+// manager: a failure blocks the app, or hands the window back to the version before if the new one has never drawn.
+class LiveApp final : public App {
+public:
+    // A sketch is drawn by the clock; an app when it asks to be.
+    enum class Kind { APP, SKETCH };
+
+    static constexpr Ticks FRAME_TICKS = 3, TITLE_TICKS = 20;
+
+    // The problem is the report of what went wrong in making the object, or empty.
+    static std::shared_ptr<LiveApp> make(Tessarine::Value script, std::string file_name, Kind kind,
+                                         std::string_view problem);
+
+    // Goes on in this window with the object of a newer build.
+    void adopt(const LiveApp& fresh);
+
+    const Tessarine::Value& script() const { return script_; }
+    const std::string& file_name() const { return file_name_; }
+    bool is_sketch() const { return kind_ == Kind::SKETCH; }
+    // Whether the object is called no more.
+    bool failed() const { return blocked_; }
+    // Of the last failure, which an app that has fallen back has too.
+    const std::string& failure() const { return failure_.text; }
+    int failure_line() const { return failure_.line; }
+    std::string failure_place() const { return failure_.place(file_name_); }
+    int64_t failure_count() const { return failure_count_; }
+
+    std::string title() const override { return title_; }
+    std::string icon_glyph() const override { return icon_glyph_; }
+    Color icon_color() const override { return icon_color_; }
+    Size initial_size() const override { return initial_size_; }
+
+    void draw(Canvas& canvas) override;
+    void key(const KeyEvent& event) override;
+    void mouse(const MouseEvent& event) override;
+    void tick() override;
+    void resized(Size size) override;
+    void closed() override;
+    void open_file(const std::string& name) override;
+
+private:
+    LiveApp(Tessarine::Value script, std::string file_name, Kind kind);
+
+    // The adapter's answer. None when the app is blocked or the call itself failed, which has then been recorded.
+    template <typename... Arguments>
+    std::optional<std::string> bridge(const char* adapter, const Arguments&... arguments);
+    // For the adapters that answer a report. Whether all went well.
+    template <typename... Arguments>
+    bool forward(const char* adapter, const Arguments&... arguments);
+
+    void connect();
+    void draw_script();
+    void show_title(const std::string& title);
+    void fail(LiveFailure failure);
+
+    Tessarine::Value script_;
+    std::optional<Tessarine::Value> previous_;
+    std::string file_name_;
+    Kind kind_;
+
+    LiveFailure failure_;
+    int64_t failure_count_ = 0;
+    bool blocked_ = false;
+    bool drawn_ = false;
+
+    std::string title_ = "Live app";
+    std::string icon_glyph_ = "?";
+    Color icon_color_ = Theme::ACCENT2;
+    Size initial_size_{640, 420};
+
+    Ticks started_;
+    std::optional<Ticks> frame_at_, title_at_;
+    // The window's canvas as Ruby knows it, and which one that is.
+    Tessarine::Value ruby_canvas_;
+    const Canvas* wrapped_canvas_ = nullptr;
+};

@@ -1,0 +1,83 @@
+#include "lib/live/live_code.h"
+
+#include <algorithm>
+
+#include "lib/base/text.h"
+#include "lib/live/embedded.h"
+#include "lib/live/live_app.h"
+#include "lib/ruby/tessarine.h"
+
+namespace LiveCode {
+namespace {
+
+constexpr std::string_view SKETCH_METHOD = "def draw(", SKETCH_CLASS = "Sketch";
+// Reports look for the user's lines under "(eval)", so the system's own texts go by another name.
+constexpr std::string_view OWN_TEXT = "(live)";
+
+bool prelude_loaded = false;
+std::string last_opening;
+
+// Nothing but such a name is ever pasted into the texts that are evaluated.
+bool is_constant_name(std::string_view name) {
+    const auto in_word = [](char byte) { return Text::is_letter(byte) || Text::is_digit(byte) || byte == '_'; };
+    return !name.empty() && Text::is_upper(name.front()) && std::ranges::all_of(name, in_word);
+}
+
+void load_prelude() {
+    if (!prelude_loaded)
+        Tessarine::eval(Embedded::PRELUDE_RB, OWN_TEXT);
+    prelude_loaded = true;
+}
+
+// It holds no line break, so every line of the file keeps its number.
+std::string opening_for(const std::vector<std::string>& classes, LiveApp::Kind kind) {
+    std::string opening = "module Live; ";
+    for (const std::string& name : classes) {
+        if (name == "App" || name == "SketchBase")
+            throw Error("NameError", fmt::format("an app cannot be called {}: every live app is built on it", name));
+        opening += fmt::format("forget(:{}); ", name);
+    }
+    return kind == LiveApp::Kind::SKETCH ? fmt::format("{}class {} < SketchBase; ", opening, SKETCH_CLASS) : opening;
+}
+
+} // namespace
+
+std::vector<std::string> app_classes(std::string_view source) {
+    std::vector<std::string> names;
+    for (const std::string& line : Text::split(source, "\n")) {
+        const auto words = Text::words(line);
+        if (words.size() >= 4 && words[0] == "class" && words[2] == "<" && words[3] == "App" &&
+            is_constant_name(words[1]))
+            names.push_back(words[1]);
+    }
+    return names;
+}
+
+bool is_sketch(std::string_view source) {
+    return source.starts_with(SKETCH_METHOD) || Text::contains(source, std::string("\n").append(SKETCH_METHOD));
+}
+
+bool is_live(std::string_view source) {
+    return is_sketch(source) || !app_classes(source).empty();
+}
+
+std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name) {
+    load_prelude();
+    std::vector<std::string> classes = app_classes(source);
+    const auto kind = classes.empty() ? LiveApp::Kind::SKETCH : LiveApp::Kind::APP;
+    if (kind == LiveApp::Kind::SKETCH)
+        classes.emplace_back(SKETCH_CLASS);
+
+    last_opening = opening_for(classes, kind);
+    Tessarine::run(fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end"));
+    const std::string problem = Tessarine::run(fmt::format("Live.start(:{})", classes.back()), OWN_TEXT).to_s();
+    return LiveApp::make(Tessarine::eval("Live.started", OWN_TEXT), file_name, kind, problem);
+}
+
+std::string tidy(std::string message) {
+    if (const size_t at = message.find(last_opening); at != std::string::npos)
+        message.erase(at, last_opening.size());
+    return message;
+}
+
+} // namespace LiveCode

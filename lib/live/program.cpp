@@ -1,0 +1,47 @@
+#include "lib/live/program.h"
+
+#include "lib/platform/port.h"
+#include "lib/sched/scheduler.h"
+#include "lib/system/velmar.h"
+
+Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink)
+    : name_(std::move(name)), source_(std::move(source)), sink_(std::move(sink)), started_(Port::ticks()) {}
+
+void Program::start() {
+    const auto body = [self = shared_from_this()] { self->execute(); };
+    pid_ = Velmar::sched().run_interpreted(name_, body, sink_);
+}
+
+void Program::stop() const {
+    Velmar::sched().stop(pid_);
+}
+
+bool Program::done() {
+    if (state_ == State::RUNNING && !Velmar::sched().alive(pid_))
+        end(State::KILLED);
+    return state_ != State::RUNNING;
+}
+
+Ticks Program::ticks() const {
+    return (state_ == State::RUNNING ? Port::ticks() : ended_) - started_;
+}
+
+void Program::interpret() {
+    value_ = Tessarine::eval(source_).inspect();
+}
+
+void Program::execute() {
+    const auto failure = attempt([this] { interpret(); });
+    if (!failure)
+        return end(State::FINISHED);
+    error_message_ = failure->message();
+    if (Tessarine::is_interrupt(*failure))
+        return end(State::STOPPED);
+    error_class_ = failure->class_name();
+    end(State::FAILED);
+}
+
+void Program::end(State state) {
+    state_ = state;
+    ended_ = Port::ticks();
+}

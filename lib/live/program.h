@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lib/sched/task.h"
+
+// One run of a user's Ruby source, as a task of its own. Its app starts it, asks done() in every frame, and then reads
+// the outcome. It lives in a shared_ptr, which the task shares.
+class Program : public std::enable_shared_from_this<Program> {
+public:
+    enum class State {
+        RUNNING,
+        FINISHED, // it ran to its end: see value()
+        STOPPED,  // by Ctrl+C
+        FAILED,   // by any other exception
+        KILLED,   // its task has vanished
+    };
+
+    Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink);
+    virtual ~Program() = default;
+
+    // Its first line runs in the scheduler's next round.
+    void start();
+    // Raises Interrupt in it, which it is free to rescue.
+    void stop() const;
+    bool done();
+
+    State state() const { return state_; }
+    // The inspected value of its last expression.
+    const std::string& value() const { return value_; }
+    const std::string& error_class() const { return error_class_; }
+    const std::string& error_message() const { return error_message_; }
+    // From its making until now, or until its end.
+    Ticks ticks() const;
+
+protected:
+    const std::string& source() const { return source_; }
+    virtual void interpret();
+
+private:
+    void execute();
+    void end(State state);
+
+    std::string name_;
+    std::string source_;
+    std::weak_ptr<OutputSink> sink_;
+    State state_ = State::RUNNING;
+    std::string value_, error_class_, error_message_;
+    Ticks started_, ended_ = 0;
+    Pid pid_ = 0;
+};
