@@ -4,13 +4,15 @@
 
 namespace {
 
-// The step from one line of a stroke to the next.
-Point across(Point along) {
+// How far one of a stroke's lines lies from the middle one. Diagonals step across and down in turn: both at once would
+// leave every other pixel unpainted.
+Point line_offset(Point along, int line) {
     if (along.x == 0)
-        return {1, 0};
+        return {line, 0};
     if (along.y == 0)
-        return {0, 1};
-    return {1, -sign(along.x) * sign(along.y)};
+        return {0, line};
+    const int down = floor_div(line, 2);
+    return {line - down, -sign(along.x) * sign(along.y) * down};
 }
 
 } // namespace
@@ -37,9 +39,10 @@ void GameArt::draw_plate(Canvas& canvas, Rect area, int radius, Color fill, Colo
 
 void GameArt::thick_stroke(Canvas& canvas, Point from, Point to, int thickness, Color color) {
     const int half = std::max(thickness, 1) / 2;
-    const Point step = across(to - from);
-    for (int line = -half; line <= half; ++line) {
-        const Point offset{step.x * line, step.y * line};
+    // Diagonal lines lie closer together by the root of two.
+    const int reach = from.x != to.x && from.y != to.y ? half * 7 / 5 : half;
+    for (int line = -reach; line <= reach; ++line) {
+        const Point offset = line_offset(to - from, line);
         canvas.line(from + offset, to + offset, color);
     }
     canvas.circle(from, half, color);

@@ -6,6 +6,7 @@
 #include "apps/games/shell/brisolet_catalog.h"
 #include "apps/games/shell/brisolet_games.h"
 #include "apps/games/shell/brisolet_gem.h"
+#include "apps/games/shell/game_art.h"
 #include "apps/games/shell/picture_text.h"
 #include "apps/games/shell/start_screen_host.h"
 #include "lib/base/text.h"
@@ -48,6 +49,16 @@ TEST(Fade, EasesAndBlends) {
     for (const Ticks now : {100, 163, 164, 165})
         answers.push_back(intro.tick(now));
     EXPECT_THAT(answers, ElementsAre(true, true, true, false));
+}
+
+TEST(GameArt, StrokesAreSolidInEveryDirection) {
+    for (const Point arm : {Point{15, 0}, Point{0, 15}, Point{15, 15}, Point{-15, 15}}) {
+        Canvas canvas(40, 40, Gfx::BLACK);
+        const Point center{20, 20};
+        GameArt::thick_stroke(canvas, center - arm, center + arm, 7, Gfx::WHITE);
+        EXPECT_EQ(count_pixels(canvas, Rect::at(18, 18, 5, 5), Gfx::WHITE), 25) << arm;
+        EXPECT_EQ(canvas.get(20 + arm.y / 3, 20 - arm.x / 3), Gfx::BLACK) << arm;
+    }
 }
 
 TEST(PictureText, PacksIndicesIntoBase64Digits) {
