@@ -65,14 +65,15 @@ Color TheseusBoardPainter::memory_arrow_color(TheseusCell cell) const {
     return Gfx::alpha(Theme::DIM, layout_.cell_size() >= WITH_LARGE_ARROWS ? 150 : 115);
 }
 
+// Every segment is level or upright, and filling it is quicker than drawing it as a line.
 void TheseusBoardPainter::draw_trail() {
     const auto& segments = game_.trail().segments();
     int drawn = 0;
     for (const auto& segment : segments) {
         const int alpha = OLDEST_TRAIL_ALPHA + (NEWEST_TRAIL_ALPHA - OLDEST_TRAIL_ALPHA) * ++drawn / count_of(segments);
-        const Point from = center_of(segment.from), to = center_of(segment.to);
-        canvas_.line(from, to, Gfx::alpha(trail_color(), alpha));
-        canvas_.line(from.moved(1, 1), to.moved(1, 1), Gfx::alpha(trail_color(), alpha / 2));
+        const Rect line = Rect::at(center_of(segment.from), {1, 1}).united(Rect::at(center_of(segment.to), {1, 1}));
+        canvas_.fill(line, Gfx::alpha(trail_color(), alpha));
+        canvas_.fill(line.moved(1, 1), Gfx::alpha(trail_color(), alpha / 2));
     }
 }
 

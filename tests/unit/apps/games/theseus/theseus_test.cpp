@@ -164,7 +164,7 @@ TEST_F(TheseusWindow, ARetraceThatCannotArriveTimesOut) {
     desktop.click(center_of({CELLS[24], WEST}));
     desktop.click(center_of({CELLS[24], NORTH}));
     desktop.press("t");
-    while (game.running())
+    for (int step = 0; step < 100; ++step)
         desktop.skip(TheseusGame::STEP_TICKS);
     EXPECT_EQ(game.status_text(), "Goal run timed out after 25 entries; back to exploring.");
     EXPECT_EQ(game.status_tone(), Tone::WARNING);
@@ -237,7 +237,7 @@ TEST_F(TheseusWindow, OnlyLinksInViewCanBePressed) {
     EXPECT_EQ(Clipboard::text(), TheseusAddresses::PROJECT);
     EXPECT_EQ(about.focus(), 0);
 
-    while (about.link_rect(0).top() >= about.panel_rect().bottom() - 1)
+    while (about.link_rect(0).top() >= about.panel_rect().bottom() - 1 && about.scroll() < about.max_scroll())
         desktop.press("down");
     const Point hidden{100, about.panel_rect().bottom() - 1};
     ASSERT_TRUE(about.link_rect(0).contains(hidden));
