@@ -2,6 +2,22 @@
 
 import keys
 from board_games import Checkers, Chess
+from desktop import LAUNCHER
+
+
+def test_the_launcher_opens_games_and_copies_its_links(boot):
+    machine = boot()
+    launcher = machine.launch(LAUNCHER)
+    for name in ("Chess", "Checkers", "Color Cube", "Theseus", "Tic-Tac-Toe"):
+        machine.click_text(name, "BOLD", launcher.region)
+        machine.wait_for_text(name, "TITLE", machine.focused_window().region)
+        machine.press("ctrl+w")
+        machine.wait_for_text(f"Opened {name}")
+
+    machine.press("i", "2")
+    machine.wait_for_text("Link copied: https://")
+    machine.click_text("Copy links", "UI")
+    machine.wait_until(lambda: "Games: chess, checkers" in machine.mailbox.copied_text(), "the copied text")
 
 
 def test_chess(boot):
