@@ -1,0 +1,99 @@
+#include "lib/net/cards/rtl8139.h"
+
+#include "lib/base/numbers.h"
+#include "lib/platform/pci.h"
+
+namespace {
+
+constexpr uint16_t VENDOR = 0x10EC, DEVICE = 0x8139;
+
+constexpr Register32 TRANSMIT_STATUS{0x10}, TRANSMIT_ADDRESS{0x20}; // one of each for every buffer
+constexpr Register32 RECEIVE_BUFFER{0x30}, RECEIVE_CONFIG{0x44};
+constexpr Register16 READ_POINTER{0x38}, INTERRUPT_MASK{0x3C};
+constexpr Register8 COMMAND{0x37}, CONFIG_1{0x52};
+
+constexpr uint8_t RESET = 0x10, RECEIVER_ON = 0x08, TRANSMITTER_ON = 0x04, BUFFER_EMPTY = 0x01, POWER_ON = 0;
+constexpr uint32_t ACCEPT_OURS = 0x02, ACCEPT_MULTICAST = 0x04, ACCEPT_BROADCAST = 0x08, WRAP = 0x80;
+constexpr uint32_t TRANSMIT_DONE = 0x2000;
+
+// The header before each frame in the ring. The length counts the check sequence.
+constexpr Register16 FRAME_STATUS{0}, FRAME_LENGTH{2};
+constexpr uint16_t RECEIVED_OK = 0x0001;
+constexpr size_t HEADER_BYTES = 4, LONGEST_RECEIVED = 1536;
+
+// With WRAP, a frame that begins near the end of the ring runs on past it.
+constexpr size_t RING_BYTES = 8192, READ_POINTER_LAG = 16, RING_ROOM = RING_BYTES + 16 + LONGEST_RECEIVED;
+constexpr size_t TRANSMIT_BUFFERS = 4, TRANSMIT_BUFFER_BYTES = 1792;
+
+} // namespace
+
+std::unique_ptr<NetworkCard> Rtl8139::probe() {
+    const auto device = PCI::find(VENDOR, DEVICE);
+    const Address ports = device ? PCI::bar(*device, 0) : 0;
+    if (ports == 0 || ports > UINT16_MAX)
+        return nullptr;
+    const auto ring = DmaBuffer::allocate(RING_ROOM);
+    const auto transmit_buffers = DmaBuffer::allocate(TRANSMIT_BUFFERS * TRANSMIT_BUFFER_BYTES);
+    if (!ring || !transmit_buffers)
+        return nullptr;
+    PCI::enable(*device);
+    return std::make_unique<Rtl8139>(Registers::ports(ports), *ring, *transmit_buffers);
+}
+
+Rtl8139::Rtl8139(Registers registers, DmaBuffer ring, DmaBuffer transmit_buffers)
+    : registers_(registers), ring_(ring), transmit_buffers_(transmit_buffers) {
+    registers_.put(CONFIG_1, POWER_ON);
+    registers_.put(COMMAND, RESET);
+    allow(RESET_TICKS, [&] { return !(registers_.get(COMMAND) & RESET); });
+    read_mac(registers_);
+    registers_.put(INTERRUPT_MASK, 0);
+    start_receiver();
+}
+
+void Rtl8139::start_receiver() {
+    registers_.put(RECEIVE_BUFFER, ring_.address());
+    registers_.put(RECEIVE_CONFIG, ACCEPT_OURS | ACCEPT_MULTICAST | ACCEPT_BROADCAST | WRAP);
+    registers_.put(COMMAND, RECEIVER_ON | TRANSMITTER_ON);
+}
+
+// Switching the receiver off and on makes the card begin again at the start of the ring.
+void Rtl8139::restart_receiver() {
+    registers_.put(COMMAND, TRANSMITTER_ON);
+    move_to(0);
+    start_receiver();
+}
+
+void Rtl8139::move_to(size_t offset) {
+    read_at_ = offset % RING_BYTES;
+    registers_.put(READ_POINTER, static_cast<uint16_t>(read_at_ - READ_POINTER_LAG));
+}
+
+ByteVector Rtl8139::receive() {
+    if (registers_.get(COMMAND) & BUFFER_EMPTY)
+        return {};
+    const DmaBuffer header = ring_.slice(read_at_, HEADER_BYTES);
+    const size_t length = header.get(FRAME_LENGTH);
+    if (length < CHECKSUM_BYTES || length > LONGEST_RECEIVED) {
+        restart_receiver(); // Where the next frame begins can no longer be told.
+        return {};
+    }
+    ByteVector frame;
+    if (header.get(FRAME_STATUS) & RECEIVED_OK)
+        frame = frame_at(ring_.slice(read_at_ + HEADER_BYTES, length), length - CHECKSUM_BYTES);
+    move_to(round_up(read_at_ + HEADER_BYTES + length, sizeof(uint32_t)));
+    return frame;
+}
+
+void Rtl8139::send(ByteView frame) {
+    const size_t index = frames_sent_ % TRANSMIT_BUFFERS;
+    const Registers slot = registers_.at(index * sizeof(uint32_t));
+    const auto done = [&] { return slot.get(TRANSMIT_STATUS) & TRANSMIT_DONE; };
+    if (frames_sent_ >= TRANSMIT_BUFFERS && !done())
+        return;
+    const DmaBuffer buffer = transmit_buffers_.slice(index * TRANSMIT_BUFFER_BYTES, TRANSMIT_BUFFER_BYTES);
+    const uint16_t length = store_frame(buffer, frame);
+    slot.put(TRANSMIT_ADDRESS, buffer.address());
+    slot.put(TRANSMIT_STATUS, length);
+    ++frames_sent_;
+    allow(PATIENCE_TICKS, done);
+}

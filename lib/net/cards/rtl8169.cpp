@@ -1,0 +1,125 @@
+#include "lib/net/cards/rtl8169.h"
+
+#include "lib/platform/pci.h"
+
+namespace {
+
+using Slot = DescriptorRing::Slot;
+
+constexpr uint16_t VENDOR = 0x10EC, IDS[] = {0x8168, 0x8161, 0x8169};
+constexpr size_t REGISTER_BYTES = 256;
+
+constexpr Register64 MULTICAST{0x08}, TRANSMIT_RING{0x20}, RECEIVE_RING{0xE4};
+constexpr Register32 TRANSMIT_CONFIG{0x40}, RECEIVE_CONFIG{0x44};
+constexpr Register16 INTERRUPT_MASK{0x3C}, INTERRUPT_STATUS{0x3E}, LONGEST_RECEIVED{0xDA};
+constexpr Register8 COMMAND{0x37}, TRANSMIT_POLL{0x38}, CONFIG_LOCK{0x50}, LONGEST_SENT{0xEC};
+
+constexpr uint8_t RESET = 0x10, RECEIVER_ON = 0x08, TRANSMITTER_ON = 0x04, NOT_ANSWERING = 0xFF;
+constexpr uint8_t SEND_NOW = 0x40, UNLOCK = 0xC0, LOCK = 0x00, ANY_LENGTH = 0x3F;
+// The receive threshold, unlimited DMA bursts, and frames for this card, for its groups and for every card.
+constexpr uint32_t RECEIVE_SETTINGS = 0x0000C70E;
+// The standard gap between frames and unlimited DMA bursts.
+constexpr uint32_t TRANSMIT_SETTINGS = 0x03000780;
+
+// A descriptor.
+constexpr Register32 FLAGS{0}, OFFLOAD{4};
+constexpr Register64 BUFFER_ADDRESS{8};
+constexpr uint32_t OWNED_BY_CARD = 1u << 31, END_OF_RING = 1 << 30, FIRST_PART = 1 << 29, LAST_PART = 1 << 28;
+constexpr uint32_t WHOLE_FRAME = FIRST_PART | LAST_PART, RECEIVE_ERROR = 1 << 21, LENGTH_MASK = 0x3FFF;
+
+// The flags go last, because the card may take the descriptor the moment it owns it.
+void give_to_card(const Slot& slot, uint32_t flags) {
+    slot.descriptor.put(OFFLOAD, 0);
+    slot.descriptor.put(FLAGS, OWNED_BY_CARD | (slot.last ? END_OF_RING : 0) | flags);
+}
+
+bool owned_by_card(const Slot& slot) {
+    return slot.descriptor.get(FLAGS) & OWNED_BY_CARD;
+}
+
+} // namespace
+
+// The same registers also answer on ports, but the firmware need not give the card any.
+std::unique_ptr<NetworkCard> Rtl8169::probe() {
+    const auto device = PCI::find_any(VENDOR, IDS, PCI::NETWORK);
+    const auto registers = device ? Registers::map(PCI::memory_bar(*device), REGISTER_BYTES) : std::nullopt;
+    if (!registers)
+        return nullptr;
+    PCI::enable(*device);
+    if (registers->get(COMMAND) == NOT_ANSWERING)
+        return nullptr;
+    const auto receiving = DescriptorRing::allocate(DescriptorRing::RECEIVE_DESCRIPTORS);
+    const auto sending = DescriptorRing::allocate(DescriptorRing::TRANSMIT_DESCRIPTORS);
+    return receiving && sending ? std::make_unique<Rtl8169>(*registers, *receiving, *sending) : nullptr;
+}
+
+Rtl8169::Rtl8169(Registers registers, DescriptorRing receiving, DescriptorRing sending)
+    : registers_(registers), receiving_(receiving), sending_(sending) {
+    reset();
+    read_mac(registers_);
+    registers_.put(CONFIG_LOCK, UNLOCK);
+    set_up_rings();
+    registers_.put(CONFIG_LOCK, LOCK);
+    registers_.put(COMMAND, RECEIVER_ON | TRANSMITTER_ON);
+    registers_.put(RECEIVE_CONFIG, RECEIVE_SETTINGS);
+    registers_.put(TRANSMIT_CONFIG, TRANSMIT_SETTINGS);
+    registers_.put(MULTICAST, 0);
+}
+
+// The firmware may have left the card running, after a network boot.
+void Rtl8169::reset() {
+    registers_.put(INTERRUPT_MASK, 0);
+    registers_.put(INTERRUPT_STATUS, 0xFFFF);
+    registers_.put(COMMAND, RESET);
+    allow(RESET_TICKS, [&] { return !(registers_.get(COMMAND) & RESET); });
+}
+
+void Rtl8169::set_up_rings() {
+    for (int i = 0; i < receiving_.count(); ++i) {
+        const Slot slot = receiving_.at(i);
+        slot.descriptor.put(BUFFER_ADDRESS, slot.buffer.address());
+        give_to_card(slot, DescriptorRing::BUFFER_BYTES);
+    }
+    for (int i = 0; i < sending_.count(); ++i) {
+        const Slot slot = sending_.at(i);
+        slot.descriptor.put(BUFFER_ADDRESS, slot.buffer.address());
+        slot.descriptor.put(FLAGS, slot.last ? END_OF_RING : 0);
+    }
+    registers_.put(LONGEST_RECEIVED, DescriptorRing::BUFFER_BYTES);
+    registers_.put(LONGEST_SENT, ANY_LENGTH);
+    point_at(TRANSMIT_RING, sending_);
+    point_at(RECEIVE_RING, receiving_);
+}
+
+// Some of these cards take the address when its low half is written, so the high half goes first.
+void Rtl8169::point_at(Register64 base, const DescriptorRing& ring) {
+    const Address address = ring.descriptors().address();
+    registers_.put(Register32{base.offset + 4}, address >> 32);
+    registers_.put(Register32{base.offset}, static_cast<uint32_t>(address));
+}
+
+ByteVector Rtl8169::receive() {
+    const Slot slot = receiving_.current();
+    if (owned_by_card(slot))
+        return {};
+    const uint32_t flags = slot.descriptor.get(FLAGS);
+    const size_t length = flags & LENGTH_MASK;
+    ByteVector frame;
+    if ((flags & (WHOLE_FRAME | RECEIVE_ERROR)) == WHOLE_FRAME && length > CHECKSUM_BYTES &&
+        length <= LONGEST_FRAME + CHECKSUM_BYTES)
+        frame = frame_at(slot.buffer, length - CHECKSUM_BYTES);
+    give_to_card(slot, DescriptorRing::BUFFER_BYTES);
+    receiving_.advance();
+    return frame;
+}
+
+void Rtl8169::send(ByteView frame) {
+    const Slot slot = sending_.current();
+    if (!owned_by_card(slot)) {
+        give_to_card(slot, WHOLE_FRAME | store_frame(slot.buffer, frame));
+        sending_.advance();
+    }
+    // Also with the ring full: a card that has stalled looks at it again only when it is told to.
+    registers_.put(TRANSMIT_POLL, SEND_NOW);
+    allow(PATIENCE_TICKS, [&] { return !owned_by_card(slot); });
+}

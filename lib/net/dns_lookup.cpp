@@ -1,0 +1,54 @@
+#include "lib/net/dns_lookup.h"
+
+#include "lib/net/network.h"
+#include "lib/net/wire/dns_message.h"
+
+DnsLookup::DnsLookup(Network& network, std::string name)
+    : NetOperation(network),
+      name_(std::move(name)),
+      socket_(network.open_udp(network.next_port())),
+      identifier_(static_cast<uint16_t>(Port::ticks())),
+      question_(DnsMessage::question(identifier_, name_)) {
+    if (const auto dotted = IPv4::parse(name_))
+        found(*dotted);
+    else if (network.names().contains(name_))
+        found(network.names().at(name_));
+    else if (!question_)
+        give_up("not a host name: " + name_);
+}
+
+void DnsLookup::advance() {
+    if (!network_.up())
+        return give_up("the network has no address yet");
+    while (socket_->waiting() && !done())
+        handle(*socket_->take());
+    if (done())
+        return;
+    const auto verdict = retries_.check();
+    if (verdict == RetryTimer::Verdict::SEND)
+        socket_->send_to(network_.dns_server(), DnsMessage::PORT, *question_);
+    else if (verdict == RetryTimer::Verdict::GIVE_UP)
+        give_up("the DNS server did not answer about " + name_);
+}
+
+void DnsLookup::handle(const UdpDatagram& datagram) {
+    const auto message = DnsMessage::parse(datagram.payload);
+    if (!datagram.comes_from(network_.dns_server(), DnsMessage::PORT) || !message || !message->is_answer() ||
+        message->identifier != identifier_)
+        return;
+    if (message->error() == DnsMessage::NO_SUCH_NAME)
+        return give_up("there is no " + name_);
+    if (message->error() != 0)
+        return give_up(fmt::format("the DNS server refused (error {})", message->error()));
+    const IpAddress address = message->first_address().value_or(IPv4::NONE);
+    if (address == IPv4::NONE)
+        return give_up(name_ + " has no IPv4 address");
+    network_.names()[name_] = address;
+    found(address);
+}
+
+void DnsLookup::found(IpAddress address) {
+    address_ = address;
+    say(fmt::format("{} has the address {}", name_, IPv4::text(address)));
+    finish();
+}

@@ -1,0 +1,66 @@
+#include "lib/net/http_request.h"
+
+#include "lib/base/version.h"
+#include "lib/net/network.h"
+#include "lib/net/tcp_connection.h"
+
+HttpRequest::HttpRequest(Network& network, std::string url) : NetOperation(network), started_at_(Port::ticks()) {
+    go_to(std::move(url));
+}
+
+void HttpRequest::go_to(std::string url) {
+    url_ = std::move(url);
+    if (const auto refusal = attempt([&] { address_ = WebAddress::parse(url_); }))
+        return give_up(refusal->message());
+    lookup_ = network_.start<DnsLookup>(address_.host);
+}
+
+void HttpRequest::advance() {
+    if (Port::ticks() - started_at_ > PATIENCE_TICKS)
+        return give_up("the server took too long");
+    if (!succeeded(*lookup_))
+        return;
+    if (!connection_)
+        connect();
+    if (connection_->failed())
+        give_up(address_.host + ": " + connection_->error());
+    else if (connection_->received().size() > LONGEST_ANSWER)
+        give_up("the answer is too long");
+    else if (connection_->remote_finished())
+        take_answer();
+}
+
+void HttpRequest::connect() {
+    connection_ = network_.connect(*lookup_->address(), address_.port);
+    connection_->write(fmt::format("GET {} HTTP/1.0\r\n"
+                                   "Host: {}\r\n"
+                                   "User-Agent: Velmar/{}\r\n"
+                                   "Accept: */*\r\n"
+                                   "Connection: close\r\n"
+                                   "\r\n",
+                                   address_.path, address_.host, Velmar::VERSION));
+}
+
+void HttpRequest::take_answer() {
+    const auto connection = std::move(connection_);
+    connection->close();
+    auto answer = HttpAnswer::parse(connection->received());
+    if (!answer)
+        return give_up("the server sent no HTTP answer");
+    answer_ = std::move(*answer);
+
+    const auto location = answer_.redirect();
+    if (!location)
+        finish();
+    else if (++redirects_ > MOST_REDIRECTS)
+        give_up("too many redirects");
+    else
+        go_to(address_.resolve(*location));
+}
+
+void HttpRequest::release() {
+    if (lookup_)
+        lookup_->cancel();
+    if (const auto connection = std::move(connection_))
+        connection->abort();
+}

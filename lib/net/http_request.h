@@ -1,0 +1,41 @@
+#pragma once
+
+#include "lib/net/dns_lookup.h"
+#include "lib/net/http_answer.h"
+#include "lib/net/web_address.h"
+
+class TcpConnection;
+
+// Fetches one web page with an HTTP/1.0 GET, following redirects. The answer ends where the server closes the
+// connection. Any status is a success: the owner looks at it.
+class HttpRequest : public NetOperation {
+public:
+    static constexpr Ticks PATIENCE_TICKS = 2000;
+    static constexpr size_t LONGEST_ANSWER = 1 << 20;
+    static constexpr int MOST_REDIRECTS = 4;
+
+    // It has failed already if the address is refused.
+    HttpRequest(Network& network, std::string url);
+
+    // The address given, or where the last redirect led.
+    const std::string& url() const { return url_; }
+    int status() const { return answer_.status; }
+    const std::map<std::string, std::string>& headers() const { return answer_.headers; }
+    const std::string& body() const { return answer_.body; }
+
+private:
+    void advance() override;
+    void release() override;
+
+    void go_to(std::string url);
+    void connect();
+    void take_answer();
+
+    Ticks started_at_;
+    int redirects_ = 0;
+    std::string url_;
+    WebAddress address_;
+    std::shared_ptr<DnsLookup> lookup_;
+    std::shared_ptr<TcpConnection> connection_; // while its answer is awaited
+    HttpAnswer answer_;
+};

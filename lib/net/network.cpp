@@ -1,0 +1,208 @@
+#include "lib/net/network.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "lib/base/scope_exit.h"
+#include "lib/net/dhcp_client.h"
+#include "lib/net/http_request.h"
+#include "lib/net/ping.h"
+#include "lib/net/tcp_connection.h"
+#include "lib/net/udp_socket.h"
+
+namespace {
+
+constexpr std::string_view ECHO_DATA = "abcdefghijklmnopqrstuvwxyzabcdef";
+
+} // namespace
+
+std::string Network::card_text() const {
+    return fmt::format("{}, {}", card_name(), mac().text());
+}
+
+void Network::configure(const Configuration& configuration) {
+    configuration_ = configuration;
+    neighbors_.set_own_address(address());
+}
+
+void Network::run(const Pause& pause) {
+    start<DhcpClient>();
+    for (;; pause())
+        poll();
+}
+
+void Network::poll() {
+    for (int taken = 0; taken < FRAMES_PER_TURN; ++taken) {
+        const ByteVector frame = link_.receive();
+        if (frame.empty())
+            break;
+        handle_frame(frame);
+    }
+    for (const auto& connection : connections_)
+        connection->step();
+    std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
+    step_operations();
+}
+
+// By position, because a step may start another operation.
+void Network::step_operations() {
+    for (size_t i = 0; i < operations_.size(); ++i) {
+        NetOperation& operation = *operations_[i];
+        if (const auto error = attempt([&] { operation.step(); }))
+            operation.give_up(error->describe());
+    }
+    std::erase_if(operations_, std::mem_fn(&NetOperation::done));
+}
+
+void Network::start(const std::shared_ptr<NetOperation>& operation) {
+    if (!present())
+        operation->give_up("no network card");
+    else if (std::ranges::count(operations_, operation) == 0)
+        operations_.push_back(operation);
+}
+
+// The waiter polls too, so it makes no difference whether the network's task gets its turn meanwhile.
+void Network::wait_for(const std::shared_ptr<NetOperation>& operation, const Pause& pause) {
+    if (operation->done())
+        return;
+    start(operation);
+    for (poll(); !operation->done(); poll())
+        pause();
+}
+
+std::string Network::fetch(std::string url, const Pause& pause) {
+    const auto request = start<HttpRequest>(std::move(url));
+    const ScopeExit if_interrupted([&] { request->cancel(); });
+    wait_for(request, pause);
+    if (request->failed())
+        throw Error("IOError", request->error());
+    return request->body();
+}
+
+uint16_t Network::next_port() {
+    return std::exchange(next_port_, next_port_ == LAST_PORT ? FIRST_FREE_PORT : next_port_ + 1);
+}
+
+std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
+    std::erase_if(sockets_, [](const auto& entry) { return entry.second.expired(); });
+    auto socket = std::make_shared<UdpSocket>(*this, port);
+    sockets_[port] = socket;
+    return socket;
+}
+
+std::shared_ptr<UdpSocket> Network::udp_socket(uint16_t port) const {
+    const auto entry = sockets_.find(port);
+    return entry == sockets_.end() ? nullptr : entry->second.lock();
+}
+
+std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
+    auto socket = udp_socket(port);
+    sockets_.erase(port);
+    return socket;
+}
+
+std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port) {
+    auto connection = std::make_shared<TcpConnection>(*this, next_port(), remote, remote_port);
+    connections_.push_back(connection);
+    connection->open();
+    return connection;
+}
+
+void Network::watch_echoes(std::shared_ptr<Ping> ping) {
+    pings_.push_back(std::move(ping));
+}
+
+void Network::unwatch_echoes(const Ping& ping) {
+    std::erase_if(pings_, [&](const auto& watching) { return watching.get() == &ping; });
+}
+
+template <typename Message>
+void Network::send_ip(uint8_t protocol, IpAddress destination, const Message& message) {
+    Ipv4Packet ip{
+        .identification = next_packet_id_++, .protocol = protocol, .source = address(), .destination = destination};
+    const ByteVector payload = message.encode(ip);
+    ip.payload = payload;
+    neighbors_.send_to_hop(next_hop(destination), ip.encode());
+}
+
+IpAddress Network::next_hop(IpAddress destination) const {
+    const bool on_this_wire = destination == IPv4::BROADCAST || !up() || ((destination ^ address()) & netmask()) == 0;
+    return on_this_wire ? destination : gateway();
+}
+
+void Network::send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload) {
+    send_ip(Ipv4Packet::UDP, destination,
+            UdpPacket{.source_port = source_port, .destination_port = destination_port, .payload = payload});
+}
+
+void Network::send_tcp(IpAddress destination, const TcpSegment& segment) {
+    send_ip(Ipv4Packet::TCP, destination, segment);
+}
+
+void Network::send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence) {
+    const IcmpMessage echo{.type = IcmpMessage::ECHO_REQUEST,
+                           .identifier = identifier,
+                           .sequence = sequence,
+                           .payload = Bytes::of(ECHO_DATA)};
+    send_ip(Ipv4Packet::ICMP, destination, echo);
+}
+
+void Network::handle_frame(ByteView bytes) {
+    const auto frame = EthernetFrame::parse(bytes);
+    if (!frame)
+        return;
+    if (frame->type == EthernetFrame::TYPE_ARP) {
+        if (const auto arp = ArpPacket::parse(frame->payload))
+            neighbors_.handle_arp(*arp);
+    } else if (frame->type == EthernetFrame::TYPE_IPV4) {
+        if (const auto ip = Ipv4Packet::parse(frame->payload))
+            handle_ip(*ip);
+    }
+}
+
+void Network::handle_ip(const Ipv4Packet& ip) {
+    if (ip.cut_short() || ip.in_pieces() || !for_us(ip.destination))
+        return;
+    switch (ip.protocol) {
+    case Ipv4Packet::ICMP: return handle_icmp(ip);
+    case Ipv4Packet::UDP: return handle_udp(ip);
+    case Ipv4Packet::TCP: return handle_tcp(ip);
+    }
+}
+
+// Until there is an address, any packet may be the answer that brings one.
+bool Network::for_us(IpAddress destination) const {
+    return !up() || destination == address() || destination == IPv4::BROADCAST ||
+           destination == (address() | ~netmask());
+}
+
+void Network::handle_icmp(const Ipv4Packet& ip) {
+    auto icmp = IcmpMessage::parse(ip.payload);
+    if (!icmp)
+        return;
+    if (icmp->type == IcmpMessage::ECHO_REQUEST) {
+        icmp->type = IcmpMessage::ECHO_REPLY;
+        send_ip(Ipv4Packet::ICMP, ip.source, *icmp);
+    } else if (icmp->type == IcmpMessage::ECHO_REPLY) {
+        for (const auto& ping : pings_)
+            ping->answered(icmp->identifier, icmp->sequence);
+    }
+}
+
+void Network::handle_udp(const Ipv4Packet& ip) {
+    const auto udp = UdpPacket::parse(ip.payload);
+    if (!udp || udp->length < UdpPacket::HEADER_BYTES || udp->length > ip.payload.size())
+        return;
+    const ByteView payload = udp->payload.first(udp->length - UdpPacket::HEADER_BYTES);
+    if (const auto socket = udp_socket(udp->destination_port))
+        socket->deliver({ip.source, udp->source_port, {payload.begin(), payload.end()}});
+}
+
+void Network::handle_tcp(const Ipv4Packet& ip) {
+    const auto tcp = TcpSegment::parse(ip.payload);
+    if (!tcp)
+        return;
+    for (const auto& connection : connections_)
+        if (connection->serves(tcp->destination_port, ip.source, tcp->source_port))
+            connection->segment(*tcp);
+}

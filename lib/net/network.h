@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "lib/net/neighbors.h"
+#include "lib/net/net_operation.h"
+
+class Ping;
+class TcpConnection;
+class UdpSocket;
+
+// The system's one IPv4 stack. It hands what arrives to sockets, connections and pings, and steps the operations that
+// were started on it. What fails a check is dropped without a word, and sending reports nothing. Nothing yields inside
+// a poll, so any task may call anything between two of them.
+class Network {
+public:
+    static constexpr int FRAMES_PER_TURN = 32;
+    static constexpr uint16_t FIRST_FREE_PORT = 0xC000, LAST_PORT = 0xFFFF;
+
+    struct Configuration {
+        IpAddress address = IPv4::NONE, netmask = IPv4::NONE, gateway = IPv4::NONE, dns_server = IPv4::NONE;
+    };
+
+    // Lets time pass between two polls. It may raise, to end the waiting.
+    using Pause = std::function<void()>;
+
+    explicit Network(std::unique_ptr<NetworkCard> card) : link_(std::move(card)) {}
+    Network(const Network&) = delete;
+
+    bool present() const { return link_.card().present(); }
+    std::string_view card_name() const { return link_.card().name(); }
+    const MacAddress& mac() const { return link_.card().mac(); }
+    // "RTL8139, 52:54:00:12:34:56"
+    std::string card_text() const;
+    int64_t frames_in() const { return link_.frames_in(); }
+    int64_t frames_out() const { return link_.frames_out(); }
+    PacketCapture& capture() { return link_.capture(); }
+
+    void configure(const Configuration& configuration);
+    bool up() const { return address() != IPv4::NONE; }
+    IpAddress address() const { return configuration_.address; }
+    IpAddress netmask() const { return configuration_.netmask; }
+    IpAddress gateway() const { return configuration_.gateway; }
+    IpAddress dns_server() const { return configuration_.dns_server; }
+    // What name lookups have found so far.
+    std::map<std::string, IpAddress>& names() { return names_; }
+
+    // The body of the network's task: asks for an address, then polls for ever.
+    [[noreturn]] void run(const Pause& pause);
+    // One turn: the frames that have arrived, then the connections' timers, then the operations.
+    void poll();
+
+    // Steps the operation in every poll until it is done. Without a card it fails at once.
+    void start(const std::shared_ptr<NetOperation>& operation);
+    template <std::derived_from<NetOperation> Operation, typename... Arguments>
+    std::shared_ptr<Operation> start(Arguments&&... arguments) {
+        auto operation = std::make_shared<Operation>(*this, std::forward<Arguments>(arguments)...);
+        start(operation);
+        return operation;
+    }
+    void wait_for(const std::shared_ptr<NetOperation>& operation, const Pause& pause);
+    // The body of a web page; IOError if the request fails.
+    std::string fetch(std::string url, const Pause& pause);
+
+    uint16_t next_port();
+
+    // The socket takes the port over from any other, and has it until it is closed or dropped.
+    std::shared_ptr<UdpSocket> open_udp(uint16_t port);
+    std::shared_ptr<UdpSocket> udp_socket(uint16_t port) const;
+    std::shared_ptr<UdpSocket> close_udp(uint16_t port);
+    void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
+
+    std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port);
+    void send_tcp(IpAddress destination, const TcpSegment& segment);
+
+    void watch_echoes(std::shared_ptr<Ping> ping);
+    void unwatch_echoes(const Ping& ping);
+    void send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence);
+
+private:
+    void handle_frame(ByteView bytes);
+    void handle_ip(const Ipv4Packet& ip);
+    bool for_us(IpAddress destination) const;
+    void handle_icmp(const Ipv4Packet& ip);
+    void handle_udp(const Ipv4Packet& ip);
+    void handle_tcp(const Ipv4Packet& ip);
+    void step_operations();
+
+    template <typename Message>
+    void send_ip(uint8_t protocol, IpAddress destination, const Message& message);
+    IpAddress next_hop(IpAddress destination) const;
+
+    EthernetLink link_;
+    Neighbors neighbors_{link_};
+    Configuration configuration_;
+    std::map<uint16_t, std::weak_ptr<UdpSocket>> sockets_;
+    std::vector<std::shared_ptr<TcpConnection>> connections_;
+    std::vector<std::shared_ptr<NetOperation>> operations_;
+    std::vector<std::shared_ptr<Ping>> pings_;
+    std::map<std::string, IpAddress> names_;
+    uint16_t next_port_ = FIRST_FREE_PORT;
+    uint16_t next_packet_id_ = 1;
+};

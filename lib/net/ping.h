@@ -1,0 +1,38 @@
+#pragma once
+
+#include "lib/net/dns_lookup.h"
+
+// Sends a host some echo requests, one a second, and tells of every answer. Getting none is not a failure.
+class Ping : public NetOperation, public std::enable_shared_from_this<Ping> {
+public:
+    static constexpr Ticks INTERVAL_TICKS = 100, PATIENCE_TICKS = 200;
+
+    Ping(Network& network, std::string host, uint16_t count);
+
+    int sent() const { return static_cast<int>(requests_.size()); }
+    int answers() const { return answers_; }
+
+    // An echo reply has arrived, for this ping or another.
+    void answered(uint16_t identifier, uint16_t sequence);
+    // Once a request is out, it ends with its summary rather than an error.
+    void cancel() override;
+
+private:
+    struct Request {
+        Ticks sent_at;
+        bool answered = false;
+    };
+
+    void advance() override;
+    void release() override;
+
+    void begin();
+    void stop_with_summary();
+    Ticks since_last_request() const { return Port::ticks() - requests_.back().sent_at; }
+
+    std::shared_ptr<DnsLookup> lookup_;
+    int count_;
+    uint16_t identifier_;
+    std::vector<Request> requests_; // by sequence number
+    int answers_ = 0;
+};

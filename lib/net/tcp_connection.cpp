@@ -1,0 +1,180 @@
+#include "lib/net/tcp_connection.h"
+
+#include <algorithm>
+
+#include "lib/net/network.h"
+#include "lib/platform/port.h"
+
+namespace {
+
+constexpr uint8_t FIN = TcpSegment::FIN, SYN = TcpSegment::SYN, RST = TcpSegment::RST, PUSH = TcpSegment::PUSH,
+                  ACK = TcpSegment::ACK;
+constexpr uint8_t SEGMENT_OPTION[] = {2, 4, TcpConnection::SEGMENT_BYTES >> 8, TcpConnection::SEGMENT_BYTES & 0xFF};
+constexpr uint32_t SEQUENCE_PER_TICK = 64021;
+
+// How far one sequence number lies ahead of another, on numbers that wrap around.
+int32_t ahead(uint32_t first, uint32_t second) {
+    return static_cast<int32_t>(first - second);
+}
+
+} // namespace
+
+TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port)
+    : network_(network),
+      local_port_(local_port),
+      remote_(remote),
+      remote_port_(remote_port),
+      first_unconfirmed_(static_cast<uint32_t>(Port::ticks()) * SEQUENCE_PER_TICK),
+      send_next_(first_unconfirmed_) {}
+
+bool TcpConnection::serves(uint16_t port, IpAddress address, uint16_t port_there) const {
+    return port == local_port_ && address == remote_ && port_there == remote_port_;
+}
+
+void TcpConnection::open() {
+    state_ = State::OPENING;
+    send_syn();
+}
+
+void TcpConnection::write(std::string_view text) {
+    if (fin_ != Fin::UNWANTED)
+        throw Error("IOError", "the connection is closed");
+    unconfirmed_ += text;
+    send_what_fits();
+}
+
+void TcpConnection::close() {
+    if (fin_ == Fin::UNWANTED)
+        fin_ = Fin::DUE;
+    send_what_fits();
+}
+
+void TcpConnection::abort(std::string reason) {
+    if (failed())
+        return;
+    if (state_ != State::CLOSED)
+        send(RST | ACK);
+    give_up(std::move(reason));
+}
+
+void TcpConnection::step() {
+    const bool waiting = state_ == State::OPENING || (is_open() && (!unconfirmed_.empty() || fin_ == Fin::SENT));
+    if (!waiting || Port::ticks() - sent_at_ < RESEND_TICKS)
+        return;
+    if (++tries_ == TRIES)
+        give_up(is_open() ? "the connection timed out" : "no answer");
+    else if (is_open())
+        resend();
+    else
+        send_syn();
+}
+
+void TcpConnection::segment(const TcpSegment& segment) {
+    if (state_ == State::OPENING)
+        return take_answer_to_syn(segment);
+    if (!is_open())
+        return;
+    if (segment.has(RST))
+        return take_reset(segment);
+    if (segment.has(ACK))
+        take_confirmation(segment);
+    take_data(segment);
+    send_what_fits();
+}
+
+// Only the peer that saw the SYN can confirm it, so nobody else can accept the connection or refuse it.
+void TcpConnection::take_answer_to_syn(const TcpSegment& segment) {
+    if (!segment.has(ACK) || segment.confirmed != first_unconfirmed_ + 1)
+        return;
+    if (segment.has(RST))
+        return give_up("connection refused");
+    if (!segment.has(SYN))
+        return;
+    receive_next_ = segment.sequence + 1;
+    first_unconfirmed_ = send_next_ = segment.confirmed;
+    remote_window_ = segment.window;
+    state_ = State::OPEN;
+    tries_ = 0;
+    send(ACK);
+    send_what_fits();
+}
+
+void TcpConnection::take_reset(const TcpSegment& segment) {
+    if (const int32_t distance = ahead(segment.sequence, receive_next_); distance >= 0 && distance < WINDOW)
+        give_up("connection reset");
+}
+
+void TcpConnection::take_confirmation(const TcpSegment& segment) {
+    remote_window_ = segment.window;
+    const int32_t newly = ahead(segment.confirmed, first_unconfirmed_);
+    if (newly <= 0 || newly > ahead(send_next_, first_unconfirmed_))
+        return;
+    if (fin_ == Fin::SENT && segment.confirmed == send_next_)
+        fin_ = Fin::CONFIRMED;
+    unconfirmed_.erase(0, newly);
+    first_unconfirmed_ = segment.confirmed;
+    tries_ = 0;
+    sent_at_ = Port::ticks();
+}
+
+void TcpConnection::take_data(const TcpSegment& segment) {
+    if (segment.payload.empty() && !segment.has(FIN))
+        return;
+    if (segment.sequence == receive_next_ && !remote_finished_) {
+        if (received_.size() + segment.payload.size() > MOST_RECEIVED)
+            return abort("too much data");
+        received_ += Bytes::as_text(segment.payload);
+        remote_finished_ = segment.has(FIN);
+        receive_next_ += segment.payload.size() + (remote_finished_ ? 1 : 0);
+    }
+    send(ACK); // Taken or not, this tells the peer where the stream stands.
+}
+
+void TcpConnection::send_syn() {
+    sent_at_ = Port::ticks();
+    send(SYN, {}, SEGMENT_OPTION);
+}
+
+void TcpConnection::send_what_fits() {
+    if (!is_open())
+        return;
+    const size_t limit = std::min({unconfirmed_.size(), remote_window_, IN_FLIGHT_BYTES});
+    size_t sent = ahead(send_next_, first_unconfirmed_);
+    while (sent < limit) {
+        const size_t count = std::min(limit - sent, SEGMENT_BYTES);
+        send(ACK | PUSH, Bytes::of(unconfirmed_).subspan(sent, count));
+        send_next_ += count;
+        sent += count;
+        sent_at_ = Port::ticks();
+    }
+    if (fin_ == Fin::DUE && sent == unconfirmed_.size()) {
+        send(FIN | ACK);
+        ++send_next_;
+        fin_ = Fin::SENT;
+        sent_at_ = Port::ticks();
+    }
+}
+
+void TcpConnection::resend() {
+    send_next_ = first_unconfirmed_;
+    if (fin_ == Fin::SENT)
+        fin_ = Fin::DUE;
+    sent_at_ = Port::ticks();
+    send_what_fits();
+}
+
+void TcpConnection::send(uint8_t flags, ByteView payload, ByteView options) {
+    network_.send_tcp(remote_, {.source_port = local_port_,
+                                .destination_port = remote_port_,
+                                .sequence = send_next_,
+                                .confirmed = receive_next_,
+                                .flags = flags,
+                                .window = WINDOW,
+                                .options = options,
+                                .payload = payload});
+}
+
+void TcpConnection::give_up(std::string reason) {
+    error_ = std::move(reason);
+    state_ = State::CLOSED;
+}

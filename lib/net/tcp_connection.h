@@ -1,0 +1,80 @@
+#pragma once
+
+#include "lib/net/wire/packets.h"
+#include "lib/platform/hw.h"
+
+class Network;
+
+// The client's side of a TCP connection; Network::connect() makes one. It is kept small: one fixed timeout, after which
+// everything unconfirmed is sent again, and only segments that continue the stream are taken.
+class TcpConnection {
+public:
+    static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
+    static constexpr uint16_t WINDOW = 0xFFFF;
+    // What arrives is kept whole, so a peer that sends more than this is cut off.
+    static constexpr size_t MOST_RECEIVED = 4 << 20;
+    static constexpr Ticks RESEND_TICKS = 100;
+    static constexpr int TRIES = 6;
+
+    TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port);
+
+    uint16_t local_port() const { return local_port_; }
+    IpAddress remote() const { return remote_; }
+    uint16_t remote_port() const { return remote_port_; }
+    uint32_t receive_next() const { return receive_next_; }
+    const std::string& received() const { return received_; }
+    const std::string& error() const { return error_; }
+
+    bool is_open() const { return state_ == State::OPEN; }
+    bool failed() const { return !error_.empty(); }
+    bool remote_finished() const { return remote_finished_; }
+    // Nothing more will happen on it.
+    bool gone() const { return failed() || (fin_ == Fin::CONFIRMED && remote_finished_); }
+    bool serves(uint16_t port, IpAddress address, uint16_t port_there) const;
+
+    void open();
+    // IOError after close().
+    void write(std::string_view text);
+    // Ends this direction after the last byte written.
+    void close();
+    // Drops the connection at once and tells the peer.
+    void abort(std::string reason = "given up");
+
+    // Runs the timer.
+    void step();
+    void segment(const TcpSegment& segment);
+
+private:
+    enum class State { CLOSED, OPENING, OPEN };
+    // How far this side has come with closing its direction.
+    enum class Fin { UNWANTED, DUE, SENT, CONFIRMED };
+
+    void take_answer_to_syn(const TcpSegment& segment);
+    void take_reset(const TcpSegment& segment);
+    void take_confirmation(const TcpSegment& segment);
+    void take_data(const TcpSegment& segment);
+
+    void send_syn();
+    void send_what_fits();
+    void resend();
+    void send(uint8_t flags, ByteView payload = {}, ByteView options = {});
+    void give_up(std::string reason);
+
+    Network& network_;
+    uint16_t local_port_;
+    IpAddress remote_;
+    uint16_t remote_port_;
+    State state_ = State::CLOSED;
+    std::string error_;
+
+    uint32_t first_unconfirmed_, send_next_;
+    std::string unconfirmed_; // the bytes from first_unconfirmed_ on, sent or not
+    Fin fin_ = Fin::UNWANTED;
+    size_t remote_window_ = SEGMENT_BYTES;
+    Ticks sent_at_ = 0;
+    int tries_ = 0;
+
+    uint32_t receive_next_ = 0;
+    std::string received_;
+    bool remote_finished_ = false;
+};

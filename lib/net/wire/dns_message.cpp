@@ -1,0 +1,113 @@
+#include "lib/net/wire/dns_message.h"
+
+#include "lib/base/text.h"
+#include "lib/net/wire/net_bytes.h"
+
+namespace {
+
+constexpr uint8_t POINTER = 0xC0;
+constexpr uint16_t POINTER_TARGET = 0x3FFF;
+constexpr int MOST_JUMPS = 8;
+constexpr size_t LONGEST_LABEL = 63, LONGEST_NAME = 255, LONGEST_SHOWN_NAME = 100, KIND_AND_CLASS = 4;
+
+auto layout(DnsMessage& message) {
+    return std::tie(message.identifier, message.flags, message.question_count, message.answer_count,
+                    message.authority_count, message.extra_count);
+}
+
+auto layout(DnsMessage::Record& record) {
+    return std::tie(record.kind, record.network_class, record.lifetime, record.length);
+}
+
+bool is_pointer(uint8_t length) {
+    return (length & POINTER) == POINTER;
+}
+
+std::optional<ByteVector> encode_name(std::string_view name) {
+    ByteVector bytes;
+    for (const std::string& label : Text::split(name, ".")) {
+        if (label.empty() || label.size() > LONGEST_LABEL)
+            return std::nullopt;
+        bytes.push_back(label.size());
+        NetBytes::push(bytes, Bytes::of(label));
+    }
+    bytes.push_back(0);
+    return bytes.size() <= LONGEST_NAME ? std::optional(bytes) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<DnsMessage> DnsMessage::parse(ByteView bytes) {
+    DnsMessage message{.bytes = bytes};
+    return NetBytes::unpack(bytes, layout(message)) ? std::optional(message) : std::nullopt;
+}
+
+std::optional<ByteVector> DnsMessage::question(uint16_t identifier, std::string_view name) {
+    auto body = encode_name(name);
+    if (!body)
+        return std::nullopt;
+    NetBytes::push(*body, ADDRESS_RECORD);
+    NetBytes::push(*body, INTERNET);
+    DnsMessage message{.identifier = identifier, .flags = RECURSION_WANTED, .question_count = 1};
+    return NetBytes::pack(layout(message), *body);
+}
+
+std::string DnsMessage::name_at(size_t offset) const {
+    std::string name;
+    int jumps = 0;
+    while (offset < bytes.size() && bytes[offset] != 0 && jumps < MOST_JUMPS && name.size() < LONGEST_SHOWN_NAME) {
+        const uint8_t length = bytes[offset];
+        if (!is_pointer(length)) {
+            name += (name.empty() ? "" : ".") + NetBytes::printable(NetBytes::clip(bytes, offset + 1, length));
+            offset += 1 + length;
+        } else if (Bytes::holds(bytes, offset, 2)) {
+            offset = NetBytes::u16(bytes, offset) & POINTER_TARGET;
+            ++jumps;
+        } else {
+            break;
+        }
+    }
+    return name.empty() ? "." : name;
+}
+
+size_t DnsMessage::after_name(size_t offset) const {
+    for (; offset < bytes.size(); offset += 1 + bytes[offset]) {
+        if (is_pointer(bytes[offset]))
+            return offset + 2;
+        if (bytes[offset] == 0)
+            return offset + 1;
+    }
+    return offset;
+}
+
+uint16_t DnsMessage::asked_kind() const {
+    const size_t at = after_name(HEADER_BYTES);
+    return Bytes::holds(bytes, at, 2) ? NetBytes::u16(bytes, at) : 0;
+}
+
+std::vector<DnsMessage::Record> DnsMessage::answers() const {
+    size_t at = HEADER_BYTES;
+    for (int i = 0; i < question_count && at < bytes.size(); ++i)
+        at = after_name(at) + KIND_AND_CLASS;
+
+    std::vector<Record> records;
+    while (records.size() < answer_count) {
+        Record record{.name_at = at};
+        const auto data = NetBytes::unpack(NetBytes::clip(bytes, after_name(at)), layout(record));
+        if (!data || data->size() < record.length)
+            break;
+        record.data_at = bytes.size() - data->size();
+        if (record.kind == ADDRESS_RECORD && record.length == sizeof(IpAddress))
+            record.address = NetBytes::u32(*data, 0);
+        at = record.data_at + record.length;
+        records.push_back(record);
+    }
+    return records;
+}
+
+std::optional<IpAddress> DnsMessage::first_address() const {
+    for (const Record& record : answers())
+        if (record.address)
+            return record.address;
+    return std::nullopt;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "lib/base/bytes.h"
+#include "lib/net/wire/addresses.h"
+
+// A DNS message (RFC 1035). Whatever its counts and pointers claim, reading it ends and stays inside its bytes.
+struct DnsMessage {
+    static constexpr size_t HEADER_BYTES = 12;
+    static constexpr uint16_t PORT = 53, ANSWER = 0x8000, RECURSION_WANTED = 0x0100, ERROR_BITS = 0x000F;
+    static constexpr uint16_t ADDRESS_RECORD = 1, ALIAS_RECORD = 5, INTERNET = 1;
+    static constexpr int NO_SUCH_NAME = 3;
+
+    struct Record {
+        size_t name_at = 0, data_at = 0;
+        uint16_t kind = 0, network_class = 0;
+        uint32_t lifetime = 0;
+        uint16_t length = 0;
+        std::optional<IpAddress> address; // if that is what it holds
+    };
+
+    uint16_t identifier = 0, flags = 0, question_count = 0, answer_count = 0, authority_count = 0, extra_count = 0;
+    ByteView bytes; // all of it: pointers in names count from its start
+
+    static std::optional<DnsMessage> parse(ByteView bytes);
+    // Asks for a name's address; nothing for a name that has an empty label or is too long for the format.
+    static std::optional<ByteVector> question(uint16_t identifier, std::string_view name);
+
+    bool is_answer() const { return flags & ANSWER; }
+    int error() const { return flags & ERROR_BITS; }
+
+    // As far as it can be read, printable, and cut after about 100 characters; "." for the root.
+    std::string name_at(size_t offset) const;
+    size_t after_name(size_t offset) const;
+
+    std::string asked_name() const { return name_at(HEADER_BYTES); }
+    // 0 if the question is cut off.
+    uint16_t asked_kind() const;
+    // Up to the first that does not fit.
+    std::vector<Record> answers() const;
+    std::optional<IpAddress> first_address() const;
+};

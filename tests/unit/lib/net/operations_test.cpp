@@ -1,0 +1,313 @@
+#include <gmock/gmock.h>
+
+#include "lib/net/dhcp_client.h"
+#include "lib/net/http_request.h"
+#include "lib/net/ping.h"
+#include "lib/net/time_query.h"
+#include "lib/net/wire/ntp_message.h"
+#include "tests/support/lan/fake_lan.h"
+#include "tests/support/machine/fake_machine.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+using testing::SizeIs;
+using Code = DhcpMessage::Code;
+using Kind = DhcpMessage::Kind;
+
+constexpr IpAddress OURS = FakeLan::OURS, GATEWAY = FakeLan::GATEWAY, SERVER = FakeLan::SERVER;
+
+struct Dhcp : testing::Test, FakeMachine, FakeLan {
+    Dhcp() {
+        ticks = 77;
+        client = network.start<DhcpClient>();
+        network.poll();
+        discover = take().at(0);
+    }
+
+    DhcpMessage answer(Kind kind, IpAddress address = OURS) {
+        return {.operation = DhcpMessage::REPLY,
+                .transaction = DhcpMessage::parse(discover.udp().payload)->transaction,
+                .your_address = address,
+                .options = {{Code::KIND, {static_cast<uint8_t>(kind)}}}};
+    }
+
+    void hear(const DhcpMessage& message, IpAddress source = GATEWAY) {
+        receive(frame(source, UdpPacket{67, 68, 0, 0, message.encode()}, IPv4::BROADCAST));
+    }
+
+    std::shared_ptr<DhcpClient> client;
+    Sent discover;
+};
+
+TEST_F(Dhcp, AsksForTheFirstOfferAndTakesItsServersConfirmation) {
+    ASSERT_THAT(discover.udp().payload, SizeIs(300));
+    EXPECT_THAT(discover.udp().payload.subspan(236, 14),
+                ElementsAre(0x63, 0x82, 0x53, 0x63, 53, 1, 1, 55, 3, 1, 3, 6, 255, 0));
+    hear(answer(Kind::CONFIRM));
+    hear(answer(Kind::OFFER, IPv4::NONE));
+    EXPECT_THAT(take(), IsEmpty());
+
+    hear(answer(Kind::OFFER));
+    hear(answer(Kind::OFFER, OURS + 1), SERVER);
+    const auto requests = take();
+    ASSERT_THAT(requests, SizeIs(1));
+    EXPECT_THAT(requests[0].udp().payload.subspan(240, 21),
+                ElementsAre(53, 1, 3, 50, 4, 10, 0, 2, 15, 54, 4, 10, 0, 2, 2, 55, 3, 1, 3, 6, 255));
+
+    DhcpMessage confirmation = answer(Kind::CONFIRM);
+    confirmation.options.push_back({Code::GATEWAY, {10, 0, 2, 1, 10, 0, 2, 9}});
+    DhcpMessage stranger = confirmation, stale = confirmation;
+    stranger.add(Code::SERVER, SERVER);
+    ++stale.transaction;
+    hear(stranger);
+    hear(stale);
+    hear(confirmation, SERVER);
+    hear(answer(Kind::CONFIRM, IPv4::NONE));
+    EXPECT_FALSE(client->done());
+    hear(confirmation);
+    EXPECT_TRUE(logged("net: address 10.0.2.15, gateway 10.0.2.1, DNS 10.0.2.1"));
+    EXPECT_EQ(network.netmask(), 0xFFFFFF00);
+    EXPECT_FALSE(network.udp_socket(68));
+}
+
+TEST_F(Dhcp, GivesEachPhaseFourTries) {
+    run(599);
+    EXPECT_THAT(take(), SizeIs(3));
+    hear(answer(Kind::OFFER));
+    hear(answer(Kind::REFUSE));
+    EXPECT_EQ(run_until_done(*client), 600);
+    EXPECT_THAT(take(), SizeIs(4));
+    EXPECT_TRUE(logged("net: no DHCP server answered"));
+    EXPECT_FALSE(network.up());
+}
+
+struct Operations : testing::Test, FakeMachine, FakeLan {
+    Operations() { configure(); }
+
+    template <typename Operation, typename... Arguments>
+    std::shared_ptr<Operation> finished(Arguments... arguments) {
+        const auto operation = network.start<Operation>(arguments...);
+        run_until_done(*operation);
+        return operation;
+    }
+
+    // One poll to ask, and one more for ARP to let the question out.
+    Sent question() {
+        network.poll();
+        network.poll();
+        return take().at(0);
+    }
+
+    void serve(std::string page) {
+        web_server = [page](const std::string&) { return page; };
+    }
+};
+
+TEST_F(Operations, OneThatRaisesFailsAlone) {
+    struct Broken : NetOperation {
+        using NetOperation::NetOperation;
+        void advance() override { throw RangeError("broken"); }
+        void release() override {}
+    };
+    answers_pings = true;
+    const auto broken = network.start<Broken>();
+    EXPECT_EQ(finished<Ping>("10.0.2.2", 1)->answers(), 1);
+    EXPECT_EQ(broken->error(), "RangeError: broken");
+}
+
+TEST_F(Operations, DnsTakesOnlyItsServersAnswerAndRemembersIt) {
+    ticks = 0x11234;
+    const auto lookup = network.start<DnsLookup>("one.two.");
+    const Sent asked = question();
+    const ByteView query = asked.udp().payload;
+    EXPECT_THAT(query, testing::ElementsAreArray<uint8_t>({0x12, 0x34, 1,   0, 0,   1,   0,   0, 0, 0, 0, 0, 3,
+                                                           'o',  'n',  'e', 3, 't', 'w', 'o', 0, 0, 1, 0, 1}));
+    const uint16_t port = asked.udp().source_port;
+    ByteVector forged = dns_answer(query, {1});
+    receive(frame(GATEWAY, UdpPacket{53, port, 0, 0, forged}));
+    receive(frame(DNS, UdpPacket{54, port, 0, 0, forged}));
+    reply(asked, query);
+    ++forged[1];
+    reply(asked, forged);
+    EXPECT_FALSE(lookup->done());
+
+    ByteVector answer = dns_answer(query, {1, SERVER});
+    answer[query.size() + 3] = 5; // the first record becomes an alias
+    reply(asked, answer);
+    EXPECT_THAT(lookup->messages(), ElementsAre("one.two. has the address 93.184.216.34"));
+    EXPECT_EQ(DnsLookup(network, "one.two.").address(), SERVER);
+    EXPECT_FALSE(network.udp_socket(port));
+}
+
+TEST_F(Operations, DnsSaysWhyItFailed) {
+    const auto error_for = [&](std::vector<IpAddress> addresses, int code, size_t cut = 0) {
+        const auto lookup = network.start<DnsLookup>("x");
+        const Sent asked = question();
+        ByteVector answer = dns_answer(asked.udp().payload, addresses, code);
+        answer.resize(answer.size() - cut);
+        reply(asked, answer);
+        return lookup->error();
+    };
+    EXPECT_EQ(error_for({}, 3), "there is no x");
+    EXPECT_EQ(error_for({}, 5), "the DNS server refused (error 5)");
+    EXPECT_EQ(error_for({SERVER}, 0, 1), "x has no IPv4 address");
+    EXPECT_EQ(error_for({IPv4::NONE}, 0), "x has no IPv4 address");
+
+    const auto silent = network.start<DnsLookup>("x");
+    EXPECT_EQ(run_until_done(*silent), 600);
+    EXPECT_THAT(take(), SizeIs(3));
+    EXPECT_EQ(silent->error(), "the DNS server did not answer about x");
+
+    const std::string label(63, 'a');
+    for (const std::string& name : {std::string("a..b"), label + "a", label + "." + label + "." + label + "." + label})
+        EXPECT_EQ(DnsLookup(network, name).error(), "not a host name: " + name);
+    network.configure({});
+    EXPECT_EQ(finished<Ping>("x", 1)->error(), "the network has no address yet");
+}
+
+TEST_F(Operations, PingCountsEachAnswerOnce) {
+    names = {{"far", SERVER}};
+    const auto ping = network.start<Ping>("far", 3);
+    run(3);
+    const uint16_t identifier = take().back().icmp().identifier;
+    run(100);
+    for (const int sequence : {0, 0, 2})
+        receive(frame(SERVER, IcmpMessage{.identifier = identifier, .sequence = uint16_t(sequence)}));
+    receive(frame(SERVER, IcmpMessage{.identifier = uint16_t(identifier + 1), .sequence = 1}));
+    EXPECT_EQ(run_until_done(*ping), 99 + 201);
+    EXPECT_THAT(ping->messages(), ElementsAre("PING far (93.184.216.34)",
+                                              "answer from 93.184.216.34: seq=0 time=1010 ms", "3 sent, 1 answered"));
+    EXPECT_THAT(finished<Ping>("1.2.3.4", 0)->messages(), ElementsAre("PING 1.2.3.4 (1.2.3.4)", "0 sent, 0 answered"));
+}
+
+TEST_F(Operations, ACancelledPingSumsUpIfItSentAnything) {
+    answers_pings = true;
+    const auto sending = network.start<Ping>("10.0.2.2", 4), resolving = network.start<Ping>("far", 4);
+    network.poll();
+    network.poll();
+    sending->cancel();
+    resolving->cancel();
+    EXPECT_THAT(sending->messages(), ElementsAre("PING 10.0.2.2 (10.0.2.2)",
+                                                 "answer from 10.0.2.2: seq=0 time=under 10 ms", "1 sent, 1 answered"));
+    EXPECT_FALSE(sending->failed());
+    EXPECT_EQ(resolving->error(), "stopped");
+    take();
+    run(700);
+    EXPECT_THAT(take(), IsEmpty());
+}
+
+TEST_F(Operations, TimeIsComparedWithTheHardwareClock) {
+    const auto messages_for = [&](uint32_t seconds, Clock::Reading clock) {
+        set_clock(clock);
+        const auto query = network.start<TimeQuery>("10.0.2.2");
+        reply(question(), NtpMessage{.version_and_mode = 0x24, .sent_seconds = seconds}.encode());
+        return query->messages();
+    };
+    EXPECT_THAT(
+        messages_for(3913056000, {{2024, 1, 1}, 0, 0, 5}),
+        ElementsAre("10.0.2.2 (10.0.2.2) says it is 2024-01-01 00:00:00 UTC", "The hardware clock is 5 s ahead."));
+    EXPECT_EQ(messages_for(3913056000, {{2023, 12, 31}, 23, 59, 58}).at(1), "The hardware clock is 2 s behind.");
+    EXPECT_EQ(messages_for(4, {{2036, 2, 7}, 6, 28, 20}).at(1), "The hardware clock agrees to the second.");
+}
+
+TEST_F(Operations, TimeComesOnlyFromARealAnswerOfTheServer) {
+    const auto query = network.start<TimeQuery>("10.0.2.2");
+    const Sent asked = question();
+    EXPECT_EQ(asked.udp().payload[0], 0x23);
+    const ByteVector good = NtpMessage{.version_and_mode = 0x24, .sent_seconds = 3913056000}.encode();
+    receive(frame(SERVER, UdpPacket{123, asked.udp().source_port, 0, 0, good}));
+    receive(frame(GATEWAY, UdpPacket{124, asked.udp().source_port, 0, 0, good}));
+    reply(asked, ByteView(good).first(47));
+    reply(asked, NtpMessage{.sent_seconds = 3913056000}.encode());
+    reply(asked, NtpMessage{.version_and_mode = 0x24}.encode());
+    EXPECT_EQ(run_until_done(*query), 301);
+    EXPECT_EQ(query->error(), "10.0.2.2 did not answer");
+}
+
+TEST_F(Operations, HttpRefusesBadAddressesBeforeSendingAnything) {
+    EXPECT_EQ(HttpRequest(network, "https://a").error(), "Velmar speaks HTTP but not HTTPS (it has no TLS)");
+    for (const std::string url : {"http://", "http:///a", "http://:80"})
+        EXPECT_EQ(HttpRequest(network, url).error(), "no host in " + url);
+    for (const std::string url : {"HTTP://a", "http://a/b c", "http://a/\r\nX: y", "http://a:65536", "http://a:-1",
+                                  "http://a:99999999999999999999"})
+        EXPECT_EQ(HttpRequest(network, url).error(), "not a web address: " + url);
+    run(2);
+    EXPECT_EQ(network.frames_out(), 0);
+}
+
+TEST_F(Operations, HttpFollowsRedirectsAndReadsTheAnswer) {
+    names = {{"a", SERVER}, {"b", GATEWAY}};
+    std::vector<std::string> requests;
+    web_server = [&](const std::string& request) {
+        requests.push_back(request);
+        return std::array{"HTTP/1.0 301 Moved\r\nLocation: http://b:8080\r\n\r\n",
+                          "HTTP/1.0 307 Moved\r\nlocation: /c?d#e\r\n\r\n",
+                          "HTTP/1.1  404 No\r\nX-A: 1\r\nnoise\r\nx-a:  2:3 \r\n\r\nbody\r\n\r\n"}
+            .at(requests.size() - 1);
+    };
+    const auto request = finished<HttpRequest>("http://a:/");
+    EXPECT_EQ(requests.at(2), "GET /c?d#e HTTP/1.0\r\nHost: b\r\nUser-Agent: Velmar/0.3.3\r\nAccept: */*\r\n"
+                              "Connection: close\r\n\r\n");
+    EXPECT_EQ(request->url(), "http://b:8080/c?d#e");
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->status(), 404);
+    EXPECT_THAT(request->headers(), ElementsAre(Pair("x-a", "2:3")));
+    EXPECT_EQ(request->body(), "body\r\n\r\n");
+}
+
+TEST_F(Operations, HttpSaysWhyItFailed) {
+    const std::string head = "HTTP/1.0 200 OK\r\n\r\n", longest = head + std::string((1 << 20) - head.size(), 'x');
+    const std::pair<std::string, std::string> cases[] = {
+        {"HTTP/1.0 302 Found\r\nLocation: /\r\n\r\n", "too many redirects"},
+        {"HTTP/1.0 302 Found\r\nLocation: /a\nb\r\n\r\n", "not a web address: http://10.0.2.2/a\nb"},
+        {"HTTP/1.0 302 Found\r\n\r\n", ""},
+        {"HTTP/1.0 200 OK\n\n", "the server sent no HTTP answer"},
+        {"SSH-2.0\r\n\r\n", "the server sent no HTTP answer"},
+        {longest, ""},
+        {longest + "x", "the answer is too long"}};
+    for (const auto& [page, error] : cases) {
+        serve(page);
+        EXPECT_EQ(finished<HttpRequest>("http://10.0.2.2")->error(), error);
+    }
+    web_server = nullptr;
+    EXPECT_EQ(finished<HttpRequest>("http://10.0.2.2")->error(), "10.0.2.2: no answer");
+}
+
+TEST_F(Operations, HttpResetsAServerThatNeverCloses) {
+    serve("HTTP/1.0 200 OK\r\n\r\n");
+    closes_connections = false;
+    const auto request = network.start<HttpRequest>("http://10.0.2.2");
+    EXPECT_EQ(run_until_done(*request), 2001);
+    EXPECT_EQ(request->error(), "the server took too long");
+    EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
+}
+
+TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"4\r\nWiki\r\nA;x=1\r\n0123456789\r\n0\r\nT: 1\r\n\r\n", "Wiki0123456789"},
+        {"2\r\nab\r\n9\r\ncut", "abcut"},
+        {"2\r\nab\r\n-6\r\ncd", "ab"},
+        {"ffffffffffffffffff\r\nab", "ab"},
+        {"zz\r\nab", ""}};
+    for (const auto& [chunks, body] : cases)
+        EXPECT_EQ(HttpAnswer::parse("HTTP/1.1 200\r\nTransfer-Encoding: x, Chunked\r\n\r\n" + chunks)->body, body);
+    EXPECT_EQ(HttpAnswer::parse("HTTP/\r\n\r\n")->status, 0);
+}
+
+TEST_F(Operations, FetchAnswersTheBodyOrRaises) {
+    serve("HTTP/1.0 200 OK\r\n\r\nhello");
+    const auto pause = [&] { advance(); };
+    EXPECT_EQ(network.fetch("http://10.0.2.2", pause), "hello");
+
+    Network without_card(std::make_unique<NetworkCard>());
+    EXPECT_EQ(attempt([&] { without_card.fetch("http://10.0.2.2", pause); })->describe(), "IOError: no network card");
+
+    web_server = nullptr;
+    EXPECT_THROW(network.fetch("http://10.0.2.2", [] { throw RangeError("interrupted"); }), RangeError);
+    EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+#include <gmock/gmock.h>
+
+#include "lib/net/tcp_connection.h"
+#include "lib/net/udp_socket.h"
+#include "lib/net/unix_time.h"
+#include "tests/support/lan/fake_lan.h"
+#include "tests/support/machine/fake_machine.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+constexpr IpAddress OURS = FakeLan::OURS, GATEWAY = FakeLan::GATEWAY, SERVER = FakeLan::SERVER;
+constexpr uint8_t FIN = TcpSegment::FIN, SYN = TcpSegment::SYN, RST = TcpSegment::RST, ACK = TcpSegment::ACK;
+
+ByteVector from_hex(std::string_view digits) {
+    ByteVector bytes;
+    for (size_t i = 0; i < digits.size(); i += 2)
+        bytes.push_back(std::stoi(std::string(digits.substr(i, 2)), nullptr, 16));
+    return bytes;
+}
+
+struct Stack : testing::Test, FakeMachine, FakeLan {
+    void hear_arp(IpAddress sender, IpAddress target = 0, uint16_t operation = ArpPacket::REQUEST) {
+        receive(frame(ArpPacket{.operation = operation, .sender_mac = PEER_MAC, .sender = sender, .target = target}));
+    }
+};
+
+TEST(Addresses, ParseOnlyDottedQuads) {
+    EXPECT_EQ(IPv4::parse("010.0.2.15."), OURS);
+    EXPECT_EQ(IPv4::text(*IPv4::parse("255.255.255.255")), "255.255.255.255");
+    for (const char* text : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1..2.3", ".1.2.3.4", "0001.2.3.4", " 1.2.3.4",
+                             "1.+2.3.4", "1.2.3.\xC3"})
+        EXPECT_FALSE(IPv4::parse(text)) << text;
+}
+
+TEST(Checksum, FoldsEveryCarryAndPadsAnOddByte) {
+    EXPECT_EQ(NetBytes::checksum(NetBytes::sum(from_hex("0001f203f4f5f6f7"))), 0x220D); // RFC 1071's example
+    EXPECT_EQ(NetBytes::sum(from_hex("010203")), 0x0402u);
+    EXPECT_EQ(NetBytes::checksum(0x1FFFF), 0xFFFE);
+}
+
+TEST(UnixTime, ConvertsBothWays) {
+    EXPECT_EQ(UnixTime::from_utc({{2026, 12, 12}, 13, 20, 11}), 1797081611);
+    EXPECT_EQ(UnixTime::text(UnixTime::from_utc({{2000, 0, 0}, 0, 0, 0})), "1999-12-31 00:00:00");
+    EXPECT_EQ(UnixTime::text(951868799), "2000-02-29 23:59:59");
+    EXPECT_EQ(UnixTime::text(UINT32_MAX), "2106-02-07 06:28:15");
+}
+
+TEST_F(Stack, SendsAnEchoRequestByteForByte) {
+    configure();
+    network.send_echo(GATEWAY, 0x1234, 7);
+    network.poll();
+    ByteVector expected = from_hex("02000a1b2c3d5254001234560800"
+                                   "4500003c00014000400122b00a00020f0a000202"
+                                   "08002cfc12340007");
+    NetBytes::push(expected, Bytes::of("abcdefghijklmnopqrstuvwxyzabcdef"));
+    EXPECT_EQ(take().at(0).bytes, expected);
+}
+
+TEST_F(Stack, TakesALimitedNumberOfFramesATurnAndCountsThemAll) {
+    incoming.assign(40, ByteVector(13));
+    network.poll();
+    EXPECT_EQ(network.frames_in(), 32);
+    network.poll();
+    EXPECT_EQ(network.frames_in(), 40);
+}
+
+TEST_F(Stack, AnswersArpOnlyForItsOwnAddress) {
+    hear_arp(GATEWAY, IPv4::NONE);
+    configure();
+    hear_arp(GATEWAY, OURS + 1);
+    EXPECT_THAT(take(), IsEmpty());
+    hear_arp(GATEWAY, OURS);
+    const Sent reply = take().at(0);
+    EXPECT_EQ(reply.ethernet().destination, PEER_MAC);
+    EXPECT_EQ(reply.arp().encode(), from_hex("0001080006040002"
+                                             "5254001234560a00020f"
+                                             "02000a1b2c3d0a000202"));
+}
+
+TEST_F(Stack, HoldsTheNewestPacketsUntilTheNextHopIsKnown) {
+    answers_arp = false;
+    configure();
+    for (int sequence = 0; sequence < 17; ++sequence)
+        network.send_echo(SERVER, 1, sequence);
+    const auto questions = take();
+    ASSERT_THAT(questions, SizeIs(17));
+    EXPECT_EQ(questions[0].ethernet().destination, MacAddress::BROADCAST);
+    EXPECT_EQ(questions[0].arp().target, GATEWAY);
+
+    hear_arp(GATEWAY, OURS + 1, ArpPacket::REPLY);
+    const auto released = take();
+    ASSERT_THAT(released, SizeIs(16));
+    EXPECT_EQ(released.front().icmp().sequence, 1);
+    EXPECT_EQ(released.back().icmp().sequence, 16);
+}
+
+TEST_F(Stack, ForgetsTheOldestNeighborInAFlood) {
+    answers_arp = false;
+    for (IpAddress sender = 1; sender <= Neighbors::KEPT_NEIGHBORS + 1; ++sender)
+        hear_arp(sender);
+    network.send_echo(2, 0, 0);
+    network.send_echo(1, 0, 0);
+    const auto sent = take();
+    EXPECT_EQ(sent.at(0).ip().destination, 2u);
+    EXPECT_EQ(sent.at(1).arp().target, 1u);
+}
+
+TEST_F(Stack, EchoesOnlySoundPacketsThatAreForIt) {
+    configure();
+    hear_arp(GATEWAY);
+    const IcmpMessage ping{IcmpMessage::ECHO_REQUEST, 0, 0, 5, 6, Bytes::of("odd")};
+    const auto with = [&](size_t offset, uint8_t byte) {
+        ByteVector bytes = frame(GATEWAY, ping);
+        bytes.resize(60);
+        bytes.at(offset) = byte;
+        return bytes;
+    };
+    for (const ByteVector& dropped :
+         {with(14, 0x44), with(14, 0x65), with(17, 47), with(17, 19), with(20, 0x20), with(21, 1), with(33, 16)})
+        receive(dropped);
+    EXPECT_THAT(take(), IsEmpty());
+
+    for (const ByteVector& answered : {with(33, 15), with(33, 255), frame(GATEWAY, ping, IPv4::BROADCAST)}) {
+        receive(answered);
+        const Sent reply = take().at(0);
+        EXPECT_EQ(reply.icmp().type, IcmpMessage::ECHO_REPLY);
+        EXPECT_EQ(Bytes::as_text(reply.icmp().payload), "odd");
+        EXPECT_EQ(NetBytes::checksum(NetBytes::sum(reply.ip().payload)), 0);
+    }
+}
+
+TEST_F(Stack, UdpSocketsKeepTheFirstDatagramsAndHonourTheLengthField) {
+    const auto replaced = network.open_udp(7), socket = network.open_udp(7);
+    replaced->close();
+    const auto hear = [&](uint8_t length) {
+        ByteVector bytes = frame(GATEWAY, UdpPacket{length, 7, 0, 0, Bytes::of("abc")});
+        bytes[39] = length;
+        receive(bytes);
+    };
+    hear(7);
+    hear(12);
+    EXPECT_FALSE(socket->waiting());
+    hear(10);
+    for (int i = 0; i < 20; ++i)
+        hear(8);
+    EXPECT_THAT(socket->take()->payload, ElementsAre('a', 'b'));
+    socket->close();
+    hear(8);
+    int left = 0;
+    while (socket->take())
+        ++left;
+    EXPECT_EQ(left, 15);
+}
+
+TEST_F(Stack, NeverSendsAUdpChecksumOfZero) {
+    network.send_udp(1, IPv4::BROADCAST, 2, ByteVector(2));
+    uint16_t cancelling = take().at(0).udp().checksum;
+    network.send_udp(1, IPv4::BROADCAST, 2, NetBytes::pack(std::tie(cancelling)));
+    EXPECT_EQ(take().at(0).udp().checksum, 0xFFFF);
+}
+
+TEST_F(Stack, HandsOutPortsInACycle) {
+    for (int port = 49152; port <= 65535; ++port)
+        ASSERT_EQ(network.next_port(), port);
+    EXPECT_EQ(network.next_port(), 49152);
+}
+
+TEST_F(Stack, CapturesTheNewestFramesOnlyWhileWatched) {
+    receive({1});
+    EXPECT_EQ(network.capture().count(), 0);
+    {
+        PacketCapture::Watcher slow(network.capture());
+        for (int i = 0; i < 299; ++i)
+            receive({2});
+        PacketCapture::Watcher late(network.capture());
+        network.send_udp(1, IPv4::BROADCAST, 2, {});
+        const auto frames = slow.take();
+        ASSERT_THAT(frames, SizeIs(256));
+        EXPECT_EQ(frames.front()->number, 45);
+        EXPECT_EQ(frames.back()->way(), "out");
+        EXPECT_THAT(late.take(), ElementsAre(frames.back()));
+        EXPECT_THAT(slow.take(), IsEmpty());
+    }
+    EXPECT_THAT(network.capture().after(0), IsEmpty());
+    EXPECT_EQ(CapturedFrame{.micros = 61'034'567}.time(), "61.034");
+}
+
+// Both streams begin just before their numbers wrap.
+struct Tcp : Stack {
+    static constexpr uint32_t THEIRS = 0xFFFFFFFE;
+
+    Tcp() {
+        ticks = (int64_t{1} << 32) / 64021;
+        configure();
+        hear_arp(GATEWAY);
+        connection = network.connect(SERVER, 80);
+        syn = take().at(0);
+        ours = syn.tcp().sequence + 1;
+    }
+
+    // The numbers count from the first byte of each stream.
+    void hear(uint8_t flags, int sequence, int confirmed, std::string_view data = "", uint16_t window = 0xFFFF) {
+        receive(frame(SERVER, TcpSegment{.source_port = 80,
+                                         .destination_port = connection->local_port(),
+                                         .sequence = THEIRS + sequence,
+                                         .confirmed = ours + confirmed,
+                                         .flags = flags,
+                                         .window = window,
+                                         .payload = Bytes::of(data)}));
+    }
+
+    void accept(uint16_t window = 0xFFFF) {
+        hear(SYN | ACK, -1, 0, "", window);
+        take();
+    }
+
+    // "flags sequence+length ack"
+    std::vector<std::string> segments() {
+        std::vector<std::string> lines;
+        for (const Sent& sent : take()) {
+            const TcpSegment tcp = sent.tcp();
+            EXPECT_EQ(sent.ip().checksum_of(sent.ip().payload), 0);
+            lines.push_back(fmt::format("{:02x} {}+{} {}", tcp.flags, tcp.sequence - ours, tcp.payload.size(),
+                                        tcp.confirmed - THEIRS));
+        }
+        return lines;
+    }
+
+    std::shared_ptr<TcpConnection> connection;
+    Sent syn;
+    uint32_t ours;
+};
+
+TEST_F(Tcp, SendsWhatWasWrittenBehindTheHandshakeAndCloses) {
+    EXPECT_THAT(syn.tcp().options, ElementsAre(2, 4, 5, 180));
+    connection->write(std::string(3000, 'x'));
+    connection->close();
+    EXPECT_THROW(connection->write("late"), Error);
+    hear(SYN | ACK, -1, 1);
+    EXPECT_THAT(segments(), IsEmpty());
+    hear(SYN | ACK, -1, 0);
+    EXPECT_THAT(segments(), ElementsAre("10 0+0 0", "18 0+1460 0", "18 1460+1460 0", "18 2920+80 0", "11 3000+0 0"));
+    hear(FIN | ACK, 0, 3000);
+    EXPECT_FALSE(connection->gone());
+    hear(ACK, 1, 3001);
+    EXPECT_TRUE(connection->gone());
+    EXPECT_FALSE(connection->failed());
+}
+
+TEST_F(Tcp, KeepsToThePeersWindowAndItsOwnLimit) {
+    accept(0);
+    connection->write(std::string(70000, 'x'));
+    EXPECT_THAT(segments(), IsEmpty());
+    hear(ACK, 0, 0, "", 1000);
+    EXPECT_THAT(segments(), ElementsAre("18 0+1000 0"));
+    hear(ACK, 0, 1001, "", 1000);
+    EXPECT_THAT(segments(), IsEmpty());
+    for (int confirmed = 1000; confirmed < 65000; confirmed += 5840) {
+        hear(ACK, 0, confirmed);
+        ASSERT_THAT(segments(), SizeIs(4));
+    }
+}
+
+TEST_F(Tcp, GoesBackToTheFirstUnconfirmedByteThenTimesOut) {
+    accept();
+    connection->write(std::string(2000, 'x'));
+    connection->close();
+    hear(ACK, 0, 1460);
+    take();
+    run(99);
+    EXPECT_THAT(segments(), IsEmpty());
+    run(1);
+    EXPECT_THAT(segments(), ElementsAre("18 1460+540 0", "11 2000+0 0"));
+    run(499);
+    EXPECT_FALSE(connection->failed());
+    run(1);
+    EXPECT_EQ(connection->error(), "the connection timed out");
+}
+
+TEST_F(Tcp, GivesUpOnASilentWireAfterSixSyns) {
+    run(600);
+    EXPECT_THAT(take(), SizeIs(5));
+    EXPECT_EQ(connection->error(), "no answer");
+}
+
+TEST_F(Tcp, TakesOnlyWhatContinuesTheStream) {
+    accept();
+    hear(ACK, 3, 0, "def");
+    hear(ACK, 0, 0, "abc");
+    hear(ACK, 0, 0, "abc");
+    hear(FIN | ACK, 6, 0);
+    hear(ACK, 3, 0);
+    hear(FIN | ACK, 3, 0, "def");
+    hear(ACK, 7, 0, "more");
+    EXPECT_THAT(segments(), ElementsAre("10 0+0 0", "10 0+0 3", "10 0+0 3", "10 0+0 3", "10 0+0 7", "10 0+0 7"));
+    EXPECT_EQ(connection->received(), "abcdef");
+    EXPECT_TRUE(connection->remote_finished());
+}
+
+TEST_F(Tcp, IsRefusedOnlyByAResetThatConfirmsItsSyn) {
+    hear(RST, 0, 0);
+    hear(RST | ACK, 0, 5);
+    EXPECT_FALSE(connection->failed());
+    hear(RST | ACK, 0, 0);
+    EXPECT_EQ(connection->error(), "connection refused");
+}
+
+TEST_F(Tcp, IsResetOnlyWithinTheWindow) {
+    accept();
+    hear(RST, -1, 0);
+    hear(RST, 65535, 0);
+    EXPECT_FALSE(connection->failed());
+    hear(RST, 65534, 0);
+    EXPECT_EQ(connection->error(), "connection reset");
+    connection->abort();
+    EXPECT_THAT(segments(), IsEmpty());
+}
+
+TEST_F(Tcp, CutsOffAPeerThatNeverStops) {
+    accept();
+    const std::string block(60000, 'x');
+    for (int i = 0; i < 100 && !connection->failed(); ++i)
+        hear(ACK, i * block.size(), 0, block);
+    EXPECT_EQ(connection->error(), "too much data");
+    EXPECT_LE(connection->received().size(), TcpConnection::MOST_RECEIVED);
+    EXPECT_EQ(take().back().tcp().flags, RST | ACK);
+}
+
+} // namespace
