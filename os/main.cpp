@@ -7,6 +7,7 @@
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/installed_apps.h"
 #include "lib/live/share_link.h"
+#include "lib/net/network.h"
 #include "lib/platform/pics.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
@@ -77,6 +78,8 @@ int main() {
     HostLink host_link(Screen::mailbox(), Screen::size());
     Scheduler sched;
     FileStore files{VelmarFS(Disk::find())};
+    Network net(NetworkCard::find());
+    Serial::log("net: {}", net.present() ? net.card_text() : "no network card");
     Usb usb;
     usb.start();
 
@@ -86,7 +89,7 @@ int main() {
     wallpapers.keep_default(wm->wallpaper());
 
     Apps::set_table(built_in_apps());
-    Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers});
+    Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers, .net = &net});
     Bindings::install();
     Preferences::load();
 
@@ -94,5 +97,8 @@ int main() {
         "desktop", [&] { desktop_task(*wm, host_link); }, Task::Kind::SYSTEM);
     sched.spawn(
         "disk", [&] { disk_task(files, *wm); }, Task::Kind::SYSTEM);
+    if (net.present())
+        sched.spawn(
+            "net", [&] { net.run(Fiber::yield); }, Task::Kind::SYSTEM);
     sched.run();
 }

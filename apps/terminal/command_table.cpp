@@ -4,7 +4,9 @@
 
 #include "apps/terminal/demo_commands.h"
 #include "apps/terminal/file_commands.h"
+#include "apps/terminal/network_commands.h"
 #include "apps/terminal/system_commands.h"
+#include "lib/net/weather/weather_host.h"
 
 namespace CommandTable {
 namespace {
@@ -29,6 +31,14 @@ constexpr Command COMMANDS[] = {
     {"mem", "", "memory in use, page faults, garbage collections", SystemCommands::mem},
     {"lspci", "", "the PCI devices", SystemCommands::lspci},
     {"date", "", "the date and time of the hardware clock", SystemCommands::date},
+    {"ifconfig", "", "the network card and its addresses", NetworkCommands::ifconfig},
+    {"ping", "HOST", "ask a host four times whether it is there (Ctrl+C stops)", NetworkCommands::ping},
+    {"host", "NAME", "look up the address of a name", NetworkCommands::host},
+    {"curl", "URL", "fetch a web address over HTTP and print it", NetworkCommands::curl},
+    {"weather", "PLACE", "the weather there, from " WEATHER_HOST, NetworkCommands::weather},
+    {"ntp", "", "ask a time server for the time", NetworkCommands::ntp},
+    {"tcpdump", "[FILTER]", "print every network frame as it passes: tcpdump dns (again, or Ctrl+C, stops)",
+     NetworkCommands::tcpdump},
     {"history", "", "the commands typed so far", SystemCommands::history},
     {"fib", "N", "the Nth Fibonacci number, slowly (a benchmark)", DemoCommands::fib},
     {"churn", "", "allocate 800 MB to exercise the garbage collector", DemoCommands::churn},

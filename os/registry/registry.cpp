@@ -8,6 +8,9 @@
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/music/music.h"
 #include "apps/terminal/terminal.h"
+#include "apps/vovu/vovu.h"
+#include "apps/weather/weather.h"
+#include "lib/desktop/app.h"
 
 std::vector<Apps::Entry> built_in_apps() {
     using namespace Apps;
@@ -31,6 +34,7 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<TicTacToe>("Tic-Tac-Toe", LAUNCHER),
 
         // The network
+        entry<Weather>("Weather"), entry<Vovu>("Vovu"),
 
         // A look inside
 

@@ -1,0 +1,192 @@
+#include "apps/vovu/vovu.h"
+
+#include <utility>
+
+#include "lib/base/text.h"
+#include "lib/desktop/wm.h"
+#include "lib/net/network.h"
+#include "lib/net/ping.h"
+#include "lib/system/velmar.h"
+#include "lib/ui/clipboard.h"
+
+void Vovu::opened() {
+    list_.set_rows_in_view(layout().list_rows);
+    if (Velmar::net().present())
+        watcher_.emplace(Velmar::net().capture());
+}
+
+void Vovu::closed() {
+    watcher_.reset();
+    if (ping_)
+        ping_->cancel();
+}
+
+void Vovu::tick() {
+    if (!watcher_ || paused_)
+        return;
+    if (const auto frames = watcher_->take(); !frames.empty()) {
+        list_.add(frames);
+        list_changed();
+    }
+}
+
+void Vovu::resized(Size) {
+    list_.set_rows_in_view(layout().list_rows);
+    scroll_detail(0);
+    repaint(ALL);
+}
+
+VovuPainter::Scene Vovu::scene() const {
+    return {field_, list_, detail_, hover_, paused_, Velmar::net().present()};
+}
+
+// With nothing marked stale, it is the window manager that wants a picture, and it wants all of it.
+void Vovu::draw(Canvas& canvas) {
+    const int parts = stale_ == 0 ? ALL : stale_;
+    stale_ = 0;
+    const VovuLayout places = layout();
+    VovuPainter painter(canvas, places, scene());
+    if (parts == ALL)
+        canvas.clear(Theme::WINDOW);
+    if (parts & BAR)
+        painter.draw_bar();
+    if (parts & LIST)
+        painter.draw_list();
+    if (parts & DETAIL)
+        painter.draw_detail();
+}
+
+void Vovu::key(const KeyEvent& event) {
+    const bool taken = event.ctrl ? control_key(event.key) : list_key(event.key);
+    if (!taken && field_.key(event))
+        refilter();
+}
+
+bool Vovu::control_key(Key key) {
+    switch (key) {
+    case Key::UP: scroll_detail(-SCROLL_LINES); break;
+    case Key::DOWN: scroll_detail(SCROLL_LINES); break;
+    case Key::L: empty_list(); break;
+    case Key::C: return copy_selection();
+    default: return false;
+    }
+    return true;
+}
+
+bool Vovu::list_key(Key key) {
+    const std::optional<int> row = list_.selection();
+    switch (key) {
+    case Key::UP: choose(row.value_or(count_of(list_.rows())) - 1); break;
+    case Key::DOWN: choose(row ? *row + 1 : list_.top()); break;
+    case Key::PAGE_UP: choose(row.value_or(-1) - list_.rows_in_view()); break;
+    case Key::PAGE_DOWN: choose(row.value_or(-1) + list_.rows_in_view()); break;
+    case Key::HOME: choose(0); break;
+    case Key::END: choose_none(); break;
+    case Key::ESC: row ? choose_none() : set_filter(""); break;
+    case Key::F5: toggle_pause(); break;
+    case Key::F6: ping_gateway(); break;
+    default: return false;
+    }
+    return true;
+}
+
+void Vovu::mouse(const MouseEvent& event) {
+    if (event.is_press()) {
+        press(event.position());
+    } else if (event.is_wheel()) {
+        wheel(event);
+    } else if (event.is_move()) {
+        const std::string_view label = layout().label_at(event.position());
+        if (std::exchange(hover_, label) != label)
+            repaint(BAR);
+    }
+}
+
+void Vovu::press(Point place) {
+    const VovuLayout places = layout();
+    if (const std::string_view label = places.label_at(place); !label.empty())
+        press_label(label);
+    else if (const auto row = places.row_at(place); row && list_.top() + *row < count_of(list_.rows()))
+        choose(list_.top() + *row);
+}
+
+void Vovu::press_label(std::string_view label) {
+    if (label == VovuLayout::PAUSE)
+        toggle_pause();
+    else if (label == VovuLayout::PING)
+        ping_gateway();
+    else if (label == VovuLayout::CLEAR)
+        empty_list();
+    else
+        set_filter(VovuLayout::chip_words(label));
+}
+
+void Vovu::wheel(const MouseEvent& event) {
+    if (const auto detail = layout().detail; detail && event.y >= detail->top())
+        return scroll_detail(event.wheel * SCROLL_LINES);
+    list_.scroll(event.wheel * SCROLL_LINES);
+    repaint(LIST);
+}
+
+void Vovu::choose(int row) {
+    list_.choose(row);
+    list_changed();
+}
+
+void Vovu::choose_none() {
+    list_.choose_none();
+    list_changed();
+}
+
+void Vovu::set_filter(std::string words) {
+    field_.set_text(std::move(words));
+    refilter();
+}
+
+void Vovu::refilter() {
+    list_.set_filter(PacketFilter(field_.text()));
+    list_changed();
+}
+
+void Vovu::empty_list() {
+    list_.clear();
+    list_changed();
+}
+
+// The capture goes on recording, so resuming brings the frames that it still has.
+void Vovu::toggle_pause() {
+    paused_ = !paused_;
+    repaint(BAR);
+}
+
+// Makes a little traffic to look at.
+void Vovu::ping_gateway() {
+    Network& network = Velmar::net();
+    if (!network.up())
+        return wm().notify("The network has no address yet.");
+    if (ping_)
+        ping_->cancel();
+    ping_ = network.start<Ping>(IPv4::text(network.gateway()), 1);
+}
+
+bool Vovu::copy_selection() {
+    if (!list_.chosen())
+        return false;
+    Clipboard::set_text(Text::join(detail_.lines(), "\n"));
+    wm().notify(fmt::format("Frame {} copied", list_.chosen()->number));
+    return true;
+}
+
+void Vovu::scroll_detail(int lines) {
+    detail_.scroll(lines, layout().detail_rows);
+    repaint(DETAIL);
+}
+
+void Vovu::list_changed() {
+    repaint(detail_.describe(list_.chosen()) ? ALL : BAR | LIST);
+}
+
+void Vovu::repaint(int parts) {
+    stale_ |= parts;
+    invalidate();
+}

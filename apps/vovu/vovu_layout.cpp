@@ -1,0 +1,81 @@
+#include "apps/vovu/vovu_layout.h"
+
+#include "lib/base/text.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+using Layout = VovuLayout;
+
+constexpr int MARGIN = Layout::MARGIN, GAP = Layout::GAP;
+constexpr int BAR_H = 32, BUTTON_W = 68, SMALLEST_FIELD = 110, CHIP_H = 24, CHIPS_TOP = MARGIN + BAR_H + GAP;
+constexpr int LIST_SHARE = 45, ROOM_FOR_CHIPS = 250, ROOM_FOR_DETAIL = 230, ADDRESS_COLUMNS = 640;
+constexpr std::string_view CHIPS[] = {"All", "ARP", "DHCP", "DNS", "ICMP", "TCP", "HTTP"};
+
+// From the right edge leftwards, for as long as the field keeps its room.
+std::vector<Layout::Button> place_buttons(int width) {
+    std::vector<Layout::Button> buttons;
+    int x = width - MARGIN - BUTTON_W;
+    for (const std::string_view label : {Layout::PAUSE, Layout::PING, Layout::CLEAR}) {
+        if (x - GAP - MARGIN >= SMALLEST_FIELD)
+            buttons.push_back({label, Rect::at(x, MARGIN, BUTTON_W, BAR_H)});
+        x -= BUTTON_W + GAP;
+    }
+    return buttons;
+}
+
+// Each column keeps its last character free, and the summary has the rest of the row.
+std::array<Layout::Column, Layout::COLUMNS> place_columns(int width) {
+    const int address = width >= ADDRESS_COLUMNS ? 16 : 0;
+    int x = MARGIN + 8;
+    const auto column = [&](std::string_view title, int characters) {
+        const Layout::Column placed{title, x, (characters - 1) * UI::mono_w()};
+        x += characters * UI::mono_w();
+        return placed;
+    };
+    return {column("No.", 5),
+            column("Time", 10),
+            column("Way", 4),
+            column("Proto", 6),
+            column("From", address),
+            column("To", address),
+            {"Summary", x, width - MARGIN - 12 - x}};
+}
+
+} // namespace
+
+VovuLayout::VovuLayout(Size size) : buttons(place_buttons(size.width)), columns(place_columns(size.width)) {
+    const int inner_width = size.width - 2 * MARGIN;
+    field = Rect::at(MARGIN, MARGIN, inner_width - count_of(buttons) * (BUTTON_W + GAP), BAR_H);
+    if (size.height >= ROOM_FOR_CHIPS)
+        chips = Chip::lay_out(CHIPS, {.origin = {MARGIN, CHIPS_TOP}, .height = CHIP_H, .padding = 10, .gap = 6});
+    bar = Rect::of({size.width, chips.empty() ? CHIPS_TOP : CHIPS_TOP + CHIP_H + GAP});
+
+    const int room_below = size.height - bar.bottom() - GAP;
+    const bool with_detail = room_below >= ROOM_FOR_DETAIL;
+    list_rows = std::max(((with_detail ? room_below * LIST_SHARE / 100 : room_below) - HEAD_H) / ROW_H, 1);
+    list = Rect::at(MARGIN, bar.bottom(), inner_width, HEAD_H + list_rows * ROW_H);
+
+    const Rect rest = Rect::between(MARGIN, list.bottom() + GAP, list.right(), size.height - GAP);
+    detail_rows = std::max((rest.height() - 2 * DETAIL_PADDING) / LINE_H, 1);
+    if (with_detail)
+        detail = rest;
+}
+
+std::string VovuLayout::chip_words(std::string_view label) {
+    return label == CHIPS[0] ? "" : Text::downcase(label);
+}
+
+std::string_view VovuLayout::label_at(Point place) const {
+    for (const Button& button : buttons)
+        if (button.box.contains(place))
+            return button.label;
+    for (const Chip& chip : chips)
+        if (chip.box.contains(place))
+            return chip.label;
+    return "";
+}
+
+std::optional<int> VovuLayout::row_at(Point place) const {
+    return rows_area().contains(place) ? std::optional((place.y - rows_area().top()) / ROW_H) : std::nullopt;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "apps/vovu/frame_detail.h"
+#include "apps/vovu/frame_list.h"
+#include "apps/vovu/vovu_layout.h"
+#include "lib/ui/text_field.h"
+
+// Paints the viewer's three parts, each over whatever was there, so that only those that changed need painting.
+class VovuPainter {
+public:
+    struct Scene {
+        const TextField& field;
+        const FrameList& list;
+        const FrameDetail& detail;
+        std::string_view hover;
+        bool paused, has_card;
+    };
+
+    VovuPainter(Canvas& canvas, const VovuLayout& layout, const Scene& scene)
+        : canvas_(canvas), layout_(layout), scene_(scene) {}
+
+    static std::string status(const Scene& scene);
+
+    void draw_bar();
+    void draw_list();
+    void draw_detail();
+
+private:
+    void draw_chips();
+    void draw_row(const CapturedFrame& frame, int y);
+    void draw_empty_list();
+    void draw_detail_line(Rect area, int line);
+    void draw_hint(Rect area);
+    void draw_panel(Rect area);
+    void mono(Point place, std::string_view text, int room, Color color);
+
+    Canvas& canvas_;
+    const VovuLayout& layout_;
+    Scene scene_;
+};

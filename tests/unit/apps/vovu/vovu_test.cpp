@@ -1,0 +1,135 @@
+#include <gmock/gmock.h>
+
+#include "apps/vovu/vovu.h"
+#include "lib/ui/clipboard.h"
+#include "tests/support/lan/networked_desktop.h"
+#include "tests/support/pictures/pictures.h"
+
+namespace {
+
+using testing::ElementsAre, testing::HasSubstr, testing::StartsWith;
+
+struct VovuTest : testing::Test, NetworkedDesktop {
+    // Datagrams to the ports 1 and 2 in turn.
+    void traffic(int count) {
+        for (int i = 0; i < count; ++i)
+            receive(FakeLan::frame(GATEWAY, UdpPacket{9, uint16_t(1 + network.capture().count() % 2)}));
+        TestDesktop::frame();
+    }
+
+    const FrameList& list() const { return vovu->scene().list; }
+    int64_t chosen() const { return list().chosen() ? list().chosen()->number : 0; }
+    int64_t first_in_view() const { return list().rows().at(list().top())->number; }
+    std::string status() const { return VovuPainter::status(vovu->scene()); }
+
+    std::shared_ptr<Vovu> vovu = open<Vovu>();
+};
+
+TEST(VovuLayout, LeavesOutWhatHasNoRoom) {
+    // The list's top and rows, then the detail area's top, height and rows.
+    const auto heights = [](int height) {
+        const VovuLayout layout({860, height});
+        std::vector<int> numbers{layout.list.top(), layout.list_rows};
+        if (layout.detail)
+            numbers.insert(numbers.end(), {layout.detail->top(), layout.detail->height(), layout.detail_rows});
+        return numbers;
+    };
+    EXPECT_THAT(heights(120), ElementsAre(52, 1));
+    EXPECT_THAT(heights(249), ElementsAre(52, 8));
+    EXPECT_THAT(heights(321), ElementsAre(84, 10));
+    EXPECT_THAT(heights(322), ElementsAre(84, 4, 194, 120, 6));
+    EXPECT_THAT(heights(560), ElementsAre(84, 9, 294, 258, 14));
+    for (const auto& [width, field] : {std::pair{209, 185}, {210, 110}, {361, 185}, {362, 110}, {860, 608}})
+        EXPECT_EQ(VovuLayout({width, 560}).field.width(), field);
+    const auto narrow = VovuLayout({639, 560}).columns;
+    EXPECT_EQ(narrow[6].x, narrow[4].x);
+}
+
+TEST_F(VovuTest, KeysChooseRowsAndEndFollowsAgain) {
+    for (const char* key : {"home", "up", "down", "pgdn"})
+        press(key);
+    traffic(30);
+    EXPECT_EQ(first_in_view(), 22);
+    const std::pair<const char*, int> steps[] = {{"down", 22}, {"end", 0},  {"up", 30},  {"down", 30}, {"pgup", 21},
+                                                 {"esc", 0},   {"pgdn", 9}, {"home", 1}, {"up", 1}};
+    for (const auto& [key, number] : steps) {
+        press(key);
+        EXPECT_EQ(chosen(), number) << key;
+    }
+    traffic(1);
+    EXPECT_EQ(first_in_view(), 1);
+    press("end");
+    EXPECT_EQ(first_in_view(), 23);
+}
+
+TEST_F(VovuTest, TheViewStaysOnItsFramesAsOldOnesLeave) {
+    traffic(256);
+    wheel({100, 120}, -80);
+    click({100, 84 + 22 + 45});
+    ASSERT_EQ(chosen(), 10);
+    traffic(5);
+    EXPECT_EQ(chosen(), 10);
+    EXPECT_EQ(first_in_view(), 8);
+    traffic(5);
+    EXPECT_EQ(chosen(), 0);
+    EXPECT_TRUE(vovu->scene().detail.lines().empty());
+    EXPECT_EQ(first_in_view(), 11);
+}
+
+TEST_F(VovuTest, FiltersPausesAndClears) {
+    traffic(4);
+    press("up");
+    type("2");
+    EXPECT_EQ(status(), "2 of 4 frames, listening");
+    EXPECT_EQ(chosen(), 4);
+    type("x");
+    EXPECT_EQ(status(), "The filter does not know “2x”.");
+    click(vovu->layout().chips[3].box.center());
+    EXPECT_EQ(vovu->scene().field.text(), "dns");
+    press("esc");
+
+    press("f5");
+    traffic(2);
+    EXPECT_EQ(status(), "4 of 4 frames, paused");
+    press("ctrl+l");
+    click(vovu->layout().buttons[0].box.center());
+    EXPECT_EQ(status(), "2 of 2 frames, listening");
+}
+
+TEST_F(VovuTest, PingsTheGatewayAndCopiesAFrame) {
+    answers_pings = true;
+    press("f6");
+    advance(3);
+    press("up");
+    press("ctrl+c");
+    EXPECT_EQ(last_notice(), "Frame 4 copied");
+    EXPECT_THAT(Clipboard::text(),
+                testing::AllOf(StartsWith("Frame     number 4, received"), HasSubstr("ICMP      Ping answer"),
+                               HasSubstr("correct\n\n0000  52")));
+    network.configure({});
+    press("f6");
+    EXPECT_EQ(last_notice(), "The network has no address yet.");
+}
+
+TEST_F(VovuTest, RepaintingPartsGivesTheSamePictureAsRepaintingAll) {
+    traffic(20);
+    press("up");
+    traffic(3);
+    press("ctrl+down");
+    wheel({100, 120}, -1);
+    move(vovu->layout().chips[1].box.center());
+    Canvas whole(vovu->client_size());
+    vovu->draw(whole);
+    EXPECT_EQ(first_difference(canvas(), whole), "");
+}
+
+TEST_F(VovuTest, StopsTheCaptureForGoodWhenClosed) {
+    close();
+    vovu->tick();
+    EXPECT_FALSE(network.capture().recording());
+    unplug();
+    vovu = open<Vovu>();
+    EXPECT_EQ(status(), "This machine has no network card.");
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include <gmock/gmock.h>
+
+#include "apps/weather/weather.h"
+#include "apps/weather/weather_icon.h"
+#include "lib/net/weather/weather_report.h"
+#include "tests/support/lan/networked_desktop.h"
+
+namespace {
+
+using testing::ElementsAre, testing::IsEmpty;
+
+const std::string HOST(WeatherReport::HOST), OK = "HTTP/1.0 200 OK\r\n\r\n";
+
+struct WeatherTest : testing::Test, NetworkedDesktop {
+    WeatherTest() {
+        network.configure({});
+        names = {{HOST, SERVER}};
+        web_server = [this](const std::string& request) {
+            asked.push_back(request.substr(5, request.find('?') - 5));
+            return page;
+        };
+        weather = open<Weather>();
+    }
+
+    void settle() {
+        TestDesktop::frame();
+        ASSERT_TRUE(advance_until([&] { return !station().asking(); }));
+    }
+
+    const WeatherStation& station() const { return weather->station(); }
+    std::string message() { return station().message(Velmar::net()); }
+
+    std::string page = OK + "z|Sunny|+21°C|+20°C|40%|↗5km/h|1016hPa|06:00:01|20:00:02|12:00:03+0200";
+    std::vector<std::string> asked;
+    std::shared_ptr<Weather> weather;
+};
+
+TEST(WeatherIcon, TheFirstKeywordDecides) {
+    using enum WeatherIcon::Kind;
+    const std::pair<const char*, WeatherIcon::Kind> cases[] = {
+        {"", CLEAR},          {"Partly cloudy", PARTLY}, {"Overcast", CLOUDY},        {"SLEET showers", SNOW},
+        {"Mist, rain", RAIN}, {"Partly fog", FOG},       {"Snow with thunder", STORM}};
+    for (const auto& [condition, kind] : cases)
+        EXPECT_EQ(WeatherIcon::kind_of(condition), kind) << condition;
+}
+
+TEST_F(WeatherTest, AsksOnceByItselfWhenTheAddressComes) {
+    EXPECT_EQ(message(), "Waiting for a network address…");
+    press("enter");
+    EXPECT_EQ(message(), "The network has no address yet.");
+    configure();
+    TestDesktop::frame();
+    EXPECT_EQ(message(), "Asking " + HOST + " about Zürich…");
+    settle();
+    advance(5);
+    EXPECT_THAT(asked, ElementsAre("Zuerich"));
+    EXPECT_EQ(pixel({300, 108}), 0xFF2F80ED);
+    EXPECT_EQ(pixel({108, 181}), 0xFFFFC83D);
+}
+
+TEST_F(WeatherTest, AnOldReportKeepsItsPlaceUntilTheNewOneComes) {
+    configure();
+    settle();
+    const auto server = std::exchange(web_server, nullptr);
+    click(weather->layout().chips[2].box.center());
+    EXPECT_EQ(station().place(), "Tokyo");
+    EXPECT_EQ(station().report()->place, "Zürich");
+    web_server = server;
+    press("ctrl+a");
+    type(" La Paz \n");
+    settle();
+    advance(110);
+    EXPECT_THAT(asked, ElementsAre("Zuerich", "La+Paz"));
+    EXPECT_EQ(station().report()->place, "La Paz");
+}
+
+TEST_F(WeatherTest, AProblemReplacesTheReport) {
+    configure();
+    settle();
+    const std::pair<std::string, std::string> cases[] = {
+        {"HTTP/1.0 404 No\r\n\r\n", HOST + " does not know “Zürich” (HTTP 404)."},
+        {OK + "a|b", HOST + " sent an answer this app cannot read."},
+        {"noise", "the server sent no HTTP answer"}};
+    for (const auto& [answer, problem] : cases) {
+        page = answer;
+        press("f5");
+        settle();
+        EXPECT_FALSE(station().report());
+        EXPECT_EQ(message(), problem);
+    }
+    unplug();
+    press("f5");
+    EXPECT_EQ(message(), "This machine has no network card.");
+}
+
+TEST_F(WeatherTest, AsksNothingForAnEmptyFieldOrAfterClosing) {
+    press("backspace");
+    configure();
+    press("enter");
+    EXPECT_EQ(message(), "Type a place and press Enter.");
+    close();
+    weather = open<Weather>();
+    close();
+    advance(10);
+    EXPECT_THAT(asked, IsEmpty());
+}
+
+} // namespace
