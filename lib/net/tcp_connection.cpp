@@ -31,6 +31,14 @@ bool TcpConnection::serves(uint16_t port, IpAddress address, uint16_t port_there
     return port == local_port_ && address == remote_ && port_there == remote_port_;
 }
 
+TcpSegment TcpConnection::blank_segment() const {
+    return {.source_port = local_port_,
+            .destination_port = remote_port_,
+            .sequence = send_next_,
+            .confirmed = receive_next_,
+            .window = WINDOW};
+}
+
 void TcpConnection::open() {
     state_ = State::OPENING;
     send_syn();
@@ -164,14 +172,11 @@ void TcpConnection::resend() {
 }
 
 void TcpConnection::send(uint8_t flags, ByteView payload, ByteView options) {
-    network_.send_tcp(remote_, {.source_port = local_port_,
-                                .destination_port = remote_port_,
-                                .sequence = send_next_,
-                                .confirmed = receive_next_,
-                                .flags = flags,
-                                .window = WINDOW,
-                                .options = options,
-                                .payload = payload});
+    TcpSegment segment = blank_segment();
+    segment.flags = flags;
+    segment.options = options;
+    segment.payload = payload;
+    network_.send_tcp(remote_, segment);
 }
 
 void TcpConnection::give_up(std::string reason) {

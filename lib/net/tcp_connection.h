@@ -31,6 +31,8 @@ public:
     // Nothing more will happen on it.
     bool gone() const { return failed() || (fin_ == Fin::CONFIRMED && remote_finished_); }
     bool serves(uint16_t port, IpAddress address, uint16_t port_there) const;
+    // One without flags and data, as it would go out now.
+    TcpSegment blank_segment() const;
 
     void open();
     // IOError after close().

@@ -10,7 +10,6 @@
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
 #include "apps/weather/weather.h"
-#include "lib/desktop/app.h"
 
 std::vector<Apps::Entry> built_in_apps() {
     using namespace Apps;
@@ -34,7 +33,8 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<TicTacToe>("Tic-Tac-Toe", LAUNCHER),
 
         // The network
-        entry<Weather>("Weather"), entry<Vovu>("Vovu"),
+        entry<Weather>("Weather"),
+        entry<Vovu>("Vovu"),
 
         // A look inside
 

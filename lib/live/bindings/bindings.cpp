@@ -11,4 +11,5 @@ void Bindings::install() {
     bind_widgets();
     bind_desktop();
     bind_system();
+    bind_network();
 }

@@ -14,5 +14,6 @@ void bind_graphics();
 void bind_widgets();
 void bind_desktop();
 void bind_system();
+void bind_network();
 
 } // namespace Bindings

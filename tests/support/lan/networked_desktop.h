@@ -5,7 +5,7 @@
 
 // A test desktop whose network is a configured FakeLan, polled by a task of its own. The LAN outlives the windows.
 struct NetworkedDesktop : FakeLan, TestDesktop {
-    NetworkedDesktop() {
+    explicit NetworkedDesktop(Options options = {}) : TestDesktop(std::move(options)) {
         configure();
         Velmar::set_net(&network);
         sched().spawn("net", [this] {
@@ -13,6 +13,8 @@ struct NetworkedDesktop : FakeLan, TestDesktop {
                 network.poll();
         });
     }
+
+    using FakeLan::frame, TestDesktop::frame;
 
     // For a machine without a card.
     void unplug() { Velmar::set_net(&no_card_); }

@@ -13,8 +13,8 @@ struct VovuTest : testing::Test, NetworkedDesktop {
     // Datagrams to the ports 1 and 2 in turn.
     void traffic(int count) {
         for (int i = 0; i < count; ++i)
-            receive(FakeLan::frame(GATEWAY, UdpPacket{9, uint16_t(1 + network.capture().count() % 2)}));
-        TestDesktop::frame();
+            receive(frame(GATEWAY, UdpPacket{9, uint16_t(1 + network.capture().count() % 2)}));
+        frame();
     }
 
     const FrameList& list() const { return vovu->scene().list; }

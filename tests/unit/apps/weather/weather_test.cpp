@@ -23,7 +23,7 @@ struct WeatherTest : testing::Test, NetworkedDesktop {
     }
 
     void settle() {
-        TestDesktop::frame();
+        frame();
         ASSERT_TRUE(advance_until([&] { return !station().asking(); }));
     }
 
@@ -49,7 +49,7 @@ TEST_F(WeatherTest, AsksOnceByItselfWhenTheAddressComes) {
     press("enter");
     EXPECT_EQ(message(), "The network has no address yet.");
     configure();
-    TestDesktop::frame();
+    frame();
     EXPECT_EQ(message(), "Asking " + HOST + " about Zürich…");
     settle();
     advance(5);

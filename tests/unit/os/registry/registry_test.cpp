@@ -3,7 +3,7 @@
 #include "lib/base/dice.h"
 #include "lib/base/text.h"
 #include "os/registry/registry.h"
-#include "tests/support/desktop/test_desktop.h"
+#include "tests/support/lan/networked_desktop.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST_P(EveryApp, IsMadeWithoutAnyService) {
 }
 
 TEST_P(EveryApp, SurvivesRandomInput) {
-    TestDesktop desktop({.apps = built_in_apps()});
+    NetworkedDesktop desktop({.apps = built_in_apps()});
     Monkey monkey(desktop);
     std::shared_ptr<App> app;
     for (int step = 0; step < 150; ++step) {

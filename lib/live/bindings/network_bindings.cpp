@@ -1,0 +1,174 @@
+#include "lib/live/bindings/bindings.h"
+#include "lib/net/dhcp_client.h"
+#include "lib/net/http_request.h"
+#include "lib/net/network.h"
+#include "lib/net/ping.h"
+#include "lib/net/tcp_connection.h"
+#include "lib/net/time_query.h"
+#include "lib/ruby/binding.h"
+#include "lib/ruby/tessarine.h"
+#include "lib/sched/scheduler.h"
+#include "lib/system/velmar.h"
+
+using Tessarine::Class, Tessarine::Module, Tessarine::Value;
+
+// Addresses are numbers, and bytes are arrays of numbers. The types of the parameters check their ranges.
+namespace {
+
+template <typename Map>
+Value to_hash(const Map& map) {
+    std::vector<std::vector<Value>> pairs;
+    for (const auto& [key, value] : map)
+        pairs.push_back({Value::from(key), Value::from(value)});
+    return Tessarine::call(Value::from(pairs), "to_h");
+}
+
+int64_t or_minus_one(std::optional<IpAddress> address) {
+    return address ? int64_t{*address} : -1;
+}
+
+// A frame that is too long would be lost without a word.
+ByteView at_most(size_t longest, const ByteVector& bytes) {
+    if (bytes.size() > longest)
+        throw ArgumentError("{} bytes do not fit, at most {} do", bytes.size(), longest);
+    return bytes;
+}
+
+void let_time_pass() {
+    Velmar::sched().pause();
+}
+
+void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequence, uint8_t flags,
+              const ByteVector& options, const ByteVector& payload) {
+    if (options.size() % sizeof(uint32_t) != 0)
+        throw ArgumentError("options come in whole 32-bit words");
+    TcpSegment segment = connection.blank_segment();
+    segment.sequence = sequence;
+    segment.flags = flags;
+    segment.options = at_most(TcpSegment::LONGEST_OPTIONS, options);
+    segment.payload = at_most(TcpConnection::SEGMENT_BYTES - options.size(), payload);
+    network.send_tcp(connection.remote(), segment);
+}
+
+template <typename Object, typename... Arguments>
+constexpr auto MAKE =
+    [](Network& network, Arguments... arguments) { return std::make_shared<Object>(network, arguments...); };
+
+void bind_operations() {
+    Class<NetOperation>("NetOperation")
+        .def<&NetOperation::done>("done?")
+        .def<&NetOperation::failed>("failed?")
+        .def<&NetOperation::error>("error")
+        .def<&NetOperation::messages>("messages")
+        .def<&NetOperation::step>("step")
+        .def<&NetOperation::cancel>("cancel");
+    Class<DhcpClient, NetOperation>("DhcpClient").def_self("new", MAKE<DhcpClient>);
+    Class<DnsLookup, NetOperation>("DnsLookup")
+        .def_self("new", MAKE<DnsLookup, std::string>)
+        .def("address", [](const DnsLookup& lookup) { return or_minus_one(lookup.address()); });
+    Class<Ping, NetOperation>("Ping")
+        .def_self("new", MAKE<Ping, std::string, uint16_t>)
+        .def<&Ping::answered>("answered")
+        .def<&Ping::sent>("sent")
+        .def<&Ping::answers>("answers");
+    Class<TimeQuery, NetOperation>("TimeQuery")
+        .def_self("new", MAKE<TimeQuery, std::string>)
+        .def<&TimeQuery::seconds>("seconds")
+        .def<&TimeQuery::clock_ahead>("clock_ahead");
+    Class<HttpRequest, NetOperation>("HttpRequest")
+        .def_self("new", MAKE<HttpRequest, std::string>)
+        .def<&HttpRequest::url>("url")
+        .def<&HttpRequest::status>("status")
+        .def("headers", [](const HttpRequest& request) { return to_hash(request.headers()); })
+        .def<&HttpRequest::body>("body");
+}
+
+void bind_transports() {
+    Class<UdpDatagram>("UdpDatagram")
+        .def<&UdpDatagram::source>("source")
+        .def<&UdpDatagram::source_port>("source_port")
+        .def<&UdpDatagram::payload>("payload");
+    Class<UdpSocket>("UdpSocket")
+        .def<&UdpSocket::port>("port")
+        .def("send_to",
+             [](UdpSocket& socket, IpAddress destination, uint16_t port, const ByteVector& payload) {
+                 socket.send_to(destination, port, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+             })
+        .def<&UdpSocket::waiting>("waiting?")
+        .def<&UdpSocket::take>("take")
+        .def<&UdpSocket::close>("close");
+    Class<TcpConnection>("TcpConnection")
+        .def<&TcpConnection::is_open>("open?")
+        .def<&TcpConnection::failed>("failed?")
+        .def<&TcpConnection::remote_finished>("remote_finished?")
+        .def<&TcpConnection::gone>("gone?")
+        .def<&TcpConnection::serves>("serves?")
+        .def<&TcpConnection::write>("write")
+        .def<&TcpConnection::close>("close")
+        .def("abort", [](TcpConnection& connection) { connection.abort(); })
+        .def<&TcpConnection::local_port>("local_port")
+        .def<&TcpConnection::remote>("remote")
+        .def<&TcpConnection::remote_port>("remote_port")
+        .def<&TcpConnection::receive_next>("receive_next")
+        .def<&TcpConnection::received>("received")
+        .def<&TcpConnection::error>("error");
+}
+
+void bind_stack() {
+    using Operation = std::shared_ptr<NetOperation>;
+    Class<Network>("Network")
+        .def("inspect", [](const Network& network) { return fmt::format("#<Network {}>", network.card_text()); })
+        .def<&Network::present>("present?")
+        .def<&Network::card_name>("card_name")
+        .def("mac", [](const Network& network) { return ByteVector(network.mac().begin(), network.mac().end()); })
+        .def<&Network::up>("up?")
+        .def("configure",
+             [](Network& network, IpAddress address, IpAddress netmask, IpAddress gateway, IpAddress dns_server) {
+                 network.configure({address, netmask, gateway, dns_server});
+             })
+        .def<&Network::address>("address")
+        .def<&Network::netmask>("netmask")
+        .def<&Network::gateway>("gateway")
+        .def<&Network::dns_server>("dns_server")
+        .def<&Network::frames_in>("frames_in")
+        .def<&Network::frames_out>("frames_out")
+        .def("names", [](Network& network) { return to_hash(network.names()); })
+        .def<&Network::poll>("poll")
+        .def("start",
+             [](Network& network, const Value& operation) {
+                 network.start(operation.as<Operation>());
+                 return operation;
+             })
+        .def("wait_for",
+             [](Network& network, const Value& operation) {
+                 network.wait_for(operation.as<Operation>(), let_time_pass);
+                 return operation;
+             })
+        .def("fetch", [](Network& network, const std::string& url) { return network.fetch(url, let_time_pass); })
+        .def<&Network::next_port>("next_port")
+        .def<&Network::open_udp>("open_udp")
+        .def<&Network::close_udp>("close_udp")
+        .def("send_udp",
+             [](Network& network, uint16_t from, IpAddress destination, uint16_t to, const ByteVector& payload) {
+                 network.send_udp(from, destination, to, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+             })
+        .def<&Network::connect>("connect")
+        .def<&send_tcp>("send_tcp")
+        .def<&Network::watch_echoes>("watch_echoes")
+        .def<&Network::unwatch_echoes>("unwatch_echoes")
+        .def<&Network::send_echo>("send_echo");
+}
+
+} // namespace
+
+void Bindings::bind_network() {
+    bind_operations();
+    bind_transports();
+    bind_stack();
+    Module("IPv4")
+        .constant("NONE", IPv4::NONE)
+        .constant("BROADCAST", IPv4::BROADCAST)
+        .def<&IPv4::text>("text")
+        .def("parse", [](const std::string& text) { return or_minus_one(IPv4::parse(text)); });
+    Module("Velmar").def("net", [] { return std::ref(Velmar::net()); });
+}

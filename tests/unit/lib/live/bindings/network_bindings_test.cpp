@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "lib/live/bindings/bindings.h"
+#include "lib/ruby/tessarine.h"
+#include "tests/support/lan/networked_desktop.h"
+
+namespace {
+
+struct NetworkBindings : testing::Test, NetworkedDesktop {
+    NetworkBindings() { Bindings::install(); }
+
+    // The value as Ruby shows it, or the class of what was raised.
+    static std::string result_of(const std::string& code) {
+        std::string result;
+        const auto error = attempt([&] { result = Tessarine::eval("net = Velmar.net; " + code).inspect(); });
+        return error ? error->class_name() : result;
+    }
+};
+
+TEST_F(NetworkBindings, RunOperationsAndConnections) {
+    names = {{"a", SERVER}};
+    answers_pings = true;
+    web_server = [](const std::string&) { return "HTTP/1.0 200 OK\r\nX: y\r\n\r\nhello"; };
+    const std::pair<std::string, std::string> cases[] = {
+        {"net.fetch('http://a')", R"("hello")"},
+        {"net.names.transform_values { IPv4.text(_1) }", R"({"a"=>"93.184.216.34"})"},
+        {"net.wait_for(HttpRequest.new(net, 'http://a')).headers", R"({"x"=>"y"})"},
+        {"net.wait_for(net.start(Ping.new(net, 'a', 2))).answers", "2"},
+        {"net.wait_for(DnsLookup.new(net, 'b')).then { [_1.address, _1.error] }", R"([-1, "there is no b"])"},
+        {"c = net.connect(1, 80); c.write('x'); net.poll until c.remote_finished?; c.received[-5..]", R"("hello")"},
+        {"s = net.open_udp(9); s.send_to(net.dns_server, 53, [0] * 13); net.poll; s.take.source_port", "53"},
+        {"net.fetch('http://b')", "IOError"}};
+    for (const auto& [code, result] : cases)
+        EXPECT_EQ(result_of(code), result) << code;
+}
+
+TEST_F(NetworkBindings, CheckTheirArguments) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"net.connect(1, 65536)", "RangeError"},
+        {"net.send_echo(-1, 0, 0)", "RangeError"},
+        {"net.send_udp(1, 2, 3, [256])", "RangeError"},
+        {"net.open_udp(1).send_to(2, 3, [0] * 1473)", "ArgumentError"},
+        {"net.send_tcp(net.connect(1, 2), 0, 0, [1], [])", "ArgumentError"},
+        {"net.send_tcp(net.connect(1, 2), 0, 0, [1] * 44, [])", "ArgumentError"},
+        {"net.start(nil)", "TypeError"},
+        {"net.watch_echoes(DnsLookup.new(net, 'a'))", "TypeError"},
+        {"Ping.new(nil, 'a', 1)", "TypeError"},
+        {"net.connect(1, 2).tap(&:close).write('x')", "IOError"}};
+    for (const auto& [code, result] : cases)
+        EXPECT_EQ(result_of(code), result) << code;
+}
+
+} // namespace
