@@ -5,6 +5,7 @@
 #include "apps/terminal/demo_commands.h"
 #include "apps/terminal/file_commands.h"
 #include "apps/terminal/network_commands.h"
+#include "apps/terminal/live_commands.h"
 #include "apps/terminal/system_commands.h"
 #include "lib/net/weather/weather_host.h"
 
@@ -15,7 +16,12 @@ using enum Command::Takes;
 
 constexpr Command COMMANDS[] = {
     {"help", "", "this list", SystemCommands::help},
+    {"irb", "", "a live Ruby prompt on the running kernel (exit leaves)", LiveCommands::irb},
+    {"run", "FILE", "run a Ruby file and show what it prints and its value", LiveCommands::run, FILES},
     {"edit", "FILE", "open a file in Code", FileCommands::edit, FILES},
+    {"install", "FILE", "put a live app (a file with class X < App) into the start menu", LiveCommands::install, FILES},
+    {"uninstall", "FILE", "take a live app out of the start menu", LiveCommands::uninstall, FILES},
+    {"examples", "", "write the example live apps and sketches again", LiveCommands::examples},
     {"open", "APP", "start an app: open Clock", SystemCommands::open, APPS},
     {"ls", "", "the files and their sizes", FileCommands::ls},
     {"cat", "FILE", "print a file", FileCommands::cat, FILES},

@@ -87,7 +87,7 @@ void Terminal::interrupt() {
 
 void Terminal::complete() {
     const std::string_view before = Utf8::first(input_.text(), input_.cursor());
-    const Completion completion = Completion::at_shell(before);
+    const Completion completion = shell_.in_irb() ? Completion::at_irb(before) : Completion::at_shell(before);
     input_.insert(completion.addition);
     if (!completion.choices.empty())
         screen().puts_line(Text::join(completion.choices, "  "), Theme::DIM);

@@ -11,7 +11,7 @@ class Terminal : public App {
 public:
     static constexpr int INPUT_LIMIT = 400;
 
-    std::string title() const override { return "Terminal"; }
+    std::string title() const override { return shell_.in_irb() ? "Terminal — irb" : "Terminal"; }
     std::string icon_glyph() const override { return ">_"; }
     Color icon_color() const override { return 0xFF2E3440; }
     Size initial_size() const override { return {720, 440}; }

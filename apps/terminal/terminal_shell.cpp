@@ -1,6 +1,7 @@
 #include "apps/terminal/terminal_shell.h"
 
 #include "apps/terminal/command_table.h"
+#include "apps/terminal/irb_prompt.h"
 #include "lib/desktop/wm.h"
 #include "lib/platform/serial.h"
 
@@ -15,8 +16,12 @@ std::weak_ptr<OutputSink> TerminalShell::sink() const {
     return terminal_.weak_from_this();
 }
 
+void TerminalShell::start_irb() {
+    irb_ = std::make_unique<IrbPrompt>(screen());
+}
+
 std::string TerminalShell::prompt() const {
-    return "ruby> ";
+    return irb_ ? irb_->prompt() : "ruby> ";
 }
 
 void TerminalShell::submit(const std::string& line) {
@@ -68,7 +73,7 @@ void TerminalShell::enter(const std::string& line) {
     screen().puts_line(prompt() + line, Theme::DIM);
     Serial::log("shell: {}", line);
     Console::set_sink(sink());
-    if (const auto failure = attempt([&] { run(line); })) {
+    if (const auto failure = attempt([&] { irb_ ? start(Kind::PROGRAM, irb_->feed(line, sink())) : run(line); })) {
         App::wm().drain_stdout(); // What was printed before the failure comes before it.
         screen().puts_line(failure->describe(), Theme::YELLOW);
     }
@@ -93,6 +98,8 @@ void TerminalShell::follow_program() {
     step(Kind::PROGRAM);
     if (running())
         return;
+    if (irb_ && irb_->has_ended())
+        irb_.reset();
     screen().show_newest();
     while (!running() && !typed_ahead_.empty()) {
         const std::string line = std::move(typed_ahead_.front());

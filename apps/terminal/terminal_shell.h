@@ -10,6 +10,7 @@
 #include "apps/terminal/terminal_screen.h"
 
 class App;
+class IrbPrompt;
 class OutputSink;
 
 // Takes the terminal's lines, runs each as a command or at the Ruby prompt, and follows the jobs that they start.
@@ -25,8 +26,11 @@ public:
     std::shared_ptr<TerminalScreen> shared_screen() { return screen_; }
     std::weak_ptr<OutputSink> sink() const;
 
+    bool in_irb() const { return irb_ != nullptr; }
+    void start_irb();
     std::string prompt() const;
-    CommandHistory& history() { return shell_history_; }
+    // Each of the two prompts has its own.
+    CommandHistory& history() { return in_irb() ? irb_history_ : shell_history_; }
 
     // The line waits while a program runs.
     void submit(const std::string& line);
@@ -50,6 +54,8 @@ private:
     App& terminal_;
     std::shared_ptr<TerminalScreen> screen_ = std::make_shared<TerminalScreen>();
     CommandHistory shell_history_;
+    CommandHistory irb_history_;
+    std::unique_ptr<IrbPrompt> irb_;
     std::array<std::unique_ptr<TerminalJob>, 3> jobs_; // by kind
     std::deque<std::string> typed_ahead_;
 };

@@ -7,6 +7,7 @@
 #include "apps/games/theseus/theseus.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/music/music.h"
+#include "apps/code/code.h"
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
 #include "apps/weather/weather.h"
@@ -18,6 +19,7 @@ std::vector<Apps::Entry> built_in_apps() {
     return {
         // Programming
         entry<Terminal>("Terminal"),
+        entry<Code>("Code"),
 
         // Everyday tools
         entry<Music>("Music"),
@@ -41,4 +43,14 @@ std::vector<Apps::Entry> built_in_apps() {
         // The system itself
     };
     // clang-format on
+}
+
+ShareLink::Hooks share_link_hooks() {
+    ShareLink::Hooks hooks;
+    hooks.open_shared = [](const std::string& name, const std::string& text) {
+        const auto code = std::make_shared<Code>();
+        code->open_shared(name, text);
+        App::wm().open(code);
+    };
+    return hooks;
 }

@@ -2,6 +2,7 @@
 
 #include "apps/terminal/terminal.h"
 #include "lib/base/text.h"
+#include "lib/live/bindings/bindings.h"
 #include "lib/storage/file_store.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
@@ -15,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 class TerminalTest : public testing::Test {
 protected:
-    TerminalTest() { desktop.resize({1200, 440}); }
+    TerminalTest() { Bindings::install(); desktop.resize({1200, 440}); }
 
     const TerminalScreen& screen() const { return terminal->shell().screen(); }
     Color last_color() const { return screen().lines()[screen().lines().size() - 1].color; }
@@ -148,6 +149,8 @@ TEST_F(TerminalTest, CompletesCommandsFilesAndApps) {
            {"open Col\t", "open Color Cube "},
            {"echo n\t", "echo n"},
            {" he\t", " he"}});
+    enter("irb");
+    check({{"1 + fi\t", "1 + files"}, {"p\t", "p", {"pause  ps  ps  puts"}}});
 }
 
 TEST_F(TerminalTest, PastesOneLineAndOnlyWhatFits) {
@@ -168,6 +171,80 @@ TEST_F(TerminalTest, BlinksWithoutLeavingTraces) {
     EXPECT_NE(first_difference(bright, desktop.canvas()), "");
     desktop.skip(CursorBlink::BLINK_TICKS);
     EXPECT_EQ(first_difference(bright, desktop.canvas()), "");
+}
+
+TEST_F(TerminalTest, ShowsHowAProgramEnded) {
+    desktop.files().write("p", "puts 'hi'\n6 * 7");
+    EXPECT_THAT(enter("run p"), ElementsAre("hi", "=> 42", StartsWith("ran p in ")));
+    desktop.files().write("p", "raise IOError, 'no'");
+    EXPECT_THAT(enter("run p"), ElementsAre("IOError: no"));
+
+    desktop.files().write("p", "sleep");
+    start("run p");
+    desktop.type("echo dropped\nkept");
+    desktop.press("ctrl+c");
+    EXPECT_THAT(finish(), ElementsAre("^C  Interrupt: stopped with Ctrl+C"));
+    EXPECT_EQ(input(), "kept");
+
+    desktop.press("ctrl+u");
+    start("run p");
+    desktop.type("echo waited\n");
+    desktop.sched().kill(newest_task());
+    EXPECT_THAT(finish(), ElementsAre("p: killed", "ruby> echo waited", "waited"));
+}
+
+TEST_F(TerminalTest, OpensALiveAppOrSaysWhyNot) {
+    desktop.files().write("a.rb", "class A < App\n  def initialize = raise('no')\nend");
+    EXPECT_THAT(enter("run a.rb"), ElementsAre(StartsWith("a.rb, line 2: ")));
+    desktop.files().write("a.rb", "class A < App\n  def )");
+    EXPECT_THAT(enter("run a.rb").front(), StartsWith("SyntaxError: "));
+    desktop.files().write("a.rb", "class A < App\n  def title = 'Mine'\nend");
+    EXPECT_THAT(enter("run a.rb"), ElementsAre("opened Mine in a window"));
+    EXPECT_EQ(desktop.window().app()->title(), "Mine");
+}
+
+TEST_F(TerminalTest, KeepsAnIrbSession) {
+    enter("irb");
+    EXPECT_EQ(terminal->title(), "Terminal — irb");
+    EXPECT_THAT(enter("x = [1,"), IsEmpty());
+    EXPECT_EQ(terminal->shell().prompt(), "ts* ");
+    EXPECT_THAT(enter("2]"), ElementsAre("=> [1, 2]"));
+    EXPECT_EQ(last_color(), Theme::GREEN);
+    EXPECT_THAT(enter("1 / 0"), ElementsAre("divided by 0 (ZeroDivisionError)"));
+    EXPECT_EQ(last_color(), Theme::YELLOW);
+
+    start("pause 1000");
+    desktop.press("ctrl+c");
+    EXPECT_THAT(finish(), ElementsAre("^C  Interrupt: stopped with Ctrl+C"));
+    EXPECT_THAT(enter("x"), ElementsAre("=> [1, 2]"));
+
+    start("sleep");
+    desktop.sched().kill(newest_task());
+    EXPECT_THAT(finish(), ElementsAre(StartsWith("The line was killed.")));
+    EXPECT_THAT(enter("[defined?(x), notify('hi')]"), ElementsAre("=> [nil, nil]"));
+    EXPECT_EQ(desktop.last_notice(), "hi");
+
+    EXPECT_THAT(enter("exit"), IsEmpty());
+    EXPECT_EQ(terminal->shell().prompt(), "ruby> ");
+}
+
+TEST_F(TerminalTest, PrintsWhatEscapesTheSessionAndGoesOn) {
+    enter("irb");
+    enter("class Rude < StandardError; def message = raise(IOError, 'escaped'); end");
+    EXPECT_THAT(enter("raise Rude"), ElementsAre(HasSubstr("escaped")));
+    EXPECT_THAT(enter("1"), ElementsAre("=> 1"));
+}
+
+TEST_F(TerminalTest, TasksOutliveTheWindow) {
+    const size_t system_tasks = desktop.sched().tasks().size();
+    enter("spawn");
+    enter("irb");
+    enter("spawn('late') { pause 0.2; raise 'gone' }");
+    start("begin; sleep; ensure; puts 'still here'; end");
+    const std::weak_ptr<Terminal> watcher = std::exchange(terminal, nullptr);
+    desktop.close();
+    EXPECT_TRUE(desktop.advance_until([&] { return desktop.sched().tasks().size() == system_tasks; }));
+    EXPECT_TRUE(watcher.expired());
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+#include "apps/code/code.h"
+
+#include "apps/code/code_keys.h"
+#include "apps/code/code_painter.h"
+#include "lib/desktop/wm.h"
+#include "lib/live/live_code.h"
+#include "lib/live/share_link.h"
+#include "lib/storage/file_store.h"
+#include "lib/system/velmar.h"
+
+namespace {
+
+constexpr int LINES_PER_WHEEL_STEP = 3;
+
+} // namespace
+
+Code::Code() {
+    workspace_.size = initial_size();
+}
+
+std::string Code::title() const {
+    return "Code — " + workspace_.document.file_name() + (workspace_.document.modified() ? " •" : "");
+}
+
+void Code::opened() {
+    workspace_.size = client_size();
+    if (loaded_)
+        return;
+    load(CodeDocument::untitled());
+    open_file("hello.rb");
+}
+
+// The canvas keeps its picture, so a blink costs one line, and a program's output only its pane.
+void Code::draw(Canvas& canvas) {
+    const CodePainter painter(canvas, workspace_, cursor_lit_);
+    const bool output_stale = std::exchange(output_stale_, false);
+    if (!std::exchange(full_redraw_, false) && !toolbar_.list_open()) {
+        painter.draw_cursor_line();
+        if (output_stale)
+            painter.draw_output();
+        return;
+    }
+    toolbar_.draw(canvas, {document().file_name(), document().modified(), program_.running()});
+    if (workspace_.prompt.is_open())
+        workspace_.prompt.draw(canvas, CodeToolbar::H);
+    painter.draw_editor();
+    painter.draw_output();
+    if (toolbar_.list_open())
+        toolbar_.draw_list(canvas, document().file_name());
+}
+
+void Code::key(const KeyEvent& event) {
+    route_key(event);
+    workspace_.scroll_to_cursor();
+    blink_.restart();
+    changed();
+}
+
+void Code::mouse(const MouseEvent& event) {
+    switch (event.kind) {
+    case MouseEvent::Kind::MOVE:
+        if (!toolbar_.hover(event.position()))
+            return;
+        break;
+    case MouseEvent::Kind::DRAG:
+        if (!selecting_)
+            return;
+        drag(event.position());
+        break;
+    case MouseEvent::Kind::DOWN: press(event); break;
+    case MouseEvent::Kind::UP: release(event.position()); break;
+    case MouseEvent::Kind::WHEEL: wheel(event); break;
+    }
+    changed();
+}
+
+void Code::tick() {
+    if (!window_is_open())
+        return;
+    if (program_.finish())
+        changed();
+    if (live_.tick(blink_.idle_ticks()))
+        changed();
+    tick_blink();
+}
+
+void Code::resized(Size size) {
+    workspace_.size = size;
+    workspace_.scroll_by(0);
+    workspace_.scroll_to_cursor();
+    changed();
+}
+
+void Code::closed() {
+    save_if_modified();
+    program_.stop();
+}
+
+void Code::write(std::string_view text) {
+    workspace_.output.write(text);
+    output_stale_ = true;
+    invalidate();
+}
+
+void Code::open_file(const std::string& name) {
+    if (!Velmar::files().exist(name))
+        return;
+    save_if_modified(); // It may be this very file.
+    load_text(name, Velmar::files().read(name));
+}
+
+void Code::load_text(const std::string& name, std::string_view text) {
+    load(CodeDocument(name, text));
+}
+
+void Code::open_shared(const std::string& name, std::string_view text) {
+    load(CodeDocument::unstored(name, text));
+    workspace_.status = "From a link: not run, not saved. Read it, then F5 runs it and Ctrl+S keeps it";
+}
+
+void Code::load(CodeDocument next) {
+    save_if_modified();
+    document() = std::move(next);
+    workspace_.scroll = {};
+    toolbar_.close_list();
+    loaded_ = true;
+    changed();
+}
+
+void Code::save() {
+    document().save();
+    wm().notify("Saved " + document().file_name());
+    changed();
+}
+
+void Code::save_if_modified() {
+    if (document().modified())
+        save();
+}
+
+void Code::new_buffer() {
+    save_if_modified(); // Its name is taken from now on.
+    load(CodeDocument::untitled());
+    workspace_.status = "New file";
+}
+
+void Code::share() {
+    workspace_.status = ShareLink::copy(document().file_name(), workspace_.buffer().text());
+    wm().notify(workspace_.status);
+}
+
+void Code::request_run() {
+    if (program_.running())
+        return;
+    workspace_.prepare_run();
+    if (LiveCode::is_live(workspace_.buffer().text()))
+        live_.run();
+    else
+        program_.run();
+}
+
+void Code::route_key(const KeyEvent& event) {
+    if (event.key == Key::F5)
+        return request_run();
+    if (event.key == Key::F8)
+        return share();
+    if (workspace_.prompt.key(event, workspace_.buffer()))
+        return;
+    if (event.is_ctrl(Key::S))
+        return save();
+    if (event.is_ctrl(Key::N))
+        return new_buffer();
+    if (event.is_ctrl(Key::C) && program_.running())
+        return program_.stop();
+    if (event.key == Key::ESC && !event.ctrl)
+        return toolbar_.close_list();
+    CodeKeys(workspace_, event).apply();
+}
+
+void Code::press(const MouseEvent& event) {
+    if (toolbar_.list_open()) {
+        if (const auto name = toolbar_.file_under(event.position()))
+            open_file(*name);
+        return toolbar_.close_list();
+    }
+    toolbar_.press(event.position());
+    const CodeLayout layout = workspace_.layout();
+    if (!layout.editor().contains(event.position()))
+        return;
+    workspace_.buffer().move_to(layout.position_at(event.position()));
+    if (event.is_double_click())
+        workspace_.buffer().select_word();
+    selecting_ = true;
+    blink_.restart();
+}
+
+void Code::drag(Point pointer) {
+    workspace_.buffer().move_to(workspace_.layout().position_at(pointer), Selecting::YES);
+    workspace_.scroll_to_cursor();
+}
+
+void Code::release(Point pointer) {
+    selecting_ = false;
+    const auto button = toolbar_.release(pointer);
+    if (!button)
+        return;
+    switch (*button) {
+    case CodeToolbar::Button::RUN: return request_run();
+    case CodeToolbar::Button::SAVE: return save();
+    case CodeToolbar::Button::OPEN: return toolbar_.toggle_list(height());
+    case CodeToolbar::Button::NEW: return new_buffer();
+    case CodeToolbar::Button::SHARE: return share();
+    }
+}
+
+void Code::wheel(const MouseEvent& event) {
+    const CodeLayout layout = workspace_.layout();
+    const int lines = event.wheel * LINES_PER_WHEEL_STEP;
+    if (event.y >= layout.output().top())
+        workspace_.output.scroll(lines, layout.output_rows());
+    else
+        workspace_.scroll_by(lines);
+}
+
+// Under the open list every draw is a whole one, so the cursor holds still.
+void Code::tick_blink() {
+    const bool lit = has_focus() && (toolbar_.list_open() || blink_.is_lit());
+    if (std::exchange(cursor_lit_, lit) != lit)
+        invalidate();
+}
+
+void Code::changed() {
+    full_redraw_ = true;
+    invalidate();
+}

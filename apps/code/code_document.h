@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "lib/ui/editing/highlight_states.h"
+#include "lib/ui/editing/text_buffer.h"
+
+// The text in a code window, and the file that it is saved to.
+class CodeDocument {
+public:
+    // An empty text under a name that no stored file has.
+    static CodeDocument untitled();
+    // A text that has no file yet. Saving it never replaces a file that has taken the name in the meantime.
+    static CodeDocument unstored(const std::string& name, std::string_view text);
+
+    CodeDocument() = default;
+    // Saving it replaces the file of that name.
+    CodeDocument(std::string name, std::string_view text) : file_name_(std::move(name)), buffer_(text) {}
+
+    const std::string& file_name() const { return file_name_; }
+    TextBuffer& buffer() { return buffer_; }
+    const TextBuffer& buffer() const { return buffer_; }
+    bool modified() const { return buffer_.version() != saved_version_; }
+    void save();
+
+    // Only a Ruby file is coloured.
+    std::vector<Highlighter::Token> tokens(int index) const;
+    // To be called after every edit, with the first line that it can have touched.
+    void changed_from(int index);
+
+    std::optional<int> error_line() const { return error_line_; }
+    void set_error_line(std::optional<int> index) { error_line_ = index; }
+
+private:
+    static constexpr const char* UNTITLED = "untitled.rb";
+
+    std::string file_name_ = UNTITLED;
+    std::optional<std::string> name_pattern_; // while it has no file: the name to put a number into
+    TextBuffer buffer_;
+    int64_t saved_version_ = buffer_.version();
+    mutable HighlightStates states_;
+    std::optional<int> error_line_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "lib/gfx/geometry.h"
+#include "lib/ui/editing/text_position.h"
+
+// Where everything lies below the code window's toolbar, for drawing, hit testing and scrolling alike.
+struct CodeLayout {
+    static constexpr int LINE_H = 18, MARGIN = 16, TEXT_PAD = 8;
+    static constexpr int OUTPUT_H = 168, SMALL_OUTPUT_H = 84, OUTPUT_HEADER_H = 30;
+    // The text scrolls this far beyond its last line.
+    static constexpr int SPARE_LINES = 3;
+
+    Size size;
+    int editor_top;
+    int line_count;
+    int char_w;
+    TextPosition scroll; // the first line and column shown
+
+    // The gutter belongs to the editor.
+    Rect editor() const;
+    Rect gutter() const;
+    Rect text_band() const;
+    int visible_lines() const;
+    int visible_columns() const;
+    int max_scroll() const;
+
+    bool shows_line(int index) const { return index >= scroll.line && index < scroll.line + visible_lines(); }
+    // Across the whole window.
+    Rect line_band(int index) const;
+    int column_x(int column) const;
+    // The nearest gap between characters; the column can lie beyond the end of its line.
+    TextPosition position_at(Point point) const;
+    // The nearest scroll position that has this place in view.
+    TextPosition scroll_showing(TextPosition position) const;
+
+    // Empty in a window too low for it.
+    Rect output() const;
+    int output_rows() const;
+    int output_columns() const;
+};

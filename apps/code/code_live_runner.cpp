@@ -1,0 +1,112 @@
+#include "apps/code/code_live_runner.h"
+
+#include "lib/base/scope_exit.h"
+#include "lib/desktop/wm.h"
+#include "lib/live/live_app.h"
+#include "lib/live/live_code.h"
+#include "lib/platform/port.h"
+
+void CodeLiveRunner::run() {
+    const Ticks started = Port::ticks();
+    const bool shown = show_live(Cursor::FOLLOWS);
+    workspace_.status = fmt::format("{} {} in {} ms", shown ? "Opened" : "Failed", workspace_.document.file_name(),
+                                    (Port::ticks() - started) * MILLIS_PER_TICK);
+}
+
+bool CodeLiveRunner::tick(Ticks idle_ticks) {
+    const std::shared_ptr<LiveApp> app = open_app();
+    if (!app)
+        return false;
+    const bool failed = show_new_failure(*app);
+    return follow_typing(*app, idle_ticks) || failed;
+}
+
+std::shared_ptr<LiveApp> CodeLiveRunner::open_app() const {
+    const std::shared_ptr<LiveApp> app = link_.app.lock();
+    return app && app->window_is_open() ? app : nullptr;
+}
+
+// A text that does not load leaves the open window with the version that it has.
+bool CodeLiveRunner::show_live(Cursor cursor) {
+    const ScopeExit restore_sink([sink = std::weak_ptr(Console::sink())] { Console::set_sink(sink); });
+    Console::set_sink(editor_.weak_from_this());
+
+    const std::shared_ptr<LiveApp> fresh = build(cursor);
+    if (!fresh)
+        return false;
+    if (fresh->failed()) {
+        show_live_error(fresh->failure(), fresh->failure_line(), cursor);
+        return false;
+    }
+    const std::string title = fresh->title();
+    hand_over(fresh);
+    workspace_.output.add(title + " runs in its window. F5 again changes it there.", Theme::GREEN);
+    return true;
+}
+
+// Shows what the build prints and, if it answers none, why.
+std::shared_ptr<LiveApp> CodeLiveRunner::build(Cursor cursor) {
+    std::shared_ptr<LiveApp> fresh;
+    const auto failure =
+        attempt([&] { fresh = LiveCode::build(workspace_.buffer().text(), workspace_.document.file_name()); });
+    App::wm().drain_stdout();
+    if (failure && failure->class_name() == "Interrupt")
+        workspace_.output.add(failure->describe(), Theme::YELLOW);
+    else if (failure)
+        show_live_error(LiveCode::tidy(failure->describe()), error_line_in(failure->message()).value_or(0), cursor);
+    return fresh;
+}
+
+// A sketch leaves the keyboard with the editor.
+void CodeLiveRunner::hand_over(const std::shared_ptr<LiveApp>& fresh) {
+    if (const std::shared_ptr<LiveApp> app = open_app()) {
+        app->adopt(*fresh);
+        link_ = {app, workspace_.buffer().version(), app->failure_count()};
+        if (!app->is_sketch())
+            App::wm().focus(app->window());
+        return;
+    }
+    link_ = {fresh, workspace_.buffer().version(), fresh->failure_count()};
+    const std::shared_ptr<Window> window = App::wm().open(fresh);
+    if (fresh->is_sketch() && !editor_.window()->docked())
+        place_beside(*window);
+}
+
+void CodeLiveRunner::place_beside(Window& sketch) {
+    const Rect area = App::wm().work_area();
+    const Rect left_half = area.left_strip(area.width() / 2);
+    editor_.window()->dock(left_half);
+    const Point middle = left_half.centered(sketch.frame().size()).origin();
+    sketch.move_to({left_half.right() + std::max(middle.x, 0), std::max(middle.y, 0)});
+    App::wm().focus(editor_.window());
+}
+
+bool CodeLiveRunner::show_new_failure(const LiveApp& app) {
+    if (app.failure_count() == link_.failures_shown)
+        return false;
+    link_.failures_shown = app.failure_count();
+    workspace_.output.clear();
+    show_live_error(app.failure(), app.failure_line(), Cursor::STAYS);
+    workspace_.status = app.title() + " failed";
+    return true;
+}
+
+bool CodeLiveRunner::follow_typing(const LiveApp& app, Ticks idle_ticks) {
+    const CodeDocument& document = workspace_.document;
+    const bool outdated = app.file_name() == document.file_name() && link_.version != document.buffer().version();
+    if (!app.is_sketch() || !outdated || idle_ticks < LIVE_TYPING_TICKS)
+        return false;
+    link_.version = document.buffer().version(); // If this build fails, the next key tries again.
+    workspace_.prepare_run();
+    workspace_.status =
+        show_live(Cursor::STAYS) ? "Sketch follows " + document.file_name() : "The sketch waits for the error to go";
+    return true;
+}
+
+// Line 0 stands for an unknown one.
+void CodeLiveRunner::show_live_error(const std::string& text, int line, Cursor cursor) {
+    if (line > 0)
+        workspace_.show_error(fmt::format("line {}: {}", line, text), line, cursor);
+    else
+        workspace_.show_error(text, std::nullopt, cursor);
+}

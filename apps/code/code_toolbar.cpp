@@ -1,0 +1,103 @@
+#include "apps/code/code_toolbar.h"
+
+#include "lib/storage/file_store.h"
+#include "lib/system/velmar.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+using Button = CodeToolbar::Button;
+
+constexpr int MARGIN = 16, BUTTON_Y = 11, BUTTON_H = 30, BUTTON_GAP = 8, BUTTON_RADIUS = 8;
+constexpr int LIST_TOP = 47, LIST_W = 220;
+constexpr int MIN_NAME_W = 40, DOT_ROOM = 20, HINT_GAP = 40;
+constexpr Color BUTTON_FACE = 0xFF30333F;
+constexpr std::string_view HINT = "F5 run   F8 share   Ctrl+S save   Ctrl+F find";
+
+struct Face {
+    Button button;
+    std::string_view label;
+    int width;
+};
+
+constexpr Face FACES[] = {
+    {Button::RUN, "▶  Run", 84}, {Button::SAVE, "Save", 64},   {Button::OPEN, "Open  ▼", 84},
+    {Button::NEW, "New", 60},    {Button::SHARE, "Share", 68},
+};
+
+std::optional<Button> button_at(Point pointer) {
+    for (const Face& face : FACES)
+        if (CodeToolbar::button_rect(face.button).contains(pointer))
+            return face.button;
+    return std::nullopt;
+}
+
+void draw_file_name(Canvas& canvas, const CodeToolbar::Shown& shown) {
+    const int left = CodeToolbar::button_rect(Button::SHARE).right() + BUTTON_GAP + MARGIN;
+    const int room = canvas.w() - left - MARGIN - DOT_ROOM;
+    if (room < MIN_NAME_W)
+        return;
+    const int name_end = UI::text_fit(canvas, {left, 17}, shown.file_name, room, Theme::TEXT, Gfx::BOLD);
+    if (shown.modified)
+        canvas.circle(name_end + 12, CodeToolbar::H / 2, 4, Theme::ORANGE);
+    const int hint_x = canvas.w() - MARGIN - Canvas::text_w(HINT, Gfx::SMALL);
+    if (hint_x > name_end + HINT_GAP)
+        canvas.text(hint_x, 18, HINT, Theme::FAINT, Gfx::SMALL);
+}
+
+} // namespace
+
+Rect CodeToolbar::button_rect(Button button) {
+    int left = MARGIN;
+    for (const Face& face : std::span(FACES).first(ordinal(button)))
+        left += face.width + BUTTON_GAP;
+    return Rect::at(left, BUTTON_Y, FACES[ordinal(button)].width, BUTTON_H);
+}
+
+bool CodeToolbar::hover(Point pointer) {
+    if (list_open())
+        return list_.hover(pointer);
+    const std::optional<Button> button = button_at(pointer);
+    return std::exchange(hot_button_, button) != button;
+}
+
+void CodeToolbar::press(Point pointer) {
+    pressed_button_ = button_at(pointer);
+}
+
+std::optional<Button> CodeToolbar::release(Point pointer) {
+    const std::optional<Button> pressed = std::exchange(pressed_button_, std::nullopt);
+    return pressed == button_at(pointer) ? pressed : std::nullopt;
+}
+
+void CodeToolbar::toggle_list(int height) {
+    if (list_open())
+        return close_list();
+    std::vector<std::string> names = Velmar::files().names();
+    std::ranges::stable_partition(names, [](const std::string& name) { return name.ends_with(".rb"); });
+    list_.open(std::move(names),
+               Rect::at(button_rect(Button::OPEN).left(), LIST_TOP, LIST_W, height - LIST_TOP - MARGIN));
+}
+
+void CodeToolbar::draw(Canvas& canvas, const Shown& shown) const {
+    const Rect band = canvas.bounds().top_strip(H);
+    canvas.fill(band, Theme::PANEL);
+    canvas.fill(band.bottom_strip(1), Theme::BORDER);
+    for (const Face& face : FACES) {
+        const Rect box = button_rect(face.button);
+        canvas.rrect(box, BUTTON_RADIUS, button_color(face.button, shown.running));
+        canvas.text_center(box, face.label, Theme::TEXT);
+    }
+    draw_file_name(canvas, shown);
+}
+
+Color CodeToolbar::button_color(Button button, bool running) const {
+    const Color base = button == Button::RUN ? Theme::accent() : BUTTON_FACE;
+    if (button == Button::RUN && running)
+        return Gfx::mix(base, Theme::PANEL, 0.5);
+    if (button == pressed_button_)
+        return Gfx::mix(base, Gfx::BLACK, 0.2);
+    if (button == hot_button_ || (button == Button::OPEN && list_open()))
+        return Gfx::mix(base, Gfx::WHITE, 0.12);
+    return base;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/ui/drop_list.h"
+
+// The code window's buttons, the name of its file and the list of files to open. It only draws and answers hit tests.
+class CodeToolbar {
+public:
+    enum class Button { RUN, SAVE, OPEN, NEW, SHARE };
+
+    struct Shown {
+        std::string_view file_name;
+        bool modified;
+        bool running;
+    };
+
+    static constexpr int H = 52;
+
+    static Rect button_rect(Button button);
+
+    // Answers whether something else is lit now.
+    bool hover(Point pointer);
+    void press(Point pointer);
+    // The button that was pressed, if the pointer is still on it.
+    std::optional<Button> release(Point pointer);
+
+    bool list_open() const { return list_.is_open(); }
+    // The list fits into a window of this height.
+    void toggle_list(int height);
+    void close_list() { list_.close(); }
+    std::optional<std::string> file_under(Point pointer) const { return list_.item_at(pointer); }
+
+    void draw(Canvas& canvas, const Shown& shown) const;
+    void draw_list(Canvas& canvas, std::string_view current_file) const { list_.draw(canvas, current_file); }
+
+private:
+    Color button_color(Button button, bool running) const;
+
+    std::optional<Button> hot_button_;
+    std::optional<Button> pressed_button_;
+    DropList list_{"No files"};
+};

@@ -1,0 +1,43 @@
+#include "apps/terminal/irb_prompt.h"
+
+#include "apps/terminal/embedded.h"
+#include "apps/terminal/program_job.h"
+#include "lib/base/text.h"
+#include "lib/live/irb_line.h"
+
+IrbPrompt::IrbPrompt(TerminalScreen& screen) : screen_(screen) {
+    Tessarine::eval(Embedded::IRB_PRELUDE_RB, "(prelude)");
+    screen_.puts_line(R"(Tessarine. Try: files, wm.notify("hi"), ps, spawn, open_app("Terminal"), Port. exit leaves.)",
+                      Theme::DIM);
+}
+
+std::unique_ptr<TerminalJob> IrbPrompt::feed(const std::string& text, std::weak_ptr<OutputSink> sink) {
+    const auto line = std::make_shared<IrbLine>(session_, text, std::move(sink));
+    return std::make_unique<ProgramJob>(line, [this, line] { show_end(*line); });
+}
+
+void IrbPrompt::show_end(const IrbLine& line) {
+    prompt_ = FIRST_PROMPT;
+    if (line.state() == Program::State::KILLED) {
+        session_ = {};
+        screen_.puts_line("The line was killed. This is a new session: its local variables are gone.", Theme::YELLOW);
+    } else if (line.state() != Program::State::FINISHED) {
+        show_exception(screen_, line);
+    } else if (line.session_closed()) {
+        ended_ = true;
+    } else {
+        show_reply(line.reply());
+    }
+}
+
+// A reply's last line is the next prompt.
+void IrbPrompt::show_reply(std::string_view reply) {
+    const size_t line_end = reply.rfind('\n');
+    prompt_ = std::string(Text::rstrip(reply.substr(line_end + 1))) + ' ';
+    if (line_end == std::string_view::npos)
+        return;
+    if (Tessarine::stopped(reply))
+        show_interrupt(screen_, Tessarine::STOPPED);
+    else
+        screen_.puts_line(reply.substr(0, line_end), Text::contains(reply, "Error") ? Theme::YELLOW : Theme::GREEN);
+}

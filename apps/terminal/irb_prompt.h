@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "apps/terminal/terminal_job.h"
+#include "apps/terminal/terminal_screen.h"
+#include "lib/ruby/tessarine.h"
+#include "lib/sched/console.h"
+
+class IrbLine;
+
+// The terminal's Ruby prompt: one session of the interpreter, whose lines run as tasks and whose replies it shows.
+class IrbPrompt {
+public:
+    // Defines the helpers of the prelude and prints the banner.
+    explicit IrbPrompt(TerminalScreen& screen);
+
+    const std::string& prompt() const { return prompt_; }
+    // A line has closed the session.
+    bool has_ended() const { return ended_; }
+
+    // Starts the line. Its job must not outlive the prompt.
+    std::unique_ptr<TerminalJob> feed(const std::string& text, std::weak_ptr<OutputSink> sink);
+
+private:
+    static constexpr const char* FIRST_PROMPT = "ts> ";
+
+    void show_end(const IrbLine& line);
+    void show_reply(std::string_view reply);
+
+    TerminalScreen& screen_;
+    Tessarine::Session session_;
+    std::string prompt_ = FIRST_PROMPT;
+    bool ended_ = false;
+};

@@ -1,0 +1,62 @@
+#include "apps/terminal/live_commands.h"
+
+#include "apps/terminal/file_commands.h"
+#include "apps/terminal/program_job.h"
+#include "apps/terminal/terminal_shell.h"
+#include "lib/desktop/wm.h"
+#include "lib/live/installed_apps.h"
+#include "lib/live/live_app.h"
+#include "lib/live/live_code.h"
+#include "lib/live/program.h"
+#include "lib/storage/live_examples.h"
+#include "lib/system/velmar.h"
+
+namespace LiveCommands {
+namespace {
+
+void open_live(TerminalScreen& screen, const std::string& name, const std::string& source) {
+    const std::shared_ptr<LiveApp> app = LiveCode::build(source, name);
+    if (app->failed())
+        return screen.puts_line(app->failure_place() + ": " + app->failure(), Theme::YELLOW);
+    Velmar::wm().open(app);
+    screen.puts_line("opened " + app->title() + " in a window", Theme::DIM);
+}
+
+void show_outcome(TerminalScreen& screen, const std::string& name, const Program& program) {
+    if (program.state() == Program::State::KILLED)
+        return screen.puts_line(name + ": killed", Theme::YELLOW);
+    if (program.state() != Program::State::FINISHED)
+        return show_exception(screen, program);
+    screen.puts_line("=> " + program.value(), Theme::GREEN);
+    screen.puts_line(fmt::format("ran {} in {} ms", name, program.ticks() * MILLIS_PER_TICK), Theme::DIM);
+}
+
+} // namespace
+
+void irb(TerminalShell& shell, const CommandArguments&) {
+    shell.start_irb();
+}
+
+void run(TerminalShell& shell, const CommandArguments& arguments) {
+    const std::string name = arguments[0];
+    const std::string source = FileCommands::file_text(name);
+    if (LiveCode::is_live(source))
+        return open_live(shell.screen(), name, source);
+    const auto program = std::make_shared<Program>("run " + name, source, shell.sink());
+    const auto show_end = [&screen = shell.screen(), name, program] { show_outcome(screen, name, *program); };
+    shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(program, show_end));
+}
+
+void install(TerminalShell& shell, const CommandArguments& arguments) {
+    shell.screen().puts_line(InstalledApps::install(arguments[0]));
+}
+
+void uninstall(TerminalShell& shell, const CommandArguments& arguments) {
+    shell.screen().puts_line(InstalledApps::uninstall(arguments[0]));
+}
+
+void examples(TerminalShell& shell, const CommandArguments&) {
+    shell.screen().puts_line(LiveExamples::restore(Velmar::files()));
+}
+
+} // namespace LiveCommands

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "apps/terminal/terminal_job.h"
+#include "apps/terminal/terminal_screen.h"
+
+class Program;
+
+// Starts a program or a line of the Ruby prompt, and waits for its end.
+class ProgramJob final : public TerminalJob {
+public:
+    ProgramJob(std::shared_ptr<Program> program, std::function<void()> show_end);
+
+    Progress step() override;
+    // Only asks: the program ends in its own time, or not at all.
+    Progress interrupt() override;
+
+private:
+    std::shared_ptr<Program> program_;
+    std::function<void()> show_end_;
+};
+
+// The line for code that Ctrl+C has stopped.
+void show_interrupt(TerminalScreen& screen, std::string_view message);
+// The line for a program that an exception has ended, be it Ctrl+C or an error.
+void show_exception(TerminalScreen& screen, const Program& program);

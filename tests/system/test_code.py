@@ -1,0 +1,70 @@
+"""The code editor in the booted system, read off the screen."""
+
+
+def open_editor(machine):
+    machine.launch("Code")
+    machine.wait_for_text("Press F5 to run")
+
+
+def replace_text(machine, text):
+    machine.press("ctrl+a", "delete")
+    machine.type(text)
+
+
+def test_a_saved_text_is_there_after_a_restart(boot):
+    machine = boot(files={})
+    open_editor(machine)
+    machine.type("if ready\nputs 'kept'\nend")
+    machine.wait_for_text("Code — untitled.rb •")
+    machine.press("ctrl+s")
+    machine.wait_for_files(lambda files: files.get("untitled.rb") == b"if ready\n  puts 'kept'\nend")
+
+    open_editor(machine.reset())
+    machine.click_text("Open  ▼")
+    machine.click_text("untitled.rb", "UI")
+    machine.wait_for_text("puts 'kept'", "MONO")
+
+    machine.press("ctrl+f")
+    machine.type("e\n")
+    machine.wait_for_text("3 matches")
+    machine.wait_for_text("1 selected   Ln 2, Col 11")
+    machine.press("ctrl+g")
+    machine.type("3\n")
+    machine.wait_for_text("Ln 3, Col 1")
+
+    machine.mailbox.post_address("http://velmar.test/")
+    machine.settle()
+    machine.press("f8")
+    link = machine.wait_until(machine.mailbox.copied_text, "a link on the clipboard")
+    assert link.startswith("http://velmar.test/") and "name=untitled.rb" in link
+
+
+def test_f5(boot):
+    machine = boot()
+    open_editor(machine)
+    replace_text(machine, "puts 'a' * 3\n6 * 7")
+    machine.press("f5")
+    machine.wait_for_text("Ran hello.rb in")
+    assert machine.find_text("aaa", "MONO") and machine.find_text("=> 42", "MONO")
+
+    replace_text(machine, "1\nx = = 2\n3\n")
+    machine.press("f5")
+    machine.wait_for_text("SyntaxError: ", "MONO")
+    assert machine.find_text("Ln 2, Col 8")
+
+    replace_text(machine, "puts 'x' * 5; loop {}")
+    machine.press("f5")
+    machine.wait_for_text("xxxxx", "MONO")
+    machine.press("ctrl+c")
+    machine.wait_for_text("Stopped hello.rb after")
+
+    def sketch_shows(color):
+        machine.wait_until(lambda: machine.screenshot().getpixel((960, 340)) == color, f"a sketch in {color}")
+
+    replace_text(machine, "def draw(canvas, time)\ncanvas.clear(0xFF0000FF)\nend")
+    machine.press("f5")
+    sketch_shows((0, 0, 255))
+    machine.press("up", "end", "left")
+    machine.type(" + 0xFF00")
+    sketch_shows((0, 255, 255))
+    machine.wait_for_text("Sketch follows hello.rb")

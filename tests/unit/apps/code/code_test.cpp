@@ -1,0 +1,267 @@
+#include <gmock/gmock.h>
+
+#include "apps/code/code.h"
+#include "lib/base/text.h"
+#include "lib/live/bindings/bindings.h"
+#include "lib/storage/file_store.h"
+#include "lib/ui/clipboard.h"
+#include "lib/ui/editing/highlighter.h"
+#include "tests/support/desktop/test_desktop.h"
+#include "tests/support/pictures/pictures.h"
+
+namespace {
+
+using testing::ElementsAre, testing::HasSubstr, testing::StartsWith;
+using Button = CodeToolbar::Button;
+
+class CodeTest : public testing::Test {
+protected:
+    CodeTest() { Bindings::install(); }
+
+    const CodeWorkspace& workspace() const { return code->workspace(); }
+    const TextBuffer& buffer() const { return workspace().buffer(); }
+    const std::string& status() const { return workspace().status; }
+
+    std::vector<std::string> output() const {
+        std::vector<std::string> texts;
+        for (int row = 0; row < workspace().output.lines().size(); ++row)
+            texts.push_back(workspace().output.lines()[row].text);
+        return texts;
+    }
+
+    Point place_of(TextPosition position) const {
+        return {workspace().layout().column_x(position.column), workspace().layout().line_band(position.line).top()};
+    }
+
+    void press(std::string_view chords) {
+        for (const std::string& chord : Text::words(chords))
+            desktop.press(chord);
+    }
+
+    void click(Button button) { desktop.click(CodeToolbar::button_rect(button).center()); }
+
+    void start(std::string_view source) {
+        code->load_text("p.rb", source);
+        press("f5");
+    }
+
+    void finish() {
+        EXPECT_TRUE(desktop.advance_until([&] { return !status().starts_with("Running"); }));
+    }
+
+    TestDesktop desktop;
+    std::shared_ptr<Code> code = desktop.open<Code>();
+};
+
+TEST(CodeLayout, SharesOutTheHeight) {
+    struct Case {
+        int height, editor_top, output_h, visible_lines, output_rows;
+    };
+    for (const Case expected : {Case{540, 52, 168, 17, 7}, Case{540, 90, 168, 15, 7}, Case{300, 52, 120, 6, 4},
+                                Case{299, 52, 84, 8, 2}, Case{189, 52, 0, 7, 0}, Case{80, 90, 0, 1, 0}}) {
+        const CodeLayout layout{{780, expected.height}, expected.editor_top, 100, 8, {}};
+        EXPECT_EQ(layout.output().height(), expected.output_h) << expected.height;
+        EXPECT_EQ(layout.visible_lines(), expected.visible_lines) << expected.height;
+        EXPECT_EQ(layout.output_rows(), expected.output_rows) << expected.height;
+    }
+}
+
+TEST(OutputLog, KeepsTheNewestLinesAndScrollsWithinThem) {
+    OutputLog log;
+    log.write(Text::repeat("x\n", 600) + "open");
+    EXPECT_EQ(log.first_shown(10), OutputLog::LIMIT - 10);
+    log.scroll(-1000, 10);
+    EXPECT_EQ(log.first_shown(10), 0);
+    log.add("", Theme::TEXT);
+    EXPECT_EQ(log.first_shown(10), OutputLog::LIMIT - 10);
+}
+
+TEST_F(CodeTest, SavesBeforeItLetsGoOfAText) {
+    EXPECT_EQ(code->title(), "Code — hello.rb");
+    press("ctrl+a");
+    desktop.type("edited");
+    EXPECT_EQ(code->title(), "Code — hello.rb •");
+    code->open_file("hello.rb");
+    EXPECT_EQ(buffer().text(), "edited");
+    EXPECT_EQ(desktop.last_notice(), "Saved hello.rb");
+
+    desktop.files().write("raw.txt", "\xFF\r\n\xC3");
+    code->open_file("raw.txt");
+    desktop.type("é");
+    desktop.close();
+    EXPECT_EQ(desktop.files().read("raw.txt"), "é\xFF\r\n\xC3");
+}
+
+TEST_F(CodeTest, AMadeUpNameNeverReplacesAFile) {
+    desktop.files().remove("hello.rb");
+    desktop.files().write("untitled.rb", "old");
+    press("ctrl+n");
+    desktop.type("first");
+
+    EXPECT_EQ(desktop.open<Code>()->title(), "Code — untitled2.rb");
+    desktop.type("second");
+    press("ctrl+s ctrl+s");
+    desktop.close();
+    desktop.close();
+    EXPECT_EQ(desktop.files().read("untitled.rb"), "old");
+    EXPECT_EQ(desktop.files().read("untitled2.rb"), "second");
+    EXPECT_EQ(desktop.files().read("untitled3.rb"), "first");
+}
+
+TEST_F(CodeTest, KeepsATextThatCameBeforeItsWindow) {
+    const auto shared = std::make_shared<Code>();
+    shared->open_shared("gift.rb", "1");
+    desktop.show(shared);
+    EXPECT_EQ(shared->title(), "Code — gift.rb");
+    desktop.close();
+    EXPECT_FALSE(desktop.files().exist("gift.rb"));
+}
+
+TEST_F(CodeTest, CutsPastesAndUndoes) {
+    code->load_text("p.rb", "one two\nthree");
+    press("ctrl+z");
+    EXPECT_EQ(status(), "Nothing to undo");
+    press("ctrl+right shift+down ctrl+x ctrl+end ctrl+v");
+    EXPECT_EQ(buffer().text(), "oneee two\nthr");
+    press("ctrl+z ctrl+z ctrl+shift+z");
+    EXPECT_EQ(buffer().text(), "oneee");
+}
+
+TEST_F(CodeTest, FindsAsTheQueryIsTyped) {
+    code->load_text("p.rb", "a Abc\nabc ab\nx");
+    press("ctrl+f");
+    desktop.type("abc");
+    EXPECT_EQ(buffer().selection_range(), (TextRange{{0, 2}, {0, 5}}));
+    EXPECT_EQ(workspace().prompt.note(), "2 matches");
+    for (const auto& [chord, line] : {std::pair{"enter", 1}, {"f3", 0}, {"shift+enter", 1}, {"shift+f3", 0}}) {
+        press(chord);
+        EXPECT_EQ(buffer().cursor().line, line) << chord;
+    }
+    desktop.type("\td");
+    EXPECT_EQ(workspace().prompt.note(), "No match");
+    press("esc ctrl+f");
+    EXPECT_EQ(workspace().prompt.query(), "Abc");
+    EXPECT_FALSE(workspace().document.modified());
+}
+
+TEST_F(CodeTest, GoesToALineAndScrollsThere) {
+    code->load_text("p.rb", std::string(99, '\n'));
+    for (const auto& [typed, line] : {std::pair{"12", 11}, {"-3", 11}, {"x", 11}, {"99999999999999999999999", 99}}) {
+        press("ctrl+g");
+        desktop.type(typed + std::string("\n"));
+        EXPECT_EQ(buffer().cursor().line, line) << typed;
+        EXPECT_TRUE(workspace().layout().shows_line(line));
+    }
+    press("pgdn");
+    EXPECT_EQ(workspace().scroll.line, 86);
+    desktop.wheel({300, 200}, -2);
+    EXPECT_EQ(workspace().scroll.line, 80);
+}
+
+TEST_F(CodeTest, SelectsAndOpensWithThePointer) {
+    code->load_text("p.rb", "one two\nthree");
+    desktop.double_click(place_of({0, 5}));
+    EXPECT_EQ(buffer().selected_text(), "two");
+    desktop.drag(place_of({1, 2}), CodeToolbar::button_rect(Button::NEW).center().moved(-250, 0));
+    EXPECT_EQ(buffer().selected_text(), "one two\nth");
+    EXPECT_EQ(status(), "Press F5 to run");
+
+    desktop.files().write("0.txt", "");
+    desktop.files().write("1.rb", "ruby first");
+    click(Button::OPEN);
+    desktop.click({200, 60});
+    EXPECT_EQ(buffer().text(), "ruby first");
+    click(Button::SHARE);
+    EXPECT_EQ(desktop.last_notice(), "Share links need Velmar in the browser");
+}
+
+TEST_F(CodeTest, RecoloursTheLinesBelowAnEditAndAnUndo) {
+    code->load_text("p.rb", "x\nMMM");
+    const auto string_pixels = [&] {
+        return count_pixels(desktop.canvas(), workspace().layout().line_band(1), Highlighter::STRING);
+    };
+    desktop.type("\"");
+    EXPECT_GT(string_pixels(), 0);
+    press("down ctrl+z");
+    EXPECT_EQ(string_pixels(), 0);
+}
+
+TEST_F(CodeTest, PartialDrawsGiveTheSamePictureAsWholeOnes) {
+    code->load_text("p.rb", Text::repeat("jÉ(gy, |_|)\n", 50));
+    press("down right right");
+    code->write("printed");
+    desktop.skip(CursorBlink::BLINK_TICKS);
+    desktop.skip(CursorBlink::BLINK_TICKS);
+    const Canvas patched = desktop.canvas();
+    press("f1");
+    EXPECT_EQ(first_difference(patched, desktop.canvas()), "");
+}
+
+TEST_F(CodeTest, ShowsHowAProgramEnded) {
+    start("print 'a'; puts 'b'\n6 * 7");
+    finish();
+    EXPECT_THAT(output(), ElementsAre("ab", "=> 42"));
+    EXPECT_THAT(status(), StartsWith("Ran p.rb in "));
+
+    start("sleep");
+    code->load_text("other.rb", "");
+    press("ctrl+c");
+    finish();
+    EXPECT_THAT(output(), ElementsAre("Interrupt: stopped with Ctrl+C"));
+    EXPECT_THAT(status(), StartsWith("Stopped p.rb after "));
+
+    start("sleep");
+    desktop.sched().kill(desktop.sched().tasks().back()->pid());
+    finish();
+    EXPECT_THAT(output(), ElementsAre("The program's task was ended."));
+}
+
+TEST_F(CodeTest, MarksTheLineThatAnErrorNames) {
+    const std::pair<std::string_view, std::optional<int>> cases[] = {
+        {"raise 'nowhere'", std::nullopt},
+        {"raise '(eval):x (eval):0'\n1", 0},
+        {"raise '(eval):99999999999999999999999'\n1\n2", 2},
+        {"1\nx = )\n3", 1},
+    };
+    for (const auto& [source, line] : cases) {
+        start(source);
+        finish();
+        EXPECT_EQ(workspace().document.error_line(), line) << source;
+    }
+    EXPECT_EQ(buffer().cursor(), (TextPosition{1, 5}));
+    press("backspace");
+    EXPECT_EQ(workspace().document.error_line(), std::nullopt);
+}
+
+TEST_F(CodeTest, ASketchFollowsTheTyping) {
+    start("def draw(canvas, time)\n  canvas.clear(0xFF00000 * 16)\nend");
+    const auto sketch = desktop.wm().windows().front();
+    EXPECT_EQ(desktop.window().app(), code);
+    EXPECT_EQ(desktop.window().frame(), Rect::at(0, 0, 640, desktop.wm().bar_top()));
+    EXPECT_GE(sketch->x(), 640);
+
+    press("down end left");
+    desktop.type(" +");
+    desktop.skip(39);
+    EXPECT_THAT(status(), StartsWith("Opened p.rb in "));
+    desktop.skip(1);
+    EXPECT_EQ(status(), "The sketch waits for the error to go");
+    EXPECT_THAT(output().front(), StartsWith("line 2: SyntaxError: "));
+
+    desktop.type(" 255");
+    desktop.advance(50);
+    EXPECT_EQ(status(), "Sketch follows p.rb");
+    EXPECT_EQ(sketch->canvas().get(5, 5), 0xFF0000FF);
+    EXPECT_EQ(desktop.wm().windows().size(), 2u);
+}
+
+TEST_F(CodeTest, ShowsALiveAppsLaterFailure) {
+    start("class A < App\n  def title = 'Mine'\n  def key(event) = raise('no')\nend");
+    EXPECT_THAT(output(), ElementsAre("Mine runs in its window. F5 again changes it there."));
+    press("x");
+    desktop.frame();
+    EXPECT_EQ(status(), "Mine failed");
+    EXPECT_EQ(workspace().document.error_line(), 2);
+}
+
+} // namespace
