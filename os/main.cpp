@@ -91,6 +91,7 @@ int main() {
     Apps::set_table(built_in_apps());
     Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers, .net = &net});
     Bindings::install();
+    ShareLink::install(share_link_hooks());
     Preferences::load();
 
     sched.spawn(

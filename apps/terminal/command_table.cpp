@@ -4,8 +4,8 @@
 
 #include "apps/terminal/demo_commands.h"
 #include "apps/terminal/file_commands.h"
-#include "apps/terminal/network_commands.h"
 #include "apps/terminal/live_commands.h"
+#include "apps/terminal/network_commands.h"
 #include "apps/terminal/system_commands.h"
 #include "lib/net/weather/weather_host.h"
 

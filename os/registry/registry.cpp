@@ -1,5 +1,6 @@
 #include "os/registry/registry.h"
 
+#include "apps/code/code.h"
 #include "apps/games/checkers/checkers.h"
 #include "apps/games/chess/chess.h"
 #include "apps/games/color_cube/color_cube.h"
@@ -7,10 +8,10 @@
 #include "apps/games/theseus/theseus.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/music/music.h"
-#include "apps/code/code.h"
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
 #include "apps/weather/weather.h"
+#include "lib/desktop/wm.h"
 
 std::vector<Apps::Entry> built_in_apps() {
     using namespace Apps;

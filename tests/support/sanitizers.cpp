@@ -42,6 +42,7 @@ const char* __lsan_default_options() {
 
 // The interpreter is never shut down, and its heap pages are invisible to the leak checker.
 const char* __lsan_default_suppressions() {
-    return "leak:objspace_x\nleak:ruby_\nleak:^rb_\nleak:^onig\nleak:^Init_\nleak:calloc1\nleak:stack_chunk_alloc\n";
+    return "leak:objspace_x\nleak:ruby_\nleak:^rb_\nleak:^onig\nleak:^Init_\nleak:calloc1\nleak:stack_chunk_alloc\n"
+           "leak:Tessarine::Native::wrap\n";
 }
 }

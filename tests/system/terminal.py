@@ -6,19 +6,13 @@ CLIENT_AREA = (0, 34, 1270, 638)
 PROMPT = re.compile(r"(ruby>|ts>|ts\*)")
 
 
-def launch(machine, app):
-    """Opens an app by its icon on the desktop."""
-    machine.click_text(app, region=(0, 0, 240, 672), clicks=2)
-
-
 class Terminal:
     """Opens one and maximizes it, so that no line wraps and nothing else is in the way."""
 
     def __init__(self, machine):
         self.machine = machine
-        launch(machine, "Terminal")
-        machine.wait_for_text("Type help, or irb", "MONO")
-        machine.click_text("Terminal", "BOLD", clicks=2)
+        window = machine.launch("Terminal")
+        machine.double_click(*window.at(window.width // 2, -10))
         machine.wait_for_text("Type help, or irb", "MONO", region=(0, 34, 200, 200))
         machine.move(1275, 600)
 

@@ -16,7 +16,10 @@ using Lines = std::vector<std::string>;
 
 class TerminalTest : public testing::Test {
 protected:
-    TerminalTest() { Bindings::install(); desktop.resize({1200, 440}); }
+    TerminalTest() {
+        Bindings::install();
+        desktop.resize({1200, 440});
+    }
 
     const TerminalScreen& screen() const { return terminal->shell().screen(); }
     Color last_color() const { return screen().lines()[screen().lines().size() - 1].color; }
