@@ -1,0 +1,127 @@
+"""The desktop, worked by keys and pointer in the booted image."""
+
+import itertools
+import re
+
+import pytest
+from PIL import ImageChops, ImageStat
+
+import keys
+from desktop import OUT_OF_THE_WAY, TASKBAR_TOP, TITLE_H, Window, find_focused_window
+
+WORK_AREA = (0, 0, 1280, TASKBAR_TOP)
+
+
+def wait_for_focus(machine, window):
+    def place(found):
+        return found and (found.x, found.y, found.width)
+
+    machine.wait_until(lambda: place(find_focused_window(machine.screenshot())) == place(window),
+                       f"the focus on {window}")
+
+
+def docked(x, width):
+    return Window(x, TITLE_H, width, TASKBAR_TOP - TITLE_H)
+
+
+def test_starts_up_in_order(boot):
+    machine = boot()
+    steps = ["timer: ", "Velmar: kernel up", r"screen: .*; memory: \d+ MB in \d+ pieces", "disk: none", "files: ",
+             r"Velmar: desktop painted in \d+ ms", "Velmar: first frame"]
+    assert re.search(".*".join(f"^{step}" for step in steps), machine.log, re.MULTILINE | re.DOTALL)
+
+    machine.press("super", "end")
+    machine.press_on_keyboard("enter")
+    machine.wait_for_log("kernel: boot info")
+    machine.wait_for_desktop()
+
+
+def test_windows_follow_keys_and_pointer(boot):
+    machine = boot(files={"settings": "welcome=no\n"})
+    machine.move(*OUT_OF_THE_WAY)
+    machine.settle()
+    empty = machine.screenshot().crop(WORK_AREA)
+    lower, upper = machine.launch("Terminal"), machine.launch("Terminal")
+    assert (upper.x - lower.x, upper.y - lower.y, upper.width) == (28, 24, 720)
+
+    machine.mailbox.post_keys(keys.stroke("alt", True) + keys.scancodes("tab"))
+    machine.wait_for_text("Terminal", "SMALL", (524, 278, 232, 116))
+    machine.screenshot("switcher.png")
+    machine.mailbox.post_keys(keys.stroke("alt", False))
+    wait_for_focus(machine, lower)
+    machine.click(64 + 168 + 20, 696)
+    wait_for_focus(machine, upper)
+    machine.press_on_keyboard("ctrl+alt+d")
+    wait_for_focus(machine, None)
+    machine.click(1275, 696)
+    wait_for_focus(machine, upper)
+
+    machine.drag(upper.at(300, -10), (700, 300), (1279, 300))
+    wait_for_focus(machine, docked(640, 640))
+    machine.drag((900, 10), (600, 200), (0, 200))
+    wait_for_focus(machine, docked(0, 640))
+    machine.click(60, 17)
+    machine.move(*OUT_OF_THE_WAY)
+    wait_for_focus(machine, docked(0, 1280))
+
+    machine.press("ctrl+w")
+    wait_for_focus(machine, lower)
+    machine.press_on_keyboard("ctrl+w")
+    wait_for_focus(machine, None)
+    machine.settle()
+    assert ImageChops.difference(machine.screenshot().crop(WORK_AREA), empty).getbbox() is None
+
+    machine.double_click(66, 46)
+    wait_for_focus(machine, lower)
+
+
+def test_the_ps2_mouse_moves_the_pointer_and_clicks(boot):
+    machine = boot()
+
+    def send(kind, **data):
+        machine.qmp("input-send-event", events=[{"type": kind, "data": data}])
+
+    for axis, step in [("x", -100), ("y", 100)] * 8:
+        send("rel", axis=axis, value=step)
+    for down in (True, False):
+        send("btn", button="left", down=down)
+    machine.wait_for_text("Restart", "UI")
+
+
+def test_the_mailbox_carries_its_header_and_the_clipboard(boot):
+    machine = boot()
+    mailbox = machine.mailbox
+    mailbox.post_nothing()
+    header = [mailbox.word(name) for name in ("signature", "complement", "width", "height", "stage")]
+    assert header == [0x566C4D72, 0xA993B28D, 1280, 720, 2]
+
+    machine.launch("Code")
+    mailbox.post_clipboard("# Grüße from the page")
+    machine.press("ctrl+a", "ctrl+v")
+    machine.type(" and back")
+    assert mailbox.word("copied_sequence") == 0
+    machine.press("ctrl+a", "ctrl+c")
+    machine.wait_until(lambda: mailbox.word("copied_sequence") == 1, "the copy")
+    assert mailbox.copied_text() == "# Grüße from the page and back"
+
+
+@pytest.mark.parametrize("name, mean_color", [
+    ("Aurora", (51, 17, 64)),
+    ("Sunset Peaks", (122, 55, 91)),
+    ("Deep Sea", (15, 74, 115)),
+    ("Honeycomb", (118, 36, 87)),
+    ("Twilight", (80, 40, 89)),
+], ids=lambda value: value if isinstance(value, str) else "")
+def test_a_wallpaper_is_painted_while_the_pointer_moves(boot, name, mean_color):
+    machine = boot(files={"settings": f"wallpaper={name}\nwelcome=no\n"})
+    places = itertools.cycle(range(400, 1000, 7))
+
+    def painted():
+        machine.move(next(places), 300)
+        right_edge = machine.screenshot().crop((1040, 0, 1280, TASKBAR_TOP))
+        return ImageStat.Stat(right_edge).mean == pytest.approx(mean_color, abs=2)
+
+    machine.wait_until(painted, "the wallpaper", 0)
+    machine.press("super")
+    machine.wait_for_text("Restart", "UI")
+    machine.screenshot("frosted_glass.png")
