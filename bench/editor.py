@@ -1,4 +1,4 @@
-"""How quickly the code editor answers a key, and how long a flood of output holds up a frame, under software emulation."""
+"""How quickly the code editor answers a key, and how long a flood of output holds up a frame, under emulation."""
 
 import statistics
 import time
@@ -19,15 +19,15 @@ def edit(machine, name):
 
 
 def key_milliseconds(machine):
-    """From the frame that takes a key to the new column number on the screen, which is presented last."""
+    """From sending a key, so with the wait for the next frame, until the new column number is on the screen."""
     machine.press("ctrl+end")
     x, y, _, height = machine.wait_for_text(", Col 1")
     address = machine.mailbox.base - FRAME_BYTES + (y + height // 2) * ROW_BYTES + 4 * x
 
     def one_key(character):
         before = machine.read_memory(address, 4 * 60)
-        machine.type(character)
         started = time.monotonic()
+        machine.type(character)
         machine.wait_until(lambda: machine.read_memory(address, 4 * 60) != before, "the key to show", 0)
         return 1000 * (time.monotonic() - started)
 

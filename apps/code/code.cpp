@@ -34,7 +34,8 @@ void Code::opened() {
 void Code::draw(Canvas& canvas) {
     const CodePainter painter(canvas, workspace_, cursor_lit_);
     const bool output_stale = std::exchange(output_stale_, false);
-    if (!std::exchange(full_redraw_, false) && !toolbar_.list_open()) {
+    const bool new_accent = std::exchange(drawn_accent_, Theme::accent()) != Theme::accent();
+    if (!std::exchange(full_redraw_, false) && !new_accent && !toolbar_.list_open()) {
         painter.draw_cursor_line();
         if (output_stale)
             painter.draw_output();

@@ -57,6 +57,7 @@ private:
     CodeProgramRunner program_{*this, workspace_};
     CodeLiveRunner live_{*this, workspace_};
     CursorBlink blink_;
+    Color drawn_accent_ = 0;
     bool loaded_ = false;
     bool selecting_ = false; // A press in the editor is being held.
     bool cursor_lit_ = false;

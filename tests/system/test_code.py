@@ -37,6 +37,9 @@ def test_a_saved_text_is_there_after_a_restart(boot):
     machine.press("f8")
     link = machine.wait_until(machine.mailbox.copied_text, "a link on the clipboard")
     assert link.startswith("http://velmar.test/") and "name=untitled.rb" in link
+    machine.mailbox.post_address(link.replace("name=untitled.rb", "name=gift.rb"))
+    machine.wait_for_text("Code — gift.rb")
+    machine.wait_for_text("From a link: not run, not saved.")
 
 
 def test_f5(boot):
@@ -45,12 +48,13 @@ def test_f5(boot):
     replace_text(machine, "puts 'a' * 3\n6 * 7")
     machine.press("f5")
     machine.wait_for_text("Ran hello.rb in")
-    assert machine.find_text("aaa", "MONO") and machine.find_text("=> 42", "MONO")
+    machine.wait_for_text("aaa", "MONO")
+    machine.wait_for_text("=> 42", "MONO")
 
     replace_text(machine, "1\nx = = 2\n3\n")
     machine.press("f5")
     machine.wait_for_text("SyntaxError: ", "MONO")
-    assert machine.find_text("Ln 2, Col 8")
+    machine.wait_for_text("Ln 2, Col 8")
 
     replace_text(machine, "puts 'x' * 5; loop {}")
     machine.press("f5")

@@ -23,7 +23,7 @@ def test_shell_commands(boot):
         (r"grep ^o\w+\s", "c: one two"),
         ("grep [", r"RegexpError: .*"),
         ("run six.rb", r"hi\n=> 42\nran six.rb in \d+ ms"),
-        ("install mine.rb", r".*My Window.*"),
+        ("install mine.rb", "Installed mine.rb: .*"),
         ("uninstall mine.rb", r".*mine\.rb.*"),
         ("examples", r".*orbits\.rb.*"),
         ("kill 1", ""),
@@ -109,7 +109,7 @@ def test_two_terminals_run_at_once(boot):
     machine.wait_for_text("Type help, or irb", "MONO")
     machine.type("run right.rb\n")
     machine.wait_for_text("ran right.rb in", "MONO")
-    assert len(machine.find_text("is through", "MONO")) == 2
+    machine.wait_until(lambda: len(machine.find_text("is through", "MONO")) == 2, "a line in each terminal")
     machine.press("ctrl+w")
     machine.wait_for_no_text("right is through", "MONO")
     assert first.finish()[:2] == ["left is through", "=> nil"]

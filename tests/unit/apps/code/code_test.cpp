@@ -195,6 +195,11 @@ TEST_F(CodeTest, PartialDrawsGiveTheSamePictureAsWholeOnes) {
     const Canvas patched = desktop.canvas();
     press("f1");
     EXPECT_EQ(first_difference(patched, desktop.canvas()), "");
+
+    Theme::set_accent(Theme::GREEN);
+    desktop.wm().accent_changed();
+    desktop.frame();
+    EXPECT_GT(count_pixels(desktop.canvas(), CodeToolbar::button_rect(Button::RUN), Theme::GREEN), 0);
 }
 
 TEST_F(CodeTest, ShowsHowAProgramEnded) {
