@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         frames.push_back(FakeLan::frame({.protocol = protocol}, bytes));
     for (const uint16_t port : {DnsMessage::PORT, DhcpMessage::SERVER_PORT, NtpMessage::PORT})
         frames.push_back(FakeLan::frame(FakeLan::GATEWAY, UdpPacket{port, 1, 0, 0, bytes}));
+    frames.push_back(FakeLan::frame(FakeLan::GATEWAY, UdpPacket{67, 68, 0, 0, FakeLan::dhcp_answer(bytes)}));
     for (const ByteVector& frame : frames) {
         explain(frame, filter);
         explain(NetBytes::clip(frame, 0, size == 0 ? 0 : bytes.back() * frame.size() / 256), filter);

@@ -16,7 +16,7 @@ ByteVector next_frame(FuzzedDataProvider& input) {
     const auto bytes = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange(0, 400));
     const uint16_t port = Network::FIRST_FREE_PORT + input.ConsumeIntegralInRange(0, 7);
     switch (input.ConsumeIntegralInRange(0, 6)) {
-    case 0: return FakeLan::frame(FakeLan::GATEWAY, UdpPacket{67, 68, 0, 0, bytes});
+    case 0: return FakeLan::frame(FakeLan::GATEWAY, UdpPacket{67, 68, 0, 0, FakeLan::dhcp_answer(bytes)});
     case 1: return FakeLan::frame(FakeLan::DNS, UdpPacket{53, port, 0, 0, bytes});
     case 2: return FakeLan::frame(FakeLan::GATEWAY, UdpPacket{123, port, 0, 0, bytes});
     case 3:
@@ -28,6 +28,7 @@ ByteVector next_frame(FuzzedDataProvider& input) {
                                                            .window = input.ConsumeIntegral<uint16_t>(),
                                                            .payload = bytes});
     case 4: return FakeLan::frame({.protocol = input.ConsumeIntegral<uint8_t>(), .destination = FakeLan::OURS}, bytes);
+    case 5: return FakeLan::frame(FakeLan::GATEWAY, UdpPacket{67, 68, 0, 0, bytes});
     default: return bytes;
     }
 }

@@ -1,6 +1,7 @@
 #include "tests/support/lan/fake_lan.h"
 
 #include "lib/net/tcp_connection.h"
+#include "lib/net/wire/dhcp_message.h"
 #include "lib/net/wire/dns_message.h"
 #include "tests/support/machine/fake_machine.h"
 
@@ -70,6 +71,14 @@ ByteVector FakeLan::dns_answer(ByteView question, const std::vector<IpAddress>& 
         NetBytes::push(answer, ByteVector{0xC0, 12, 0, 1, 0, 1, 0, 0, 0, 60, 0, 4});
         NetBytes::push(answer, address);
     }
+    return answer;
+}
+
+ByteVector FakeLan::dhcp_answer(ByteView options) {
+    constexpr size_t FIXED_BYTES = 240;
+    ByteVector answer = DhcpMessage{.operation = DhcpMessage::REPLY, .your_address = OURS}.encode();
+    answer.resize(FIXED_BYTES);
+    NetBytes::push(answer, options);
     return answer;
 }
 

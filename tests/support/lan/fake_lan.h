@@ -40,6 +40,8 @@ public:
     static ByteVector frame(IpAddress source, const TcpSegment& tcp);
     // The question turned into its answer, with one address record for each address.
     static ByteVector dns_answer(ByteView question, const std::vector<IpAddress>& addresses, int error = 0);
+    // For transaction 0, with any bytes for its options.
+    static ByteVector dhcp_answer(ByteView options);
 
     // Puts a frame on the wire and polls.
     void receive(ByteVector frame);

@@ -1,0 +1,57 @@
+"""Networks for a Machine that end on this host, and tshark's opinion of what crossed them."""
+
+import contextlib
+import http.server
+import subprocess
+import threading
+
+import numpy
+
+GUEST_MAC, GUEST, GATEWAY = "52:54:00:12:34:56", "10.0.2.15", "10.0.2.2"
+CARDS = {"rtl8139": "RTL8139", "e1000": "Intel e1000", "e1000e": "Intel 82574L"}
+# The same bytes as Ruby's Random.new(7).bytes(1_000_000).
+MEGABYTE = numpy.random.RandomState(7).bytes(1_000_000)
+
+
+def plugged_into(backend, card="rtl8139", capture=None):
+    """QEMU's arguments for a card on a network, whose traffic goes into the capture file if there is one."""
+    dump = ["-object", f"filter-dump,id=dump,netdev=net,file={capture}"] if capture else []
+    return ["-netdev", f"{backend},id=net", "-device", f"{card},netdev=net,mac={GUEST_MAC},romfile=", *dump]
+
+
+@contextlib.contextmanager
+def web_server(body):
+    """Serves the body on loopback. Answers its address on QEMU's user network."""
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *_):
+            pass
+
+    with http.server.HTTPServer(("127.0.0.1", 0), Handler) as server:
+        threading.Thread(target=server.serve_forever, args=[0.05], daemon=True).start()
+        yield f"http://{GATEWAY}:{server.server_port}/"
+        server.shutdown()
+
+
+def tshark(capture, fields, only="frame"):
+    """A dictionary of those fields for each frame that the display filter lets through, with checksums checked."""
+    command = ["tshark", "-n", "-r", capture, "-Y", only, "-T", "fields", "-E", "occurrence=f",
+               "-o", "tcp.desegment_tcp_streams:FALSE", "-o", "tcp.analyze_sequence_numbers:FALSE"]
+    for protocol in ("ip", "udp", "tcp"):
+        command += ["-o", f"{protocol}.check_checksum:TRUE"]
+    for field in fields:
+        command += ["-e", field]
+    output = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    return [dict(zip(fields, line.split("\t"))) for line in output.splitlines()]
+
+
+def assert_guest_sent_sound_frames(capture):
+    statuses = [f"{protocol}.checksum.status" for protocol in ("ip", "icmp", "udp", "tcp")]
+    frames = tshark(capture, ["frame.number", "_ws.malformed", *statuses], f"eth.src == {GUEST_MAC}")
+    assert frames
+    for frame in frames:
+        assert not frame["_ws.malformed"] and all(frame[status] in ("", "1") for status in statuses), frame

@@ -1,0 +1,111 @@
+"""The whole far side of a Machine's wire, played by Scapy: router, DHCP, DNS, time and web servers."""
+
+import socket
+import struct
+import threading
+
+from scapy.layers.dhcp import BOOTP, DHCP
+from scapy.layers.dns import DNS, DNSRR
+from scapy.layers.inet import ICMP, IP, TCP, UDP
+from scapy.layers.l2 import ARP, Ether
+
+from lan import GATEWAY, GUEST, GUEST_MAC, plugged_into
+
+MAC, SERVER, SILENT = "02:00:0a:00:02:02", "192.0.2.7", "192.0.2.99"
+NEW_YEAR_2024 = 3913056000
+DISCOVER, OFFER, ACKNOWLEDGE = 1, 2, 5
+FIRST_SEQUENCE = 2**32 - 1000
+
+
+class ScriptedPeer:
+    """Every name but "nowhere.test" is an alias of SERVER, which serves `pages` by their paths. SILENT never answers.
+
+    While `rough` is set, the guest's first try of each segment is lost, and a page's segments arrive out of order,
+    twice, and with a gap that is filled last.
+    """
+
+    def __init__(self):
+        self.pages = {}
+        self.rough = False
+        self.wire = []  # every frame in both directions
+        self._lost = set()
+        self._sending = threading.Lock()
+        self._listener = socket.create_server(("127.0.0.1", 0))
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def arguments(self, **options):
+        return plugged_into(f"socket,connect=127.0.0.1:{self._listener.getsockname()[1]}", **options)
+
+    def send(self, packet):
+        frame = bytes(Ether(src=MAC, dst=GUEST_MAC) / packet).ljust(60, b"\0")
+        with self._sending:
+            self.wire.append(frame)
+            self._socket.sendall(struct.pack(">I", len(frame)) + frame)
+
+    def _serve(self):
+        with self._listener:
+            self._socket, _ = self._listener.accept()
+        with self._socket, self._socket.makefile("rb") as stream:
+            try:
+                while length := stream.read(4):
+                    frame = stream.read(*struct.unpack(">I", length))
+                    self.wire.append(frame)
+                    for packet in self._answers(Ether(frame)):
+                        self.send(packet)
+            except ConnectionError:
+                pass  # The machine was switched off.
+
+    def _answers(self, frame):
+        if ARP in frame:
+            return [ARP(op="is-at", hwsrc=MAC, psrc=frame.pdst, hwdst=frame.hwsrc, pdst=frame.psrc)]
+        if frame[IP].dst == SILENT:
+            return []
+        back = IP(src=GATEWAY if BOOTP in frame else frame[IP].dst, dst=GUEST)
+        if ICMP in frame:
+            echo = frame[ICMP]
+            return [back / ICMP(type="echo-reply", id=echo.id, seq=echo.seq) / echo.load] if echo.type == 8 else []
+        if UDP in frame:
+            service = {67: self.dhcp, 53: self._dns, 123: self._time}[frame.dport]
+            return [back / UDP(sport=frame.dport, dport=frame.sport) / service(frame)]
+        return [back / segment for segment in self._tcp(frame[TCP])]
+
+    @staticmethod
+    def dhcp(question):
+        kind = OFFER if ("message-type", DISCOVER) in question[DHCP].options else ACKNOWLEDGE
+        return BOOTP(op=2, xid=question.xid, yiaddr=GUEST, chaddr=question.chaddr) / DHCP(options=[
+            ("message-type", kind), ("server_id", GATEWAY), ("name_server", "10.0.2.3"), ("lease_time", 600), "end"])
+
+    @staticmethod
+    def _dns(frame):
+        question = frame[DNS]
+        answer = DNS(id=question.id, qr=1, rd=1, ra=1, qd=question.qd)
+        if question.qd.qname == b"nowhere.test.":
+            answer.rcode = "name-error"
+        else:
+            answer.an = (DNSRR(rrname=question.qd.qname, type="CNAME", rdata="server.test") /
+                         DNSRR(rrname="server.test", rdata=SERVER))
+        return answer.compress()
+
+    @staticmethod
+    def _time(_):
+        return struct.pack(">BB38xII", 0x24, 2, NEW_YEAR_2024, 0)
+
+    def _tcp(self, asked):
+        request = getattr(asked, "load", b"")[:asked.underlayer.len - 20 - 4 * asked.dataofs]
+        if self.rough and (asked.flags.S or request) and (asked.sport, asked.seq) not in self._lost:
+            self._lost.add((asked.sport, asked.seq))
+            return []
+
+        def segment(flags, sequence):
+            return TCP(sport=asked.dport, dport=asked.sport, flags=flags, seq=sequence % 2**32,
+                       ack=(asked.seq + max(len(request), 1)) % 2**32)
+
+        if asked.flags.S:
+            return [segment("SA", FIRST_SEQUENCE)]
+        if not request:
+            return [segment("A", asked.ack)] if asked.flags.F else []
+        page = self.pages.get(request.split()[1].split(b"?")[0].decode(), b"HTTP/1.0 404 Not Found\r\n\r\n")
+        segments = [segment("PA", asked.ack + at) / page[at:at + 500] for at in range(0, len(page), 500)]
+        segments.append(segment("FA", asked.ack + len(page)))
+        return [segments[1], segments[0], segments[0], *segments[2:], *segments[1:]] if self.rough else segments

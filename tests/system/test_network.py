@@ -1,0 +1,72 @@
+"""The three cards on QEMU's user network, and the stack, its commands and Weather against a scripted peer."""
+
+import pytest
+
+from lan import CARDS, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into, web_server
+from scripted_peer import SERVER, SILENT, ScriptedPeer
+from terminal import Terminal
+
+OK = b"HTTP/1.1 200 OK\r\n"
+
+
+@pytest.mark.parametrize("card", CARDS)
+def test_a_card_gets_an_address_pings_and_downloads(boot, tmp_path, card):
+    capture = tmp_path / "wire.pcap"
+    machine = boot(extra=plugged_into("user,ipv6=off", card, capture))
+    machine.wait_for_log("net: address 10.0.2.15, gateway 10.0.2.2, DNS 10.0.2.3")
+    assert f"net: {CARDS[card]}, {GUEST_MAC}" in machine.log
+
+    terminal = Terminal(machine)
+    terminal.start("ping")
+    terminal.wait_for("answer from 10.0.2.2: seq=0 time=")
+    machine.press("ctrl+c")
+    terminal.enter("irb")
+    with web_server(MEGABYTE) as url:
+        assert terminal.enter(f"fetch('{url}').b == Random.new(7).bytes(1_000_000)") == ["=> true"]
+    assert_guest_sent_sound_frames(capture)
+
+
+def test_commands_against_a_scripted_peer(boot, tmp_path):
+    lines = [f"line {number} {'x' * 80}" for number in range(25)]
+    chunks = b"".join(b"%x\r\n%s\n\r\n" % (len(line) + 1, line.encode()) for line in lines)
+    peer, capture = ScriptedPeer(), tmp_path / "wire.pcap"
+    peer.pages = {"/old": b"HTTP/1.1 302 Found\r\nLocation: http://new.test:8080/new\r\n\r\n",
+                  "/new": OK + b"Transfer-Encoding: chunked\r\n\r\n" + chunks + b"0\r\n\r\n"}
+    machine = boot(extra=peer.arguments(capture=capture))
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+
+    for command, printed in [("host one.test", f"one.test has the address {SERVER}"),
+                             ("host nowhere.test", "there is no nowhere.test"),
+                             ("ntp", rf"\({SERVER}\) says it is 2024-01-01 00:00:00 UTC\nThe hardware clock is \d+ s"),
+                             (f"ntp {SILENT}", f"{SILENT} did not answer"),
+                             ("curl one.test/old", "\n".join(lines))]:
+        terminal.start(command)
+        terminal.wait_for(printed)
+
+    peer.rough = True
+    terminal.start("curl one.test/new")
+    terminal.wait_for("\n".join(lines))
+
+    terminal.enter("irb")
+    heard = len(peer.wire)
+    terminal.start(f"loop {{ fetch('http://{SILENT}/') rescue IOError }}")
+    machine.wait_until(lambda: len(peer.wire) > heard, "the first try")
+    machine.press("ctrl+c")
+    terminal.wait_for("stopped with Ctrl")
+    assert_guest_sent_sound_frames(capture)
+
+
+def test_weather_with_good_unknown_and_unreadable_answers(boot):
+    peer = ScriptedPeer()
+    report = "Zuerich|Patchy rain nearby|+21°C|+19°C|64%|↗11km/h|1016hPa|06:12:01|20:40:02|12:34:56+0200"
+    peer.pages = {"/Zuerich": OK + b"\r\n" + report.encode(), "/Tokyo": OK + b"\r\nTry again later"}
+    machine = boot(extra=peer.arguments())
+    machine.launch("Weather")
+    for text in ("Patchy rain nearby", "1016hPa", "12:34"):
+        machine.wait_for_text(text)
+    machine.screenshot("weather.png")
+    machine.click_text("Tokyo")
+    machine.wait_for_text("sent an answer this app cannot read.")
+    machine.click_text("Sydney")
+    machine.wait_for_text("does not know “Sydney” (HTTP 404).")
