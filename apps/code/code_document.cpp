@@ -6,32 +6,19 @@
 #include "lib/system/velmar.h"
 #include "lib/ui/editing/ruby_highlighter.h"
 
-namespace {
-
-// The first free one of untitled.rb, untitled2.rb and so on.
-std::string unused_name(const std::string& pattern) {
-    const size_t dot = std::min(pattern.rfind('.'), pattern.size());
-    std::string name = pattern;
-    for (int number = 2; Velmar::files().exist(name); ++number)
-        name = fmt::format("{}{}{}", pattern.substr(0, dot), number, pattern.substr(dot));
-    return name;
-}
-
-} // namespace
-
 CodeDocument CodeDocument::untitled() {
     return unstored(UNTITLED, "");
 }
 
 CodeDocument CodeDocument::unstored(const std::string& name, std::string_view text) {
-    CodeDocument document(unused_name(name), text);
+    CodeDocument document(Velmar::files().unused_name(name), text);
     document.name_pattern_ = name;
     return document;
 }
 
 void CodeDocument::save() {
     if (name_pattern_ && Velmar::files().exist(file_name_))
-        file_name_ = unused_name(*name_pattern_);
+        file_name_ = Velmar::files().unused_name(*name_pattern_);
     Velmar::files().write(file_name_, buffer_.text());
     name_pattern_.reset();
     saved_version_ = buffer_.version();

@@ -50,15 +50,6 @@ void open_app(const std::string& wanted, const std::string& class_name) {
     Velmar::wm().notify("This link asks for an app Velmar does not have");
 }
 
-// "sum.rb", else "sum2.rb", "sum3.rb" and so on.
-std::string free_name(const std::string& wanted) {
-    const size_t dot = std::min(wanted.rfind('.'), wanted.size());
-    std::string name = wanted;
-    for (int number = 2; Velmar::files().exist(name); ++number)
-        name = fmt::format("{}{}{}", wanted.substr(0, dot), number, wanted.substr(dot));
-    return name;
-}
-
 void open_program(const ShareAddress& address) {
     const auto text = address.program();
     if (!text)
@@ -69,7 +60,7 @@ void open_program(const ShareAddress& address) {
         Velmar::open_file("Code", name);
         return Velmar::wm().notify("The link's program is your file " + name);
     }
-    const std::string name = free_name(address.file_name());
+    const std::string name = Velmar::files().unused_name(address.file_name());
     Serial::log("share: opened {} from the link, {} bytes, not run, not saved", name, text->size());
     state.hooks.open_shared(name, *text);
     Velmar::wm().notify("Opened " + name + " from the link. It has not been run.");

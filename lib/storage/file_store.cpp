@@ -98,6 +98,18 @@ std::vector<std::string> FileStore::names() const {
     return names;
 }
 
+std::string FileStore::unused_name(std::string_view wanted, std::string_view separator) const {
+    std::string name(wanted);
+    for (int number = 2; exist(name); ++number)
+        name = with_suffix(wanted, fmt::format("{}{}", separator, number));
+    return name;
+}
+
+std::string FileStore::with_suffix(std::string_view name, std::string_view suffix) {
+    const size_t dot = name.rfind('.');
+    return std::string(name).insert(dot == 0 || dot == std::string_view::npos ? name.size() : dot, suffix);
+}
+
 std::string FileStore::storage() const {
     switch (volume_.state()) {
     case State::READY: return fmt::format("On disk, {:.1f} MB free", static_cast<double>(disk_free_bytes()) / MIB);

@@ -25,6 +25,10 @@ public:
     std::optional<std::string> remove(std::string name);
     // In byte order.
     std::vector<std::string> names() const;
+    // The wanted name if it is free, else the first free one with a number: "sum2.rb", or with a separator "sum-2.rb".
+    std::string unused_name(std::string_view wanted, std::string_view separator = "") const;
+    // The name with a suffix before its extension. A dot at the very start begins no extension.
+    static std::string with_suffix(std::string_view name, std::string_view suffix);
 
     // Whether files survive a reboot.
     bool persistent() const { return volume_.ready(); }

@@ -8,6 +8,7 @@
 #include "apps/games/theseus/theseus.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/music/music.h"
+#include "apps/paint/paint.h"
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
 #include "apps/weather/weather.h"
@@ -26,6 +27,7 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Music>("Music"),
 
         // Drawing and writing
+        entry<Paint>("Paint"),
 
         // Games
         entry<Chess>("Chess", LAUNCHER),

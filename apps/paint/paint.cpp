@@ -1,0 +1,176 @@
+#include "apps/paint/paint.h"
+
+#include "apps/paint/paint_painter.h"
+#include "lib/base/text.h"
+
+namespace {
+
+constexpr int SCROLL_STEP = 40;
+
+} // namespace
+
+std::string Paint::title() const {
+    const std::string& name = state_.document.name();
+    return name.empty() ? "Paint" : "Paint — " + name;
+}
+
+void Paint::open_file(const std::string& name) {
+    state_.document.load(name, state_.editor);
+    changed_chrome();
+}
+
+void Paint::draw(Canvas& canvas) {
+    if (!chrome_ || chrome_->size() != canvas.size())
+        PaintPainter(chrome_.emplace(canvas.size()), state_).draw_chrome();
+    canvas.draw(*chrome_, {});
+    PaintPainter(canvas, state_).draw_picture();
+}
+
+void Paint::changed_chrome() {
+    chrome_.reset();
+    invalidate();
+}
+
+void Paint::scroll_view(Point step) {
+    state_.view = layout().clamp_view(state_.view + step);
+    invalidate();
+}
+
+void Paint::mouse(const MouseEvent& event) {
+    switch (event.kind) {
+    case MouseEvent::Kind::DOWN: return press(event);
+    case MouseEvent::Kind::DRAG: return drag(event.position());
+    case MouseEvent::Kind::UP: return release();
+    case MouseEvent::Kind::MOVE: return hover(event.position());
+    case MouseEvent::Kind::WHEEL: return scroll_view({0, event.wheel * SCROLL_STEP});
+    }
+}
+
+void Paint::hover(Point pointer) {
+    if (state_.files.is_open() && state_.files.hover(pointer))
+        return changed_chrome();
+    const bool covered = state_.files.is_open() || state_.picker.is_open();
+    const PaintControl control = covered ? PaintControl() : layout().control_at(pointer);
+    if (std::exchange(state_.hover, control) != control)
+        changed_chrome();
+}
+
+void Paint::press(const MouseEvent& event) {
+    const Point pointer = event.position();
+    changed_chrome();
+    if (state_.files.is_open())
+        return press_file_list(pointer);
+    if (state_.picker.is_open() && state_.picker.press(pointer))
+        return use_mixed_color();
+    state_.picker.close();
+    state_.editor.commit_text();
+
+    if (!layout().area.contains(pointer)) {
+        press_control(layout().control_at(pointer));
+    } else if (event.is_left_press()) {
+        state_.editing_name = false;
+        state_.editor.press(in_picture(pointer));
+    } else {
+        panned_from_ = pointer;
+    }
+}
+
+void Paint::press_file_list(Point pointer) {
+    const auto name = state_.files.item_at(pointer);
+    state_.files.close();
+    if (name)
+        open_file(*name);
+}
+
+void Paint::press_control(PaintControl control) {
+    using enum PaintControl::Kind;
+    PaintPen& pen = state_.editor.pen();
+    state_.editing_name = control.kind == NAME;
+    switch (control.kind) {
+    case TOOL: pen.tool = PaintTool(control.index); break;
+    case SIZE: pen.size = control.index; break;
+    case SWATCH: pen.color = pen.swatch_color(control.index); break;
+    case OPEN: return open_file_list();
+    case SAVE: return save_file();
+    case UNDO: return state_.editor.undo();
+    case CLEAR: return state_.editor.clear();
+    case MIX: return state_.picker.open(layout().picker_corner(), pen.color);
+    case NAME:
+    case NONE: break;
+    }
+}
+
+void Paint::drag(Point pointer) {
+    if (panned_from_) {
+        scroll_view(*panned_from_ - pointer);
+        panned_from_ = pointer;
+    } else if (state_.picker.drag(pointer.x)) {
+        use_mixed_color();
+    } else if (state_.editor.is_dragging()) {
+        state_.editor.drag(in_picture(pointer));
+        invalidate();
+    }
+}
+
+void Paint::release() {
+    panned_from_.reset();
+    state_.picker.release();
+    if (state_.editor.is_dragging())
+        invalidate();
+    state_.editor.release();
+}
+
+void Paint::use_mixed_color() {
+    PaintPen& pen = state_.editor.pen();
+    pen.color = pen.custom_color = state_.picker.color();
+    changed_chrome();
+}
+
+void Paint::key(const KeyEvent& event) {
+    if (event.key == Key::ESC)
+        cancel();
+    else if (event.ctrl)
+        control_key(event.key);
+    else if (state_.editing_name && event.key == Key::ENTER)
+        state_.editing_name = false;
+    else if (state_.editing_name)
+        state_.document.edit_name(event);
+    else if (state_.editor.is_typing())
+        state_.editor.type(event);
+    else
+        plain_key(event);
+    changed_chrome();
+}
+
+void Paint::control_key(Key key) {
+    switch (key) {
+    case Key::S: return save_file();
+    case Key::O: return open_file_list();
+    case Key::Z: return state_.editor.undo();
+    default: break;
+    }
+}
+
+void Paint::plain_key(const KeyEvent& event) {
+    if (const auto arrow = event.arrow())
+        return scroll_view({arrow->x * SCROLL_STEP, arrow->y * SCROLL_STEP});
+    const size_t tool = PaintPen::TOOL_KEYS.find(Text::downcase(event.text()));
+    if (event.is_printable() && tool != std::string_view::npos)
+        state_.editor.pen().tool = PaintTool(tool);
+}
+
+void Paint::cancel() {
+    state_.files.close();
+    state_.picker.close();
+    state_.editing_name = false;
+    state_.editor.drop_text();
+}
+
+void Paint::open_file_list() {
+    state_.files.open(PaintDocument::saved_pictures(), layout().file_list_room());
+}
+
+void Paint::save_file() {
+    state_.editor.commit_text();
+    state_.document.save(state_.editor.image());
+}

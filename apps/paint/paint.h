@@ -1,0 +1,46 @@
+#pragma once
+
+#include "apps/paint/paint_state.h"
+#include "lib/desktop/app.h"
+
+// The paint app: it hands the pointer and the keys to the controls, the pop-ups or the picture.
+class Paint final : public App {
+public:
+    std::string title() const override;
+    std::string icon_glyph() const override { return "★"; }
+    Color icon_color() const override { return 0xFFD946EF; }
+    Size initial_size() const override { return PaintLayout::FULL_SIZE; }
+
+    void opened() override { state_.document.propose_name(); }
+    void open_file(const std::string& name) override;
+    void draw(Canvas& canvas) override;
+    void key(const KeyEvent& event) override;
+    void mouse(const MouseEvent& event) override;
+    void resized(Size) override { scroll_view({}); }
+
+    const PaintState& state() const { return state_; }
+
+private:
+    PaintLayout layout() const { return PaintLayout(client_size()); }
+    Point in_picture(Point pointer) const { return pointer - PaintLayout::AREA_ORIGIN + state_.view; }
+    void changed_chrome();
+    void scroll_view(Point step);
+
+    void hover(Point pointer);
+    void press(const MouseEvent& event);
+    void press_file_list(Point pointer);
+    void press_control(PaintControl control);
+    void drag(Point pointer);
+    void release();
+    void use_mixed_color();
+
+    void control_key(Key key);
+    void plain_key(const KeyEvent& event);
+    void cancel();
+    void open_file_list();
+    void save_file();
+
+    PaintState state_;
+    std::optional<Point> panned_from_;
+    std::optional<Canvas> chrome_; // none when the controls have changed
+};

@@ -1,0 +1,46 @@
+#include "apps/paint/paint_document.h"
+
+#include "lib/base/text.h"
+#include "lib/desktop/wm.h"
+#include "lib/storage/file_store.h"
+#include "lib/system/velmar.h"
+
+std::vector<std::string> PaintDocument::saved_pictures() {
+    std::vector<std::string> names = Velmar::files().names();
+    std::erase_if(names, [](const std::string& name) { return !name.ends_with(PaintFile::EXTENSION); });
+    return names;
+}
+
+void PaintDocument::propose_name() {
+    name_.set_text(Velmar::files().unused_name("drawing.paint", "-"));
+    proposed_ = true;
+}
+
+void PaintDocument::edit_name(const KeyEvent& event) {
+    const std::string before = name();
+    name_.key(event);
+    proposed_ = proposed_ && name() == before;
+}
+
+void PaintDocument::save(const Canvas& picture) {
+    if (name_.empty())
+        return Velmar::wm().notify("Type a file name first");
+    if (proposed_ && Velmar::files().exist(name()))
+        propose_name();
+    if (!Text::contains(name(), "."))
+        name_.set_text(name() + std::string(PaintFile::EXTENSION));
+    Velmar::files().write(name(), PaintFile::encode(picture));
+    proposed_ = false;
+    Velmar::wm().notify("Saved " + name());
+}
+
+void PaintDocument::load(const std::string& name, PaintEditor& editor) {
+    if (!Velmar::files().exist(name))
+        return Velmar::wm().notify("No file called " + name);
+    const auto picture = PaintFile::decode(Velmar::files().read(name));
+    if (!picture)
+        return Velmar::wm().notify(name + " is not a picture");
+    editor.replace_with(*picture);
+    name_.set_text(name);
+    proposed_ = false;
+}

@@ -1,0 +1,92 @@
+#include "apps/paint/paint_editor.h"
+
+#include "lib/base/utf8.h"
+#include "lib/ui/ui.h"
+
+void PaintEditor::replace_with(const Canvas& picture) {
+    clear();
+    image_.draw(picture, {});
+}
+
+void PaintEditor::clear() {
+    remember_for_undo();
+    image_.clear(PaintFile::PAPER);
+}
+
+void PaintEditor::undo() {
+    if (!can_undo())
+        return;
+    image_ = std::move(undo_.back());
+    undo_.pop_back();
+}
+
+void PaintEditor::remember_for_undo() {
+    if (count_of(undo_) == UNDO_STEPS)
+        undo_.pop_front();
+    undo_.push_back(image_);
+}
+
+void PaintEditor::press(Point point) {
+    start_ = point;
+    if (pen_.tool == PaintTool::TEXT) {
+        typed_.emplace();
+        return;
+    }
+    remember_for_undo();
+    if (pen_.tool == PaintTool::FILL)
+        return PaintBrush::flood_fill(image_, point, pen_.color);
+    last_ = point;
+    if (pen_.is_freehand())
+        pen_.brush().stamp(image_, point);
+}
+
+void PaintEditor::drag(Point point) {
+    if (!is_dragging())
+        return;
+    if (pen_.is_freehand())
+        pen_.brush().stroke(image_, *last_, point);
+    last_ = point;
+}
+
+void PaintEditor::release() {
+    if (is_dragging())
+        draw_shape(image_, {});
+    last_.reset();
+}
+
+void PaintEditor::type(const KeyEvent& event) {
+    if (event.key == Key::ENTER)
+        commit_text();
+    else if (event.key == Key::BACKSPACE)
+        typed_->resize(Utf8::previous(*typed_, typed_->size()));
+    else if (event.is_printable() && Utf8::length(*typed_) < TEXT_LIMIT)
+        *typed_ += event.text();
+}
+
+void PaintEditor::commit_text() {
+    if (typed_ && !typed_->empty()) {
+        remember_for_undo();
+        image_.text(start_, *typed_, pen_.color, pen_.font());
+    }
+    drop_text();
+}
+
+void PaintEditor::draw_unfinished(Canvas& canvas, Point origin) const {
+    if (is_dragging())
+        draw_shape(canvas, origin);
+    if (is_typing()) {
+        const Point place = origin + start_;
+        const int end = canvas.text(place, *typed_, pen_.color, pen_.font());
+        canvas.fill(end + 1, place.y, 2, Canvas::font_h(pen_.font()), UI::FOCUS);
+    }
+}
+
+void PaintEditor::draw_shape(Canvas& canvas, Point origin) const {
+    const Point from = origin + start_, to = origin + *last_;
+    switch (pen_.tool) {
+    case PaintTool::LINE: return pen_.brush().stroke(canvas, from, to);
+    case PaintTool::RECTANGLE: return pen_.brush().rectangle(canvas, from, to);
+    case PaintTool::ELLIPSE: return pen_.brush().ellipse(canvas, from, to);
+    default: break;
+    }
+}

@@ -1,0 +1,74 @@
+#include "apps/paint/paint_layout.h"
+
+#include "apps/paint/color_picker.h"
+
+namespace {
+
+constexpr int TALL_H = 490, TOOL_H = 48, SMALL_TOOL_H = 32, TOOL_GAP = 6;
+constexpr int BAR_H = 32, BAR_BUTTON_W = 64, BAR_GAP = 8, GROUP_GAP = 24;
+constexpr int LEAST_FILE_FIELD_W = 90, FILE_FIELD_W = 176, BAR_BUTTONS_W = 3 * BAR_GAP + GROUP_GAP + 4 * BAR_BUTTON_W;
+constexpr int TILE = 40, SWATCH_SIDE = 26, SWATCH_STEP = 32;
+constexpr int FILE_LIST_W = 220;
+
+Rect button_after(Rect neighbour, int gap) {
+    return Rect::at(neighbour.right() + gap, neighbour.top(), BAR_BUTTON_W, BAR_H);
+}
+
+} // namespace
+
+PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) {
+    tools = {.origin = {MARGIN, MARGIN},
+             .cell = {TOOL_W, tall ? TOOL_H : SMALL_TOOL_H},
+             .gap = TOOL_GAP,
+             .rows = count_of(PaintPen::TOOL_LABELS)};
+    const Point below_tools = tools.rect(0, tools.rows).origin();
+    sizes = {.origin = below_tools.moved(0, tall ? 28 : 6), .cell = {28, 28}, .gap = 4, .columns = 2, .rows = 2};
+
+    const int room = client.width - AREA_ORIGIN.x - MARGIN;
+    name_field =
+        Rect::at(AREA_ORIGIN.x, MARGIN, std::clamp(room - BAR_BUTTONS_W, LEAST_FILE_FIELD_W, FILE_FIELD_W), BAR_H);
+    open = button_after(name_field, BAR_GAP);
+    save = button_after(open, BAR_GAP);
+    undo = button_after(save, GROUP_GAP);
+    clear = button_after(undo, BAR_GAP);
+
+    const int per_row = std::max((room - TILE - MARGIN) / SWATCH_STEP, 1), rows = ceil_div(PaintPen::SWATCHES, per_row);
+    const int bottom_h = std::max(LEAST_BOTTOM_H, rows * SWATCH_STEP + 30);
+    area = Rect::at(AREA_ORIGIN, {room, client.height - AREA_ORIGIN.y - bottom_h})
+               .intersection(Rect::at(AREA_ORIGIN, PaintEditor::IMAGE_SIZE));
+    color_tile = Rect::at(area.left(), area.bottom() + MARGIN, TILE, TILE);
+    swatches = {.origin = color_tile.origin().moved(TILE + MARGIN, (TILE - SWATCH_SIDE) / 2),
+                .cell = {SWATCH_SIDE, SWATCH_SIDE},
+                .gap = SWATCH_STEP - SWATCH_SIDE,
+                .columns = per_row,
+                .rows = rows};
+}
+
+PaintControl PaintLayout::control_at(Point point) const {
+    using enum PaintControl::Kind;
+    if (const auto index = tools.index_at(point))
+        return {TOOL, *index};
+    if (const auto index = sizes.index_at(point))
+        return {SIZE, *index};
+    const std::pair<Rect, PaintControl::Kind> singles[] = {{open, OPEN},   {save, SAVE},       {undo, UNDO},
+                                                           {clear, CLEAR}, {name_field, NAME}, {color_tile, MIX}};
+    for (const auto& [box, kind] : singles)
+        if (box.contains(point))
+            return {kind};
+    if (const auto index = swatches.index_at(point); index && *index < PaintPen::SWATCHES)
+        return {SWATCH, *index};
+    return {};
+}
+
+Point PaintLayout::clamp_view(Point view) const {
+    return {std::clamp(view.x, 0, PaintEditor::IMAGE_SIZE.width - area.width()),
+            std::clamp(view.y, 0, PaintEditor::IMAGE_SIZE.height - area.height())};
+}
+
+Rect PaintLayout::file_list_room() const {
+    return Rect::between(open.left(), open.bottom() + 6, open.left() + FILE_LIST_W, client.height);
+}
+
+Point PaintLayout::picker_corner() const {
+    return {color_tile.left(), std::max(color_tile.top() - ColorPicker::H - 8, 4)};
+}

@@ -1,0 +1,183 @@
+#include <gmock/gmock.h>
+
+#include "apps/paint/paint.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+constexpr Color PAPER = PaintFile::PAPER, INK = PaintPen::PALETTE[0], RED = PaintPen::PALETTE[4];
+
+TEST(PaintBrush, DiscsHaveTheirExactAreas) {
+    for (const auto& [radius, pixels] : {std::pair{0, 1}, {1, 5}, {3, 37}, {6, 129}, {12, 489}}) {
+        Canvas canvas(40, 40, PAPER);
+        PaintBrush{radius, INK}.ellipse(canvas, {20, 20}, {20, 20});
+        EXPECT_EQ(count_pixels(canvas, canvas.bounds(), INK), pixels) << radius;
+    }
+}
+
+TEST(PaintBrush, StampsOfAStrokeRoundDownInEitherDirection) {
+    const PaintBrush brush{6, INK};
+    Canvas stroked(40, 40, PAPER), stamped = stroked;
+    brush.stroke(stroked, {20, 14}, {10, 10});
+    for (const Point center : {Point{20, 14}, {16, 12}, {13, 11}, {10, 10}})
+        brush.stamp(stamped, center);
+    EXPECT_TRUE(std::ranges::equal(stroked.px(), stamped.px()));
+}
+
+TEST(PaintBrush, AFillTurnsCornersButDoesNotPassADiagonal) {
+    const std::string_view maze = ".#...#."
+                                  ".#.#.#."
+                                  "...#..#"
+                                  "###.##.";
+    Canvas canvas(7, 4);
+    std::ranges::transform(maze, canvas.px().begin(), [](char cell) { return cell == '#' ? INK : PAPER; });
+    PaintBrush::flood_fill(canvas, {7, 0}, RED);
+    PaintBrush::flood_fill(canvas, {0, 0}, PAPER);
+    PaintBrush::flood_fill(canvas, {0, 0}, RED);
+    EXPECT_EQ(count_pixels(canvas, canvas.bounds(), RED), 12);
+    EXPECT_EQ(count_pixels(canvas, canvas.bounds(), PAPER), 4);
+}
+
+TEST(PaintLayout, SwatchesWrapAndTakeTheirRoomFromThePicture) {
+    for (const auto& [width, area_h] : {std::pair{748, 380}, {708, 380}, {707, 350}, {451, 318}, {228, 126}, {227, 0}})
+        EXPECT_EQ(PaintLayout({width, 508}).area.height(), area_h) << width;
+    const PaintLayout full({748, 508}), low({502, 489});
+    EXPECT_EQ(full.area, Rect::at(92, 64, 640, 380));
+    EXPECT_EQ(full.undo, Rect::at(436, 16, 64, 32));
+    EXPECT_EQ(full.sizes.rect(3), Rect::at(48, 454, 28, 28));
+    EXPECT_EQ(full.swatches.rect(16), Rect::at(660, 467, 26, 26));
+    EXPECT_EQ(full.control_at(full.swatches.rect(17).center()), PaintControl());
+    EXPECT_EQ(low.sizes.origin.y, 288);
+    EXPECT_EQ(low.name_field.width(), 90);
+}
+
+struct PaintWindow : testing::Test {
+    static Point at(int x, int y) { return PaintLayout::AREA_ORIGIN.moved(x, y); }
+    const Canvas& image() const { return paint->state().editor.image(); }
+    int count(Color color) const { return count_pixels(image(), image().bounds(), color); }
+    Color saved_pixel(const std::string& name, int x, int y) {
+        return PaintFile::decode(desktop.files().read(name)).value().get(x, y);
+    }
+    void type_name(std::string_view name) {
+        desktop.click(layout.name_field.center());
+        while (!paint->state().document.name().empty())
+            desktop.press("backspace");
+        desktop.type(name);
+    }
+
+    TestDesktop desktop;
+    std::shared_ptr<Paint> paint = desktop.open<Paint>();
+    const PaintLayout layout{PaintLayout::FULL_SIZE};
+};
+
+TEST_F(PaintWindow, AShapeIsOnlyAPreviewUntilTheRelease) {
+    desktop.type("R");
+    desktop.mouse_down(at(10, 10));
+    desktop.move(at(100, 60));
+    EXPECT_EQ(desktop.pixel(at(100, 30)), INK);
+    EXPECT_EQ(count(INK), 0);
+    desktop.mouse_up(at(100, 60));
+    EXPECT_EQ(image().get(100, 30), INK);
+
+    desktop.click(layout.swatches.rect(4).center());
+    desktop.type("f");
+    desktop.click(at(50, 30));
+    EXPECT_EQ(count(RED), 83 * 43);
+    desktop.type("x");
+    desktop.click(at(50, 30));
+    EXPECT_EQ(count(RED), 83 * 43 - 37);
+}
+
+TEST_F(PaintWindow, TheLastEightStrokesCanBeUndone) {
+    for (int stroke = 0; stroke < 9; ++stroke)
+        desktop.drag(at(10, 10 + 20 * stroke), at(200, 10 + 20 * stroke));
+    const int per_stroke = count(INK) / 9;
+    for (int left : {8, 7, 6, 5, 4, 3, 2, 1, 1}) {
+        desktop.press("ctrl+z");
+        EXPECT_EQ(count(INK), left * per_stroke);
+    }
+}
+
+TEST_F(PaintWindow, TextIsDroppedByEscapeAndCommittedBySaving) {
+    desktop.type("t");
+    desktop.click(at(10, 10));
+    desktop.type("bref");
+    desktop.press("esc");
+    desktop.click(at(90, 90));
+    desktop.press("backspace");
+    desktop.press("enter");
+    EXPECT_FALSE(paint->state().editor.can_undo());
+
+    desktop.click(at(10, 10));
+    desktop.type("b\tex");
+    desktop.press("backspace");
+    desktop.press("ctrl+s");
+    Canvas expected(PaintEditor::IMAGE_SIZE, PAPER);
+    expected.text(10, 10, "be", INK);
+    EXPECT_EQ(desktop.files().read("drawing.paint"), PaintFile::encode(expected));
+}
+
+TEST_F(PaintWindow, AMixedColourFollowsTheHeldSliderAndPaints) {
+    const Point corner = layout.picker_corner();
+    desktop.click(layout.color_tile.center());
+    desktop.drag(corner.moved(40, 40), corner.moved(109, 80));
+    desktop.click(corner.moved(220, 100));
+    desktop.drag(corner.moved(40, 128), corner.moved(90, 70));
+    desktop.click(at(500, 20));
+    EXPECT_FALSE(paint->state().picker.is_open());
+    EXPECT_EQ(image().get(500, 20), 0xFF7F11FF);
+    EXPECT_EQ(desktop.pixel(layout.swatches.rect(16).center()), 0xFF7F11FF);
+}
+
+TEST_F(PaintWindow, ASmallWindowPansAndPaintsWhereItLooks) {
+    desktop.resize({500, 300});
+    desktop.drag(at(100, 100), at(70, 80), MouseButton::RIGHT);
+    desktop.press("right");
+    desktop.wheel(at(5, 5), 1);
+    desktop.click(at(10, 10));
+    EXPECT_EQ(image().get(80, 70), INK);
+    desktop.resize(PaintLayout::FULL_SIZE);
+    EXPECT_EQ(paint->state().view, Point());
+}
+
+TEST_F(PaintWindow, AProposedNameNeverReplacesAPictureButATypedOneDoes) {
+    const auto first = paint;
+    desktop.click(at(10, 10));
+    paint = desktop.open<Paint>();
+    first->key(KeyEvent::with_ctrl(Key::S));
+    desktop.press("ctrl+s");
+    desktop.press("ctrl+s");
+    EXPECT_EQ(paint->title(), "Paint — drawing-2.paint");
+    EXPECT_EQ(saved_pixel("drawing.paint", 10, 10), INK);
+
+    type_name("");
+    desktop.press("ctrl+s");
+    EXPECT_EQ(desktop.last_notice(), "Type a file name first");
+    desktop.type("drawing");
+    desktop.press("ctrl+s");
+    EXPECT_EQ(desktop.last_notice(), "Saved drawing.paint");
+    EXPECT_EQ(saved_pixel("drawing.paint", 10, 10), PAPER);
+    EXPECT_THAT(PaintDocument::saved_pictures(), ElementsAre("drawing-2.paint", "drawing.paint"));
+}
+
+TEST_F(PaintWindow, LoadingCanBeUndoneAndAFailureChangesNothing) {
+    desktop.files().write("a.paint", PaintFile::encode(Canvas(800, 50, RED)));
+    desktop.files().write("b.paint", "words");
+    desktop.click(at(10, 100));
+    paint->open_file("b.paint");
+    paint->open_file("c.paint");
+    EXPECT_THAT(desktop.notices(), ElementsAre("b.paint is not a picture", "No file called c.paint"));
+    EXPECT_EQ(paint->title(), "Paint — drawing.paint");
+
+    desktop.press("ctrl+o");
+    desktop.click(layout.file_list_room().origin().moved(20, 20));
+    EXPECT_EQ(paint->title(), "Paint — a.paint");
+    EXPECT_EQ(count(RED), 640 * 50);
+    EXPECT_EQ(count(INK), 0);
+    desktop.click(layout.undo.center());
+    EXPECT_EQ(count(INK), 37);
+}
+
+} // namespace
