@@ -1,8 +1,7 @@
 #include "boot/boot_info.h"
 
+#include "boot/image_tail.h"
 #include "boot/paging.h"
-
-extern "C" char image_end[];
 
 constinit BootInfo boot_info;
 
@@ -45,7 +44,7 @@ HW::BootFramebuffer BootInfo::framebuffer() const {
 
 void BootInfo::collect_free_regions(FreeRegions& free_regions) const {
     const HW::BootFramebuffer screen = framebuffer();
-    const FreeRegions::Range usable{reinterpret_cast<Address>(image_end), Paging::BOOT_MAPPED};
+    const FreeRegions::Range usable{reinterpret_cast<Address>(image_tail.process_stack.end), Paging::BOOT_MAPPED};
     const FreeRegions::Range excluded{screen.address, screen.address + uint64_t{screen.pitch} * screen.height};
     Multiboot::for_each_region(info_, [&](const Multiboot::Region& region) {
         if (region.type == Multiboot::AVAILABLE)

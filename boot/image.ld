@@ -5,6 +5,7 @@ ENTRY(trampoline)
 PHDRS {
     text PT_LOAD FLAGS(5);
     data PT_LOAD FLAGS(6);
+    xray PT_LOAD FLAGS(4);
     tls PT_TLS;
     unwind PT_GNU_EH_FRAME;
 }
@@ -57,6 +58,21 @@ SECTIONS {
     .bss : { *(.bss .bss.* COMMON) }
     _end = .;
 
+    /* The X-ray's blobs show the machine code, so adding them must change none of it. They come last, and the code
+       learns every address that depends on their size from this table: see image_tail.h. */
+    .xray ALIGN(4K) : {
+        image_tail = .;
+        QUAD(xray_classes) QUAD(xray_map)
+        QUAD(xray_map) QUAD(xray_end)
+        QUAD(dma_pool) QUAD(dma_pool_end)
+        QUAD(dma_pool_end) QUAD(process_stack_top)
+        xray_classes = .;
+        KEEP(*(.xray.classes))
+        xray_map = .;
+        KEEP(*(.xray.map))
+        xray_end = .;
+    } :xray
+
     /* Neither of these needs zeroing, so they lie behind what the loader has to fill. */
     . = ALIGN(4K);
     dma_pool = .;
@@ -64,7 +80,6 @@ SECTIONS {
     dma_pool_end = .;
     . += 8M;
     process_stack_top = .;
-    image_end = .;
 
     /* For the program headers that the kernel hands to the C library. */
     tls_start = ADDR(.tdata);

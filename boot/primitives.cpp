@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "boot/boot_info.h"
+#include "boot/image_tail.h"
 #include "boot/paging.h"
 #include "boot/process.h"
 #include "boot/traps.h"
-
-extern "C" char dma_pool[], dma_pool_end[];
+#include "boot/xray_primitives.h"
 
 namespace HW {
 namespace {
 
-char* dma_next = dma_pool;
+size_t dma_used = 0;
 
 // The memory clobbers keep a descriptor's stores ahead of the doorbell that announces them.
 template <typename Word>
@@ -96,11 +96,19 @@ bool hw_map_screen(Address address, uint64_t length) {
 }
 
 std::optional<Address> hw_dma(size_t size) {
-    if (size > static_cast<size_t>(dma_pool_end - dma_next))
+    if (size > image_tail.dma_pool.size() - dma_used)
         return std::nullopt;
-    void* piece = std::memset(dma_next, 0, page_ceiling(size));
-    dma_next += page_ceiling(size);
+    void* piece = std::memset(image_tail.dma_pool.begin + dma_used, 0, page_ceiling(size));
+    dma_used += page_ceiling(size);
     return reinterpret_cast<Address>(piece);
+}
+
+std::string_view hw_xray() {
+    return {image_tail.xray_classes.begin, image_tail.xray_classes.size()};
+}
+
+std::string_view hw_graph_map() {
+    return {image_tail.xray_map.begin, image_tail.xray_map.size()};
 }
 
 } // namespace HW

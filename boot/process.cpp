@@ -5,12 +5,13 @@
 #include <elf.h>
 
 #include "boot/free_regions.h"
+#include "boot/image_tail.h"
 
 extern "C" {
 
 // From the linker script.
 extern char image_start[], _end[], tls_start[], tls_data_end[], tls_end[], tls_alignment[], unwind_start[],
-    unwind_end[], process_stack_top[];
+    unwind_end[];
 
 [[noreturn]] void start_process(const void* start_block);
 }
@@ -55,7 +56,7 @@ void launch_process() {
     program_headers[1] = segment(PT_TLS, tls_start, tls_data_end, tls_end, address_of(tls_alignment));
     program_headers[2] = segment(PT_GNU_EH_FRAME, unwind_start, unwind_end, unwind_end, 4);
 
-    auto& block = *reinterpret_cast<StartBlock*>(address_of(process_stack_top) - START_BLOCK_DEPTH);
+    auto& block = *reinterpret_cast<StartBlock*>(address_of(image_tail.process_stack.end) - START_BLOCK_DEPTH);
     block = {
         .argument_count = 1,
         .arguments = {"velmar", nullptr},

@@ -87,6 +87,8 @@ int64_t to_i(std::string_view text, int base) {
         text.remove_prefix(1);
     if (base == 16 && (text.starts_with("0x") || text.starts_with("0X")))
         text.remove_prefix(2);
+    if (base == 10 && (text.starts_with("0d") || text.starts_with("0D")))
+        text.remove_prefix(2);
 
     int64_t number = 0;
     bool after_digit = false;

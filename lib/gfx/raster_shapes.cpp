@@ -117,9 +117,17 @@ void RasterShapes::line(Raster& raster, Point from, Point to, Color color) {
     };
 
     const Rect clip = raster.clip_rect();
-    const int first = std::max(from.x, turned(clip.origin()).x);
-    const int last = std::min(to.x, turned({clip.right(), clip.bottom()}).x - 1);
+    const Point clip_start = turned(clip.origin()), clip_end = turned({clip.right(), clip.bottom()});
+    int first = std::max(from.x, clip_start.x), last = std::min(to.x, clip_end.x - 1);
+    if (first > last)
+        return;
     const int64_t slope = from.x == to.x ? 0 : floor_div((int64_t{to.y} - from.y) << 16, int64_t{to.x} - from.x);
+    if (slope != 0) { // Leave out the steps that pass beside the clip, give or take one.
+        const auto x_at = [&](int y) { return from.x + ((int64_t{y} - from.y) << 16) / slope; };
+        const int64_t enters = x_at(clip_start.y - 1), leaves = x_at(clip_end.y);
+        first = std::max(first, saturate<int>(std::min(enters, leaves) - 1));
+        last = std::min(last, saturate<int>(std::max(enters, leaves) + 1));
+    }
     for (int x = first; x <= last; ++x) {
         const int64_t y = (int64_t{from.y} << 16) + slope * (int64_t{x} - from.x);
         const int part = static_cast<int>(y >> 8 & 0xFF);

@@ -12,6 +12,7 @@
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
 #include "apps/weather/weather.h"
+#include "apps/xray/xray.h"
 #include "lib/desktop/wm.h"
 
 std::vector<Apps::Entry> built_in_apps() {
@@ -42,6 +43,7 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Vovu>("Vovu"),
 
         // A look inside
+        entry<Xray>("X-ray"),
 
         // The system itself
     };
@@ -54,6 +56,9 @@ ShareLink::Hooks share_link_hooks() {
         const auto code = std::make_shared<Code>();
         code->open_shared(name, text);
         App::wm().open(code);
+    };
+    hooks.focus_xray = [](App& xray, const std::string& class_name) {
+        return dynamic_cast<Xray&>(xray).focus_class_map(class_name);
     };
     return hooks;
 }

@@ -1,0 +1,48 @@
+#include "apps/xray/xray_layout.h"
+
+#include "apps/xray/xray_listing.h"
+
+namespace {
+
+constexpr int BUTTON_MARGIN = 10, BUTTON_GAP = 8;
+
+Rect button(int right, int width) {
+    return Rect::at(right - width, 0, width, XrayLayout::SUMMARY_H).inset(0, BUTTON_GAP);
+}
+
+} // namespace
+
+Rect XrayLayout::panes() const {
+    return Rect::at(0, SUMMARY_H, size.width, std::max(size.height - SUMMARY_H - STATUS_H, ROW_H));
+}
+
+Rect XrayLayout::pane(XrayPane which) const {
+    const Rect all = panes();
+    if (narrow())
+        return which == focus ? all : all.with_width(0);
+    const int class_w = std::clamp(size.width * 19 / 100, 130, 210);
+    const int member_w = std::clamp(size.width * 24 / 100, 150, 260);
+    const int edges[] = {0, class_w, class_w + member_w, size.width};
+    return Rect::between(edges[ordinal(which)], all.top(), edges[ordinal(which) + 1], all.bottom());
+}
+
+XrayPane XrayLayout::pane_at(int x) const {
+    for (const XrayPane which : {XrayPane::CLASSES, XrayPane::MEMBERS})
+        if (pane(which).contains(x, SUMMARY_H))
+            return which;
+    return XrayPane::LISTING;
+}
+
+Rect XrayLayout::listing() const {
+    const Rect whole = pane(XrayPane::LISTING);
+    return whole.moved(0, TITLE_H).with_height(std::max(whole.height() - TITLE_H, XrayListing::LINE_H));
+}
+
+Rect XrayLayout::map_button() const {
+    return map_shown ? button(size.width - BUTTON_MARGIN, MAP_BTN_W) : Rect();
+}
+
+Rect XrayLayout::sort_button() const {
+    const int taken = map_shown ? MAP_BTN_W + BUTTON_GAP : 0;
+    return size.width >= 2 * SORT_W + taken ? button(size.width - BUTTON_MARGIN - taken, SORT_W) : Rect();
+}

@@ -1,0 +1,179 @@
+#include "apps/xray/xray_map.h"
+
+#include <fmt/core.h>
+
+#include "lib/ui/ui.h"
+
+using enum XrayMap::Result;
+
+namespace {
+
+constexpr std::string_view UNAVAILABLE = "This kernel was built without the map data.";
+
+constexpr int PANEL_MARGIN = 10, PANEL_RADIUS = 8;
+constexpr int LEGEND_W = 280, LEGEND_H = 42, DETAILS_W = 360, DETAILS_H = 70;
+constexpr Size ROOM_FOR_DETAILS{160, 170};
+
+constexpr std::pair<Key, Point> PAN_LETTERS[] = {
+    {Key::A, {-1, 0}}, {Key::D, {1, 0}}, {Key::W, {0, -1}}, {Key::S, {0, 1}}};
+
+std::optional<Point> pan_direction(const KeyEvent& event) {
+    for (const auto& [letter, direction] : PAN_LETTERS)
+        if (event.key == letter)
+            return direction;
+    return event.arrow();
+}
+
+// By its place on the keyboard, or by either character that it types there.
+bool is_key(const KeyEvent& event, Key key, char32_t shifted) {
+    return event.key == key || event.character == char32_t(key) || event.character == shifted;
+}
+
+Rect box_around(std::span<const GraphMapNode> nodes, auto&& counts) {
+    std::optional<Rect> box;
+    for (const GraphMapNode& node : nodes)
+        if (const Rect place = Rect::at(node.x, node.y, 0, 0); counts(node))
+            box = box.value_or(place).united(place);
+    return box.value_or(Rect());
+}
+
+// A translucent box for a few lines of text, as wide as the view allows.
+class MapPanel {
+public:
+    MapPanel(Canvas& canvas, Rect strip, int preferred_width, int alpha)
+        : canvas_(canvas), box_(strip.with_width(std::clamp(strip.width(), 1, preferred_width))) {
+        canvas.rrect(box_, PANEL_RADIUS, Gfx::alpha(Theme::PANEL, alpha));
+        canvas.rrect_line(box_, PANEL_RADIUS, Theme::BORDER);
+    }
+
+    void line(int y, std::string_view text, Color color, FontId font = Gfx::SMALL) const {
+        const Rect room = box_.inset(PANEL_MARGIN, 0);
+        UI::text_fit(canvas_, room.origin().moved(0, y), text, std::max(room.width(), 1), color, font);
+    }
+
+private:
+    Canvas& canvas_;
+    Rect box_;
+};
+
+} // namespace
+
+bool XrayMap::is_toggle_key(const KeyEvent& event) {
+    return is_key(event, Key::M, 'M');
+}
+
+XrayMap::XrayMap(const GraphMapData& data)
+    : data_(data), camera_(box_around(data.nodes(), [](auto&) { return true; })), picture_(data) {}
+
+const GraphMapNode* XrayMap::hit(Point point) const {
+    const GraphMapNode* nearest = nullptr;
+    int64_t best = HIT_RADIUS * HIT_RADIUS + 1;
+    for (const GraphMapNode& node : data_.nodes()) {
+        const auto [dx, dy] = camera_.project({node.x, node.y}) - point;
+        if (const int64_t squared = int64_t{dx} * dx + int64_t{dy} * dy; squared < best) {
+            best = squared;
+            nearest = &node;
+        }
+    }
+    return nearest;
+}
+
+void XrayMap::select_by_label(std::string_view label) {
+    const auto nodes = data_.nodes();
+    if (const auto found = std::ranges::find(nodes, label, &GraphMapNode::label);
+        found != nodes.end() && !label.empty())
+        selected_ = &*found;
+}
+
+XrayMap::Result XrayMap::focus_neighborhood() {
+    if (!selected_)
+        return NONE;
+    camera_.frame(box_around(data_.nodes(), [this](auto& node) { return node.community == selected_->community; }));
+    return CHANGED;
+}
+
+XrayMap::Result XrayMap::key(const KeyEvent& event) {
+    if (!available())
+        return NONE;
+    if (is_toggle_key(event))
+        return LIST;
+    if (is_key(event, Key::F, 'F'))
+        return focus_neighborhood();
+    if (event.key == Key::ENTER)
+        return selected_ ? OPEN : NONE;
+
+    if (const auto direction = pan_direction(event))
+        camera_.pan_by({direction->x * PAN_STEP, direction->y * PAN_STEP});
+    else if (is_key(event, Key::EQUALS, '+'))
+        camera_.zoom_by(ZOOM_STEP);
+    else if (is_key(event, Key::MINUS, '_'))
+        camera_.zoom_by(-ZOOM_STEP);
+    else if (event.key == Key::HOME)
+        camera_.reset();
+    else
+        return NONE;
+    return CHANGED;
+}
+
+XrayMap::Result XrayMap::mouse(const MouseEvent& event) {
+    if (!available())
+        return NONE;
+    if (event.is_release())
+        dragged_from_.reset();
+
+    if (event.is_press()) {
+        dragged_from_ = event.position();
+        selected_ = hit(event.position());
+    } else if (event.is_drag() && dragged_from_) {
+        camera_.pan_by(event.position() - std::exchange(*dragged_from_, event.position()));
+    } else if (event.is_wheel()) {
+        camera_.zoom_by(-event.wheel * ZOOM_STEP);
+    } else {
+        return NONE;
+    }
+    return CHANGED;
+}
+
+void XrayMap::draw(Canvas& canvas) {
+    const Rect view = camera_.view();
+    if (!available()) {
+        canvas.fill(view, Theme::FIELD);
+        canvas.text_center(view, UNAVAILABLE, Theme::DIM);
+        return;
+    }
+    const auto clip = canvas.clipped(view);
+    picture_.draw(canvas, camera_);
+    if (selected_)
+        draw_selection(canvas);
+    draw_legend(canvas);
+    if (selected_ && view.width() >= ROOM_FOR_DETAILS.width && view.height() >= ROOM_FOR_DETAILS.height)
+        draw_details(canvas);
+}
+
+void XrayMap::draw_selection(Canvas& canvas) const {
+    const Point center = camera_.project({selected_->x, selected_->y});
+    const int ring = MapPicture::node_radius(*selected_) + 3;
+    canvas.rrect_line(Rect::centered_on(center, {2 * ring, 2 * ring}), ring, Theme::TEXT);
+
+    const Point corner = camera_.view().origin().moved(6, 6);
+    const Point place{std::max(center.x - 50, corner.x), std::max(center.y - ring - 16, corner.y)};
+    UI::text_fit(canvas, place, selected_->label, 150, Theme::TEXT, Gfx::SMALL);
+}
+
+void XrayMap::draw_legend(Canvas& canvas) const {
+    const MapPanel panel(canvas, camera_.view().inset(PANEL_MARGIN).top_strip(LEGEND_H), LEGEND_W, 220);
+    panel.line(7,
+               fmt::format("{} nodes  {} edges  {} communities", data_.nodes().size(), data_.edges().size(),
+                           data_.community_count()),
+               Theme::TEXT);
+    panel.line(23, fmt::format("zoom {}%  click a node", camera_.zoom()), Theme::DIM);
+}
+
+void XrayMap::draw_details(Canvas& canvas) const {
+    const GraphMapNode& node = *selected_;
+    const MapPanel panel(canvas, camera_.view().inset(PANEL_MARGIN).bottom_strip(DETAILS_H), DETAILS_W, 232);
+    panel.line(6, node.label, Theme::TEXT, Gfx::UI);
+    panel.line(27, fmt::format("{}  •  community {}  •  degree {}", node.kind, node.community, node.degree),
+               Theme::DIM);
+    panel.line(47, node.line > 0 ? fmt::format("{}:{}", node.file, node.line) : node.file, Theme::DIM);
+}
