@@ -46,6 +46,12 @@ int UI::text_fit(Canvas& canvas, Point place, std::string_view text, int room, C
     return canvas.text(place, ellipsis(text, room, font), color, font);
 }
 
+int UI::text_right(Canvas& canvas, Point corner, std::string_view text, Color color, FontId font) {
+    const int left = corner.x - Canvas::text_w(text, font);
+    canvas.text(left, corner.y, text, color, font);
+    return left;
+}
+
 std::vector<std::string> UI::wrap(std::string_view text, int columns) {
     std::vector<std::string> rows;
     if (text.empty())

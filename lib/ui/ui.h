@@ -23,6 +23,8 @@ int mono_w();
 std::string ellipsis(std::string_view text, int room, FontId font = Gfx::UI);
 // Draws that, and answers the x after it.
 int text_fit(Canvas& canvas, Point place, std::string_view text, int room, Color color, FontId font = Gfx::UI);
+// Draws a text that ends at the x of its top right corner, and answers the x where it begins.
+int text_right(Canvas& canvas, Point corner, std::string_view text, Color color, FontId font = Gfx::UI);
 
 // Rows of at most so many characters, broken after spaces where there are any. A tab is two spaces.
 std::vector<std::string> wrap(std::string_view text, int columns);

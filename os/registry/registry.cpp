@@ -1,5 +1,6 @@
 #include "os/registry/registry.h"
 
+#include "apps/calculator/calculator.h"
 #include "apps/code/code.h"
 #include "apps/games/checkers/checkers.h"
 #include "apps/games/chess/chess.h"
@@ -26,6 +27,7 @@ std::vector<Apps::Entry> built_in_apps() {
 
         // Everyday tools
         entry<Music>("Music"),
+        entry<Calculator>("Calculator"),
 
         // Drawing and writing
         entry<Paint>("Paint"),

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "apps/games/checkers/checkers_painter.h"
-#include "apps/games/shell/redraw.h"
+#include "lib/desktop/redraw.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "apps/games/chess/chess.h"
 
 #include "apps/games/chess/chess_painter.h"
-#include "apps/games/shell/redraw.h"
+#include "lib/desktop/redraw.h"
 
 namespace {
 

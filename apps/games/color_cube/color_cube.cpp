@@ -1,6 +1,6 @@
 #include "apps/games/color_cube/color_cube.h"
 
-#include "apps/games/shell/redraw.h"
+#include "lib/desktop/redraw.h"
 #include "lib/platform/port.h"
 
 using namespace ColorCubeControls;

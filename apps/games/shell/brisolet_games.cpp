@@ -4,7 +4,7 @@
 
 #include "apps/games/shell/brisolet_card.h"
 #include "apps/games/shell/brisolet_catalog.h"
-#include "apps/games/shell/redraw.h"
+#include "lib/desktop/redraw.h"
 #include "lib/platform/port.h"
 #include "lib/system/velmar.h"
 #include "lib/ui/ui.h"

@@ -5,8 +5,8 @@
 #include "apps/games/shell/brisolet_addresses.h"
 #include "apps/games/shell/brisolet_catalog.h"
 #include "apps/games/shell/brisolet_layout.h"
-#include "apps/games/shell/redraw.h"
 #include "lib/base/text.h"
+#include "lib/desktop/redraw.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
 

@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include "apps/games/shell/game_art.h"
-#include "apps/games/shell/redraw.h"
+#include "lib/desktop/redraw.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
 

@@ -1,8 +1,8 @@
 #include "apps/games/shell/start_screen.h"
 
 #include "apps/games/shell/game_art.h"
-#include "apps/games/shell/redraw.h"
 #include "lib/base/utf8.h"
+#include "lib/desktop/redraw.h"
 #include "lib/platform/port.h"
 #include "lib/ui/ui.h"
 

@@ -1,7 +1,7 @@
 #include "apps/games/theseus/theseus.h"
 
-#include "apps/games/shell/redraw.h"
 #include "apps/games/theseus/theseus_painter.h"
+#include "lib/desktop/redraw.h"
 
 using TheseusRules::Direction;
 

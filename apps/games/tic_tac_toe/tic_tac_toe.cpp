@@ -1,7 +1,7 @@
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 
-#include "apps/games/shell/redraw.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe_painter.h"
+#include "lib/desktop/redraw.h"
 
 void TicTacToe::start_game(StartScreen::Mode mode) {
     using enum TicTacToePlay::Mode;

@@ -13,6 +13,19 @@
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/pictures/pictures.h"
 
+// An app that counts how often it is drawn.
+template <typename Kind>
+struct DrawCounted : Kind {
+    using Kind::Kind;
+
+    void draw(Canvas& canvas) override {
+        ++draws;
+        Kind::draw(canvas);
+    }
+
+    int draws = 0;
+};
+
 // A whole desktop in memory, installed as Velmar's services: keys, pointer and ticks go in, pixels come out.
 //
 //     TestDesktop desktop;
@@ -58,6 +71,13 @@ public:
     void skip(Ticks ticks);
     // Advances until the condition holds, and answers whether it did in time.
     [[nodiscard]] bool advance_until(const std::function<bool()>& condition, Ticks limit = 10'000);
+    // How often the app is drawn in the next ticks.
+    template <typename Kind>
+    int draws_in(Ticks ticks, DrawCounted<Kind>& app) {
+        app.draws = 0;
+        advance(ticks);
+        return app.draws;
+    }
 
     // A key's name after any modifiers: "enter", "f5", "ctrl+s", "ctrl+shift+left".
     void press(std::string_view chord);

@@ -3,19 +3,6 @@
 #include "apps/games/shell/start_screen.h"
 #include "tests/support/desktop/test_desktop.h"
 
-// An app that counts how often it is drawn.
-template <typename Kind>
-struct DrawCounted : Kind {
-    using Kind::Kind;
-
-    void draw(Canvas& canvas) override {
-        ++draws;
-        Kind::draw(canvas);
-    }
-
-    int draws = 0;
-};
-
 // A desktop on which the collection's games are taken past their start screen.
 struct GameDesktop : TestDesktop {
     using TestDesktop::TestDesktop;
@@ -28,14 +15,6 @@ struct GameDesktop : TestDesktop {
         skip(StartScreen::FADE_OUT_TICKS);
         skip(StartScreen::SCREEN_FADE_IN_TICKS);
         return game;
-    }
-
-    // How often the app is drawn in the next ticks.
-    template <typename Kind>
-    int draws_in(Ticks ticks, DrawCounted<Kind>& app) {
-        app.draws = 0;
-        advance(ticks);
-        return app.draws;
     }
 
     void press_all(std::initializer_list<std::string_view> chords) {

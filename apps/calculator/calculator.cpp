@@ -1,0 +1,111 @@
+#include "apps/calculator/calculator.h"
+
+#include <utility>
+
+#include "lib/desktop/redraw.h"
+#include "lib/desktop/wm.h"
+#include "lib/platform/port.h"
+#include "lib/ui/clipboard.h"
+
+namespace {
+
+constexpr std::pair<Key, CalculatorKey> NAMED_KEYS[] = {
+    {Key::ENTER, CalculatorKey::EQUALS},
+    {Key::BACKSPACE, CalculatorKey::BACKSPACE},
+    {Key::ESC, CalculatorKey::CLEAR},
+    {Key::DELETE, CalculatorKey::CLEAR},
+};
+
+std::optional<CalculatorKey> keypad_key_for(const KeyEvent& event) {
+    for (const auto& [named, key] : NAMED_KEYS)
+        if (named == event.key)
+            return key;
+    // The numeric keypad's divide key types nothing.
+    return CalculatorKeypad::key_for(event.key == Key::SLASH && !event.character ? '/' : event.character);
+}
+
+} // namespace
+
+void Calculator::draw(Canvas& canvas) {
+    CalculatorPainter(canvas, model_, layout(), highlights_).paint();
+}
+
+void Calculator::key(const KeyEvent& event) {
+    if (event.ctrl)
+        return control_key(event.key);
+    if (event.key == Key::H)
+        return toggle_history();
+    const auto key = keypad_key_for(event);
+    if (!key)
+        return;
+    highlights_.flashed = key;
+    flash_until_ = Port::ticks() + FLASH_TICKS;
+    if (event.key == Key::ESC)
+        model_.clear_all();
+    else
+        model_.activate(*key);
+    invalidate();
+}
+
+void Calculator::mouse(const MouseEvent& event) {
+    if (event.is_press())
+        set_shown(*this, highlights_.pressed, layout().target_at(event.position()));
+    else if (event.is_release())
+        release(event.position());
+    else if (event.is_wheel())
+        scroll_history(event.wheel);
+    else
+        hover(event.position());
+}
+
+void Calculator::tick() {
+    if (Port::ticks() >= flash_until_)
+        set_shown(*this, highlights_.flashed, std::nullopt);
+}
+
+void Calculator::control_key(Key key) {
+    if (key == Key::C)
+        copy_display();
+    else if (key == Key::V)
+        model_.paste(Clipboard::text());
+    invalidate();
+}
+
+void Calculator::copy_display() {
+    Clipboard::set_text(model_.shown());
+    if (!Clipboard::empty())
+        wm().notify("Copied " + Clipboard::text());
+}
+
+void Calculator::toggle_history() {
+    history_open_ = !history_open_;
+    invalidate();
+}
+
+void Calculator::hover(Point point) {
+    set_shown(*this, highlights_.hovered, layout().target_at(point));
+    set_shown(*this, highlights_.hovered_row, layout().history_row_at(point, model_.history()));
+}
+
+// A press counts only where it began, so sliding off a key takes it back.
+void Calculator::release(Point point) {
+    const auto target = layout().target_at(point);
+    invalidate();
+    if (std::exchange(highlights_.pressed, {}) != target)
+        return;
+    if (target.history_button) {
+        toggle_history();
+    } else if (target.key) {
+        model_.activate(*target.key);
+    } else if (const auto row = layout().history_row_at(point, model_.history())) {
+        model_.reuse_result(*row);
+        history_open_ = false;
+    }
+}
+
+void Calculator::scroll_history(int steps) {
+    if (!layout().history_shown())
+        return;
+    model_.history().scroll(steps, layout().rows_shown());
+    invalidate();
+}

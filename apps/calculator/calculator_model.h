@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "apps/calculator/calculator_expression.h"
+#include "apps/calculator/calculator_history.h"
+#include "apps/calculator/calculator_keypad.h"
+
+// The calculator without its window: it is either editing an expression or showing that expression's result.
+class CalculatorModel {
+public:
+    static constexpr std::string_view ERROR = "Error";
+
+    // Whole numbers in full and others to ten digits. RangeError for a value that could not be read back.
+    static std::string format_number(double value);
+    // With the keypad's signs in place of * / and -.
+    static std::string pretty(std::string_view text);
+
+    const std::string& expression() const { return expression_.text(); }
+    // None while editing.
+    const std::optional<std::string>& result() const { return result_; }
+    // The result if there is one, else the expression.
+    const std::string& shown() const { return result_ ? *result_ : expression(); }
+    // "= 8" for 5+3; empty while the expression has no value or is only a number.
+    std::string live_preview() const;
+    // Whether the clear key takes only the number being typed.
+    bool clears_entry() const { return !result_ && expression_.ends_in_number(); }
+    const CalculatorHistory& history() const { return history_; }
+    CalculatorHistory& history() { return history_; }
+
+    void activate(CalculatorKey key);
+    void clear_all();
+    // Types what is usable of the text, and never evaluates it.
+    void paste(std::string_view text);
+    void reuse_result(int history_row);
+
+private:
+    // Both leave a shown result, the first for an empty expression and the second for one that begins with it.
+    CalculatorExpression& start_over();
+    CalculatorExpression& carry_on();
+    std::optional<std::string> value_text() const;
+    void evaluate();
+    void paste_character(char32_t character);
+
+    CalculatorExpression expression_;
+    std::optional<std::string> result_;
+    CalculatorHistory history_;
+};

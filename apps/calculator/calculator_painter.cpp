@@ -1,0 +1,132 @@
+#include "apps/calculator/calculator_painter.h"
+
+#include "lib/ui/ui.h"
+
+namespace {
+
+using CalculatorKeypad::Kind;
+
+constexpr int RADIUS = 12, TEXT_PADDING = 14;
+// The display's heights from which it has room for a second line, and for the largest figures.
+constexpr int TWO_LINES_H = 80, HUGE_FIGURES_H = 110;
+constexpr int MIN_KEY_SIZE = 4, KEY_TRAVEL = 2, MIN_HISTORY_W = 60;
+constexpr Color DIGIT_COLOR = 0xFF2A2C3A, FUNCTION_COLOR = 0xFF22232E, OPERATOR_COLOR = 0xFF33283A;
+constexpr Color OPERATOR_INK = 0xFFFF7A9C, KEY_SHADOW = 0x40000000, ROW_VEIL = 0x14FFFFFF;
+constexpr std::string_view EMPTY_HINT = "Click a result to use it again";
+
+struct KeyColors {
+    Color body, label;
+};
+
+KeyColors colors_of(Kind kind) {
+    switch (kind) {
+    case Kind::DIGIT: return {DIGIT_COLOR, Theme::TEXT};
+    case Kind::CLEAR: return {FUNCTION_COLOR, Theme::TEXT};
+    case Kind::FUNCTION: return {FUNCTION_COLOR, Theme::DIM};
+    case Kind::OPERATOR: return {OPERATOR_COLOR, OPERATOR_INK};
+    case Kind::EQUALS: break;
+    }
+    return {Theme::accent(), Gfx::WHITE};
+}
+
+FontId key_font(int key_height) {
+    if (key_height >= 34)
+        return Gfx::TITLE;
+    return key_height >= 20 ? Gfx::BOLD : Gfx::SMALL;
+}
+
+FontId biggest_font_for(std::string_view text, Rect display) {
+    const int room = display.width() - 2 * TEXT_PADDING;
+    if (display.height() >= HUGE_FIGURES_H && Canvas::text_w(text, Gfx::HUGE) <= room)
+        return Gfx::HUGE;
+    return Canvas::text_w(text, Gfx::TITLE) <= room ? Gfx::TITLE : Gfx::BOLD;
+}
+
+} // namespace
+
+void CalculatorPainter::paint() {
+    canvas_.clear(Theme::WINDOW);
+    paint_display();
+    if (layout_.keys_shown())
+        for (const auto& button : CalculatorKeypad::BUTTONS)
+            paint_key(button);
+    if (layout_.history_shown())
+        paint_history();
+}
+
+// The clip takes the beginning of a long line, so that its end shows, where the typing happens.
+void CalculatorPainter::paint_display() {
+    const Rect box = layout_.display();
+    const int right = box.right() - TEXT_PADDING;
+    canvas_.rrect(box, RADIUS, Theme::FIELD);
+    const auto clip = canvas_.clipped(box.inset(8, 0));
+    if (!layout_.is_wide())
+        paint_history_button();
+
+    if (box.height() >= TWO_LINES_H) {
+        const std::string note =
+            model_.result() ? CalculatorModel::pretty(model_.expression()) + " =" : model_.live_preview();
+        UI::text_right(canvas_, {right, box.top() + TEXT_PADDING}, note, Theme::DIM);
+    }
+
+    const std::string figures = model_.shown().empty() ? "0" : CalculatorModel::pretty(model_.shown());
+    const FontId font = biggest_font_for(figures, box);
+    UI::text_right(canvas_, {right, box.bottom() - 8 - Canvas::font_h(font)}, figures,
+                   figures == CalculatorModel::ERROR ? Theme::ACCENT : Theme::TEXT, font);
+}
+
+void CalculatorPainter::paint_history_button() {
+    if (layout_.history_open() || highlights_.hovered.history_button)
+        canvas_.rrect(CalculatorLayout::HISTORY_BUTTON, 6, Theme::PANEL);
+    canvas_.text_center(CalculatorLayout::HISTORY_BUTTON, "☰", layout_.history_open() ? Theme::accent() : Theme::DIM);
+}
+
+void CalculatorPainter::paint_key(const CalculatorKeypad::Button& button) {
+    const Rect raised = layout_.key_rect(button), sunk = raised.moved(0, KEY_TRAVEL);
+    const int shorter_side = std::min(raised.width(), raised.height());
+    if (shorter_side < MIN_KEY_SIZE)
+        return;
+    const int radius = std::min(RADIUS, shorter_side / 2);
+    const bool pressed = highlights_.pressed.key == button.key || highlights_.flashed == button.key;
+
+    KeyColors colors = colors_of(button.kind);
+    if (highlights_.hovered.key == button.key)
+        colors.body = Gfx::mix(colors.body, Gfx::WHITE, 0.08);
+    if (pressed)
+        colors.body = Gfx::mix(colors.body, Gfx::BLACK, 0.25);
+    else
+        canvas_.rrect(sunk, radius, KEY_SHADOW);
+    const Rect body = pressed ? sunk : raised;
+    canvas_.rrect(body, radius, colors.body);
+
+    const std::string_view label = button.kind == Kind::CLEAR && model_.clears_entry() ? "C" : button.label;
+    if (const FontId font = key_font(body.height()); body.height() >= Canvas::font_h(font))
+        canvas_.text_center(body, label, colors.label, font);
+}
+
+void CalculatorPainter::paint_history() {
+    constexpr int HEADER_H = CalculatorLayout::HEADER_H, ROW_H = CalculatorLayout::ROW_H;
+    const CalculatorHistory& history = model_.history();
+    const Rect panel = layout_.history_rect(), list = layout_.history_list();
+    if (panel.height() < HEADER_H || panel.width() < MIN_HISTORY_W)
+        return;
+    canvas_.rrect(panel, RADIUS, Theme::PANEL);
+    canvas_.text(panel.origin().moved(TEXT_PADDING, 10), "History", Theme::DIM, Gfx::SMALL);
+    if (history.size() == 0)
+        canvas_.text(panel.origin().moved(TEXT_PADDING, HEADER_H + 4), EMPTY_HINT, Theme::FAINT, Gfx::SMALL);
+
+    for (int slot = 0; slot < layout_.rows_shown() && history.first() + slot < history.size(); ++slot)
+        paint_history_row(history.first() + slot, list.moved(0, slot * ROW_H).with_height(ROW_H - 4));
+    UI::scrollbar(canvas_, panel.inset(0, HEADER_H, 0, 0), history.first(), layout_.rows_shown(), history.size());
+}
+
+void CalculatorPainter::paint_history_row(int row, Rect box) {
+    if (row == highlights_.hovered_row)
+        canvas_.rrect(box, 8, ROW_VEIL);
+    const auto& [expression, result] = model_.history()[row];
+    const Rect room = box.inset(10, 0);
+    UI::text_right(canvas_, {room.right(), room.top() + 4}, UI::ellipsis(expression + " =", room.width(), Gfx::SMALL),
+                   Theme::FAINT, Gfx::SMALL);
+    UI::text_right(canvas_, {room.right(), room.top() + 20}, UI::ellipsis(result, room.width(), Gfx::BOLD), Theme::TEXT,
+                   Gfx::BOLD);
+}

@@ -1,0 +1,37 @@
+// Reads any bytes as an expression, then pastes them and presses them as keys. Whatever result comes of it must be
+// the same number after copy and paste.
+
+#include <cstdlib>
+
+#include "apps/calculator/calculator_model.h"
+#include "apps/calculator/calculator_parser.h"
+#include "lib/base/bytes.h"
+#include "lib/base/error.h"
+
+namespace {
+
+void check_result(CalculatorModel& model) {
+    model.activate(CalculatorKey::EQUALS);
+    if (!model.result() || model.result() == CalculatorModel::ERROR)
+        return;
+    const std::string copied = model.shown();
+    model.paste(copied);
+    if (model.expression() != copied)
+        std::abort();
+    CalculatorParser(copied).evaluate();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text = Bytes::as_text({data, size});
+    std::ignore = attempt([&] { CalculatorParser(text).evaluate(); });
+
+    CalculatorModel model;
+    model.paste(text);
+    check_result(model);
+    for (const uint8_t byte : std::span(data, size))
+        model.activate(CalculatorKeypad::BUTTONS[byte % CalculatorKeypad::BUTTONS.size()].key);
+    check_result(model);
+    return 0;
+}

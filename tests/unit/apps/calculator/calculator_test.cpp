@@ -1,0 +1,207 @@
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "apps/calculator/calculator.h"
+#include "apps/calculator/calculator_parser.h"
+#include "lib/base/split_mix64.h"
+#include "lib/base/text.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+const CalculatorKeypad::Button& button(std::string_view label) {
+    return *std::ranges::find(CalculatorKeypad::BUTTONS, label, &CalculatorKeypad::Button::label);
+}
+
+// Each word is a key's label, or else a text to paste.
+CalculatorModel after(std::string_view words) {
+    CalculatorModel model;
+    for (const std::string& word : Text::words(words)) {
+        if (std::ranges::count(CalculatorKeypad::BUTTONS, word, &CalculatorKeypad::Button::label))
+            model.activate(button(word).key);
+        else
+            model.paste(word);
+    }
+    return model;
+}
+
+TEST(CalculatorParser, WorksOutValuesAndNamesWhatIsWrong) {
+    // clang-format off
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"2+3*4", "14"}, {"(2+3)*4", "20"}, {"7/2", "3.5"}, {"2-3", "-1"}, {"0/5", "0"}, {"-0", "0"},
+        {"2(3+4)", "14"}, {"(1+2)(3+4)", "21"}, {"(2)3", "6"}, {"2(3)4", "24"}, {"50%2", "1"}, {"1+2(3)", "7"},
+        {"--5", "5"}, {"+-5", "-5"}, {"2*-3", "-6"}, {"(2+3", "5"}, {"((2", "2"}, {".5", "0.5"}, {"5.", "5"},
+        {"007", "7"}, {"1e+22*2", "2e+22"}, {"12.5e+3*(4-1)", "37500"},
+        {"50%", "0.5"}, {"50%%", "0.005"}, {"-50%", "-0.5"}, {"200+10%", "220"}, {"200-10%", "180"},
+        {"100+10%+10%", "121"}, {"100-10%-10%", "81"}, {"200+-10%", "180"}, {"200+10%%", "200.2"},
+        {"200+(10)%", "220"}, {"200*10%", "20"}, {"200+10%*2", "200.2"}, {"5+50%(2)", "6"}, {"200+(10%)", "200.1"},
+        {"10%+5", "5.1"}, {"5*(200+10%)", "1100"},
+        {"1e15-1", "999999999999999"}, {"1e15", "1e+15"}, {"0.1+0.2", "0.3"}, {"2/3", "0.6666666667"},
+        {"1234567890123.5", "1.23456789e+12"}, {"1e-7", "1e-07"}, {"9999999999*9999999999", "9.999999998e+19"},
+        {"1/(2-2)", "ZeroDivisionError: divided by 0"},
+        {"", "ArgumentError: expected a number, got "},
+        {"5+", "ArgumentError: expected a number, got "},
+        {"5*-*", "ArgumentError: expected a number, got *"},
+        {"1.2.3", "ArgumentError: expected a number, got 1.2.3"},
+        {".", "ArgumentError: expected a number, got ."},
+        {"1e+", "ArgumentError: expected a number, got 1e+"},
+        {"5)", "ArgumentError: unexpected )"},
+        {"1e5e", "ArgumentError: unknown sign e"},
+        {"2×3", "ArgumentError: unknown sign ×"},
+        {"1/1e999", "RangeError: 1e999 is out of range"},
+        {"1e308*10", "RangeError: not a number"},
+        {"1.7976931348e308", "RangeError: not a number"},
+    };
+    // clang-format on
+    for (const auto& [text, expected] : cases) {
+        std::string value;
+        const auto failure =
+            attempt([&] { value = CalculatorModel::format_number(CalculatorParser(text).evaluate()); });
+        EXPECT_EQ(failure ? failure->describe() : value, expected) << text;
+    }
+}
+
+TEST(CalculatorModel, ShowsWhatKeysAndPastesLeadTo) {
+    // clang-format off
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"5 + ×", "5*"}, {"5 × –", "5*-"}, {"5 × – +", "5+"}, {"5 × – –", "5-"}, {"5 % +", "5%+"}, {"5 + %", "5%"},
+        {"×", ""}, {"– +", ""}, {"( ×", "("}, {"( – 5", "(-5"}, {"⌫", ""},
+        {".", "0."}, {"5 . .", "5."}, {"( 2 ) .", "(2)0."}, {"( )", "("}, {"( 5 ) )", "(5)"}, {"( 5 + )", "(5+"},
+        {"±", "-"}, {"± ±", ""}, {"5 ± ±", "5"}, {"7 – 5 ±", "7+5"}, {"7 + 5 ±", "7-5"}, {"2 × – 5 ±", "2*5"},
+        {"2 × 5 ±", "2*-5"}, {"5 + ±", "5-"}, {"5 × ±", "5*-"},
+        {"(2+3) ±", "-(2+3)"}, {"1+(2*(3)) ±", "1-(2*(3))"}, {"50% ±", "-50%"}, {"200+10% ±", "200-10%"},
+        {"(2)3 ±", "(2)*-3"}, {"2(3) ±", "2*-(3)"}, {"50%2 ± ±", "50%*2"},
+        {"12+3 AC", "12+"}, {"12+ AC", ""}, {"5*-3 AC", "5*-"},
+        {"007 =", "7"}, {"12+3 = =", "15"}, {"12+3 = 4", "4"}, {"12+3 = +", "15+"}, {"12+3 = ±", "-15"},
+        {"12+3 = ⌫", ""}, {"(12+3 = )", "15"}, {"12+3 = AC", ""},
+        {"1/0 =", "Error"}, {"1/0 = +", ""}, {"1/0 = –", "-"}, {"5 + =", "Error"}, {"1e999 =", "Error"},
+        {"1.5e+19 ⌫", "1.5e+1"}, {"1.5e+19 ⌫ ⌫", "1.5"}, {"2*1e+20 AC", "2*"}, {"2*1e+20 ±", "2*-1e+20"},
+        {"2*1e+20 .", "2*1e+20"},
+        {"1,5", "1.5"}, {"(1+2)x3", "(1+2)*3"}, {"1,000.5", "1.0005"}, {"12+3=", "12+3"}, {"--5", "5"}, {"abc", ""},
+        {"2×3÷4–1", "2*3/4-1"}, {"1e–07", "1e-07"}, {"1E5", "1e5"}, {"5--3", "5+3"}, {"2eggs+3", "2+3"},
+        {"12⌫±", "12"},
+    };
+    // clang-format on
+    for (const auto& [words, shown] : cases)
+        EXPECT_EQ(after(words).shown(), shown) << words;
+}
+
+TEST(CalculatorModel, PreviewsOnlyAnOperationThatHasAValue) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"5+", ""}, {"5+3", "= 8"}, {"50%", "= 0.5"}, {"(-5", "= -5"}, {"-5", ""}, {"1/0", ""},
+    };
+    for (const auto& [words, preview] : cases)
+        EXPECT_EQ(after(words).live_preview(), preview) << words;
+}
+
+TEST(CalculatorModel, StopsAddingAtItsLengthLimit) {
+    const std::string full(CalculatorExpression::MAX_LENGTH, '7');
+    EXPECT_EQ(after(full + " 7 ± +").expression(), full);
+    EXPECT_EQ(after(full.substr(2) + " + . 5").expression(), full.substr(2) + "+0.");
+}
+
+TEST(CalculatorModel, AnyResultSurvivesCopyAndPaste) {
+    SplitMix64 random(1);
+    for (int round = 0; round < 2000; ++round) {
+        const double value = std::bit_cast<double>(random.next());
+        if (!std::isfinite(value))
+            continue;
+        CalculatorModel model = after(fmt::format("{:.17g} =", value));
+        const std::string result = model.shown();
+        char printed[32];
+        std::snprintf(printed, sizeof printed, "%.10g", value);
+        ASSERT_TRUE(result == printed || !Text::contains(result, "e")) << result;
+
+        ASSERT_EQ(after(CalculatorModel::pretty(result)).expression(), result);
+        model.paste(result);
+        ASSERT_EQ(model.expression(), result);
+    }
+}
+
+TEST(CalculatorModel, ReusesAResultOnlyWhereANumberCanBegin) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", "-4"}, {"2*", "2*-4"}, {"2*3", "2*3"}, {"(2)", "(2)"}, {"50%", "50%*-4"},
+    };
+    for (const auto& [typed, expression] : cases) {
+        CalculatorModel model = after(fmt::format("1-5 = {}", typed));
+        model.reuse_result(0);
+        EXPECT_EQ(model.shown(), expression);
+    }
+}
+
+TEST(CalculatorLayout, FitsTheKeypadAndTheHistoryToTheWindow) {
+    const CalculatorLayout narrow({340, 520}, true), wide({640, 520}, false);
+    EXPECT_EQ(narrow.display(), Rect::at(16, 16, 308, 119));
+    EXPECT_EQ(narrow.key_rect(button("=")), Rect::at(253, 389, 69, 112));
+    EXPECT_EQ(narrow.key_rect(button("0")), Rect::at(16, 450, 148, 51));
+    EXPECT_EQ(narrow.history_rect(), Rect::at(16, 145, 308, 359));
+    EXPECT_EQ(narrow.rows_shown(), 6);
+    EXPECT_EQ(wide.key_rect(button("=")), Rect::at(307, 389, 87, 112));
+    EXPECT_EQ(wide.history_rect(), Rect::at(410, 16, 214, 488));
+    EXPECT_FALSE(wide.target_at({30, 30}).history_button);
+    EXPECT_EQ(CalculatorLayout({340, 300}, false).key_rect(button("7")).size(), (Size{74, 30}));
+}
+
+struct CalculatorWindow : testing::Test {
+    Point center_of(std::string_view label) { return app->layout().key_rect(button(label)).center(); }
+
+    TestDesktop desktop;
+    std::shared_ptr<DrawCounted<Calculator>> app = desktop.open<DrawCounted<Calculator>>();
+    const CalculatorModel& model = app->model();
+};
+
+TEST_F(CalculatorWindow, TakesKeysAndCopiesAndPastes) {
+    desktop.type("12+3");
+    desktop.press("delete");
+    EXPECT_EQ(model.shown(), "12+");
+    desktop.wm().key({Key::DIGIT_8, '8'});
+    desktop.wm().key({Key::SLASH});
+    desktop.type("2\n");
+    desktop.press("ctrl+c");
+    EXPECT_EQ(desktop.last_notice(), "Copied 16");
+    desktop.type("1+2");
+    desktop.press("esc");
+    desktop.press("ctrl+v");
+    EXPECT_EQ(model.expression(), "16");
+}
+
+TEST_F(CalculatorWindow, FlashesATypedKeyAndThenRests) {
+    const Point on_five = center_of("5").moved(-25, 0);
+    const Color at_rest = desktop.pixel(on_five);
+    desktop.type("5");
+    desktop.advance(Calculator::FLASH_TICKS - 1);
+    EXPECT_NE(desktop.pixel(on_five), at_rest);
+    desktop.advance(1);
+    EXPECT_EQ(desktop.pixel(on_five), at_rest);
+    EXPECT_EQ(desktop.draws_in(100, *app), 0);
+}
+
+TEST_F(CalculatorWindow, APressCountsOnlyOnTheKeyWhereItBegan) {
+    desktop.drag(center_of("7"), center_of("8"));
+    desktop.click(center_of("9"));
+    EXPECT_EQ(model.shown(), "9");
+}
+
+TEST_F(CalculatorWindow, KeepsTheNewestResultsAndHandsThemBack) {
+    for (int number = 1; number <= CalculatorHistory::LIMIT + 1; ++number)
+        desktop.type(fmt::format("{}*10\n", number));
+    desktop.type("1/0\n2*");
+    ASSERT_EQ(model.history().size(), CalculatorHistory::LIMIT);
+    EXPECT_EQ(model.history()[0].expression, "31×10");
+
+    const Point top_row = app->layout().history_list().origin();
+    desktop.wheel(top_row, 3);
+    EXPECT_EQ(model.history().first(), 0) << "the list is closed";
+    desktop.click(CalculatorLayout::HISTORY_BUTTON.center());
+    desktop.wheel(top_row, 100);
+    desktop.click(top_row);
+    EXPECT_EQ(model.shown(), "2*70");
+    EXPECT_FALSE(app->layout().history_shown());
+    desktop.press("enter");
+    EXPECT_EQ(model.history().first(), 0);
+}
+
+} // namespace
