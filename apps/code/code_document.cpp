@@ -1,7 +1,5 @@
 #include "apps/code/code_document.h"
 
-#include <fmt/core.h>
-
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
 #include "lib/ui/editing/ruby_highlighter.h"

@@ -11,18 +11,6 @@ constexpr int THUMB_WIDTH = 4, THUMB_MARGIN = 4, SHORTEST_THUMB = 20, LOWEST_SCR
 constexpr Color THUMB_COLOR = 0x50FFFFFF;
 constexpr int RING_GAP = 2;
 
-// It looks at no more of the text than fits, however long that is.
-std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font) {
-    size_t size = 0;
-    for (const Utf8::Character& character : Utf8::Characters(text)) {
-        room -= Gfx::text_width(character.bytes, font);
-        if (room < 0)
-            break;
-        size += character.bytes.size();
-    }
-    return text.substr(0, size);
-}
-
 // The bytes of an over-long line that go into its first row. A space just past the limit lets the row be full.
 size_t row_end(std::string_view line, size_t limit) {
     const size_t space = line.substr(0, limit + 1).rfind(' ');
@@ -33,6 +21,17 @@ size_t row_end(std::string_view line, size_t limit) {
 
 int UI::mono_w() {
     return Gfx::text_width("M", Gfx::MONO);
+}
+
+std::string_view UI::fitting_beginning(std::string_view text, int64_t room, FontId font) {
+    size_t size = 0;
+    for (const Utf8::Character& character : Utf8::Characters(text)) {
+        room -= Gfx::text_width(character.bytes, font);
+        if (room < 0)
+            break;
+        size += character.bytes.size();
+    }
+    return text.substr(0, size);
 }
 
 std::string UI::ellipsis(std::string_view text, int room, FontId font) {

@@ -19,6 +19,8 @@ constexpr int CONTROL_RADIUS = 7;
 // The width of a character of the fixed-width font.
 int mono_w();
 
+// The longest beginning that fits into `room` pixels. It looks no further, however long the text is.
+std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // The text if it fits into `room` pixels, else its longest fitting beginning with an ellipsis.
 std::string ellipsis(std::string_view text, int room, FontId font = Gfx::UI);
 // Draws that, and answers the x after it.

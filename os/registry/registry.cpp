@@ -2,6 +2,7 @@
 
 #include "apps/calculator/calculator.h"
 #include "apps/code/code.h"
+#include "apps/files/files.h"
 #include "apps/games/checkers/checkers.h"
 #include "apps/games/chess/chess.h"
 #include "apps/games/color_cube/color_cube.h"
@@ -9,6 +10,7 @@
 #include "apps/games/theseus/theseus.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/music/music.h"
+#include "apps/notes/notes.h"
 #include "apps/paint/paint.h"
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
@@ -26,11 +28,13 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Code>("Code"),
 
         // Everyday tools
+        entry<Files>("Files"),
         entry<Music>("Music"),
         entry<Calculator>("Calculator"),
 
         // Drawing and writing
         entry<Paint>("Paint"),
+        entry<Notes>("Notes"),
 
         // Games
         entry<Chess>("Chess", LAUNCHER),

@@ -1,0 +1,156 @@
+#include "apps/files/files.h"
+
+namespace {
+
+using enum FilesPart::Kind;
+
+constexpr int WHEEL_ROWS = 3;
+
+} // namespace
+
+void Files::opened() {
+    resized(client_size());
+    browser_.refresh();
+}
+
+void Files::open_file(const std::string& name) {
+    browser_.reveal(name);
+    invalidate();
+}
+
+void Files::tick() {
+    if (Port::ticks() < next_poll_)
+        return;
+    next_poll_ = Port::ticks() + POLL_TICKS;
+    if (browser_.poll())
+        invalidate();
+}
+
+FilesPart Files::part_at(Point point) const {
+    return browser_.deleting() ? layout().dialog_part_at(point) : layout().part_at(point, browser_.list());
+}
+
+void Files::mouse(const MouseEvent& event) {
+    const FilesPart part = part_at(event.position());
+    if (event.is_drag() || (event.is_move() && part == pointer_.hover))
+        return;
+    if (event.is_move())
+        pointer_.hover = part;
+    else if (event.is_press())
+        press(part, event.is_double_click());
+    else if (event.is_release())
+        release(part);
+    else
+        wheel(event);
+    invalidate();
+}
+
+void Files::press(FilesPart part, bool double_click) {
+    pointer_.pressed = part;
+    if (browser_.renaming() && part != FilesPart{ROW, browser_.list().selected()})
+        browser_.commit_rename();
+    browser_.set_searching(part.kind == SEARCH);
+    switch (part.kind) {
+    case FILTER: browser_.list().choose_filter(part.index); return browser_.refresh();
+    case NAME_TITLE:
+    case SIZE_TITLE: browser_.list().sort_by(part.kind == SIZE_TITLE); return browser_.refresh();
+    case ROW:
+        browser_.select_row(part.index);
+        if (double_click)
+            browser_.open_selected();
+        break;
+    default: break;
+    }
+}
+
+// Buttons act on the release, and only if the pointer is still on them.
+void Files::release(FilesPart part) {
+    if (std::exchange(pointer_.pressed, {}) != part)
+        return;
+    switch (part.kind) {
+    case TOOL: return run_tool(FilesTool(part.index));
+    case PREVIEW_CLOSE: return browser_.preview().close();
+    case CANCEL: return browser_.cancel_delete();
+    case DELETE: return browser_.confirm_delete();
+    default: break;
+    }
+}
+
+void Files::run_tool(FilesTool tool) {
+    switch (tool) {
+    case FilesTool::NEW: return browser_.new_file();
+    case FilesTool::RENAME: return browser_.start_rename();
+    case FilesTool::DUPLICATE: return browser_.duplicate_selected();
+    case FilesTool::DELETE: return browser_.ask_delete();
+    }
+}
+
+void Files::wheel(const MouseEvent& event) {
+    if (layout().over_preview(event.x))
+        browser_.preview().scroll(event.wheel * WHEEL_ROWS);
+    else
+        browser_.list().scroll(event.wheel * WHEEL_ROWS);
+}
+
+void Files::key(const KeyEvent& event) {
+    if (browser_.deleting())
+        confirm_key(event.key);
+    else if (browser_.renaming())
+        browser_.rename_key(event);
+    else if (browser_.is_searching())
+        browser_.search_key(event);
+    else if (event.ctrl)
+        control_key(event.key);
+    else
+        list_key(event);
+    invalidate();
+}
+
+void Files::confirm_key(Key key) {
+    if (key == Key::ENTER)
+        browser_.confirm_delete();
+    else if (key == Key::ESC)
+        browser_.cancel_delete();
+}
+
+void Files::control_key(Key key) {
+    if (key == Key::N)
+        browser_.new_file();
+    else if (key == Key::D)
+        browser_.duplicate_selected();
+    else if (key == Key::F && focus_search())
+        browser_.select_query();
+}
+
+void Files::list_key(const KeyEvent& event) {
+    const FileList& list = browser_.list();
+    switch (event.key) {
+    case Key::UP: return browser_.select_row(list.selected() - 1);
+    case Key::DOWN: return browser_.select_row(list.selected() + 1);
+    case Key::HOME: return browser_.select_row(0);
+    case Key::END: return browser_.select_row(list.size() - 1);
+    case Key::PAGE_UP: return page(-1);
+    case Key::PAGE_DOWN: return page(1);
+    case Key::ENTER: return browser_.open_selected();
+    case Key::SPACE: return browser_.toggle_preview();
+    case Key::DELETE: return browser_.ask_delete();
+    case Key::F2: return browser_.start_rename();
+    case Key::ESC: return browser_.close_preview_or_search();
+    default:
+        if (event.is_printable() && focus_search())
+            browser_.search_key(event);
+    }
+}
+
+void Files::page(int direction) {
+    if (const auto pane = layout().preview)
+        browser_.preview().scroll(direction * FilePreview::rows_shown(*pane));
+    else
+        browser_.select_row(browser_.list().selected() + direction * layout().visible_rows());
+}
+
+// It fails in a window that is too narrow for the search box.
+bool Files::focus_search() {
+    browser_.set_searching(layout().search.has_value());
+    return browser_.is_searching();
+}

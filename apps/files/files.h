@@ -1,0 +1,45 @@
+#pragma once
+
+#include "apps/files/files_painter.h"
+#include "lib/desktop/app.h"
+#include "lib/platform/port.h"
+
+// The file manager's window: it turns the pointer and the keys into the actions of its browser.
+class Files final : public App {
+public:
+    static constexpr Ticks POLL_TICKS = 100;
+
+    std::string title() const override { return "Files"; }
+    std::string icon_glyph() const override { return "☰"; }
+    Color icon_color() const override { return 0xFF0EA5E9; }
+    Size initial_size() const override { return {820, 480}; }
+
+    void opened() override;
+    void open_file(const std::string& name) override;
+    void resized(Size) override { browser_.list().set_visible_rows(layout().visible_rows()); }
+    void tick() override;
+    void draw(Canvas& canvas) override { FilesPainter(canvas, browser_, pointer_).draw(); }
+    void key(const KeyEvent& event) override;
+    void mouse(const MouseEvent& event) override;
+
+    const FileBrowser& browser() const { return browser_; }
+
+private:
+    FilesLayout layout() const { return {client_size(), browser_.preview().is_open()}; }
+    FilesPart part_at(Point point) const;
+
+    void press(FilesPart part, bool double_click);
+    void release(FilesPart part);
+    void run_tool(FilesTool tool);
+    void wheel(const MouseEvent& event);
+
+    void confirm_key(Key key);
+    void control_key(Key key);
+    void list_key(const KeyEvent& event);
+    void page(int direction);
+    bool focus_search();
+
+    FileBrowser browser_;
+    FilesPointer pointer_;
+    Ticks next_poll_ = 0;
+};

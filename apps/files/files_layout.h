@@ -1,0 +1,35 @@
+#pragma once
+
+#include "apps/files/file_list.h"
+#include "lib/ui/cell_grid.h"
+
+// What the pointer is over in a Files window. The index tells filters, tools and rows apart.
+struct FilesPart {
+    enum class Kind { NOWHERE, FILTER, TOOL, SEARCH, NAME_TITLE, SIZE_TITLE, ROW, PREVIEW_CLOSE, CANCEL, DELETE };
+
+    Kind kind = Kind::NOWHERE;
+    int index = 0;
+
+    bool operator==(const FilesPart&) const = default;
+};
+
+enum class FilesTool { NEW, RENAME, DUPLICATE, DELETE };
+
+// Where everything lies in a Files window of some size. What there is no room for is left out.
+struct FilesLayout {
+    static constexpr int MARGIN = 16, ROW_H = 36;
+    static constexpr std::string_view TOOL_LABELS[] = {"New", "Rename", "Duplicate", "Delete"};
+
+    FilesLayout(Size client, bool preview_open);
+
+    int visible_rows() const { return std::max(list.height() / ROW_H, 1); }
+    bool over_preview(int x) const { return preview && x >= preview->left(); }
+    FilesPart part_at(Point point, const FileList& files) const;
+    FilesPart dialog_part_at(Point point) const;
+
+    bool narrow; // The sidebar shows only glyphs.
+    Rect sidebar, toolbar, titles, list;
+    CellGrid filters, tools;
+    std::optional<Rect> search, preview, status;
+    Rect dialog, cancel_button, delete_button;
+};

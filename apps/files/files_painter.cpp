@@ -1,0 +1,149 @@
+#include "apps/files/files_painter.h"
+
+#include "lib/base/text.h"
+#include "lib/storage/file_store.h"
+#include "lib/system/velmar.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+using enum FilesPart::Kind;
+
+constexpr int MARGIN = FilesLayout::MARGIN, ROW_H = FilesLayout::ROW_H, RADIUS = 8, DIALOG_RADIUS = 12;
+constexpr Color CURRENT_FILTER = 0x26FFFFFF, HOT_FILTER = 0x14FFFFFF, HOT_ROW = 0x12FFFFFF;
+constexpr Color VEIL = 0x80000000, DIALOG_RIM = 0x30FFFFFF;
+constexpr std::string_view KEY_HINT = "Enter open   Space preview   F2 rename   Ctrl+D duplicate   Del delete";
+
+} // namespace
+
+void FilesPainter::draw() {
+    canvas_.clear(Theme::WINDOW);
+    draw_sidebar();
+    draw_toolbar();
+    draw_titles();
+    draw_list();
+    if (layout_.preview)
+        browser_.preview().draw(canvas_, *layout_.preview, is_hot({PREVIEW_CLOSE}));
+    if (layout_.status)
+        draw_status_bar(*layout_.status);
+    if (browser_.deleting())
+        draw_delete_dialog(*browser_.deleting());
+}
+
+void FilesPainter::draw_sidebar() {
+    canvas_.fill(layout_.sidebar, Theme::PANEL);
+    canvas_.fill(layout_.sidebar.right_strip(1), Theme::BORDER);
+    if (!layout_.narrow)
+        canvas_.text(MARGIN + 4, MARGIN + 4, "Files", Theme::TEXT, Gfx::TITLE);
+    for (int index = 0; index < layout_.filters.count(); ++index)
+        draw_filter(index);
+}
+
+void FilesPainter::draw_filter(int index) {
+    const FileFilter& filter = FileCatalog::FILTERS[index];
+    const Rect box = layout_.filters.rect(index);
+    const bool current = index == list_.filter();
+    const int y = box.top() + 9;
+    if (current || is_hot({FILTER, index}))
+        canvas_.rrect(box, RADIUS, current ? CURRENT_FILTER : HOT_FILTER);
+    if (current)
+        canvas_.rrect(box.left(), y, 3, 16, 1, Theme::accent());
+    const int glyph_x = layout_.narrow ? box.centered({Canvas::text_w(filter.glyph), 0}).left() : 26;
+    canvas_.text(glyph_x, y, filter.glyph, current ? Theme::accent() : Theme::DIM);
+    if (!layout_.narrow)
+        canvas_.text(50, y, filter.label, current ? Theme::TEXT : Theme::DIM, current ? Gfx::BOLD : Gfx::UI);
+}
+
+void FilesPainter::draw_toolbar() {
+    for (int index = 0; index < layout_.tools.count(); ++index)
+        draw_tool_button(index);
+    if (layout_.search)
+        browser_.search_field().draw(canvas_, *layout_.search,
+                                     {.focused = browser_.is_searching(), .placeholder = "Search  (Ctrl+F)"});
+    canvas_.fill(layout_.toolbar.bottom_strip(1), Theme::BORDER);
+}
+
+void FilesPainter::draw_tool_button(int index) {
+    const Rect box = layout_.tools.rect(index);
+    const std::string label = UI::ellipsis(FilesLayout::TOOL_LABELS[index], box.width() - 8);
+    const bool is_new = FilesTool(index) == FilesTool::NEW;
+    if (!is_new && list_.names().empty()) {
+        UI::disabled_button(canvas_, box, label);
+        return;
+    }
+    Color color = is_new ? Theme::accent() : Theme::PANEL;
+    if (pointer_.pressed == FilesPart{TOOL, index})
+        color = Gfx::mix(color, Gfx::BLACK, 0.2);
+    else if (is_hot({TOOL, index}))
+        color = Gfx::mix(color, Gfx::WHITE, 0.1);
+    canvas_.rrect(box, RADIUS, color);
+    canvas_.text_center(box, label, Theme::TEXT);
+}
+
+void FilesPainter::draw_titles() {
+    std::string name = "Name", size = "Size";
+    (list_.order().by_size ? size : name) += list_.order().descending ? " ▼" : " ▲";
+    const Rect titles = layout_.titles.inset(MARGIN + 42, 8, MARGIN, 0);
+    canvas_.text(titles.origin(), name, is_hot({NAME_TITLE}) ? Theme::TEXT : Theme::FAINT, Gfx::SMALL);
+    canvas_.text(titles.right_strip(Canvas::text_w(size, Gfx::SMALL)).origin(), size,
+                 is_hot({SIZE_TITLE}) ? Theme::TEXT : Theme::FAINT, Gfx::SMALL);
+}
+
+void FilesPainter::draw_list() {
+    if (list_.names().empty())
+        return draw_empty_list();
+    const int first = list_.first_row(), shown = layout_.visible_rows();
+    const auto clip = canvas_.clipped(layout_.list);
+    for (int row = first; row < list_.size() && row <= first + shown; ++row)
+        draw_row(row, layout_.list.top_strip(ROW_H).inset(8, 0).moved(0, (row - first) * ROW_H));
+    UI::scrollbar(canvas_, layout_.list, first, shown, list_.size());
+}
+
+void FilesPainter::draw_row(int row, Rect slot) {
+    const std::string& name = list_.names()[row];
+    const Point corner = slot.origin();
+    if (row == list_.selected() || is_hot({ROW, row}))
+        canvas_.rrect(slot.inset(0, 2), RADIUS, row == list_.selected() ? Theme::SELECTION : HOT_ROW);
+    FileKind::of(name).draw_icon(canvas_, corner.moved(10, 6));
+
+    const std::string size = FileCatalog::human_size(FileCatalog::size_of(name));
+    const int size_x = slot.right() - 8 - Canvas::text_w(size), name_w = size_x - MARGIN - (corner.x + 46);
+    canvas_.text(size_x, corner.y + 10, size, Theme::DIM);
+    if (browser_.renaming() == name)
+        browser_.rename_field().draw(canvas_, Rect::at(corner.moved(44, 4), {name_w, ROW_H - 8}), {.focused = true});
+    else
+        UI::text_fit(canvas_, corner.moved(50, 10), name, name_w - 4, Theme::TEXT);
+}
+
+void FilesPainter::draw_empty_list() {
+    const std::string& query = browser_.search_field().text();
+    const Rect box = layout_.list.inset(0, 0, 0, 20);
+    canvas_.text_center(box, query.empty() ? "No files here yet" : "Nothing matches \"" + query + "\"", Theme::DIM);
+    canvas_.text_center(box.moved(0, 24), "Ctrl+N makes a new file", Theme::FAINT, Gfx::SMALL);
+}
+
+void FilesPainter::draw_status_bar(Rect bar) {
+    canvas_.fill(bar, Theme::PANEL);
+    canvas_.fill(bar.top_strip(1), Theme::BORDER);
+    const std::string summary =
+        fmt::format("{}  •  {}  •  {}", Text::counted(list_.size(), "file"),
+                    FileCatalog::human_size(FileCatalog::total_bytes(list_.names())), Velmar::files().storage());
+    const int summary_end = canvas_.text(bar.origin().moved(MARGIN, 8), summary, Theme::DIM, Gfx::SMALL);
+    const int hint_x = bar.right() - MARGIN - Canvas::text_w(KEY_HINT, Gfx::SMALL);
+    if (hint_x > summary_end + MARGIN)
+        canvas_.text(hint_x, bar.top() + 8, KEY_HINT, Theme::FAINT, Gfx::SMALL);
+}
+
+void FilesPainter::draw_delete_dialog(std::string_view name) {
+    const Rect box = layout_.dialog, content = box.inset(20);
+    canvas_.fill(canvas_.bounds(), VEIL);
+    canvas_.shadow(box, DIALOG_RADIUS, 20, 140);
+    canvas_.rrect(box, DIALOG_RADIUS, Theme::PANEL);
+    canvas_.rrect_line(box, DIALOG_RADIUS, DIALOG_RIM);
+    canvas_.text(content.origin(), "Delete this file?", Theme::TEXT, Gfx::BOLD);
+    canvas_.text(content.origin().moved(0, 50), "This cannot be undone.", Theme::FAINT, Gfx::SMALL);
+    canvas_.button(layout_.cancel_button, "Cancel", {.hot = is_hot({CANCEL})});
+    canvas_.button(layout_.delete_button, "Delete", {.hot = is_hot({DELETE}), .primary = true});
+    const auto clip = canvas_.clipped(content);
+    canvas_.text(content.origin().moved(0, 28), name, Theme::DIM);
+}

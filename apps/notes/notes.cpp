@@ -1,0 +1,201 @@
+#include "apps/notes/notes.h"
+
+#include "apps/notes/note_files.h"
+#include "lib/base/utf8.h"
+#include "lib/ui/clipboard.h"
+
+namespace {
+
+constexpr int WHEEL_LINES = 3;
+
+} // namespace
+
+void Notes::tick() {
+    if (!state_.note.exists() && state_.list.query.empty())
+        open_first_note();
+    if (state_.note.modified() && Port::ticks() >= save_at_)
+        save();
+}
+
+void Notes::refresh_list() {
+    state_.list.refresh(layout());
+    invalidate();
+}
+
+void Notes::scroll_to_cursor() {
+    state_.view.scroll_to_cursor(buffer(), layout());
+    invalidate();
+}
+
+void Notes::open_first_note() {
+    NoteFiles::welcome_if_none();
+    show(NoteFiles::all_names().front());
+}
+
+void Notes::open_note(std::string name) {
+    if (name == state_.note.name())
+        return;
+    state_.note.leave();
+    show(std::move(name));
+}
+
+void Notes::show(std::string name) {
+    state_.note = ShownNote(std::move(name));
+    state_.view = {};
+    scroll_to_cursor();
+    refresh_list();
+}
+
+void Notes::new_note() {
+    state_.note.leave();
+    state_.list.query.clear();
+    state_.list.searching = false;
+    show(NoteFiles::create());
+}
+
+void Notes::delete_note() {
+    if (!state_.note.exists())
+        return;
+    const std::vector<std::string>& names = state_.list.names;
+    const int row = state_.list.index_of(state_.note.name()).value_or(0);
+    state_.note.remove();
+    refresh_list();
+    if (names.empty())
+        new_note();
+    else
+        show(names[std::min(row, count_of(names) - 1)]);
+}
+
+void Notes::save() {
+    state_.note.save();
+    refresh_list();
+}
+
+void Notes::key(const KeyEvent& event) {
+    if (event.ctrl)
+        control_key(event.key);
+    else if (state_.list.searching)
+        search_key(event);
+    else
+        edit_key(event);
+    save_at_ = Port::ticks() + SAVE_DELAY;
+    scroll_to_cursor();
+}
+
+void Notes::control_key(Key key) {
+    switch (key) {
+    case Key::N: return new_note();
+    case Key::S: return save();
+    case Key::A: return buffer().select_all();
+    case Key::Z: return buffer().undo();
+    case Key::F: state_.list.searching = true; break;
+    case Key::C:
+    case Key::X:
+        if (buffer().has_selection())
+            Clipboard::set_text(buffer().selected_text());
+        if (buffer().has_selection() && key == Key::X)
+            buffer().erase_selection();
+        break;
+    case Key::V:
+        if (!Clipboard::empty())
+            buffer().insert(Clipboard::text());
+        break;
+    default: break;
+    }
+}
+
+void Notes::search_key(const KeyEvent& event) {
+    std::string& query = state_.list.query;
+    switch (event.key) {
+    case Key::ESC: query.clear(); [[fallthrough]];
+    case Key::ENTER:
+    case Key::DOWN:
+    case Key::TAB: return end_search();
+    case Key::BACKSPACE: query.resize(Utf8::previous(query, query.size())); break;
+    default: query += event.text();
+    }
+    refresh_list();
+}
+
+void Notes::end_search() {
+    NoteList& list = state_.list;
+    list.searching = false;
+    refresh_list();
+    if (!list.names.empty() && !list.index_of(state_.note.name()))
+        open_note(list.names.front());
+}
+
+void Notes::edit_key(const KeyEvent& event) {
+    TextBuffer& text = buffer();
+    const Selecting selecting = event.shift ? Selecting::YES : Selecting::NO;
+    switch (event.key) {
+    case Key::ENTER: return text.insert("\n");
+    case Key::TAB: return text.tab();
+    case Key::BACKSPACE: return text.backspace();
+    case Key::DELETE: return text.delete_forward();
+    case Key::LEFT: return text.move_left(selecting);
+    case Key::RIGHT: return text.move_right(selecting);
+    case Key::UP: return text.move_vertically(-1, selecting);
+    case Key::DOWN: return text.move_vertically(1, selecting);
+    case Key::PAGE_UP: return text.move_vertically(-layout().visible_lines(), selecting);
+    case Key::PAGE_DOWN: return text.move_vertically(layout().visible_lines(), selecting);
+    case Key::HOME: return text.move_home(selecting);
+    case Key::END: return text.move_end(selecting);
+    default:
+        if (event.is_printable())
+            text.insert(event.text());
+    }
+}
+
+void Notes::mouse(const MouseEvent& event) {
+    switch (event.kind) {
+    case MouseEvent::Kind::DOWN: return press(event);
+    case MouseEvent::Kind::WHEEL: return wheel(event);
+    case MouseEvent::Kind::UP: selecting_ = false; break;
+    case MouseEvent::Kind::MOVE:
+        if (const NotesHover hover = hover_at(event.position()); std::exchange(state_.hover, hover) != hover)
+            invalidate();
+        break;
+    case MouseEvent::Kind::DRAG:
+        if (selecting_) {
+            point_into_text(event.position(), Selecting::YES);
+            scroll_to_cursor();
+        }
+    }
+}
+
+NotesHover Notes::hover_at(Point pointer) const {
+    return {.item = state_.list.item_at(pointer),
+            .new_button = NotesLayout::NEW_BUTTON.contains(pointer),
+            .delete_button = layout().delete_button().contains(pointer)};
+}
+
+void Notes::press(const MouseEvent& event) {
+    const NotesHover target = hover_at(event.position());
+    state_.list.searching = NotesLayout::SEARCH.contains(event.position());
+    if (target.new_button) {
+        new_note();
+    } else if (target.delete_button) {
+        delete_note();
+    } else if (target.item) {
+        open_note(state_.list.names[*target.item]);
+    } else if (layout().paper().contains(event.position())) {
+        point_into_text(event.position(), Selecting::NO);
+        if (event.is_double_click())
+            buffer().select_word();
+        selecting_ = true;
+    }
+    invalidate();
+}
+
+void Notes::point_into_text(Point pointer, Selecting selecting) {
+    buffer().move_to(state_.view.position_at(pointer, buffer(), layout()), selecting);
+}
+
+void Notes::wheel(const MouseEvent& event) {
+    if (event.x < NotesLayout::LIST_W)
+        state_.list.scroll(event.wheel, layout());
+    else
+        state_.view.scroll_lines(event.wheel * WHEEL_LINES, buffer());
+    invalidate();
+}

@@ -1,0 +1,102 @@
+#include "apps/notes/notes_painter.h"
+
+#include "apps/notes/note_files.h"
+#include "lib/base/utf8.h"
+#include "lib/gfx/theme.h"
+#include "lib/storage/file_store.h"
+#include "lib/system/velmar.h"
+
+namespace {
+
+constexpr Color PAPER = 0xFFF3E5A6, PAPER_EDGE = 0xFFE5D07C, INK = 0xFF2C2613, FADED_INK = 0xFF7B6F45;
+constexpr Color PAPER_SELECTION = 0x603B82F6, HOT_ITEM = 0x18FFFFFF, BUTTON = 0x20000000, HOT_BUTTON = 0x40000000;
+constexpr int MARGIN = NotesLayout::MARGIN, ITEM_H = NotesLayout::ITEM_H, LINE_H = NotesLayout::LINE_H;
+constexpr int RADIUS = 8, CURSOR_W = 2, SAVE_STATE_W = 70, LINE_BREAK_W = 6;
+
+} // namespace
+
+void NotesPainter::draw() {
+    canvas_.fill(layout_.panel(), Theme::PANEL);
+    draw_search();
+    canvas_.button(NotesLayout::NEW_BUTTON, "+  New note", {.hot = state_.hover.new_button});
+    draw_list();
+    draw_header();
+    draw_paper();
+}
+
+void NotesPainter::draw_search() {
+    const NoteList& list = state_.list;
+    const Rect box = NotesLayout::SEARCH;
+    const Point place = box.origin().moved(12, 8);
+    canvas_.rrect(box, RADIUS, Theme::FIELD);
+    canvas_.rrect_line(box, RADIUS, list.searching ? Theme::accent() : Theme::BORDER);
+
+    const auto clip = canvas_.clipped(box.inset(8, 0));
+    const int end = canvas_.text(place, list.query, Theme::TEXT);
+    if (list.searching)
+        canvas_.fill(end + 1, place.y - 1, CURSOR_W, 18, Theme::accent());
+    else if (list.query.empty())
+        canvas_.text(place, "Search", Theme::FAINT);
+}
+
+void NotesPainter::draw_list() {
+    const NoteList& list = state_.list;
+    const Rect area = layout_.list();
+    const auto clip = canvas_.clipped(area);
+    for (int row = 0; row < layout_.visible_items() && list.first_row + row < count_of(list.names); ++row)
+        draw_item(list.first_row + row, area.top_strip(ITEM_H).moved(0, row * ITEM_H));
+    if (list.names.empty())
+        canvas_.text_center(area.top_strip(20).moved(0, 8), "No note has that text", Theme::FAINT, Gfx::SMALL);
+}
+
+void NotesPainter::draw_item(int item, Rect row) {
+    const std::string& name = state_.list.names[item];
+    const bool shown = name == state_.note.name();
+    if (shown || item == state_.hover.item)
+        canvas_.rrect(row.inset(6, 2), RADIUS, shown ? Theme::BORDER : HOT_ITEM);
+    canvas_.rrect(row.inset(14, 12).with_width(4), 2, shown ? PAPER : PAPER_EDGE);
+
+    const auto clip = canvas_.clipped(row.inset(0, 0, 14, 0));
+    const auto [title, preview] = NoteFiles::summary_of(Velmar::files().read(name));
+    canvas_.text(row.origin().moved(28, 8), title, Theme::TEXT, Gfx::BOLD);
+    canvas_.text(row.origin().moved(28, 27), preview, Theme::DIM, Gfx::SMALL);
+}
+
+void NotesPainter::draw_header() {
+    canvas_.fill(layout_.header(), PAPER_EDGE);
+    if (!layout_.delete_button().empty())
+        draw_delete_button(layout_.delete_button());
+    const auto clip =
+        canvas_.clipped(layout_.header().inset(0, 0, SAVE_STATE_W + NotesLayout::DELETE_W + 2 * MARGIN, 0));
+    canvas_.text(NotesLayout::TEXT_ORIGIN.x, 13, state_.note.heading(), INK, Gfx::BOLD);
+}
+
+// With the save state beside it.
+void NotesPainter::draw_delete_button(Rect box) {
+    const std::string_view word = state_.note.modified() ? "Editing…" : "Saved";
+    canvas_.rrect(box, 7, state_.hover.delete_button ? HOT_BUTTON : BUTTON);
+    canvas_.text_center(box, "Delete", INK);
+    canvas_.text(box.left() - MARGIN - Canvas::text_w(word, Gfx::SMALL), 15, word, FADED_INK, Gfx::SMALL);
+}
+
+void NotesPainter::draw_paper() {
+    const auto [first_line, scroll_x] = state_.view;
+    canvas_.fill(layout_.paper(), PAPER);
+    const auto clip = canvas_.clipped(layout_.paper().inset(4, 0));
+    for (int row = 0; row < layout_.visible_lines() && first_line + row < state_.note.buffer().line_count(); ++row)
+        draw_line(first_line + row, NotesLayout::TEXT_ORIGIN.moved(-scroll_x, row * LINE_H));
+}
+
+void NotesPainter::draw_line(int line, Point place) {
+    const TextBuffer& buffer = state_.note.buffer();
+    const std::string& text = buffer.line(line);
+    if (const auto [first, last] = buffer.selected_columns(line); last > first) {
+        const int from = NoteView::x_of(text, first);
+        const int to = NoteView::x_of(text, last) + (last > Utf8::length(text) ? LINE_BREAK_W : 0);
+        canvas_.fill(place.x + from, place.y, to - from, LINE_H, PAPER_SELECTION);
+    }
+    canvas_.text(place.moved(0, 2), text, INK);
+    if (line == buffer.cursor().line && !state_.list.searching)
+        canvas_.fill(place.x + NoteView::x_of(text, buffer.cursor().column), place.y + 1, CURSOR_W, LINE_H - 2,
+                     Theme::accent());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "apps/notes/note_list.h"
+#include "apps/notes/note_view.h"
+#include "apps/notes/shown_note.h"
+#include "lib/gfx/canvas.h"
+
+// What the pointer is over in a Notes window.
+struct NotesHover {
+    std::optional<int> item;
+    bool new_button = false, delete_button = false;
+
+    bool operator==(const NotesHover&) const = default;
+};
+
+// All that a Notes window shows.
+struct NotesState {
+    NoteList list;
+    ShownNote note;
+    NoteView view;
+    NotesHover hover;
+};
+
+// Draws a Notes window once.
+class NotesPainter {
+public:
+    NotesPainter(Canvas& canvas, const NotesState& state) : canvas_(canvas), state_(state), layout_{canvas.size()} {}
+
+    void draw();
+
+private:
+    void draw_search();
+    void draw_list();
+    void draw_item(int item, Rect row);
+    void draw_header();
+    void draw_delete_button(Rect box);
+    void draw_paper();
+    void draw_line(int line, Point place);
+
+    Canvas& canvas_;
+    const NotesState& state_;
+    const NotesLayout layout_;
+};

@@ -1,0 +1,230 @@
+#include <gmock/gmock.h>
+
+#include "apps/files/files.h"
+#include "apps/files/recent_files.h"
+#include "lib/base/text.h"
+#include "lib/gfx/paint_file.h"
+#include "lib/ui/clipboard.h"
+#include "tests/support/desktop/test_desktop.h"
+#include "tests/support/disk/memory_disk.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST(FileCatalog, KindsAndSizesInWords) {
+    const std::pair<const char*, const char*> kinds[] = {
+        {".rb", "Ruby source"}, {"x.RB", "File"},    {"a.rb.txt", "Text"},  {"README.md", "Text"},
+        {"note-3", "Text"},     {".hidden", "File"}, {"a.paint", "Picture"}};
+    for (const auto& [name, kind] : kinds)
+        EXPECT_EQ(FileKind::of(name).name, kind) << name;
+    const std::pair<int64_t, const char*> sizes[] = {{1023, "1023 B"},       {1076, "1.1 KB"}, {1280, "1.2 KB"},
+                                                     {MIB - 1, "1024.0 KB"}, {MIB, "1.0 MB"},  {2 * GIB, "2048.0 MB"}};
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(FileCatalog::human_size(bytes), text);
+}
+
+TEST(FilesLayout, PartsGoAsTheWindowShrinks) {
+    const FilesLayout full({820, 480}, true);
+    EXPECT_EQ(full.filters.rect(5), Rect::at(10, 264, 164, 34));
+    EXPECT_EQ(full.tools.rect(3), Rect::at(452, 14, 76, 32));
+    EXPECT_EQ(full.search, Rect::at(604, 14, 200, 32));
+    EXPECT_EQ(full.list, Rect::at(184, 88, 318, 362));
+    EXPECT_EQ(full.preview, Rect::at(502, 60, 318, 390));
+    EXPECT_EQ(full.delete_button, Rect::at(464, 268, 96, 34));
+    EXPECT_TRUE(FilesLayout({491, 220}, true).preview && !FilesLayout({490, 220}, true).preview);
+    EXPECT_TRUE(FilesLayout({472, 220}, true).search && !FilesLayout({471, 220}, true).search);
+    EXPECT_TRUE(FilesLayout({472, 220}, true).status && !FilesLayout({472, 219}, true).status);
+}
+
+struct FakeEditor : App {
+    void open_file(const std::string& name) override { opened_file = name; }
+
+    static inline std::string opened_file;
+};
+
+// A window on a disk that holds a.txt (10 bytes), b.rb (10) and c.dat (5).
+struct FilesWindow : testing::Test {
+    FilesWindow() {
+        Velmar::install(
+            {.wm = &desktop.wm(), .sched = &desktop.sched(), .files = &store, .wallpapers = &Velmar::wallpapers()});
+        for (const std::string& name : store.names())
+            store.remove(name);
+        while (!RecentFiles::names().empty())
+            RecentFiles::forget(RecentFiles::names().front());
+        store.write("a.txt", "aaaaaaaaaa");
+        store.write("b.rb", "bbbbbbbbbb");
+        store.write("c.dat", "ccccc");
+        window = desktop.open<Files>();
+    }
+
+    const std::vector<std::string>& listed() const { return window->browser().list().names(); }
+    std::string selected() const { return window->browser().list().selected_file().value_or("(none)"); }
+    const FilePreview& preview() const { return window->browser().preview(); }
+    void poll() { desktop.skip(Files::POLL_TICKS); }
+    void choose_filter(int index) { desktop.click(layout.filters.rect(index).center()); }
+    Point tool(FilesTool which) const { return layout.tools.rect(ordinal(which)).center(); }
+    Point row(int index) const { return layout.list.origin().moved(100, 10 + index * FilesLayout::ROW_H); }
+    void rename_to(const std::string& name) {
+        desktop.press("f2");
+        desktop.type(name + "\n");
+    }
+
+    TestDesktop desktop{{.apps = {Apps::entry<FakeEditor>("Code")}}};
+    std::shared_ptr<MemoryDisk> disk = std::make_shared<MemoryDisk>();
+    FileStore store{VelmarFS(disk)};
+    std::shared_ptr<Files> window;
+    const FilesLayout layout{{820, 480}, false};
+};
+
+TEST_F(FilesWindow, SortingFilteringAndSearchingKeepTheSelectedFile) {
+    const Point size_title = layout.titles.right_strip(20).center();
+    desktop.click(size_title);
+    EXPECT_THAT(listed(), ElementsAre("b.rb", "a.txt", "c.dat"));
+    desktop.click(size_title);
+    EXPECT_THAT(listed(), ElementsAre("c.dat", "a.txt", "b.rb"));
+    EXPECT_EQ(selected(), "a.txt");
+
+    desktop.type("T");
+    desktop.press("down");
+    EXPECT_THAT(listed(), ElementsAre("c.dat", "a.txt"));
+    choose_filter(5);
+    EXPECT_THAT(listed(), ElementsAre("c.dat"));
+    choose_filter(2);
+    for (const char* key : {"f2", "delete", "ctrl+d", "space", "enter", "pgdn", "esc"})
+        desktop.press(key);
+    EXPECT_THAT(listed(), ElementsAre("b.rb"));
+    EXPECT_THAT(desktop.notices(), IsEmpty());
+}
+
+TEST_F(FilesWindow, NewFilesAndCopiesGetFreeNamesAndAreRevealed) {
+    choose_filter(1);
+    desktop.press("ctrl+n");
+    desktop.press("esc");
+    desktop.click(tool(FilesTool::NEW));
+    desktop.click(row(1));
+    EXPECT_THAT(listed(), ElementsAre("untitled-2.txt", "untitled.txt"));
+    desktop.press("ctrl+d");
+    EXPECT_EQ(desktop.last_notice(), "Copied to untitled-copy.txt");
+    EXPECT_EQ(selected(), "untitled-copy.txt");
+
+    for (const auto& [name, second_copy] : {std::pair{"a.b.c", "a.b-copy-2.c"}, {".profile", ".profile-copy-2"}}) {
+        store.write(name, "text");
+        FileCatalog::duplicate(name);
+        EXPECT_EQ(FileCatalog::duplicate(name), second_copy);
+        EXPECT_EQ(store.read(second_copy), "text");
+    }
+}
+
+TEST_F(FilesWindow, ARefusedRenameChangesNothing) {
+    for (const std::string& name : {"  "s, "b.rb"s, std::string(49, 'x')})
+        rename_to(name);
+    EXPECT_THAT(desktop.notices(), ElementsAre("A file needs a name", "b.rb already exists",
+                                               "The disk cannot keep this name: at most 48 bytes"));
+    EXPECT_THAT(store.names(), ElementsAre("a.txt", "b.rb", "c.dat"));
+
+    rename_to(std::string(48, 'x'));
+    store.flush();
+    EXPECT_EQ(FileStore(VelmarFS(disk)).read(std::string(48, 'x')), "aaaaaaaaaa");
+}
+
+TEST_F(FilesWindow, ARenameTakesNoSlashAndTheSelectionAndPreviewFollowIt) {
+    Clipboard::set_text("p/q \nsecond line");
+    desktop.press("space");
+    desktop.press("f2");
+    desktop.type(" z/");
+    desktop.press("ctrl+v");
+    desktop.press("enter");
+    EXPECT_THAT(store.names(), ElementsAre("b.rb", "c.dat", "zpq"));
+    EXPECT_EQ(selected(), "zpq");
+    EXPECT_EQ(preview().name(), "zpq");
+}
+
+TEST_F(FilesWindow, AnActionWhoseFileHasGoneTouchesNoOther) {
+    for (const bool noticed : {false, true}) {
+        for (const char* start : {"delete", "f2"}) {
+            store.write("a.txt", "");
+            window->open_file("a.txt");
+            desktop.press(start);
+            desktop.type("new");
+            store.remove("a.txt");
+            if (noticed)
+                poll();
+            desktop.press("enter");
+            EXPECT_THAT(store.names(), ElementsAre("b.rb", "c.dat")) << start << noticed;
+            desktop.wm().focus(window->window());
+        }
+    }
+    store.remove("b.rb");
+    desktop.press("ctrl+d");
+    EXPECT_THAT(store.names(), ElementsAre("c.dat"));
+    EXPECT_THAT(desktop.notices(), IsEmpty());
+}
+
+TEST_F(FilesWindow, DeletingTakesAWholeClickAndAConfirmation) {
+    desktop.click(row(1));
+    desktop.drag(tool(FilesTool::DUPLICATE), tool(FilesTool::DELETE));
+    EXPECT_FALSE(window->browser().deleting());
+    for (const Rect button : {layout.cancel_button, layout.delete_button}) {
+        EXPECT_EQ(listed().size(), 3u);
+        desktop.click(tool(FilesTool::DELETE));
+        desktop.click(row(0));
+        desktop.click(button.center());
+    }
+    EXPECT_EQ(desktop.last_notice(), "Deleted b.rb");
+    EXPECT_EQ(selected(), "c.dat");
+}
+
+TEST_F(FilesWindow, OpeningGoesToTheAppOrThePreviewAndIsRemembered) {
+    desktop.press("enter");
+    EXPECT_EQ(preview().name(), "a.txt");
+    desktop.double_click(row(1));
+    EXPECT_EQ(FakeEditor::opened_file, "b.rb");
+    EXPECT_THAT(RecentFiles::names(), ElementsAre("b.rb", "a.txt"));
+    for (int number = 1; number < RecentFiles::LIMIT; ++number)
+        RecentFiles::remember(std::to_string(number));
+    EXPECT_THAT(FileCatalog::names(FileCatalog::FILTERS[1], "", {}), ElementsAre("b.rb"));
+}
+
+TEST_F(FilesWindow, ThePreviewScrollsWithinItsTextAndFollowsItsFile) {
+    store.write("a.txt", Text::repeat("row\n", 100));
+    desktop.press("space");
+    desktop.wheel({700, 200}, 100);
+    EXPECT_EQ(preview().first_row(), 86);
+    desktop.press("pgup");
+    EXPECT_EQ(preview().first_row(), 72);
+    store.write("a.txt", Text::repeat("seven..\n", 50));
+    poll();
+    EXPECT_EQ(preview().first_row(), 36);
+    store.remove("a.txt");
+    poll();
+    EXPECT_FALSE(preview().is_open());
+}
+
+TEST_F(FilesWindow, APictureIsShrunkToFitButNeverEnlarged) {
+    const std::pair<Size, Rect> cases[] = {{{640, 380}, Rect::at(526, 144, 270, 160)},
+                                           {{100, 50}, Rect::at(611, 144, 100, 50)},
+                                           {{100, 2000}, Rect::at(654, 144, 14, 282)}};
+    for (const auto& [size, place] : cases) {
+        store.write("p.paint", PaintFile::encode(Canvas(size, Theme::GREEN)));
+        window->open_file("p.paint");
+        desktop.press("enter");
+        poll();
+        EXPECT_EQ(count_pixels(desktop.canvas(), place, Theme::GREEN), place.area());
+        EXPECT_EQ(count_pixels(desktop.canvas(), desktop.canvas().bounds(), Theme::GREEN), place.area());
+    }
+}
+
+TEST_F(FilesWindow, TakesBadBytesAndAMegabyteLine) {
+    const std::string name = "\xFF\xC3É.paint";
+    store.write(name, Text::repeat("ab\xE2\x80", MIB / 4));
+    EXPECT_THAT(FileCatalog::names(FileCatalog::FILTERS[0], "é", {}), ElementsAre(name));
+    window->open_file(name);
+    for (const char* key : {"space", "pgdn", "f2", "end", "backspace", "enter", "ctrl+d"})
+        desktop.press(key);
+    EXPECT_EQ(FileCatalog::size_of("\xFF\xC3É-copy.pain"), MIB);
+}
+
+} // namespace

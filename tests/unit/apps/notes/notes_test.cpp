@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+
+#include "apps/notes/note_files.h"
+#include "apps/notes/notes.h"
+#include "lib/base/text.h"
+#include "lib/ui/clipboard.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::StartsWith;
+
+struct NotesWindow : testing::Test {
+    void open(std::initializer_list<std::pair<std::string, std::string>> files = {}) {
+        for (const auto& [name, text] : files)
+            desktop.files().write(name, text);
+        notes = desktop.open<Notes>();
+    }
+    const std::string& shown() const { return notes->state().note.name(); }
+    const TextBuffer& buffer() const { return notes->state().note.buffer(); }
+    const std::vector<std::string>& listed() const { return notes->state().list.names; }
+    const std::string& stored(std::string_view name) { return desktop.files().read(name); }
+    void click_row(int row) { desktop.click({100, NotesLayout::LIST_TOP + 10 + row * NotesLayout::ITEM_H}); }
+    void click_delete() { desktop.click(NotesLayout{notes->client_size()}.delete_button().center()); }
+    static Point after(std::string_view text, int line) {
+        return NotesLayout::TEXT_ORIGIN.moved(Gfx::text_width(text), line * NotesLayout::LINE_H + 5);
+    }
+
+    TestDesktop desktop;
+    std::shared_ptr<Notes> notes;
+};
+
+TEST(NoteFiles, TheSummaryIsTheFirstTwoLinesWithText) {
+    const auto [title, preview] = NoteFiles::summary_of("   \n  Shopping  \n\n milk \r\neggs");
+    EXPECT_EQ(title, "Shopping");
+    EXPECT_EQ(preview, "milk");
+    EXPECT_EQ(NoteFiles::summary_of(" \n\t\n").title, "New note");
+}
+
+TEST_F(NotesWindow, NotesAreOrderedAndNumberedByTheirNumbers) {
+    for (const char* name :
+         {"note-0", "note-", "note--2", "notes.txt", "note-3-copy", "note-3", "note-007", "note-0d12"})
+        desktop.files().write(name, "x");
+    EXPECT_THAT(NoteFiles::all_names(), ElementsAre("note-0d12", "note-007", "note-3", "note-3-copy"));
+    EXPECT_EQ(NoteFiles::create(), "note-13");
+}
+
+TEST_F(NotesWindow, AHugeNumberNeitherWrapsNorOverwrites) {
+    open({{"note-1", "one"}, {"note-9223372036854775807", "last"}, {"note-99999999999999999999999", "beyond"}});
+    for (const char* expected : {"note-2", "note-3"}) {
+        desktop.press("ctrl+n");
+        desktop.type("text");
+        EXPECT_EQ(shown(), expected);
+    }
+    EXPECT_EQ(stored("note-1") + stored("note-9223372036854775807"), "onelast");
+}
+
+TEST_F(NotesWindow, SavesWhenTheTypingPausesAndOnClosing) {
+    open();
+    const std::string welcome = stored("note-1");
+    EXPECT_THAT(welcome, StartsWith("Welcome to Notes\n"));
+    desktop.type("a");
+    desktop.skip(Notes::SAVE_DELAY - 1);
+    desktop.type("\n");
+    desktop.skip(Notes::SAVE_DELAY - 1);
+    EXPECT_EQ(stored("note-1"), welcome);
+    desktop.skip(1);
+    EXPECT_EQ(stored("note-1"), welcome + "a\n");
+    desktop.type("b");
+    desktop.close();
+    EXPECT_EQ(stored("note-1"), welcome + "a\nb");
+}
+
+TEST_F(NotesWindow, ABlankNoteIsThrownAwayWhenLeft) {
+    open({{"note-1", "one"}, {"note-2", "two"}});
+    desktop.press("ctrl+n");
+    desktop.type(" \n");
+    desktop.press("ctrl+n");
+    EXPECT_EQ(shown(), "note-3");
+    click_row(1);
+    desktop.press("ctrl+a");
+    desktop.press("delete");
+    desktop.close();
+    EXPECT_THAT(NoteFiles::all_names(), ElementsAre("note-1"));
+}
+
+TEST_F(NotesWindow, ABlankNoteStaysIfAnotherWindowHasWrittenInIt) {
+    for (const char* typed : {"", " "}) {
+        open({{"note-1", ""}});
+        desktop.type(typed);
+        const auto blank = notes;
+        open();
+        desktop.type("kept");
+        desktop.close();
+        blank->close_window();
+        desktop.skip(Notes::SAVE_DELAY);
+        EXPECT_EQ(stored("note-1"), "kept");
+    }
+}
+
+TEST_F(NotesWindow, DeletingShowsTheNeighbourAndAtLastANewNote) {
+    open({{"note-1", "one"}, {"note-2", "two"}, {"note-5", "five"}});
+    click_row(1);
+    desktop.type("unsaved");
+    for (const char* text : {"one", "five", ""}) {
+        click_delete();
+        EXPECT_EQ(buffer().text(), text);
+    }
+    desktop.skip(Notes::SAVE_DELAY);
+    EXPECT_THAT(NoteFiles::all_names(), ElementsAre("note-1"));
+}
+
+TEST_F(NotesWindow, ASearchFiltersAtOnceAndOpensTheNewestMatchAtItsEnd) {
+    open({{"note-1", "Milk"}, {"note-2", "list\n\nmore MILK"}, {"note-3", "bread"}});
+    desktop.type("!");
+    desktop.press("ctrl+f");
+    desktop.type("milx");
+    EXPECT_THAT(listed(), ElementsAre());
+    desktop.press("backspace");
+    EXPECT_THAT(listed(), ElementsAre("note-2", "note-1"));
+    EXPECT_EQ(shown(), "note-3");
+    desktop.press("enter");
+    EXPECT_EQ(shown(), "note-2");
+    EXPECT_EQ(stored("note-3"), "bread!");
+    desktop.click(NotesLayout::SEARCH.center());
+    desktop.press("esc");
+    EXPECT_EQ(listed().size(), 3u);
+}
+
+TEST_F(NotesWindow, ThePointerSelectsAndTheClipboardMovesText) {
+    open({{"note-1", "one two three\nfour five"}});
+    desktop.double_click(after("one t", 0));
+    EXPECT_EQ(buffer().selected_text(), "two");
+    desktop.drag(after("one two ", 0).moved(-3, 0), after("four ", 1).moved(-4, 0));
+    desktop.press("ctrl+x");
+    desktop.press("ctrl+c");
+    EXPECT_EQ(Clipboard::text(), "three\nfour");
+    desktop.press("home");
+    desktop.press("ctrl+v");
+    EXPECT_EQ(buffer().text(), "three\nfourone two  five");
+    desktop.press("ctrl+z");
+    EXPECT_EQ(buffer().text(), "one two  five");
+}
+
+TEST_F(NotesWindow, AMegabyteLineOfBadBytesIsEditedAndKept) {
+    const std::string text = Text::repeat("ab\xE2\x80", MIB / 4);
+    open({{"note-1", text}});
+    EXPECT_EQ(desktop.pixel({744, 60}), Theme::accent());
+    desktop.click({750, 60});
+    desktop.type("!");
+    desktop.press("ctrl+s");
+    EXPECT_TRUE(stored("note-1") == text + "!");
+    desktop.press("home");
+    EXPECT_EQ(notes->state().view.scroll_x, 0);
+}
+
+} // namespace
