@@ -4,6 +4,7 @@
 
 #include "lib/desktop/wm.h"
 #include "lib/platform/port.h"
+#include "lib/platform/serial.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/apps.h"
 
@@ -157,6 +158,7 @@ void Velmar::reboot() {
         if (window->is_open())
             window->call([](App& app) { app.closed(); });
     files().flush();
+    Serial::log("Velmar: restarting");
     Port::outb(KEYBOARD_COMMAND, PULSE_RESET);
     Port::outb(RESET_CONTROL, HARD_RESET);
     Port::outb(RESET_CONTROL, HARD_RESET | START_RESET);

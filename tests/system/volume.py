@@ -46,7 +46,9 @@ def write_volume(path, files: dict[str, bytes | str], megabytes=64):
 
 
 def read_volume(path, leaked_blocks=0) -> dict[str, bytes]:
-    """The files of a disk image, in slot order. Raises VolumeError for any inconsistency or unexpected leak."""
+    """The files of a disk image, in slot order. Raises VolumeError for any inconsistency, or unless as many blocks
+    have leaked as `leaked_blocks` says, which is a number or a range."""
+    allowed_leaks = leaked_blocks if isinstance(leaked_blocks, range) else [leaked_blocks]
     disk_blocks = Path(path).stat().st_size // BLOCK
     _require(disk_blocks >= MIN_BLOCKS, "the disk is too small")
     with open(path, "rb") as image:
@@ -74,7 +76,7 @@ def read_volume(path, leaked_blocks=0) -> dict[str, bytes]:
             _require(not any(stored[size:]), f"{name}: its last block is not padded with zeros")
             _require(_checksum(stored[:size]) == checksum, f"{name}: wrong checksum")
             files[name] = stored[:size]
-    _require(len(links) == leaked_blocks, f"{len(links)} leaked blocks")
+    _require(len(links) in allowed_leaks, f"{len(links)} leaked blocks")
     return files
 
 

@@ -1,6 +1,7 @@
 #include "tests/support/machine/real_alarms.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #include <sys/time.h>
 
@@ -15,18 +16,19 @@ void tick(int) {
     }
 }
 
-void set_period(suseconds_t micros) {
-    const itimerval timer{.it_interval = {0, micros}, .it_value = {0, micros}};
+void set_timer(int first_after_millis) {
+    const auto [seconds, millis] = std::div(first_after_millis, 1000);
+    const itimerval timer{.it_interval = {0, 1000}, .it_value = {seconds, millis * 1000}};
     setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 } // namespace
 
-RealAlarms::RealAlarms() {
+RealAlarms::RealAlarms(int first_after_millis) {
     std::signal(SIGPROF, tick);
-    set_period(1000);
+    set_timer(first_after_millis);
 }
 
 RealAlarms::~RealAlarms() {
-    set_period(0);
+    set_timer(0);
 }

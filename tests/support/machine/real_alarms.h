@@ -4,7 +4,8 @@
 // current fake machine ticks and an alarm arrives. Without one, an endless Ruby loop never gives the processor back.
 class RealAlarms {
 public:
-    RealAlarms();
+    // The first alarm may be put off.
+    explicit RealAlarms(int first_after_millis = 1);
     RealAlarms(const RealAlarms&) = delete;
     ~RealAlarms();
 };

@@ -1,52 +1,48 @@
 #include <gtest/gtest.h>
 
-#include "lib/base/dice.h"
 #include "lib/base/text.h"
+#include "lib/live/bindings/bindings.h"
+#include "lib/net/weather/weather_report.h"
 #include "os/registry/registry.h"
 #include "tests/support/lan/networked_desktop.h"
+#include "tests/unit/os/registry/monkey.h"
 
 namespace {
 
-// Works the focused app's window without knowing anything about it.
-class Monkey {
-public:
-    explicit Monkey(TestDesktop& desktop) : desktop_(desktop) {}
+int setting(const char* variable, int by_default) {
+    const char* value = std::getenv(variable);
+    return value ? saturate<int>(Text::to_i(value)) : by_default;
+}
 
-    void act() {
-        switch (dice_.roll(12)) {
-        case 0: return desktop_.resize(any_size());
-        case 1: return desktop_.skip(dice_.roll(300));
-        case 2: return desktop_.wheel(inside(), dice_.roll(9) - 4);
-        case 3: return desktop_.drag(inside(), inside() + inside() - inside(), any_button());
-        case 4: return desktop_.double_click(inside());
-        case 5:
-        case 6: return desktop_.click(inside(), any_button());
-        default:
-            for (int keys = 0; keys < 4 && desktop_.wm().focused(); ++keys)
-                desktop_.window().call([&](App& app) { app.key(any_key()); });
-            return desktop_.skip(1);
-        }
+// The whole system but its drivers, in the hands of a monkey. SHAKE_SEED and SHAKE_EVENTS choose the run.
+class ShakenDesktop : public NetworkedDesktop {
+public:
+    explicit ShakenDesktop(Size screen = {1280, 720}) : NetworkedDesktop({screen, built_in_apps()}) {
+        // Beforehand, because a sanitizer ends the process on the spot.
+        fmt::print(stderr, "SHAKE_SEED={} SHAKE_EVENTS={}\n", seed_, events_);
+        Bindings::install();
+        ShareLink::install(share_link_hooks());
+        answers_pings = true;
+        names = {{std::string(WeatherReport::HOST), SERVER}, {"example.org", SERVER}};
+        web_server = [](const std::string&) {
+            return "HTTP/1.0 200 OK\r\n\r\nOslo|Sunny|+21°C|+20°C|40%|↗5km/h|1016hPa|06:00:01|20:00:02|12:00:03+0200";
+        };
+    }
+
+    // An app that an exception closes raises it again from the frame. A failed task only leaves a line in the log.
+    void shake(const std::function<void(Monkey&)>& move) {
+        Monkey monkey(*this, seed_);
+        while (monkey.events() < events_)
+            ASSERT_NO_THROW(move(monkey)) << "after " << monkey.events() << " events";
+        for (const auto& window : wm().windows())
+            wm().close(window);
+        frame();
+        for (const std::string& line : Text::split(machine().serial, "\n"))
+            EXPECT_FALSE(line.starts_with("task ")) << line;
     }
 
 private:
-    // The extremes come often, because that is where layouts break.
-    Size any_size() { return {dice_.roll(3) ? dice_.roll(1000) : 0, dice_.roll(3) ? dice_.roll(700) : 0}; }
-    Point inside() { return {dice_.roll(desktop_.canvas().w()), dice_.roll(desktop_.canvas().h())}; }
-    MouseButton any_button() { return dice_.roll(4) ? MouseButton::LEFT : MouseButton::RIGHT; }
-
-    KeyEvent any_key() {
-        constexpr int NAMED_KEYS = ordinal(Key::F12) - ordinal(Key::UP) + 1;
-        switch (dice_.roll(6)) {
-        case 0: return KeyEvent::typing(U"\n\n \t\b\x1B"[dice_.roll(6)]);
-        case 1: return KeyEvent::with_ctrl(Key('a' + dice_.roll(26)));
-        case 2: return {Key(ordinal(Key::UP) + dice_.roll(4))};
-        case 3: return {.key = Key(ordinal(Key::UP) + dice_.roll(NAMED_KEYS)), .shift = dice_.roll(3) == 0};
-        default: return KeyEvent::typing(' ' + dice_.roll(95));
-        }
-    }
-
-    TestDesktop& desktop_;
-    Dice dice_{2026};
+    int seed_ = setting("SHAKE_SEED", 1), events_ = setting("SHAKE_EVENTS", 1000);
 };
 
 class EveryApp : public testing::TestWithParam<Apps::Entry> {};
@@ -57,21 +53,16 @@ TEST_P(EveryApp, IsMadeWithoutAnyService) {
     EXPECT_NE(app->icon_glyph(), "");
 }
 
-TEST_P(EveryApp, SurvivesRandomInput) {
-    NetworkedDesktop desktop({.apps = built_in_apps()});
-    Monkey monkey(desktop);
-    std::shared_ptr<App> app;
-    for (int step = 0; step < 150; ++step) {
-        if (!app || !app->window_is_open())
-            app = Velmar::launch(std::string(GetParam().name));
-        ASSERT_TRUE(app) << desktop.last_notice();
-        desktop.wm().focus(app->window());
-        app->window()->move_to({});
-        monkey.act();
-    }
-    for (const auto& window : desktop.wm().windows())
-        desktop.wm().close(window);
-    desktop.frame();
+TEST_P(EveryApp, SurvivesTheMonkey) {
+    ShakenDesktop desktop;
+    std::shared_ptr<Window> window;
+    desktop.shake([&](Monkey& monkey) {
+        if (!window || !window->is_open())
+            window = desktop.wm().open(GetParam().make());
+        desktop.wm().focus(window);
+        window->move_to({});
+        monkey.work_app();
+    });
 }
 
 std::string plain_name(const testing::TestParamInfo<Apps::Entry>& info) {
@@ -81,5 +72,18 @@ std::string plain_name(const testing::TestParamInfo<Apps::Entry>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, EveryApp, testing::ValuesIn(built_in_apps()), plain_name);
+
+void shake_all_apps_together(Size screen) {
+    int moves = 0;
+    ShakenDesktop(screen).shake([&](Monkey& monkey) { ++moves % 3 ? monkey.work_app() : monkey.work_desktop(); });
+}
+
+TEST(WholeDesktop, SurvivesTheMonkey) {
+    shake_all_apps_together({1280, 720});
+}
+
+TEST(NarrowDesktop, SurvivesTheMonkey) {
+    shake_all_apps_together({390, 700});
+}
 
 } // namespace
