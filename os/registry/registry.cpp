@@ -12,6 +12,7 @@
 #include "apps/music/music.h"
 #include "apps/notes/notes.h"
 #include "apps/paint/paint.h"
+#include "apps/system_monitor/system_monitor.h"
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
 #include "apps/weather/weather.h"
@@ -31,6 +32,7 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Files>("Files"),
         entry<Music>("Music"),
         entry<Calculator>("Calculator"),
+        entry<SystemMonitor>("System Monitor"),
 
         // Drawing and writing
         entry<Paint>("Paint"),

@@ -1,0 +1,84 @@
+#include "apps/system_monitor/monitor_side_panel.h"
+
+#include <utility>
+
+#include "lib/platform/pci.h"
+#include "lib/platform/serial.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+constexpr int PADDING = MonitorLayout::PADDING, ROW_H = MonitorLayout::ROW_H, LOG_LINE_H = MonitorLayout::LOG_LINE_H;
+constexpr int TABS_H = 40;
+constexpr Color SHOWN_TAB = 0x26FFFFFF, HOVERED_TAB = 0x12FFFFFF;
+constexpr std::pair<MonitorTab, std::string_view> SIDE_TABS[] = {
+    {MonitorTab::DEVICES, "PCI devices"},
+    {MonitorTab::KERNEL_LOG, "Kernel log"},
+};
+
+// The line is one of PCI::scan(): the address and the ids, two spaces, and the name.
+void draw_device(Canvas& canvas, Rect row, std::string_view line) {
+    constexpr size_t ADDRESS_LENGTH = std::string_view("00:01.0  8086:7000").size();
+    const std::string_view address = line.substr(0, ADDRESS_LENGTH), name = line.substr(ADDRESS_LENGTH + 2);
+    const int name_end = canvas.text(row.origin(), name == "?" ? "Unknown device" : name, Theme::TEXT);
+    if (row.right() - Canvas::text_w(address, Gfx::SMALL) > name_end + 12)
+        UI::text_right(canvas, {row.right(), row.top() + 2}, address, Theme::FAINT, Gfx::SMALL);
+}
+
+void draw_devices(Canvas& canvas, Rect panel) {
+    const auto clip = canvas.clipped(panel.inset(0, 0, 8, 0));
+    const Rect list = panel.inset(PADDING, TABS_H, PADDING, 0);
+    const std::vector<std::string> lines = PCI::scan();
+    for (int row = 0; row < std::min(count_of(lines), list.height() / ROW_H); ++row)
+        draw_device(canvas, list.top_strip(ROW_H).moved(0, row * ROW_H), lines[row]);
+}
+
+int lines_out_of_view(const MonitorLayout& layout) {
+    return std::max(count_of(Serial::lines()) - layout.log_rows(), 0);
+}
+
+} // namespace
+
+void MonitorSidePanel::show(MonitorTab tab) {
+    tab_ = tab;
+    log_back_ = 0;
+}
+
+bool MonitorSidePanel::scroll_log(int lines, const MonitorLayout& layout) {
+    if (tab_ != MonitorTab::KERNEL_LOG)
+        return false;
+    log_back_ = std::clamp(log_back_ + lines, 0, lines_out_of_view(layout));
+    return true;
+}
+
+int MonitorSidePanel::first_log_line(const MonitorLayout& layout) const {
+    return std::max(lines_out_of_view(layout) - log_back_, 0);
+}
+
+void MonitorSidePanel::draw_panel(Canvas& backdrop, const MonitorLayout& layout,
+                                  std::optional<MonitorTab> hovered) const {
+    backdrop.rrect(layout.side_panel(), MonitorLayout::RADIUS, Theme::PANEL);
+    for (const auto& [tab, label] : SIDE_TABS) {
+        const bool shown = tab == tab_;
+        if (shown || tab == hovered)
+            backdrop.rrect(layout.tab(tab), UI::CONTROL_RADIUS, shown ? SHOWN_TAB : HOVERED_TAB);
+        backdrop.text_center(layout.tab(tab), label, shown ? Theme::TEXT : Theme::DIM, shown ? Gfx::BOLD : Gfx::UI);
+    }
+    if (tab_ == MonitorTab::DEVICES)
+        draw_devices(backdrop, layout.side_panel());
+}
+
+void MonitorSidePanel::draw_log(Canvas& canvas, const MonitorLayout& layout) const {
+    if (tab_ != MonitorTab::KERNEL_LOG)
+        return;
+    const auto& lines = Serial::lines();
+    const int rows = layout.log_rows(), first = first_log_line(layout);
+    const Rect list = layout.side_panel().moved(0, TABS_H).with_height(rows * LOG_LINE_H);
+    const Rect text = list.inset(PADDING, 4, PADDING + 4, 0);
+    if (lines.empty())
+        canvas.text(text.origin(), "Nothing logged yet", Theme::FAINT, Gfx::SMALL);
+    for (int row = 0; row < rows && first + row < count_of(lines); ++row)
+        UI::text_fit(canvas, text.origin().moved(0, row * LOG_LINE_H), lines[first + row], text.width(), Theme::DIM,
+                     Gfx::SMALL);
+    UI::scrollbar(canvas, list, first, rows, count_of(lines));
+}

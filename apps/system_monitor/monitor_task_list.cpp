@@ -1,0 +1,67 @@
+#include "apps/system_monitor/monitor_task_list.h"
+
+#include <fmt/core.h>
+
+#include "lib/ui/ui.h"
+
+namespace MonitorTaskList {
+namespace {
+
+constexpr int PADDING = MonitorLayout::PADDING;
+// The name begins this far from the left edge, and the share ends this far from the right one.
+constexpr int NAME_COLUMN = 64, CPU_COLUMN = 96;
+constexpr int COLUMN_GAP = 12;
+constexpr Color HOVER_VEIL = 0x14FFFFFF;
+constexpr std::string_view END_TASK = "End task";
+
+std::string_view label_of(const TaskTable::Row& task) {
+    return task.name == "desktop" ? std::string_view("desktop (all windows)") : task.name;
+}
+
+void draw_row(Canvas& canvas, Rect box, const TaskTable::Row& task) {
+    const int y = box.top() + 4, name_left = box.left() + NAME_COLUMN;
+    canvas.text(box.left() + PADDING, y, std::to_string(task.pid), Theme::DIM, Gfx::MONO);
+    const int share_left =
+        UI::text_right(canvas, {box.right() - CPU_COLUMN, y}, fmt::format("{}%", task.share), Theme::TEXT, Gfx::MONO);
+    UI::text_fit(canvas, {name_left, y}, label_of(task), share_left - COLUMN_GAP - name_left, Theme::TEXT);
+    UI::text_right(canvas, {box.right() - PADDING, y}, std::to_string(task.runs), Theme::DIM, Gfx::MONO);
+}
+
+void draw_end_button(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, bool hot) {
+    const Rect button = layout.end_button();
+    std::string hint = "select a task (↑ ↓)";
+    if (tasks.can_end_selected()) {
+        canvas.button(button, END_TASK, {.hot = hot, .primary = true});
+        hint = fmt::format("pid {}  •  Del ends it", tasks.selected()->pid);
+    } else {
+        UI::disabled_button(canvas, button, END_TASK);
+    }
+    const int left = layout.task_panel().left() + PADDING;
+    UI::text_fit(canvas, {left, button.top() + 9}, hint, button.left() - COLUMN_GAP - left, Theme::FAINT, Gfx::SMALL);
+}
+
+} // namespace
+
+void draw_panel(Canvas& backdrop, Rect panel) {
+    backdrop.rrect(panel, MonitorLayout::RADIUS, Theme::PANEL);
+    backdrop.text(panel.origin().moved(PADDING, 12), "Tasks", Theme::TEXT, Gfx::BOLD);
+    const int y = panel.top() + 40;
+    backdrop.text(panel.left() + PADDING, y, "PID", Theme::DIM, Gfx::SMALL);
+    backdrop.text(panel.left() + NAME_COLUMN, y, "Name", Theme::DIM, Gfx::SMALL);
+    UI::text_right(backdrop, {panel.right() - CPU_COLUMN, y}, "CPU", Theme::DIM, Gfx::SMALL);
+    UI::text_right(backdrop, {panel.right() - PADDING, y}, "Runs", Theme::DIM, Gfx::SMALL);
+}
+
+void draw(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, const MonitorLayout::Target& hovered) {
+    const CellGrid rows = layout.task_rows(count_of(tasks.rows()));
+    for (int row = 0; row < rows.count(); ++row) {
+        const TaskTable::Row& task = tasks.rows()[row];
+        const bool selected = &task == tasks.selected();
+        if (selected || row == hovered.task_row)
+            canvas.rrect(rows.rect(row).inset(8, 0), 6, selected ? Theme::SELECTION : HOVER_VEIL);
+        draw_row(canvas, rows.rect(row), task);
+    }
+    draw_end_button(canvas, layout, tasks, hovered.end_button);
+}
+
+} // namespace MonitorTaskList

@@ -1,0 +1,103 @@
+#include "apps/system_monitor/system_monitor.h"
+
+#include "apps/system_monitor/monitor_cards.h"
+#include "apps/system_monitor/monitor_graph.h"
+#include "apps/system_monitor/monitor_task_list.h"
+#include "lib/desktop/redraw.h"
+#include "lib/desktop/wm.h"
+#include "lib/system/velmar.h"
+
+namespace {
+
+constexpr int LOG_LINES_PER_PAGE = 8, LOG_LINES_PER_NOTCH = 3;
+
+} // namespace
+
+void SystemMonitor::draw(Canvas& canvas) {
+    if (backdrop_stale_ || backdrop_.size() != client_size())
+        paint_backdrop();
+    const MonitorLayout places = layout();
+    canvas.draw(backdrop_, {0, 0});
+    MonitorCards::draw_figures(canvas, places, load());
+    MonitorGraph::draw(canvas, places.memory_graph(), load().memory(), Theme::BLUE);
+    MonitorGraph::draw(canvas, places.busy_graph(), load().busy(), Theme::accent());
+    if (places.lists_visible()) {
+        MonitorTaskList::draw(canvas, places, tasks_, hovered_);
+        side_panel_.draw_log(canvas, places);
+    }
+}
+
+void SystemMonitor::key(const KeyEvent& event) {
+    switch (event.key) {
+    case Key::UP:
+    case Key::DOWN: tasks_.move_selection(event.arrow()->y); break;
+    case Key::DELETE: end_selected_task(); break;
+    case Key::TAB:
+        show_tab(side_panel_.tab() == MonitorTab::DEVICES ? MonitorTab::KERNEL_LOG : MonitorTab::DEVICES);
+        break;
+    case Key::PAGE_UP:
+    case Key::PAGE_DOWN:
+        side_panel_.scroll_log(event.key == Key::PAGE_UP ? LOG_LINES_PER_PAGE : -LOG_LINES_PER_PAGE, layout());
+        break;
+    default: return;
+    }
+    invalidate();
+}
+
+void SystemMonitor::mouse(const MouseEvent& event) {
+    const auto target = layout().target_at(event.position(), count_of(tasks_.rows()));
+    if (event.is_move())
+        hover(target);
+    else if (event.is_press())
+        press(target);
+    else if (event.is_wheel() && side_panel_.scroll_log(-event.wheel * LOG_LINES_PER_NOTCH, layout()))
+        invalidate();
+}
+
+void SystemMonitor::tick() {
+    if (!sampler_.tick(Velmar::sched()))
+        return;
+    tasks_.sample(Velmar::sched());
+    invalidate();
+}
+
+void SystemMonitor::paint_backdrop() {
+    if (backdrop_.size() != client_size())
+        backdrop_ = Canvas(client_size());
+    backdrop_.clear(Theme::WINDOW);
+    backdrop_stale_ = false;
+
+    const MonitorLayout places = layout();
+    MonitorCards::draw_panels(backdrop_, places);
+    MonitorGraph::draw_panel(backdrop_, places.memory_graph(), "Memory in use");
+    MonitorGraph::draw_panel(backdrop_, places.busy_graph(), "CPU busy: time not halted");
+    if (places.lists_visible()) {
+        MonitorTaskList::draw_panel(backdrop_, places.task_panel());
+        side_panel_.draw_panel(backdrop_, places, hovered_.tab);
+    }
+}
+
+void SystemMonitor::hover(const MonitorLayout::Target& target) {
+    backdrop_stale_ |= target.tab != hovered_.tab;
+    set_shown(*this, hovered_, target);
+}
+
+void SystemMonitor::press(const MonitorLayout::Target& target) {
+    if (target.tab)
+        show_tab(*target.tab);
+    else if (target.end_button)
+        end_selected_task();
+    else
+        tasks_.select(target.task_row);
+    invalidate();
+}
+
+void SystemMonitor::show_tab(MonitorTab tab) {
+    side_panel_.show(tab);
+    backdrop_stale_ = true;
+}
+
+void SystemMonitor::end_selected_task() {
+    if (const auto name = tasks_.end_selected(Velmar::sched()))
+        wm().notify("Ended " + *name);
+}

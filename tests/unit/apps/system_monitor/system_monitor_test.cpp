@@ -1,0 +1,160 @@
+#include <gmock/gmock.h>
+
+#include "apps/system_monitor/monitor_cards.h"
+#include "apps/system_monitor/monitor_graph.h"
+#include "apps/system_monitor/system_monitor.h"
+#include "lib/platform/serial.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::Field;
+
+TEST(LoadHistory, TurnsSpansIntoPercentagesAndKeepsTheNewest) {
+    LoadHistory load;
+    load.record({.micros = 500'000, .halted_micros = 350'000, .frames = 30}, {.total_bytes = 200, .used_bytes = 50});
+    EXPECT_EQ(load.fps(), 60);
+    load.record({.micros = 500'000, .halted_micros = 600'000, .frames = 30}, {});
+    load.record({}, {});
+    EXPECT_THAT(load.busy(), ElementsAre(30, 0, 100));
+    EXPECT_THAT(load.memory(), ElementsAre(25, 0, 0));
+
+    for (int sample = 3; sample <= LoadHistory::HISTORY; ++sample)
+        load.record({}, {});
+    EXPECT_EQ(load.busy().size(), LoadHistory::HISTORY);
+    EXPECT_EQ(load.busy().front(), 0);
+}
+
+TEST(MonitorCards, UptimeGoesOnPastADay) {
+    EXPECT_EQ(MonitorCards::uptime_text(0), "0:00:00");
+    EXPECT_EQ(MonitorCards::uptime_text(8'999'900), "24:59:59");
+}
+
+TEST(MonitorLayout, GivesUpGraphHeightAndThenTheLists) {
+    const MonitorLayout first({760, 548}), narrow({600, 600}), low({640, 356}), too_low({640, 355});
+    EXPECT_EQ(first.card(3), Rect::at(571, 16, 173, 84));
+    EXPECT_EQ(first.busy_graph(), Rect::at(386, 112, 358, 150));
+    EXPECT_EQ(first.end_button(), Rect::at(262, 488, 96, 32));
+    EXPECT_EQ(first.tab(MonitorTab::KERNEL_LOG), Rect::at(504, 282, 104, 26));
+    EXPECT_EQ(first.task_rows(99).count(), 6);
+    EXPECT_EQ(first.log_rows(), 12);
+    EXPECT_EQ(narrow.card(3), Rect::at(306, 112, 278, 84));
+    EXPECT_EQ(narrow.task_panel(), Rect::at(16, 370, 278, 214));
+    EXPECT_EQ(low.side_panel(), Rect::at(326, 220, 298, 120));
+    EXPECT_FALSE(too_low.lists_visible());
+    EXPECT_EQ(too_low.memory_graph(), Rect::at(16, 112, 298, 227));
+}
+
+TEST(MonitorGraph, GrowsFromTheRightWithTheGridOverItsShade) {
+    constexpr Color SHADE = 0xFF2D405F;
+    Canvas canvas(358, 150, Theme::PANEL);
+    MonitorGraph::draw(canvas, canvas.bounds(), LoadHistory::Series(LoadHistory::HISTORY / 2, 60), Theme::BLUE);
+    EXPECT_EQ(canvas.get(300, 136 - 57), Theme::BLUE);
+    EXPECT_EQ(canvas.get(300, 100), SHADE);
+    EXPECT_EQ(canvas.get(300, 112), Theme::BORDER);
+    EXPECT_EQ(canvas.get(300, 136), Theme::FAINT);
+    EXPECT_EQ(canvas.get(170, 100), Theme::PANEL);
+}
+
+struct MonitorWindow : testing::Test {
+    Pid spawn(std::string name, Task::Kind kind = Task::Kind::NATIVE, Ticks ticks_per_step = 0) {
+        const auto body = [this, ticks_per_step] {
+            for (;; Fiber::yield())
+                desktop.machine().advance(ticks_per_step);
+        };
+        return desktop.sched().spawn(std::move(name), body, kind);
+    }
+
+    std::vector<std::string> running() {
+        std::vector<std::string> names;
+        for (const auto& task : desktop.sched().tasks())
+            names.push_back(task->name());
+        return names;
+    }
+
+    void wait_for_sample() {
+        const size_t samples = app->load().busy().size();
+        ASSERT_TRUE(desktop.advance_until([&] { return app->load().busy().size() > samples; }));
+    }
+
+    TestDesktop desktop;
+    Pid system_task = spawn("disk", Task::Kind::SYSTEM);
+    std::shared_ptr<DrawCounted<SystemMonitor>> app = desktop.open<DrawCounted<SystemMonitor>>();
+};
+
+TEST_F(MonitorWindow, IsDrawnOnlyAtSamples) {
+    EXPECT_EQ(app->tasks().rows().size(), 2);
+    EXPECT_TRUE(app->load().busy().empty());
+    EXPECT_EQ(desktop.draws_in(4 * (LoadSampler::SAMPLE_TICKS + 1), *app), 4);
+    EXPECT_EQ(app->load().busy().size(), 4);
+    EXPECT_EQ(app->load().fps(), 100);
+}
+
+TEST_F(MonitorWindow, RecordsNothingOfTheTimeThatItWasMinimized) {
+    desktop.advance(10);
+    desktop.wm().minimize(app->window());
+    desktop.advance(300);
+    desktop.wm().focus(app->window());
+    desktop.advance(2);
+    EXPECT_TRUE(app->load().busy().empty());
+    wait_for_sample();
+    EXPECT_EQ(app->load().fps(), 100);
+}
+
+TEST_F(MonitorWindow, SharesOutTheProcessorBetweenSamples) {
+    spawn("worker", Task::Kind::NATIVE, 3);
+    wait_for_sample();
+    EXPECT_EQ(app->tasks().rows().back().share, 0) << "it is new";
+    wait_for_sample();
+    const auto share = [](int percent) { return Field(&TaskTable::Row::share, percent); };
+    EXPECT_THAT(app->tasks().rows(), ElementsAre(share(0), share(0), share(75)));
+}
+
+TEST_F(MonitorWindow, EndsAnyTaskButTheSystems) {
+    spawn("worker");
+    const Pid gone = spawn("gone");
+    wait_for_sample();
+    desktop.sched().kill(gone);
+    desktop.press("up");
+    desktop.press("delete");
+    EXPECT_EQ(app->tasks().selected()->pid, system_task);
+    EXPECT_EQ(desktop.last_notice(), "");
+
+    desktop.click(app->layout().task_rows(4).rect(2).center());
+    desktop.click(app->layout().end_button().center());
+    EXPECT_EQ(desktop.last_notice(), "Ended worker");
+    EXPECT_THAT(running(), ElementsAre("disk", "monitor probe"));
+    EXPECT_EQ(app->tasks().rows().size(), 2);
+    EXPECT_EQ(app->tasks().selected(), nullptr);
+}
+
+TEST_F(MonitorWindow, HasAProbeForExactlyAsLongAsItIsOpen) {
+    desktop.sched().kill(app->tasks().rows().back().pid);
+    desktop.frame();
+    EXPECT_THAT(running(), ElementsAre("disk", "monitor probe"));
+    desktop.close();
+    EXPECT_THAT(running(), ElementsAre("disk"));
+
+    std::make_shared<SystemMonitor>()->tick(); // Destroyed without closed(), like an app that has failed.
+    desktop.frame();
+    EXPECT_THAT(running(), ElementsAre("disk"));
+}
+
+TEST_F(MonitorWindow, ScrollsTheLogBackAsFarAsItsOldestLine) {
+    for (size_t line = 0; line < Serial::KEPT_LINES; ++line)
+        Serial::log("line {}", line);
+    const auto first_line = [&] { return app->side_panel().first_log_line(app->layout()); };
+    desktop.press("tab");
+    EXPECT_EQ(first_line(), 188);
+    desktop.press("pgup");
+    desktop.wheel({500, 400}, 1);
+    EXPECT_EQ(first_line(), 183);
+    desktop.wheel({500, 400}, -100);
+    desktop.press("pgdn");
+    EXPECT_EQ(first_line(), 8);
+    desktop.click(app->layout().tab(MonitorTab::KERNEL_LOG).center());
+    EXPECT_EQ(first_line(), 188);
+}
+
+} // namespace
