@@ -38,7 +38,7 @@ public:
     virtual void draw(Canvas&) {}
     virtual void key(const KeyEvent&) {}
     virtual void mouse(const MouseEvent&) {}
-    // Once a frame unless minimized, and once more after closed() or after the desktop was shown.
+    // Once a frame unless minimized, and once more when the window has just been closed or minimized.
     virtual void tick() {}
     // The window already has the new size and will be drawn.
     virtual void resized(Size) {}

@@ -96,8 +96,11 @@ void WindowStack::focus(std::shared_ptr<Window> window) {
 }
 
 void WindowStack::minimize(std::shared_ptr<Window> window) {
-    if (window && window->visible())
-        hide(*window, Window::State::MINIMIZED);
+    if (!window || !window->visible())
+        return;
+    hide(*window, Window::State::MINIMIZED);
+    // A last tick, in which a game sees that it has lost the focus.
+    tick(*window);
 }
 
 void WindowStack::maximize(std::shared_ptr<Window> window) {
@@ -130,7 +133,7 @@ void WindowStack::toggle_desktop() {
     focus(nullptr);
     for (const auto& window : visible)
         hide(*window, Window::State::MINIMIZED);
-    // A last tick, in which a game sees that it has lost the focus.
+    // The last ticks wait until all are hidden, for an app may close other windows in its tick.
     for (const auto& window : visible)
         if (window->is_open())
             tick(*window);

@@ -6,7 +6,11 @@
 #include "apps/games/checkers/checkers.h"
 #include "apps/games/chess/chess.h"
 #include "apps/games/color_cube/color_cube.h"
+#include "apps/games/gem_miner/gem_miner.h"
+#include "apps/games/rock_paper_scissors/rock_paper_scissors.h"
+#include "apps/games/roda_rav/roda_rav.h"
 #include "apps/games/shell/brisolet_games.h"
+#include "apps/games/skerrit_mice/skerrit_mice.h"
 #include "apps/games/theseus/theseus.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/music/music.h"
@@ -39,12 +43,16 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Notes>("Notes"),
 
         // Games
+        entry<GemMiner>("Gem Miner"),
         entry<Chess>("Chess", LAUNCHER),
         entry<Checkers>("Checkers", LAUNCHER),
         entry<ColorCube>("Color Cube", LAUNCHER),
         entry<Theseus>("Theseus", LAUNCHER),
+        entry<RockPaperScissors>("Rock Paper Scissors", LAUNCHER),
+        entry<RodaRav>("Roda Rav"),
         entry<BrisoletGames>("Brisolet Games"),
         entry<TicTacToe>("Tic-Tac-Toe", LAUNCHER),
+        entry<SkerritMice>("Skerrit-Mice", LAUNCHER),
 
         // The network
         entry<Weather>("Weather"),

@@ -2,13 +2,13 @@
 
 import keys
 from board_games import Checkers, Chess
-from desktop import LAUNCHER
+from desktop import GAMES, LAUNCHER
 
 
 def test_the_launcher_opens_games_and_copies_its_links(boot):
     machine = boot()
     launcher = machine.launch(LAUNCHER)
-    for name in ("Chess", "Checkers", "Color Cube", "Theseus", "Tic-Tac-Toe"):
+    for name in GAMES:
         machine.click_text(name, "BOLD", launcher.region)
         machine.wait_for_text(name, "TITLE", machine.focused_window().region)
         machine.press("ctrl+w")

@@ -48,3 +48,22 @@ void GameArt::thick_stroke(Canvas& canvas, Point from, Point to, int thickness, 
     canvas.circle(from, half, color);
     canvas.circle(to, half, color);
 }
+
+void GameArt::draw_gem(Canvas& canvas, Point center, int reach, Color pavilion, Color crown) {
+    const int top = -reach * 3 / 4, girdle = -reach / 4;
+    const Point left = center.moved(-reach, girdle), right = center.moved(reach, girdle);
+    const Point top_left = center.moved(-reach / 2, top);
+    canvas.tri(left, right, center.moved(0, reach), pavilion);
+    canvas.tri(top_left, center.moved(reach / 2, top), right, crown);
+    canvas.tri(top_left, left, right, crown);
+}
+
+void GameArt::draw_header_band(Canvas& canvas, Rect band) {
+    canvas.fill(band, Theme::PANEL);
+    canvas.fill(band.bottom_strip(1), Theme::BORDER);
+}
+
+void GameArt::draw_status_band(Canvas& canvas, Rect band, std::string_view text, Color color) {
+    canvas.fill(band, Theme::WINDOW);
+    canvas.text_center(band.inset(0, 0, 0, 6), text, color);
+}

@@ -18,4 +18,12 @@ void draw_plate(Canvas& canvas, Rect area, int radius, Color fill, Color outline
 // A level, upright or diagonal stroke with round ends, made of parallel lines. An even thickness grows by one.
 void thick_stroke(Canvas& canvas, Point from, Point to, int thickness, Color color);
 
+// A cut gem seen from the side, which reaches so many pixels from its centre to its side.
+void draw_gem(Canvas& canvas, Point center, int reach, Color pavilion, Color crown);
+
+// The panel across the top of a window, with a line along its bottom.
+void draw_header_band(Canvas& canvas, Rect band);
+// Clears the band and centres a text in it, a little above the middle.
+void draw_status_band(Canvas& canvas, Rect band, std::string_view text, Color color);
+
 } // namespace GameArt

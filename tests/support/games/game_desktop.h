@@ -17,6 +17,14 @@ struct GameDesktop : TestDesktop {
         return game;
     }
 
+    // For a game that repaints only what has changed: the first pixel that a full repaint would set otherwise.
+    std::string leftover_pixel(App& game) {
+        Canvas whole(game.client_size());
+        game.resized(game.client_size());
+        game.draw(whole);
+        return first_difference(game.window()->canvas(), whole);
+    }
+
     void press_all(std::initializer_list<std::string_view> chords) {
         for (const std::string_view chord : chords)
             press(chord);

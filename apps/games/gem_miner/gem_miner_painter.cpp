@@ -1,0 +1,89 @@
+#include "apps/games/gem_miner/gem_miner_painter.h"
+
+#include <fmt/core.h>
+
+#include "apps/games/shell/game_art.h"
+
+namespace {
+
+using enum GemDig::Phase;
+
+constexpr Color ROCK = 0xFF3D4058, ROCK_HOT = 0xFF4B4F6C, FLOOR = 0xFF15161D;
+constexpr Color ROCK_SHINE = 0x28FFFFFF, GEM_SHINE = 0x30FFFFFF, PINK = 0xFFFF6B95;
+constexpr Color NUMBER_COLORS[] = {Theme::TEXT, Theme::BLUE,    Theme::GREEN, Theme::YELLOW, Theme::ORANGE,
+                                   PINK,        Theme::ACCENT2, Theme::TEXT,  Theme::TEXT};
+constexpr int TILE_RADIUS = 6, TITLE_TOP = 17;
+
+} // namespace
+
+void GemMinerPainter::draw_cell(int cell, Rect square) const {
+    canvas_.fill(square, Theme::WINDOW);
+    if (dig_.field().state(cell) == GemField::State::OPEN)
+        draw_open_cell(cell, square);
+    else if (dig_.phase() == LOST && dig_.field().has_gem(cell))
+        draw_bared_gem(cell, square);
+    else
+        draw_rock(cell, square);
+    if (cell == window_.cursor() && !dig_.is_over())
+        canvas_.rrect_line(square.inset(1), TILE_RADIUS, Theme::TEXT);
+}
+
+void GemMinerPainter::draw_open_cell(int cell, Rect square) const {
+    canvas_.rrect(square.inset(1), TILE_RADIUS, FLOOR);
+    if (const int touching = dig_.field().touching(cell); touching > 0)
+        canvas_.text_center(square, std::to_string(touching), NUMBER_COLORS[touching], Gfx::BOLD);
+}
+
+void GemMinerPainter::draw_rock(int cell, Rect square) const {
+    const bool hot = cell == window_.hot().square && !dig_.is_over();
+    canvas_.rrect(square.inset(1), TILE_RADIUS, hot ? ROCK_HOT : ROCK);
+    canvas_.fill(square.inset(6, 2).top_strip(1), ROCK_SHINE);
+    if (dig_.field().state(cell) != GemField::State::STAKED)
+        return;
+    if (dig_.phase() == WON)
+        draw_gem(square.center(), square.width() / 4);
+    else
+        draw_stake(square);
+}
+
+void GemMinerPainter::draw_bared_gem(int cell, Rect square) const {
+    const bool struck = cell == dig_.field().struck_cell();
+    canvas_.rrect(square.inset(1), TILE_RADIUS, struck ? Gfx::mix(FLOOR, Theme::accent(), 0.45) : FLOOR);
+    draw_gem(square.center(), square.width() / 4);
+}
+
+void GemMinerPainter::draw_stake(Rect square) const {
+    const Point top = square.center().moved(-5, -9);
+    canvas_.fill(Rect::at(top, {2, 19}), Theme::TEXT);
+    canvas_.tri(top.moved(2, 0), top.moved(13, 5), top.moved(2, 10), Theme::accent());
+    // A lost dig bares every ruby, so the stakes that still show were wrong.
+    if (dig_.phase() == LOST)
+        canvas_.text_center(square, "✕", Theme::TEXT, Gfx::BOLD);
+}
+
+void GemMinerPainter::draw_gem(Point center, int reach) const {
+    GameArt::draw_gem(canvas_, center, reach, Theme::accent(), Theme::accent_light());
+    canvas_.tri(center.moved(-reach / 3, -reach / 4), center.moved(reach / 3, -reach / 4), center.moved(0, reach),
+                GEM_SHINE);
+}
+
+void GemMinerPainter::draw_header() const {
+    const Rect room = layout_.header.inset(GemMinerLayout::MARGIN, 0);
+    GameArt::draw_header_band(canvas_, layout_.header);
+    draw_gem({room.left() + 12, room.center().y}, 11);
+    const int unstaked = dig_.field().gem_count() - dig_.field().stakes();
+    canvas_.text(room.left() + 32, TITLE_TOP, std::to_string(unstaked), Theme::TEXT, Gfx::TITLE);
+
+    for (int index = 0; index < layout_.buttons.count(); ++index)
+        canvas_.button(layout_.buttons.rect(index),
+                       index == GemMinerLayout::NEW_BUTTON ? "New dig" : GemDig::SIZES[index].name,
+                       {.hot = index == window_.hot().button, .primary = index == dig_.size()});
+
+    const std::string time = fmt::format("{}:{:02}", dig_.seconds() / 60, dig_.seconds() % 60);
+    canvas_.text(room.right() - Canvas::text_w(time, Gfx::TITLE), TITLE_TOP, time, Theme::TEXT, Gfx::TITLE);
+}
+
+void GemMinerPainter::draw_footer() const {
+    const Color color = dig_.phase() == WON ? Theme::GREEN : dig_.phase() == LOST ? PINK : Theme::DIM;
+    GameArt::draw_status_band(canvas_, layout_.footer, window_.status(), color);
+}

@@ -1,0 +1,102 @@
+#include "apps/games/rock_paper_scissors/rock_paper_scissors.h"
+
+#include "apps/games/rock_paper_scissors/rps_header.h"
+#include "apps/games/rock_paper_scissors/rps_history.h"
+#include "apps/games/rock_paper_scissors/rps_move_button.h"
+#include "apps/games/rock_paper_scissors/rps_reveal.h"
+#include "apps/games/shell/game_art.h"
+#include "apps/games/shell/redraw.h"
+#include "lib/platform/port.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+constexpr std::string_view HINT = "R / P / S play  •  Arrows select  •  Enter  •  N new match";
+
+std::optional<RpsMove> move_for(const KeyEvent& event) {
+    if (const auto digit = event.digit(); digit >= 1 && digit <= Rps::MOVE_COUNT)
+        return static_cast<RpsMove>(*digit - 1);
+    return Rps::parse_move(event.name());
+}
+
+} // namespace
+
+void RockPaperScissors::draw_game(Canvas& canvas) {
+    const RpsLayout places = layout();
+    canvas.clear(Theme::WINDOW);
+    RpsHeader(canvas, places, match_).draw();
+    for (int index = 0; index < Rps::MOVE_COUNT; ++index)
+        RpsMoveButton{static_cast<RpsMove>(index), places.moves.rect(index), hot_ == index, focus_.is_on(index)}.draw(
+            canvas);
+    RpsReveal::draw(canvas, places, match_);
+    RpsHistory::draw(canvas, places, match_.journal(), history_scroll_);
+    draw_footer(canvas, places);
+}
+
+void RockPaperScissors::draw_footer(Canvas& canvas, const RpsLayout& layout) const {
+    const bool focused = focus_.is_on(RpsLayout::FOCUS_NEW);
+    canvas.button(layout.new_button, "New Match", {.hot = hot_ == RpsLayout::FOCUS_NEW, .primary = focused});
+    if (focused)
+        UI::focus_ring(canvas, layout.new_button);
+    if (layout.form == RpsLayout::Form::NORMAL)
+        GameArt::draw_centered_fit(canvas, layout.hint, HINT, Theme::DIM, Gfx::SMALL);
+}
+
+void RockPaperScissors::game_tick(Ticks now) {
+    if (match_.advance_reveal(now))
+        invalidate();
+}
+
+void RockPaperScissors::game_key(const KeyEvent& event) {
+    switch (event.key) {
+    case Key::LEFT: focus_.move(-1); break;
+    case Key::RIGHT: focus_.move(1); break;
+    case Key::TAB: focus_.move(event.shift ? -1 : 1); break;
+    case Key::UP: scroll_history(1); break;
+    case Key::DOWN: scroll_history(-1); break;
+    case Key::PAGE_UP: scroll_history(layout().history_visible_lines()); break;
+    case Key::PAGE_DOWN: scroll_history(-layout().history_visible_lines()); break;
+    case Key::ENTER:
+    case Key::SPACE: activate_focus(); break;
+    case Key::N: new_match(); break;
+    default:
+        if (const auto move = move_for(event))
+            play_move(*move);
+    }
+    invalidate();
+}
+
+void RockPaperScissors::game_mouse(const MouseEvent& event) {
+    const std::optional<int> control = layout().control_at(event.position());
+    if (event.is_wheel()) {
+        scroll_history(-event.wheel);
+    } else if (event.is_move()) {
+        set_shown(*this, hot_, control);
+    } else if (event.is_press() && control) {
+        focus_.set(*control);
+        activate_focus();
+        invalidate();
+    }
+}
+
+void RockPaperScissors::activate_focus() {
+    if (focus_.is_on(RpsLayout::FOCUS_NEW))
+        new_match();
+    else
+        play_move(static_cast<RpsMove>(focus_.index()));
+}
+
+void RockPaperScissors::new_match() {
+    match_ = RpsMatch();
+    history_scroll_ = 0;
+}
+
+void RockPaperScissors::play_move(RpsMove move) {
+    match_.play_move(move, Port::ticks());
+    history_scroll_ = 0;
+}
+
+void RockPaperScissors::scroll_history(int lines) {
+    const int most = layout().max_history_scroll(match_.journal().len());
+    set_shown(*this, history_scroll_, std::clamp(history_scroll_ + lines, 0, most));
+}

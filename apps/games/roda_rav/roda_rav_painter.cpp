@@ -1,0 +1,59 @@
+#include "apps/games/roda_rav/roda_rav_painter.h"
+
+#include <fmt/core.h>
+
+#include "apps/games/shell/game_art.h"
+
+namespace {
+
+constexpr Color GROUND = 0xFF1A1B24, GROUND_ALT = 0xFF1D1F29, GEM_COLOR = 0xFF38D6C4, GEM_LIGHT = 0xFF9FF3E8;
+constexpr Color EYE_COLOR = 0xFF14151C, CRASH_COLOR = 0xFF6B7280, STREAK = 0x40FFFFFF;
+
+} // namespace
+
+void RodaRavPainter::draw_frame() const {
+    canvas_.rrect(layout_.cells.bounds().inset(-3), 6, Theme::BORDER);
+}
+
+void RodaRavPainter::draw_cell(int cell, Rect square) const {
+    const Point place = CaveRun::place_of(cell);
+    canvas_.fill(square, (place.x + place.y) % 2 == 0 ? GROUND : GROUND_ALT);
+    if (cell == run_.head())
+        draw_head(square);
+    else if (run_.occupies(cell))
+        draw_segment(square, Theme::accent());
+    else if (cell == run_.gem())
+        GameArt::draw_gem(canvas_, square.center(), 8, GEM_COLOR, GEM_LIGHT);
+}
+
+void RodaRavPainter::draw_segment(Rect square, Color color) const {
+    canvas_.rrect(square.inset(2), 7, color);
+    canvas_.fill(square.inset(7, 4).top_strip(2), STREAK);
+}
+
+void RodaRavPainter::draw_head(Rect square) const {
+    draw_segment(square, run_.phase() == CaveRun::Phase::CRASHED ? CRASH_COLOR : Theme::accent_light());
+    const auto [across, down] = run_.direction();
+    const Point forward = square.center().moved(3 * across, 3 * down), apart{4 * down, 4 * across};
+    canvas_.circle(forward - apart, 2, EYE_COLOR);
+    canvas_.circle(forward + apart, 2, EYE_COLOR);
+}
+
+void RodaRavPainter::draw_header() const {
+    const Rect room = layout_.header.inset(RodaRavLayout::MARGIN, 0);
+    GameArt::draw_header_band(canvas_, layout_.header);
+    GameArt::draw_gem(canvas_, {room.left() + 10, room.center().y}, 9, GEM_COLOR, GEM_LIGHT);
+    canvas_.text(room.left() + 28, 14, std::to_string(run_.score()), Theme::TEXT, Gfx::TITLE);
+    draw_button(RodaRavLayout::NEW_BUTTON, "New run");
+    draw_button(RodaRavLayout::PAUSE_BUTTON, run_.phase() == CaveRun::Phase::PAUSED ? "Go on" : "Pause");
+    const std::string best = fmt::format("Best {}", window_.best());
+    canvas_.text(room.right() - Canvas::text_w(best, Gfx::BOLD), 18, best, Theme::DIM, Gfx::BOLD);
+}
+
+void RodaRavPainter::draw_button(int index, std::string_view label) const {
+    canvas_.button(layout_.buttons.rect(index), label, {.hot = index == window_.hot_button()});
+}
+
+void RodaRavPainter::draw_footer() const {
+    GameArt::draw_status_band(canvas_, layout_.footer, window_.status(), run_.is_over() ? Theme::YELLOW : Theme::DIM);
+}

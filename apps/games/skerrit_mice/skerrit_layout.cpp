@@ -1,0 +1,36 @@
+#include "apps/games/skerrit_mice/skerrit_layout.h"
+
+#include "apps/games/skerrit_mice/skerrit_board.h"
+
+namespace {
+
+constexpr int WAIT_W = 62, NEW_W = 92, BUTTON_TOP = 10, BUTTON_H = 28, BUTTON_GAP = 8;
+constexpr int SPARE_H = 4;
+
+bool is_compact(Size client) {
+    return client.width < 420 || client.height < 250;
+}
+
+} // namespace
+
+SkerritLayout::SkerritLayout(Size client)
+    : BandedBoard(is_compact(client) ? BandedBoard(client, 24, 22) : BandedBoard(client, 62, 44)),
+      compact(is_compact(client)),
+      margin(compact ? 6 : 12) {
+    const int across = (client.width - 2 * margin) / SkerritBoard::COLS;
+    const int side = std::max(std::min(across, (middle.height() - SPARE_H) / SkerritBoard::ROWS), 1);
+    cells =
+        CellGrid{.cell = {side, side}, .columns = SkerritBoard::COLS, .rows = SkerritBoard::ROWS}.centered_in(middle);
+}
+
+Rect SkerritLayout::button_rect(int index) const {
+    const Rect new_game = Rect::at(header.right() - margin - NEW_W, BUTTON_TOP, NEW_W, BUTTON_H);
+    return index == NEW_BUTTON ? new_game : new_game.moved(-BUTTON_GAP - WAIT_W, 0).with_width(WAIT_W);
+}
+
+std::optional<int> SkerritLayout::button_at(Point point) const {
+    for (int index = 0; index < BUTTON_COUNT && !compact; ++index)
+        if (button_rect(index).contains(point))
+            return index;
+    return std::nullopt;
+}

@@ -1,0 +1,141 @@
+#include "apps/games/skerrit_mice/skerrit_mice.h"
+
+#include <fmt/core.h>
+
+#include "apps/games/skerrit_mice/skerrit_beasts.h"
+#include "apps/games/skerrit_mice/skerrit_painter.h"
+#include "apps/games/skerrit_mice/skerrit_palette.h"
+
+namespace {
+
+std::optional<Point> direction_for(const KeyEvent& event) {
+    switch (event.key) {
+    case Key::W: return SkerritDir::UP;
+    case Key::A: return SkerritDir::LEFT;
+    case Key::S: return SkerritDir::DOWN;
+    case Key::D: return SkerritDir::RIGHT;
+    default: return event.arrow();
+    }
+}
+
+} // namespace
+
+SkerritMice::Status SkerritMice::status() const {
+    if (paused_)
+        return {"Paused — window not focused. Click to continue.", Theme::YELLOW};
+    if (game_.status() == SkerritGame::Status::WON)
+        return {fmt::format("Level cleared in {} ticks! N starts a new game.", game_.tick_count()), Theme::GREEN};
+    if (game_.is_over())
+        return {"Game over. N or New Game starts again.", SkerritPalette::GAME_OVER_COLOR};
+    if (jump_armed_)
+        return {"Jump: choose a direction (arrows/WASD), Esc cancels.", Theme::BLUE};
+    if (std::string message = feedback_.message(); !message.empty())
+        return {std::move(message), Theme::TEXT};
+    return {"Eat all crumbs and cheese. Press . to wait a tick.", Theme::DIM};
+}
+
+void SkerritMice::draw_game(Canvas& canvas) {
+    if (must_repaint_all())
+        notes_.note_everything();
+    notes_.repaint(canvas, layout(), SkerritPainter(canvas, *this));
+}
+
+void SkerritMice::game_tick(Ticks now) {
+    const bool paused = !has_focus();
+    if (std::exchange(paused_, paused) != paused)
+        notes_.note_header_and_footer();
+    if (paused)
+        return;
+    for (int steps = 0; steps < MAX_STEPS_PER_FRAME && !queue_.empty(); ++steps)
+        perform_action(queue_.shift(), now);
+    feedback_.update_animations(game_.board(), now);
+}
+
+void SkerritMice::game_key(const KeyEvent& event) {
+    switch (event.key) {
+    case Key::TAB: cycle_focus(event.shift ? -1 : 1); break;
+    case Key::ESC:
+        jump_armed_ = false;
+        focus_button_.reset();
+        break;
+    case Key::ENTER: activate_button(focus_button_); break;
+    case Key::N:
+    case Key::R: new_game(); break;
+    case Key::J: jump_armed_ = !jump_armed_; break;
+    case Key::SPACE: jump(game_.mouse_dir() == SkerritDir::NONE ? SkerritDir::RIGHT : game_.mouse_dir()); break;
+    case Key::PERIOD:
+    case Key::Z: queue_action(SkerritAction::wait()); break;
+    default: direction_key(event);
+    }
+    notes_.note_header_and_footer();
+}
+
+void SkerritMice::direction_key(const KeyEvent& event) {
+    const std::optional<Point> dir = direction_for(event);
+    if (dir && (jump_armed_ || event.shift))
+        jump(*dir);
+    else if (dir)
+        queue_action(SkerritAction::move(*dir));
+}
+
+void SkerritMice::jump(Point dir) {
+    jump_armed_ = false;
+    queue_action(SkerritAction::jump(dir));
+}
+
+void SkerritMice::cycle_focus(int step) {
+    if (layout().compact)
+        return;
+    const int before_first = step > 0 ? -1 : 0;
+    focus_button_ = floor_mod(focus_button_.value_or(before_first) + step, SkerritLayout::BUTTON_COUNT);
+}
+
+void SkerritMice::game_mouse(const MouseEvent& event) {
+    const std::optional<int> button = layout().button_at(event.position());
+    if (event.is_press())
+        activate_button(button);
+    else if (event.is_move() && std::exchange(hot_button_, button) != button)
+        notes_.note_header_and_footer();
+}
+
+void SkerritMice::activate_button(std::optional<int> index) {
+    if (index == SkerritLayout::NEW_BUTTON)
+        new_game();
+    else if (index == SkerritLayout::WAIT_BUTTON)
+        queue_action(SkerritAction::wait());
+}
+
+void SkerritMice::new_game() {
+    game_ = SkerritGame(level_);
+    feedback_ = SkerritFeedback(notes_);
+    queue_.clear();
+    jump_armed_ = false;
+    notes_.note_everything();
+}
+
+void SkerritMice::queue_action(SkerritAction action) {
+    if (!game_.is_over())
+        queue_.push(action);
+}
+
+void SkerritMice::perform_action(SkerritAction action, Ticks now) {
+    const SkerritBoard before = game_.board();
+    note_figures();
+    game_.step(action);
+    note_figures();
+    for (int pos = 0; pos < SkerritBoard::CELLS; ++pos)
+        if (game_.board().cell(pos) != before.cell(pos))
+            notes_.note_cell(pos);
+    notes_.note_header_and_footer();
+    feedback_.read_events(game_.events(), now);
+    if (game_.is_over())
+        queue_.clear();
+}
+
+void SkerritMice::note_figures() {
+    notes_.note_cell(game_.mouse());
+    for (const SkerritCreature& creature : game_.creatures()) {
+        notes_.note_cell(creature.pos);
+        notes_.note_cell(SkerritBeasts::overhang(creature));
+    }
+}

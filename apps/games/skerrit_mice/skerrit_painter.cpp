@@ -1,0 +1,97 @@
+#include "apps/games/skerrit_mice/skerrit_painter.h"
+
+#include <fmt/core.h>
+
+#include "apps/games/shell/game_art.h"
+#include "apps/games/skerrit_mice/skerrit_art.h"
+#include "apps/games/skerrit_mice/skerrit_beasts.h"
+#include "apps/games/skerrit_mice/skerrit_hud.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+constexpr Color FRAME_RIM = 0xFF101119;
+constexpr std::string_view BUTTON_LABELS[] = {"Wait", "New Game"};
+constexpr std::string_view HINT = "Arrows/WASD move  •  Space jump  •  J + direction  •  . wait  •  N new game";
+
+} // namespace
+
+void SkerritPainter::draw_frame() const {
+    canvas_.rrect(layout_.cells.bounds().inset(-3), 6, FRAME_RIM);
+    canvas_.rrect(layout_.cells.bounds().inset(-2), 4, Theme::BORDER);
+}
+
+void SkerritPainter::draw_cell(int pos, Rect square) const {
+    const SkerritFeedback::Effect &flash = feedback_.flash(), &landing = feedback_.landing();
+    draw_tile(pos, square);
+    draw_creatures(pos);
+    if (pos == game_.mouse())
+        SkerritBeasts::draw_mouse(canvas_, square, game_.mouse_dir(), pos == landing.pos && landing.stage == 1);
+    if (pos == flash.pos)
+        SkerritArt::draw_flash(canvas_, square, feedback_.flash_color(), flash.stage);
+    if (pos == landing.pos)
+        SkerritArt::draw_landing(canvas_, square, landing.stage);
+}
+
+void SkerritPainter::draw_tile(int pos, Rect square) const {
+    const SkerritCell content = game_.board().cell(pos);
+    if (content == SkerritCell::WALL)
+        return SkerritArt::draw_wall(canvas_, square);
+    SkerritArt::draw_floor(canvas_, square, pos);
+    SkerritArt::draw_pickup(canvas_, square, content, feedback_.phase(), pos);
+}
+
+// A cell paints its own share of a neighbour's figure, so the order in which cells are painted does not matter.
+void SkerritPainter::draw_creatures(int pos) const {
+    for (const SkerritCreature& creature : game_.creatures())
+        if (pos == creature.pos || pos == SkerritBeasts::overhang(creature))
+            SkerritBeasts::draw_creature(canvas_, layout_.cells.rect(creature.pos), creature,
+                                         game_.is_friendly(creature));
+}
+
+void SkerritPainter::draw_header() const {
+    GameArt::draw_header_band(canvas_, layout_.header);
+    canvas_.fill(layout_.header.top_strip(2), Theme::ACCENT);
+    if (layout_.compact)
+        return SkerritHud::draw_chips(canvas_, layout_.header.inset(layout_.margin, 4), true, game_);
+
+    const Rect wait = layout_.button_rect(SkerritLayout::WAIT_BUTTON);
+    SkerritHud::draw_chips(canvas_, Rect::between(layout_.margin, wait.top(), wait.left() - 10, wait.bottom()), false,
+                           game_);
+    draw_buttons();
+    draw_subtitle();
+}
+
+void SkerritPainter::draw_buttons() const {
+    for (int index = 0; index < SkerritLayout::BUTTON_COUNT; ++index) {
+        const Rect box = layout_.button_rect(index);
+        canvas_.button(
+            box, BUTTON_LABELS[index],
+            {.hot = index == window_.hot_button(), .primary = index == SkerritLayout::NEW_BUTTON && game_.is_over()});
+        if (index == window_.focus_button())
+            UI::focus_ring(canvas_, box);
+    }
+}
+
+void SkerritPainter::draw_subtitle() const {
+    const int right = SkerritHud::draw_power_badges(canvas_, layout_.header.right() - layout_.margin, game_.powers());
+    const std::string line = fmt::format("Skerrit-Mice  •  Demo • seed {:X}{}", SkerritGame::DEFAULT_SEED,
+                                         window_.paused() ? "  •  Paused" : "");
+    UI::text_fit(canvas_, {layout_.margin, 44}, line, std::max(right - layout_.margin - 8, 40),
+                 window_.paused() ? Theme::YELLOW : Theme::DIM, Gfx::SMALL);
+}
+
+void SkerritPainter::draw_footer() const {
+    const auto [text, color] = window_.status();
+    const Rect room = layout_.footer.inset(layout_.margin, 0);
+    canvas_.fill(layout_.footer, Theme::WINDOW);
+    if (layout_.compact) {
+        canvas_.circle(room.origin().moved(2, 10), 2, color);
+        UI::text_fit(canvas_, room.origin().moved(8, 4), text, room.width() - 8, color, Gfx::SMALL);
+        return;
+    }
+    canvas_.fill(layout_.footer.top_strip(1), Theme::BORDER);
+    canvas_.circle(room.origin().moved(3, 14), 3, color);
+    UI::text_fit(canvas_, room.origin().moved(12, 6), text, room.width() - 12, color);
+    UI::text_fit(canvas_, room.origin().moved(0, 26), HINT, room.width(), Theme::DIM, Gfx::SMALL);
+}

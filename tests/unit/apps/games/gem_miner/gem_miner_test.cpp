@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "apps/games/gem_miner/gem_miner.h"
+#include "tests/support/games/game_desktop.h"
+
+namespace {
+
+using enum GemField::State;
+using enum GemDig::Phase;
+
+constexpr const char* BEST_FILE = "gem-miner.best";
+
+template <typename Condition>
+std::vector<int> cells_where(const GemField& field, Condition condition) {
+    std::vector<int> cells;
+    for (int cell = 0; cell < field.cells(); ++cell)
+        if (condition(cell))
+            cells.push_back(cell);
+    return cells;
+}
+
+std::vector<int> gems_in(const GemField& field) {
+    return cells_where(field, [&](int cell) { return field.has_gem(cell); });
+}
+
+TEST(GemField, TheFirstDigIsSafeAndTheNumbersMatchTheGems) {
+    for (const auto& [name, columns, rows, gem_count] : GemDig::SIZES) {
+        Dice dice(columns);
+        for (int first = 0; first < columns * rows; ++first) {
+            SCOPED_TRACE(testing::Message() << name << " from " << first);
+            GemField field(columns, rows, gem_count);
+            field.dig(first, dice);
+            const std::vector<int> gems = gems_in(field);
+            ASSERT_EQ(count_of(gems), gem_count);
+            ASSERT_EQ(field.state(first), OPEN);
+            ASSERT_EQ(field.touching(first), 0);
+
+            for (int cell = 0; cell < field.cells(); ++cell) {
+                int touching = 0;
+                for (const int gem : gems)
+                    touching += std::max(std::abs(gem % columns - cell % columns),
+                                         std::abs(gem / columns - cell / columns)) == 1;
+                ASSERT_EQ(field.touching(cell), touching);
+                const bool borders_clearing = std::ranges::any_of(field.neighbours(cell), [&](int other) {
+                    return field.state(other) == OPEN && field.touching(other) == 0;
+                });
+                ASSERT_EQ(field.state(cell) == OPEN, borders_clearing || cell == first);
+            }
+        }
+    }
+}
+
+TEST(GemField, AStakeStopsThePickAndTheClearing) {
+    Dice dice(1);
+    GemField field(5, 1, 0);
+    field.toggle_stake(2);
+    field.dig(2, dice);
+    field.dig(0, dice);
+    field.toggle_stake(0);
+    EXPECT_EQ(field.take_changes(), (std::vector{2, 0, 1}));
+    field.dig(4, dice);
+    EXPECT_FALSE(field.cleared());
+    field.toggle_stake(2);
+    field.dig(2, dice);
+    EXPECT_TRUE(field.cleared());
+    EXPECT_EQ(field.stakes(), 0);
+}
+
+TEST(GemField, DiggingAroundANumberTrustsItsStakes) {
+    Dice dice(3);
+    GemField dug(18, 12, 40);
+    dug.dig(100, dice);
+    const auto hidden_around = [&](int cell, bool gem) {
+        std::vector<int> around = dug.neighbours(cell);
+        std::erase_if(around, [&](int other) { return dug.state(other) != HIDDEN || dug.has_gem(other) != gem; });
+        return around;
+    };
+    const int one =
+        cells_where(dug, [&](int cell) {
+            return dug.state(cell) == OPEN && dug.touching(cell) == 1 && hidden_around(cell, false).size() >= 2;
+        }).at(0);
+    const int gem = hidden_around(one, true).at(0);
+    const std::vector<int> safe = hidden_around(one, false);
+
+    GemField unstaked = dug, right = dug, wrong = dug;
+    right.toggle_stake(gem);
+    wrong.toggle_stake(safe[0]);
+    for (GemField* field : {&unstaked, &right, &wrong})
+        field->dig_around(one, dice);
+    EXPECT_EQ(unstaked.state(safe[1]), HIDDEN);
+    EXPECT_EQ(right.state(safe[0]), OPEN);
+    EXPECT_FALSE(right.struck_cell());
+    EXPECT_EQ(wrong.struck_cell(), gem);
+    EXPECT_EQ(wrong.state(gem), HIDDEN);
+    EXPECT_EQ(wrong.state(safe[1]), OPEN);
+}
+
+struct GemMinerTest : testing::Test, GameDesktop {
+    const GemField& field() const { return game->current_dig().field(); }
+    void click_cell(int cell, MouseButton button = MouseButton::LEFT) {
+        click(game->layout().cells.rect(cell).center(), button);
+    }
+
+    void win_in(int seconds) {
+        type("n ");
+        skip(seconds * TICKS_PER_SECOND);
+        for (int cell = 0; cell < field().cells(); ++cell)
+            if (!field().has_gem(cell) && field().state(cell) == HIDDEN)
+                click_cell(cell);
+        ASSERT_EQ(game->current_dig().phase(), WON);
+    }
+
+    std::shared_ptr<DrawCounted<GemMiner>> game = open<DrawCounted<GemMiner>>();
+};
+
+TEST_F(GemMinerTest, KeysAndButtonsChooseTheSizeAndMoveTheCursor) {
+    EXPECT_EQ(game->client_size(), (Size{644, 512}));
+    EXPECT_EQ(game->layout().cells.rect(0), Rect::at(119, 65, 45, 45));
+    EXPECT_EQ(game->cursor(), 40);
+    click({242, 14});
+    EXPECT_EQ(game->layout().cells.cell.width, 40);
+    press_all({"left", "up", "right", "shift+f"});
+    EXPECT_EQ(field().state(57), STAKED);
+    EXPECT_EQ(game->current_dig().phase(), READY);
+    click({410, 43});
+    EXPECT_EQ(field().stakes(), 0);
+    EXPECT_EQ(field().columns(), 14);
+    type("34");
+    EXPECT_EQ(game->layout().cells.bounds(), Rect::at(16, 64, 612, 408));
+}
+
+TEST_F(GemMinerTest, AStruckRubyEndsTheDigWithoutARecord) {
+    press("enter");
+    const std::vector<int> gems = gems_in(field());
+    click_cell(gems[0]);
+    click_cell(gems[1], MouseButton::RIGHT);
+    skip(500);
+    EXPECT_EQ(game->status(), "The pick struck a ruby. N digs again.");
+    EXPECT_EQ(field().stakes(), 0);
+    EXPECT_EQ(game->current_dig().seconds(), 0);
+    EXPECT_GT(count_pixels(canvas(), game->layout().cells.rect(gems[1]), Theme::accent()), 20);
+    EXPECT_FALSE(files().exist(BEST_FILE));
+}
+
+TEST_F(GemMinerTest, TheClockRunsOnlyWhileTheWindowHasTheFocus) {
+    skip(300);
+    press("space");
+    EXPECT_EQ(draws_in(200, *game), 2);
+    wm().focus(nullptr);
+    skip(1000);
+    EXPECT_EQ(game->status(), "Paused");
+    wm().focus(game->window());
+    frame();
+    wm().minimize(game->window());
+    skip(1000);
+    wm().focus(game->window());
+    frame();
+    skip(100);
+    EXPECT_EQ(game->current_dig().seconds(), 3);
+}
+
+TEST_F(GemMinerTest, OnlyABetterTimeThanTheFilesIsSaved) {
+    win_in(57);
+    EXPECT_EQ(files().read(BEST_FILE), "Small=57\nMedium=0\nLarge=0");
+    EXPECT_EQ(field().stakes(), 10);
+
+    const std::string from_another_window = "Small=99\nSmall= 20s\nsmall=1\nMedium=-4\nLarge\nLarge=312\n";
+    files().write(BEST_FILE, from_another_window);
+    win_in(20);
+    EXPECT_EQ(files().read(BEST_FILE), from_another_window);
+    win_in(0);
+    EXPECT_EQ(files().read(BEST_FILE), "Small=1\nMedium=0\nLarge=312");
+    EXPECT_EQ(game->status(), "All 10 rubies are safe, in 0 s. Best: 1 s. N digs again.");
+}
+
+TEST_F(GemMinerTest, InASmallWindowTheBandsTakeNoDigs) {
+    resize({500, 200});
+    click({60, 30});
+    click({250, 180});
+    EXPECT_EQ(game->current_dig().phase(), READY);
+    click({250, 165});
+    EXPECT_NE(game->current_dig().phase(), READY);
+}
+
+TEST_F(GemMinerTest, RandomPlayLeavesThePictureOfAFullRepaint) {
+    constexpr std::string_view KEYS[] = {"left", "right", "up", "down", "f", "f", "space"};
+    Dice dice(28);
+    for (const Size size : {Size{644, 512}, Size{380, 220}}) {
+        resize(size);
+        for (int action = 0; action < 120; ++action) {
+            const Point pointer{dice.between(20, size.width - 20), dice.roll(size.height - 10)};
+            switch (game->current_dig().is_over() ? -1 : dice.roll(5)) {
+            case 0: click(pointer, dice.roll(2) == 0 ? MouseButton::LEFT : MouseButton::RIGHT); break;
+            case 1: move(pointer); break;
+            case 2: skip(dice.roll(150)); break;
+            case -1: type(std::to_string(dice.between(1, 3))); break;
+            default: press(KEYS[dice.roll(count_of(KEYS))]);
+            }
+            ASSERT_EQ(leftover_pixel(*game), "") << "after action " << action;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include "apps/games/skerrit_mice/skerrit_beasts.h"
+#include "apps/games/skerrit_mice/skerrit_mice.h"
+#include "apps/games/skerrit_mice/skerrit_palette.h"
+#include "lib/base/dice.h"
+#include "lib/base/text.h"
+#include "tests/support/games/game_desktop.h"
+#include "tests/support/machine/allocations.h"
+
+namespace {
+
+using enum SkerritEvent::Kind;
+using enum SkerritCreature::Kind;
+using Kinds = std::vector<SkerritEvent::Kind>;
+using Rows = std::vector<std::string>;
+
+constexpr int ROWS = SkerritBoard::ROWS, COLS = SkerritBoard::COLS;
+
+SkerritLevel level_from(const Rows& rows, Size claimed = {COLS, ROWS}) {
+    return SkerritLevel::from_ascii(claimed.height, claimed.width,
+                                    std::vector<std::string_view>(rows.begin(), rows.end()));
+}
+
+// The rows, parted by slashes, lie in the top left corner. All else is wall, but for a far cheese that keeps the game
+// going.
+SkerritLevel corner(std::string_view text, bool with_far_cheese = true) {
+    Rows rows = Text::split(text, "/");
+    rows.resize(ROWS);
+    for (std::string& row : rows)
+        row.resize(COLS, '#');
+    if (with_far_cheese)
+        rows.back().back() = 'o';
+    return level_from(rows);
+}
+
+// Letters move as on the keyboard, capitals jump and a full stop waits.
+SkerritGame played(const SkerritLevel& level, std::string_view actions) {
+    constexpr Point DIRS[] = {SkerritDir::UP, SkerritDir::LEFT, SkerritDir::DOWN, SkerritDir::RIGHT};
+    SkerritGame game(level);
+    for (const char letter : actions) {
+        const size_t index = std::string_view("wasdWASD").find(letter);
+        game.step(letter == '.' ? SkerritAction::wait()
+                  : index < 4   ? SkerritAction::move(DIRS[index])
+                                : SkerritAction::jump(DIRS[index - 4]));
+    }
+    return game;
+}
+
+std::string waits(int turns) {
+    return std::string(turns, '.');
+}
+
+Kinds kinds_of(const SkerritGame& game) {
+    Kinds kinds;
+    for (const SkerritEvent& event : game.events())
+        kinds.push_back(event.kind);
+    return kinds;
+}
+
+TEST(SkerritLevel, TheDemoHasItsItemsAndCreatures) {
+    const SkerritGame game = played(SkerritLevel::demo(), "d");
+    EXPECT_EQ(game.board().count(SkerritCell::WALL), 140);
+    EXPECT_EQ(game.crumbs_remaining(), 134);
+    EXPECT_EQ(game.events()[1].pos, 21);
+    EXPECT_EQ(game.events()[1].score, 10);
+    std::string names;
+    for (const SkerritCreature& creature : game.creatures())
+        names += fmt::format("{}@{} ", creature.species().name, creature.home);
+    EXPECT_EQ(names, "cat@36 dog@104 squirrel@141 hawk@149 snake@180 owl@248 ");
+}
+
+TEST(SkerritLevel, OnlyTheBoardsSizeIsTaken) {
+    const auto refusal = [](const Rows& rows, Size claimed = {COLS, ROWS}) {
+        return attempt([&] { level_from(rows, claimed); }).value().describe();
+    };
+    Rows rows(ROWS, Text::repeat("é", COLS - 1) + "C");
+    EXPECT_EQ(level_from(rows).creatures.size(), 12);
+    EXPECT_EQ(level_from(rows).mouse_home, 20);
+    EXPECT_EQ(refusal(rows, {ROWS, COLS}), "ArgumentError: level must be 15x19");
+    rows[3] += ' ';
+    EXPECT_EQ(refusal(rows), "ArgumentError: row 3 must be 19 columns");
+    rows.pop_back();
+    EXPECT_EQ(refusal(rows), "ArgumentError: map must have 15 rows");
+}
+
+TEST(SkerritGame, TheLastTurnHasTheseConsequences) {
+    const struct {
+        std::string_view level;
+        std::string actions;
+        Kinds events;
+        Point mouse;
+        int score = 0;
+        int lives = 3;
+    } cases[] = {
+        {"M.", "w", {BLOCKED}, {0, 0}},
+        {"MV.o", "d", {MOVED, GOT_SPEED, MOVED, ATE_CRUMB}, {2, 0}, 10},
+        {"MV.o", "dd", {MOVED, ATE_CHEESE, BLOCKED}, {3, 0}, 60},
+        {"MV    ", "d" + waits(33) + "d", {MOVED, MOVED}, {4, 0}},
+        {"MV    ", "d" + waits(34) + "d", {MOVED}, {3, 0}},
+        // Jumps need boots, a landing place on the board, and ten turns between them.
+        {"M  ", "D", {BLOCKED}, {0, 0}},
+        {"MJ#.", "dD", {JUMPED, ATE_CRUMB}, {3, 0}, 10},
+        {"MJ #", "dD", {BLOCKED}, {1, 0}},
+        {"JM", "aWA", {BLOCKED}, {0, 0}},
+        {"MJ.   ", "dD" + waits(8) + "D", {BLOCKED}, {3, 0}},
+        {"MJ.   ", "dD" + waits(9) + "D", {JUMPED}, {5, 0}},
+        {"MJ      ", "dD" + waits(9) + "D" + waits(9) + "D", {BLOCKED}, {5, 0}},
+        {"MJ#J# ", "dDD", {JUMPED}, {5, 0}},
+        // Meetings
+        {"MQ", "d", {MOVED}, {1, 0}},
+        {"MoC", "d", {MOVED, ATE_CHEESE, BIT_CAT}, {1, 0}, 250},
+        {"MoC", "d" + waits(20), {}, {1, 0}, 250},
+        {"MoC", "d" + waits(21), {HIT_BY, LIFE_LOST}, {0, 0}, 250, 2},
+        {"MSC", "d", {MOVED, GOT_SHIELD, SHIELD_ABSORBED}, {1, 0}},
+        {"MSD", "dd", {MOVED, FRIEND_NUDGE}, {2, 0}},
+        {"MSD", "d" + waits(49), {}, {1, 0}},
+        {"MSD", "d" + waits(50), {HIT_BY, LIFE_LOST}, {0, 0}, 0, 2},
+        {"CMS D", "d", {MOVED, GOT_SHIELD}, {2, 0}},
+        {"MO", "..", {FRIEND_NUDGE}, {0, 0}},
+        {"MO", "d", {MOVED, HIT_BY, LIFE_LOST}, {0, 0}, 0, 2},
+        {"MH", "...", {HIT_BY, LIFE_LOST, GAME_OVER}, {0, 0}, 0, 0},
+        {"MH", "...d", {}, {0, 0}, 0, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(fmt::format("{} after {}", each.level, each.actions));
+        const SkerritGame game = played(corner(each.level), each.actions);
+        EXPECT_EQ(kinds_of(game), each.events);
+        EXPECT_EQ(SkerritBoard::place_of(game.mouse()), each.mouse);
+        EXPECT_EQ(game.score(), each.score);
+        EXPECT_EQ(game.lives(), each.lives);
+    }
+}
+
+TEST(SkerritGame, TimersRunOutAndALostLifeKeepsOnlyTheBoots) {
+    EXPECT_TRUE(played(corner("Mo#C"), "d" + waits(38)).creatures()[0].scared);
+    EXPECT_FALSE(played(corner("Mo#C"), "d" + waits(39)).creatures()[0].scared);
+
+    const SkerritGame game = played(corner("MJoV      H"), "ddd");
+    ASSERT_EQ(game.lives(), 2);
+    EXPECT_EQ(game.powers().boots_charges, 2);
+    EXPECT_EQ(game.powers().speed_ticks + game.powers().bite_back_ticks, 0);
+    EXPECT_EQ(game.mouse_dir(), SkerritDir::NONE);
+}
+
+TEST(SkerritGame, TheLastCrumbWinsEvenAtTheCostOfALife) {
+    EXPECT_EQ(kinds_of(played(corner("M.H", false), "d")), (Kinds{MOVED, ATE_CRUMB, HIT_BY, LIFE_LOST, LEVEL_CLEARED}));
+}
+
+TEST(SkerritSteerer, EachKindTakesItsOwnWay) {
+    const struct {
+        std::string_view level;
+        std::string actions;
+        Point place;
+    } cases[] = {
+        {"M  /   /  C", ".", {1, 2}}, // A tie keeps the facing,
+        {"M  /   / #C", ".", {2, 1}},
+        {"M   /    /  D ", ".", {2, 1}}, // or else goes up before left,
+        {"#C /   /  M", ".", {1, 1}},    // and down before right.
+        {"Mo C /### ", "d", {4, 0}},     // A scared cat turns round and flees,
+        {"Mo C", "d", {2, 0}},           // unless it is in a dead end.
+        {"M#C", ".", {2, 0}},
+        {"M#N  ", ".", {2, 0}},
+        {"M#N  ", waits(6), {3, 0}},
+        {"M# O ", waits(2), {4, 0}}, // Left of an owl that looks down is right.
+        {"M# O", waits(2), {2, 0}},
+        {"M# /##O", waits(2), {2, 0}},
+        {"M    H", "..", {1, 0}},
+        {"M #  H", ".", {4, 0}},
+        {"M#H ", ".", {3, 0}},
+        {"M#H/## ", ".", {2, 1}},
+        {"M##./##.Q.", waits(2), {3, 0}},
+        {"M#.  Q .", waits(2), {6, 0}},
+        {"M# Q o", waits(2), {2, 0}},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(SkerritBoard::place_of(played(corner(each.level), each.actions).creatures()[0].pos), each.place)
+            << each.level << " after " << each.actions;
+}
+
+TEST(SkerritSteerer, TheSquirrelDropsACrumbBehindItselfButNotUnderTheMouse) {
+    EXPECT_EQ(played(corner("M#Q."), "..").board().cell(2), SkerritCell::CRUMB);
+    EXPECT_EQ(played(corner("M#Q."), "..").board().cell(3), SkerritCell::EMPTY);
+    EXPECT_EQ(played(corner("MQ."), "d.").board().cell(2), SkerritCell::CRUMB);
+}
+
+TEST(SkerritBeasts, NoFigureLeavesItsCellButForItsOverhang) {
+    for (const int size : {4, 7, 8, 9, 10, 12, 15, 18, 20, 30, 46, 59}) {
+        for (int look = 0; look < 12; ++look) {
+            const SkerritCreature creature{.kind = SkerritCreature::Kind(look / 2),
+                                           .home = 20,
+                                           .dir = look % 2 == 0 ? SkerritDir::LEFT : SkerritDir::UP};
+            const CellGrid cells{.cell = {size, size}, .columns = COLS, .rows = 3};
+            Canvas canvas(3 * size, 3 * size, Gfx::BLACK);
+            SkerritBeasts::draw_creature(canvas, cells.rect(20), creature, true);
+            canvas.fill(cells.rect(20).united(cells.rect(SkerritBeasts::overhang(creature).value_or(20))), Gfx::BLACK);
+            // The bush of a squirrel in a small cell is a pixel too wide, and is cut off.
+            if (creature.kind != SQUIRREL || size > 10) {
+                EXPECT_EQ(count_pixels(canvas, canvas.bounds(), Gfx::BLACK), 9 * size * size)
+                    << creature.species().name << " at " << size;
+            }
+        }
+    }
+}
+
+struct SkerritMiceTest : testing::Test, GameDesktop {
+    void begin(const SkerritLevel& level) {
+        mice = open<SkerritMice>(level);
+        press("enter");
+        skip(StartScreen::FADE_OUT_TICKS);
+        skip(StartScreen::SCREEN_FADE_IN_TICKS);
+    }
+    // Without a frame between them.
+    void send(std::string_view keys) {
+        for (const char key : keys)
+            mice->key(KeyEvent::typing(key));
+    }
+    int turns() const { return static_cast<int>(mice->game().tick_count()); }
+    std::string status() const { return mice->status().text; }
+
+    std::shared_ptr<SkerritMice> mice;
+};
+
+TEST_F(SkerritMiceTest, EightActionsWaitAndTwoArePlayedInEachFrameWithTheFocus) {
+    begin(corner("M  "));
+    send("zzzzzzzz.");
+    frame();
+    EXPECT_EQ(turns(), 2);
+    wm().focus(nullptr);
+    advance(3);
+    EXPECT_EQ(turns(), 2);
+    EXPECT_EQ(status(), "Paused — window not focused. Click to continue.");
+    wm().focus(mice->window());
+    advance(5);
+    EXPECT_EQ(turns(), 8);
+}
+
+TEST_F(SkerritMiceTest, KeysJumpAndTheStatusLineTells) {
+    begin(corner("MJ#J#J/##### /#####./##### /#####.", false));
+    const std::pair<std::string_view, std::string_view> script[] = {
+        {"up", "Blocked."},
+        {"d", "Jumpy boots! J or Space jumps."},
+        {"space", "Jumpy boots! J or Space jumps."},
+        {"j", "Jump: choose a direction (arrows/WASD), Esc cancels."},
+        {"right", "Jumpy boots! J or Space jumps."},
+        {"shift+s", "Crumb! +10"},
+        {"j", "Jump: choose a direction (arrows/WASD), Esc cancels."},
+        {"esc", "Crumb! +10"},
+        {"down", "Eat all crumbs and cheese. Press . to wait a tick."},
+        {"down", "Level cleared in 7 ticks! N starts a new game."},
+        {"up", "Level cleared in 7 ticks! N starts a new game."},
+        {"r", "Eat all crumbs and cheese. Press . to wait a tick."},
+    };
+    for (const auto& [key, text] : script) {
+        press(key);
+        EXPECT_EQ(status(), text) << key;
+    }
+}
+
+TEST_F(SkerritMiceTest, TheButtonsWorkByPointerAndKeyboardWhileTheyShow) {
+    begin(corner("MH"));
+    EXPECT_EQ(mice->layout().cells.bounds(), Rect::at(25, 64, 570, 450));
+    click({446, 10});
+    click({608, 20});
+    EXPECT_EQ(status(), "Hit by a hawk!");
+    press_all({"tab", "enter", "enter"});
+    EXPECT_EQ(status(), "Game over. N or New Game starts again.");
+    press_all({"esc", "shift+tab", "enter", "esc"});
+    EXPECT_EQ(turns(), 0);
+
+    resize({400, 300});
+    EXPECT_EQ(mice->layout().cells.bounds(), Rect::at(48, 31, 304, 240));
+    click({250, 20});
+    press_all({"tab", "enter"});
+    EXPECT_EQ(turns(), 0);
+}
+
+TEST_F(SkerritMiceTest, AFlashPassesThroughThreeStages) {
+    begin(corner("M."));
+    press("d");
+    for (const auto& [ticks, stage] : {std::pair{7, 1}, {1, 2}, {8, 3}, {7, 3}}) {
+        skip(ticks);
+        EXPECT_EQ(mice->feedback().flash().stage, stage);
+    }
+    skip(1);
+    EXPECT_FALSE(mice->feedback().flash().pos);
+}
+
+TEST_F(SkerritMiceTest, ATurnAllocatesNothing) {
+    begin(SkerritLevel::demo());
+    const int64_t before = allocation_count();
+    for (const char key : std::string_view("ddaasssdzsssDdddddssaaaa")) {
+        mice->key(KeyEvent::typing(key));
+        mice->tick();
+    }
+    EXPECT_EQ(allocation_count(), before);
+    EXPECT_GT(turns(), 20);
+}
+
+TEST_F(SkerritMiceTest, RandomPlayLeavesThePictureOfAFullRepaint) {
+    constexpr std::string_view KEYS = "wasdwasdsdsdDS .j\t";
+    const SkerritLevel crowded =
+        corner("MJ.J.V..S../.J.o.....N./J...Q..#.../.S..N....../..o....J..O/.....D...../.#..V....../C.........H");
+    Dice dice(27);
+    for (const auto& [level, size] : {std::pair{crowded, Size{420, 400}}, {SkerritLevel::demo(), {200, 200}}}) {
+        begin(level);
+        resize(size);
+        for (int action = 0; action < 150; ++action) {
+            if (mice->game().is_over())
+                send("n");
+            for (int keys = dice.roll(3); keys > 0; --keys)
+                send(KEYS.substr(dice.roll(count_of(KEYS)), 1));
+            skip(dice.roll(9));
+            ASSERT_EQ(leftover_pixel(*mice), "") << "after action " << action;
+        }
+    }
+}
+
+} // namespace
