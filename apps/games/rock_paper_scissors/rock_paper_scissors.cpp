@@ -5,7 +5,7 @@
 #include "apps/games/rock_paper_scissors/rps_move_button.h"
 #include "apps/games/rock_paper_scissors/rps_reveal.h"
 #include "apps/games/shell/game_art.h"
-#include "apps/games/shell/redraw.h"
+#include "lib/desktop/redraw.h"
 #include "lib/platform/port.h"
 #include "lib/ui/ui.h"
 
