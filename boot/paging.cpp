@@ -118,12 +118,16 @@ bool map_device(Address address, uint64_t length, Caching caching) {
     return true;
 }
 
+bool can_spare(uint64_t bytes) {
+    return promised_pages + bytes / PAGE_BYTES <= page_allocator.pages_left();
+}
+
 std::optional<Address> map_anonymous(uint64_t length, Use use, uint64_t reserve) {
     if (length > ADDRESS_SPACE_END - mapping_top)
         return std::nullopt;
     length = page_ceiling(length);
     const uint64_t charge = use == Use::STACK ? length / STACK_CHARGE : length + length / ENTRIES;
-    if (promised_pages + (charge + reserve) / PAGE_BYTES > page_allocator.pages_left())
+    if (!can_spare(charge + reserve))
         return std::nullopt;
 
     const Address address = mapping_top;

@@ -22,6 +22,8 @@ bool map_device(Address address, uint64_t length, Caching caching);
 // The pages of a heap are promised, so that touching them cannot fail. A stack is mostly never touched, and is not.
 enum class Use { HEAP, STACK };
 
+// Whether this much is neither in use nor promised.
+bool can_spare(uint64_t bytes);
 // New zeroed memory; none if it would leave less than `reserve` bytes free.
 std::optional<Address> map_anonymous(uint64_t length, Use use, uint64_t reserve);
 bool is_mapped(Address address, uint64_t length);

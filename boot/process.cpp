@@ -49,6 +49,16 @@ Elf64_Phdr segment(uint32_t type, const char* start, const char* data_end, const
 
 } // namespace
 
+// Ruby's handler is ordinary C, which may use the vector registers of the code that it interrupts.
+void Process::ring_alarm() const {
+    if (!alarm_handler || !interpreting)
+        return;
+    alignas(16) uint8_t vector_state[512];
+    asm volatile("fxsave64 %0" : "=m"(vector_state));
+    alarm_handler(SIGALRM);
+    asm volatile("fxrstor64 %0" ::"m"(vector_state) : "memory");
+}
+
 // The C library finds its thread-local storage, and the unwinder its tables, through the program headers. The loader
 // has not loaded those of the file, so they are made anew.
 void launch_process() {

@@ -15,6 +15,9 @@ struct Process {
     // See HW::hw_set_interpreting.
     volatile bool interpreting = false;
     ByteQueue<256 * 1024> console;
+
+    // Has the user's Ruby code, if that is what runs, consult the scheduler at its next safe point.
+    void ring_alarm() const;
 };
 
 extern constinit Process process;

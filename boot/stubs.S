@@ -1,6 +1,7 @@
 // Where interrupts, exceptions and system calls come in.
 
 #define INTERRUPT_FLAG 9
+#define RED_ZONE 128
 
     .text
 
@@ -34,12 +35,20 @@ trap_entry:
     iretq
 
 // SYSCALL leaves the return address in RCX and the flags in R11. Caller and kernel are both in ring 0, so the way back
-// is a plain jump. The caller's stack is never touched: the 128 bytes below its pointer may be in use.
+// is a plain jump. The caller's stack is never touched: the red zone below its pointer may be in use.
     .globl syscall_entry
 syscall_entry:
     mov %rsp, caller_stack(%rip)
-    mov $syscall_stack_top, %esp
-    push caller_stack(%rip)
+    // A call may ring the alarm, whose handler makes calls of its own. Those go on further down this stack.
+    cmp $syscall_stack, %rsp
+    jb 1f
+    cmp $syscall_stack_top, %rsp
+    jae 1f
+    sub $(RED_ZONE), %rsp
+    and $-16, %rsp
+    jmp 2f
+1:  mov $syscall_stack_top, %esp
+2:  push caller_stack(%rip)
     .irp register, rcx, r11, rax, r9, r8, r10, rdx, rsi, rdi
     push %\register
     .endr
@@ -57,6 +66,7 @@ syscall_entry:
 
     .bss
     .balign 16
+syscall_stack:
     .skip 64 * 1024
 syscall_stack_top:
 caller_stack:

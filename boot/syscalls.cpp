@@ -38,9 +38,8 @@ constexpr int STANDARD_OUTPUT = 1, STANDARD_ERROR = 2, NULL_DEVICE = 3, FIRST_EV
 constexpr Ticks TICKS_A_SECOND = 100;
 constexpr long NANOSECONDS_A_TICK = 10'000'000;
 
-// What a mapping must leave free. Ruby code may come closer with the small ones that its heaps grow by, because the
-// scheduler stops it before they are refused.
-constexpr uint64_t SYSTEM_RESERVE = 1 << 20, SMALL_RESERVE = 4 << 20, LARGE_RESERVE = 16 << 20, SMALL = 1 << 20;
+constexpr uint64_t SYSTEM_RESERVE = 1 << 20, SMALL_RESERVE = 4 << 20, LARGE_RESERVE = 16 << 20;
+constexpr uint64_t SMALL_HEAP = 1 << 20, FEWEST_STACKS = 16 << 20; // Ruby asks for no fewer than two or three
 
 int next_descriptor = FIRST_EVENT;
 
@@ -118,6 +117,15 @@ Result getcwd(char* buffer, uint64_t size) {
     return 2;
 }
 
+// What a mapping must leave free. Ruby is in no state to go on once it has been refused the little that its own heaps
+// grow by, or the stack of the fiber that it is switching to. So those may come closer, but each of them rings the
+// alarm, and the scheduler stops the program before one is refused.
+uint64_t reserve_for(uint64_t length, Paging::Use use) {
+    if (!process.interpreting || (use == Paging::Use::STACK && length <= FEWEST_STACKS))
+        return SYSTEM_RESERVE;
+    return length <= SMALL_HEAP ? SMALL_RESERVE : LARGE_RESERVE;
+}
+
 Result mmap(Address address, uint64_t length, int, int flags, int descriptor) {
     if (descriptor >= 0)
         return -ENODEV;
@@ -125,9 +133,10 @@ Result mmap(Address address, uint64_t length, int, int flags, int descriptor) {
         Paging::free_range(address, length);
         return Paging::is_mapped(address, length) ? static_cast<Result>(address) : -ENOMEM;
     }
-    const uint64_t reserve = !process.interpreting ? SYSTEM_RESERVE : length <= SMALL ? SMALL_RESERVE : LARGE_RESERVE;
     const auto use = flags & MAP_STACK ? Paging::Use::STACK : Paging::Use::HEAP;
-    const auto mapped = Paging::map_anonymous(length, use, reserve);
+    const auto mapped = Paging::map_anonymous(length, use, reserve_for(length, use));
+    if (!Paging::can_spare(LARGE_RESERVE))
+        process.ring_alarm();
     return mapped ? static_cast<Result>(*mapped) : -ENOMEM;
 }
 
@@ -186,6 +195,11 @@ Result clock_gettime(int, timespec* time) {
     return 0;
 }
 
+// Ruby's timer only wakes other threads, so it need never fire.
+Result timer_create(int, const void*, int* timer) {
+    return *timer = 0;
+}
+
 Result time(time_t* seconds) {
     const time_t now = Traps::ticks / TICKS_A_SECOND;
     return seconds ? *seconds = now : now;
@@ -236,7 +250,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
     switch (number) {
     case SYS_close: case SYS_brk: case SYS_rt_sigprocmask: case SYS_getuid: case SYS_getgid: case SYS_geteuid:
     case SYS_getegid: case SYS_getppid: case SYS_set_robust_list: case SYS_prctl: case SYS_sched_yield:
-    case SYS_timer_create: case SYS_timer_settime: case SYS_timer_delete: case SYS_umask:
+    case SYS_timer_settime: case SYS_timer_delete: case SYS_umask:
         return 0;
     case SYS_getpid: case SYS_gettid: case SYS_set_tid_address:
         return 1;
@@ -297,6 +311,7 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_arch_prctl: return invoke(arch_prctl, call);
     case SYS_futex: return invoke(futex, call);
     case SYS_clock_gettime: return invoke(clock_gettime, call);
+    case SYS_timer_create: return invoke(timer_create, call);
     case SYS_time: return invoke(time, call);
     case SYS_getrandom: return invoke(getrandom, call);
     case SYS_prlimit64: return invoke(prlimit64, call);

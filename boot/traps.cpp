@@ -107,15 +107,9 @@ void load_gates() {
     asm volatile("lidt %0" ::"m"(pointer) : "memory");
 }
 
-// Ruby's handler is ordinary C, which may use the vector registers of the code that it interrupts.
 void tick() {
     ticks = ticks + 1;
-    if (!process.alarm_handler || !process.interpreting)
-        return;
-    alignas(16) uint8_t vector_state[512];
-    asm volatile("fxsave64 %0" : "=m"(vector_state));
-    process.alarm_handler(SIGALRM);
-    asm volatile("fxrstor64 %0" ::"m"(vector_state) : "memory");
+    process.ring_alarm();
 }
 
 void acknowledge_apic() {

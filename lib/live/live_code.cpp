@@ -74,9 +74,18 @@ std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_
     return LiveApp::make(Tessarine::eval("Live.started", OWN_TEXT), file_name, kind, problem);
 }
 
+// Ruby quotes a line above a caret, and puts "..." in place of the beginning of a long one.
 std::string tidy(std::string message) {
-    if (const size_t at = message.find(last_opening); at != std::string::npos)
-        message.erase(at, last_opening.size());
+    for (size_t dropped = 0; dropped + 1 < last_opening.size(); ++dropped) {
+        const std::string quoted = dropped == 0 ? last_opening : "..." + last_opening.substr(dropped);
+        const size_t at = message.find(quoted);
+        if (at == std::string::npos)
+            continue;
+        const size_t below = message.find('\n', at) + 1;
+        if (below > 0 && message.find_first_not_of(". ", below) >= below + quoted.size())
+            message.erase(below, quoted.size());
+        return message.erase(at, quoted.size());
+    }
     return message;
 }
 

@@ -18,7 +18,7 @@ from volume import VolumeError, read_volume, write_volume
 
 BUILD = Path(__file__).resolve().parents[2] / "build"
 # Only a failing test waits this long.
-PATIENCE = 120
+PATIENCE = int(os.environ.get("VELMAR_PATIENCE", 120))
 TROUBLE = re.compile(r"^(?:PANIC:|app failed: |desktop: |\[syscall\? |task |\[the program has exited).*", re.MULTILINE)
 
 DISKS = {

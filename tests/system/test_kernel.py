@@ -74,6 +74,7 @@ def test_exhaustion_ends_the_program_and_the_memory_comes_back(probe):
         ("a = []; loop { a << 'x' * 1_000_000 }", "NoMemoryError"),
         ("a = []; loop { a << 'x' * 5_000 }", "NoMemoryError"),
         ("a = nil; loop { a = [a] }", "NoMemoryError"),
+        ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", "NoMemoryError"),
         ("'x' * 2**33", "NoMemoryError"),
         ("a = []; loop { a << 'x' * 1_000_000 }", "NoMemoryError"),
     ]:

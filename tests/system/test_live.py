@@ -1,0 +1,149 @@
+"""The user's Ruby in the booted image: the examples, share links, and code that does its worst."""
+
+import base64
+import re
+
+from terminal import Terminal
+
+NO_WELCOME = {"settings": "welcome=no\n"}
+ENDS = 0
+
+# The source, how many times Ctrl+C it takes, and what is then said of it.
+HOSTILE = [
+    ("loop {}", 1, "Ctrl\\+C"),
+    ("Fiber.new { loop {} }.resume", 1, "Ctrl\\+C"),
+    ("Enumerator.new { loop {} }.next", 1, "Ctrl\\+C"),
+    ("begin; loop {}; ensure; Serial.log('holding'); loop {}; end", 2, "Ctrl\\+C"),
+    ("('a' * 60 + '!').match?(/^(a+)+$/)", 1, "Ctrl\\+C"),
+    ("7**20_000_000 * 3**9_000_000 while true", 1, "Ctrl\\+C"),
+    ("sleep", 1, "Ctrl\\+C"),
+    ("loop { Fiber.yield }", 1, "Ctrl\\+C"),
+    ("IO.select(nil, nil, nil, 1e6)", 1, "Ctrl\\+C"),
+    ("loop { Velmar.wm.notify('again') }", 1, "Ctrl\\+C"),
+    ("down = ->(n) { [n].each { down.(n + 1) } }; down.(0)", ENDS, "SystemStackError"),
+    ("a = []; 100_000.times { a = [a] }; a.hash", ENDS, "SystemStackError"),
+    ("a = []; loop { a << 'x' * 1_000_000 }", ENDS, "NoMemoryError"),
+    ("a = []; loop { a << Canvas.new(900, 900, 1) }", ENDS, "NoMemoryError"),
+    ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", ENDS, "NoMemoryError"),
+    ("Array.new(2**40)", ENDS, "NoMemoryError"),
+    ("exit", ENDS, "SystemExit"),
+    ("exit!", ENDS, "SystemExit"),
+    ("Process.exit!(1)", ENDS, "SystemExit"),
+    ("abort", ENDS, "SystemExit"),
+    ("Thread.exit", ENDS, "SystemExit"),
+    ("raise Exception", ENDS, "Exception"),
+    ("throw :out", ENDS, "UncaughtThrowError"),
+    ("Process.kill(:KILL, $$); raise 'alive'", ENDS, "alive"),
+    ("Process.kill(:TERM, $$); sleep 1", ENDS, "SignalException|EPERM"),
+    ("Thread.new {}.join", ENDS, "ThreadError"),
+    ("Ractor.new {}", ENDS, "NotImplementedError"),
+    ("fork {}", ENDS, "EPERM"),
+    ("`ls`", ENDS, "Errno"),
+    ("exec 'ls'", ENDS, "Errno"),
+    ("File.write('a', 'b')", ENDS, "ENOENT"),
+    ("require 'json'", ENDS, "LoadError"),
+    ("raise gets.inspect + Dir['*'].inspect", ENDS, r"nil\[\]"),
+    ("Queue.new.pop", ENDS, "No live threads"),
+    ("m = Mutex.new; m.lock; m.lock", ENDS, "ThreadError"),
+    ("Canvas.new(-1, 2**31)", ENDS, "RangeError"),
+    ("Canvas.new(8, 8).text(0, 0, \"\\xFF\", 0, 99)", ENDS, "ArgumentError"),
+    ("Velmar.wm.close(7)", ENDS, "TypeError"),
+]
+SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
+SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"
+
+
+def stop(machine, presses):
+    for _ in range(presses):
+        machine.wait_for_log("^holding$")
+        machine.press("ctrl+c")
+
+
+def assert_saves(machine, terminal):
+    before = machine.wait_for_files(lambda files: True).get("saved", b"")
+    terminal.enter("run save.rb")
+    machine.wait_for_files(lambda files: files.get("saved") == before + b".")
+
+
+def boot_with(boot, sources):
+    files = {f"{number}.rb": source for number, source in enumerate(sources)}
+    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE})
+    return machine, Terminal(machine)
+
+
+def test_hostile_programs_leave_the_desktop_standing(boot):
+    cases = [*HOSTILE, (SUICIDE, ENDS, "ended|killed")]
+    machine, terminal = boot_with(boot, [f"Serial.log('holding') if {presses} > 0; {source}" for source, presses, _ in cases])
+    for number, (source, presses, said) in enumerate(cases):
+        terminal.start(f"run {number}.rb")
+        stop(machine, presses)
+        assert re.search(said, "".join(terminal.finish())), source
+        assert_saves(machine, terminal)
+
+
+def test_hostile_live_apps_leave_the_desktop_standing(boot):
+    cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C")]
+    sketch = "def draw(canvas, time)\n  Serial.log('holding') if {} > 0\n  {}\nend"
+    machine, terminal = boot_with(boot, [sketch.format(presses, source) for source, presses, _ in cases])
+    for number, (source, presses, said) in enumerate(cases):
+        machine.type(f"run {number}.rb\n")
+        stop(machine, presses)
+        assert re.search(said, machine.wait_for_log(f"^live app {number}.rb: (.*)")[1]), source
+        machine.press("ctrl+w")
+        assert_saves(machine, terminal)
+
+
+def test_a_looping_draw_is_announced(boot):
+    machine, _ = boot_with(boot, ["def draw(canvas, time)\n  loop {}\nend"])
+    machine.type("run 0.rb\n")
+    machine.wait_for_text("A program is running. Ctrl+C stops it.")
+    machine.press_on_keyboard("ctrl+c")
+    machine.wait_for_text("Interrupt: stopped with Ctrl+C", "MONO")
+    machine.wait_for_no_text("A program is running.")
+
+
+def test_the_examples_install_and_are_back_after_a_reboot(boot):
+    machine = boot(files={**NO_WELCOME, "bare.rb": "raise Exception\ndef draw(c, t) end", "installed-apps": "bare.rb"})
+    terminal = Terminal(machine)
+    terminal.enter("examples")
+    for name in ("scribble.rb", "orbits.rb"):
+        assert terminal.enter(f"install {name}")[0].startswith(f"Installed {name}")
+    machine.wait_for_files(lambda files: b"orbits.rb" in files["installed-apps"])
+
+    machine.reset()
+    machine.wait_for_log("installed app bare.rb: Exception")
+    window = machine.launch("Scribble")
+    machine.drag(window.at(50, 50), window.at(150, 90))
+    machine.wait_for_text("Scribble — 1 stroke", "BOLD")
+    machine.launch("orbits.rb")
+    machine.wait_for_text("7 rubies", "SMALL")
+    assert "live app" not in machine.log
+
+
+def test_a_link_opens_its_program_without_running_or_saving_it(boot):
+    machine = boot(files=NO_WELCOME)
+    code = base64.urlsafe_b64encode("Serial.log('it ran') # é?".encode()).decode().rstrip("=")
+    machine.mailbox.post_address(f"https://example.org/v?app=chess#code={code}&name=../gift.rb")
+    machine.wait_for_log("share: the link opens Chess")
+    machine.wait_for_text("Opened gift.rb from the link. It has not been run.")
+    machine.press("f8")
+    machine.wait_until(lambda: machine.mailbox.copied_text().startswith(f"https://example.org/v#code={code[:20]}"))
+    assert "it ran" not in machine.log and "gift.rb" not in machine.files()
+
+
+def test_rebuilding_a_sketch_leaves_memory_level(boot):
+    relaunch = """Integer(Velmar.files.read("count")).times do
+                    Velmar.wm.close(Velmar.launch("orbits.rb").window)
+                    Fiber.yield
+                  end
+                  5.times { GC.start }"""
+    machine, terminal = boot_with(boot, [f"Velmar.files['count'] = {count}\n{relaunch}" for count in (100, 1000)])
+    terminal.enter("examples")
+    terminal.enter("install orbits.rb")
+
+    def used_after(program):
+        assert terminal.enter(f"run {program}")[0].startswith("=> 5")
+        return int(re.search(r"(\d+) KB in use", terminal.enter("mem")[0])[1])
+
+    before = used_after("0.rb")
+    assert used_after("1.rb") <= before + 1024

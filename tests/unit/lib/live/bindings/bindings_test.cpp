@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "lib/base/scope_exit.h"
+#include "lib/live/bindings/bindings.h"
+#include "lib/live/live_app.h"
+#include "lib/live/live_code.h"
+#include "lib/ruby/tessarine.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+class BindingsTest : public testing::Test {
+protected:
+    BindingsTest() {
+        Bindings::install();
+        desktop.show(
+            LiveCode::build("class Subject < App\ndef key(e) = $key = e\ndef mouse(e) = $mouse = e\nend", "s.rb"));
+        desktop.type("x");
+        desktop.click({3, 4});
+    }
+
+    TestDesktop desktop{{.screen = {800, 600}}};
+};
+
+TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"c = Canvas.new(4, 2); c.fill(1.9, 0, 1, 1, Theme::BLUE); c.px[-1] = 7; [c.get(1, 0), c.px.to_a.last]",
+         "[4283210495, 7]"},
+        {"c = Canvas.new(2, 1); c.blit(Canvas.new(2, 1, 5), 0, 0, w: 1); c.px.to_a", "[5, 0]"},
+        {"Canvas.new(99, 20).text(0, 0, 42, Theme::TEXT, Gfx::MONO)", "16"},
+        {"Canvas.new(1, 1).px[1] rescue $!", "#<IndexError: index 1 outside of 1 pixels>"},
+        {"Canvas.new(1, 1).draw(3, 0, 0) rescue $!", "#<TypeError: wrong argument type Integer (expected Canvas)>"},
+        {"Canvas.new(1, 1).circle(0, 0, Float::INFINITY, 0) rescue $!.class", "RangeError"},
+        {"Velmar.wm.windows.map(&:app) + [Velmar.wm.focused == Velmar.wm.windows[0]]", "[#<LiveApp s.rb>, true]"},
+        {"f = Velmar.files; f['a'] = 12; [f['a'], f.delete('a'), f['a'], f.read('a')]", R"(["12", "12", nil, ""])"},
+        {"[$key, $mouse, Clock.date, UI.wrap('ab cd', 3).size]",
+         "[#<KeyEvent x>, #<MouseEvent up 3,4>, [2026, 3, 14], 2]"},
+        {"Velmar.sched.respond_to?(:run) || Velmar.wm.respond_to?(:frame)", "false"},
+    };
+    Tessarine::eval("GC.stress = true");
+    const ScopeExit relax([] { Tessarine::eval("GC.stress = false"); });
+    for (const auto& [source, shown] : cases)
+        EXPECT_EQ(Tessarine::eval(source).inspect(), shown) << source;
+}
+
+// The sanitizers do the judging. The arguments of the right count are found from the error that a wrong count raises.
+TEST_F(BindingsTest, EveryMethodSurvivesWildArguments) {
+    const auto calls = Tessarine::eval(R"ruby(
+        window = Velmar.wm.focused
+        canvas = Canvas.new(40, 30)
+        numbers = [0, 1, -1, 7, 255, 32_767, -32_768, 2**31 - 1, -2**31, 2**32 - 1, 2**62, 2**64, 0.5, 1e300, 0.0 / 0]
+        others = [nil, true, "", "text\xFF", :name, [], [1, 2, 3, 4], {}, Object.new, canvas, window, window.app, $key, $mouse]
+        task = Velmar.sched.adopt("idle", Fiber.new { sleep }) && Velmar.sched.tasks.last
+        subjects = [canvas, canvas.px, $key, $mouse, Dice.new(1), task, window.app, window, Velmar.files, Velmar.sched,
+                    Velmar.wm, Velmar, Gfx, Theme, UI, Clipboard, Clock, PCI, Serial, Canvas, Dice]
+        random = Random.new(1)
+        subjects.sum do |subject|
+          own = subject.is_a?(Module) ? subject.singleton_methods(false) : subject.methods - Object.instance_methods
+          (own - [:reboot]).sort.sum do |name|
+            count = 0
+            60.times do
+              arguments = Array.new(count) { (random.rand(4) == 0 ? others : numbers.first(random.rand(15) + 1)).sample(random:) }
+              arguments[0] = canvas if count > 0 && random.rand(4) == 0
+              arguments.map! { _1 == 32_767 ? 99 : _1 } if name == :new
+              subject.send(name, *arguments)
+            rescue StandardError => e
+              count = $1.to_i if e.message.b =~ /^wrong number.* (?:\d+\.\.)?(\d+)\)/
+            end
+          end
+        end
+    )ruby");
+    EXPECT_GT(calls.as<int>(), 10'000);
+    desktop.advance(2);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "lib/live/bindings/bindings.h"
+#include "lib/live/installed_apps.h"
+#include "lib/live/live_app.h"
+#include "lib/live/live_code.h"
+#include "lib/live/program.h"
+#include "lib/ruby/tessarine.h"
+#include "lib/storage/file_store.h"
+#include "lib/system/velmar.h"
+#include "tests/support/desktop/test_desktop.h"
+#include "tests/support/machine/real_alarms.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class LiveTest : public testing::Test {
+protected:
+    LiveTest() { Bindings::install(); }
+
+    std::shared_ptr<LiveApp> open(std::string_view source) {
+        auto app = LiveCode::build(source, "mine.rb");
+        desktop.show(app);
+        return app;
+    }
+
+    std::shared_ptr<Program> start(const std::string& source) {
+        auto program = std::make_shared<Program>("run", source, std::weak_ptr<OutputSink>());
+        program->start();
+        desktop.frame();
+        return program;
+    }
+
+    void finish(Program& program) {
+        ASSERT_TRUE(desktop.advance_until([&] { return program.done(); }));
+    }
+
+    TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
+    RealAlarms alarms;
+};
+
+TEST_F(LiveTest, AProgramRecordsHowItEnded) {
+    using enum Program::State;
+    const struct {
+        const char* source;
+        Program::State state;
+        const char* outcome;
+    } cases[] = {
+        {"", FINISHED, "nil"},
+        {"'a' * 2", FINISHED, "\"aa\""},
+        {"raise Exception, 'bare'", FAILED, "Exception"},
+        {"abort", FAILED, "SystemExit"},
+        {"def deep = deep; deep", FAILED, "SystemStackError"},
+        {"Velmar.sched.stop(Velmar.sched.tasks.last.pid); loop {}", STOPPED, ""},
+        {"Velmar.sched.kill(Velmar.sched.tasks.last.pid); loop {}", KILLED, ""},
+    };
+    for (const auto& [source, state, outcome] : cases) {
+        const auto program = start(source);
+        finish(*program);
+        EXPECT_EQ(program->state(), state) << source;
+        EXPECT_EQ(program->value() + program->error_class(), outcome) << source;
+    }
+}
+
+TEST_F(LiveTest, RecognitionReadsLines) {
+    EXPECT_EQ(LiveCode::app_classes("class A < App\n  class Board_2 <\tApp # note\nclass B<App\nclass C < App;\n"
+                                    "# class D < App\nclass e < App\nclass F::G < App\nclass H < Live::App"),
+              (Names{"A", "Board_2"}));
+    EXPECT_TRUE(LiveCode::is_live("x = 1\ndef draw(c, t)"));
+    EXPECT_FALSE(LiveCode::is_live("  def draw(c, t)\ndef draw (c)"));
+}
+
+TEST_F(LiveTest, BuildFailuresNameTheFilesOwnLines) {
+    const auto syntax = attempt([] { LiveCode::build("1 +* 2\ndef draw(c, t) end", "x.rb"); });
+    EXPECT_EQ(LiveCode::tidy(syntax->message()), "(eval):1: syntax error, unexpected *\n1 +* 2\n   ^\n");
+
+    const auto app = LiveCode::build("class Bad < App\n  def initialize\n    1 / 0\n  end\nend # no line feed", "x.rb");
+    EXPECT_TRUE(app->failed());
+    EXPECT_EQ(app->failure_place() + ": " + app->failure(), "x.rb, line 3: ZeroDivisionError: divided by 0");
+
+    EXPECT_EQ(attempt([] { LiveCode::build("class App < App\nend", "x.rb"); })->class_name(), "NameError");
+    EXPECT_FALSE(LiveCode::build("class Good < App\nend", "x.rb")->failed());
+}
+
+TEST_F(LiveTest, AnAppGetsItsIdentityAndItsEvents) {
+    const auto app = open(R"(class Mine < App
+        def title = "two\nlines #{@seen}"
+        def icon_color = 0x123456
+        def initial_size = [10, 300.7]
+        def key(event) = @seen = [event.name, event.char, event.shift].join(",")
+        def mouse(event) = @seen = [event.kind, event.x, event.y, event.button].join(",")
+        def resized(w, h) = @seen = [w, height].join("x")
+        def draw(canvas) = canvas.clear(Theme::GREEN)
+    end)");
+    EXPECT_EQ(app->icon_color(), 0xFF123456);
+    EXPECT_EQ(app->client_size(), (Size{200, 300}));
+    EXPECT_EQ(desktop.pixel({5, 5}), Theme::GREEN);
+
+    const auto title_soon = [&] { return desktop.skip(LiveApp::TITLE_TICKS), app->title(); };
+    desktop.type("A");
+    EXPECT_EQ(title_soon(), "two lines a,A,true");
+    desktop.click({7, 9});
+    EXPECT_EQ(title_soon(), "two lines up,7,9,1");
+    desktop.resize({250, 130});
+    EXPECT_EQ(title_soon(), "two lines 250x130");
+}
+
+TEST_F(LiveTest, ANewVersionThatNeverDrawsFallsBackOnce) {
+    const auto app = open("def draw(canvas, time)\n  raise 'old' if $break_old\n  canvas.clear(Theme::BLUE)\nend");
+    EXPECT_EQ(app->title(), "mine.rb — sketch");
+    app->adopt(*LiveCode::build("\n\ndef draw(canvas, time) = canvas.nothing", "mine.rb"));
+    desktop.advance(LiveApp::FRAME_TICKS + 1);
+    EXPECT_FALSE(app->failed());
+    EXPECT_EQ(app->failure_line(), 3);
+    EXPECT_EQ(desktop.pixel({20, 20}), Theme::BLUE);
+    EXPECT_EQ(desktop.pixel({1, app->height() - 12}), Theme::YELLOW);
+
+    Tessarine::eval("$break_old = true");
+    desktop.advance(LiveApp::FRAME_TICKS + 1);
+    EXPECT_TRUE(app->failed());
+    EXPECT_EQ(app->failure_count(), 2);
+    EXPECT_EQ(desktop.pixel({1, 20}), Theme::YELLOW);
+    EXPECT_TRUE(desktop.machine().logged("live app mine.rb: RuntimeError: old"));
+}
+
+TEST_F(LiveTest, NothingThatAnAppDoesReachesTheDesktop) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"def tick = raise(Exception, 'bare')", "Exception: bare"},
+        {"def tick = exit!", "SystemExit: exit"},
+        {"def title = window ? exit : 'fine'", "SystemExit: exit"},
+        {"def draw(c) = (sleep 0.03; raise 'waited')", "RuntimeError: waited"},
+        {"def tick = window.resize(300, 300)\ndef resized(w, h) = window.resize(w + 1, h)",
+         "SystemStackError: stack level too deep"},
+        {"def draw(c) = (wm.close(window); c.fill(0, 0, 9, 9, 0); raise 'closed')", "RuntimeError: closed"},
+    };
+    for (const auto& [methods, failure] : cases) {
+        const auto app = open(fmt::format("class Wild < App\n{}\nend", methods));
+        EXPECT_TRUE(app->failed()) << methods;
+        EXPECT_EQ(app->failure(), failure) << methods;
+    }
+}
+
+TEST_F(LiveTest, WhatRubyKeepsOfAClosedWindowIsSafeToTouch) {
+    open("class Keeper < App\ndef draw(c) = ($canvas, $window, $app = c, window, self)\ndef key(e) = $event = e\nend");
+    desktop.type("k");
+    desktop.close();
+    desktop.frame();
+    EXPECT_EQ(
+        Tessarine::eval("$canvas.clear(0); [$canvas, $event, ($window.x rescue $!), ($app.width rescue $!)]").inspect(),
+        "[#<Canvas 640x420>, #<KeyEvent k>, #<RuntimeError: this Window is gone>, "
+        "#<RuntimeError: this LiveApp is gone>]");
+}
+
+TEST_F(LiveTest, InstalledAppsFollowTheirList) {
+    FileStore& files = desktop.files();
+    files.write("paint.rb", "class Twin < App\ndef title = 'Paint — mine'\nend");
+    files.write("fails.rb", "class Fails < App\ndef initialize = raise('no')\nend");
+    files.write("bare.rb", "raise Exception\ndef draw(c, t) end");
+    files.write("self.rb", "Velmar.launch('self.rb')\ndef draw(c, t) end");
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ": no such file"},
+        {"scribble.rb", "Installed scribble.rb: it is in the start menu and on the desktop"},
+        {"scribble.rb", "scribble.rb is installed already"},
+        {"fails.rb", "fails.rb fails: RuntimeError: no"},
+        {"bare.rb", "bare.rb is not a live app: it needs a class derived from App, or def draw(canvas, time)"},
+    };
+    for (const auto& [file, answer] : cases)
+        EXPECT_EQ(InstalledApps::install(file), answer);
+    for (const char* file : {"orbits.rb", "paint.rb", "self.rb"})
+        InstalledApps::install(file);
+    EXPECT_EQ(Velmar::app_names(), (Names{"Paint", "Scribble", "orbits.rb", "Paint (paint.rb)", "self.rb"}));
+
+    for (const char* name : {"Scribble", "orbits.rb"}) {
+        const auto app = std::dynamic_pointer_cast<LiveApp>(Velmar::launch(name));
+        desktop.drag({10, 10}, {40, 40});
+        desktop.type(" c");
+        desktop.advance(LiveApp::TITLE_TICKS);
+        EXPECT_EQ(app->failure(), "") << name;
+    }
+
+    files.remove("orbits.rb");
+    EXPECT_EQ(InstalledApps::uninstall("self.rb"), "Removed self.rb from the start menu; the file stays");
+    EXPECT_EQ(InstalledApps::uninstall("self.rb"), "self.rb is not installed");
+    EXPECT_EQ(files.read(InstalledApps::LIST_FILE), "scribble.rb\npaint.rb");
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// What QEMU's machines do not show of the bus, the firmware and the timers.
+
+#include <gtest/gtest.h>
+
+#include "boot/byte_queue.h"
+#include "boot/free_regions.h"
+#include "lib/base/bytes.h"
+#include "lib/base/numbers.h"
+#include "lib/platform/acpi.h"
+#include "lib/platform/precise_time.h"
+#include "lib/platform/serial.h"
+#include "lib/platform/system_timer.h"
+#include "tests/support/machine/fake_machine.h"
+
+namespace {
+
+// The first MiB, with a root pointer in the BIOS area whose table lists a FADT.
+class Firmware : public testing::Test {
+protected:
+    static constexpr Address RSDP = 0xF0010, ROOT = 0x1000, FADT = 0x2000;
+    static constexpr uint16_t PM_PORT = 0x408;
+
+    Firmware() {
+        machine.attach_memory(0, memory.bytes.size(), memory);
+        std::ranges::copy(std::string_view("RSD PTR "), &memory.bytes[RSDP]);
+        put(RSDP + 16, ROOT);
+        for (Address at = RSDP; at < RSDP + 20; ++at)
+            memory.bytes[RSDP + 8] -= at == RSDP + 8 ? 0 : memory.bytes[at];
+        put(ROOT + 4, 44);
+        put(ROOT + 40, FADT);
+        put(FADT, 0x50434146);
+        put(FADT + 4, 244);
+        put(FADT + 76, PM_PORT);
+        memory.bytes[FADT + 91] = 4;
+    }
+
+    void put(Address at, uint32_t word) { Bytes::write_le<uint32_t>(memory.bytes, at, word); }
+
+    FakeMachine machine;
+    FakeRam memory{1 * MIB};
+};
+
+TEST_F(Firmware, TablesAreBelievedOnlyAsFarAsTheyReach) {
+    EXPECT_EQ(Acpi().summary(), "acpi: RSDP at 0xf0010, PM timer port 0x408, HPET at 0x0");
+
+    put(FADT + 76, 0);
+    put(FADT + 208, 1);
+    put(FADT + 212, 0x7777B008);
+    put(FADT + 112, 0x100);
+    EXPECT_EQ(Acpi().pm_timer_port(), 0xB008);
+    EXPECT_TRUE(Acpi().pm_timer_32_bits());
+
+    put(FADT + 4, 100);
+    EXPECT_EQ(Acpi().pm_timer_port(), std::nullopt);
+    EXPECT_FALSE(Acpi().pm_timer_32_bits());
+
+    ++memory.bytes[RSDP + 9];
+    EXPECT_EQ(Acpi().summary(), "acpi: no RSDP found");
+}
+
+// A 24-bit PM timer that is about to wrap, beside an x2APIC that counts down at `ratio` times its rate.
+struct Timers : FakeDevice {
+    static constexpr uint32_t BASE = 0x1B, INITIAL_COUNT = 0x838, CURRENT_COUNT = 0x839;
+
+    uint32_t read(uint64_t, int) override {
+        elapsed += 1000;
+        FakeMachine::current().msrs[CURRENT_COUNT] = 0xFFFFFFFF - static_cast<uint32_t>(elapsed * ratio);
+        return 0xAB000000 | ((0xFFF000 + elapsed) & 0xFFFFFF);
+    }
+    void write(uint64_t, int, uint32_t) override {}
+
+    double ratio = 2;
+    uint32_t elapsed = 0;
+};
+
+TEST_F(Firmware, TheApicIsMeasuredAcrossAWrapAndThePitStepsInWhenItIsUseless) {
+    Timers timers;
+    machine.attach_ports(PM_PORT, 4, timers);
+    machine.msrs[Timers::BASE] = 0xFEE00C00;
+    machine.cmos.fill(0xFF);
+    SystemTimer::start();
+    EXPECT_TRUE(machine.logged("timer: local APIC, 71590 counts a tick, measured by the ACPI PM timer\n"));
+    EXPECT_EQ(machine.msrs[Timers::INITIAL_COUNT], 71590u);
+
+    // The timer reloads before its interrupt has been counted.
+    machine.ticks = 250;
+    machine.msrs[Timers::CURRENT_COUNT] = 71590 / 2;
+    EXPECT_EQ(PreciseTime::micros(), 2'505'000);
+    machine.msrs[Timers::CURRENT_COUNT] = 71590;
+    EXPECT_EQ(PreciseTime::micros(), 2'505'000);
+
+    timers.ratio = 0.002;
+    machine.unclaimed_writes.clear();
+    SystemTimer::start();
+    EXPECT_TRUE(machine.logged("not usable by ACPI PM timer (71 a tick)\ntimer: PIT, 100 Hz\n"));
+    const std::vector<FakeMachine::PortWrite> expected = {
+        {0x20, 0x11}, {0xA0, 0x11}, {0x21, 32},   {0xA1, 40},   {0x21, 4},    {0xA1, 2},   {0x21, 1},
+        {0xA1, 1},    {0x21, 0xF8}, {0xA1, 0xFF}, {0x43, 0x36}, {0x40, 0x9B}, {0x40, 0x2E}};
+    EXPECT_EQ(machine.unclaimed_writes, expected);
+    EXPECT_EQ(PreciseTime::counts_into_tick(0x80, 0xFFFF), 0);
+    EXPECT_EQ(PreciseTime::counts_into_tick(0x00, 0), 11930);
+}
+
+TEST(PCI, FunctionsAndRegionsAreReadByTheRules) {
+    FakeMachine machine;
+    for (const PCI::Location twin : {0x08, 0x09})
+        machine.add_pci({.vendor = 1, .id = 2, .bars = {0xC041, 0x1000, 0xE0000004, 0x100, 0xD0000004, 1}}, twin);
+    for (const PCI::Location function : {0x10F8, 0x10FD})
+        machine.add_pci({.vendor = 1, .id = 2, .class_code = 0x020000, .header_type = 0x80}, function);
+
+    EXPECT_EQ(PCI::devices(), (std::vector<PCI::Location>{0x08, 0x10F8, 0x10FD}));
+    EXPECT_EQ(PCI::scan().back(), "10:1f.5  0001:0002  ?");
+    EXPECT_EQ(PCI::find_any(1, std::array<uint16_t, 1>{2}, PCI::NETWORK), 0x10F8);
+    EXPECT_EQ(PCI::bar(0x08, 0), 0xC040u);
+    EXPECT_EQ(PCI::memory_region(0x08, 0), 0u);
+    EXPECT_EQ(PCI::memory_bar(0x08), 0x1D0000000u);
+}
+
+TEST(Serial, KeepsTheNewestLines) {
+    FakeMachine machine;
+    for (size_t line = 0; line < Serial::KEPT_LINES; ++line)
+        Serial::log("{}", line);
+    Serial::log("a\n\nb\n");
+    EXPECT_EQ(Serial::lines().front(), "3");
+    EXPECT_EQ(Serial::lines().back(), "b");
+    EXPECT_TRUE(machine.serial.ends_with("199\na\n\nb\n\n"));
+}
+
+TEST(Kernel, FreeRegionsAreWholePagesInOrderAroundTheFramebuffer) {
+    const FreeRegions::Range usable{30 * MIB + 1, GIB}, framebuffer{256 * MIB, 260 * MIB + 1};
+    FreeRegions regions;
+    for (const FreeRegions::Range range : {FreeRegions::Range{600 * MIB, 4 * GIB}, {0, 640 * KIB}, {MIB, 512 * MIB}})
+        regions.add(range, usable, framebuffer);
+    ASSERT_EQ(regions.count(), 3);
+    EXPECT_EQ(regions[0].start, 30 * MIB + PAGE_BYTES);
+    EXPECT_EQ(regions[1].start, 260 * MIB + PAGE_BYTES);
+    EXPECT_EQ(regions.total_bytes(), (226 + 252 + 424) * MIB - 2 * PAGE_BYTES);
+}
+
+TEST(Kernel, AFullQueueDropsTheNewestByte) {
+    ByteQueue<256> queue;
+    for (int byte = 0; byte < 300; ++byte)
+        queue.put(byte % 251);
+    for (int byte = 0; byte < 256; ++byte)
+        ASSERT_EQ(queue.take(), byte % 251);
+    EXPECT_EQ(queue.take(), std::nullopt);
+}
+
+} // namespace
