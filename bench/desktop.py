@@ -9,7 +9,7 @@ import time
 from pathlib import Path
 
 import keys
-from measure import Figure, booted, started
+from measure import Figure, booted, millis_until
 
 CACHE = Path(os.environ.get("XDG_CACHE_HOME", Path.home() / ".cache")) / "velmar" / "linux"
 INIT = '#include <unistd.h>\nint main(void) { write(1, "init is running\\n", 16); pause(); }\n'
@@ -40,12 +40,6 @@ def make_initramfs(folder):
     subprocess.run(["gcc", "-static", "-s", "-w", "-xc", "-", "-o", init], input=INIT, text=True, check=True)
     archive.write_bytes(entry("init", 0o100755, init.read_bytes()) + entry("TRAILER!!!", 0, b""))
     return archive
-
-
-def millis_until(line, **options):
-    with started(**options) as machine:
-        machine.wait_for_log(line, interval=0.002)
-        return 1000 * (time.monotonic() - machine.started)
 
 
 def start_up():

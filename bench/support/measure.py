@@ -4,6 +4,7 @@ import contextlib
 import json
 import subprocess
 import tempfile
+import time
 from dataclasses import dataclass
 
 from machine import BUILD, Machine
@@ -43,6 +44,12 @@ def started(**options):
 def booted(**options):
     with started(**options) as machine:
         yield machine.wait_for_desktop()
+
+
+def millis_until(line, **options):
+    with started(**options) as machine:
+        machine.wait_for_log(line, interval=0.002)
+        return 1000 * (time.monotonic() - machine.started)
 
 
 def host_benchmarks(name):

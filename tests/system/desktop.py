@@ -72,10 +72,10 @@ class DesktopActions:
             self.press(str(GAMES.index(name) + 1))
         else:
             self.press("super")
-            self.click(*self.wait_until(lambda: self._menu_item(name), f"{name!r} in the start menu"))
+            self.click(*self.wait_until(lambda: self.menu_item(name), f"{name!r} in the start menu"))
             self.move(*OUT_OF_THE_WAY)
         return self.focused_window()
 
-    def _menu_item(self, name):
+    def menu_item(self, name):
         places = self.find_text(name, "UI", MENU)
         return next(((x, y + 8) for x, y, _, _ in places if (x - MENU_NAMES_LEFT + 2) % MENU_COLUMN_W <= 4), None)
