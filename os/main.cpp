@@ -1,5 +1,7 @@
 // Start-up: brings up every part of the system in its order, plugs them into each other and runs the scheduler.
 
+#include "apps/tour/tour.h"
+#include "apps/welcome/welcome.h"
 #include "lib/base/numbers.h"
 #include "lib/desktop/host_link.h"
 #include "lib/desktop/wm.h"
@@ -41,6 +43,13 @@ std::unique_ptr<WM> start_window_manager(HostLink& host_link, Usb& usb) {
     Serial::log("Velmar: desktop painted in {} ms", (Port::ticks() - start) * MILLIS_PER_TICK);
     wm->hooks().poll_devices = [&usb](Keyboard& keyboard, Mouse& mouse) { usb.poll(keyboard, mouse); };
     return wm;
+}
+
+void receive_visitor(WM& wm) {
+    wm.hooks().before_open = Welcome::step_aside;
+    wm.hooks().take_key = Tour::visitor_key;
+    wm.hooks().before_press = Tour::visitor_took_over;
+    Welcome::greet();
 }
 
 // The window manager guards its calls of apps. Whatever else fails, for want of memory say, costs only this frame.
@@ -93,6 +102,7 @@ int main() {
     Bindings::install();
     ShareLink::install(share_link_hooks());
     Preferences::load();
+    receive_visitor(*wm);
 
     sched.spawn(
         "desktop", [&] { desktop_task(*wm, host_link); }, Task::Kind::SYSTEM);

@@ -114,8 +114,12 @@ void Code::load_text(const std::string& name, std::string_view text) {
     load(CodeDocument(name, text));
 }
 
-void Code::open_shared(const std::string& name, std::string_view text) {
+void Code::load_unstored(const std::string& name, std::string_view text) {
     load(CodeDocument::unstored(name, text));
+}
+
+void Code::open_shared(const std::string& name, std::string_view text) {
+    load_unstored(name, text);
     workspace_.status = "From a link: not run, not saved. Read it, then F5 runs it and Ctrl+S keeps it";
 }
 

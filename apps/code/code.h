@@ -29,6 +29,8 @@ public:
 
     // Shows a text that counts as saved under this name. It may come before the window does.
     void load_text(const std::string& name, std::string_view text);
+    // The same for a text that has no file yet. It never replaces one: a name that is taken gets a number.
+    void load_unstored(const std::string& name, std::string_view text);
     // Shows a program that came in a link, without running or storing it.
     void open_shared(const std::string& name, std::string_view text);
 

@@ -20,7 +20,8 @@ void Paint::open_file(const std::string& name) {
 }
 
 void Paint::draw(Canvas& canvas) {
-    if (!chrome_ || chrome_->size() != canvas.size())
+    const bool new_accent = std::exchange(chrome_accent_, Theme::accent()) != Theme::accent();
+    if (!chrome_ || chrome_->size() != canvas.size() || new_accent)
         PaintPainter(chrome_.emplace(canvas.size()), state_).draw_chrome();
     canvas.draw(*chrome_, {});
     PaintPainter(canvas, state_).draw_picture();

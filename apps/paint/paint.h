@@ -43,4 +43,5 @@ private:
     PaintState state_;
     std::optional<Point> panned_from_;
     std::optional<Canvas> chrome_; // none when the controls have changed
+    Color chrome_accent_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "os/registry/registry.h"
 
+#include "apps/about/about.h"
 #include "apps/calculator/calculator.h"
 #include "apps/code/code.h"
 #include "apps/files/files.h"
@@ -16,10 +17,12 @@
 #include "apps/music/music.h"
 #include "apps/notes/notes.h"
 #include "apps/paint/paint.h"
+#include "apps/settings/settings.h"
 #include "apps/system_monitor/system_monitor.h"
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
 #include "apps/weather/weather.h"
+#include "apps/welcome/welcome.h"
 #include "apps/xray/xray.h"
 #include "lib/desktop/wm.h"
 
@@ -62,6 +65,9 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Xray>("X-ray"),
 
         // The system itself
+        entry<Settings>("Settings"),
+        entry<About>("About"),
+        entry<Welcome>("Welcome", MENU_ONLY),
     };
     // clang-format on
 }

@@ -38,7 +38,7 @@ def start(tmp_path, request):
 
 @pytest.fixture
 def boot(start):
-    """Starts a Machine and waits for its desktop. The test's previous machine is powered off first."""
+    """Starts a Machine and waits for its empty desktop. The test's previous machine is powered off first."""
     return lambda **options: start(**options).wait_for_desktop()
 
 

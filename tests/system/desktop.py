@@ -65,6 +65,12 @@ class DesktopActions:
         self.settle()
         return self.wait_until(lambda: find_focused_window(self.screenshot()), "a window with the focus")
 
+    def dismiss_welcome(self):
+        """Closes the window that start-up has opened, if it has. No setting changes by that."""
+        if find_focused_window(self.screenshot()):
+            self.press("esc")
+            self.settle()
+
     def launch(self, name):
         """Opens an app from the start menu, or a game from its launcher, and answers the new Window."""
         if name in GAMES:

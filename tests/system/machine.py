@@ -139,8 +139,11 @@ class Machine(DesktopActions):
         self._log_mark = match.string.index("\n", match.end() - 1) + 1
         return match
 
-    def wait_for_desktop(self):
+    def wait_for_desktop(self, keep_welcome=False):
+        """The desktop is empty afterwards, unless Welcome is asked to stay. Without the host mailbox it has to."""
         self.wait_for_log("Velmar: first frame")
+        if not keep_welcome:
+            self.dismiss_welcome()
         return self
 
     def tolerate(self, pattern):

@@ -21,7 +21,7 @@ def wait_for_clock(machine):
     machine.wait_until(date_shows, "the date on the taskbar")
 
 
-def test_every_screen_shows_the_same_desktop(boot):
+def test_every_screen_shows_the_same_desktop(start):
     screens = [
         ({}, [], "Bochs display interface, 1280x720"),
         ({"vga": "none"}, ["-device", "bochs-display"], "Bochs display interface, 1280x720"),
@@ -29,7 +29,8 @@ def test_every_screen_shows_the_same_desktop(boot):
     ]
     pictures = set()
     for options, devices, kind in screens:
-        machine = boot(**options, extra=["-rtc", "base=2031-05-06T12:00:00", *devices])
+        machine = start(**options, extra=["-rtc", "base=2031-05-06T12:00:00", *devices])
+        machine.wait_for_desktop(keep_welcome=True)
         assert f"screen: {kind};" in machine.log
         wait_for_clock(machine)
         assert machine.screenshot().size == DESKTOP
@@ -38,7 +39,7 @@ def test_every_screen_shows_the_same_desktop(boot):
 
 
 @pytest.mark.parametrize("vga", ["none", "virtio"])
-def test_boots_without_a_screen_that_it_may_use(boot, vga):
-    log = boot(vga=vga).log
+def test_boots_without_a_screen_that_it_may_use(start, vga):
+    log = start(vga=vga).wait_for_desktop(keep_welcome=True).log
     assert "screen: the firmware's framebuffer: none" in log
     assert "screen: none found, drawing into memory;" in log

@@ -3,6 +3,7 @@
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/net/weather/weather_report.h"
+#include "lib/system/preferences.h"
 #include "os/registry/registry.h"
 #include "tests/support/lan/networked_desktop.h"
 #include "tests/unit/os/registry/monkey.h"
@@ -63,6 +64,25 @@ TEST_P(EveryApp, SurvivesTheMonkey) {
         window->move_to({});
         monkey.work_app();
     });
+}
+
+// Apps that keep their picture between draws are the ones that can miss it.
+TEST_P(EveryApp, RepaintsInANewAccent) {
+    NetworkedDesktop desktop({.apps = built_in_apps()});
+    const auto picture_after = [&](int first_accent, int second_accent) {
+        Preferences::set_accent(first_accent);
+        const auto window = Velmar::launch(std::string(GetParam().name))->window();
+        desktop.advance(10);
+        Preferences::set_accent(second_accent);
+        desktop.frame();
+        desktop.wm().close(window);
+        return window->canvas();
+    };
+    constexpr int TEAL = 3, AMBER = 5;
+    const Canvas changed = picture_after(TEAL, AMBER), unchanged = picture_after(AMBER, AMBER);
+    const Color old_accent = Preferences::ACCENTS[TEAL].color;
+    EXPECT_EQ(count_pixels(changed, changed.bounds(), old_accent),
+              count_pixels(unchanged, unchanged.bounds(), old_accent));
 }
 
 std::string plain_name(const testing::TestParamInfo<Apps::Entry>& info) {

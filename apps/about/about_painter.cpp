@@ -1,0 +1,119 @@
+#include "apps/about/about_painter.h"
+
+#include <fmt/core.h>
+
+#include "apps/about/gem_banner.h"
+#include "lib/base/version.h"
+#include "lib/gfx/theme.h"
+
+namespace {
+
+constexpr int MARGIN = 24, LINE_H = 21, RADIUS = 10;
+constexpr int CARD_TOP = 152, CARD_H = 196, CARD_GAP = 16;
+constexpr int MEMORY_TOP = 364, MEMORY_H = 46, BAR_H = 4;
+constexpr int CREDITS_TOP = 428, CREDIT_NAME_W = 84;
+constexpr int NAME_LEFT = MARGIN + 124, NAME_W = 230;
+constexpr int TOUR_W = 132, TOUR_H = 30;
+constexpr GemBanner BANNER{.height = 132, .gem_center = {MARGIN + 52, 62}, .gem_size = 46};
+
+struct Card {
+    std::string_view heading;
+    Color dot;
+    std::string_view parts[6];
+};
+
+constexpr Card MAIN_PARTS{
+    "Written in C++",
+    Theme::GREEN,
+    {
+        "Drawing, fonts, window manager",
+        "Keyboard and mouse drivers",
+        "Sound card driver and synthesizer",
+        "PCI, the clock, the scheduler, files",
+        "The wallpapers",
+        "Every app, and this window",
+    },
+};
+
+constexpr Card OTHER_PARTS{
+    "The kernel layer",
+    Theme::YELLOW,
+    {
+        "The entry from the boot loader",
+        "The switch to 64-bit mode",
+        "Paging on first access",
+        "Interrupt entry points",
+        "The system calls the runtime makes",
+        "Port and memory access for all",
+    },
+};
+
+struct Credit {
+    std::string_view name, text;
+};
+
+constexpr Credit CREDITS[] = {
+    {"GCC", "the C++ compiler that builds it"},        {"Tessarine", "runs the live code, with CRuby inside"},
+    {"DejaVu", "the fonts, by the DejaVu fonts team"}, {"QEMU", "the machine it runs in"},
+    {"glibc", "the C library under the runtime"},
+};
+
+Rect between_margins(const Canvas& canvas, int top, int height) {
+    return Rect::at(MARGIN, top, canvas.w() - 2 * MARGIN, height);
+}
+
+void draw_banner(Canvas& canvas) {
+    BANNER.draw(canvas);
+    canvas.text(NAME_LEFT, 20, "Velmar", Theme::TEXT, Gfx::HUGE);
+    canvas.text(NAME_LEFT + 4, 88,
+                fmt::format("Version {}   •   x86-64   •   an operating system in C++", Velmar::VERSION), Theme::DIM,
+                Gfx::SMALL);
+    if (const auto button = AboutPainter::tour_button(canvas.w()))
+        canvas.button(*button, "Take the tour  (T)", {.primary = true});
+}
+
+void draw_card(Canvas& canvas, Rect box, const Card& card) {
+    canvas.rrect(box, RADIUS, Theme::PANEL);
+    canvas.circle(box.origin().moved(20, 24), 5, card.dot);
+    const auto clip = canvas.clipped(box.inset(0, 0, 8, 0));
+    canvas.text(box.origin().moved(34, 15), card.heading, Theme::TEXT, Gfx::BOLD);
+    for (int line = 0; line < count_of(card.parts); ++line)
+        canvas.text(box.origin().moved(20, 50 + line * LINE_H), card.parts[line], Theme::DIM, Gfx::SMALL);
+}
+
+void draw_credits(Canvas& canvas) {
+    canvas.text(MARGIN, CREDITS_TOP, "It stands on", Theme::TEXT, Gfx::BOLD);
+    int y = CREDITS_TOP + 28;
+    for (const Credit& credit : CREDITS) {
+        canvas.text(MARGIN, y, credit.name, Theme::TEXT, Gfx::SMALL);
+        canvas.text(MARGIN + CREDIT_NAME_W, y, credit.text, Theme::DIM, Gfx::SMALL);
+        y += LINE_H;
+    }
+}
+
+} // namespace
+
+std::optional<Rect> AboutPainter::tour_button(int client_width) {
+    const Rect button = Rect::at(client_width - MARGIN - TOUR_W, 20, TOUR_W, TOUR_H);
+    return button.left() > NAME_LEFT + NAME_W ? std::optional(button) : std::nullopt;
+}
+
+void AboutPainter::draw_page(Canvas& canvas) {
+    canvas.clear(Theme::WINDOW);
+    draw_banner(canvas);
+    const Rect row = between_margins(canvas, CARD_TOP, CARD_H), first = row.left_strip((row.width() - CARD_GAP) / 2);
+    draw_card(canvas, first, MAIN_PARTS);
+    draw_card(canvas, first.moved(first.width() + CARD_GAP, 0), OTHER_PARTS);
+    draw_credits(canvas);
+}
+
+void AboutPainter::draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory) {
+    const Rect panel = between_margins(canvas, MEMORY_TOP, MEMORY_H), track = panel.bottom_strip(BAR_H);
+    // In a narrow window the line is longer than the panel, and smooth corners thicken when painted over themselves.
+    canvas.fill(panel.inset(-MARGIN, 0), Theme::WINDOW);
+    canvas.rrect(panel, RADIUS, Theme::FIELD);
+    const int used_w = saturate<int>(track.width() * memory.used_bytes / std::max<int64_t>(memory.total_bytes, 1));
+    canvas.rrect(track, BAR_H / 2, Theme::BORDER);
+    canvas.rrect(track.left_strip(std::clamp(used_w, BAR_H, track.width())), BAR_H / 2, Theme::accent());
+    canvas.text_center(panel.inset(0, 0, 0, BAR_H), line, Theme::TEXT, Gfx::SMALL);
+}

@@ -1,0 +1,91 @@
+#include "apps/settings/settings.h"
+
+#include "lib/platform/clock.h"
+#include "lib/system/velmar.h"
+
+using enum SettingsControl::Kind;
+
+namespace {
+
+void activate(SettingsControl control) {
+    switch (control.kind) {
+    case FORMAT_24: Clock::set_twelve_hour(false); break;
+    case FORMAT_12: Clock::set_twelve_hour(true); break;
+    case SECONDS: Clock::set_show_seconds(!Clock::show_seconds()); break;
+    case ZONE_EARLIER: Clock::set_offset(Clock::offset() - Preferences::OFFSET_STEP); break;
+    case ZONE_LATER: Clock::set_offset(Clock::offset() + Preferences::OFFSET_STEP); break;
+    case ABOUT: Velmar::launch("About"); break;
+    case WALLPAPER: Velmar::wallpapers().choose(Wallpapers::NAMES[control.index]); break;
+    case ACCENT: Preferences::set_accent(control.index); break;
+    }
+    Preferences::save();
+}
+
+std::optional<SettingsControl> shortcut(char32_t character) {
+    if (character >= '1' && character < '1' + Wallpapers::NAMES.size())
+        return {{WALLPAPER, static_cast<int>(character - '1')}};
+    switch (character) {
+    case 'a':
+    case 'A': return {{ACCENT, (Preferences::accent() + 1) % count_of(Preferences::ACCENTS)}};
+    case 't':
+    case 'T': return {{Clock::twelve_hour() ? FORMAT_24 : FORMAT_12}};
+    case 's':
+    case 'S': return {{SECONDS}};
+    case '-': return {{ZONE_EARLIER}};
+    case '+':
+    case '=': return {{ZONE_LATER}};
+    default: return std::nullopt;
+    }
+}
+
+SettingsPainter::Readouts readouts() {
+    return {Velmar::wallpapers().percent(), Clock::label() + "   " + Clock::date_label()};
+}
+
+} // namespace
+
+void Settings::draw(Canvas& canvas) {
+    const auto now = controls();
+    const SettingsPainter painter(canvas, now);
+    if (std::exchange(shown_controls_, now) != now)
+        painter.draw_controls(thumbnails_);
+    shown_readouts_ = readouts();
+    painter.draw_readouts(shown_readouts_);
+}
+
+void Settings::key(const KeyEvent& event) {
+    if (const auto control = shortcut(event.character))
+        activate(*control);
+}
+
+void Settings::mouse(const MouseEvent& event) {
+    const auto under = SettingsLayout(client_size()).control_at(event.position());
+    if (event.is_move())
+        pointer_.hover(under);
+    else if (event.is_press())
+        pointer_.press(under);
+    else if (event.is_release() && pointer_.release(under))
+        activate(*under);
+}
+
+void Settings::tick() {
+    // One thumbnail in each frame, so that the window opens without a hitch.
+    if (const size_t built = thumbnails_.size(); built < Wallpapers::NAMES.size())
+        thumbnails_.push_back(
+            Velmar::wallpapers().thumbnail(Wallpapers::NAMES[built], SettingsLayout::THUMBNAILS.cell));
+    if (shown_controls_ != controls() || shown_readouts_ != readouts())
+        invalidate();
+}
+
+SettingsPainter::Controls Settings::controls() const {
+    return {
+        .wallpaper = Velmar::wallpapers().current(),
+        .thumbnails_built = count_of(thumbnails_),
+        .accent_index = Preferences::accent(),
+        .accent = Theme::accent(),
+        .twelve_hour = Clock::twelve_hour(),
+        .show_seconds = Clock::show_seconds(),
+        .offset = Clock::offset(),
+        .hot = pointer_.hot(),
+    };
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "apps/settings/settings_painter.h"
+#include "lib/desktop/app.h"
+#include "lib/ui/click_tracker.h"
+
+// The window for the wallpaper, the accent colour and the clock. Every change takes effect and is saved at once.
+class Settings : public App {
+public:
+    std::string title() const override { return "Settings"; }
+    std::string icon_glyph() const override { return "⚙"; }
+    Color icon_color() const override { return 0xFF64748B; }
+    Size initial_size() const override { return {600, 520}; }
+
+    void draw(Canvas& canvas) override;
+    void key(const KeyEvent& event) override;
+    void mouse(const MouseEvent& event) override;
+    void tick() override;
+    void resized(Size) override { shown_controls_.reset(); }
+
+private:
+    SettingsPainter::Controls controls() const;
+
+    std::vector<Canvas> thumbnails_;
+    ClickTracker<SettingsControl> pointer_;
+    // What the canvas holds.
+    std::optional<SettingsPainter::Controls> shown_controls_;
+    SettingsPainter::Readouts shown_readouts_;
+};

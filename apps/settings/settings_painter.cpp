@@ -1,0 +1,136 @@
+#include "apps/settings/settings_painter.h"
+
+#include <fmt/core.h>
+
+#include "lib/platform/clock.h"
+#include "lib/ui/ui.h"
+
+using enum SettingsControl::Kind;
+
+namespace {
+
+using Row = SettingsLayout::ClockRow;
+
+constexpr int MARGIN = SettingsLayout::MARGIN;
+// How far a heading stands above its section, and how far a line of text below the top of a control.
+constexpr int HEADING_RISE = 30, TEXT_DROP = 7;
+constexpr int BAR_H = 4;
+constexpr Color HOT_FRAME = 0x50FFFFFF, HOT_RING = 0x40FFFFFF;
+
+constexpr std::pair<Row, std::string_view> ROW_LABELS[] = {
+    {Row::FORMAT, "Time format"},
+    {Row::SECONDS, "Show seconds"},
+    {Row::ZONE, "Time zone"},
+};
+
+} // namespace
+
+void SettingsPainter::draw_controls(std::span<const Canvas> thumbnails) const {
+    canvas_.clear(Theme::WINDOW);
+    draw_wallpapers(thumbnails);
+    draw_accents();
+    draw_clock();
+    draw_footer();
+}
+
+void SettingsPainter::draw_readouts(const Readouts& readouts) const {
+    canvas_.fill(layout_.progress(), Theme::WINDOW);
+    if (readouts.percent_painted)
+        draw_progress(*readouts.percent_painted);
+    canvas_.fill(layout_.time_line(), Theme::WINDOW);
+    canvas_.text(layout_.time_line().origin().moved(0, TEXT_DROP), readouts.time_line, Theme::DIM);
+}
+
+void SettingsPainter::draw_wallpapers(std::span<const Canvas> thumbnails) const {
+    constexpr CellGrid GRID = SettingsLayout::THUMBNAILS;
+    heading(GRID.origin.y - HEADING_RISE, "Wallpaper");
+    for (int index = 0; index < GRID.count(); ++index) {
+        const Rect box = GRID.rect(index);
+        const std::string_view name = Wallpapers::NAMES[index];
+        const bool chosen = name == controls_.wallpaper;
+        if (chosen || controls_.hot == SettingsControl{WALLPAPER, index})
+            canvas_.rrect(box.inset(-3), 8, chosen ? controls_.accent : HOT_FRAME);
+        if (index < count_of(thumbnails)) {
+            canvas_.draw(thumbnails[index], box.origin());
+        } else {
+            canvas_.fill(box, Theme::PANEL);
+            canvas_.text_center(box, UI::ELLIPSIS, Theme::FAINT, Gfx::TITLE);
+        }
+        const Rect label = box.inset(-4, 0).moved(0, box.height() + 8).top_strip(16);
+        canvas_.text_center(label, name, chosen ? Theme::TEXT : Theme::DIM, Gfx::SMALL);
+    }
+}
+
+void SettingsPainter::draw_accents() const {
+    constexpr CellGrid GRID = SettingsLayout::SWATCHES;
+    constexpr int RADIUS = GRID.cell.width / 2;
+    heading(GRID.origin.y - HEADING_RISE, "Accent color");
+    for (int index = 0; index < GRID.count(); ++index) {
+        const Point center = GRID.rect(index).center();
+        if (controls_.hot == SettingsControl{ACCENT, index})
+            canvas_.circle(center, RADIUS + 4, HOT_RING);
+        if (index == controls_.accent_index)
+            canvas_.circle(center, RADIUS + 4, Theme::TEXT);
+        canvas_.circle(center, RADIUS + 2, Theme::WINDOW);
+        canvas_.circle(center, RADIUS, Preferences::ACCENTS[index].color);
+    }
+    const Point after_the_last = GRID.rect(GRID.count(), 0).origin();
+    canvas_.text(after_the_last.moved(8, TEXT_DROP), Preferences::ACCENTS[controls_.accent_index].name, Theme::DIM);
+}
+
+void SettingsPainter::draw_clock() const {
+    canvas_.fill(layout_.separator(), Theme::BORDER);
+    heading(SettingsLayout::CLOCK_TOP, "Clock");
+    for (const auto& [row, label] : ROW_LABELS)
+        canvas_.text(MARGIN, SettingsLayout::top_of(row) + TEXT_DROP, label, Theme::DIM);
+    draw_segment({FORMAT_24}, "24-hour", !controls_.twelve_hour);
+    draw_segment({FORMAT_12}, "12-hour", controls_.twelve_hour);
+    draw_switch({SECONDS}, controls_.show_seconds);
+    draw_button({ZONE_EARLIER}, "–");
+    draw_button({ZONE_LATER}, "+");
+    canvas_.text_center(layout_.zone_name(), Clock::zone_name(), Theme::TEXT, Gfx::BOLD);
+}
+
+void SettingsPainter::draw_segment(SettingsControl control, std::string_view label, bool chosen) const {
+    const Rect box = layout_.rect(control);
+    canvas_.rrect(box.inset(1, 0), UI::CONTROL_RADIUS, lit_if_hot(control, chosen ? controls_.accent : Theme::PANEL));
+    canvas_.text_center(box, label, chosen ? Gfx::WHITE : Theme::DIM);
+}
+
+void SettingsPainter::draw_switch(SettingsControl control, bool enabled) const {
+    const Rect track = layout_.rect(control);
+    const int side = track.height();
+    canvas_.rrect(track, side / 2, lit_if_hot(control, enabled ? controls_.accent : Theme::BORDER));
+    const Rect knob = enabled ? track.right_strip(side) : track.left_strip(side);
+    canvas_.circle(knob.center(), side / 2 - 3, Gfx::WHITE);
+}
+
+void SettingsPainter::draw_button(SettingsControl control, std::string_view label) const {
+    canvas_.button(layout_.rect(control), label, {.hot = controls_.hot == control});
+}
+
+void SettingsPainter::draw_footer() const {
+    const Rect footer = layout_.footer();
+    canvas_.fill(footer, Theme::PANEL);
+    canvas_.fill(footer.top_strip(1), Theme::BORDER);
+    canvas_.text(MARGIN, footer.top() + 14, fmt::format("Kept in the file “{}”.", Preferences::FILE), Theme::DIM,
+                 Gfx::SMALL);
+    canvas_.text(MARGIN, footer.top() + 32, "Keys: 1–5 wallpaper, A accent, T format, S seconds, – + zone",
+                 Theme::FAINT, Gfx::SMALL);
+    draw_button({ABOUT}, "About Velmar");
+}
+
+void SettingsPainter::draw_progress(int percent) const {
+    const Rect strip = layout_.progress(), track = strip.moved(0, 18).top_strip(BAR_H);
+    canvas_.text(strip.origin(), fmt::format("Painting {}… {}%", controls_.wallpaper, percent), Theme::DIM, Gfx::SMALL);
+    canvas_.rrect(track, BAR_H / 2, Theme::BORDER);
+    canvas_.rrect(track.left_strip(std::max(track.width() * percent / 100, BAR_H)), BAR_H / 2, controls_.accent);
+}
+
+void SettingsPainter::heading(int y, std::string_view text) const {
+    canvas_.text(MARGIN, y, text, Theme::TEXT, Gfx::BOLD);
+}
+
+Color SettingsPainter::lit_if_hot(SettingsControl control, Color color) const {
+    return controls_.hot == control ? Gfx::mix(color, Gfx::WHITE, 0.1) : color;
+}

@@ -1,0 +1,93 @@
+#include "apps/welcome/welcome.h"
+
+#include "apps/tour/tour.h"
+#include "lib/desktop/wm.h"
+#include "lib/system/preferences.h"
+
+namespace {
+
+std::weak_ptr<Window> greeting;
+
+void remember(bool opens_at_startup) {
+    if (Preferences::welcome() == opens_at_startup)
+        return;
+    Preferences::set_welcome(opens_at_startup);
+    Preferences::save();
+}
+
+} // namespace
+
+void Welcome::greet() {
+    if (Preferences::welcome())
+        greeting = wm().open(std::make_shared<Welcome>());
+}
+
+void Welcome::step_aside() {
+    wm().close(std::exchange(greeting, {}).lock());
+}
+
+void Welcome::draw(Canvas& canvas) {
+    WelcomePage(canvas.size()).draw(canvas, {chosen_, pointer_.hot(), Preferences::welcome()});
+}
+
+void Welcome::key(const KeyEvent& event) {
+    switch (event.key) {
+    case Key::ENTER:
+    case Key::SPACE: return activate(chosen_);
+    case Key::ESC: return activate(Button::LATER);
+    case Key::T: return activate(Button::TOUR);
+    case Key::RIGHT:
+    case Key::DOWN:
+    case Key::TAB: return choose_neighbour(1);
+    case Key::LEFT:
+    case Key::UP: return choose_neighbour(-1);
+    default: return;
+    }
+}
+
+void Welcome::mouse(const MouseEvent& event) {
+    const auto under = WelcomePage(client_size()).button_at(event.position());
+    if (event.is_move() || event.is_drag()) {
+        if (pointer_.hover(under))
+            invalidate();
+    } else if (event.is_press()) {
+        pointer_.press(under);
+        choose(under.value_or(chosen_));
+    } else if (event.is_release() && pointer_.release(under)) {
+        activate(*under);
+    }
+}
+
+void Welcome::choose(Button button) {
+    chosen_ = button;
+    invalidate();
+}
+
+void Welcome::choose_neighbour(int step) {
+    choose(static_cast<Button>(floor_mod(ordinal(chosen_) + step, WelcomePage::BUTTON_COUNT)));
+}
+
+void Welcome::activate(Button button) {
+    switch (button) {
+    case Button::TOUR: return take_tour();
+    case Button::LATER: return close_window();
+    case Button::STARTUP: return toggle_startup();
+    }
+}
+
+void Welcome::take_tour() {
+    remember(false);
+    close_window();
+    Tour::start();
+}
+
+void Welcome::toggle_startup() {
+    remember(!Preferences::welcome());
+    if (Preferences::welcome()) {
+        wm().notify("Welcome opens at startup again");
+        invalidate();
+    } else {
+        wm().notify("Welcome stays in the start menu");
+        close_window();
+    }
+}

@@ -1,0 +1,82 @@
+#include "apps/welcome/welcome_page.h"
+
+#include "apps/about/gem_banner.h"
+#include "lib/ui/ui.h"
+
+using enum WelcomePage::Button;
+
+namespace {
+
+constexpr int MARGIN = 24, LINE_H = 21, HINT_H = 22;
+constexpr int BUTTON_H = 34, BUTTON_GAP = 12;
+constexpr int BUTTON_TWELFTHS[WelcomePage::BUTTON_COUNT] = {4, 3, 5};
+constexpr GemBanner BANNER{.height = 108, .gem_center = {MARGIN + 40, 52}, .gem_size = 36};
+
+constexpr std::string_view SUBTITLE = "An operating system that you can program live in Ruby";
+constexpr std::string_view ABOUT = "The kernel, the drivers, the window manager and every app are written in C++. "
+                                   "Tessarine, an interpreter in the same image, runs the Ruby that you type.";
+constexpr std::string_view OFFER = "The tour takes about a minute. It opens a few apps, types a little Ruby and plays "
+                                   "a tune. Any key or click of yours ends it.";
+constexpr std::string_view HINT = "← → choose, Enter presses   •   Esc closes   •   later: the start menu has Welcome";
+
+} // namespace
+
+Rect WelcomePage::rect(Button button) const {
+    const int room = text_width() - (BUTTON_COUNT - 1) * BUTTON_GAP;
+    const auto width_of = [room](int index) { return room * BUTTON_TWELFTHS[index] / 12; };
+    int left = MARGIN;
+    for (int before = 0; before < ordinal(button); ++before)
+        left += width_of(before) + BUTTON_GAP;
+    return Rect::at(left, client_.height - MARGIN - HINT_H - BUTTON_H, width_of(ordinal(button)), BUTTON_H);
+}
+
+std::optional<WelcomePage::Button> WelcomePage::button_at(Point point) const {
+    for (const Button button : {TOUR, LATER, STARTUP})
+        if (rect(button).contains(point))
+            return button;
+    return std::nullopt;
+}
+
+void WelcomePage::draw(Canvas& canvas, const Look& look) const {
+    canvas.clear(Theme::WINDOW);
+    draw_banner(canvas);
+    draw_paragraphs(canvas);
+    draw_button(canvas, TOUR, "Take the tour", look);
+    draw_button(canvas, LATER, "Not now", look);
+    draw_button(canvas, STARTUP, look.opens_at_startup ? "Don’t show again" : "Show at startup", look);
+    UI::text_fit(canvas, {MARGIN, client_.height - MARGIN - 10}, HINT, text_width(), Theme::FAINT, Gfx::SMALL);
+}
+
+int WelcomePage::text_width() const {
+    return client_.width - 2 * MARGIN;
+}
+
+void WelcomePage::draw_banner(Canvas& canvas) const {
+    constexpr int LEFT = MARGIN + 100;
+    BANNER.draw(canvas);
+    const auto clip = canvas.clipped(Rect::between(LEFT, 0, client_.width - 8, BANNER.height));
+    canvas.text(LEFT, 26, "Welcome to Velmar", Theme::TEXT, Gfx::TITLE);
+    canvas.text(LEFT, 62, SUBTITLE, Theme::DIM, Gfx::SMALL);
+}
+
+void WelcomePage::draw_paragraphs(Canvas& canvas) const {
+    const auto clip = canvas.clipped(Rect::between(0, BANNER.height, client_.width, rect(TOUR).top() - 8));
+    const int below = draw_paragraph(canvas, BANNER.height + 18, ABOUT, Theme::TEXT);
+    draw_paragraph(canvas, below + 12, OFFER, Theme::DIM);
+}
+
+int WelcomePage::draw_paragraph(Canvas& canvas, int top, std::string_view text, Color color) const {
+    for (const std::string& line : UI::wrap_to(text, text_width())) {
+        canvas.text(MARGIN, top, line, color);
+        top += LINE_H;
+    }
+    return top;
+}
+
+void WelcomePage::draw_button(Canvas& canvas, Button button, std::string_view label, const Look& look) const {
+    const Rect box = rect(button);
+    const auto clip = canvas.clipped(box.inset(-3));
+    canvas.button(box, label, {.hot = look.hot == button, .primary = button == TOUR});
+    if (look.chosen == button)
+        UI::focus_ring(canvas, box);
+}

@@ -1,0 +1,57 @@
+#include <gmock/gmock.h>
+
+#include "apps/about/about.h"
+#include "apps/tour/tour.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+class AboutTest : public testing::Test {
+protected:
+    ~AboutTest() override { Tour::stop(); }
+
+    bool starts_tour(const MouseEvent& event) {
+        Tour::stop();
+        about->mouse(event);
+        return Tour::running();
+    }
+    bool press_starts_tour(int x, int y) { return starts_tour({MouseEvent::Kind::DOWN, x, y, MouseButton::LEFT}); }
+
+    int bar_width(int64_t used, int64_t total) {
+        desktop.machine().memory = {.total_bytes = total, .used_bytes = used};
+        desktop.skip(TICKS_PER_SECOND);
+        return count_pixels(desktop.canvas(), Rect::at(0, 408, 560, 1), Theme::accent());
+    }
+
+    TestDesktop desktop;
+    std::shared_ptr<About> about = desktop.open<About>();
+};
+
+TEST_F(AboutTest, TheButtonStartsTheTourOnlyWhileItIsDrawn) {
+    EXPECT_TRUE(press_starts_tour(404, 20));
+    EXPECT_TRUE(press_starts_tour(535, 49));
+    EXPECT_FALSE(press_starts_tour(536, 20));
+    EXPECT_FALSE(starts_tour({MouseEvent::Kind::UP, 450, 30}));
+
+    for (const auto& [width, drawn] : {std::pair{535, true}, {534, false}}) {
+        Tour::stop();
+        desktop.resize({width, 580});
+        EXPECT_EQ(desktop.pixel({450, 22}) == Theme::accent(), drawn);
+        EXPECT_EQ(press_starts_tour(450, 22), drawn);
+    }
+    desktop.press("shift+t");
+    EXPECT_TRUE(Tour::running());
+}
+
+TEST_F(AboutTest, TheMemoryPanelFollowsTheMachine) {
+    EXPECT_NEAR(bar_width(64 * MIB, 256 * MIB), 128, 2);
+    EXPECT_NEAR(bar_width(0, 0), 4, 2);
+    EXPECT_NEAR(bar_width(2 * MIB, MIB), 512, 2);
+
+    desktop.machine().memory = {.total_bytes = 990 * MIB, .used_bytes = 38 * MIB - 1};
+    desktop.skip(125 * TICKS_PER_SECOND);
+    EXPECT_THAT(About::memory_line(),
+                testing::MatchesRegex("37 MB of 990 MB in use   •   [0-9]+ garbage collections   •   up 2 min"));
+}
+
+} // namespace

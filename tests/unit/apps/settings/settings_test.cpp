@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include "apps/settings/settings.h"
+#include "lib/platform/clock.h"
+#include "tests/support/desktop/probe_app.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+constexpr Point SECONDS{220, 383}, LATER{360, 420}, ABOUT{500, 490}, EMPTY{500, 330};
+
+class SettingsTest : public testing::Test {
+protected:
+    SettingsTest() {
+        desktop.open<Settings>();
+        desktop.advance(count_of(Wallpapers::NAMES));
+    }
+
+    const std::string& saved() { return desktop.files().read("settings"); }
+    int progress_pixels() { return count_pixels(desktop.canvas(), Rect::at(20, 160, 560, 4), Theme::accent()); }
+
+    TestDesktop desktop{{.apps = {Apps::entry<ProbeApp>("About")}}};
+};
+
+TEST_F(SettingsTest, EveryControlIsSavedAtItsClick) {
+    const std::pair<Point, const char*> clicks[] = {
+        {{290, 324}, "clock=12\n"},           {{289, 353}, "clock=24\n"},       {SECONDS, "seconds=yes\n"},
+        {{235, 412}, "utc_offset=-30\n"},     {{344, 441}, "utc_offset=0\n"},   {{250, 204}, "accent=Amber\n"},
+        {{579, 109}, "wallpaper=Twilight\n"}, {{20, 52}, "wallpaper=Aurora\n"},
+    };
+    for (const auto& [point, line] : clicks) {
+        desktop.click(point, MouseButton::RIGHT);
+        EXPECT_THAT(saved(), HasSubstr(line));
+    }
+    desktop.click(ABOUT);
+    EXPECT_EQ(desktop.wm().windows().size(), 2);
+}
+
+TEST_F(SettingsTest, KeysDoWhatTheFooterSays) {
+    desktop.type("0679x");
+    desktop.press("ctrl+s");
+    EXPECT_FALSE(desktop.files().exist("settings"));
+
+    Clock::set_offset(45);
+    desktop.type("aAaaaaatTtS+=-3");
+    EXPECT_EQ(saved(), "wallpaper=Deep Sea\naccent=Violet\nclock=12\nseconds=yes\nutc_offset=75\nwelcome=yes\n");
+    desktop.type(std::string(30, '+'));
+    EXPECT_EQ(Clock::offset(), Clock::MAX_OFFSET);
+}
+
+TEST_F(SettingsTest, AClickMustBeginAndEndOnOneControl) {
+    desktop.drag(SECONDS, LATER);
+    desktop.drag(SECONDS, EMPTY);
+    desktop.drag(EMPTY, SECONDS);
+    desktop.click({128, 80});
+    EXPECT_FALSE(desktop.files().exist("settings"));
+}
+
+TEST_F(SettingsTest, AHighlightGoesWithThePointer) {
+    const Canvas plain = desktop.canvas();
+    for (const Point control : {SECONDS, LATER, ABOUT, Point{150, 80}, Point{80, 220}, Point{300, 330}}) {
+        desktop.move(control);
+        EXPECT_NE(first_difference(plain, desktop.canvas()), "") << control;
+    }
+    desktop.move({-50, -50});
+    EXPECT_EQ(first_difference(plain, desktop.canvas()), "");
+}
+
+TEST_F(SettingsTest, TheProgressBarShowsUntilTheWallpaperIsDone) {
+    desktop.type("5");
+    EXPECT_GT(progress_pixels(), 0);
+    ASSERT_TRUE(desktop.advance_until([] { return !Velmar::wallpapers().percent(); }));
+    desktop.frame();
+    EXPECT_EQ(progress_pixels(), 0);
+}
+
+TEST_F(SettingsTest, ASecondWindowShowsTheChangesMadeInTheFirst) {
+    const auto other = desktop.wm().focused();
+    desktop.open<Settings>();
+    desktop.advance(count_of(Wallpapers::NAMES));
+    for (const char* key : {"a", "t", "s", "-", "2"}) {
+        desktop.type(key);
+        EXPECT_EQ(first_difference(other->canvas(), desktop.canvas()), "") << key;
+    }
+}
+
+} // namespace
