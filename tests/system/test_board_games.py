@@ -23,6 +23,7 @@ def test_the_launcher_opens_games_and_copies_its_links(boot):
 def test_chess(boot):
     machine = boot()
     chess = Chess(machine, "2")
+    machine.wait_until(lambda: chess.figure("e1", machine.screenshot()), "the board to fade in")
     start = machine.screenshot()
     king, queen, rook, pawn = (chess.figure(square, start) for square in ("e1", "d1", "h1", "e2"))
     assert len({king, queen, rook, pawn, None}) == 5
