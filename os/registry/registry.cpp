@@ -2,6 +2,7 @@
 
 #include "apps/about/about.h"
 #include "apps/calculator/calculator.h"
+#include "apps/clock/clock_app.h"
 #include "apps/code/code.h"
 #include "apps/files/files.h"
 #include "apps/games/checkers/checkers.h"
@@ -40,6 +41,7 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Music>("Music"),
         entry<Calculator>("Calculator"),
         entry<SystemMonitor>("System Monitor"),
+        entry<ClockApp>("Clock"),
 
         // Drawing and writing
         entry<Paint>("Paint"),

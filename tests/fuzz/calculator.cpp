@@ -2,6 +2,7 @@
 // the same number after copy and paste.
 
 #include <cstdlib>
+#include <tuple>
 
 #include "apps/calculator/calculator_model.h"
 #include "apps/calculator/calculator_parser.h"

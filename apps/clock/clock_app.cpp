@@ -1,0 +1,113 @@
+#include "apps/clock/clock_app.h"
+
+#include "apps/clock/alarm_view.h"
+#include "apps/clock/countdown_view.h"
+#include "apps/clock/stopwatch_view.h"
+#include "apps/clock/time_view.h"
+#include "lib/desktop/redraw.h"
+#include "lib/platform/port.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+using Style = ClockView::Button::Style;
+
+constexpr int SEGMENT_W = 116, SEGMENT_H = 32, TRACK_BORDER = 3, LABEL_PADDING = 4;
+constexpr Color HOVER_VEIL = 0x10FFFFFF;
+
+std::string fitted(std::string_view label, Rect box, FontId font = Gfx::UI) {
+    return UI::ellipsis(label, box.width() - 2 * LABEL_PADDING, font);
+}
+
+} // namespace
+
+ClockApp::ClockApp()
+    : views_{std::make_unique<TimeView>(), std::make_unique<StopwatchView>(), std::make_unique<CountdownView>(),
+             std::make_unique<AlarmView>()} {}
+
+void ClockApp::draw(Canvas& canvas) {
+    canvas.clear(Theme::WINDOW);
+    draw_segments(canvas);
+    view().draw(canvas);
+    for (const auto& row : view().button_rows(client_size()))
+        for (int index = 0; index < count_of(row.buttons); ++index)
+            draw_button(canvas, row.grid(client_size()).rect(index), row.buttons[index]);
+}
+
+void ClockApp::key(const KeyEvent& event) {
+    if (event.activates())
+        view().toggle();
+    else if (event.key == Key::TAB)
+        shown_ = floor_mod(shown_ + (event.shift ? -1 : 1), count_of(views_));
+    else if (event.key == Key::UP || event.key == Key::DOWN)
+        view().adjust(event.key == Key::UP ? 1 : -1);
+    else
+        return;
+    changed();
+}
+
+void ClockApp::mouse(const MouseEvent& event) {
+    const auto control = control_at(event.position());
+    if (event.is_move()) {
+        set_shown(*this, hovered_, control ? control->label : "");
+    } else if (event.is_press() && control && control->style != Style::DISABLED) {
+        control->action();
+        changed();
+    }
+}
+
+void ClockApp::tick() {
+    const Ticks now = Port::ticks();
+    if (now < next_look_)
+        return;
+    next_look_ = now + view().look_interval();
+    set_shown(*this, last_look_, view().look());
+}
+
+void ClockApp::closed() {
+    for (const auto& view : views_)
+        view->closed();
+}
+
+std::optional<ClockView::Button> ClockApp::control_at(Point point) {
+    if (const auto index = segments().index_at(point))
+        return ClockView::Button{std::string(views_[*index]->name()), [this, index] { shown_ = *index; }};
+    for (const auto& row : view().button_rows(client_size()))
+        if (const auto index = row.grid(client_size()).index_at(point))
+            return row.buttons[*index];
+    return std::nullopt;
+}
+
+CellGrid ClockApp::segments() const {
+    const Rect room = client_rect().inset(ClockView::MARGIN);
+    const Size segment{std::min(room.width() / count_of(views_), SEGMENT_W), SEGMENT_H};
+    return CellGrid{.origin = {}, .cell = segment, .columns = count_of(views_)}.centered_across(room);
+}
+
+void ClockApp::draw_segments(Canvas& canvas) const {
+    const CellGrid grid = segments();
+    canvas.rrect(grid.bounds().inset(-TRACK_BORDER), 10, Theme::FIELD);
+    for (int index = 0; index < grid.count(); ++index) {
+        const Rect box = grid.rect(index);
+        const std::string_view name = views_[index]->name();
+        const bool shown = index == shown_;
+        if (shown || name == hovered_)
+            canvas.rrect(box, 8, shown ? Theme::PANEL : HOVER_VEIL);
+        const FontId font = shown ? Gfx::BOLD : Gfx::UI;
+        canvas.text_center(box, fitted(name, box, font), shown ? Theme::TEXT : Theme::DIM, font);
+    }
+}
+
+void ClockApp::draw_button(Canvas& canvas, Rect box, const ClockView::Button& button) const {
+    const std::string label = fitted(button.label, box);
+    if (button.style == Style::DISABLED)
+        UI::disabled_button(canvas, box, label);
+    else
+        canvas.button(box, label, {.hot = button.label == hovered_, .primary = button.style == Style::PRIMARY});
+}
+
+// It looks at once, or an alarm that was turned on and rang between two looks would still show as on.
+void ClockApp::changed() {
+    next_look_ = 0;
+    invalidate();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "apps/clock/clock_view.h"
+#include "apps/clock/stopwatch.h"
+
+// The stopwatch's figures, its two buttons and the list of its laps.
+class StopwatchView : public ClockView {
+public:
+    std::string_view name() const override { return "Stopwatch"; }
+    void draw(Canvas& canvas) override;
+    std::vector<ButtonRow> button_rows(Size client) override;
+    std::optional<int64_t> look() override;
+    void toggle() override { stopwatch_.toggle(); }
+
+private:
+    Stopwatch stopwatch_;
+};

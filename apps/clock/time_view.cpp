@@ -1,0 +1,48 @@
+#include "apps/clock/time_view.h"
+
+#include <fmt/core.h>
+
+#include "apps/clock/month_calendar.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+constexpr int FACE_SIZE = ClockFace::FULL_SIZE, MIN_FACE_SIZE = 120;
+constexpr int FACE_GAP = 32, SIDE_BY_SIDE_W = FACE_SIZE + FACE_GAP + MonthCalendar::WIDTH;
+// What the time and the date take below the dial.
+constexpr int STACKED_TEXT_H = 76;
+
+} // namespace
+
+void TimeView::draw(Canvas& canvas) {
+    const Rect room = canvas.bounds().inset(MARGIN, CONTENT_TOP, MARGIN, MARGIN);
+    if (room.width() >= SIDE_BY_SIDE_W && room.height() >= FACE_SIZE)
+        draw_side_by_side(canvas, Clock::local());
+    else
+        draw_stacked(canvas, Clock::local());
+}
+
+void TimeView::draw_side_by_side(Canvas& canvas, const Clock::Reading& now) {
+    const int face_left = (canvas.w() - SIDE_BY_SIDE_W) / 2;
+    face_.draw(canvas, {face_left, CONTENT_TOP}, FACE_SIZE, now);
+
+    const int left = face_left + FACE_SIZE + FACE_GAP, top = CONTENT_TOP - 4;
+    int x = canvas.text(left, top, fmt::format("{:02}:{:02}", now.hour, now.minute), Theme::TEXT, Gfx::HUGE);
+    x = canvas.text(x + 4, top + 26, fmt::format("{:02}", now.second), Theme::DIM, Gfx::TITLE);
+    canvas.text(x + 8, top + 34, zone_label(), Theme::FAINT, Gfx::SMALL);
+    canvas.text(left, top + 76, MonthCalendar::date_text(now.date), Theme::DIM);
+    MonthCalendar::draw(canvas, {left, CONTENT_TOP + 104}, now.date);
+}
+
+void TimeView::draw_stacked(Canvas& canvas, const Clock::Reading& now) {
+    const std::string time = fmt::format("{:02}:{:02}:{:02}", now.hour, now.minute, now.second);
+    const int room = canvas.w() - 2 * MARGIN;
+    const int size = std::min({room, canvas.h() - CONTENT_TOP - STACKED_TEXT_H, FACE_SIZE});
+    if (size < MIN_FACE_SIZE)
+        return draw_figures(canvas, CONTENT_TOP, time);
+    face_.draw(canvas, {(canvas.w() - size) / 2, CONTENT_TOP}, size, now);
+
+    const int top = CONTENT_TOP + size + 4;
+    canvas.text_center(0, top, canvas.w(), 30, time + " " + zone_label(), Theme::TEXT, Gfx::TITLE);
+    draw_caption(canvas, top + 32, UI::ellipsis(MonthCalendar::date_text(now.date), room));
+}

@@ -1,0 +1,200 @@
+#include <chrono>
+
+#include <gmock/gmock.h>
+
+#include "apps/clock/alarm.h"
+#include "apps/clock/clock_app.h"
+#include "apps/clock/countdown.h"
+#include "apps/clock/month_calendar.h"
+#include "apps/clock/round_stroke.h"
+#include "apps/clock/stopwatch.h"
+#include "apps/clock/timer_ring.h"
+#include "tests/support/desktop/test_desktop.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+TEST(MonthCalendar, KnowsTheWeekdayOfEveryDayOfThreeCenturies) {
+    using namespace std::chrono;
+    for (sys_days day = 1900y / 1 / 1; day < sys_days(2200y / 1 / 1); day += days(1)) {
+        const year_month_day date(day);
+        const Clock::Date ours{int(date.year()), int(unsigned(date.month())), int(unsigned(date.day()))};
+        ASSERT_EQ(MonthCalendar::weekday(ours), weekday(day).c_encoding());
+    }
+    EXPECT_EQ(MonthCalendar::date_text({2026, 1, 5}), "Monday, 5 January 2026");
+    EXPECT_THAT(MonthCalendar::date_text({2165, 165, 165}), testing::EndsWith("2165")) << "no clock chip";
+}
+
+TEST(RoundStroke, FadesOverOnePixelAndHasRoundEnds) {
+    Canvas drawn(30, 30, Gfx::BLACK), expected = drawn;
+    RoundStroke{{10, 20}, {10, 8}, 3}.draw(drawn, Gfx::WHITE);
+    RoundStroke{{15.5, 10.5}, {31.5, 10.5}, 1}.draw(drawn, Gfx::WHITE);
+
+    for (int y = 6; y <= 21; ++y) {
+        const bool tip = y == 6 || y == 21, cap = y == 7 || y == 20;
+        for (const int x : {9, 10})
+            expected.plot(x, y, Gfx::WHITE, tip ? 106 : 255);
+        for (const int x : {8, 11})
+            expected.plot(x, y, Gfx::WHITE, tip ? 0 : cap ? 106 : 127);
+    }
+    expected.fill(15, 10, 15, 1, Gfx::WHITE);
+    EXPECT_EQ(first_difference(drawn, expected), "");
+}
+
+TEST(TimerRing, ColoursItsShareClockwiseFromTwelve) {
+    Canvas canvas(240, 240, Gfx::BLACK);
+    TimerRing(118, 10).draw(canvas, {120, 120}, 0.25, Gfx::WHITE);
+    EXPECT_EQ(canvas.get(120, 6), Gfx::WHITE);
+    EXPECT_EQ(canvas.get(233, 119), Gfx::WHITE);
+    EXPECT_EQ(canvas.get(233, 120), Theme::BORDER);
+    EXPECT_EQ(canvas.get(119, 6), Theme::BORDER);
+    EXPECT_EQ(count_pixels(canvas, Rect::at(120, 0, 1, 120), Gfx::BLACK), 110) << "the band is 10 pixels thick";
+}
+
+struct ClockModels : testing::Test {
+    void set_time(int hour, int minute, int second = 0) {
+        desktop.machine().set_clock({{2026, 3, 1}, hour, minute, second});
+    }
+    void end_newest_task() { desktop.sched().kill(desktop.sched().tasks().back()->pid()); }
+
+    TestDesktop desktop;
+};
+
+TEST_F(ClockModels, TheStopwatchCountsOnlyWhileItRuns) {
+    Stopwatch watch;
+    watch.toggle();
+    desktop.skip(500);
+    watch.take_lap();
+    watch.toggle();
+    desktop.skip(9000);
+    watch.toggle();
+    desktop.skip(700);
+    watch.take_lap();
+    desktop.skip(800);
+    using Lap = Stopwatch::Lap;
+    EXPECT_THAT(watch.lap_rows(watch.ticks()), ElementsAre(Lap{3, 800, 2000}, Lap{2, 700, 1200}, Lap{1, 500, 500}));
+    watch.reset();
+    EXPECT_THAT(watch.lap_rows(0), IsEmpty());
+    EXPECT_EQ(Stopwatch::text(6150), "01:01.50");
+    EXPECT_EQ(Stopwatch::text(615'000), "102:30.00");
+}
+
+TEST_F(ClockModels, TheCountdownLeavesOutPausesAndEndsWithOneNotice) {
+    Countdown countdown;
+    countdown.set_minutes(100);
+    EXPECT_EQ(countdown.minutes(), 99);
+    countdown.set_minutes(0);
+    countdown.toggle();
+    countdown.set_minutes(3);
+    desktop.skip(150);
+    countdown.toggle();
+    desktop.skip(Countdown::MINUTE);
+    EXPECT_TRUE(countdown.paused());
+    EXPECT_EQ(countdown.seconds_left(0), 59);
+
+    countdown.toggle();
+    desktop.skip(Countdown::MINUTE - 151);
+    EXPECT_THAT(desktop.notices(), IsEmpty());
+    desktop.advance(3);
+    EXPECT_THAT(desktop.notices(), ElementsAre("Timer done: 1 min"));
+    EXPECT_EQ(countdown.seconds_left(0), 60);
+    EXPECT_THAT(desktop.sched().tasks(), IsEmpty());
+}
+
+TEST_F(ClockModels, TheAlarmRingsOnceInItsMinuteOfLocalTime) {
+    Clock::set_offset(-90);
+    Alarm alarm;
+    const std::tuple<int, int, std::string_view> cases[] = {
+        {8, 30, "less than a minute"}, {8, 31, "23 h 59 min"}, {7, 30, "1 h 0 min"}, {8, 29, "1 min"}};
+    for (const auto& [hour, minute, text] : cases) {
+        set_time(hour, minute);
+        EXPECT_EQ(alarm.time_left_text(), text);
+    }
+
+    alarm.toggle();
+    desktop.skip(500);
+    EXPECT_TRUE(alarm.is_on());
+    set_time(8, 30);
+    desktop.skip(100);
+    desktop.skip(100);
+    EXPECT_THAT(desktop.notices(), ElementsAre("Alarm: it is 07:00"));
+    EXPECT_FALSE(alarm.is_on());
+    alarm.change(-7 * 60 - 1);
+    EXPECT_EQ(alarm.time_text(), "23:59");
+}
+
+TEST_F(ClockModels, TasksAndTheirOwnersMayEachGoFirst) {
+    {
+        Alarm alarm;
+        alarm.toggle();
+        end_newest_task();
+        EXPECT_FALSE(alarm.is_on());
+        alarm.toggle();
+        EXPECT_TRUE(alarm.is_on());
+        desktop.frame();
+    }
+    set_time(7, 0);
+    desktop.skip(100);
+    EXPECT_THAT(desktop.sched().tasks(), IsEmpty());
+    EXPECT_THAT(desktop.notices(), IsEmpty());
+}
+
+struct ClockWindow : ClockModels {
+    std::string label_at(Point point) { return app->control_at(point).value_or(ClockView::Button{}).label; }
+
+    std::shared_ptr<DrawCounted<ClockApp>> app = desktop.open<DrawCounted<ClockApp>>();
+};
+
+TEST_F(ClockWindow, IsDrawnOnlyWhenItsFigureChanges) {
+    desktop.machine().on_tick = [&] { set_time(12, 0, static_cast<int>(desktop.machine().ticks / 100)); };
+    desktop.advance(50);
+    for (const auto& [at_rest, running] : {std::pair{1, 1}, {0, 20}, {0, 1}, {0, 0}}) {
+        EXPECT_EQ(desktop.draws_in(TICKS_PER_SECOND, *app), at_rest);
+        desktop.press("space");
+        EXPECT_EQ(desktop.draws_in(TICKS_PER_SECOND, *app), running);
+        desktop.press("tab");
+    }
+    desktop.machine().on_tick = {};
+}
+
+TEST_F(ClockWindow, TheTimersLengthIsLockedWhileItRuns) {
+    const Point one_minute{131, 56}, longer{321, 362}, toggle{213, 362};
+    desktop.click({373, 30});
+    desktop.click(one_minute);
+    desktop.click(longer);
+    desktop.press("up");
+    desktop.click(toggle);
+    EXPECT_EQ(label_at(toggle), "Pause");
+    desktop.click(one_minute);
+    desktop.press("down");
+
+    end_newest_task();
+    desktop.skip(3 * Countdown::MINUTE);
+    EXPECT_EQ(desktop.last_notice(), "Timer done: 3 min") << "the view stands in for a task that was ended";
+    EXPECT_EQ(label_at(toggle), "Start");
+
+    desktop.resize({399, 417});
+    EXPECT_EQ(label_at({200, 70}), "");
+    EXPECT_EQ(label_at({150, 204}), "Start");
+}
+
+TEST_F(ClockWindow, ShowsAnAlarmThatRangAtOnceAsOff) {
+    set_time(7, 0);
+    desktop.press("shift+tab");
+    const Canvas off = desktop.canvas();
+    desktop.press("enter");
+    desktop.skip(TICKS_PER_SECOND);
+    EXPECT_EQ(desktop.last_notice(), "Alarm: it is 07:00");
+    EXPECT_EQ(first_difference(desktop.canvas(), off), "");
+}
+
+TEST_F(ClockWindow, ClosingItEndsTheTimerAndTheAlarm) {
+    desktop.type("\t\t \t ");
+    EXPECT_EQ(desktop.sched().tasks().size(), 2);
+    desktop.close();
+    EXPECT_THAT(desktop.sched().tasks(), IsEmpty());
+}
+
+} // namespace
