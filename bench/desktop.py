@@ -9,10 +9,12 @@ import time
 from pathlib import Path
 
 import keys
+from machine import BUILD
 from measure import Figure, booted, millis_until
 
 CACHE = Path(os.environ.get("XDG_CACHE_HOME", Path.home() / ".cache")) / "velmar" / "linux"
 INIT = '#include <unistd.h>\nint main(void) { write(1, "init is running\\n", 16); pause(); }\n'
+PAGE_BYTES = 4096
 QUIET_START = {"settings": "welcome=no\n"}
 
 
@@ -65,12 +67,18 @@ def drag_rate(machine, window):
     return len(steps) / took
 
 
+def megabytes_in_use(machine):
+    """Read from outside, because any window that could tell would count too. The allocator ends with its page count."""
+    symbols = subprocess.check_output(["nm", "--print-size", BUILD / "image" / "bin" / "velmar"], text=True)
+    address, size = (int(field, 16) for field in re.search(r"^(\w+) (\w+) \w page_allocator$", symbols, re.M).groups())
+    return int.from_bytes(machine.read_memory(address + size - 8, 8), "little") * PAGE_BYTES / 2**20
+
+
 def figures():
     yield start_up()
     with booted(files=QUIET_START) as machine:
+        machine.settle()
+        yield Figure("memory in use on the empty desktop", megabytes_in_use(machine), "MB", at_most=32)
         terminal = machine.launch("Terminal")
-        machine.type("mem\n")
-        used = machine.wait_until(lambda: re.search(r"(\d+) KB in use", str(machine.read_mono(terminal.region))))
-        yield Figure("memory in use, with one terminal", int(used[1]) / 1024, "MB", at_most=32)
         rate = max(drag_rate(machine, terminal) for _ in range(3))
         yield Figure("dragging a window of 720 x 474", rate, "frames/s", at_least=60)

@@ -21,7 +21,7 @@ private:
     FreeRegions::Range current_ = {};
     int next_region_ = 0;
     Address free_list_ = 0; // each page on it begins with the address of the next
-    uint64_t in_use_ = 0;
+    uint64_t in_use_ = 0;   // last, where bench/desktop.py reads it
 };
 
 extern constinit PageAllocator page_allocator;

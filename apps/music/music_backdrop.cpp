@@ -1,6 +1,7 @@
 #include "apps/music/music_backdrop.h"
 
 #include "lib/base/text.h"
+#include "lib/gfx/drop_shadow.h"
 #include "lib/sound/sound_card.h"
 #include "lib/synth/songs.h"
 #include "lib/ui/ui.h"
@@ -119,7 +120,7 @@ const Canvas& MusicBackdrop::picture(const State& state, const SoundCard& card) 
 void MusicBackdrop::draw_cover(Rect area, int song_index) {
     if (!covers_.contains(song_index))
         covers_[song_index] = paint_cover(Songs::all()[song_index]);
-    picture_.shadow(area.moved(0, 4), COVER_RADIUS, 14, 90);
+    DropShadow{.drop = 4, .size = 14, .alpha = 90}.draw(picture_, area, COVER_RADIUS);
     picture_.blit_round(covers_[song_index], area.origin(), COVER_RADIUS, RoundCorners::ALL);
 }
 

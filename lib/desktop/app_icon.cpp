@@ -1,10 +1,12 @@
 #include "lib/desktop/app_icon.h"
 
 #include "lib/desktop/app.h"
+#include "lib/gfx/drop_shadow.h"
 
 namespace {
 
-constexpr int SHADOW_SIZE = 8, SHADOW_DROP = AppIcon::SHADOW_REACH - SHADOW_SIZE, SHADOW_ALPHA = 70;
+constexpr DropShadow SHADOW{.drop = 2, .size = 8, .alpha = 70};
+static_assert(SHADOW.drop + SHADOW.size == AppIcon::SHADOW_REACH);
 constexpr int SHINE_INSET = 2, SHINE_ALPHA = 0x30;
 constexpr int TITLE_FONT_FROM = 44;
 
@@ -38,7 +40,7 @@ void AppIcon::draw(Canvas& canvas, Point corner, int size) const {
     if (canvas.clip_rect().empty())
         return;
     const int radius = size / 4;
-    canvas.shadow(square.moved(0, SHADOW_DROP), radius, SHADOW_SIZE, SHADOW_ALPHA);
+    SHADOW.draw(canvas, square, radius);
     canvas.rrect(square, radius, color);
     draw_shine(canvas, square, radius);
     canvas.text_center(square, glyph, Gfx::WHITE, size >= TITLE_FONT_FROM ? Gfx::TITLE : Gfx::BOLD);

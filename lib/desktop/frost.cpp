@@ -22,9 +22,9 @@ void Frost::make_tile(int column, int row) {
     auto ready = ready_[row * columns_ + column];
     if (ready)
         return;
-    ready = true;
     const auto clip = glass_.clipped(Rect::at(column * TILE_W, row * TILE_H, TILE_W, TILE_H));
     glass_.scale(small_, glass_.bounds());
+    ready = true;
 }
 
 void Frost::draw_panel(Canvas& back, Rect area, const Panel& panel) {

@@ -2,6 +2,7 @@
 
 #include "lib/base/text.h"
 #include "lib/input/key_event.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -161,11 +162,13 @@ void StartMenu::draw(Canvas& back, Frost& frost) const {
 
 void StartMenu::draw_app(Canvas& back, int item) const {
     const Rect area = item_rect(item);
+    if (!back.clip_rect().intersects(area.inset(-AppIcon::SHADOW_REACH)))
+        return;
     if (item == hot_)
         back.rrect(area, ITEM_RADIUS, HIGHLIGHT);
     shortcuts_[item].icon.draw(back, area.origin().moved(10, 6), ICON);
-    const auto clip = back.clipped(area);
-    back.text(area.origin().moved(50, 11), shortcuts_[item].name, Theme::TEXT);
+    const Rect label = area.inset(50, 11, 4, 0);
+    UI::text_fit(back, label.origin(), shortcuts_[item].name, label.width(), Theme::TEXT);
 }
 
 void StartMenu::draw_footer(Canvas& back) const {

@@ -2,10 +2,13 @@
 
 #include <array>
 
+#include "lib/gfx/drop_shadow.h"
+#include "lib/ui/ui.h"
+
 struct WindowPainter::Look {
     Color title_bar, title, outline;
     std::array<Color, 3> lights;
-    int shadow_size, shadow_alpha;
+    DropShadow shadow;
 
     static const Look FOCUSED, OTHER;
 };
@@ -18,9 +21,9 @@ constexpr int SHADOW_DROP = 6, LIGHT_RADIUS = 6, TITLE_MARGIN = 70;
 } // namespace
 
 const WindowPainter::Look WindowPainter::Look::FOCUSED{
-    Theme::TITLE_ON, Theme::TEXT, 0x40FFFFFF, {0xFFFF5F57, 0xFFFEBC2E, 0xFF28C840}, 22, 120};
+    Theme::TITLE_ON, Theme::TEXT, 0x40FFFFFF, {0xFFFF5F57, 0xFFFEBC2E, 0xFF28C840}, {SHADOW_DROP, 22, 120}};
 const WindowPainter::Look WindowPainter::Look::OTHER{
-    Theme::TITLE_OFF, Theme::DIM, 0x20FFFFFF, {LIGHT_OFF, LIGHT_OFF, LIGHT_OFF}, 14, 70};
+    Theme::TITLE_OFF, Theme::DIM, 0x20FFFFFF, {LIGHT_OFF, LIGHT_OFF, LIGHT_OFF}, {SHADOW_DROP, 14, 70}};
 
 WindowPainter::WindowPainter(Canvas& back, const Window& window, const Window* focused)
     : back_(back), window_(window), look_(&window == focused ? Look::FOCUSED : Look::OTHER) {}
@@ -28,7 +31,7 @@ WindowPainter::WindowPainter(Canvas& back, const Window& window, const Window* f
 void WindowPainter::draw() const {
     const Rect clip = back_.clip_rect(), frame = window_.frame();
     if (!window_.opaque().contains(clip))
-        back_.shadow(frame.moved(0, SHADOW_DROP), Window::RADIUS, look_.shadow_size, look_.shadow_alpha);
+        look_.shadow.draw(back_, frame, Window::RADIUS);
     if (clip.intersects(window_.title_bar()))
         draw_title_bar();
     back_.blit_round(window_.canvas(), window_.client().origin(), Window::RADIUS, RoundCorners::BOTTOM);
@@ -47,7 +50,7 @@ void WindowPainter::draw_title_bar() const {
 
     const Rect box = bar.inset(TITLE_MARGIN, 0);
     const auto title_clip = back_.clipped(box);
-    back_.text_center(box, window_.shown_title(), look_.title, Gfx::BOLD);
+    back_.text_center(box, UI::ellipsis(window_.shown_title(), box.width(), Gfx::BOLD), look_.title, Gfx::BOLD);
 }
 
 void WindowPainter::draw_grip() const {

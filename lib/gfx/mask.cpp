@@ -30,6 +30,8 @@ int Mask::Shape::weight(int64_t column, int64_t row) const {
     const double distance = std::sqrt(dx * dx + dy * dy);
     if (kind == Kind::SHADOW)
         return fade(distance - radius, size, alpha);
+    if (kind == Kind::SHADOW_CORE)
+        return distance < radius ? 255 : 0;
     const int hole = kind == Kind::RING ? disc_coverage(distance, radius - 1) : 0;
     return disc_coverage(distance, radius) - hole;
 }

@@ -22,6 +22,8 @@ public:
     static Mask corner(int radius) { return Mask({Kind::DISC, radius}); }
     static Mask ring(int radius) { return Mask({Kind::RING, radius}); }
     static Mask shadow_corner(int radius, int size, int alpha) { return Mask({Kind::SHADOW, radius, size, alpha}); }
+    // Exactly the pixels that a shadow's corner spares.
+    static Mask shadow_core(int radius) { return Mask({Kind::SHADOW_CORE, radius}); }
     // The shadow right of a straight edge: column k lies k pixels away, and all rows are alike.
     static Mask shadow_edge(int size, int alpha) { return Mask({Kind::SHADOW_EDGE, 0, size, alpha}); }
 
@@ -52,7 +54,7 @@ public:
     }
 
 private:
-    enum class Kind { DISC, RING, SHADOW, SHADOW_EDGE };
+    enum class Kind { DISC, RING, SHADOW, SHADOW_CORE, SHADOW_EDGE };
     using Table = std::vector<uint8_t>;
 
     struct Shape {

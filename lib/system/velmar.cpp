@@ -64,7 +64,11 @@ std::vector<Shortcut> shortcuts_to(const std::vector<std::string>& names) {
 }
 
 void show_shortcuts() {
-    Velmar::wm().set_shortcuts(shortcuts_to(Velmar::app_names()), shortcuts_to(Velmar::desktop_names()));
+    const std::vector<Shortcut> in_menu = shortcuts_to(Velmar::app_names());
+    const std::vector<std::string> desktop_names = Velmar::desktop_names();
+    std::vector<Shortcut> on_desktop = in_menu;
+    std::erase_if(on_desktop, [&](const Shortcut& each) { return std::ranges::count(desktop_names, each.name) == 0; });
+    Velmar::wm().set_shortcuts(in_menu, std::move(on_desktop));
 }
 
 } // namespace

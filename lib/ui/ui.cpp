@@ -14,7 +14,7 @@ constexpr int RING_GAP = 2;
 // The bytes of an over-long line that go into its first row. A space just past the limit lets the row be full.
 size_t row_end(std::string_view line, size_t limit) {
     const size_t space = line.substr(0, limit + 1).rfind(' ');
-    return space == std::string_view::npos || space == 0 ? limit : std::min(space + 1, limit);
+    return space == std::string_view::npos || space == 0 ? limit : space;
 }
 
 } // namespace
@@ -67,7 +67,10 @@ void UI::wrap_line(std::string_view line, int columns, std::vector<std::string>&
     for (size_t limit; (limit = Utf8::offset_of(line, columns)) < line.size();) {
         const size_t end = row_end(line, limit);
         rows.emplace_back(Text::rstrip(line.substr(0, end)));
-        line.remove_prefix(end);
+        const size_t next_word = line.find_first_not_of(' ', end);
+        if (next_word == line.npos)
+            return;
+        line.remove_prefix(next_word);
     }
     rows.emplace_back(line);
 }

@@ -1,6 +1,5 @@
 """The desktop, worked by keys and pointer in the booted image."""
 
-import itertools
 import re
 
 import pytest
@@ -112,16 +111,35 @@ def test_the_mailbox_carries_its_header_and_the_clipboard(boot):
     ("Honeycomb", (118, 36, 87)),
     ("Twilight", (80, 40, 89)),
 ], ids=lambda value: value if isinstance(value, str) else "")
-def test_a_wallpaper_is_painted_while_the_pointer_moves(boot, name, mean_color):
+def test_the_chosen_wallpaper_comes_up(boot, name, mean_color):
     machine = boot(files={"settings": f"wallpaper={name}\nwelcome=no\n"})
-    places = itertools.cycle(range(400, 1000, 7))
 
     def painted():
-        machine.move(next(places), 300)
         right_edge = machine.screenshot().crop((1040, 0, 1280, TASKBAR_TOP))
         return ImageStat.Stat(right_edge).mean == pytest.approx(mean_color, abs=2)
 
-    machine.wait_until(painted, "the wallpaper", 0)
+    machine.wait_until(painted, "the wallpaper")
     machine.press("super")
     machine.wait_for_text("Restart", "UI")
     machine.screenshot("frosted_glass.png")
+
+
+def test_the_pointer_moves_while_a_wallpaper_is_painted(boot):
+    machine = boot(files={"settings": "wallpaper=Sunset Peaks\nwelcome=no\n"})
+    done, pointer_outline = "Sunset Peaks painted", (0x10, 0x10, 0x18)
+
+    def stopped_in_the_middle():
+        """Nothing outside can hold the painter up, so the machine starts again if it has got ahead of the move."""
+        machine.qmp("system_reset")
+        machine.qmp("cont")
+        machine.wait_for_log("kernel: boot info")
+        machine.wait_for_log("Velmar: first frame", interval=0.002)
+        machine.move(900, 100)
+        machine.settle()
+        machine.qmp("stop")
+        return done not in machine.log.rsplit("kernel: boot info", 1)[1]
+
+    machine.wait_until(stopped_in_the_middle, "a frame during the painting")
+    assert machine.screenshot().getpixel((900, 100)) == pointer_outline
+    machine.qmp("cont")
+    machine.wait_for_log(done)

@@ -70,6 +70,8 @@ def probe(start):
     pytest.param(USB_ONLY, ["qemu-xhci", "usb-kbd", "usb-mouse"], id="qemu-xhci"),
     pytest.param(USB_ONLY, ["nec-usb-xhci", "usb-kbd,usb_version=1", "usb-mouse,usb_version=1"], id="nec-usb-xhci"),
     pytest.param(USB_ONLY, ["qemu-xhci", HUB, "usb-hub,port=1.8", "usb-kbd,port=1.8.2", "usb-mouse,port=1.3"], id="hubs"),
+    pytest.param(USB_ONLY, ["qemu-xhci,id=one", "nec-usb-xhci,id=two", "usb-kbd,bus=one.0", "usb-mouse,bus=two.0"],
+                 id="two-controllers"),
 ])
 def test_every_road_gives_the_same_events(probe, board, plugged):
     machine = probe(machine=board, extra=devices(*plugged))

@@ -201,6 +201,21 @@ TEST(Compositor, GlassShowsTheWallpaperAndNotTheWindowBehindIt) {
     EXPECT_THROW(desktop.wm().set_wallpaper(std::make_shared<Canvas>(10, 10)), ArgumentError);
 }
 
+TEST(Compositor, ANameTooLongForItsRoomKeepsItsBeginningEverywhere) {
+    TestDesktop desktop;
+    const auto app = desktop.open<ProbeApp>();
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.wm().keyboard().feed(Scancode::ALT);
+    desktop.press("alt+tab");
+    const auto screen_with_ending = [&](std::string_view ending) {
+        app->name = "A title that is much too long for its room" + std::string(ending);
+        desktop.wm().set_shortcuts({}, {{app->name, {}}});
+        desktop.frame();
+        return desktop.screen();
+    };
+    EXPECT_EQ(first_difference(screen_with_ending(""), screen_with_ending(", and even longer")), "");
+}
+
 TEST(Damage, JoinsCutsAndDropsRectangles) {
     const auto edges = Rect::between;
     const struct {

@@ -5,6 +5,7 @@
 #include "lib/base/error.h"
 #include "lib/base/split_mix64.h"
 #include "lib/gfx/canvas.h"
+#include "lib/gfx/drop_shadow.h"
 #include "lib/gfx/mask.h"
 #include "lib/gfx/theme.h"
 #include "tests/support/drawing/drawing_calls.h"
@@ -212,6 +213,16 @@ TEST(Canvas, ShadowsFadeOutwardOnAllSidesAndSpareTheShape) {
     EXPECT_EQ(count_pixels(canvas, Rect::at(10, 10, 20, 20), WHITE), 400);
     EXPECT_THAT((std::array{canvas.get(9, 9), canvas.get(30, 9), canvas.get(9, 30), canvas.get(30, 30)}),
                 Each(Gfx::over(WHITE, BLACK, 67)));
+}
+
+TEST(Canvas, ADropShadowOnlyGrowsLighterBelowItsShape) {
+    const Rect shape = Rect::at(10, 10, 40, 30);
+    Canvas canvas(60, 60, WHITE);
+    DropShadow{.drop = 6, .size = 8, .alpha = 100}.draw(canvas, shape, 10);
+    EXPECT_EQ(count_pixels(canvas, Rect::at(20, 40, 20, 6), Gfx::over(WHITE, BLACK, 100)), 20 * 6);
+    for (int x = 0; x < canvas.w(); ++x)
+        for (int y = shape.bottom() - 10; y + 1 < canvas.h(); ++y)
+            ASSERT_LE(canvas.get(x, y), canvas.get(x, y + 1)) << Point{x, y};
 }
 
 TEST(Canvas, LinesShareCoverageBetweenTwoPixels) {

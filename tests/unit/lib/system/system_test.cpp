@@ -55,7 +55,8 @@ TEST_F(System, AnInstalledAppThatNoLongerBuildsKeepsAnIcon) {
     frame();
     EXPECT_EQ(first_difference(screen(), with_sample), "");
     double_click({170, 50});
-    EXPECT_EQ(last_notice(), "No app called Scribble");
+    Velmar::set_installed_apps({"Scribble"}, [](const std::string&) { return std::make_shared<UnbuildableApp>(); });
+    EXPECT_EQ(notices(), (Names{"No app called Scribble", "Scribble failed: RangeError: too big"}));
 }
 
 TEST_F(System, RestartLetsEveryAppSaveBeforeTheReset) {
