@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "apps/games/shell/game_art.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void GemMinerPainter::draw_header() const {
                        {.hot = index == window_.hot().button, .primary = index == dig_.size()});
 
     const std::string time = fmt::format("{}:{:02}", dig_.seconds() / 60, dig_.seconds() % 60);
-    canvas_.text(room.right() - Canvas::text_w(time, Gfx::TITLE), TITLE_TOP, time, Theme::TEXT, Gfx::TITLE);
+    UI::text_right(canvas_, {room.right(), TITLE_TOP}, time, Theme::TEXT, Gfx::TITLE);
 }
 
 void GemMinerPainter::draw_footer() const {

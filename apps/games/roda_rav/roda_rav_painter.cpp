@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "apps/games/shell/game_art.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void RodaRavPainter::draw_header() const {
     draw_button(RodaRavLayout::NEW_BUTTON, "New run");
     draw_button(RodaRavLayout::PAUSE_BUTTON, run_.phase() == CaveRun::Phase::PAUSED ? "Go on" : "Pause");
     const std::string best = fmt::format("Best {}", window_.best());
-    canvas_.text(room.right() - Canvas::text_w(best, Gfx::BOLD), 18, best, Theme::DIM, Gfx::BOLD);
+    UI::text_right(canvas_, {room.right(), 18}, best, Theme::DIM, Gfx::BOLD);
 }
 
 void RodaRavPainter::draw_button(int index, std::string_view label) const {

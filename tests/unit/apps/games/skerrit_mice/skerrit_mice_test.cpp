@@ -195,7 +195,7 @@ TEST(SkerritBeasts, NoFigureLeavesItsCellButForItsOverhang) {
             SkerritBeasts::draw_creature(canvas, cells.rect(20), creature, true);
             canvas.fill(cells.rect(20).united(cells.rect(SkerritBeasts::overhang(creature).value_or(20))), Gfx::BLACK);
             // The bush of a squirrel in a small cell is a pixel too wide, and is cut off.
-            if (creature.kind != SQUIRREL || size > 10) {
+            if (creature.kind != SQUIRREL || size >= 10) {
                 EXPECT_EQ(count_pixels(canvas, canvas.bounds(), Gfx::BLACK), 9 * size * size)
                     << creature.species().name << " at " << size;
             }
