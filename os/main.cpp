@@ -2,6 +2,7 @@
 
 #include "apps/tour/tour.h"
 #include "apps/welcome/welcome.h"
+#include "apps/race/race_board.h"
 #include "lib/base/numbers.h"
 #include "lib/desktop/host_link.h"
 #include "lib/desktop/wm.h"
@@ -100,6 +101,7 @@ int main() {
     Apps::set_table(built_in_apps());
     Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers, .net = &net});
     Bindings::install();
+    RaceBoard::bind();
     ShareLink::install(share_link_hooks());
     Preferences::load();
     receive_visitor(*wm);

@@ -20,6 +20,7 @@
 #include "apps/paint/paint.h"
 #include "apps/settings/settings.h"
 #include "apps/system_monitor/system_monitor.h"
+#include "apps/race/race.h"
 #include "apps/terminal/terminal.h"
 #include "apps/vovu/vovu.h"
 #include "apps/weather/weather.h"
@@ -64,6 +65,7 @@ std::vector<Apps::Entry> built_in_apps() {
         entry<Vovu>("Vovu"),
 
         // A look inside
+        entry<Race>("Race"),
         entry<Xray>("X-ray"),
 
         // The system itself
