@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "apps/race/race_board.h"
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/net/weather/weather_report.h"
 #include "lib/system/preferences.h"
+#include "lib/platform/system_timer.h"
 #include "os/registry/registry.h"
 #include "tests/support/lan/networked_desktop.h"
 #include "tests/unit/os/registry/monkey.h"
@@ -15,13 +17,26 @@ int setting(const char* variable, int by_default) {
     return value ? saturate<int>(Text::to_i(value)) : by_default;
 }
 
+// Makes every look at the precise time take a tick, so that an app which works until its time is up comes to an end.
+// A reading during which the tick changes is taken again, and that second one must stand.
+class HastyTimer final : public FakeDevice {
+public:
+    uint32_t read(uint64_t, int) override { return 0; }
+    void write(uint64_t, int, uint32_t) override { FakeMachine::current().ticks += ++readings_ % 2; }
+
+private:
+    int64_t readings_ = 0;
+} hasty_timer;
+
 // The whole system but its drivers, in the hands of a monkey. SHAKE_SEED and SHAKE_EVENTS choose the run.
 class ShakenDesktop : public NetworkedDesktop {
 public:
     explicit ShakenDesktop(Size screen = {1280, 720}) : NetworkedDesktop({screen, built_in_apps()}) {
         // Beforehand, because a sanitizer ends the process on the spot.
         fmt::print(stderr, "SHAKE_SEED={} SHAKE_EVENTS={}\n", seed_, events_);
+        machine().attach_ports(SystemTimer::PIT_COMMAND, 1, hasty_timer);
         Bindings::install();
+        RaceBoard::bind();
         ShareLink::install(share_link_hooks());
         answers_pings = true;
         names = {{std::string(WeatherReport::HOST), SERVER}, {"example.org", SERVER}};
