@@ -1,8 +1,8 @@
 // Start-up: brings up every part of the system in its order, plugs them into each other and runs the scheduler.
 
+#include "apps/race/race_board.h"
 #include "apps/tour/tour.h"
 #include "apps/welcome/welcome.h"
-#include "apps/race/race_board.h"
 #include "lib/base/numbers.h"
 #include "lib/desktop/host_link.h"
 #include "lib/desktop/wm.h"

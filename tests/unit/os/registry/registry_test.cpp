@@ -4,8 +4,8 @@
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/net/weather/weather_report.h"
-#include "lib/system/preferences.h"
 #include "lib/platform/system_timer.h"
+#include "lib/system/preferences.h"
 #include "os/registry/registry.h"
 #include "tests/support/lan/networked_desktop.h"
 #include "tests/unit/os/registry/monkey.h"
@@ -21,6 +21,8 @@ int setting(const char* variable, int by_default) {
 // A reading during which the tick changes is taken again, and that second one must stand.
 class HastyTimer final : public FakeDevice {
 public:
+    void plug_in() { FakeMachine::current().attach_ports(SystemTimer::PIT_COMMAND, 1, *this); }
+
     uint32_t read(uint64_t, int) override { return 0; }
     void write(uint64_t, int, uint32_t) override { FakeMachine::current().ticks += ++readings_ % 2; }
 
@@ -34,7 +36,7 @@ public:
     explicit ShakenDesktop(Size screen = {1280, 720}) : NetworkedDesktop({screen, built_in_apps()}) {
         // Beforehand, because a sanitizer ends the process on the spot.
         fmt::print(stderr, "SHAKE_SEED={} SHAKE_EVENTS={}\n", seed_, events_);
-        machine().attach_ports(SystemTimer::PIT_COMMAND, 1, hasty_timer);
+        hasty_timer.plug_in();
         Bindings::install();
         RaceBoard::bind();
         ShareLink::install(share_link_hooks());
@@ -84,6 +86,7 @@ TEST_P(EveryApp, SurvivesTheMonkey) {
 // Apps that keep their picture between draws are the ones that can miss it.
 TEST_P(EveryApp, RepaintsInANewAccent) {
     NetworkedDesktop desktop({.apps = built_in_apps()});
+    hasty_timer.plug_in();
     const auto picture_after = [&](int first_accent, int second_accent) {
         Preferences::set_accent(first_accent);
         const auto window = Velmar::launch(std::string(GetParam().name))->window();
