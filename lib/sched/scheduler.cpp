@@ -99,10 +99,11 @@ bool Scheduler::stop_requested() {
 }
 
 Scheduler::Verdict Scheduler::alarm() {
-    if (stop_requested() && watch().stops() < STOPS_BEFORE_ABORT)
-        return Verdict::INTERRUPT;
-    if (watch().stops() >= STOPS_BEFORE_ABORT)
+    const bool stop = stop_requested();
+    if (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_ABORT)
         return Verdict::ABORT;
+    if (stop)
+        return Verdict::INTERRUPT;
     if (memory_.exhausted())
         return Verdict::OUT_OF_MEMORY;
     preempt();
@@ -144,7 +145,10 @@ bool Scheduler::run_round() {
 
 void Scheduler::run() {
     for (;;) {
-        if (run_round())
+        bool busy = false;
+        if (const auto failure = attempt([&] { busy = run_round(); }))
+            Serial::log("scheduler: {}", failure->describe());
+        if (busy)
             continue;
         const int64_t before = PreciseTime::micros();
         HW::hw_hlt();

@@ -107,7 +107,7 @@ TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClauses) {
     ctrl_c_at = {5, 30};
     const auto failure = attempt([] { Tessarine::run("begin; loop {}; rescue Exception; retry; end"); });
     EXPECT_EQ(failure->class_name(), "Interrupt");
-    EXPECT_EQ(Tessarine::run("1_000_000.times {}").inspect(), "1000000");
+    EXPECT_EQ(Tessarine::eval("1_000_000.times {}").inspect(), "1000000");
 }
 
 TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndTheLogOnceItIsGone) {
