@@ -69,8 +69,8 @@ std::string FileCatalog::duplicate(const std::string& name) {
 }
 
 void FileCatalog::rename(const std::string& old_name, const std::string& new_name) {
-    files().write(new_name, files().read(old_name));
-    remove(old_name);
+    files().rename(old_name, new_name);
+    RecentFiles::forget(old_name);
     RecentFiles::remember(new_name);
 }
 

@@ -1,5 +1,7 @@
 #include "apps/files/files.h"
 
+#include "lib/desktop/redraw.h"
+
 namespace {
 
 using enum FilesPart::Kind;
@@ -32,16 +34,13 @@ FilesPart Files::part_at(Point point) const {
 
 void Files::mouse(const MouseEvent& event) {
     const FilesPart part = part_at(event.position());
-    if (event.is_drag() || (event.is_move() && part == pointer_.hover))
-        return;
-    if (event.is_move())
-        pointer_.hover = part;
-    else if (event.is_press())
-        press(part, event.is_double_click());
-    else if (event.is_release())
-        release(part);
-    else
-        wheel(event);
+    switch (event.kind) {
+    case MouseEvent::Kind::DRAG: return;
+    case MouseEvent::Kind::MOVE: return set_shown(*this, pointer_.hover, part);
+    case MouseEvent::Kind::DOWN: press(part, event.is_double_click()); break;
+    case MouseEvent::Kind::UP: release(part); break;
+    case MouseEvent::Kind::WHEEL: wheel(event); break;
+    }
     invalidate();
 }
 

@@ -85,8 +85,8 @@ void FilesPainter::draw_titles() {
     (list_.order().by_size ? size : name) += list_.order().descending ? " ▼" : " ▲";
     const Rect titles = layout_.titles.inset(MARGIN + 42, 8, MARGIN, 0);
     canvas_.text(titles.origin(), name, is_hot({NAME_TITLE}) ? Theme::TEXT : Theme::FAINT, Gfx::SMALL);
-    canvas_.text(titles.right_strip(Canvas::text_w(size, Gfx::SMALL)).origin(), size,
-                 is_hot({SIZE_TITLE}) ? Theme::TEXT : Theme::FAINT, Gfx::SMALL);
+    UI::text_right(canvas_, {titles.right(), titles.top()}, size, is_hot({SIZE_TITLE}) ? Theme::TEXT : Theme::FAINT,
+                   Gfx::SMALL);
 }
 
 void FilesPainter::draw_list() {
@@ -107,8 +107,8 @@ void FilesPainter::draw_row(int row, Rect slot) {
     FileKind::of(name).draw_icon(canvas_, corner.moved(10, 6));
 
     const std::string size = FileCatalog::human_size(FileCatalog::size_of(name));
-    const int size_x = slot.right() - 8 - Canvas::text_w(size), name_w = size_x - MARGIN - (corner.x + 46);
-    canvas_.text(size_x, corner.y + 10, size, Theme::DIM);
+    const int size_x = UI::text_right(canvas_, {slot.right() - 8, corner.y + 10}, size, Theme::DIM);
+    const int name_w = size_x - MARGIN - (corner.x + 46);
     if (browser_.renaming() == name)
         browser_.rename_field().draw(canvas_, Rect::at(corner.moved(44, 4), {name_w, ROW_H - 8}), {.focused = true});
     else

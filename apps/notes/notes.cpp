@@ -2,6 +2,7 @@
 
 #include "apps/notes/note_files.h"
 #include "lib/base/utf8.h"
+#include "lib/desktop/redraw.h"
 #include "lib/ui/clipboard.h"
 
 namespace {
@@ -152,10 +153,7 @@ void Notes::mouse(const MouseEvent& event) {
     case MouseEvent::Kind::DOWN: return press(event);
     case MouseEvent::Kind::WHEEL: return wheel(event);
     case MouseEvent::Kind::UP: selecting_ = false; break;
-    case MouseEvent::Kind::MOVE:
-        if (const NotesHover hover = hover_at(event.position()); std::exchange(state_.hover, hover) != hover)
-            invalidate();
-        break;
+    case MouseEvent::Kind::MOVE: return set_shown(*this, state_.hover, hover_at(event.position()));
     case MouseEvent::Kind::DRAG:
         if (selecting_) {
             point_into_text(event.position(), Selecting::YES);

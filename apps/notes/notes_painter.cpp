@@ -5,6 +5,7 @@
 #include "lib/gfx/theme.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void NotesPainter::draw_delete_button(Rect box) {
     const std::string_view word = state_.note.modified() ? "Editing…" : "Saved";
     canvas_.rrect(box, 7, state_.hover.delete_button ? HOT_BUTTON : BUTTON);
     canvas_.text_center(box, "Delete", INK);
-    canvas_.text(box.left() - MARGIN - Canvas::text_w(word, Gfx::SMALL), 15, word, FADED_INK, Gfx::SMALL);
+    UI::text_right(canvas_, {box.left() - MARGIN, 15}, word, FADED_INK, Gfx::SMALL);
 }
 
 void NotesPainter::draw_paper() {

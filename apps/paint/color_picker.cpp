@@ -4,6 +4,7 @@
 
 #include "lib/gfx/theme.h"
 #include "lib/ui/cell_grid.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -64,5 +65,5 @@ void ColorPicker::draw_slider(Canvas& canvas, int channel, Point row) const {
     canvas.rrect(track, 3, Theme::BORDER);
     canvas.rrect(track.with_width(filled), 3, CHANNELS[channel].color);
     canvas.circle(track.origin().moved(filled, 3), 7, Theme::TEXT);
-    canvas.text(row.moved(W - PAD - Canvas::text_w(value, Gfx::SMALL), 5), value, Theme::DIM, Gfx::SMALL);
+    UI::text_right(canvas, row.moved(W - PAD, 5), value, Theme::DIM, Gfx::SMALL);
 }

@@ -48,10 +48,8 @@ void cp(TerminalShell&, const CommandArguments& arguments) {
 }
 
 void mv(TerminalShell&, const CommandArguments& arguments) {
-    const std::string text = file_text(arguments[0]);
-    Velmar::files().write(file_argument(arguments[1]), text);
-    if (arguments[0] != arguments[1])
-        Velmar::files().remove(arguments[0]);
+    const std::string from = existing_file(arguments[0]);
+    Velmar::files().rename(from, file_argument(arguments[1]));
 }
 
 void rm(TerminalShell&, const CommandArguments& arguments) {

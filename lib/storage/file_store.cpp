@@ -91,6 +91,21 @@ std::optional<std::string> FileStore::remove(std::string name) {
     return file ? std::optional(std::move(file.mapped().text)) : std::nullopt;
 }
 
+void FileStore::rename(std::string old_name, std::string new_name) {
+    if (!exist(old_name) || old_name == new_name)
+        return;
+    const bool on_disk =
+        persistent() && VolumeDirectory::is_valid_name(old_name) && VolumeDirectory::is_valid_name(new_name);
+    const bool up_to_date = std::ranges::count(changed_, old_name) + std::ranges::count(left_out_, old_name) == 0;
+    if (on_disk)
+        renamed_.emplace_back(old_name, new_name);
+    std::string text = remove(old_name).value();
+    if (on_disk && up_to_date)
+        put(new_name, std::move(text));
+    else
+        write(new_name, std::move(text));
+}
+
 std::vector<std::string> FileStore::names() const {
     std::vector<std::string> names;
     for (const auto& [name, file] : files_)
@@ -131,6 +146,8 @@ void FileStore::sync_step() {
         return;
     if (volume_.saving())
         volume_.save_step();
+    else if (!renamed_.empty())
+        rename_on_disk();
     else
         start_next_change();
     if (!unsaved())
@@ -150,7 +167,12 @@ void FileStore::queue(const std::string& name) {
         changed_.push_back(name);
 }
 
-// Removals go first, so that a rename or a clean-up on a full disk makes room before the new files need it.
+void FileStore::rename_on_disk() {
+    volume_.rename(renamed_.front().first, renamed_.front().second);
+    renamed_.erase(renamed_.begin());
+}
+
+// Removals go first, so that a clean-up on a full disk makes room before the new files need it.
 void FileStore::start_next_change() {
     auto next = std::ranges::find_if(changed_, [&](const std::string& name) { return !exist(name); });
     if (next == changed_.end())
@@ -187,6 +209,7 @@ void FileStore::retry_left_out() {
 
 void FileStore::give_up_disk() {
     changed_.clear();
+    renamed_.clear();
     notify("The disk failed: files stay in memory");
 }
 
@@ -198,6 +221,7 @@ std::string FileStore::format_disk(std::string_view model) {
     if (model != label)
         return fmt::format("Not formatted. This erases {0} ({1}): files.format_disk('{1}')", disk.name(), label);
 
+    renamed_.clear();
     left_out_.clear();
     told_left_out_.clear();
     volume_.format();

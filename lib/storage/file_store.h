@@ -23,6 +23,8 @@ public:
     void write(std::string name, std::string text);
     // Answers the text that the file had.
     std::optional<std::string> remove(std::string name);
+    // Unlike a write and a removal, it never leaves the disk without the file. It replaces a file of the new name.
+    void rename(std::string old_name, std::string new_name);
     // In byte order.
     std::vector<std::string> names() const;
     // The wanted name if it is free, else the first free one with a number: "sum2.rb", or with a separator "sum-2.rb".
@@ -32,7 +34,7 @@ public:
 
     // Whether files survive a reboot.
     bool persistent() const { return volume_.ready(); }
-    bool unsaved() const { return !changed_.empty() || volume_.saving(); }
+    bool unsaved() const { return !changed_.empty() || !renamed_.empty() || volume_.saving(); }
     int64_t disk_bytes() const { return persistent() ? volume_.capacity_bytes() : 0; }
     int64_t disk_free_bytes() const { return persistent() ? volume_.free_bytes() : 0; }
     // Where the files are, in a few words for a status bar.
@@ -63,6 +65,7 @@ private:
     void put(const std::string& name, std::string text);
 
     void queue(const std::string& name);
+    void rename_on_disk();
     void start_next_change();
     void start_save(const std::string& name);
     void leave_out(const std::string& name, std::string_view reason);
@@ -75,6 +78,8 @@ private:
     int64_t next_serial_ = 0;
     // The names whose text, or whose absence, the disk does not have yet; oldest first.
     std::vector<std::string> changed_;
+    // Old and new names, oldest first. They reach the disk before any other change, which may build on them.
+    std::vector<std::pair<std::string, std::string>> renamed_;
     // The names that found no room and wait for a removal, and those of which the user has been told so.
     std::vector<std::string> left_out_;
     std::set<std::string> told_left_out_;

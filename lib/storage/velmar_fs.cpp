@@ -135,6 +135,17 @@ void VelmarFS::remove(std::string_view name) {
         switch_entry(*slot, {});
 }
 
+void VelmarFS::rename(std::string_view old_name, std::string_view new_name) {
+    const auto slot = directory_.slot_of(old_name);
+    if (!slot)
+        return;
+    remove(new_name);
+    VolumeDirectory::Entry entry = directory_[*slot];
+    entry.name = new_name;
+    directory_.store(*disk_, *slot, std::move(entry));
+    disk_->flush();
+}
+
 void VelmarFS::switch_entry(int slot, VolumeDirectory::Entry entry) {
     const VolumeDirectory::Entry old = directory_[slot];
     directory_.store(*disk_, slot, std::move(entry));

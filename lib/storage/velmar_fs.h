@@ -40,6 +40,9 @@ public:
     void save_step();
 
     void remove(std::string_view name);
+    // One write of a directory entry, so a power cut leaves the file under either name. It replaces a file of the new
+    // name, which must be valid and differ from the old.
+    void rename(std::string_view old_name, std::string_view new_name);
     void flush() { disk_->flush(); }
 
 private:

@@ -1,3 +1,5 @@
+#include <random>
+
 #include <gmock/gmock.h>
 
 #include "lib/storage/file_store.h"
@@ -306,6 +308,43 @@ TEST_F(FileStoreTest, AFileWithoutRoomWaitsForARemoval) {
     files.remove("renamed");
     files.flush();
     EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(21)}}));
+}
+
+TEST_F(FileStoreTest, APowerCutDuringARenameLeavesTheFileUnderOneName) {
+    const Files before{{"old", blocks(50)}}, after{{"new", blocks(50)}};
+    FileStore& files = boot(disk_with(before));
+    SplitMix64 random(1);
+    disk->allow = [&] {
+        EXPECT_THAT(mounted_files(disk->after_power_cut(random)), testing::AnyOf(before, after));
+        return true;
+    };
+    files.rename("old", "new");
+    files.flush();
+    disk->allow = [] { return true; };
+    EXPECT_EQ(mounted_files(disk->bytes), after);
+}
+
+TEST_F(FileStoreTest, TheDiskCatchesUpWithAnyMixOfRenamesAndOtherChanges) {
+    FileStore& files = boot(disk_with({}));
+    const std::string names[] = {"a", "b", "c", std::string(49, 'n')};
+    std::mt19937 random(1);
+    const auto any_name = [&] { return names[random() % std::size(names)]; };
+    for (int round = 0; round < 300; ++round) {
+        for (int change = 0; change < 8; ++change) {
+            switch (random() % 4) {
+            case 0: files.write(any_name(), std::to_string(random())); break;
+            case 1: files.remove(any_name()); break;
+            case 2: files.rename(any_name(), any_name()); break;
+            default: files.sync_step();
+            }
+        }
+        files.flush();
+        Files expected;
+        for (const char* name : {"a", "b", "c"})
+            if (files.exist(name))
+                expected[name] = files.read(name);
+        ASSERT_EQ(mounted_files(disk->bytes), expected) << "round " << round;
+    }
 }
 
 TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {
