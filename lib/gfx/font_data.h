@@ -13,7 +13,8 @@ constexpr int ASCII_COUNT = 95;
 
 // The character of each glyph row: printable ASCII, then the rest.
 constexpr std::array<char32_t, GLYPH_COUNT> CODEPOINTS = [] {
-    constexpr char32_t OTHERS[] = U"—–‘’“”•…▶◀■●○♪♫✓✕↑↓←→↖↗↘↙☰★☀°±×÷éèàäöüÄÖÜßç€£¥©⏸⏮⏭⏹⚙⌫▲▼◆█▌│"
+    constexpr char32_t OTHERS[] = U"—–‘’“”•…▶◀■●○♪♫✓✕↑↓←→↖↗↘↙☰★☀°±×÷éèàäöüÄÖÜßç€£¥©⏸⏮⏭⏹⚙⌫▲▼◆█▌"
+                                  U"│"
                                   U"─";
     static_assert(std::size(OTHERS) - 1 == GLYPH_COUNT - ASCII_COUNT);
     std::array<char32_t, GLYPH_COUNT> codes{};
