@@ -35,7 +35,8 @@ def test_files_are_made_copied_renamed_previewed_opened_and_deleted(boot):
     window = machine.launch("Files")
     machine.press("ctrl+n")
     machine.type("empty.md\n")
-
+    # The new name moves the rows below it; the click must find them where they have gone.
+    machine.settle()
     machine.click_text("list.txt", "UI", window.region)
     machine.move(*OUT_OF_THE_WAY)
     machine.press("ctrl+d", "f2")
