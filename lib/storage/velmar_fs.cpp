@@ -7,9 +7,6 @@ namespace {
 constexpr int BLOCK_BYTES = VolumeLayout::BLOCK_BYTES;
 // Neighbouring blocks are read in one request, up to a size that every driver takes.
 constexpr size_t MAX_READ_BYTES = 64 * KIB;
-// The flush before the entry waits for every block that the write cache holds. In small helpings, no step of a large
-// save waits long.
-constexpr size_t FLUSH_EVERY_BLOCKS = 16;
 
 } // namespace
 
@@ -107,12 +104,8 @@ void VelmarFS::save_step() {
         return;
     if (save_->written < save_->text.size())
         write_next_block();
-    else if (!save_->chain_safe)
-        secure_chain();
-    else if (!save_->replaced)
-        enter_in_directory();
     else
-        release_replaced();
+        enter_in_directory();
 }
 
 void VelmarFS::write_next_block() {
@@ -124,32 +117,16 @@ void VelmarFS::write_next_block() {
     save.checksum.add(piece);
     save.written += piece.size();
     save.next_block = table_.next(save.next_block);
-    if (save.written % (FLUSH_EVERY_BLOCKS * BLOCK_BYTES) == 0)
-        disk_->flush();
-}
-
-// A write cache commits in any order it likes. The data and its chain must be safe before an entry names them.
-void VelmarFS::secure_chain() {
-    table_.write_dirty(*disk_);
-    disk_->flush();
-    save_->chain_safe = true;
 }
 
 void VelmarFS::enter_in_directory() {
-    const int slot = directory_.slot_for(save_->name).value();
-    save_->replaced = directory_[slot];
-    directory_.store(*disk_, slot,
-                     {.name = save_->name,
-                      .size = static_cast<uint32_t>(save_->text.size()),
-                      .first_block = save_->first_block,
-                      .checksum = save_->checksum.value()});
-    // The old version's blocks may go only when the medium no longer names them.
-    disk_->flush();
-}
-
-void VelmarFS::release_replaced() {
-    table_.release(*save_->replaced);
+    // A write cache commits in any order it likes. The data and its chain must be safe before an entry names them.
     table_.write_dirty(*disk_);
+    disk_->flush();
+    switch_entry(directory_.slot_for(save_->name).value(), {.name = save_->name,
+                                                            .size = static_cast<uint32_t>(save_->text.size()),
+                                                            .first_block = save_->first_block,
+                                                            .checksum = save_->checksum.value()});
     save_.reset();
 }
 

@@ -34,9 +34,7 @@ public:
     std::string read_file(int slot);
     bool intact(int slot, std::string_view text) const;
 
-    // Reserves the blocks; then call save_step() while saving(). No other save or removal may come in between. A file
-    // of n blocks takes n + 3 steps: its blocks, its chain, its entry and the old version's chain. No step waits for
-    // more than a few blocks to leave the disk's write cache.
+    // Reserves the blocks; then call save_step() while saving(). No other save or removal may come in between.
     SaveAnswer begin_save(std::string_view name, std::string_view text);
     bool saving() const { return save_ && ready(); }
     void save_step();
@@ -53,16 +51,11 @@ private:
         uint32_t first_block = 0, next_block = 0;
         size_t written = 0;
         Fnv1a checksum;
-        bool chain_safe = false;
-        // The version that the entry named before; set once the entry names the new one.
-        std::optional<VolumeDirectory::Entry> replaced;
     };
 
     State load_volume();
     void write_next_block();
-    void secure_chain();
     void enter_in_directory();
-    void release_replaced();
     void switch_entry(int slot, VolumeDirectory::Entry entry);
 
     std::shared_ptr<Disk> disk_;

@@ -283,9 +283,8 @@ TEST_F(FileStoreTest, SavesABlockAStepAndEachVersionWhole) {
         files.sync_step();
     EXPECT_EQ(disk->writes, 2);
     files.write("notes", "changed meanwhile");
-    // The last block, the chain, the entry and the old chain.
-    for (int step = 0; step < 4; ++step)
-        files.sync_step();
+    files.sync_step();
+    files.sync_step();
     EXPECT_EQ(mounted_files(disk->bytes)["notes"], blocks(3, 'a'));
     files.flush();
     EXPECT_EQ(mounted_files(disk->bytes)["notes"], "changed meanwhile");
