@@ -32,7 +32,7 @@ def idle_share(machine):
 
 
 def figures():
-    for timer in ("auto", "pit"):
+    for timer in ("auto", "hpet", "rtc", "pit"):
         with started(image="probe", append=f"timer={timer}") as machine:
             yield Figure(f"ticks against real time, timer={timer}", tick_drift(ready(machine)), "%", at_most=2)
 
