@@ -43,5 +43,4 @@ def figures():
         yield Figure("a Ruby loop, preempted", preempted, "ms", peer="without alarms", peer_value=alone, at_most=1.1)
 
     with booted(disk="ide", extra=DEVICES) as machine:
-        yield Figure("host processor used by the idle desktop, with disk, network and sound", idle_share(machine), "%",
-                     at_most=5)
+        yield Figure("host processor, idle desktop with disk, network and sound", idle_share(machine), "%", at_most=5)
