@@ -103,6 +103,25 @@ TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
     EXPECT_TRUE(machine.logged("Interrupt"));
 }
 
+TEST_F(SchedulerTest, ABracketLeftOpenByOneTaskLeavesTheOthersAlone) {
+    const Pid holder = scheduler.spawn("holder", [this] {
+        scheduler.enter_interpreter();
+        for (;;)
+            Fiber::yield();
+    });
+    std::vector<bool> asked;
+    scheduler.spawn("other", [&] {
+        for (;; Fiber::yield())
+            asked.push_back(scheduler.stop_requested());
+    });
+    ctrl_c_at = {0};
+    scheduler.run_round();
+    scheduler.kill(holder);
+    scheduler.run_round();
+    EXPECT_EQ(asked, (std::vector<bool>{false, false}));
+    EXPECT_EQ(first_read_ahead, std::nullopt);
+}
+
 TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClauses) {
     ctrl_c_at = {5, 30};
     const auto failure = attempt([] { Tessarine::run("begin; loop {}; rescue Exception; retry; end"); });
