@@ -251,6 +251,7 @@ TEST_F(TerminalTest, TasksOutliveTheWindow) {
     // With no window to print into, what they say goes to the log.
     EXPECT_TRUE(desktop.machine().logged("still here"));
     EXPECT_TRUE(desktop.machine().logged("[late] RuntimeError: gone"));
+    EXPECT_TRUE(desktop.machine().logged("[primes] the 2000th prime is 17389"));
 }
 
 } // namespace
