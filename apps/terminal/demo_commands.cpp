@@ -2,6 +2,8 @@
 
 #include "apps/terminal/stoppable.h"
 #include "apps/terminal/terminal_shell.h"
+#include "lib/desktop/app.h"
+#include "lib/platform/serial.h"
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 
@@ -37,9 +39,14 @@ int64_t fibonacci(int64_t n) {
 } // namespace
 
 void spawn(TerminalShell& shell, const CommandArguments&) {
-    const Pid pid = Velmar::sched().spawn("primes", [screen = shell.shared_screen()] {
+    const Pid pid = Velmar::sched().spawn("primes", [screen = shell.shared_screen(), terminal = shell.sink()] {
         const int prime = nth_prime(PRIMES_WANTED);
-        screen->puts_line(fmt::format("[primes] the {}th prime is {}", PRIMES_WANTED, prime), Theme::GREEN);
+        const std::string line = fmt::format("[primes] the {}th prime is {}", PRIMES_WANTED, prime);
+        // Once its window has closed, the terminal is read by no one.
+        if (const auto app = std::dynamic_pointer_cast<App>(terminal.lock()); app && app->window_is_open())
+            screen->puts_line(line, Theme::GREEN);
+        else
+            Serial::log(line);
     });
     shell.screen().puts_line(fmt::format("started pid {}", pid));
 }

@@ -83,7 +83,8 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
 
 
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
-    cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C")]
+    cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
+             (SUICIDE, 1, "Ctrl\\+C")]
     sketch = "def draw(canvas, time)\n  Serial.log('holding') if {} > 0\n  {}\nend"
     machine, terminal = boot_with(boot, [sketch.format(presses, source) for source, presses, _ in cases])
     for number, (source, presses, said) in enumerate(cases):

@@ -248,6 +248,10 @@ TEST_F(TerminalTest, TasksOutliveTheWindow) {
     desktop.close();
     EXPECT_TRUE(desktop.advance_until([&] { return desktop.sched().tasks().size() == system_tasks; }));
     EXPECT_TRUE(watcher.expired());
+    // With no window to print into, what they say goes to the log.
+    EXPECT_TRUE(desktop.machine().logged("still here"));
+    EXPECT_TRUE(desktop.machine().logged("[late] RuntimeError: gone"));
+    EXPECT_TRUE(desktop.machine().logged("[primes] the 2000th prime is 17389"));
 }
 
 } // namespace

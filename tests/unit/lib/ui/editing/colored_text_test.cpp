@@ -71,6 +71,12 @@ TEST(WrappedRows, ContinuesAndWrapsWhatIsWritten) {
     EXPECT_THAT(rows_after({"éééé", "\n", "\n", "x\n\n"}), ElementsAre("éééé", "", "x", ""));
     EXPECT_THAT(rows_after({"abc\xE2\x86", "\x91z"}), ElementsAre("abc↑", "z"));
     EXPECT_THAT(rows_after({"abcd\xE2", "\x86", "\x91"}), ElementsAre("abcd", "↑"));
+
+    // A long line written a byte at a time costs a row's work per byte, not the line's.
+    WrappedRows rows;
+    for (int byte = 0; byte < 400'000; ++byte)
+        rows.write("x", 0, 4);
+    EXPECT_EQ(rows.size(), 100'000);
 }
 
 } // namespace
