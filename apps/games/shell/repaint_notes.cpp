@@ -1,7 +1,5 @@
 #include "apps/games/shell/repaint_notes.h"
 
-#include <utility>
-
 void RepaintNotes::note_everything() {
     all_stale_ = true;
     app_.invalidate();
@@ -20,8 +18,6 @@ void RepaintNotes::note_cell(std::optional<int> cell) {
 }
 
 void RepaintNotes::repaint(Canvas& canvas, const BandedBoard& layout, const Painter& painter) {
-    if (std::exchange(painted_accent_, Theme::accent()) != Theme::accent())
-        all_stale_ = true;
     if (all_stale_) {
         canvas.clear(Theme::WINDOW);
         painter.draw_frame();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "apps/games/shell/banded_board.h"
@@ -38,6 +37,4 @@ private:
     bool all_stale_ = true;
     bool bands_stale_ = false;
     std::vector<bool> stale_cells_;
-    // The accent that the kept picture was painted in: a new one leaves none of it right.
-    std::optional<Color> painted_accent_;
 };
