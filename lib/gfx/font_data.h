@@ -13,9 +13,16 @@ constexpr int ASCII_COUNT = 95;
 
 // The character of each glyph row: printable ASCII, then the rest.
 constexpr std::array<char32_t, GLYPH_COUNT> CODEPOINTS = [] {
-    constexpr char32_t OTHERS[] = U"—–‘’“”•…▶◀■●○♪♫✓✕↑↓←→↖↗↘↙☰★☀°±×÷éèàäöüÄÖÜßç€£¥©⏸⏮⏭⏹⚙⌫▲▼◆█▌"
-                                  U"│"
-                                  U"─";
+    constexpr char32_t OTHERS[] = U"—–‘’“”•…"
+                                  U"▶◀■●○♪♫✓✕"
+                                  U"↑↓←→↖↗↘↙"
+                                  U"☰★☀"
+                                  U"°±×÷"
+                                  U"éèàäöüÄÖÜßç"
+                                  U"€£¥©"
+                                  U"⏸⏮⏭⏹⚙⌫"
+                                  U"▲▼◆"
+                                  U"█▌│─";
     static_assert(std::size(OTHERS) - 1 == GLYPH_COUNT - ASCII_COUNT);
     std::array<char32_t, GLYPH_COUNT> codes{};
     for (int row = 0; row < GLYPH_COUNT; ++row)

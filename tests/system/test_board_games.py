@@ -2,7 +2,7 @@
 
 import keys
 from board_games import Checkers, Chess
-from desktop import GAMES, LAUNCHER
+from desktop import GAMES, LAUNCHER, OUT_OF_THE_WAY
 
 
 def test_the_launcher_opens_games_and_copies_its_links(boot):
@@ -14,6 +14,8 @@ def test_the_launcher_opens_games_and_copies_its_links(boot):
         machine.press("ctrl+w")
         machine.wait_for_text(f"Opened {name}")
 
+    # The panel's status line comes up where the last game's row was pressed, under the pointer.
+    machine.move(*OUT_OF_THE_WAY)
     machine.press("i", "2")
     machine.wait_for_text("Link copied: https://")
     machine.click_text("Copy links", "UI")

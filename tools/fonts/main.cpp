@@ -48,7 +48,10 @@ RenderedFont render(const Recipe& recipe, std::string_view folder) {
             image = draw_symbol(code, face.render(U'■').value());
         if (!image)
             throw ArgumentError("{} lacks U+{:04X}", recipe.file, uint32_t{code});
-        font.glyphs.push_back(fitted(*image, recipe.fixed_advance.value_or(image->advance), font.line_height));
+        const int advance = recipe.fixed_advance.value_or(image->advance);
+        if (auto piece = draw_cell_piece(code, advance, font.line_height, recipe.pixels))
+            image = std::move(piece);
+        font.glyphs.push_back(fitted(*image, advance, font.line_height));
     }
     return font;
 }

@@ -56,3 +56,16 @@ std::optional<GlyphImage> draw_symbol(char32_t code, const GlyphImage& black_squ
         return coverage(symbol->second, Point{x, y} - box.origin(), side);
     });
 }
+
+std::optional<GlyphImage> draw_cell_piece(char32_t code, int advance, int line_height, int pixels) {
+    const int stroke = std::max((pixels + 7) / 14, 1);
+    Rect ink;
+    switch (code) {
+    case U'█': ink = Rect::at(0, 0, advance, line_height); break;
+    case U'▌': ink = Rect::at(0, 0, advance / 2, line_height); break;
+    case U'│': ink = Rect::at((advance - stroke) / 2, 0, stroke, line_height); break;
+    case U'─': ink = Rect::at(0, (line_height - stroke) / 2, advance, stroke); break;
+    default: return std::nullopt;
+    }
+    return GlyphImage::draw(advance, ink, [](int, int) { return 255; });
+}

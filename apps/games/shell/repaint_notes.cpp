@@ -1,5 +1,7 @@
 #include "apps/games/shell/repaint_notes.h"
 
+#include <utility>
+
 void RepaintNotes::note_everything() {
     all_stale_ = true;
     app_.invalidate();
@@ -18,6 +20,9 @@ void RepaintNotes::note_cell(std::optional<int> cell) {
 }
 
 void RepaintNotes::repaint(Canvas& canvas, const BandedBoard& layout, const Painter& painter) {
+    // The settings can change the accent at any time; the window is then drawn again, whole.
+    if (std::exchange(drawn_accent_, Theme::accent()) != Theme::accent())
+        all_stale_ = true;
     if (all_stale_) {
         canvas.clear(Theme::WINDOW);
         painter.draw_frame();

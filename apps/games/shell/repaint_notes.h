@@ -6,6 +6,7 @@
 #include "lib/desktop/app.h"
 
 // What has changed in a game's window since it was last drawn: everything, some cells, or the header and the footer.
+// A new accent stales everything.
 // Taking a note asks for a draw and allocates nothing.
 class RepaintNotes {
 public:
@@ -37,4 +38,5 @@ private:
     bool all_stale_ = true;
     bool bands_stale_ = false;
     std::vector<bool> stale_cells_;
+    Color drawn_accent_ = 0; // the accent of the picture on the canvas
 };

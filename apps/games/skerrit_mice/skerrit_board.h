@@ -28,8 +28,10 @@ public:
     static constexpr int pos(int row, int col) { return row * COLS + col; }
     static constexpr Point place_of(int pos) { return {pos % COLS, pos / COLS}; }
 
-    // None off the grid.
+    // None off the grid, and none from a position off it, which place_of() would fold back onto the grid.
     static constexpr std::optional<int> pos_in_dir(int from, Point dir) {
+        if (from < 0 || from >= CELLS)
+            return std::nullopt;
         const Point place = place_of(from) + dir;
         return Rect::of({COLS, ROWS}).contains(place) ? std::optional(pos(place.y, place.x)) : std::nullopt;
     }

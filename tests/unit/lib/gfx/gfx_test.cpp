@@ -108,6 +108,29 @@ TEST(Fonts, AreRenderedToTheirMetricsWithInkInEveryGlyph) {
     }
 }
 
+// Solid and to the pixel, so that a row of them joins without seams and neighbours do not overlap.
+TEST(Fonts, BlocksAndBoxLinesFillTheirCellToTheEdge) {
+    for (const Gfx::Font& font : Gfx::fonts()) {
+        const auto ink = [&](char32_t code) {
+            const Gfx::Glyph& glyph = font.glyph_for(code);
+            const auto coverage = font.coverage(glyph);
+            std::optional<Rect> inked;
+            for (int i = 0; i < glyph.width * glyph.height; ++i) {
+                const Rect pixel = Rect::at(glyph.x_offset + i % glyph.width, glyph.y_offset + i / glyph.width, 1, 1);
+                if (coverage[i])
+                    inked = inked ? inked->united(pixel) : pixel;
+            }
+            EXPECT_EQ(std::ranges::count(coverage, 255), inked.value().area()) << uint32_t{code};
+            return *inked;
+        };
+        const int advance = font.glyph_for(U'█').advance, line = font.line_height();
+        EXPECT_EQ(ink(U'█'), Rect::at(0, 0, advance, line));
+        EXPECT_EQ(ink(U'▌'), Rect::at(0, 0, advance / 2, line));
+        EXPECT_EQ(ink(U'─').width(), font.glyph_for(U'─').advance);
+        EXPECT_EQ(ink(U'│').height(), line);
+    }
+}
+
 TEST(Fonts, ShrinkInMobileMode) {
     EXPECT_EQ(&Gfx::font(Gfx::CLOCK_TIME), &Gfx::font(Gfx::BOLD));
     Gfx::set_mobile(true);

@@ -84,6 +84,25 @@ TEST(SkerritLevel, OnlyTheBoardsSizeIsTaken) {
     EXPECT_EQ(refusal(rows), "ArgumentError: map must have 15 rows");
 }
 
+TEST(SkerritBoard, StepsStartAndEndOnTheGrid) {
+    using namespace SkerritDir;
+    const struct {
+        int from;
+        Point dir;
+        std::optional<int> to;
+    } cases[] = {
+        {0, RIGHT, 1},
+        {20, DOWN, 39},
+        {COLS - 1, RIGHT, std::nullopt},
+        {0, UP, std::nullopt},
+        {-1, DOWN, std::nullopt},
+        {-1, RIGHT, std::nullopt},
+        {ROWS * COLS, UP, std::nullopt},
+    };
+    for (const auto& [from, dir, to] : cases)
+        EXPECT_EQ(SkerritBoard::pos_in_dir(from, dir), to) << from << " " << dir.x << "," << dir.y;
+}
+
 TEST(SkerritGame, TheLastTurnHasTheseConsequences) {
     const struct {
         std::string_view level;
