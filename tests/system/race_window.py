@@ -20,8 +20,12 @@ class Race:
         return *self.window.at(x, y), width, height
 
     def choose(self, scene):
-        self.machine.press(str(SCENES.index(scene) + 1))
-        self.machine.wait_for_text(f"apps/race/{scene.lower()}:")
+        """Shows the scene. One that shows already keeps its heat: pressing its number would restart it, but the
+        frame that takes the key may still be on its way to the screen, which shows the old heat until then."""
+        label = f"apps/race/{scene.lower()}:"
+        if not self.machine.find_text(label):
+            self.machine.press(str(SCENES.index(scene) + 1))
+            self.machine.wait_for_text(label)
 
     def picture_regions(self):
         return [self.region(left, PICTURE_TOP, *PICTURE_SIZE) for left in LANE_LEFTS]

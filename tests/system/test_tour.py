@@ -19,6 +19,8 @@ def test_enter_at_first_boot_runs_the_whole_tour(start, tmp_path):
     machine.wait_for_log("tour: started")
     for step in range(1, 6):
         machine.wait_for_log(f"tour: {step} of 5")
+        machine.wait_for_text(f"{step} of 5", "BOLD", CAPTION)
+        machine.screenshot(f"step_{step}.png")
     machine.wait_for_log("tour: finished")
     machine.wait_for_no_text("It is yours now", "BOLD", CAPTION)
     machine.screenshot("finished.png")
