@@ -12,7 +12,7 @@ class Vovu : public App {
 public:
     // After a batch that replaced every row in view, the next waits this long: painting a whole list at every tick
     // would take the time of the download that it shows.
-    static constexpr Ticks FLOOD_TICKS = 3;
+    static constexpr Ticks FLOOD_TICKS = 5;
 
     std::string title() const override { return "Vovu"; }
     std::string icon_glyph() const override { return "←→"; }
