@@ -22,11 +22,13 @@ void Vovu::closed() {
 }
 
 void Vovu::tick() {
-    if (!watcher_ || paused_)
+    if (!watcher_ || paused_ || Port::ticks() < next_take_)
         return;
     if (const auto frames = watcher_->take(); !frames.empty()) {
         list_.add(frames);
         list_changed();
+        if (count_of(frames) >= list_.rows_in_view())
+            next_take_ = Port::ticks() + FLOOD_TICKS;
     }
 }
 
@@ -48,12 +50,38 @@ void Vovu::draw(Canvas& canvas) {
     VovuPainter painter(canvas, places, scene());
     if (parts == ALL)
         canvas.clear(Theme::WINDOW);
-    if (parts & BAR)
+    if ((parts & BAR) == BAR)
         painter.draw_bar();
+    else if (parts & STATUS)
+        painter.draw_status();
     if (parts & LIST)
-        painter.draw_list();
+        paint_list(painter, parts == ALL);
     if (parts & DETAIL)
         painter.draw_detail();
+}
+
+// While the view follows the newest frames, the rows that stay in view only move up, and moving their pixels is far
+// cheaper than writing their text again.
+void Vovu::paint_list(VovuPainter& painter, bool whole) {
+    std::vector<PacketCapture::Frame> rows = rows_in_view();
+    const auto first =
+        painted_rows_.empty() || rows.empty() ? painted_rows_.end() : std::ranges::find(painted_rows_, rows[0]);
+    const int rows_up = static_cast<int>(first - painted_rows_.begin());
+    const int rows_kept = count_of(painted_rows_) - rows_up;
+    const bool moves = !whole && first != painted_rows_.end() && list_.chosen() == painted_choice_ &&
+                       rows_kept <= count_of(rows) && std::equal(first, painted_rows_.end(), rows.begin());
+    if (moves)
+        painter.move_list(rows_up, rows_kept);
+    else
+        painter.draw_list();
+    painted_rows_ = std::move(rows);
+    painted_choice_ = list_.chosen();
+}
+
+std::vector<PacketCapture::Frame> Vovu::rows_in_view() const {
+    const auto& rows = list_.rows();
+    const int first = std::min(list_.top(), count_of(rows));
+    return {rows.begin() + first, rows.begin() + std::min(first + layout().list_rows, count_of(rows))};
 }
 
 void Vovu::key(const KeyEvent& event) {
@@ -146,6 +174,7 @@ void Vovu::set_filter(std::string words) {
 void Vovu::refilter() {
     list_.set_filter(PacketFilter(field_.text()));
     list_changed();
+    repaint(BAR); // the field and the chips show the words
 }
 
 void Vovu::empty_list() {
@@ -183,7 +212,7 @@ void Vovu::scroll_detail(int lines) {
 }
 
 void Vovu::list_changed() {
-    repaint(detail_.describe(list_.chosen()) ? ALL : BAR | LIST);
+    repaint(detail_.describe(list_.chosen()) ? ALL : STATUS | LIST);
 }
 
 void Vovu::repaint(int parts) {

@@ -2,6 +2,7 @@
 
 #include "apps/vovu/vovu_painter.h"
 #include "lib/desktop/app.h"
+#include "lib/platform/port.h"
 
 class Ping;
 
@@ -9,6 +10,10 @@ class Ping;
 // Typing always goes to the filter.
 class Vovu : public App {
 public:
+    // After a batch that replaced every row in view, the next waits this long: painting a whole list at every tick
+    // would take the time of the download that it shows.
+    static constexpr Ticks FLOOD_TICKS = 5;
+
     std::string title() const override { return "Vovu"; }
     std::string icon_glyph() const override { return "←→"; }
     Color icon_color() const override { return 0xFF7C3AED; }
@@ -29,7 +34,7 @@ private:
     static constexpr int FILTER_LIMIT = 40, SCROLL_LINES = 3;
 
     // The parts that the next draw repaints.
-    enum Part { BAR = 1, LIST = 2, DETAIL = 4, ALL = BAR | LIST | DETAIL };
+    enum Part { STATUS = 1, BAR = 2 | STATUS, LIST = 4, DETAIL = 8, ALL = BAR | LIST | DETAIL };
 
     bool control_key(Key key);
     bool list_key(Key key);
@@ -48,6 +53,8 @@ private:
     void scroll_detail(int lines);
     void list_changed();
     void repaint(int parts);
+    void paint_list(VovuPainter& painter, bool whole);
+    std::vector<PacketCapture::Frame> rows_in_view() const;
 
     TextField field_{"", FILTER_LIMIT};
     FrameList list_;
@@ -56,5 +63,9 @@ private:
     std::shared_ptr<Ping> ping_;
     std::string_view hover_;
     bool paused_ = false;
+    Ticks next_take_ = 0;
     int stale_ = ALL;
+    // What the list's rows showed when they were last painted.
+    std::vector<PacketCapture::Frame> painted_rows_;
+    PacketCapture::Frame painted_choice_;
 };

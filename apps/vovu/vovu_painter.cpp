@@ -9,7 +9,8 @@
 namespace {
 
 constexpr Color BACKGROUND = 0xFF14151D;
-constexpr int PANEL_RADIUS = 8, SMALLEST_STATUS = 40, HINT_LINE_H = 20, HINT_CHARACTER_W = 7, NARROWEST_HINT = 20;
+constexpr int PANEL_RADIUS = 8, SMALLEST_STATUS = 40, STATUS_GAP = 12, HINT_LINE_H = 20, HINT_CHARACTER_W = 7,
+              NARROWEST_HINT = 20;
 constexpr std::string_view NO_CARD = "This machine has no network card.";
 constexpr std::string_view HINT =
     "Click a frame, or press ↑ ↓, for its headers and bytes. Type to filter: dns, tcp, 80, 10.0.2.2, in, out. "
@@ -42,14 +43,29 @@ void VovuPainter::draw_chips() {
     for (const Chip& chip : layout_.chips)
         chip.draw(canvas_, {.chosen = VovuLayout::chip_words(chip.label) == words, .hot = chip.label == scene_.hover});
 
+    draw_status();
+}
+
+// Right of the chips, where there is room.
+std::optional<Rect> VovuPainter::status_area() const {
+    if (layout_.chips.empty())
+        return std::nullopt;
     const Rect last = layout_.chips.back().box;
-    const int right = layout_.list.right(), room = right - last.right() - 12;
+    const int right = layout_.list.right(), room = right - last.right() - STATUS_GAP;
     if (room <= SMALLEST_STATUS)
+        return std::nullopt;
+    return Rect::at(right - room, last.top(), room, last.height());
+}
+
+void VovuPainter::draw_status() {
+    const auto area = status_area();
+    if (!area)
         return;
+    canvas_.fill(*area, Theme::WINDOW);
     const std::string text = status(scene_);
-    const Point place{right - std::min(Canvas::text_w(text, Gfx::SMALL), room), last.top() + 5};
-    UI::text_fit(canvas_, place, text, room, scene_.list.filter().problem().empty() ? Theme::DIM : Theme::YELLOW,
-                 Gfx::SMALL);
+    const Point place{area->right() - std::min(Canvas::text_w(text, Gfx::SMALL), area->width()), area->top() + 5};
+    UI::text_fit(canvas_, place, text, area->width(),
+                 scene_.list.filter().problem().empty() ? Theme::DIM : Theme::YELLOW, Gfx::SMALL);
 }
 
 void VovuPainter::draw_list() {
@@ -63,13 +79,29 @@ void VovuPainter::draw_list() {
         return draw_empty_list();
     const int total = count_of(list.rows());
     Rect row = layout_.rows_area().top_strip(VovuLayout::ROW_H).inset(2, 0);
-    for (int i = list.top(); i < std::min(list.top() + layout_.list_rows, total); ++i) {
+    for (int i = list.top(); i < std::min(list.top() + layout_.list_rows, total);
+         ++i, row = row.moved(0, VovuLayout::ROW_H)) {
+        if (!row.intersects(canvas_.clip_rect()))
+            continue;
         if (list.rows()[i] == list.chosen())
             canvas_.fill(row, Theme::SELECTION);
         draw_row(*list.rows()[i], row.top() + 2);
-        row = row.moved(0, VovuLayout::ROW_H);
     }
     UI::scrollbar(canvas_, layout_.rows_area(), list.top(), layout_.list_rows, total);
+}
+
+void VovuPainter::move_list(int rows_up, int rows_kept) {
+    const Rect rows = layout_.rows_area();
+    const int moved = rows_up * VovuLayout::ROW_H;
+    for (int y = rows.top(); y < rows.top() + rows_kept * VovuLayout::ROW_H; ++y) {
+        const auto from = canvas_.row(y + moved).subspan(rows.left(), rows.width());
+        std::ranges::copy(from, canvas_.row(y).subspan(rows.left(), rows.width()).begin());
+    }
+    const Rect below = rows.inset(0, rows_kept * VovuLayout::ROW_H, 0, 0);
+    for (const Rect area : {below, rows.left_strip(PANEL_RADIUS), rows.right_strip(PANEL_RADIUS)}) {
+        const auto clip = canvas_.clipped(area);
+        draw_list();
+    }
 }
 
 void VovuPainter::draw_row(const CapturedFrame& frame, int y) {
@@ -136,7 +168,7 @@ void VovuPainter::draw_panel(Rect area) {
 
 void VovuPainter::mono(Point place, std::string_view text, int room, Color color) {
     const int fits = room / UI::mono_w();
-    if (fits < 1)
+    if (fits < 1 || !Rect::at(place.x, place.y, room, Canvas::font_h(Gfx::MONO)).intersects(canvas_.clip_rect()))
         return;
     if (Utf8::length(text) <= fits)
         canvas_.text(place, text, color, Gfx::MONO);

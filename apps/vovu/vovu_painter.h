@@ -22,11 +22,17 @@ public:
     static std::string status(const Scene& scene);
 
     void draw_bar();
+    // The count of frames in the bar, which is all of the bar that new frames change.
+    void draw_status();
     void draw_list();
+    // Moves the rows in view up by a number of rows, of which that many are still in view, then paints the rest: the
+    // rows that came in below, the scrollbar and the panel's rounded corners. This is what a stream of frames costs.
+    void move_list(int rows_up, int rows_kept);
     void draw_detail();
 
 private:
     void draw_chips();
+    std::optional<Rect> status_area() const;
     void draw_row(const CapturedFrame& frame, int y);
     void draw_empty_list();
     void draw_detail_line(Rect area, int line);

@@ -56,6 +56,8 @@ void PacketFilter::take_word(const std::string& word) {
 bool PacketFilter::matches(const CapturedFrame& frame) const {
     if (!problem_.empty() || (direction_ && frame.direction != *direction_))
         return false;
+    if (protocols_.empty() && !port_ && !address_)
+        return true;
     const PacketDissector layers(frame.bytes);
     return std::ranges::all_of(protocols_, [&](Test fits) { return fits(layers); }) &&
            (!port_ || layers.has_port(*port_)) && (!address_ || layers.has_address(*address_));

@@ -10,11 +10,14 @@ namespace {
 using testing::ElementsAre, testing::HasSubstr, testing::StartsWith;
 
 struct VovuTest : testing::Test, NetworkedDesktop {
-    // Datagrams to the ports 1 and 2 in turn.
+    // Datagrams to the ports 1 and 2 in turn, then time enough for the viewer to take them.
     void traffic(int count) {
+        arrive(count);
+        skip(Vovu::FLOOD_TICKS);
+    }
+    void arrive(int count) {
         for (int i = 0; i < count; ++i)
             receive(frame(GATEWAY, UdpPacket{9, uint16_t(1 + network.capture().count() % 2)}));
-        frame();
     }
 
     const FrameList& list() const { return vovu->scene().list; }
@@ -76,6 +79,20 @@ TEST_F(VovuTest, TheViewStaysOnItsFramesAsOldOnesLeave) {
     EXPECT_EQ(first_in_view(), 11);
 }
 
+TEST_F(VovuTest, TakesTheFramesAfterAFloodAFewTicksLater) {
+    const auto frames_after = [&](int count, Ticks ticks) {
+        arrive(count);
+        skip(ticks);
+        return list().taken_count();
+    };
+    EXPECT_EQ(frames_after(3, 0), 3);
+    EXPECT_EQ(frames_after(2, 0), 5);
+    EXPECT_EQ(frames_after(20, 0), 25);
+    EXPECT_EQ(frames_after(1, Vovu::FLOOD_TICKS - 1), 25);
+    EXPECT_EQ(frames_after(0, 1), 26);
+    EXPECT_EQ(frames_after(1, 0), 27);
+}
+
 TEST_F(VovuTest, FiltersPausesAndClears) {
     traffic(4);
     press("up");
@@ -112,15 +129,24 @@ TEST_F(VovuTest, PingsTheGatewayAndCopiesAFrame) {
 }
 
 TEST_F(VovuTest, RepaintingPartsGivesTheSamePictureAsRepaintingAll) {
-    traffic(20);
+    const auto as_if_painted_whole = [&] {
+        Canvas whole(vovu->client_size());
+        vovu->draw(whole);
+        return first_difference(canvas(), whole);
+    };
+    // Following the newest, the rows move up: by some, by none, by more than the view holds.
+    for (const int count : {3, 4, 30, 1, 5, 0, 2})
+        traffic(count);
+    EXPECT_EQ(as_if_painted_whole(), "");
+    type("udp");
+    traffic(2);
+    EXPECT_EQ(as_if_painted_whole(), "");
     press("up");
     traffic(3);
     press("ctrl+down");
     wheel({100, 120}, -1);
     move(vovu->layout().chips[1].box.center());
-    Canvas whole(vovu->client_size());
-    vovu->draw(whole);
-    EXPECT_EQ(first_difference(canvas(), whole), "");
+    EXPECT_EQ(as_if_painted_whole(), "");
 }
 
 TEST_F(VovuTest, StopsTheCaptureForGoodWhenClosed) {
