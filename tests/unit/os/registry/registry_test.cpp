@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "apps/games/shell/brisolet_catalog.h"
 #include "apps/race/race_board.h"
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
@@ -110,6 +111,26 @@ std::string plain_name(const testing::TestParamInfo<Apps::Entry>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, EveryApp, testing::ValuesIn(built_in_apps()), plain_name);
+
+// The start menu and the desktop show the apps in the table's order; the launcher's games stay in the launcher.
+TEST(Registry, ListsTheAppsInTheirOrder) {
+    using Names = std::vector<std::string>;
+    NetworkedDesktop desktop({.apps = built_in_apps()});
+    const Names menu{"Terminal", "Code",  "Files",     "Music",    "Calculator",     "System Monitor", "Clock",
+                     "Paint",    "Notes", "Gem Miner", "Roda Rav", "Brisolet Games", "Weather",        "Vovu",
+                     "Race",     "X-ray", "Settings",  "About",    "Welcome"};
+    EXPECT_EQ(Velmar::app_names(), menu);
+    EXPECT_EQ(Velmar::desktop_names(), Names(menu.begin(), menu.end() - 1));
+    Names grouped;
+    for (const Apps::Entry& entry : Apps::table())
+        if (entry.place == Apps::Place::LAUNCHER)
+            grouped.emplace_back(entry.name);
+    Names launcher;
+    for (const auto& game : BrisoletCatalog::GAMES)
+        launcher.emplace_back(game.name);
+    EXPECT_EQ(grouped, launcher);
+    EXPECT_EQ(Velmar::all_app_names().size(), 26u);
+}
 
 void shake_all_apps_together(Size screen) {
     int moves = 0;
