@@ -135,14 +135,6 @@ std::string rjust(std::string_view text, int width, char padding) {
     return padding_for(text, width, padding).append(text);
 }
 
-std::string with_commas(int64_t number) {
-    std::string digits = std::to_string(number);
-    const size_t first_digit = number < 0 ? 1 : 0;
-    for (size_t end = digits.size(); end > first_digit + 3; end -= 3)
-        digits.insert(end - 3, ",");
-    return digits;
-}
-
 std::string counted(int64_t count, std::string_view noun) {
     return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
 }

@@ -77,8 +77,6 @@ std::string repeat(std::string_view text, int times);
 std::string ljust(std::string_view text, int width, char padding = ' ');
 std::string rjust(std::string_view text, int width, char padding = ' ');
 
-// 1234567 as "1,234,567".
-std::string with_commas(int64_t number);
 // "1 file", "2 files".
 std::string counted(int64_t count, std::string_view noun);
 

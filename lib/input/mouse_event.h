@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "lib/gfx/geometry.h"
@@ -24,7 +23,6 @@ struct MouseEvent {
 
     // The move to nowhere that tells a window that the pointer has left it.
     static MouseEvent leave() { return {Kind::MOVE, -1, -1}; }
-    static std::optional<Kind> kind_named(std::string_view name);
 
     // What Ruby code calls the kind: "down", "up", "drag", "move" or "wheel".
     std::string_view kind_name() const;
@@ -34,7 +32,6 @@ struct MouseEvent {
     // Of any button.
     bool is_press() const { return kind == Kind::DOWN; }
     bool is_left_press() const { return is_press() && button == MouseButton::LEFT; }
-    bool is_right_press() const { return is_press() && button == MouseButton::RIGHT; }
     bool is_double_click() const { return is_press() && clicks == 2; }
     bool is_release() const { return kind == Kind::UP; }
     bool is_drag() const { return kind == Kind::DRAG; }

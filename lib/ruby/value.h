@@ -36,8 +36,6 @@ public:
     }
 
     Raw raw() const { return raw_; }
-    bool is_nil() const { return raw_ == RAW_NIL; }
-    bool truthy() const { return raw_ != RAW_NIL && raw_ != RAW_FALSE; }
 
     // These two run Ruby code, which may raise.
     std::string inspect() const;

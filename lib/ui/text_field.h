@@ -30,7 +30,6 @@ public:
 
     // Puts the cursor at the end.
     void set_text(std::string text);
-    void set_limit(int limit) { limit_ = limit; }
     void clear() { set_text(""); }
     void select_all();
     // At the cursor, or in place of the selection.

@@ -16,7 +16,7 @@ public:
     consteval Bell() {
         for (int index = 0; index < STEPS * REACH; ++index) {
             const double distance = static_cast<double>(index) / STEPS;
-            values_[index] = static_cast<uint16_t>(ONE / exponential(distance * distance) + 0.5);
+            values_[index] = static_cast<uint16_t>(rounded(ONE / exponential(distance * distance)));
         }
     }
 
@@ -30,6 +30,12 @@ private:
             term *= power / order;
         }
         return sum;
+    }
+
+    // To the nearest whole number, a half upwards; the numbers here are never negative.
+    static consteval int rounded(double positive) {
+        const int whole = static_cast<int>(positive);
+        return positive - whole < 0.5 ? whole : whole + 1;
     }
 
     std::array<uint16_t, STEPS * REACH> values_{};

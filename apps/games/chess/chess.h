@@ -15,7 +15,6 @@ public:
     Size initial_size() const override { return {620, 580}; }
 
     const ChessGame& game() const { return game_; }
-    const ChessControls& controls() const { return controls_; }
     ChessLayout layout() const { return ChessLayout(client_size()); }
 
 private:

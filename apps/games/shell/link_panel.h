@@ -53,7 +53,6 @@ public:
     int scroll() const { return scroll_; }
     int max_scroll() const { return page().max_scroll; }
     int focus() const { return focus_.index(); }
-    std::optional<int> hot_link() const { return hot_link_; }
     const std::string& status() const { return status_; }
 
     Rect panel_rect() const;

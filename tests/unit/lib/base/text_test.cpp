@@ -37,7 +37,6 @@ TEST(Text, CaseAndPaddingCountCharactersAndKeepBadBytes) {
     EXPECT_EQ(Text::capitalize("éCOLE"), "École");
     EXPECT_EQ(Text::rjust("é", 3), "  é");
     EXPECT_EQ(Text::ljust("long", -2), "long");
-    EXPECT_EQ(Text::with_commas(-123456), "-123,456");
 }
 
 TEST(Utf8, EachBadByteIsOneCharacterFromEitherSide) {
