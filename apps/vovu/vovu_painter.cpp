@@ -15,6 +15,12 @@ constexpr std::string_view NO_CARD = "This machine has no network card.";
 constexpr std::string_view HINT =
     "Click a frame, or press ↑ ↓, for its headers and bytes. Type to filter: dns, tcp, 80, 10.0.2.2, in, out. "
     "F5 pauses, F6 pings the gateway, Ctrl+L empties the list, End follows the newest, Ctrl+C copies the chosen frame.";
+constexpr int LIST_END = 12;
+
+// In a narrow window a column also stops where the summary would, inside the list.
+int room_of(const VovuLayout& layout, const VovuLayout::Column& column) {
+    return std::min(column.room, layout.list.right() - LIST_END - column.x);
+}
 
 } // namespace
 
@@ -72,7 +78,7 @@ void VovuPainter::draw_list() {
     draw_panel(layout_.list);
     canvas_.rrect(layout_.list.top_strip(VovuLayout::HEAD_H), PANEL_RADIUS, Theme::PANEL);
     for (const VovuLayout::Column& column : layout_.columns)
-        mono({column.x, layout_.list.top() + 3}, column.title, column.room, Theme::DIM);
+        mono({column.x, layout_.list.top() + 3}, column.title, room_of(layout_, column), Theme::DIM);
 
     const FrameList& list = scene_.list;
     if (list.rows().empty())
@@ -114,7 +120,8 @@ void VovuPainter::draw_row(const CapturedFrame& frame, int y) {
                                                              layers.destination(),
                                                              PacketSummary::of(layers)};
     for (size_t i = 0; i < texts.size(); ++i)
-        mono({layout_.columns[i].x, y}, texts[i], layout_.columns[i].room, protocol_color(layers.protocol()));
+        mono({layout_.columns[i].x, y}, texts[i], room_of(layout_, layout_.columns[i]),
+             protocol_color(layers.protocol()));
 }
 
 void VovuPainter::draw_empty_list() {

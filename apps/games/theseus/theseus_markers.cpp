@@ -21,8 +21,9 @@ void draw_label(Canvas& canvas, Rect cell, int x, std::string_view label, Color 
 }
 
 void draw_cheese_wedge(Canvas& canvas, Rect cell) {
+    // The wedge reaches `reach` either side of its centre, and ends 7 pixels inside the cell's right edge.
     const int reach = std::max(cell.width() / 4, 5), half = reach / 2;
-    const Point center{cell.right() - 7 - half, cell.top() + 7 + half};
+    const Point center{cell.right() - 7 - reach, cell.top() + 7 + half};
     const Point heel = center.moved(-reach, half), tip = center.moved(reach, half);
     canvas.tri(heel, tip, center.moved(-reach, -half), Theme::YELLOW);
 

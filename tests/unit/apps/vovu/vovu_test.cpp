@@ -149,6 +149,14 @@ TEST_F(VovuTest, RepaintingPartsGivesTheSamePictureAsRepaintingAll) {
     EXPECT_EQ(as_if_painted_whole(), "");
 }
 
+TEST_F(VovuTest, InTheSmallestWindowTheColumnsStayInsideTheList) {
+    traffic(3);
+    resize({Window::MIN_W, Window::MIN_H});
+    const Rect list = vovu->layout().list;
+    const Rect end = Rect::between(list.right() - 12, list.top(), list.right(), list.bottom());
+    EXPECT_EQ(count_pixels(canvas(), end, Theme::DIM) + count_pixels(canvas(), end, Theme::TEXT), 0);
+}
+
 TEST_F(VovuTest, StopsTheCaptureForGoodWhenClosed) {
     close();
     vovu->tick();

@@ -34,6 +34,16 @@ TEST_F(WelcomeTest, TheButtonsShareTheWidth) {
     EXPECT_EQ(page.rect(STARTUP), Rect::at(332, 292, 203, 34));
 }
 
+TEST_F(WelcomeTest, InTheSmallestWindowALabelStaysInsideItsButton) {
+    const WelcomePage smallest{{Window::MIN_W, Window::MIN_H}};
+    Canvas canvas(Window::MIN_W, Window::MIN_H, Gfx::BLACK);
+    smallest.draw(canvas, {.chosen = TOUR, .hot = std::nullopt, .opens_at_startup = true});
+    const Rect box = smallest.rect(LATER);
+    for (int y = box.top(); y < box.bottom(); ++y)
+        for (const int x : {box.left() - 2, box.right() + 1})
+            EXPECT_EQ(canvas.get(x, y), Theme::WINDOW) << x << ", " << y;
+}
+
 TEST_F(WelcomeTest, OnlyTheGreetingStepsAside) {
     const auto asked_for = desktop.open<Welcome>();
     EXPECT_TRUE(greeting.expired());

@@ -147,6 +147,13 @@ TEST_F(RodaRavTest, AClickSteersOnlyWhereTheCaveShows) {
     }
 }
 
+TEST_F(RodaRavTest, InANarrowWindowTheFiguresGiveWayToTheButtons) {
+    resize({300, 200});
+    const Rect buttons = game->layout().buttons.bounds();
+    EXPECT_EQ(count_pixels(canvas(), Rect::between(0, 0, buttons.left(), RodaRavLayout::HEADER_H), Theme::TEXT), 0);
+    EXPECT_EQ(count_pixels(canvas(), Rect::between(buttons.right(), 0, 300, RodaRavLayout::HEADER_H), Theme::DIM), 0);
+}
+
 TEST_F(RodaRavTest, OnlyABetterScoreThanTheFilesIsSaved) {
     files().write(BEST_FILE, "500 from another window");
     play_a_run();

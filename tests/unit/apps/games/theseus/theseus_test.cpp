@@ -3,6 +3,7 @@
 #include "apps/games/theseus/theseus.h"
 #include "apps/games/theseus/theseus_about_images.h"
 #include "apps/games/theseus/theseus_addresses.h"
+#include "apps/games/theseus/theseus_markers.h"
 #include "lib/ui/clipboard.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/pictures/pictures.h"
@@ -56,6 +57,17 @@ TEST(TheseusLayout, ThePointerFindsTheNearestInnerWall) {
     EXPECT_EQ(layout.cell_at({431, 130}), CELLS[4]);
     EXPECT_EQ(layout.cell_at({432, 130}), std::nullopt);
     EXPECT_EQ(TheseusLayout({100, 100}).wall_at({45, 62}), (TheseusWall{CELLS[0], EAST}));
+}
+
+TEST(TheseusMarkers, TheGoalStaysInsideItsCellAtEverySize) {
+    for (const int side : {18, 44, 68, 84, 120}) {
+        Canvas canvas(side + 20, side + 20, Gfx::BLACK);
+        const Rect whole = Rect::of(canvas.size()), cell = whole.inset(10);
+        TheseusMarkers::draw_goal_marker(canvas, cell);
+        const int64_t untouched_outside =
+            count_pixels(canvas, whole, Gfx::BLACK) - count_pixels(canvas, cell, Gfx::BLACK);
+        EXPECT_EQ(untouched_outside, whole.area() - cell.area()) << side;
+    }
 }
 
 TEST(TheseusAboutImages, EveryPixelIsDecoded) {
