@@ -25,6 +25,13 @@ bool MemoryWatch::exhausted() {
     return true;
 }
 
+bool MemoryWatch::has_room(int64_t bytes) {
+    if (available() >= bytes)
+        return true;
+    Tessarine::collect_garbage();
+    return available() >= bytes;
+}
+
 void MemoryWatch::reclaim() {
     const bool due = available() < SHORT && HW::hw_ticks() >= next_reclaim_;
     if (std::exchange(garbage_expected_, false) || due) {

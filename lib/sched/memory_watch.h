@@ -18,6 +18,9 @@ public:
     // Between rounds: collects Ruby's garbage on the system's behalf, if that is worth its time.
     void reclaim();
 
+    // Whether this much memory is to be had, once Ruby's garbage has been collected if need be.
+    static bool has_room(int64_t bytes);
+
 private:
     int64_t limit_ = EXHAUSTED;
     bool garbage_expected_ = false;

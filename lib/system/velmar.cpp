@@ -5,6 +5,7 @@
 #include "lib/desktop/wm.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
+#include "lib/sched/memory_watch.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/apps.h"
 
@@ -13,6 +14,9 @@ namespace {
 // The keyboard controller can pulse the processor's reset line. A PC without one has the chipset's register.
 constexpr uint16_t KEYBOARD_COMMAND = 0x64, RESET_CONTROL = 0xCF9;
 constexpr uint8_t PULSE_RESET = 0xFE, HARD_RESET = 1 << 1, START_RESET = 1 << 2;
+// A window with its canvas and its app takes a few megabytes. Below this much, the windows that are open keep what is
+// left, rather than one of them failing the next time that it grows.
+constexpr int64_t ROOM_TO_OPEN = 32 * MIB;
 
 struct Directory {
     Velmar::Services services;
@@ -139,6 +143,8 @@ std::shared_ptr<App> Velmar::sample(const std::string& name) {
 std::shared_ptr<App> Velmar::launch(const std::string& name) {
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {
+        if (!MemoryWatch::has_room(ROOM_TO_OPEN))
+            return wm().notify("Not enough memory to open " + name);
         app = make_app(name);
         if (app)
             wm().open(app);

@@ -44,6 +44,17 @@ TEST_F(System, LaunchingOpensANewWindowOrSaysWhyNot) {
     EXPECT_EQ(wm().windows().size(), 2u);
 }
 
+// Opening one more window when memory is short would fail whichever app next grows its canvas.
+TEST_F(System, LaunchingNeedsRoomToSpare) {
+    HW::MemoryStats& memory = machine().memory;
+    memory.used_bytes = memory.total_bytes - 20 * MIB;
+    EXPECT_EQ(Velmar::launch("Notes"), nullptr);
+    EXPECT_EQ(notices(), (Names{"Not enough memory to open Notes"}));
+    memory.used_bytes = memory.total_bytes - 40 * MIB;
+    EXPECT_NE(Velmar::launch("Notes"), nullptr);
+    EXPECT_EQ(wm().windows().size(), 1u);
+}
+
 TEST_F(System, AnInstalledAppThatNoLongerBuildsKeepsAnIcon) {
     Velmar::set_installed_apps({"Scribble"}, [](const std::string&) { return std::make_shared<ProbeApp>(); });
     EXPECT_EQ(Velmar::sample("Scribble"), Velmar::sample("Scribble"));
