@@ -31,6 +31,7 @@ OPEN_AND_CLOSE = """
     3.times { Fiber.yield }
     Velmar.wm.close(window)
   end
+  GC.start
   Serial.log "a round is done"
 end
 """
@@ -111,7 +112,8 @@ def test_opening_and_closing_every_app_leaves_memory_level(boot):
         terminal.enter("run collect.rb")
         return kilobytes_in_use(terminal)
 
-    # The first openings fill caches.
+    # The first openings fill caches. Each round collects its garbage: what a run leaves for the collector stays with
+    # the allocator once collected, and without that the reading would show when the collector last ran.
     before, after = kilobytes_after("warm.rb", 2), kilobytes_after("cycle.rb", OPENINGS)
     print(f"{before} KB in use before {OPENINGS} openings of each app, {after} KB after them")
     assert after - before < 1024
