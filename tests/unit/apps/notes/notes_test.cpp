@@ -59,6 +59,23 @@ TEST_F(NotesWindow, ANumberPastAnyIntegerStillOrdersAndCountsOn) {
     EXPECT_EQ(stored("note-1") + stored("note-9223372036854775807"), "onelast");
 }
 
+// The heading's clip cuts it off where it would run into the Delete button, as it would look in a wider window.
+TEST_F(NotesWindow, ALongHeadingIsCutOffByItsClipAndNotShortened) {
+    constexpr int FIRST_CLIP_RIGHT = 593; // of the heading in a window of the first size
+    open({{"note-1", std::string(100, 'W')}});
+    const auto heading = [&] {
+        std::vector<Color> colors;
+        for (int y = 0; y < NotesLayout::HEADER_H; ++y)
+            for (int x = NotesLayout::LIST_W; x < FIRST_CLIP_RIGHT; ++x)
+                colors.push_back(desktop.pixel({x, y}));
+        return colors;
+    };
+    desktop.advance(1);
+    const std::vector<Color> first = heading();
+    desktop.resize({1200, 470});
+    EXPECT_EQ(heading(), first);
+}
+
 TEST_F(NotesWindow, SavesWhenTheTypingPausesAndOnClosing) {
     open();
     const std::string welcome = stored("note-1");
