@@ -38,11 +38,6 @@ void CalculatorExpression::add_point() {
         append(ends_in_number() ? "." : "0.");
 }
 
-void CalculatorExpression::add_exponent(std::string_view exponent) {
-    if (ends_in_number() && !is_one_of('e', trailing_number()))
-        append(exponent);
-}
-
 void CalculatorExpression::add_operator(char sign) {
     if (sign == '-' && (text_.empty() || is_one_of(last(), "(*/")))
         return append("-");
@@ -55,8 +50,7 @@ void CalculatorExpression::add_operator(char sign) {
 void CalculatorExpression::add_result(std::string_view result) {
     if (is_number_char(last()) || last() == ')')
         return;
-    // A number after "%" multiplies, and a negative one must not subtract instead.
-    append(last() == '%' && result.starts_with('-') ? "*" + std::string(result) : result);
+    append(result);
 }
 
 void CalculatorExpression::open_parenthesis() {

@@ -20,8 +20,6 @@ public:
 
     void add_digit(char digit);
     void add_point();
-    // The beginning of an exponent up to its first digit, such as "e+2".
-    void add_exponent(std::string_view exponent);
     // One of + - * / %. It replaces the operators before it, unless it is the sign of the number to come.
     void add_operator(char sign);
     // An earlier result, where a number can begin.

@@ -6,7 +6,6 @@
 #include "apps/calculator/calculator_parser.h"
 #include "lib/base/error.h"
 #include "lib/base/text.h"
-#include "lib/base/utf8.h"
 
 namespace {
 
@@ -14,15 +13,6 @@ constexpr double WHOLE_NUMBER_LIMIT = 1e15;
 // Anything larger may round, at ten digits, to a number beyond the doubles.
 constexpr double LARGEST = 1.797693134e308;
 constexpr std::pair<std::string_view, std::string_view> DISPLAY_SIGNS[] = {{"*", "×"}, {"/", "÷"}, {"-", "–"}};
-
-// The "e", the sign and the first digit of the exponent that begins at an offset; empty if none does.
-std::string exponent_at(std::string_view text, size_t offset) {
-    if (offset == 0 || text[offset] != 'e' || !Text::contains(CalculatorParser::NUMBER_CHARS, {&text[offset - 1], 1}))
-        return "";
-    const std::string_view rest = text.substr(offset + 1);
-    const size_t sign = rest.starts_with('+') || rest.starts_with('-') ? 1 : 0;
-    return sign < rest.size() && Text::is_digit(rest[sign]) ? std::string(text.substr(offset, sign + 2)) : "";
-}
 
 } // namespace
 
@@ -71,28 +61,10 @@ void CalculatorModel::clear_all() {
 }
 
 void CalculatorModel::paste(std::string_view text) {
-    const std::string plain = Text::replace_all(Text::replace_all(text, "–", "-"), "E", "e");
-    // A negative result that is pasted over itself is not meant to be taken away from itself.
-    if (result_ == plain)
-        clear_all();
-    for (size_t offset = 0; offset < plain.size();) {
-        if (const std::string exponent = exponent_at(plain, offset); !exponent.empty()) {
-            expression_.add_exponent(exponent);
-            offset += exponent.size();
-        } else {
-            paste_character(Utf8::decode(plain, offset).code);
-            offset = Utf8::next(plain, offset);
-        }
-    }
-}
-
-void CalculatorModel::paste_character(char32_t character) {
-    using enum CalculatorKey;
-    const auto key = CalculatorKeypad::key_for(character);
-    if (!key || key == EQUALS || key == BACKSPACE || key == SIGN)
-        return;
-    // Typed, a second minus corrects the first. Pasted, it belongs to a negative number.
-    activate(key == MINUS && shown().ends_with('-') ? SIGN : *key);
+    // Each of these stands for a key. All others are dropped, the display's own signs and "=" too.
+    for (const char character : text)
+        if (Text::contains(PASTABLE_CHARS, {&character, 1}))
+            activate(*CalculatorKeypad::key_for(character));
 }
 
 void CalculatorModel::reuse_result(int history_row) {

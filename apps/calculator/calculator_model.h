@@ -12,6 +12,7 @@
 class CalculatorModel {
 public:
     static constexpr std::string_view ERROR = "Error";
+    static constexpr std::string_view PASTABLE_CHARS = "0123456789.,+-*/%()xX";
 
     // Whole numbers in full and others to ten digits. RangeError for a value that could not be read back.
     static std::string format_number(double value);
@@ -32,7 +33,7 @@ public:
 
     void activate(CalculatorKey key);
     void clear_all();
-    // Types what is usable of the text, and never evaluates it.
+    // Presses the key of each character that a paste uses, as the keyboard would, and never evaluates.
     void paste(std::string_view text);
     void reuse_result(int history_row);
 
@@ -42,7 +43,6 @@ private:
     CalculatorExpression& carry_on();
     std::optional<std::string> value_text() const;
     void evaluate();
-    void paste_character(char32_t character);
 
     CalculatorExpression expression_;
     std::optional<std::string> result_;

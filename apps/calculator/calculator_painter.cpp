@@ -115,8 +115,11 @@ void CalculatorPainter::paint_history() {
     if (history.size() == 0)
         canvas_.text(panel.origin().moved(TEXT_PADDING, HEADER_H + 4), EMPTY_HINT, Theme::FAINT, Gfx::SMALL);
 
-    for (int slot = 0; slot < layout_.rows_shown() && history.first() + slot < history.size(); ++slot)
-        paint_history_row(history.first() + slot, list.moved(0, slot * ROW_H).with_height(ROW_H - 4));
+    {
+        const auto clip = canvas_.clipped(list);
+        for (int slot = 0; slot < layout_.rows_shown() && history.first() + slot < history.size(); ++slot)
+            paint_history_row(history.first() + slot, list.moved(0, slot * ROW_H).with_height(ROW_H - 4));
+    }
     UI::scrollbar(canvas_, panel.inset(0, HEADER_H, 0, 0), history.first(), layout_.rows_shown(), history.size());
 }
 

@@ -46,8 +46,14 @@ void Files::mouse(const MouseEvent& event) {
 
 void Files::press(FilesPart part, bool double_click) {
     pointer_.pressed = part;
-    if (browser_.renaming() && part != FilesPart{ROW, browser_.list().selected()})
+    const auto taken_before = std::exchange(file_taken_from_rename_, std::nullopt);
+    if (browser_.renaming() && part != FilesPart{ROW, browser_.list().selected()}) {
+        file_taken_from_rename_ = file_at(part);
         browser_.commit_rename();
+        part = row_of(file_taken_from_rename_, part);
+    } else if (double_click && part.kind == ROW) {
+        part = row_of(taken_before, part);
+    }
     browser_.set_searching(part.kind == SEARCH);
     switch (part.kind) {
     case FILTER: browser_.list().choose_filter(part.index); return browser_.refresh();
@@ -60,6 +66,17 @@ void Files::press(FilesPart part, bool double_click) {
         break;
     default: break;
     }
+}
+
+std::optional<std::string> Files::file_at(FilesPart part) const {
+    return part.kind == ROW ? std::optional(browser_.list().names()[part.index]) : std::nullopt;
+}
+
+FilesPart Files::row_of(const std::optional<std::string>& file, FilesPart otherwise) const {
+    if (!file)
+        return otherwise;
+    const auto row = browser_.list().row_of(*file);
+    return row ? FilesPart{ROW, *row} : FilesPart();
 }
 
 // Buttons act on the release, and only if the pointer is still on them.

@@ -29,6 +29,9 @@ private:
     FilesPart part_at(Point point) const;
 
     void press(FilesPart part, bool double_click);
+    std::optional<std::string> file_at(FilesPart part) const;
+    // The row where the file is now, or nowhere if it has gone; the part itself for no file.
+    FilesPart row_of(const std::optional<std::string>& file, FilesPart otherwise) const;
     void release(FilesPart part);
     void run_tool(FilesTool tool);
     void wheel(const MouseEvent& event);
@@ -42,4 +45,7 @@ private:
     FileBrowser browser_;
     FilesPointer pointer_;
     Ticks next_poll_ = 0;
+    // A press that ends a rename takes the file under the pointer, wherever the new name moves the rows to. The second
+    // press of a double click means that file too.
+    std::optional<std::string> file_taken_from_rename_;
 };

@@ -1,7 +1,6 @@
 #include "apps/notes/note_files.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "lib/base/text.h"
 #include "lib/storage/file_store.h"
@@ -16,12 +15,43 @@ constexpr const char* WELCOME = "Welcome to Notes\n"
                                 "Ctrl+N starts a new note, Ctrl+F searches.\n"
                                 "The first line is the title.";
 
-int64_t note_number(std::string_view name) {
-    return name.starts_with(FILE_PREFIX) ? Text::to_i(name.substr(FILE_PREFIX.size())) : 0;
+// A note's number as its digits without leading zeros, so that a number too long for any integer still orders and
+// counts on; empty when the name has no number above 0. It is read as a text's to_i reads it.
+std::string note_number(std::string_view name) {
+    if (!name.starts_with(FILE_PREFIX))
+        return "";
+    std::string_view text = name.substr(FILE_PREFIX.size());
+    while (!text.empty() && Text::is_space(text.front()))
+        text.remove_prefix(1);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    if ((text.starts_with("0d") || text.starts_with("0D")) && text.size() > 2 && Text::is_digit(text[2]))
+        text.remove_prefix(2);
+    std::string digits;
+    for (size_t index = 0; index < text.size(); ++index) {
+        const bool joins_digits = text[index] == '_' && index > 0 && index + 1 < text.size() &&
+                                  Text::is_digit(text[index - 1]) && Text::is_digit(text[index + 1]);
+        if (!Text::is_digit(text[index]) && !joins_digits)
+            break;
+        if (Text::is_digit(text[index]) && (text[index] != '0' || !digits.empty()))
+            digits += text[index];
+    }
+    return negative ? "" : digits;
 }
 
-std::string name_for(int64_t number) {
-    return fmt::format("{}{}", FILE_PREFIX, number);
+bool higher(const std::string& number, const std::string& other) {
+    return number.size() != other.size() ? number.size() > other.size() : number > other;
+}
+
+std::string one_more(std::string number) {
+    size_t index = number.size();
+    for (; index > 0 && number[index - 1] == '9'; --index)
+        number[index - 1] = '0';
+    if (index == 0)
+        return "1" + number;
+    ++number[index - 1];
+    return number;
 }
 
 std::string_view take_line_with_text(std::string_view& text) {
@@ -40,23 +70,20 @@ NoteFiles::Summary NoteFiles::summary_of(std::string_view text) {
 
 std::vector<std::string> NoteFiles::all_names() {
     std::vector<std::string> names = Velmar::files().names();
-    std::erase_if(names, [](const std::string& name) { return note_number(name) <= 0; });
-    std::ranges::stable_sort(names, std::greater(), note_number);
+    std::erase_if(names, [](const std::string& name) { return note_number(name).empty(); });
+    std::ranges::stable_sort(names, higher, note_number);
     return names;
 }
 
+// One above the highest number: the name is free, and the new note stands first.
 std::string NoteFiles::create() {
     const std::vector<std::string> names = all_names();
-    const int64_t highest = names.empty() ? 0 : note_number(names.front());
-    // When there is no higher number, the lowest free one has to do.
-    int64_t number = highest < std::numeric_limits<int64_t>::max() ? highest + 1 : 1;
-    while (Velmar::files().exist(name_for(number)))
-        ++number;
-    Velmar::files().write(name_for(number), "");
-    return name_for(number);
+    const std::string name = std::string(FILE_PREFIX) + one_more(names.empty() ? "" : note_number(names.front()));
+    Velmar::files().write(name, "");
+    return name;
 }
 
 void NoteFiles::welcome_if_none() {
     if (all_names().empty())
-        Velmar::files().write(name_for(1), WELCOME);
+        Velmar::files().write(std::string(FILE_PREFIX) + "1", WELCOME);
 }

@@ -67,11 +67,10 @@ void NotesPainter::draw_header() {
     canvas_.fill(layout_.header(), PAPER_EDGE);
     if (!layout_.delete_button().empty())
         draw_delete_button(layout_.delete_button());
-    // The heading stops short of the save state and the button, with an ellipsis rather than through a letter.
-    const Rect room = layout_.header().inset(0, 0, SAVE_STATE_W + NotesLayout::DELETE_W + 2 * MARGIN, 0);
-    const auto clip = canvas_.clipped(room);
-    UI::text_fit(canvas_, {NotesLayout::TEXT_ORIGIN.x, 13}, state_.note.heading(),
-                 room.right() - NotesLayout::TEXT_ORIGIN.x, INK, Gfx::BOLD);
+    // A long heading is cut off short of the save state and the button.
+    const auto clip =
+        canvas_.clipped(layout_.header().inset(0, 0, SAVE_STATE_W + NotesLayout::DELETE_W + 2 * MARGIN, 0));
+    canvas_.text(NotesLayout::TEXT_ORIGIN.x, 13, state_.note.heading(), INK, Gfx::BOLD);
 }
 
 // With the save state beside it.

@@ -5,7 +5,6 @@
 #include "lib/gfx/theme.h"
 #include "lib/platform/port.h"
 #include "lib/ruby/tessarine.h"
-#include "lib/ui/ui.h"
 
 namespace MonitorCards {
 namespace {
@@ -15,10 +14,10 @@ enum Card { MEMORY, PROCESSOR, UPTIME, COLLECTOR };
 constexpr std::string_view CARD_LABELS[] = {"Memory", "CPU busy", "Uptime", "Garbage collector"};
 constexpr int BAR_H = 4;
 
-// A long text stops 8 pixels inside the card's right edge.
+// A long text is clipped 8 pixels inside the card's right edge.
 void draw_line(Canvas& canvas, Rect card, int top, std::string_view text, Color color, FontId font) {
-    UI::text_fit(canvas, card.origin().moved(MonitorLayout::PADDING, top), text,
-                 card.width() - 8 - MonitorLayout::PADDING, color, font);
+    const auto clip = canvas.clipped(card.inset(0, 0, 8, 0));
+    canvas.text(card.origin().moved(MonitorLayout::PADDING, top), text, color, font);
 }
 
 void draw_figure(Canvas& canvas, Rect card, std::string_view value, std::string_view detail) {

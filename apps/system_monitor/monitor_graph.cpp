@@ -36,9 +36,9 @@ void draw_grid(Canvas& canvas, Rect plot) {
 
 void draw_panel(Canvas& backdrop, Rect panel, std::string_view label) {
     backdrop.rrect(panel, MonitorLayout::RADIUS, Theme::PANEL);
-    // The title leaves room for the figure on the right.
-    const int room = panel.width() - 24 - Canvas::text_w("100%", Gfx::BOLD) - PADDING;
-    UI::text_fit(backdrop, panel.origin().moved(PADDING, TITLE_TOP), label, room, Theme::TEXT, Gfx::BOLD);
+    // The title is clipped where it leaves room for the figure on the right.
+    const auto clip = backdrop.clipped(panel.inset(0, 0, 24 + Canvas::text_w("100%", Gfx::BOLD), 0));
+    backdrop.text(panel.origin().moved(PADDING, TITLE_TOP), label, Theme::TEXT, Gfx::BOLD);
 }
 
 void draw(Canvas& canvas, Rect panel, const LoadHistory::Series& series, Color color) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -77,12 +78,13 @@ TEST(CalculatorModel, ShowsWhatKeysAndPastesLeadTo) {
         {"12+3 AC", "12+"}, {"12+ AC", ""}, {"5*-3 AC", "5*-"},
         {"007 =", "7"}, {"12+3 = =", "15"}, {"12+3 = 4", "4"}, {"12+3 = +", "15+"}, {"12+3 = ±", "-15"},
         {"12+3 = ⌫", ""}, {"(12+3 = )", "15"}, {"12+3 = AC", ""},
-        {"1/0 =", "Error"}, {"1/0 = +", ""}, {"1/0 = –", "-"}, {"5 + =", "Error"}, {"1e999 =", "Error"},
-        {"1.5e+19 ⌫", "1.5e+1"}, {"1.5e+19 ⌫ ⌫", "1.5"}, {"2*1e+20 AC", "2*"}, {"2*1e+20 ±", "2*-1e+20"},
-        {"2*1e+20 .", "2*1e+20"},
+        {"1/0 =", "Error"}, {"1/0 = +", ""}, {"1/0 = –", "-"}, {"5 + =", "Error"},
+        {"9999999999*9999999999 = × 2", "9.999999998e+19*2"}, {"9999999999*9999999999 = × ⌫ ⌫", "9.999999998e+1"},
+        {"9999999999*9999999999 = × ⌫ ⌫ ⌫", "9.999999998"}, {"10000000000*10000000000 = ± AC", "-"},
+        {"10000000000*10000000000 = ± ±", "1e+20"}, {"10000000000*10000000000 = ± .", "-1e+20"},
         {"1,5", "1.5"}, {"(1+2)x3", "(1+2)*3"}, {"1,000.5", "1.0005"}, {"12+3=", "12+3"}, {"--5", "5"}, {"abc", ""},
-        {"2×3÷4–1", "2*3/4-1"}, {"1e–07", "1e-07"}, {"1E5", "1e5"}, {"5--3", "5+3"}, {"2eggs+3", "2+3"},
-        {"12⌫±", "12"},
+        {"2×3", "23"}, {"1e–07", "107"}, {"5--3", "5-3"}, {"2eggs+3", "2+3"}, {"12⌫±", "12"}, {"1-5 = -4", "-4-4"},
+        {"1/0 = -1", "-1"}, {"12+3 = 1", "1"},
     };
     // clang-format on
     for (const auto& [words, shown] : cases)
@@ -103,27 +105,27 @@ TEST(CalculatorModel, StopsAddingAtItsLengthLimit) {
     EXPECT_EQ(after(full.substr(2) + " + . 5").expression(), full.substr(2) + "+0.");
 }
 
-TEST(CalculatorModel, AnyResultSurvivesCopyAndPaste) {
+// A result is carried on as it is printed, so the parser reads back every one; keys and pastes have no "e".
+TEST(CalculatorModel, PrintsAnyResultAsPrintfWouldAndReadsItBack) {
     SplitMix64 random(1);
     for (int round = 0; round < 2000; ++round) {
         const double value = std::bit_cast<double>(random.next());
-        if (!std::isfinite(value))
+        std::string result;
+        if (attempt([&] { result = CalculatorModel::format_number(value); }))
             continue;
-        CalculatorModel model = after(fmt::format("{:.17g} =", value));
-        const std::string result = model.shown();
         char printed[32];
         std::snprintf(printed, sizeof printed, "%.10g", value);
         ASSERT_TRUE(result == printed || !Text::contains(result, "e")) << result;
-
-        ASSERT_EQ(after(CalculatorModel::pretty(result)).expression(), result);
-        model.paste(result);
-        ASSERT_EQ(model.expression(), result);
+        ASSERT_EQ(CalculatorParser(result).evaluate(), std::strtod(result.c_str(), nullptr)) << result;
+        if (!Text::contains(result, "e")) {
+            ASSERT_EQ(after(result).expression(), result);
+        }
     }
 }
 
 TEST(CalculatorModel, ReusesAResultOnlyWhereANumberCanBegin) {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"", "-4"}, {"2*", "2*-4"}, {"2*3", "2*3"}, {"(2)", "(2)"}, {"50%", "50%*-4"},
+        {"", "-4"}, {"2*", "2*-4"}, {"2*3", "2*3"}, {"(2)", "(2)"}, {"50%", "50%-4"},
     };
     for (const auto& [typed, expression] : cases) {
         CalculatorModel model = after(fmt::format("1-5 = {}", typed));

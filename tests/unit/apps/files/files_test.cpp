@@ -142,6 +142,16 @@ TEST_F(FilesWindow, ARenameTakesNoSlashAndTheSelectionAndPreviewFollowIt) {
     EXPECT_EQ(preview().name(), "zpq");
 }
 
+TEST_F(FilesWindow, APressOnAnotherRowDuringARenameTakesTheFileThatWasUnderThePointer) {
+    FakeEditor::opened_file.clear();
+    desktop.press("f2");
+    desktop.type("z.txt");
+    desktop.double_click(row(1));
+    EXPECT_THAT(listed(), ElementsAre("b.rb", "c.dat", "z.txt"));
+    EXPECT_EQ(selected(), "b.rb");
+    EXPECT_EQ(FakeEditor::opened_file, "b.rb");
+}
+
 TEST_F(FilesWindow, AnActionWhoseFileHasGoneTouchesNoOther) {
     for (const bool noticed : {false, true}) {
         for (const char* start : {"delete", "f2"}) {

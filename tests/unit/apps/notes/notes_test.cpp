@@ -39,21 +39,41 @@ TEST(NoteFiles, TheSummaryIsTheFirstTwoLinesWithText) {
 }
 
 TEST_F(NotesWindow, NotesAreOrderedAndNumberedByTheirNumbers) {
-    for (const char* name :
-         {"note-0", "note-", "note--2", "notes.txt", "note-3-copy", "note-3", "note-007", "note-0d12"})
+    for (const char* name : {"note-0", "note-", "note--2", "notes.txt", "note-3-copy", "note-3", "note-007",
+                             "note-0d12", "note-+11", "note- \t10", "note-1_4", "note-1__5", "note-0d", "note-00"})
         desktop.files().write(name, "x");
-    EXPECT_THAT(NoteFiles::all_names(), ElementsAre("note-0d12", "note-007", "note-3", "note-3-copy"));
-    EXPECT_EQ(NoteFiles::create(), "note-13");
+    EXPECT_THAT(NoteFiles::all_names(), ElementsAre("note-1_4", "note-0d12", "note-+11", "note- \t10", "note-007",
+                                                    "note-3", "note-3-copy", "note-1__5"));
+    EXPECT_EQ(NoteFiles::create(), "note-15");
 }
 
-TEST_F(NotesWindow, AHugeNumberNeitherWrapsNorOverwrites) {
-    open({{"note-1", "one"}, {"note-9223372036854775807", "last"}, {"note-99999999999999999999999", "beyond"}});
-    for (const char* expected : {"note-2", "note-3"}) {
+TEST_F(NotesWindow, ANumberPastAnyIntegerStillOrdersAndCountsOn) {
+    open({{"note-1", "one"}, {"note-99999999999999999999999", "beyond"}, {"note-9223372036854775807", "last"}});
+    EXPECT_THAT(listed(), ElementsAre("note-99999999999999999999999", "note-9223372036854775807", "note-1"));
+    for (const char* expected : {"note-100000000000000000000000", "note-100000000000000000000001"}) {
         desktop.press("ctrl+n");
         desktop.type("text");
         EXPECT_EQ(shown(), expected);
+        EXPECT_EQ(listed().front(), expected);
     }
     EXPECT_EQ(stored("note-1") + stored("note-9223372036854775807"), "onelast");
+}
+
+// The heading's clip cuts it off where it would run into the Delete button, as it would look in a wider window.
+TEST_F(NotesWindow, ALongHeadingIsCutOffByItsClipAndNotShortened) {
+    constexpr int FIRST_CLIP_RIGHT = 593; // of the heading in a window of the first size
+    open({{"note-1", std::string(100, 'W')}});
+    const auto heading = [&] {
+        std::vector<Color> colors;
+        for (int y = 0; y < NotesLayout::HEADER_H; ++y)
+            for (int x = NotesLayout::LIST_W; x < FIRST_CLIP_RIGHT; ++x)
+                colors.push_back(desktop.pixel({x, y}));
+        return colors;
+    };
+    desktop.advance(1);
+    const std::vector<Color> first = heading();
+    desktop.resize({1200, 470});
+    EXPECT_EQ(heading(), first);
 }
 
 TEST_F(NotesWindow, SavesWhenTheTypingPausesAndOnClosing) {

@@ -57,6 +57,34 @@ TEST(MonitorGraph, GrowsFromTheRightWithTheGridOverItsShade) {
     EXPECT_EQ(canvas.get(170, 100), Theme::PANEL);
 }
 
+// The colours of an area of a canvas, row by row.
+std::vector<Color> colors_in(const Canvas& canvas, Rect area) {
+    std::vector<Color> colors;
+    for (int y = area.top(); y < area.bottom(); ++y)
+        for (int x = area.left(); x < area.right(); ++x)
+            colors.push_back(canvas.get(x, y));
+    return colors;
+}
+
+// A narrow panel cuts its title where its clip ends, as the title would look in a wide one, and never shortens it.
+TEST(MonitorPanels, CutTheirTitlesAtTheirClips) {
+    Canvas narrow(140, 150), wide(600, 150);
+    MonitorGraph::draw_panel(narrow, narrow.bounds(), "CPU busy: time not halted");
+    MonitorGraph::draw_panel(wide, wide.bounds(), "CPU busy: time not halted");
+    const Rect title = Rect::at(0, 0, 140 - 24 - Canvas::text_w("100%", Gfx::BOLD), 40);
+    ASSERT_LT(title.width(), 16 + Canvas::text_w("CPU busy: time not halted", Gfx::BOLD));
+    EXPECT_EQ(colors_in(narrow, title), colors_in(wide, title));
+
+    const MonitorLayout narrow_layout({200, 300}), first({760, 548});
+    Canvas small_backdrop(200, 300), first_backdrop(760, 548);
+    MonitorCards::draw_panels(small_backdrop, narrow_layout);
+    MonitorCards::draw_panels(first_backdrop, first);
+    const Rect small_card = narrow_layout.card(3), label = Rect::at(0, 10, small_card.width() - 8, 20);
+    ASSERT_LT(label.width(), 16 + Canvas::text_w("Garbage collector", Gfx::SMALL));
+    EXPECT_EQ(colors_in(small_backdrop, label.moved(small_card.left(), small_card.top())),
+              colors_in(first_backdrop, label.moved(first.card(3).left(), first.card(3).top())));
+}
+
 struct MonitorWindow : testing::Test {
     Pid spawn(std::string name, Task::Kind kind = Task::Kind::NATIVE, Ticks ticks_per_step = 0) {
         const auto body = [this, ticks_per_step] {
