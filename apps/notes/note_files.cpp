@@ -16,28 +16,12 @@ constexpr const char* WELCOME = "Welcome to Notes\n"
                                 "The first line is the title.";
 
 // A note's number as its digits without leading zeros, so that a number too long for any integer still orders and
-// counts on; empty when the name has no number above 0. It is read as a text's to_i reads it.
+// counts on; empty when the name has no number above 0.
 std::string note_number(std::string_view name) {
     if (!name.starts_with(FILE_PREFIX))
         return "";
-    std::string_view text = name.substr(FILE_PREFIX.size());
-    while (!text.empty() && Text::is_space(text.front()))
-        text.remove_prefix(1);
-    const bool negative = text.starts_with('-');
-    if (negative || text.starts_with('+'))
-        text.remove_prefix(1);
-    if ((text.starts_with("0d") || text.starts_with("0D")) && text.size() > 2 && Text::is_digit(text[2]))
-        text.remove_prefix(2);
-    std::string digits;
-    for (size_t index = 0; index < text.size(); ++index) {
-        const bool joins_digits = text[index] == '_' && index > 0 && index + 1 < text.size() &&
-                                  Text::is_digit(text[index - 1]) && Text::is_digit(text[index + 1]);
-        if (!Text::is_digit(text[index]) && !joins_digits)
-            break;
-        if (Text::is_digit(text[index]) && (text[index] != '0' || !digits.empty()))
-            digits += text[index];
-    }
-    return negative ? "" : digits;
+    auto [negative, digits] = Text::integer_digits(name.substr(FILE_PREFIX.size()));
+    return negative ? "" : std::move(digits);
 }
 
 bool higher(const std::string& number, const std::string& other) {

@@ -78,27 +78,38 @@ std::string_view strip(std::string_view text) {
     return lstrip(rstrip(text));
 }
 
-int64_t to_i(std::string_view text, int base) {
-    using Limits = std::numeric_limits<int64_t>;
+IntegerDigits integer_digits(std::string_view text, int base) {
+    IntegerDigits integer;
     while (!text.empty() && is_space(text.front()))
         text.remove_prefix(1);
-    const bool negative = text.starts_with('-');
-    if (negative || text.starts_with('+'))
+    integer.negative = text.starts_with('-');
+    if (integer.negative || text.starts_with('+'))
         text.remove_prefix(1);
     if (base == 16 && (text.starts_with("0x") || text.starts_with("0X")))
         text.remove_prefix(2);
     if (base == 10 && (text.starts_with("0d") || text.starts_with("0D")))
         text.remove_prefix(2);
 
-    int64_t number = 0;
     bool after_digit = false;
     for (const char byte : text) {
         const int digit = digit_value(byte);
         if (digit >= base && !(byte == '_' && after_digit))
             break;
         after_digit = digit < base;
-        if (after_digit && (__builtin_mul_overflow(number, base, &number) ||
-                            __builtin_add_overflow(number, negative ? -digit : digit, &number)))
+        if (after_digit && (digit > 0 || !integer.digits.empty()))
+            integer.digits += byte;
+    }
+    return integer;
+}
+
+int64_t to_i(std::string_view text, int base) {
+    using Limits = std::numeric_limits<int64_t>;
+    const auto [negative, digits] = integer_digits(text, base);
+    int64_t number = 0;
+    for (const char byte : digits) {
+        const int digit = digit_value(byte);
+        if (__builtin_mul_overflow(number, base, &number) ||
+            __builtin_add_overflow(number, negative ? -digit : digit, &number))
             return negative ? Limits::min() : Limits::max();
     }
     return number;

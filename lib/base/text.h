@@ -65,6 +65,14 @@ std::string_view lstrip(std::string_view text);
 std::string_view rstrip(std::string_view text);
 std::string_view strip(std::string_view text);
 
+// The sign and digits of the integer that the text begins with, as to_i reads them: after white space and a prefix
+// of the base, with underscores between digits, leading zeros dropped. No digits where there is no integer or it is 0.
+struct IntegerDigits {
+    bool negative = false;
+    std::string digits;
+};
+IntegerDigits integer_digits(std::string_view text, int base = 10);
+
 // The integer that the text begins with, after white space; 0 if there is none. It saturates.
 int64_t to_i(std::string_view text, int base = 10);
 

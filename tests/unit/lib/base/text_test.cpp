@@ -30,6 +30,9 @@ TEST(Text, ToIReadsALeadingIntegerAndSaturates) {
     for (const auto& [text, number] : cases)
         EXPECT_EQ(Text::to_i(text), number) << text;
     EXPECT_EQ(Text::to_i("0xfF;", 16), 255);
+    EXPECT_EQ(Text::integer_digits(" -0d007_5000000000000000000000x").digits, "75000000000000000000000");
+    EXPECT_TRUE(Text::integer_digits(" -0d007").negative);
+    EXPECT_EQ(Text::integer_digits("000").digits, "");
 }
 
 TEST(Text, CaseAndPaddingCountCharactersAndKeepBadBytes) {
