@@ -1,17 +1,20 @@
 #include "apps/calculator/calculator_keypad.h"
 
+#include <string_view>
 #include <utility>
-
-#include "lib/base/utf8.h"
 
 namespace CalculatorKeypad {
 namespace {
 
 using enum CalculatorKey;
 
+// Characters that stand for a key whose value is another character. The labels "×", "÷", "–", "±" and "⌫" stand for
+// no key: they are the display's, not the keyboard's.
 constexpr std::pair<char32_t, CalculatorKey> ALIASES[] = {
-    {',', POINT}, {'-', MINUS}, {'*', TIMES}, {'x', TIMES}, {'X', TIMES}, {'/', DIVIDE},
+    {',', POINT}, {'-', MINUS}, {'*', TIMES}, {'x', TIMES}, {'X', TIMES}, {'/', DIVIDE}, {'=', EQUALS},
 };
+// Characters that are the value of their own key.
+constexpr std::string_view SAME_KEY_CHARS = "0123456789.()+%";
 
 } // namespace
 
@@ -46,10 +49,8 @@ std::optional<CalculatorKey> key_for(char32_t character) {
     for (const auto& [alias, key] : ALIASES)
         if (alias == character)
             return key;
-    const std::string text = Utf8::encode(character);
-    for (const Button& button : BUTTONS)
-        if (button.label == text)
-            return button.key;
+    if (character < 0x80 && SAME_KEY_CHARS.find(static_cast<char>(character)) != std::string_view::npos)
+        return static_cast<CalculatorKey>(character);
     return std::nullopt;
 }
 

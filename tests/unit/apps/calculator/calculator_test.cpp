@@ -161,7 +161,7 @@ TEST_F(CalculatorWindow, TakesKeysAndCopiesAndPastes) {
     EXPECT_EQ(model.shown(), "12+");
     desktop.wm().key({Key::DIGIT_8, '8'});
     desktop.wm().key({Key::SLASH});
-    desktop.type("2\n");
+    desktop.type("2±×÷–⌫\n");
     desktop.press("ctrl+c");
     EXPECT_EQ(desktop.last_notice(), "Copied 16");
     desktop.type("1+2");
