@@ -59,10 +59,11 @@ public:
     // Whether the running code must stop. Long native work inside enter_interpreter() may ask too.
     bool stop_requested();
 
-    // Brackets around Ruby code that holds up its task. They nest, and each task has its own.
+    // Brackets around Ruby code that holds up its task. They nest, and each task has its own. A live call answers
+    // how many are open in the task, itself included.
     void enter_interpreter() override { watch().enter_interpreter(); }
     void leave_interpreter() override { watch().leave_interpreter(); }
-    void enter_live_call() { watch().enter_live_call(); }
+    int enter_live_call() { return watch().enter_live_call(); }
     void leave_live_call() { watch().leave_live_call(); }
 
     // Steps every task once, and answers whether one of them still wants the processor.
