@@ -66,6 +66,18 @@ public:
     int enter_live_call() { return watch().enter_live_call(); }
     void leave_live_call() { watch().leave_live_call(); }
 
+    // While one lives, the task that made it keeps the processor through the Ruby code that runs meanwhile: the
+    // native code further down shares state with code that the desktop runs, and must not be left half-way.
+    class [[nodiscard]] Held {
+    public:
+        explicit Held(Scheduler& scheduler) : watch_(scheduler.watch()) { watch_.hold(); }
+        Held(const Held&) = delete;
+        ~Held() { watch_.release(); }
+
+    private:
+        HogWatch& watch_;
+    };
+
     // Steps every task once, and answers whether one of them still wants the processor.
     bool run_round();
     [[noreturn]] void run();

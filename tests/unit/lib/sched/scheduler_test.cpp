@@ -122,6 +122,26 @@ TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo
     }
 }
 
+TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
+    int others = 0;
+    scheduler.spawn("desktop", [&] {
+        for (;; Fiber::yield())
+            ++others;
+    });
+    std::vector<int> seen;
+    run_until_gone(scheduler.run_interpreted(
+        "program",
+        [&] {
+            const Scheduler::Held held(scheduler);
+            seen.push_back(others);
+            Tessarine::eval("sleep 0.05; 300_000.times {}");
+            seen.push_back(others);
+        },
+        window));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
     ctrl_c_at = {HogWatch::NOTICE_AFTER + 20};
     run_until_gone(run_ruby("Fiber.new { loop {} }.resume"));
