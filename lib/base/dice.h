@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "lib/base/error.h"
 #include "lib/base/numbers.h"
 
 // A small generator of numbers that look random and come out the same every time from the same seed.
@@ -15,10 +16,12 @@ public:
         return static_cast<int>(state_);
     }
 
-    // From 0 to limit - 1. With no sides it steps all the same and answers 0.
+    // From 0 to limit - 1. With no sides it steps all the same, then raises as Ruby's modulo would.
     constexpr int roll(int64_t limit) {
         const int bits = step() >> WEAK_BITS;
-        return limit != 0 ? saturate<int>(floor_mod(bits, limit)) : 0;
+        if (limit == 0)
+            throw Error("ZeroDivisionError", "divided by 0");
+        return saturate<int>(floor_mod(bits, limit));
     }
 
     // Both ends are included.

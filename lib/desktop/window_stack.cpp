@@ -99,8 +99,6 @@ void WindowStack::minimize(std::shared_ptr<Window> window) {
     if (!window || !window->visible())
         return;
     hide(*window, Window::State::MINIMIZED);
-    // A last tick, in which a game sees that it has lost the focus.
-    tick(*window);
 }
 
 void WindowStack::maximize(std::shared_ptr<Window> window) {

@@ -42,9 +42,40 @@ std::string unused_name(std::string_view title, const std::string& file, const F
     return Apps::find(name) || taken.contains(name) ? fmt::format("{} ({})", name, file) : name;
 }
 
-void write_list(const std::vector<std::string>& list) {
+// The apps of the files that have been built already, by file name.
+using Built = std::map<std::string, std::shared_ptr<LiveApp>>;
+
+// Each file is built once, or not at all when it is among those built.
+void refresh_with(Built built) {
+    if (std::exchange(refreshing, true))
+        return;
+    const ScopeExit done([] { refreshing = false; });
+
+    std::vector<std::string> names;
+    FilesByName by_name;
+    Velmar::Samples samples;
+    for (const std::string& file : files()) {
+        const auto kept = built.find(file);
+        const auto app = kept != built.end() ? std::exchange(kept->second, nullptr) : load_app(file);
+        if (app && !app->failed()) {
+            names.push_back(unused_name(app->title(), file, by_name));
+            by_name[names.back()] = file;
+            samples[names.back()] = app;
+        }
+    }
+    // An app is built from its file's current text whenever it is opened.
+    Velmar::set_installed_apps(
+        std::move(names),
+        [by_name](const std::string& name) {
+            const auto entry = by_name.find(name);
+            return entry == by_name.end() ? nullptr : load_app(entry->second);
+        },
+        std::move(samples));
+}
+
+void write_list(const std::vector<std::string>& list, Built built = {}) {
     Velmar::files().write(std::string(LIST_FILE), Text::join(list, "\n"));
-    refresh();
+    refresh_with(std::move(built));
 }
 
 } // namespace
@@ -60,23 +91,7 @@ bool installed(const std::string& file) {
 }
 
 void refresh() {
-    if (std::exchange(refreshing, true))
-        return;
-    const ScopeExit done([] { refreshing = false; });
-
-    std::vector<std::string> names;
-    FilesByName by_name;
-    for (const std::string& file : files()) {
-        if (const auto app = load_app(file); app && !app->failed()) {
-            names.push_back(unused_name(app->title(), file, by_name));
-            by_name[names.back()] = file;
-        }
-    }
-    // An app is built from its file's current text whenever it is opened.
-    Velmar::set_installed_apps(std::move(names), [by_name](const std::string& name) {
-        const auto entry = by_name.find(name);
-        return entry == by_name.end() ? nullptr : load_app(entry->second);
-    });
+    refresh_with({});
 }
 
 std::string install(const std::string& file) {
@@ -92,7 +107,7 @@ std::string install(const std::string& file) {
 
     auto list = files();
     list.push_back(file);
-    write_list(list);
+    write_list(list, {{file, app}});
     return "Installed " + file + ": it is in the start menu and on the desktop";
 }
 

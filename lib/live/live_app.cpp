@@ -20,9 +20,9 @@ constexpr std::string_view SKETCH_TITLE = "Sketch";
 enum IdentityLine { TITLE, GLYPH, COLOR, SIZE, IDENTITY_LINES };
 
 // An app can make the system call it again, by resizing its own window say. That must end before the stack does,
-// because an overflow among C++ frames would skip their destructors.
+// because an overflow among C++ frames would skip their destructors. The scheduler counts the calls in each task,
+// so a task that is killed in the middle of one takes its count along.
 constexpr int DEEPEST_CALL = 32;
-int call_depth = 0;
 
 Size size_from(std::string_view line) {
     auto words = Text::words(line);
@@ -60,13 +60,10 @@ std::optional<std::string> LiveApp::bridge(const char* adapter, const Arguments&
         return std::nullopt;
     std::string answer;
     const auto failure = attempt([&] {
-        Velmar::sched().enter_live_call();
-        ++call_depth;
-        const ScopeExit leave([] {
-            --call_depth;
-            Velmar::sched().leave_live_call();
-        });
-        if (call_depth > DEEPEST_CALL)
+        Scheduler& sched = Velmar::sched();
+        const int depth = sched.enter_live_call();
+        const ScopeExit leave([&] { sched.leave_live_call(); });
+        if (depth > DEEPEST_CALL)
             throw Error("SystemStackError", "stack level too deep");
         answer = Tessarine::call(script_, adapter, arguments...).to_s();
     });

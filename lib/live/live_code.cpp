@@ -6,6 +6,8 @@
 #include "lib/live/embedded.h"
 #include "lib/live/live_app.h"
 #include "lib/ruby/tessarine.h"
+#include "lib/sched/scheduler.h"
+#include "lib/system/velmar.h"
 
 namespace LiveCode {
 namespace {
@@ -61,7 +63,9 @@ bool is_live(std::string_view source) {
     return is_sketch(source) || !app_classes(source).empty();
 }
 
+// Every build goes through Live.started and the last opening, so another build must not run in the middle of one.
 std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name) {
+    const Scheduler::Held held(Velmar::sched());
     load_prelude();
     std::vector<std::string> classes = app_classes(source);
     const auto kind = classes.empty() ? LiveApp::Kind::SKETCH : LiveApp::Kind::APP;

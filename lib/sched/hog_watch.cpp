@@ -5,12 +5,13 @@ void HogWatch::enter_interpreter() {
         watch_from(HW::hw_ticks());
 }
 
-void HogWatch::enter_live_call() {
+int HogWatch::enter_live_call() {
     if (live_depth_++ > 0)
-        return;
+        return live_depth_;
     live_call_started_ = HW::hw_ticks();
     if (interpreter_depth_ == 0)
         watch_from(live_call_started_);
+    return live_depth_;
 }
 
 void HogWatch::begin_interpreted_step() {

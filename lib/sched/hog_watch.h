@@ -11,12 +11,15 @@ public:
     // A program that an app runs inside its own step.
     void enter_interpreter();
     void leave_interpreter() { --interpreter_depth_; }
-    // A call from a live app's window into its Ruby object.
-    void enter_live_call();
+    // A call from a live app's window into its Ruby object. Answers how many are open.
+    int enter_live_call();
     void leave_live_call() { --live_depth_; }
     void begin_interpreted_step();
+    // Native code that must not be left half-way, while it runs Ruby code.
+    void hold() { ++holds_; }
+    void release() { --holds_; }
+    bool held() const { return holds_ > 0; }
 
-    bool in_bracket() const { return interpreter_depth_ > 0 || live_depth_ > 0; }
     bool stoppable_now() const;
     // True once for each stretch of code, when it has run for NOTICE_AFTER.
     bool take_notice();
@@ -30,6 +33,7 @@ private:
 
     int interpreter_depth_ = 0;
     int live_depth_ = 0;
+    int holds_ = 0;
     Ticks live_call_started_ = 0;
     std::optional<Ticks> step_started_;
     Ticks program_started_ = 0;

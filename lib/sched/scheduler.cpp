@@ -71,9 +71,10 @@ bool Scheduler::kill(Pid pid) {
     return true;
 }
 
-// Inside a bracket the system's own code is half-way through something, further down the same stack.
+// Also inside a bracket: the system's code further down the stack is the task's own, and unless it holds the
+// processor it leaves what it shares with the desktop whole between two calls into Ruby.
 bool Scheduler::in_interpreted_task() const {
-    return current_ && current_->interpreted() && !current_->watch_.in_bracket() && current_->on_own_fiber();
+    return current_ && current_->interpreted() && !current_->watch_.held() && current_->on_own_fiber();
 }
 
 void Scheduler::pause() {
@@ -111,7 +112,7 @@ Scheduler::Verdict Scheduler::alarm() {
 }
 
 void Scheduler::preempt() {
-    if (current_ && ++current_->alarms_ >= ALARMS_PER_SLICE)
+    if (current_ && current_->interpreted() && ++current_->alarms_ >= ALARMS_PER_SLICE)
         yield_slice();
 }
 

@@ -59,11 +59,24 @@ public:
     // Whether the running code must stop. Long native work inside enter_interpreter() may ask too.
     bool stop_requested();
 
-    // Brackets around Ruby code that holds up its task. They nest, and each task has its own.
+    // Brackets around Ruby code that holds up its task. They nest, and each task has its own. A live call answers
+    // how many are open in the task, itself included.
     void enter_interpreter() override { watch().enter_interpreter(); }
     void leave_interpreter() override { watch().leave_interpreter(); }
-    void enter_live_call() { watch().enter_live_call(); }
+    int enter_live_call() { return watch().enter_live_call(); }
     void leave_live_call() { watch().leave_live_call(); }
+
+    // While one lives, the task that made it keeps the processor through the Ruby code that runs meanwhile: the
+    // native code further down shares state with code that the desktop runs, and must not be left half-way.
+    class [[nodiscard]] Held {
+    public:
+        explicit Held(Scheduler& scheduler) : watch_(scheduler.watch()) { watch_.hold(); }
+        Held(const Held&) = delete;
+        ~Held() { watch_.release(); }
+
+    private:
+        HogWatch& watch_;
+    };
 
     // Steps every task once, and answers whether one of them still wants the processor.
     bool run_round();

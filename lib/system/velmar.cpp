@@ -111,9 +111,11 @@ Network& Velmar::net() {
     return required(directory.services.net, "network");
 }
 
-void Velmar::set_installed_apps(std::vector<std::string> names, AppMaker make) {
+void Velmar::set_installed_apps(std::vector<std::string> names, AppMaker make, Samples samples) {
     for (const std::string& name : directory.installed_names)
         directory.samples.erase(name);
+    for (auto& [name, app] : samples)
+        directory.samples.insert_or_assign(name, std::move(app));
     directory.installed_names = std::move(names);
     directory.make_installed = std::move(make);
     show_shortcuts();

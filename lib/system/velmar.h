@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,10 @@ Wallpapers& wallpapers();
 Network& net();
 
 // The apps that the user has installed, which follow the built-in ones. The maker answers none if it cannot build one.
+// The samples are the apps that were built to learn the names, kept so that no icon builds one again.
 using AppMaker = std::function<std::shared_ptr<App>(const std::string& name)>;
-void set_installed_apps(std::vector<std::string> names, AppMaker make);
+using Samples = std::map<std::string, std::shared_ptr<App>>;
+void set_installed_apps(std::vector<std::string> names, AppMaker make, Samples samples = {});
 
 // Everything that can be launched; what the start menu shows of it; what the desktop shows of that.
 std::vector<std::string> all_app_names();

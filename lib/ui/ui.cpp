@@ -11,10 +11,11 @@ constexpr int THUMB_WIDTH = 4, THUMB_MARGIN = 4, SHORTEST_THUMB = 20, LOWEST_SCR
 constexpr Color THUMB_COLOR = 0x50FFFFFF;
 constexpr int RING_GAP = 2;
 
-// The bytes of an over-long line that go into its first row. A space just past the limit lets the row be full.
+// The bytes of an over-long line that go into its first row: up to and with its last space, or a full row when that
+// space stands just past the limit, where it then begins the next row.
 size_t row_end(std::string_view line, size_t limit) {
     const size_t space = line.substr(0, limit + 1).rfind(' ');
-    return space == std::string_view::npos || space == 0 ? limit : space;
+    return space == std::string_view::npos || space == 0 ? limit : std::min(space + 1, limit);
 }
 
 } // namespace
@@ -67,10 +68,7 @@ void UI::wrap_line(std::string_view line, int columns, std::vector<std::string>&
     for (size_t limit; (limit = Utf8::offset_of(line, columns)) < line.size();) {
         const size_t end = row_end(line, limit);
         rows.emplace_back(Text::rstrip(line.substr(0, end)));
-        const size_t next_word = line.find_first_not_of(' ', end);
-        if (next_word == line.npos)
-            return;
-        line.remove_prefix(next_word);
+        line.remove_prefix(end);
     }
     rows.emplace_back(line);
 }

@@ -18,11 +18,13 @@ MountainRange::MountainRange(const Style& style, Size picture, int sun_x, Dice& 
 void MountainRange::raise_mountains(Dice& dice, Size picture) {
     const int base = picture.height * style_.valleys / 100, height = picture.height * style_.height / 100;
     const int width = picture.width * style_.width / 100;
-    Point left{-dice.roll(width), base - dice.roll(height / 4)};
+    // A picture too small for a mountain gives rolls without sides, which would raise.
+    const auto roll_up_to = [&](int limit) { return dice.roll(std::max(limit, 1)); };
+    Point left{-roll_up_to(width), base - roll_up_to(height / 4)};
     while (left.x < picture.width) {
         const Point peak{left.x + dice.between(width / 3, width * 2 / 3), base - dice.between(height / 2, height)};
         const Point right{std::max(left.x + dice.between(width * 3 / 4, width * 5 / 4), peak.x + 1),
-                          base - dice.roll(height / 4)};
+                          base - roll_up_to(height / 4)};
         slope(left, peak, peak);
         slope(peak, right, peak);
         left = right;

@@ -149,3 +149,39 @@ def test_rebuilding_a_sketch_leaves_memory_level(boot):
 
     before = used_after("0.rb")
     assert used_after("1.rb") <= before + 1024
+
+
+HOLDER = """class Holder < App
+  def title = "Holder"
+  def tick = invalidate
+
+  def draw(canvas)
+    @draws = @draws.to_i + 1
+    Serial.log("drawn #{@draws}") if @draws % 10 == 0
+  end
+
+  def open_file(name)
+    Serial.log("holding")
+    loop {}
+  end
+end
+"""
+CALLER = 'app = Velmar.launch("Holder")\napp.open_file("x")\nSerial.log("after: #{app.failure}")'
+CORE = ('p UI.wrap("aaaa bbbb", 4)\n'
+        'begin; Dice.new(1).roll(0); rescue ZeroDivisionError => e; p [e.class, e.message]; end')
+
+
+def test_a_program_is_preempted_inside_a_live_call_and_stops_there(boot):
+    machine = boot(files={**NO_WELCOME, "holder.rb": HOLDER, "installed-apps": "holder.rb", "caller.rb": CALLER,
+                          "core.rb": CORE})
+    terminal = Terminal(machine)
+    assert terminal.enter("run core.rb")[:2] == ['["aaaa", " bbb", "b"]', '[ZeroDivisionError, "divided by 0"]']
+
+    terminal.start("run caller.rb")
+    machine.wait_for_log("^holding$")
+    drawn = int(machine.wait_for_log(r"^drawn (\d+)$")[1])
+    machine.wait_for_log(f"^drawn {drawn + 30}$")
+    machine.click(20, 600)
+    machine.press("ctrl+c")
+    machine.wait_for_log("^after: Interrupt: stopped with Ctrl\\+C$")
+    terminal.finish()

@@ -47,7 +47,8 @@ void GemMiner::tick() {
     const Ticks now = Port::ticks();
     const bool was_paused = std::exchange(paused_, !has_focus());
     const int shown_seconds = dig_.seconds();
-    // A minimized window gets no ticks, so the time up to the first one with the focus does not count either.
+    // The time up to the first tick with the focus does not count. A minimized window gets no ticks and the game cannot
+    // tell that it was away, so its time does.
     if (!paused_ && !was_paused)
         dig_.spend(now - last_tick_);
     last_tick_ = now;

@@ -48,7 +48,13 @@ TEST(Dice, FollowsItsSequenceWhateverTheLimits) {
     EXPECT_EQ(dice.between(-2, 9'999'997), 1474224 - 2);
 
     Dice sideless(1);
-    EXPECT_EQ(sideless.roll(0), 0);
+    try {
+        sideless.roll(0);
+        ADD_FAILURE() << "no sides, and no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.describe(), "ZeroDivisionError: divided by 0");
+    }
     EXPECT_EQ(sideless.step(), 377401575);
+    EXPECT_THROW(sideless.between(3, 2), Error);
     EXPECT_EQ(Dice(1).roll(-10), -6);
 }

@@ -109,7 +109,7 @@ TEST_F(Desktop, OnlyVisibleAppsAreTickedAndOnlyInvalidOnesDrawn) {
     app->invalidate();
     app->name = "Renamed";
     advance(3);
-    EXPECT_EQ(std::pair(app->ticks, app->draws), std::pair(5, 1)); // The last one tells it that it has lost the focus.
+    EXPECT_EQ(std::pair(app->ticks, app->draws), std::pair(4, 1));
     EXPECT_EQ(stack(), "(Renamed)");
 
     wm().focus(app->window());

@@ -185,4 +185,19 @@ TEST_F(LiveTest, InstalledAppsFollowTheirList) {
     EXPECT_EQ(files.read(InstalledApps::LIST_FILE), "scribble.rb\npaint.rb");
 }
 
+TEST_F(LiveTest, AnInstalledFileIsBuiltOncePerRefreshAndThatAppGivesItsIcon) {
+    desktop.files().write(
+        "counted.rb",
+        "$builds = $builds.to_i + 1\nclass Counted < App\ndef title = 'Counted'\ndef icon_glyph = 'C'\nend");
+    const auto builds = [] { return Tessarine::eval("$builds").inspect(); };
+    InstalledApps::install("counted.rb");
+    EXPECT_EQ(builds(), "1");
+    EXPECT_EQ(Velmar::sample("Counted")->icon_glyph(), "C");
+    InstalledApps::refresh();
+    EXPECT_EQ(Velmar::sample("Counted")->icon_glyph(), "C");
+    EXPECT_EQ(builds(), "2");
+    Velmar::launch("Counted");
+    EXPECT_EQ(builds(), "3");
+}
+
 } // namespace

@@ -95,6 +95,53 @@ TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
     }
 }
 
+TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo) {
+    const std::function<void()> brackets[] = {
+        [this] {
+            scheduler.enter_live_call();
+            const ScopeExit leave([this] { scheduler.leave_live_call(); });
+            Tessarine::eval("begin; loop {}; ensure; print 'out'; end");
+        },
+        [] { Tessarine::run("begin; loop {}; ensure; print 'out'; end"); },
+    };
+    int others = 0;
+    scheduler.spawn("desktop", [&] {
+        for (;; Fiber::yield())
+            ++others;
+    });
+    for (const auto& bracket : brackets) {
+        const Pid pid = scheduler.run_interpreted("program", bracket, window);
+        others = 0;
+        for (int round = 0; round < 5; ++round)
+            scheduler.run_round();
+        EXPECT_EQ(others, 5);
+        scheduler.stop(pid);
+        run_until_gone(pid);
+        EXPECT_EQ(std::exchange(window->text, ""), "out");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n");
+    }
+}
+
+TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
+    int others = 0;
+    scheduler.spawn("desktop", [&] {
+        for (;; Fiber::yield())
+            ++others;
+    });
+    std::vector<int> seen;
+    run_until_gone(scheduler.run_interpreted(
+        "program",
+        [&] {
+            const Scheduler::Held held(scheduler);
+            seen.push_back(others);
+            Tessarine::eval("sleep 0.05; 300_000.times {}");
+            seen.push_back(others);
+        },
+        window));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
+}
+
 TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
     ctrl_c_at = {HogWatch::NOTICE_AFTER + 20};
     run_until_gone(run_ruby("Fiber.new { loop {} }.resume"));

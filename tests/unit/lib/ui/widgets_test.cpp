@@ -51,8 +51,10 @@ TEST(UI, WrapsByColumns) {
         {"a\n\nb\n\n", 5, {"a", "", "b", ""}},
         {"green apple pie", 7, {"green", "apple", "pie"}},
         {"ééééabcd\xFFé", 4, {"éééé", "abcd", "\xFFé"}},
-        {"a cd efgh   ij", 4, {"a cd", "efgh", "ij"}},
-        {"abcd  \n efghi", 4, {"abcd", " efg", "hi"}},
+        {"aaaa bbbb", 4, {"aaaa", " bbb", "b"}},
+        {"a cd efgh   ij", 4, {"a cd", " efg", "h", "ij"}},
+        {"abcd  \n efghi", 4, {"abcd", "  ", " efg", "hi"}},
+        {"ab cd  ", 5, {"ab cd", "  "}},
         {"\ta ", 9, {"  a "}},
         {"abc", 0, {"a", "b", "c"}},
     };

@@ -118,11 +118,7 @@ TEST_F(RodaRavTest, StepsComeOnTimeUntilTheWall) {
 }
 
 TEST_F(RodaRavTest, ItPausesWhenAskedOrLeftAndWaitsForThePlayer) {
-    const std::function<void()> ways[] = {[&] { press("p"); },
-                                          [&] {
-                                              click({330, 40});
-                                          },
-                                          [&] { wm().focus(nullptr); }, [&] { wm().minimize(game->window()); }};
+    const std::function<void()> ways[] = {[&] { press("p"); }, [&] { click({330, 40}); }, [&] { wm().focus(nullptr); }};
     for (const auto& pause : ways) {
         press("space");
         ASSERT_EQ(run().phase(), RUNNING);
@@ -133,6 +129,13 @@ TEST_F(RodaRavTest, ItPausesWhenAskedOrLeftAndWaitsForThePlayer) {
         EXPECT_EQ(run().phase(), PAUSED);
         EXPECT_EQ(run().head(), 214);
     }
+    // A minimized window is not ticked, and by its next tick it has the focus again.
+    press("space");
+    wm().minimize(game->window());
+    skip(100);
+    wm().focus(game->window());
+    frame();
+    EXPECT_EQ(run().phase(), RUNNING);
 }
 
 TEST_F(RodaRavTest, AClickSteersOnlyWhereTheCaveShows) {
