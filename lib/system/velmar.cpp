@@ -99,6 +99,10 @@ Scheduler& Velmar::sched() {
     return required(directory.services.sched, "scheduler");
 }
 
+bool Velmar::has_sched() {
+    return directory.services.sched != nullptr;
+}
+
 FileStore& Velmar::files() {
     return required(directory.services.files, "file store");
 }

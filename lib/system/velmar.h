@@ -32,6 +32,8 @@ void set_net(Network* network);
 // Each raises an error while its service is missing.
 WM& wm();
 Scheduler& sched();
+// Whether there is one: without it, work that would be a task of its own is done inside the call.
+bool has_sched();
 FileStore& files();
 Wallpapers& wallpapers();
 Network& net();

@@ -31,10 +31,7 @@ void Checkers::draw_game(Canvas& canvas) {
 }
 
 void Checkers::game_tick(Ticks now) {
-    if (const auto hops = computer_.take_turn()) {
-        game_.play(*hops);
-        invalidate();
-    }
+    computer_.finish_killed_search();
     if (std::exchange(last_tick_, now) == now)
         return;
     if (game_.advance_animation(now))
@@ -79,6 +76,16 @@ void Checkers::press_button(int button) {
 void Checkers::handle_cell(int square) {
     game_.handle_cell(square);
     if (game_.computer_turn() && !computer_.searching())
-        computer_.start_computer_turn(game_.state());
+        start_computer_turn();
     invalidate();
+}
+
+// The task may hand the turn over after the window has gone, and so holds it only weakly.
+void Checkers::start_computer_turn() {
+    computer_.start_computer_turn(game_.state(), [window = weak_from_this()](const CheckersMoves& hops) {
+        if (const auto checkers = std::static_pointer_cast<Checkers>(window.lock())) {
+            checkers->game_.play(hops);
+            checkers->invalidate();
+        }
+    });
 }

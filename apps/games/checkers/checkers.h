@@ -29,6 +29,7 @@ private:
     void new_game(CheckersGame::Mode mode);
     void press_button(int button);
     void handle_cell(int square);
+    void start_computer_turn();
 
     CheckersGame game_;
     CheckersComputer computer_;

@@ -41,7 +41,16 @@ inline bool are_jumps(const CheckersMoves& moves) {
     return !moves.empty() && moves.front().is_jump();
 }
 
-// The pieces on a draughts board and whose hop it is. At 32 bytes of squares, the search tries each hop on a copy.
+// What a hop played in place changed, so that it can be taken back.
+struct CheckersUndoRecord {
+    CheckersPiece prev_piece;     // a man that was crowned is a man here
+    CheckersPiece captured_piece; // EMPTY for a step
+    bool crowned;
+
+    bool operator==(const CheckersUndoRecord&) const = default;
+};
+
+// The pieces on a draughts board and whose hop it is.
 class CheckersBoard {
 public:
     using Squares = std::array<CheckersPiece, CheckersSquare::COUNT>;
@@ -58,17 +67,19 @@ public:
     int piece_count(CheckersPlayer player) const;
 
     // By square, then by direction. The computer breaks ties by this order.
-    CheckersMoves legal_moves() const;
+    CheckersMoves legal_moves() const { return legal_moves_for(squares_, turn_, must_continue_from_); }
     // The board after a legal hop. The turn passes unless the piece must jump again.
     CheckersBoard after(const CheckersMove& move) const;
 
+    // On bare squares, whose side to move and jumping piece the caller keeps: the search tries every hop on one board.
+    // Only the jumps of the `required` piece, when one must jump again.
+    static CheckersMoves legal_moves_for(const Squares& squares, CheckersPlayer player, std::optional<int> required);
+    static CheckersMoves piece_jumps(const Squares& squares, int from, CheckersPlayer player);
+    // A legal hop, and taking it back again: hops undo in the reverse order of playing.
+    static CheckersUndoRecord apply_move_in_place(Squares& squares, const CheckersMove& move);
+    static void undo_move_in_place(Squares& squares, const CheckersMove& move, const CheckersUndoRecord& record);
+
 private:
-    enum class Hop { STEP = 1, JUMP = 2 };
-
-    CheckersMoves all_hops(Hop hop) const;
-    CheckersMoves piece_jumps(int from) const;
-    void append_hops(CheckersMoves& moves, int from, Hop hop) const;
-
     Squares squares_{};
     CheckersPlayer turn_ = CheckersPlayer::RED;
     std::optional<int> must_continue_from_;

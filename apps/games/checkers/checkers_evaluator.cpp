@@ -23,10 +23,10 @@ int move_order_score(const CheckersMove& move) {
 
 } // namespace
 
-int CheckersEvaluator::evaluate_board(const CheckersBoard& board, CheckersPlayer player) {
+int CheckersEvaluator::evaluate_board(const CheckersBoard::Squares& board, CheckersPlayer player) {
     int score = 0;
     for (int square = 0; square < CheckersSquare::COUNT; ++square) {
-        if (const CheckersPiece piece = board.at(square); piece != CheckersPiece::EMPTY)
+        if (const CheckersPiece piece = board[square]; piece != CheckersPiece::EMPTY)
             score += (belongs_to(piece, player) ? 1 : -1) * piece_score(piece, square);
     }
     return score;

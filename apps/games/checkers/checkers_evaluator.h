@@ -6,7 +6,7 @@
 namespace CheckersEvaluator {
 
 // Positive when the player stands better.
-int evaluate_board(const CheckersBoard& board, CheckersPlayer player);
+int evaluate_board(const CheckersBoard::Squares& board, CheckersPlayer player);
 
 // Puts steps to the centre first and steps to the edge last. Equal steps, and jumps, keep their order.
 void order_step_moves(CheckersMoves& moves);

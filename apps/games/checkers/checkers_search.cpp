@@ -19,6 +19,14 @@ uint32_t xorshift32(uint32_t word) {
     return word ^ word << 5;
 }
 
+// The piece that has just jumped, if it must jump again. Crowning ends the turn.
+std::optional<int> continuation_piece(const CheckersBoard::Squares& board, const CheckersMove& move,
+                                      const CheckersUndoRecord& record, CheckersPlayer mover) {
+    if (!move.is_jump() || record.crowned || CheckersBoard::piece_jumps(board, move.to, mover).empty())
+        return std::nullopt;
+    return move.to;
+}
+
 } // namespace
 
 CheckersMoves CheckersSearch::select_full_ai_turn(CheckersState state) {
@@ -40,12 +48,13 @@ std::optional<CheckersMove> CheckersSearch::select_best_move(const CheckersState
     order_step_moves(moves);
     player_ = state.turn();
 
+    Squares board = state.board().squares();
     uint32_t random = seed != 0 ? seed : state.state_hash() ^ ZERO_SEED_SALT;
     std::optional<CheckersMove> best_move;
     int best = MIN_SCORE;
     for (const CheckersMove& move : moves) {
         random = xorshift32(random);
-        const int score = score_hop(state.board(), move, level_.depth, 0, {best, MAX_SCORE}) + jitter(random);
+        const int score = score_hop(board, move, level_.depth, 0, {best, MAX_SCORE}, player_) + jitter(random);
         if (score > best) {
             best = score;
             best_move = move;
@@ -55,26 +64,33 @@ std::optional<CheckersMove> CheckersSearch::select_best_move(const CheckersState
 }
 
 // A jump that goes on keeps its depth, so the limit never cuts a multi-jump short.
-int CheckersSearch::score_hop(const CheckersBoard& board, const CheckersMove& move, int depth, int ply, Window window) {
-    const CheckersBoard next = board.after(move);
-    return minimax(next, next.must_continue_from() ? depth : depth - 1, ply + 1, window);
+int CheckersSearch::score_hop(Squares& board, const CheckersMove& move, int depth, int ply, Window window,
+                              CheckersPlayer mover) {
+    const CheckersUndoRecord record = CheckersBoard::apply_move_in_place(board, move);
+    const auto required = continuation_piece(board, move, record, mover);
+    const int score = required ? minimax(board, depth, ply + 1, window, mover, required)
+                               : minimax(board, depth - 1, ply + 1, window, opponent_of(mover), std::nullopt);
+    CheckersBoard::undo_move_in_place(board, move, record);
+    return score;
 }
 
-int CheckersSearch::minimax(const CheckersBoard& board, int depth, int ply, Window window) {
+int CheckersSearch::minimax(Squares& board, int depth, int ply, Window window, CheckersPlayer mover,
+                            std::optional<int> required) {
     count_node();
-    const bool maximizing = board.turn() == player_;
-    CheckersMoves moves = board.legal_moves();
+    const bool maximizing = mover == player_;
+    CheckersMoves moves = CheckersBoard::legal_moves_for(board, mover, required);
     if (moves.empty())
         return maximizing ? ply - WIN : WIN - ply;
     if (depth == 0) { // Depths are even, so the searching player is to move.
         const bool unsettled = level_.capture_depth > 0 && are_jumps(moves);
-        return unsettled ? quiescence_search(board, level_.capture_depth, window) : evaluate_board(board, player_);
+        return unsettled ? quiescence_search(board, level_.capture_depth, window, mover, required)
+                         : evaluate_board(board, player_);
     }
 
     order_step_moves(moves);
     int best = maximizing ? MIN_SCORE : MAX_SCORE;
     for (const CheckersMove& move : moves) {
-        const int score = score_hop(board, move, depth, ply, window);
+        const int score = score_hop(board, move, depth, ply, window, mover);
         best = maximizing ? std::max(best, score) : std::min(best, score);
         if (maximizing)
             window.alpha = std::max(window.alpha, best);
@@ -86,21 +102,24 @@ int CheckersSearch::minimax(const CheckersBoard& board, int depth, int ply, Wind
     return best;
 }
 
-int CheckersSearch::quiescence_search(const CheckersBoard& board, int depth, Window window) {
+int CheckersSearch::quiescence_search(Squares& board, int depth, Window window, CheckersPlayer mover,
+                                      std::optional<int> required) {
     count_node();
-    const int stand_pat = evaluate_board(board, board.turn());
+    const int stand_pat = evaluate_board(board, mover);
     if (stand_pat >= window.beta)
         return window.beta;
-    const CheckersMoves moves = board.legal_moves();
+    const CheckersMoves moves = CheckersBoard::legal_moves_for(board, mover, required);
     if (depth == 0 || !are_jumps(moves))
         return stand_pat;
 
     window.alpha = std::max(window.alpha, stand_pat);
     for (const CheckersMove& move : moves) {
-        const CheckersBoard next = board.after(move);
-        const int score = next.must_continue_from()
-                              ? quiescence_search(next, depth, window)
-                              : -quiescence_search(next, depth - 1, {-window.beta, -window.alpha});
+        const CheckersUndoRecord record = CheckersBoard::apply_move_in_place(board, move);
+        const auto next = continuation_piece(board, move, record, mover);
+        const int score = next ? quiescence_search(board, depth, window, mover, next)
+                               : -quiescence_search(board, depth - 1, {-window.beta, -window.alpha}, opponent_of(mover),
+                                                    std::nullopt);
+        CheckersBoard::undo_move_in_place(board, move, record);
         if (score >= window.beta)
             return window.beta;
         window.alpha = std::max(window.alpha, score);

@@ -29,11 +29,15 @@ private:
         int beta;
     };
 
-    // Scores are the searching player's; `ply` counts the hops from the root.
-    int minimax(const CheckersBoard& board, int depth, int ply, Window window);
-    int score_hop(const CheckersBoard& board, const CheckersMove& move, int depth, int ply, Window window);
+    using Squares = CheckersBoard::Squares;
+
+    // Scores are the searching player's. `mover` is to move on the board, with the `required` piece if one must jump
+    // again; `ply` counts the hops from the root.
+    int minimax(Squares& board, int depth, int ply, Window window, CheckersPlayer mover, std::optional<int> required);
+    // Plays the hop on the board and takes it back once it is scored.
+    int score_hop(Squares& board, const CheckersMove& move, int depth, int ply, Window window, CheckersPlayer mover);
     // Scores are those of the side to move.
-    int quiescence_search(const CheckersBoard& board, int depth, Window window);
+    int quiescence_search(Squares& board, int depth, Window window, CheckersPlayer mover, std::optional<int> required);
     int jitter(uint32_t random) const;
     void count_node();
 

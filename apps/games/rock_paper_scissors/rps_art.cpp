@@ -57,18 +57,31 @@ struct MoveIcon {
 } // namespace
 
 Color RpsArt::color_of(RpsMove move) {
-    return MOVE_COLORS[ordinal(move)];
+    return MOVE_COLORS[ordinal(Rps::is_valid(move) ? move : RpsMove::SCISSORS)];
 }
 
 Color RpsArt::color_of(RpsOutcome outcome) {
-    return OUTCOME_COLORS[ordinal(outcome)];
+    return OUTCOME_COLORS[ordinal(Rps::or_draw(outcome))];
 }
 
 void RpsArt::icon(Canvas& canvas, RpsMove move, Point center, int size, Color fill) {
     const MoveIcon icon{canvas, center, std::max(size / 2, 4), color_of(move), fill};
-    switch (move) {
-    case RpsMove::ROCK: return icon.draw_rock();
-    case RpsMove::PAPER: return icon.draw_paper();
-    case RpsMove::SCISSORS: return icon.draw_scissors();
+    if (move == RpsMove::ROCK)
+        icon.draw_rock();
+    else if (move == RpsMove::PAPER)
+        icon.draw_paper();
+    else
+        icon.draw_scissors();
+}
+
+void RpsArt::stroke(Canvas& canvas, Point from, Point to, int thickness, Color color, Point offset) {
+    const int half = std::max(thickness, 1) / 2;
+    for (int line = -half; line <= half; ++line) {
+        const Point shift{offset.x * line, offset.y * line};
+        canvas.line(from + shift, to + shift, color);
+    }
+    if (half >= 1) {
+        canvas.circle(from, half, color);
+        canvas.circle(to, half, color);
     }
 }

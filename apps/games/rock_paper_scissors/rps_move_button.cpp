@@ -34,6 +34,8 @@ void RpsMoveButton::draw_large(Canvas& canvas) const {
 void RpsMoveButton::draw_compact(Canvas& canvas) const {
     RpsArt::icon(canvas, move, {box.left() + 18, box.center().y}, std::clamp(box.height() - 14, 18, 24), fill());
     const Rect room = box.inset(34, 2, 4, 0);
+    if (room.width() <= 4)
+        return;
     UI::text_fit(canvas, room.origin(), Rps::label(move), room.width(), Theme::TEXT, Gfx::SMALL);
     canvas.text(room.origin().moved(0, 14), Rps::as_char(move), RpsArt::color_of(move), Gfx::BOLD);
 }
@@ -41,8 +43,14 @@ void RpsMoveButton::draw_compact(Canvas& canvas) const {
 void RpsMoveButton::draw_tiny(Canvas& canvas) const {
     const bool narrow = box.width() < 72;
     const int icon_x = narrow ? 11 : 13;
-    RpsArt::icon(canvas, move, {box.left() + icon_x, box.center().y}, narrow ? 14 : box.height() - 14, fill());
+    RpsArt::icon(canvas, move, {box.left() + icon_x, box.center().y}, narrow ? 14 : std::max(box.height() - 14, 12),
+                 fill());
     const Rect room = box.inset(icon_x + 9, 2, 3, 0);
+    // Too little room for even a cut name: the letter alone, over the icon.
+    if (room.width() < 18) {
+        canvas.text_center(box, Rps::as_char(move), RpsArt::color_of(move), Gfx::BOLD);
+        return;
+    }
     UI::text_fit(canvas, room.origin(), Rps::label(move), room.width(), Theme::TEXT, Gfx::SMALL);
     canvas.text(room.origin().moved(0, 13), Rps::as_char(move), RpsArt::color_of(move), Gfx::SMALL);
 }

@@ -10,7 +10,16 @@ struct Spelling {
 };
 
 constexpr Spelling MOVES[] = {{"R", "Rock"}, {"P", "Paper"}, {"S", "Scissors"}};
+constexpr Spelling NO_MOVE = {"?", "Unknown"};
 constexpr Spelling OUTCOMES[] = {{"WIN", "You win"}, {"LOSS", "You lose"}, {"DRAW", "Draw"}};
+
+const Spelling& spelling_of(RpsMove move) {
+    return Rps::is_valid(move) ? MOVES[ordinal(move)] : NO_MOVE;
+}
+
+const Spelling& spelling_of(RpsOutcome outcome) {
+    return OUTCOMES[ordinal(Rps::or_draw(outcome))];
+}
 constexpr Spelling REASONS[] = {
     {"invalid_move", "That move is not Rock, Paper, or Scissors."},
     {"out_of_turn", "One move per round: wait for the next round."},
@@ -29,11 +38,11 @@ std::optional<RpsMove> Rps::parse_move(std::string_view text) {
 }
 
 std::string_view Rps::as_char(RpsMove move) {
-    return MOVES[ordinal(move)].in_json;
+    return spelling_of(move).in_json;
 }
 
 std::string_view Rps::as_str(RpsOutcome outcome) {
-    return OUTCOMES[ordinal(outcome)].in_json;
+    return spelling_of(outcome).in_json;
 }
 
 std::string_view Rps::as_str(RpsReject reason) {
@@ -41,11 +50,11 @@ std::string_view Rps::as_str(RpsReject reason) {
 }
 
 std::string_view Rps::label(RpsMove move) {
-    return MOVES[ordinal(move)].for_player;
+    return spelling_of(move).for_player;
 }
 
 std::string_view Rps::word(RpsOutcome outcome) {
-    return OUTCOMES[ordinal(outcome)].for_player;
+    return spelling_of(outcome).for_player;
 }
 
 std::string_view Rps::rejection_text(RpsReject reason) {

@@ -23,23 +23,31 @@ constexpr bool is_valid(RpsMove move) {
     return ordinal(move) >= 0 && ordinal(move) < MOVE_COUNT;
 }
 
+// Any value that is neither a win nor a loss is spelled, and painted, as a draw.
+constexpr RpsOutcome or_draw(RpsOutcome outcome) {
+    return outcome == RpsOutcome::WIN || outcome == RpsOutcome::LOSS ? outcome : RpsOutcome::DRAW;
+}
+
+// Pair by pair, so that a value that is no move never beats anything and is never beaten.
 constexpr bool beats(RpsMove move, RpsMove other) {
-    return floor_mod(ordinal(move) - ordinal(other), MOVE_COUNT) == 1;
+    using enum RpsMove;
+    return (move == ROCK && other == SCISSORS) || (move == SCISSORS && other == PAPER) ||
+           (move == PAPER && other == ROCK);
 }
 
 constexpr RpsOutcome outcome_for_moves(RpsMove player, RpsMove opponent) {
-    return player == opponent ? RpsOutcome::DRAW : beats(player, opponent) ? RpsOutcome::WIN : RpsOutcome::LOSS;
+    return beats(player, opponent) ? RpsOutcome::WIN : beats(opponent, player) ? RpsOutcome::LOSS : RpsOutcome::DRAW;
 }
 
 // The move whose letter the text is, in either case.
 std::optional<RpsMove> parse_move(std::string_view text);
 
-// The spellings in the events' JSON text.
+// The spellings in the events' JSON text. A value that is no move is "?", and one that is no outcome a draw.
 std::string_view as_char(RpsMove move);
 std::string_view as_str(RpsOutcome outcome);
 std::string_view as_str(RpsReject reason);
 
-// The words for the player.
+// The words for the player: "Unknown" for a value that is no move, and a draw for one that is no outcome.
 std::string_view label(RpsMove move);
 std::string_view word(RpsOutcome outcome);
 std::string_view rejection_text(RpsReject reason);

@@ -6,7 +6,7 @@
 #include "lib/base/numbers.h"
 
 TicTacToeGame::TicTacToeGame(int rounds) : rounds_(rounds) {
-    if (rounds < MIN_ROUNDS || rounds > MAX_ROUNDS)
+    if (!valid_rounds(rounds))
         throw ArgumentError("rounds_out_of_range: {} is not in {}..{}", rounds, MIN_ROUNDS, MAX_ROUNDS);
 }
 
@@ -44,5 +44,12 @@ std::optional<TicTacToeRefusal> TicTacToeGame::next_round() {
     if (!round_.over())
         return TicTacToeRefusal::ROUND_IN_PROGRESS;
     round_ = TicTacToeRound(completed_rounds() % 2 == 0 ? TicTacToeRound::Mark::X : TicTacToeRound::Mark::O);
+    return std::nullopt;
+}
+
+std::optional<TicTacToeRefusal> TicTacToeGame::reset_with_rounds(int rounds) {
+    if (!valid_rounds(rounds))
+        return TicTacToeRefusal::ROUNDS_OUT_OF_RANGE;
+    *this = TicTacToeGame(rounds);
     return std::nullopt;
 }

@@ -39,8 +39,8 @@ void TicTacToePainter::draw_cell(int cell) const {
     if (winning)
         canvas_.rrect_line(box, radius, Gfx::alpha(win_color(), 220));
 
-    if (round_.cell(cell) != TicTacToeRound::Mark::EMPTY)
-        TicTacToeArt::mark(canvas_, round_.cell(cell), box.center(), mark_look(cell, fill));
+    if (const auto mark = round_.cell(cell); mark != TicTacToeRound::Mark::EMPTY)
+        TicTacToeArt::mark(canvas_, *mark, box.center(), mark_look(cell, fill));
     else if (previewed)
         TicTacToeArt::mark(canvas_, round_.turn(), box.center(), {mark_look(cell, fill).half, GHOST_ALPHA, fill});
     if (cell == play_.cursor() && !round_.over() && box.width() >= MIN_CELL_FOR_CURSOR)

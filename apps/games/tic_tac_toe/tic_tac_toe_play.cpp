@@ -15,6 +15,7 @@ constexpr std::string_view MESSAGES[] = {
     "This round is over. Start the Next Round.",
     "Finish this round before starting the next.",
     "This match is over. Start a New Match.",
+    "",
 };
 
 // By status.

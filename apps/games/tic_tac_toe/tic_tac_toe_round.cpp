@@ -2,6 +2,40 @@
 
 #include <algorithm>
 
+#include "lib/base/numbers.h"
+
+namespace {
+
+// By status.
+constexpr std::string_view STATUS_NAMES[] = {"in_progress", "x_wins", "o_wins", "draw"};
+
+} // namespace
+
+std::string_view TicTacToeRound::name_of(Status status) {
+    return STATUS_NAMES[std::min(ordinal(status), count_of(STATUS_NAMES) - 1)];
+}
+
+std::optional<TicTacToeRound::Mark> TicTacToeRound::cell(int square) const {
+    if (square < 0 || square >= BOARD_LEN)
+        return std::nullopt;
+    return board_[square];
+}
+
+std::vector<int> TicTacToeRound::legal_squares() const {
+    std::vector<int> squares;
+    for (int square = 0; square < BOARD_LEN; ++square)
+        if (legal(square))
+            squares.push_back(square);
+    return squares;
+}
+
+int TicTacToeRound::legal_mask() const {
+    int mask = 0;
+    for (const int square : legal_squares())
+        mask |= 1 << square;
+    return mask;
+}
+
 int TicTacToeRound::count_in(const Line& line, Mark mark) const {
     return static_cast<int>(std::ranges::count_if(line, [&](int square) { return cell(square) == mark; }));
 }

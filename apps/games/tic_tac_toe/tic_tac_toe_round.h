@@ -2,9 +2,11 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 // Why the rules turned a move or a request down.
-enum class TicTacToeRefusal { OUT_OF_RANGE, OCCUPIED, ROUND_OVER, ROUND_IN_PROGRESS, MATCH_OVER };
+enum class TicTacToeRefusal { OUT_OF_RANGE, OCCUPIED, ROUND_OVER, ROUND_IN_PROGRESS, MATCH_OVER, ROUNDS_OUT_OF_RANGE };
 
 // One round of tic-tac-toe. The squares count row by row from the top left.
 class TicTacToeRound {
@@ -19,16 +21,27 @@ public:
 
     explicit TicTacToeRound(Mark first_mover = Mark::X) : turn_(first_mover) {}
 
-    Mark cell(int square) const { return board_[square]; }
+    // None for a square off the board.
+    std::optional<Mark> cell(int square) const;
     // Once the round is over, whoever moved last.
     Mark turn() const { return turn_; }
     Status status() const { return status_; }
+    // "in_progress", "x_wins", "o_wins" or "draw".
+    static std::string_view name_of(Status status);
+    std::string_view status_name() const { return name_of(status_); }
     bool over() const { return status_ != Status::IN_PROGRESS; }
+    // The marks placed so far.
+    int ply() const { return ply_; }
     const std::optional<Line>& winning_line() const { return winning_line_; }
     bool legal(int square) const { return !refusal_for(square); }
+    // In ascending order, and as a mask with bit i for square i.
+    std::vector<int> legal_squares() const;
+    int legal_mask() const;
     int count_in(const Line& line, Mark mark) const;
 
     std::optional<TicTacToeRefusal> place(int square);
+    // An empty board with X to move.
+    void reset() { *this = TicTacToeRound(); }
 
 private:
     std::optional<TicTacToeRefusal> refusal_for(int square) const;

@@ -102,6 +102,24 @@ TEST_F(CheckersWindow, TheComputerAnswersFromItsTaskEvenIfThatIsKilled) {
     EXPECT_EQ(desktop.draws_in(30, *checkers), CheckersAnimation::HOP_TICKS);
 }
 
+TEST_F(CheckersWindow, AMinimizedWindowStillGetsTheComputersTurn) {
+    click({21, 17});
+    desktop.wm().minimize(checkers->window());
+    ASSERT_TRUE(desktop.advance_until([&] { return !search_task(); }));
+    EXPECT_FALSE(game.computer_turn());
+    EXPECT_EQ(game.state().move_count(), 2u);
+}
+
+TEST(CheckersComputer, WithoutASchedulerAnswersInsideTheCall) {
+    CheckersState state;
+    state.apply_hop(21, 17);
+    std::optional<CheckersMoves> handed;
+    CheckersComputer computer;
+    computer.start_computer_turn(state, [&](const CheckersMoves& hops) { handed = hops; });
+    EXPECT_EQ(handed, CheckersSearch(CheckersAI::EASY).select_full_ai_turn(state));
+    EXPECT_FALSE(computer.searching());
+}
+
 TEST_F(CheckersWindow, ANewGameOrClosingStopsTheSearch) {
     click({21, 17});
     desktop.press("n");

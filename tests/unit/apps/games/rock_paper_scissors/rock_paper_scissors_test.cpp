@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "apps/games/rock_paper_scissors/rock_paper_scissors.h"
+#include "apps/games/rock_paper_scissors/rps_art.h"
 #include "apps/games/rock_paper_scissors/rps_contract.h"
 #include "apps/games/rock_paper_scissors/rps_history.h"
+#include "apps/games/rock_paper_scissors/rps_move_button.h"
 #include "lib/base/dice.h"
 #include "tests/support/games/game_desktop.h"
 
@@ -23,6 +25,52 @@ Lines lines_of(const RpsEventJournal& journal) {
     for (const RpsJournalEntry& entry : journal.entries())
         lines.push_back(entry.journal_line());
     return lines;
+}
+
+TEST(RpsRules, OnlyTheThreeMovesBeatAnything) {
+    const RpsMove values[] = {RpsMove{-1}, ROCK, PAPER, SCISSORS, RpsMove{3}};
+    const std::pair<RpsMove, RpsMove> winning[] = {{ROCK, SCISSORS}, {SCISSORS, PAPER}, {PAPER, ROCK}};
+    for (const RpsMove move : values) {
+        for (const RpsMove other : values) {
+            const bool wins = std::ranges::count(winning, std::pair{move, other}) > 0;
+            const bool loses = std::ranges::count(winning, std::pair{other, move}) > 0;
+            EXPECT_EQ(Rps::beats(move, other), wins) << ordinal(move) << " " << ordinal(other);
+            EXPECT_EQ(Rps::outcome_for_moves(move, other), wins    ? RpsOutcome::WIN
+                                                           : loses ? RpsOutcome::LOSS
+                                                                   : RpsOutcome::DRAW);
+        }
+    }
+}
+
+TEST(RpsRules, SpellAndPaintWhatIsNoMoveOrOutcome) {
+    EXPECT_EQ(Rps::as_char(RpsMove{7}), "?");
+    EXPECT_EQ(Rps::label(RpsMove{-1}), "Unknown");
+    EXPECT_EQ(Rps::as_str(RpsOutcome{5}), "DRAW");
+    EXPECT_EQ(Rps::word(RpsOutcome{9}), "Draw");
+    EXPECT_EQ(RpsArt::color_of(RpsOutcome{-1}), RpsArt::color_of(RpsOutcome::DRAW));
+
+    Canvas scissors(40, 40, Theme::PANEL), unknown = scissors;
+    RpsArt::icon(scissors, SCISSORS, {20, 20}, 30, Theme::PANEL);
+    RpsArt::icon(unknown, RpsMove{-1}, {20, 20}, 30, Theme::PANEL);
+    EXPECT_EQ(first_difference(unknown, scissors), "");
+}
+
+TEST(RpsArt, StrokesAreOddNumbersOfLinesWithRoundEnds) {
+    for (const auto& [thickness, rows] : {std::pair{0, 1}, {1, 1}, {2, 3}, {3, 3}, {4, 5}}) {
+        Canvas canvas(30, 20, Gfx::BLACK);
+        RpsArt::stroke(canvas, {5, 10}, {25, 10}, thickness, Gfx::WHITE, {0, 1});
+        EXPECT_EQ(count_pixels(canvas, Rect::at(15, 0, 1, 20), Gfx::WHITE), rows) << thickness;
+        EXPECT_EQ(canvas.get(4, 9) != Gfx::BLACK, rows > 1) << thickness;
+    }
+}
+
+TEST(RpsArt, ANarrowButtonLeavesOutTheNameRatherThanCutIt) {
+    for (const auto& [width, name_shown] : {std::pair{41, true}, {40, false}}) {
+        Canvas canvas(width, 30, Theme::WINDOW);
+        RpsMoveButton{ROCK, canvas.bounds(), false, false}.draw(canvas);
+        const Rect beside_letter = Rect::between(width / 2 + 6, 2, width - 3, 14);
+        EXPECT_EQ(count_pixels(canvas, beside_letter, Theme::PANEL) < beside_letter.area(), name_shown) << width;
+    }
 }
 
 TEST(RpsEngine, HashesThePublishedVectorsAndTheContract) {

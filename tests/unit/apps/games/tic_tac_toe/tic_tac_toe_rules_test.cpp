@@ -35,9 +35,26 @@ TEST(TicTacToeRound, SaysWhyItRefusesAndReportsTheFirstLine) {
     EXPECT_EQ(round.place(-1), OUT_OF_RANGE);
     EXPECT_EQ(round.place(9), OUT_OF_RANGE);
     EXPECT_EQ(round.place(4), OCCUPIED);
+    for (const int off_the_board : {-1, 9}) {
+        EXPECT_EQ(round.cell(off_the_board), std::nullopt);
+        EXPECT_FALSE(round.legal(off_the_board));
+    }
+    EXPECT_EQ(round.legal_squares(), std::vector{0});
+    EXPECT_EQ(round.legal_mask(), 1);
     play(round, "0");
     EXPECT_EQ(round.winning_line(), (TicTacToeRound::Line{0, 1, 2}));
+    EXPECT_EQ(std::tuple(round.ply(), round.turn(), round.status_name()), std::tuple(9, Mark::X, "x_wins"));
     EXPECT_EQ(round.place(12), ROUND_OVER);
+    EXPECT_EQ(round.legal_mask(), 0);
+
+    round.reset();
+    EXPECT_EQ(std::tuple(round.ply(), round.turn(), round.status_name()), std::tuple(0, Mark::X, "in_progress"));
+    EXPECT_EQ(round.legal_mask(), 511);
+    EXPECT_EQ(round.legal_squares(), (std::vector{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(round.winning_line(), std::nullopt);
+    play(round, "012435768");
+    EXPECT_EQ(round.status_name(), "draw");
+    EXPECT_TRUE(round.legal_squares().empty());
 }
 
 TEST(TicTacToeGame, EndsWhenTheLeaderCannotBeCaught) {
@@ -60,6 +77,28 @@ TEST(TicTacToeGame, EndsWhenTheLeaderCannotBeCaught) {
         EXPECT_EQ(game.next_round(), MATCH_OVER);
     }
     EXPECT_THROW(TicTacToeGame(11), ArgumentError);
+}
+
+TEST(TicTacToeGame, StartsAfreshWithAsManyRoundsOrAValidNumber) {
+    TicTacToeGame game;
+    play(game, "03142");
+    game.next_round();
+    play(game, "031485");
+    EXPECT_EQ(game.status_name(), "x_wins");
+    for (const int rounds : {0, 11}) {
+        EXPECT_FALSE(TicTacToeGame::valid_rounds(rounds));
+        EXPECT_EQ(game.reset_with_rounds(rounds), ROUNDS_OUT_OF_RANGE);
+        EXPECT_EQ(std::tuple(game.rounds(), game.completed_rounds()), std::tuple(3, 2));
+    }
+    game.reset();
+    EXPECT_EQ(std::tuple(game.rounds(), game.completed_rounds(), game.status_name()), std::tuple(3, 0, "in_progress"));
+    EXPECT_EQ(game.win_target(), 2);
+
+    play(game, "0");
+    EXPECT_EQ(game.reset_with_rounds(10), std::nullopt);
+    EXPECT_EQ(std::tuple(game.rounds(), game.round().ply(), game.win_target()), std::tuple(10, 0, 6));
+    EXPECT_EQ(game.reset_with_rounds(1), std::nullopt);
+    EXPECT_EQ(game.win_target(), 1);
 }
 
 TEST(TicTacToeCpu, WinsThenBlocksThenTakesTheBestSquare) {

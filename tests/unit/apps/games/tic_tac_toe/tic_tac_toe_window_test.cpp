@@ -20,6 +20,23 @@ TEST(TicTacToeLayout, FollowsTheWindow) {
     EXPECT_EQ(smallest.buttons.rect(1), Rect::at(104, 88, 86, 24));
 }
 
+// A stroke's lines step across and down in turn: lines offset along both at once would leave gaps between them.
+TEST(TicTacToeArt, AnXHasSolidArms) {
+    for (const int half : {8, 12, 30}) {
+        Canvas canvas(80, 80, Gfx::BLACK);
+        const Point center{40, 40};
+        TicTacToeArt::mark(canvas, TicTacToeRound::Mark::X, center, {half, 255, Gfx::BLACK});
+        for (int along = 4 - half; along <= half - 4; ++along) {
+            for (const Point arm : {Point{along, along}, Point{along, -along}}) {
+                const Point on_arm = center + arm;
+                for (const Point beside : {Point{}, Point{1, 0}, Point{0, 1}})
+                    EXPECT_EQ(canvas.get(on_arm.x + beside.x, on_arm.y + beside.y), MARK_X_COLOR)
+                        << half << " at " << along;
+            }
+        }
+    }
+}
+
 TEST(TicTacToeWindow, TellsTwoPlayersWhereTheMatchStands) {
     GameDesktop desktop;
     const auto window = desktop.start<TicTacToe>("2");
