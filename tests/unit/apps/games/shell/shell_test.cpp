@@ -187,6 +187,16 @@ TEST_F(Launcher, MovesTheFocusWithoutWrappingAndLaunches) {
     EXPECT_EQ(desktop.draws_in(5, *launcher), 0);
 }
 
+// Until a card begins to fade in, its cover hides it and four pixels around it: no more, so the top of the focus ring
+// round the lifted first card already shows.
+TEST_F(Launcher, CoversACardAndFourPixelsRoundItUntilItFadesIn) {
+    const Canvas& canvas = launcher->window()->canvas();
+    const Rect covered = launcher->layout().cards().rect(0).inset(-4);
+    EXPECT_EQ(count_pixels(canvas, covered, Theme::WINDOW), covered.width() * covered.height());
+    const Rect above = Rect::at(covered.left(), covered.top() - 1, covered.width(), 1);
+    EXPECT_LT(count_pixels(canvas, above, Theme::WINDOW), above.width());
+}
+
 TEST_F(Launcher, ScrollsItsListAndHitsOnlyTheRowsOnShow) {
     desktop.resize({300, 200});
     desktop.wheel({100, 100}, 1);
