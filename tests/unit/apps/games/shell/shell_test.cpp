@@ -147,8 +147,8 @@ class Launcher : public testing::Test {
 protected:
     static std::vector<Apps::Entry> games() {
         std::vector<Apps::Entry> entries;
-        for (const auto& game : BrisoletCatalog::GAMES)
-            entries.push_back(Apps::entry<WhiteGame>(game.name, Apps::Place::LAUNCHER));
+        for (const std::string_view name : BrisoletGames::GAME_NAMES)
+            entries.push_back(Apps::entry<WhiteGame>(name));
         return entries;
     }
 
@@ -160,7 +160,7 @@ protected:
         return launched;
     }
 
-    GameDesktop desktop{{.apps = games()}};
+    GameDesktop desktop{{.apps = games(), .grouped_in_launcher = BrisoletGames::GAME_NAMES}};
     std::shared_ptr<DrawCounted<BrisoletGames>> launcher = desktop.open<DrawCounted<BrisoletGames>>();
     const BrisoletInfoPanel& panel = launcher->info();
 };
