@@ -98,7 +98,7 @@ int main() {
                           [&](Wallpapers::Picture picture) { wm->set_wallpaper(std::move(picture)); });
     wallpapers.keep_default(wm->wallpaper());
 
-    Apps::set_table(built_in_apps());
+    Apps::set_table(built_in_apps(), launcher_games());
     Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers, .net = &net});
     Bindings::install();
     RaceBoard::bind();

@@ -14,14 +14,8 @@ namespace {
 
 constexpr int PANEL_RADIUS = 10, BAR_RADIUS = 3;
 constexpr int BAR_LABEL_W = 190, SHORTEST_TRACK = 40, SHORTEST_BAR = 2;
-constexpr int RESULT_INSET = 14, RESULT_CLIP = 8;
 constexpr std::string_view SOURCE_HEADING =
     "{}: the interpreter runs this text; the same steps are compiled into the kernel";
-
-// The result strip's texts end where its clip does: cut with an ellipsis there, not through a letter.
-int text_room(Rect area) {
-    return area.width() + RESULT_INSET - RESULT_CLIP;
-}
 
 } // namespace
 
@@ -134,8 +128,9 @@ void RacePainter::draw_result() {
     if (heat_.interpreted().failed())
         return;
 
-    const auto clip = canvas_.clipped(strip.inset(0, 0, RESULT_CLIP, 0));
-    const Rect area = strip.inset(RESULT_INSET, 10);
+    // The strip's texts stop where its clip does, 8 pixels inside the panel.
+    const auto clip = canvas_.clipped(strip.inset(0, 0, 8, 0));
+    const Rect area = strip.inset(14, 10);
     if (const auto& slow = heat_.interpreted().last(); !slow)
         draw_first_round(area);
     else if (const auto fast = heat_.compiled().time_of(slow->round))
@@ -148,16 +143,16 @@ void RacePainter::draw_first_round(Rect area) {
                                    slow.units(), heat_.scene().unit_name, RaceText::duration(slow.spent()));
     if (const auto fast = heat_.compiled().time_of(0))
         line += fmt::format(" Compiled, all {} took {}.", slow.units(), RaceText::duration(*fast));
-    UI::text_fit(canvas_, area.origin(), line, text_room(area), Theme::TEXT, Gfx::BOLD);
-    UI::text_fit(canvas_, area.origin().moved(0, 28), "The comparison comes when the interpreter has finished it.",
-                 text_room(area), Theme::DIM, Gfx::SMALL);
+    canvas_.text(area.origin(), line, Theme::TEXT, Gfx::BOLD);
+    canvas_.text(area.origin().moved(0, 28), "The comparison comes when the interpreter has finished it.", Theme::DIM,
+                 Gfx::SMALL);
 }
 
 void RacePainter::draw_comparison(Rect area, const RaceLane::Result& slow, int64_t fast) {
     const std::string headline =
         fmt::format("{} {}: the compiled code was {} faster", Text::capitalize(heat_.scene().round_name),
                     slow.round + 1, RaceText::times_faster(slow.micros, fast));
-    UI::text_fit(canvas_, area.origin(), headline, text_room(area), Theme::TEXT, Gfx::BOLD);
+    canvas_.text(area.origin(), headline, Theme::TEXT, Gfx::BOLD);
 
     const int track = area.width() - BAR_LABEL_W;
     if (track < SHORTEST_TRACK)

@@ -113,12 +113,11 @@ void SettingsPainter::draw_footer() const {
     const Rect footer = layout_.footer();
     canvas_.fill(footer, Theme::PANEL);
     canvas_.fill(footer.top_strip(1), Theme::BORDER);
-    // In a narrow window the two lines stop short of the button.
-    const int room = layout_.rect({ABOUT}).left() - MARGIN / 2 - MARGIN;
-    UI::text_fit(canvas_, {MARGIN, footer.top() + 14}, fmt::format("Kept in the file “{}”.", Preferences::FILE), room,
-                 Theme::DIM, Gfx::SMALL);
-    UI::text_fit(canvas_, {MARGIN, footer.top() + 32}, "Keys: 1–5 wallpaper, A accent, T format, S seconds, – + zone",
-                 room, Theme::FAINT, Gfx::SMALL);
+    // In a narrow window the button, drawn last, covers the ends of the two lines.
+    canvas_.text(MARGIN, footer.top() + 14, fmt::format("Kept in the file “{}”.", Preferences::FILE), Theme::DIM,
+                 Gfx::SMALL);
+    canvas_.text(MARGIN, footer.top() + 32, "Keys: 1–5 wallpaper, A accent, T format, S seconds, – + zone",
+                 Theme::FAINT, Gfx::SMALL);
     draw_button({ABOUT}, "About Velmar");
 }
 

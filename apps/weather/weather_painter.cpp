@@ -88,7 +88,8 @@ void draw(Canvas& canvas, const WeatherLayout& layout, const Scene& scene) {
     } else {
         draw_sky(canvas, layout.sky, WeatherIcon{}.sky());
         const std::string message = scene.station.message(scene.network);
-        canvas.text_center(layout.sky, UI::ellipsis(message, layout.sky.width(), Gfx::BOLD), Gfx::WHITE, Gfx::BOLD);
+        // Centred whatever its width: a longer message reaches past the sky on both sides.
+        canvas.text_center(layout.sky, message, Gfx::WHITE, Gfx::BOLD);
     }
     UI::text_fit(canvas, layout.footer.origin(), footer(scene.network), layout.footer.width(), Theme::FAINT,
                  Gfx::SMALL);

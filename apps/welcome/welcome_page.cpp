@@ -8,7 +8,7 @@ using enum WelcomePage::Button;
 namespace {
 
 constexpr int MARGIN = 24, LINE_H = 21, HINT_H = 22;
-constexpr int BUTTON_H = 34, BUTTON_GAP = 12, LABEL_PAD = 8;
+constexpr int BUTTON_H = 34, BUTTON_GAP = 12;
 constexpr int BUTTON_TWELFTHS[WelcomePage::BUTTON_COUNT] = {4, 3, 5};
 constexpr GemBanner BANNER{.height = 108, .gem_center = {MARGIN + 40, 52}, .gem_size = 36};
 
@@ -53,16 +53,10 @@ int WelcomePage::text_width() const {
 
 void WelcomePage::draw_banner(Canvas& canvas) const {
     constexpr int LEFT = MARGIN + 100;
-    // In a low window the buttons come up into the banner, which then stops above them.
-    const int bottom = std::min(BANNER.height, rect(TOUR).top() - 8);
-    const auto banner_clip = canvas.clipped(Rect::between(0, 0, client_.width, bottom));
     BANNER.draw(canvas);
-    const auto clip = canvas.clipped(Rect::between(LEFT, 0, client_.width - 8, bottom));
-    // A line that the shortened banner would cut through is left out.
-    if (26 + Canvas::font_h(Gfx::TITLE) <= bottom)
-        canvas.text(LEFT, 26, "Welcome to Velmar", Theme::TEXT, Gfx::TITLE);
-    if (62 + Canvas::font_h(Gfx::SMALL) <= bottom)
-        canvas.text(LEFT, 62, SUBTITLE, Theme::DIM, Gfx::SMALL);
+    const auto clip = canvas.clipped(Rect::between(LEFT, 0, client_.width - 8, BANNER.height));
+    canvas.text(LEFT, 26, "Welcome to Velmar", Theme::TEXT, Gfx::TITLE);
+    canvas.text(LEFT, 62, SUBTITLE, Theme::DIM, Gfx::SMALL);
 }
 
 void WelcomePage::draw_paragraphs(Canvas& canvas) const {
@@ -82,8 +76,8 @@ int WelcomePage::draw_paragraph(Canvas& canvas, int top, std::string_view text, 
 void WelcomePage::draw_button(Canvas& canvas, Button button, std::string_view label, const Look& look) const {
     const Rect box = rect(button);
     const auto clip = canvas.clipped(box.inset(-3));
-    canvas.button(box, UI::ellipsis(label, box.width() - 2 * LABEL_PAD),
-                  {.hot = look.hot == button, .primary = button == TOUR});
+    // A label wider than its button is cut a little outside it.
+    canvas.button(box, label, {.hot = look.hot == button, .primary = button == TOUR});
     if (look.chosen == button)
         UI::focus_ring(canvas, box);
 }

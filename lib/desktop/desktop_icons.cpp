@@ -1,15 +1,12 @@
 #include "lib/desktop/desktop_icons.h"
 
 #include "lib/input/key_event.h"
-#include "lib/ui/ui.h"
 
 namespace {
 
 constexpr Point GRID_CORNER{18, 12};
 constexpr Size TILE{96, 88}, PITCH{104, 92}, PAGER{104, 22};
 constexpr int ICON = 56, LABEL_TOP = 66, LABEL_H = 18;
-// A label may be a little wider than its tile, but never meets its neighbour's.
-constexpr int LABEL_OVERHANG = 2;
 constexpr int PAGER_BUTTON_W = 30, PAGER_GAP = 4, PAGER_RADIUS = 9;
 
 int rows_in(Rect work_area) {
@@ -97,15 +94,14 @@ void DesktopIcons::draw(Canvas& back) const {
 }
 
 void DesktopIcons::draw_icon(Canvas& back, int index) const {
-    const Rect area = tile(index);
-    const Rect reach = area.inset(-LABEL_OVERHANG, 0);
-    const auto clip = back.clipped(reach);
-    if (back.clip_rect().empty())
+    const Rect area = tile(index), clip = back.clip_rect();
+    // Only the rows decide, because a long label reaches past its tile on both sides.
+    if (area.bottom() <= clip.top() || area.top() >= clip.bottom())
         return;
     const Shortcut& shortcut = shortcuts_[index];
     if (index == hot_)
         back.rrect(area, 10, 0x30FFFFFF);
     shortcut.icon.draw(back, area.origin().moved((TILE.width - ICON) / 2, 6), ICON);
-    const Rect label = reach.top_strip(LABEL_H).moved(0, LABEL_TOP);
-    back.text_center(label, UI::ellipsis(shortcut.name, label.width(), Gfx::SMALL), Gfx::WHITE, Gfx::SMALL);
+    // The label is not shortened: a long one reaches past the tile equally on both sides.
+    back.text_center(area.top_strip(LABEL_H).moved(0, LABEL_TOP), shortcut.name, Gfx::WHITE, Gfx::SMALL);
 }

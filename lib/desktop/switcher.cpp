@@ -1,7 +1,5 @@
 #include "lib/desktop/switcher.h"
 
-#include "lib/ui/ui.h"
-
 namespace {
 
 constexpr int MOST = 11, PANEL_H = 116, ICON = 48;
@@ -71,7 +69,8 @@ void Switcher::draw_tile(Canvas& back, int index) const {
     if (index == chosen_)
         back.rrect(tile.inset(2, 0), 10, 0x38FFFFFF);
     window.shown_icon().draw(back, tile.origin().moved((TILE.width - ICON) / 2, 10), ICON);
-    const Rect label = tile.inset(6, 0).top_strip(18).moved(0, 66);
-    const std::string title = UI::ellipsis(window.shown_title(), label.width(), Gfx::SMALL);
-    back.text_center(label, title, index == chosen_ ? Theme::TEXT : Theme::DIM, Gfx::SMALL);
+    // A long title is cut off at both ends.
+    const auto clip = back.clipped(tile.inset(6, 0));
+    back.text_center(tile.top_strip(18).moved(0, 66), window.shown_title(), index == chosen_ ? Theme::TEXT : Theme::DIM,
+                     Gfx::SMALL);
 }

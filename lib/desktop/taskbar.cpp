@@ -1,7 +1,6 @@
 #include "lib/desktop/taskbar.h"
 
 #include "lib/platform/clock.h"
-#include "lib/ui/ui.h"
 
 namespace {
 
@@ -130,9 +129,9 @@ void Taskbar::draw_window_button(Canvas& back, const Window& window, Rect column
     back.rrect(column.inset(0, BUTTON_INSET), BUTTON_RADIUS, active ? BUTTON_LIT : BUTTON_PLAIN);
     window.shown_icon().draw(back, column.origin().moved(8, ICON_TOP), ICON);
     if (column.width() >= TITLED_FROM) {
-        const Rect box = column.inset(40, 16, 8, 0);
-        UI::text_fit(back, box.origin(), window.shown_title(), box.width(),
-                     window.minimized() ? Theme::DIM : Theme::TEXT);
+        const Rect box = column.inset(40, 0, 8, 0);
+        const auto clip = back.clipped(box);
+        back.text(box.origin().moved(0, 16), window.shown_title(), window.minimized() ? Theme::DIM : Theme::TEXT);
     }
     if (active)
         back.fill(column.center().x - 10, column.top() + 40, 20, 2, Theme::accent());

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "lib/gfx/drop_shadow.h"
-#include "lib/ui/ui.h"
 
 struct WindowPainter::Look {
     Color title_bar, title, outline;
@@ -50,7 +49,8 @@ void WindowPainter::draw_title_bar() const {
 
     const Rect box = bar.inset(TITLE_MARGIN, 0);
     const auto title_clip = back_.clipped(box);
-    back_.text_center(box, UI::ellipsis(window_.shown_title(), box.width(), Gfx::BOLD), look_.title, Gfx::BOLD);
+    // A title wider than the box is centred all the same, and cut at both ends.
+    back_.text_center(box, window_.shown_title(), look_.title, Gfx::BOLD);
 }
 
 void WindowPainter::draw_grip() const {

@@ -5,15 +5,25 @@
 namespace {
 
 std::vector<Apps::Entry> entries;
+std::span<const std::string_view> grouped;
 
 } // namespace
 
-void Apps::set_table(std::vector<Entry> table) {
+void Apps::set_table(std::vector<Entry> table, std::span<const std::string_view> grouped_in_launcher) {
     entries = std::move(table);
+    grouped = grouped_in_launcher;
 }
 
 std::span<const Apps::Entry> Apps::table() {
     return entries;
+}
+
+std::span<const std::string_view> Apps::grouped_in_launcher() {
+    return grouped;
+}
+
+bool Apps::is_grouped_in_launcher(std::string_view name) {
+    return std::ranges::find(grouped, name) != grouped.end();
 }
 
 std::vector<std::string> Apps::names() {

@@ -46,7 +46,7 @@ template <typename Wanted>
 std::vector<std::string> names_where(Wanted wanted) {
     std::vector<std::string> names;
     for (const Apps::Entry& entry : Apps::table())
-        if (wanted(entry.place))
+        if (wanted(entry))
             names.emplace_back(entry.name);
     names.insert(names.end(), directory.installed_names.begin(), directory.installed_names.end());
     return names;
@@ -126,15 +126,17 @@ void Velmar::set_installed_apps(std::vector<std::string> names, AppMaker make, S
 }
 
 std::vector<std::string> Velmar::all_app_names() {
-    return names_where([](Apps::Place) { return true; });
+    return names_where([](const Apps::Entry&) { return true; });
 }
 
 std::vector<std::string> Velmar::app_names() {
-    return names_where([](Apps::Place place) { return place != Apps::Place::LAUNCHER; });
+    return names_where([](const Apps::Entry& entry) { return !Apps::is_grouped_in_launcher(entry.name); });
 }
 
 std::vector<std::string> Velmar::desktop_names() {
-    return names_where([](Apps::Place place) { return place == Apps::Place::EVERYWHERE; });
+    return names_where([](const Apps::Entry& entry) {
+        return entry.place == Apps::Place::EVERYWHERE && !Apps::is_grouped_in_launcher(entry.name);
+    });
 }
 
 std::shared_ptr<App> Velmar::sample(const std::string& name) {

@@ -30,7 +30,6 @@
 
 std::vector<Apps::Entry> built_in_apps() {
     using namespace Apps;
-    using enum Place;
     // clang-format off
     return {
         // Programming
@@ -50,15 +49,15 @@ std::vector<Apps::Entry> built_in_apps() {
 
         // Games
         entry<GemMiner>("Gem Miner"),
-        entry<Chess>("Chess", LAUNCHER),
-        entry<Checkers>("Checkers", LAUNCHER),
-        entry<ColorCube>("Color Cube", LAUNCHER),
-        entry<Theseus>("Theseus", LAUNCHER),
-        entry<RockPaperScissors>("Rock Paper Scissors", LAUNCHER),
+        entry<Chess>("Chess"),
+        entry<Checkers>("Checkers"),
+        entry<ColorCube>("Color Cube"),
+        entry<Theseus>("Theseus"),
+        entry<RockPaperScissors>("Rock Paper Scissors"),
         entry<RodaRav>("Roda Rav"),
         entry<BrisoletGames>("Brisolet Games"),
-        entry<TicTacToe>("Tic-Tac-Toe", LAUNCHER),
-        entry<SkerritMice>("Skerrit-Mice", LAUNCHER),
+        entry<TicTacToe>("Tic-Tac-Toe"),
+        entry<SkerritMice>("Skerrit-Mice"),
 
         // The network
         entry<Weather>("Weather"),
@@ -71,9 +70,13 @@ std::vector<Apps::Entry> built_in_apps() {
         // The system itself
         entry<Settings>("Settings"),
         entry<About>("About"),
-        entry<Welcome>("Welcome", MENU_ONLY),
+        entry<Welcome>("Welcome", Place::MENU_ONLY),
     };
     // clang-format on
+}
+
+std::span<const std::string_view> launcher_games() {
+    return BrisoletGames::GAME_NAMES;
 }
 
 ShareLink::Hooks share_link_hooks() {

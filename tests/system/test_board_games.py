@@ -3,6 +3,7 @@
 import keys
 from board_games import Checkers, Chess
 from desktop import GAMES, LAUNCHER, OUT_OF_THE_WAY
+from screen_text import find_text
 
 
 def test_the_launcher_opens_games_and_copies_its_links(boot):
@@ -66,14 +67,29 @@ def test_a_new_game_and_closing_while_the_computer_thinks(boot):
         """In one go, so that the last key comes before the search can have ended."""
         machine.mailbox.post_keys([code for key in ("enter", "up", "enter", chord) for code in keys.scancodes(key)])
 
-    for game, first_status in ((Chess, "White to move"), (Checkers, "Red (you) to move")):
-        board = game(machine, "1")
-        move_and_press("n")
-        machine.settle()
-        board.expect(first_status)
+    def close(board):
         move_and_press("ctrl+w")
-        machine.wait_for_text(f"Opened {game.NAME}")
+        machine.wait_for_text(f"Opened {board.NAME}")
         machine.press("ctrl+w")
+
+    # A search that went on would still show as thinking, or would have moved a black piece of the new game.
+    chess = Chess(machine, "1")
+    machine.wait_until(lambda: chess.figure("e1", machine.screenshot()), "the board to fade in")
+    squares = [file + rank for file in "abcdefgh" for rank in "12345678"]
+    start = machine.screenshot()
+    move_and_press("n")
+    machine.settle()
+    screen = machine.screenshot()
+    assert find_text(screen, "White to move", region=chess.window.region)
+    assert not find_text(screen, "is thinking", region=chess.window.region)
+    assert [chess.figure(square, screen) for square in squares] == [chess.figure(square, start) for square in squares]
+    close(chess)
+
+    checkers = Checkers(machine, "1")
+    move_and_press("n")
+    machine.settle()
+    checkers.expect("Red (you) to move")
+    close(checkers)
 
 
 def test_tic_tac_toe(boot):

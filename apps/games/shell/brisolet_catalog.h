@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "apps/games/shell/brisolet_icons.h"
@@ -24,5 +25,12 @@ constexpr Game GAMES[] = {
     {"Skerrit-Mice", "Tick-driven maze chase", "skerrit-mice", BrisoletIcons::draw_skm_icon},
 };
 constexpr int COUNT = count_of(GAMES);
+
+constexpr std::array<std::string_view, COUNT> names() {
+    std::array<std::string_view, COUNT> names;
+    for (int index = 0; index < COUNT; ++index)
+        names[index] = GAMES[index].name;
+    return names;
+}
 
 } // namespace BrisoletCatalog

@@ -173,8 +173,7 @@ void BrisoletGames::draw_games(Canvas& canvas, Ticks now) {
             card.draw_row(canvas, place);
         else
             card.draw_card(canvas, place);
-        // The cover reaches higher on a card, to take in the focus ring of one that is lifted.
-        intro_.cover(canvas, place.inset(-4, parts.compact() ? -4 : -6, -4, -4), card_stage(index), now);
+        intro_.cover(canvas, place.inset(-4), card_stage(index), now);
     }
     UI::scrollbar(canvas, parts.content(), first, parts.shown_count(), BrisoletCatalog::COUNT);
 }

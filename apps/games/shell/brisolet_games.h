@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/games/shell/brisolet_catalog.h"
 #include "apps/games/shell/brisolet_info_panel.h"
 #include "apps/games/shell/brisolet_layout.h"
 #include "apps/games/shell/intro_fade.h"
@@ -7,6 +8,9 @@
 // The launcher of the game collection. Each game opens in a window of its own.
 class BrisoletGames : public App {
 public:
+    // The one list of the games that the launcher groups: the registry of apps keeps this very list.
+    static constexpr std::array<std::string_view, BrisoletCatalog::COUNT> GAME_NAMES = BrisoletCatalog::names();
+
     BrisoletGames();
 
     std::string title() const override { return "Brisolet Games"; }

@@ -79,7 +79,7 @@ TestDesktop::TestDesktop() : TestDesktop(Options{}) {}
 
 TestDesktop::TestDesktop(Options options) : parts_(std::make_unique<Parts>(options.screen)) {
     Display::layout(options.screen.width * Display::BYTES_PER_PIXEL, false);
-    Apps::set_table(std::move(options.apps));
+    Apps::set_table(std::move(options.apps), options.grouped_in_launcher);
     Velmar::install({.wm = &wm(), .sched = &sched(), .files = &files(), .wallpapers = &parts_->wallpapers});
     parts_->wallpapers.keep_default(wm().wallpaper());
 }

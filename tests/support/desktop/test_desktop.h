@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,8 @@ public:
         Size screen{1280, 720};
         // What can be launched by name, as in {Apps::entry<Paint>("Paint")}.
         std::vector<Apps::Entry> apps;
+        // Those of them that the games' launcher groups.
+        std::span<const std::string_view> grouped_in_launcher;
     };
 
     TestDesktop();

@@ -272,6 +272,22 @@ TEST_F(RaceTest, TheSourceScrollStaysInRange) {
     EXPECT_EQ(race->source_scroll(), lines - 5);
 }
 
+// The result strip's lines are cut where its clip is, so a wider window shows more of them and changes none of what a
+// narrower one showed.
+TEST_F(RaceTest, TheResultLinesStopAtTheStripsClip) {
+    desktop.open<Race>();
+    desktop.press("space");
+    // The rows of the two lines in the strip of a window 300 wide, from the lines' left to the clip, 8 pixels inside
+    // the strip's right edge.
+    const auto shown_of_300 = [&](int width) {
+        const Size size{width, RaceLayout::INITIAL_SIZE.height};
+        desktop.resize(size);
+        Canvas lines(300 - 2 * RaceLayout::MARGIN - 14 - 8, 46);
+        lines.blit_part(desktop.canvas(), {}, Rect::at(RaceLayout(size).result().origin().moved(14, 10), lines.size()));
+        return lines;
+    };
+    EXPECT_EQ(first_difference(shown_of_300(300), shown_of_300(340)), "");
+}
 TEST_F(RaceTest, PartialFramesLeaveWhatAFullOneWouldPaint) {
     const auto race = desktop.open<Race>();
     for (const char* scene : {"2", "3"}) {

@@ -93,6 +93,13 @@ TEST_F(WeatherTest, AProblemReplacesTheReport) {
     EXPECT_EQ(message(), "This machine has no network card.");
 }
 
+// The sky's message is centred whatever its width: in a narrow window it reaches past the sky into the margins.
+TEST_F(WeatherTest, TheSkyMessageIsNotShortened) {
+    resize({Window::MIN_W, 440});
+    const Rect margin = Rect::at(0, 106, 16, 150);
+    EXPECT_LT(count_pixels(canvas(), margin, Theme::WINDOW), margin.area());
+}
+
 TEST_F(WeatherTest, AsksNothingForAnEmptyFieldOrAfterClosing) {
     press("backspace");
     configure();

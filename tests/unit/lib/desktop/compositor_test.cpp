@@ -6,6 +6,7 @@
 #include "lib/input/mouse.h"
 #include "lib/input/scancode.h"
 #include "lib/system/preferences.h"
+#include "lib/ui/ui.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/allocations.h"
@@ -201,19 +202,46 @@ TEST(Compositor, GlassShowsTheWallpaperAndNotTheWindowBehindIt) {
     EXPECT_THROW(desktop.wm().set_wallpaper(std::make_shared<Canvas>(10, 10)), ArgumentError);
 }
 
-TEST(Compositor, ANameTooLongForItsRoomKeepsItsBeginningEverywhere) {
+// A name too long for its room: the taskbar keeps its beginning and cuts it at the button's end; the title bar and the
+// switcher centre it and cut it at both ends, so a longer ending moves its beginning; a desktop label is not shortened
+// at all and reaches past its tile on both sides.
+TEST(Compositor, CutsANameTooLongForItsRoomAsEachPlaceDoes) {
     TestDesktop desktop;
     const auto app = desktop.open<ProbeApp>();
     desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.window().move_to({400, 60});
     desktop.wm().keyboard().feed(Scancode::ALT);
     desktop.press("alt+tab");
-    const auto screen_with_ending = [&](std::string_view ending) {
-        app->name = "A title that is much too long for its room" + std::string(ending);
-        desktop.wm().set_shortcuts({}, {{app->name, {}}});
+    const auto screen_named = [&](std::string name) {
+        app->name = name;
+        desktop.wm().set_shortcuts({}, {{name, {}}});
         desktop.frame();
         return desktop.screen();
     };
-    EXPECT_EQ(first_difference(screen_with_ending(""), screen_with_ending(", and even longer")), "");
+    const std::string name = "A title that is much too long for its room";
+    const Canvas shorter = screen_named(name), longer = screen_named(name + ", and even longer");
+    const Canvas brief = screen_named("A");
+    // The taskbar's title room, from (104, bar_top + 16), is 112 pixels, into which this much of the name fits.
+    const std::string_view fitting = UI::fitting_beginning(name, 112);
+    const Canvas beginning = screen_named(std::string(fitting));
+    const auto differs = [](const Canvas& one, const Canvas& other, Rect area) {
+        for (int y = area.top(); y < area.bottom(); ++y)
+            for (int x = area.left(); x < area.right(); ++x)
+                if (one.get(x, y) != other.get(x, y))
+                    return true;
+        return false;
+    };
+    const Rect frame = desktop.window().frame();
+    const Rect title_start = Rect::at(frame.left() + 70, frame.top(), 20, Window::TITLE_H);
+    const Rect panel = desktop.wm().work_area().centered({128, 116});
+    const Rect switcher_start = Rect::at(panel.left() + 18, panel.top() + 76, 20, 18);
+    const Rect left_of_label = Rect::at(0, 12 + 66, 18, 18);
+    const int bar_top = desktop.wm().bar_top();
+    EXPECT_FALSE(differs(shorter, longer, Rect::between(0, bar_top, 1280, 720)));
+    EXPECT_FALSE(differs(shorter, beginning, Rect::at(104, bar_top, Canvas::text_w(fitting) - 2, 48)));
+    EXPECT_TRUE(differs(shorter, longer, title_start));
+    EXPECT_TRUE(differs(shorter, longer, switcher_start));
+    EXPECT_TRUE(differs(shorter, brief, left_of_label));
 }
 
 TEST(Damage, JoinsCutsAndDropsRectangles) {

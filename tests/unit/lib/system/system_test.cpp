@@ -8,6 +8,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+constexpr std::string_view GROUPED[] = {"Chess", "Broken"};
+
 struct UnbuildableApp : App {
     UnbuildableApp() { throw RangeError("too big"); }
 };
@@ -15,10 +17,11 @@ struct UnbuildableApp : App {
 class System : public testing::Test, public TestDesktop {
 protected:
     System()
-        : TestDesktop({.screen{800, 200},
-                       .apps{Apps::entry<ProbeApp>("Notes"), Apps::entry<ProbeApp>("Chess", Apps::Place::LAUNCHER),
-                             Apps::entry<ProbeApp>("Welcome", Apps::Place::MENU_ONLY),
-                             Apps::entry<UnbuildableApp>("Broken", Apps::Place::LAUNCHER)}}) {}
+        : TestDesktop(
+              {.screen{800, 200},
+               .apps{Apps::entry<ProbeApp>("Notes"), Apps::entry<ProbeApp>("Chess"),
+                     Apps::entry<ProbeApp>("Welcome", Apps::Place::MENU_ONLY), Apps::entry<UnbuildableApp>("Broken")},
+               .grouped_in_launcher = GROUPED}) {}
 
     std::string saved_after_loading(std::string text) {
         files().write("settings", std::move(text));

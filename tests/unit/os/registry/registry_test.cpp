@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "apps/games/shell/brisolet_catalog.h"
+#include "apps/games/shell/brisolet_games.h"
 #include "apps/race/race_board.h"
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
@@ -34,7 +34,7 @@ private:
 // The whole system but its drivers, in the hands of a monkey. SHAKE_SEED and SHAKE_EVENTS choose the run.
 class ShakenDesktop : public NetworkedDesktop {
 public:
-    explicit ShakenDesktop(Size screen = {1280, 720}) : NetworkedDesktop({screen, built_in_apps()}) {
+    explicit ShakenDesktop(Size screen = {1280, 720}) : NetworkedDesktop({screen, built_in_apps(), launcher_games()}) {
         // Beforehand, because a sanitizer ends the process on the spot.
         fmt::print(stderr, "SHAKE_SEED={} SHAKE_EVENTS={}\n", seed_, events_);
         hasty_timer.plug_in();
@@ -86,7 +86,7 @@ TEST_P(EveryApp, SurvivesTheMonkey) {
 
 // Apps that keep their picture between draws are the ones that can miss it.
 TEST_P(EveryApp, RepaintsInANewAccent) {
-    NetworkedDesktop desktop({.apps = built_in_apps()});
+    NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
     hasty_timer.plug_in();
     const auto picture_after = [&](int first_accent, int second_accent) {
         Preferences::set_accent(first_accent);
@@ -112,23 +112,22 @@ std::string plain_name(const testing::TestParamInfo<Apps::Entry>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Registry, EveryApp, testing::ValuesIn(built_in_apps()), plain_name);
 
-// The start menu and the desktop show the apps in the table's order; the launcher's games stay in the launcher.
+// The start menu and the desktop show the apps in the table's order; the launcher's games stay in the launcher, whose
+// own list the registry keeps, and each of them is still made by name.
 TEST(Registry, ListsTheAppsInTheirOrder) {
     using Names = std::vector<std::string>;
-    NetworkedDesktop desktop({.apps = built_in_apps()});
+    NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
     const Names menu{"Terminal", "Code",  "Files",     "Music",    "Calculator",     "System Monitor", "Clock",
                      "Paint",    "Notes", "Gem Miner", "Roda Rav", "Brisolet Games", "Weather",        "Vovu",
                      "Race",     "X-ray", "Settings",  "About",    "Welcome"};
     EXPECT_EQ(Velmar::app_names(), menu);
     EXPECT_EQ(Velmar::desktop_names(), Names(menu.begin(), menu.end() - 1));
-    Names grouped;
-    for (const Apps::Entry& entry : Apps::table())
-        if (entry.place == Apps::Place::LAUNCHER)
-            grouped.emplace_back(entry.name);
-    Names launcher;
-    for (const auto& game : BrisoletCatalog::GAMES)
-        launcher.emplace_back(game.name);
-    EXPECT_EQ(grouped, launcher);
+    EXPECT_EQ(Apps::grouped_in_launcher().data(), BrisoletGames::GAME_NAMES.data());
+    const Names grouped(Apps::grouped_in_launcher().begin(), Apps::grouped_in_launcher().end());
+    EXPECT_EQ(grouped, (Names{"Chess", "Checkers", "Color Cube", "Theseus", "Rock Paper Scissors", "Tic-Tac-Toe",
+                              "Skerrit-Mice"}));
+    for (const std::string& name : grouped)
+        EXPECT_NE(Apps::make(name), nullptr) << name;
     EXPECT_EQ(Velmar::all_app_names().size(), 26u);
 }
 

@@ -152,4 +152,38 @@ TEST(ChessPieces, AllDifferAndStayNearTheirCell) {
     }
 }
 
+// Worked values of the drawing, each checked where no later shape paints over it: the tiny form of a 9-pixel cell;
+// the head of a pawn in a 60-pixel cell, whose box is (108, 58) with side 43 and outline 2; and the cross of a king,
+// whose outline is 3 pixels in a 64-pixel cell and 2 in a 63-pixel one.
+TEST(ChessPieces, PlaceTheirShapesByTheBoxAndTheOutline) {
+    constexpr Color INK = 0xFF2B2118;
+    using Drawing = void (*)(Canvas&);
+    const std::tuple<const char*, ChessKind, Rect, Rect, Drawing> cases[] = {
+        {"tiny", ChessKind::ROOK, Rect::at(3, 3, 9, 9), Rect::at(0, 0, 16, 16),
+         [](Canvas& canvas) {
+             canvas.circle(7, 7, 4, INK);
+             canvas.circle(7, 7, 3, ChessPieces::WHITE_FILL);
+         }},
+        {"pawn's head", ChessKind::PAWN, Rect::at(100, 50, 60, 60), Rect::at(100, 50, 60, 15),
+         [](Canvas& canvas) {
+             canvas.circle(129, 68, 8, INK);
+             canvas.circle(129, 68, 6, ChessPieces::WHITE_FILL);
+         }},
+        {"king's cross at 64", ChessKind::KING, Rect::at(0, 0, 64, 64), Rect::at(0, 0, 64, 5),
+         [](Canvas& canvas) { canvas.rrect(26, 2, 11, 24, 1, INK); }},
+        {"king's cross at 63", ChessKind::KING, Rect::at(0, 0, 63, 63), Rect::at(0, 0, 63, 5),
+         [](Canvas& canvas) { canvas.rrect(26, 3, 9, 22, 1, INK); }},
+    };
+    for (const auto& [name, kind, cell, compared, draw_expected] : cases) {
+        Canvas drawn(cell.right() + 4, cell.bottom() + 4), expected(drawn.size());
+        ChessPieces::draw(drawn, ChessPiece(ChessColor::WHITE, kind), cell);
+        draw_expected(expected);
+        for (const Rect side : drawn.bounds().around(compared)) {
+            drawn.fill(side, Theme::BLUE);
+            expected.fill(side, Theme::BLUE);
+        }
+        EXPECT_EQ(first_difference(drawn, expected), "") << name;
+    }
+}
+
 } // namespace

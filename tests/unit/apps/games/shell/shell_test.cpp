@@ -6,6 +6,7 @@
 #include "apps/games/shell/brisolet_catalog.h"
 #include "apps/games/shell/brisolet_games.h"
 #include "apps/games/shell/brisolet_gem.h"
+#include "apps/games/shell/brisolet_icons.h"
 #include "apps/games/shell/game_art.h"
 #include "apps/games/shell/picture_text.h"
 #include "apps/games/shell/start_screen_host.h"
@@ -143,12 +144,83 @@ TEST(PanelFlow, CutsOnlyWordsThatAreWiderThanTheRoom) {
     EXPECT_THAT(PanelFlow::wrap_lines("ab", 0, Gfx::SMALL), ElementsAre("a", "b"));
 }
 
+// The icons at the two sizes that the launcher draws them, shape by shape from the worked values of their design.
+TEST(BrisoletIcons, DrawTheirShapesWhereTheDesignPutsThem) {
+    constexpr Color CREAM = 0xFFF3E9D2, PLINTH = 0xFFD8C7A8, RIM = 0xFF15161F;
+    const auto chess = [](Canvas& canvas, int size) {
+        canvas.rrect(0, 0, size, size, size == 42 ? 8 : 4, 0xFF2B2A4A);
+        if (size == 42) {
+            canvas.rrect(10, 29, 22, 5, 2, PLINTH);
+            canvas.tri(14, 29, 28, 29, 21, 14, CREAM);
+            canvas.circle(21, 11, 5, CREAM);
+            canvas.fill(16, 26, 11, 2, CREAM);
+        } else {
+            canvas.rrect(5, 14, 10, 2, 1, PLINTH);
+            canvas.tri(7, 14, 13, 14, 10, 6, CREAM);
+            canvas.circle(10, 5, 2, CREAM);
+            canvas.fill(8, 12, 5, 1, CREAM);
+        }
+    };
+    const auto checkers = [](Canvas& canvas, int size) {
+        canvas.rrect(0, 0, size, size, size == 42 ? 8 : 4, 0xFF1F4D46);
+        const int middle = size / 2, radius = size == 42 ? 8 : 4, inner = size == 42 ? 7 : 3;
+        const std::array<int, 3> heights = size == 42 ? std::array{29, 23, 17} : std::array{14, 11, 8};
+        const Color colors[] = {0xFF8F2A3C, 0xFFC93C52, 0xFFEF5A6F};
+        for (int disc = 0; disc < 3; ++disc) {
+            canvas.circle(middle, heights[disc], radius, RIM);
+            canvas.circle(middle, heights[disc], inner, colors[disc]);
+        }
+        canvas.circle(middle, heights[2], radius / 2, 0xFFF7A3AE);
+    };
+    const auto cube = [](Canvas& canvas, int) {
+        canvas.rrect(0, 0, 42, 42, 8, 0xFF23243A);
+        const int lx = 7, rx = 34, top = 6, ty = 13, mid = 20, by = 29, bottom = 35, cx = 21;
+        canvas.tri(cx, top, rx, ty, cx, mid, 0xFFFFD166);
+        canvas.tri(cx, top, cx, mid, lx, ty, 0xFFFFE29A);
+        canvas.tri(lx, ty, cx, mid, lx, by, 0xFF3DD68C);
+        canvas.tri(cx, mid, cx, bottom, lx, by, 0xFF2BB673);
+        canvas.tri(cx, mid, rx, ty, rx, by, 0xFFE5245E);
+        canvas.tri(cx, mid, rx, by, cx, bottom, 0xFFC41D4F);
+    };
+    const auto rps = [](Canvas& canvas, int size) {
+        constexpr Color BLADE = 0xFFE9C46A;
+        canvas.rrect(0, 0, size, size, size == 42 ? 8 : 4, 0xFF264653);
+        if (size == 42) {
+            canvas.circle(9, 21, 5, 0xFFF4A261);
+            canvas.rrect(15, 15, 10, 12, 2, 0xFFA8DADC);
+            canvas.line(27, 15, 37, 28, BLADE);
+            canvas.line(37, 15, 27, 28, BLADE);
+        } else {
+            canvas.circle(4, 10, 2, 0xFFF4A261);
+            canvas.rrect(7, 7, 4, 6, 1, 0xFFA8DADC);
+            canvas.line(13, 7, 17, 13, BLADE);
+            canvas.line(17, 7, 13, 13, BLADE);
+        }
+    };
+    using Drawing = void (*)(Canvas&, int);
+    const std::tuple<const char*, void (*)(Canvas&, Rect), int, Drawing> icons[] = {
+        {"chess", BrisoletIcons::draw_chess_icon, 42, chess},
+        {"chess", BrisoletIcons::draw_chess_icon, 20, chess},
+        {"checkers", BrisoletIcons::draw_checkers_icon, 42, checkers},
+        {"checkers", BrisoletIcons::draw_checkers_icon, 20, checkers},
+        {"cube", BrisoletIcons::draw_color_cube_icon, 42, cube},
+        {"rock paper scissors", BrisoletIcons::draw_rps_icon, 42, rps},
+        {"rock paper scissors", BrisoletIcons::draw_rps_icon, 20, rps},
+    };
+    for (const auto& [name, draw_icon, size, draw_expected] : icons) {
+        Canvas drawn(size, size), expected(size, size);
+        draw_icon(drawn, Rect::at(0, 0, size, size));
+        draw_expected(expected, size);
+        EXPECT_EQ(first_difference(drawn, expected), "") << name << " at " << size;
+    }
+}
+
 class Launcher : public testing::Test {
 protected:
     static std::vector<Apps::Entry> games() {
         std::vector<Apps::Entry> entries;
-        for (const auto& game : BrisoletCatalog::GAMES)
-            entries.push_back(Apps::entry<WhiteGame>(game.name, Apps::Place::LAUNCHER));
+        for (const std::string_view name : BrisoletGames::GAME_NAMES)
+            entries.push_back(Apps::entry<WhiteGame>(name));
         return entries;
     }
 
@@ -160,7 +232,7 @@ protected:
         return launched;
     }
 
-    GameDesktop desktop{{.apps = games()}};
+    GameDesktop desktop{{.apps = games(), .grouped_in_launcher = BrisoletGames::GAME_NAMES}};
     std::shared_ptr<DrawCounted<BrisoletGames>> launcher = desktop.open<DrawCounted<BrisoletGames>>();
     const BrisoletInfoPanel& panel = launcher->info();
 };
@@ -185,6 +257,16 @@ TEST_F(Launcher, MovesTheFocusWithoutWrappingAndLaunches) {
     EXPECT_THAT(launcher->footer_text(), HasSubstr("Opened Tic-Tac-Toe"));
     desktop.skip(64);
     EXPECT_EQ(desktop.draws_in(5, *launcher), 0);
+}
+
+// Until a card begins to fade in, its cover hides it and four pixels around it: no more, so the top of the focus ring
+// round the lifted first card already shows.
+TEST_F(Launcher, CoversACardAndFourPixelsRoundItUntilItFadesIn) {
+    const Canvas& canvas = launcher->window()->canvas();
+    const Rect covered = launcher->layout().cards().rect(0).inset(-4);
+    EXPECT_EQ(count_pixels(canvas, covered, Theme::WINDOW), covered.width() * covered.height());
+    const Rect above = Rect::at(covered.left(), covered.top() - 1, covered.width(), 1);
+    EXPECT_LT(count_pixels(canvas, above, Theme::WINDOW), above.width());
 }
 
 TEST_F(Launcher, ScrollsItsListAndHitsOnlyTheRowsOnShow) {
