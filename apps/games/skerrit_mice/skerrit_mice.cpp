@@ -105,8 +105,9 @@ void SkerritMice::activate_button(std::optional<int> index) {
         queue_action(SkerritAction::wait());
 }
 
-void SkerritMice::new_game() {
-    game_ = SkerritGame(level_);
+void SkerritMice::new_game(uint64_t seed) {
+    seed_ = seed;
+    game_.reset_with_seed(level_, seed);
     feedback_ = SkerritFeedback(notes_);
     queue_.clear();
     jump_armed_ = false;

@@ -35,9 +35,9 @@ SkerritLevel corner(std::string_view text, bool with_far_cheese = true) {
 }
 
 // Letters move as on the keyboard, capitals jump and a full stop waits.
-SkerritGame played(const SkerritLevel& level, std::string_view actions) {
+SkerritGame played(const SkerritLevel& level, std::string_view actions, uint64_t seed = SkerritGame::DEFAULT_SEED) {
     constexpr Point DIRS[] = {SkerritDir::UP, SkerritDir::LEFT, SkerritDir::DOWN, SkerritDir::RIGHT};
-    SkerritGame game(level);
+    SkerritGame game(level, seed);
     for (const char letter : actions) {
         const size_t index = std::string_view("wasdWASD").find(letter);
         game.step(letter == '.' ? SkerritAction::wait()
@@ -166,6 +166,68 @@ TEST(SkerritGame, TheLastCrumbWinsEvenAtTheCostOfALife) {
     EXPECT_EQ(kinds_of(played(corner("M.H", false), "d")), (Kinds{MOVED, ATE_CRUMB, HIT_BY, LIFE_LOST, LEVEL_CLEARED}));
 }
 
+TEST(SkerritGame, TheSeedStartsOnlyTheRandomGenerator) {
+    const struct {
+        uint64_t seed;
+        uint32_t state;
+    } seeds[] = {
+        {SkerritGame::DEFAULT_SEED, 0xC0FFEE},
+        {0, 0x1BAD5EED},
+        {(uint64_t{1} << 32) + 5, 5},
+        {uint64_t{1} << 32, 0x1BAD5EED},
+        {~uint64_t{0}, 0xFFFFFFFF},
+    };
+    for (const auto& [seed, state] : seeds)
+        EXPECT_EQ(SkerritGame(SkerritLevel::demo(), seed).rng_state(), state) << seed;
+
+    SkerritGame game(SkerritLevel::demo(), 0xFFFFFFFF);
+    EXPECT_EQ(game.rng_next_range(0), 0u);
+    EXPECT_EQ(game.rng_state(), 0xFFFFFFFF);
+    EXPECT_EQ(game.rng_next_u32(), 1012239698u);
+    EXPECT_EQ(game.rng_next_range(1000), 57u); // of 806866057
+
+    // No rule draws from it.
+    const auto course = [](uint64_t seed) {
+        const SkerritGame game = played(SkerritLevel::demo(), "dddsssddwwaa.ss", seed);
+        std::string places = fmt::format("{} {} {}:", game.mouse(), game.score(), game.lives());
+        for (const SkerritCreature& creature : game.creatures())
+            places += fmt::format(" {}", creature.pos);
+        return places;
+    };
+    EXPECT_EQ(course(0), course(SkerritGame::DEFAULT_SEED));
+}
+
+TEST(SkerritGame, ItsSlotsAreReadByIndexAndAResetFillsThemAfresh) {
+    SkerritGame game = played(corner("MoC#D"), "d");
+    EXPECT_EQ(game.status_name(), "playing");
+    ASSERT_EQ(game.creature_count(), 2);
+    EXPECT_EQ(game.find_creature(DOG), game.creature_at(1));
+    EXPECT_EQ(game.find_creature(CAT)->respawn, 20);
+    for (const int index : {-1, 2, SkerritLevel::MAX_CREATURES})
+        EXPECT_EQ(game.creature_at(index), nullptr) << index;
+    EXPECT_EQ(game.find_creature(OWL), nullptr);
+
+    ASSERT_EQ(game.event_count(), 3);
+    EXPECT_EQ(game.event_at(2).kind, BIT_CAT);
+    game.step(SkerritAction::wait());
+    EXPECT_EQ(game.event_count(), 0);
+    EXPECT_EQ(game.event_at(2).kind, BIT_CAT);
+    EXPECT_EQ(game.event_at(SkerritGame::MAX_EVENTS - 1).kind, NOTHING);
+
+    EXPECT_EQ(played(corner("MH"), "...").status_name(), "game_over");
+    EXPECT_EQ(played(corner("M.", false), "d").status_name(), "won");
+
+    game.reset();
+    EXPECT_EQ(game.crumbs_remaining(), 135);
+    EXPECT_EQ(game.creature_count(), 6);
+    EXPECT_EQ(game.find_creature(OWL)->home, SkerritBoard::pos(13, 1));
+    EXPECT_EQ(game.event_at(0).kind, NOTHING);
+    EXPECT_EQ(game.tick_count() + game.score(), 0);
+    EXPECT_EQ(game.rng_state(), 0xC0FFEE);
+    EXPECT_EQ(game.reset_with_seed(corner("M"), 3).creature_count(), 0);
+    EXPECT_EQ(game.rng_state(), 3);
+}
+
 TEST(SkerritSteerer, EachKindTakesItsOwnWay) {
     const struct {
         std::string_view level;
@@ -274,6 +336,17 @@ TEST_F(SkerritMiceTest, KeysJumpAndTheStatusLineTells) {
         press(key);
         EXPECT_EQ(status(), text) << key;
     }
+    EXPECT_EQ(turns(), 0);
+    EXPECT_EQ(mice->seed(), SkerritGame::DEFAULT_SEED);
+    EXPECT_EQ(mice->game().rng_state(), 0xC0FFEE);
+}
+
+TEST_F(SkerritMiceTest, TheSubtitleNamesTheSeed) {
+    begin(SkerritLevel::demo());
+    Canvas expected = canvas();
+    expected.fill(Rect::at(12, 44, 500, Canvas::font_h(Gfx::SMALL)), Theme::PANEL);
+    expected.text({12, 44}, "Skerrit-Mice  •  Demo • seed C0FFEE", Theme::DIM, Gfx::SMALL);
+    EXPECT_EQ(first_difference(canvas(), expected), "");
 }
 
 TEST_F(SkerritMiceTest, TheButtonsWorkByPointerAndKeyboardWhileTheyShow) {
