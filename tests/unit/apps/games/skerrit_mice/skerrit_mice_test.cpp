@@ -316,6 +316,18 @@ TEST_F(SkerritMiceTest, EightActionsWaitAndTwoArePlayedInEachFrameWithTheFocus) 
     EXPECT_EQ(turns(), 8);
 }
 
+TEST_F(SkerritMiceTest, GainingTheFocusRepaintsTheWholeWindow) {
+    begin(corner("M  "));
+    const Rect wall = mice->layout().cells.rect(SkerritBoard::pos(9, 9));
+    mice->window()->shared_canvas()->fill(wall, Theme::ACCENT);
+    wm().focus(nullptr);
+    advance(2);
+    EXPECT_EQ(count_pixels(mice->window()->canvas(), wall, Theme::ACCENT), wall.area());
+    wm().focus(mice->window());
+    frame();
+    EXPECT_EQ(leftover_pixel(*mice), "");
+}
+
 TEST_F(SkerritMiceTest, KeysJumpAndTheStatusLineTells) {
     begin(corner("MJ#J#J/##### /#####./##### /#####.", false));
     const std::pair<std::string_view, std::string_view> script[] = {
