@@ -159,6 +159,15 @@ TEST_F(GemMinerTest, TheClockRunsOnlyWhileTheWindowHasTheFocus) {
     EXPECT_EQ(game->current_dig().seconds(), 3);
 }
 
+TEST_F(GemMinerTest, ANewWindowKnowsTheBestTimesOfTheFile) {
+    files().write(BEST_FILE, "Small=57\nMedium=0\nLarge=312");
+    const auto another = open<GemMiner>();
+    EXPECT_EQ(another->best_seconds(0), 57);
+    EXPECT_EQ(another->best_seconds(1), 0);
+    EXPECT_EQ(another->best_seconds(2), 312);
+    EXPECT_EQ(another->current_dig().seconds(), 0);
+}
+
 TEST_F(GemMinerTest, OnlyABetterTimeThanTheFilesIsSaved) {
     win_in(57);
     EXPECT_EQ(files().read(BEST_FILE), "Small=57\nMedium=0\nLarge=0");
