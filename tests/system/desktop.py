@@ -85,3 +85,9 @@ class DesktopActions:
     def menu_item(self, name):
         places = self.find_text(name, "UI", MENU)
         return next(((x, y + 8) for x, y, _, _ in places if (x - MENU_NAMES_LEFT + 2) % MENU_COLUMN_W <= 4), None)
+
+    def shrink_to_smallest(self, window, height):
+        """Drags the corner of a window whose client area is so high up to its top left, and answers what is left."""
+        self.drag(window.at(window.width - 5, height - 5), window.at(0, 0))
+        self.move(*OUT_OF_THE_WAY)
+        return *window.at(0, 0), 200, 120

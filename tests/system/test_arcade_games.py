@@ -1,4 +1,4 @@
-"""Rock Paper Scissors, Skerrit-Mice, Gem Miner and Roda Rav, played to their ends."""
+"""Rock Paper Scissors, Skerrit-Mice, Gem Miner and Roda Rav, played to their ends and shown at their smallest."""
 
 import itertools
 
@@ -31,6 +31,31 @@ def test_rock_paper_scissors_and_the_mice(boot):
     machine.wait_for_text("Game over. N or New Game starts again.")
     machine.click_text("New Game", "UI")
     machine.wait_for_text("Crumbs 129")
+
+
+def test_the_mice_gem_miner_and_roda_rav_at_their_first_size_and_their_smallest(boot):
+    machine = boot()
+    window = machine.launch("Skerrit-Mice")
+    machine.press("enter")
+    machine.wait_for_text("Skerrit-Mice  •  Demo • seed C0FFEE", "SMALL", window.region)
+    score_icon = window.at(22, 24)
+    machine.wait_until(lambda: machine.screenshot().getpixel(score_icon) == ACCENT, "the board faded in")
+    machine.screenshot("mice.png")
+    smallest = machine.shrink_to_smallest(window, 560)
+    machine.wait_for_text("Eat all crumbs", "SMALL", smallest)
+    machine.screenshot("mice_smallest.png")
+    machine.press("ctrl+w")
+
+    games = [("Gem Miner", 512, "Right click or F stakes a ruby.", "Medium"), ("Roda Rav", 480, "W A S D", "New run")]
+    for name, height, status, button in games:
+        window = machine.launch(name)
+        machine.wait_for_text(status, "UI", window.region)
+        file_name = name.lower().replace(" ", "_")
+        machine.screenshot(f"{file_name}.png")
+        smallest = machine.shrink_to_smallest(window, height)
+        machine.wait_for_text(button, "UI", smallest)
+        machine.screenshot(f"{file_name}_smallest.png")
+        machine.press("ctrl+w")
 
 
 def buried_fields(seed):

@@ -13,12 +13,6 @@ def start_game(machine, name, subtitle):
     return window
 
 
-def shrink_to_smallest(machine, window, height):
-    machine.drag(window.at(window.width - 5, height - 5), window.at(0, 0))
-    machine.move(*OUT_OF_THE_WAY)
-    return *window.at(0, 0), 200, 120
-
-
 def test_a_scrambled_cube_is_solved_by_undoing_what_the_sidebar_shows(boot):
     machine = boot()
     window = start_game(machine, "Color Cube", "Solve the scrambled cube")
@@ -38,7 +32,7 @@ def test_a_scrambled_cube_is_solved_by_undoing_what_the_sidebar_shows(boot):
     machine.press(undoing[-1])
     machine.wait_for_text("Solved! • Last: R", "TITLE")
 
-    smallest = shrink_to_smallest(machine, window, 560)
+    smallest = machine.shrink_to_smallest(window, 560)
     machine.wait_for_text("Solved!", "SMALL", smallest)
     machine.click_text("F2", "SMALL", smallest)
     machine.wait_for_text("Scrambled • 26 moves", "SMALL", smallest)
@@ -71,6 +65,6 @@ def test_a_maze_is_run_traced_edited_and_explained(boot):
     machine.wait_until(lambda: machine.mailbox.copied_text().startswith("http"), "the address to reach the host")
     machine.press("esc")
 
-    smallest = shrink_to_smallest(machine, window, 560)
+    smallest = machine.shrink_to_smallest(window, 560)
     machine.wait_for_text("Trace", "UI", smallest)
     machine.screenshot("maze_smallest.png")

@@ -25,6 +25,7 @@ std::vector<std::string_view> size_names() {
 GemMiner::GemMiner() : best_seconds_(BEST_FILE, BestRecords::Better::LOWER, size_names()) {}
 
 void GemMiner::opened() {
+    best_seconds_.load();
     last_tick_ = Port::ticks();
     dice_ = Dice(last_tick_ + SEED_OFFSET);
     new_dig(0);
@@ -37,7 +38,7 @@ void GemMiner::draw(Canvas& canvas) {
 std::string GemMiner::status() const {
     if (dig_.phase() == WON)
         return fmt::format("All {} rubies are safe, in {} s. Best: {} s. N digs again.", dig_.field().gem_count(),
-                           dig_.seconds(), best_seconds_.best(dig_.size()));
+                           dig_.seconds(), best_seconds(dig_.size()));
     if (dig_.phase() == LOST)
         return "The pick struck a ruby. N digs again.";
     return paused_ && dig_.phase() == DIGGING ? "Paused" : "Click or Space digs. Right click or F stakes a ruby.";

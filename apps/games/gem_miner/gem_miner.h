@@ -24,6 +24,8 @@ public:
     const GemDig& current_dig() const { return dig_; }
     GemMinerLayout layout() const { return {client_size(), dig_.field()}; }
     int cursor() const { return cursor_; }
+    // From the file, read when the window opens and again at each win; 0 for none.
+    int best_seconds(int size) const { return best_seconds_.best(size); }
     BoardHit hot() const { return hot_; }
     std::string status() const;
 

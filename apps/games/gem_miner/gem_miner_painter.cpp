@@ -13,7 +13,7 @@ constexpr Color ROCK = 0xFF3D4058, ROCK_HOT = 0xFF4B4F6C, FLOOR = 0xFF15161D;
 constexpr Color ROCK_SHINE = 0x28FFFFFF, GEM_SHINE = 0x30FFFFFF, PINK = 0xFFFF6B95;
 constexpr Color NUMBER_COLORS[] = {Theme::TEXT, Theme::BLUE,    Theme::GREEN, Theme::YELLOW, Theme::ORANGE,
                                    PINK,        Theme::ACCENT2, Theme::TEXT,  Theme::TEXT};
-constexpr int TILE_RADIUS = 6, TITLE_TOP = 17, FIGURE_GAP = 8;
+constexpr int TILE_RADIUS = 6, TITLE_TOP = 17;
 
 } // namespace
 
@@ -71,13 +71,10 @@ void GemMinerPainter::draw_gem(Point center, int reach) const {
 void GemMinerPainter::draw_header() const {
     const Rect room = layout_.header.inset(GemMinerLayout::MARGIN, 0);
     GameArt::draw_header_band(canvas_, layout_.header);
-    // In a narrow window the centred buttons come out as far as the figures at the sides, which then give way.
-    const Rect buttons = layout_.buttons.bounds();
-    const std::string unstaked = std::to_string(dig_.field().gem_count() - dig_.field().stakes());
-    if (room.left() + 32 + Canvas::text_w(unstaked, Gfx::TITLE) + FIGURE_GAP <= buttons.left()) {
-        draw_gem({room.left() + 12, room.center().y}, 11);
-        canvas_.text(room.left() + 32, TITLE_TOP, unstaked, Theme::TEXT, Gfx::TITLE);
-    }
+    // In a narrow window the buttons cover the count, and the time lies over them.
+    draw_gem({room.left() + 12, room.center().y}, 11);
+    const int unstaked = dig_.field().gem_count() - dig_.field().stakes();
+    canvas_.text(room.left() + 32, TITLE_TOP, std::to_string(unstaked), Theme::TEXT, Gfx::TITLE);
 
     for (int index = 0; index < layout_.buttons.count(); ++index)
         canvas_.button(layout_.buttons.rect(index),
@@ -85,8 +82,7 @@ void GemMinerPainter::draw_header() const {
                        {.hot = index == window_.hot().button, .primary = index == dig_.size()});
 
     const std::string time = fmt::format("{}:{:02}", dig_.seconds() / 60, dig_.seconds() % 60);
-    if (room.right() - Canvas::text_w(time, Gfx::TITLE) - FIGURE_GAP >= buttons.right())
-        UI::text_right(canvas_, {room.right(), TITLE_TOP}, time, Theme::TEXT, Gfx::TITLE);
+    UI::text_right(canvas_, {room.right(), TITLE_TOP}, time, Theme::TEXT, Gfx::TITLE);
 }
 
 void GemMinerPainter::draw_footer() const {

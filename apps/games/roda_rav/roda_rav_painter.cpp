@@ -9,7 +9,6 @@ namespace {
 
 constexpr Color GROUND = 0xFF1A1B24, GROUND_ALT = 0xFF1D1F29, GEM_COLOR = 0xFF38D6C4, GEM_LIGHT = 0xFF9FF3E8;
 constexpr Color EYE_COLOR = 0xFF14151C, CRASH_COLOR = 0xFF6B7280, STREAK = 0x40FFFFFF;
-constexpr int FIGURE_GAP = 8;
 
 } // namespace
 
@@ -44,18 +43,13 @@ void RodaRavPainter::draw_head(Rect square) const {
 void RodaRavPainter::draw_header() const {
     const Rect room = layout_.header.inset(RodaRavLayout::MARGIN, 0);
     GameArt::draw_header_band(canvas_, layout_.header);
-    // In a narrow window the centred buttons come out as far as the figures at the sides, which then give way.
-    const Rect buttons = layout_.buttons.bounds();
-    const std::string score = std::to_string(run_.score());
-    if (room.left() + 28 + Canvas::text_w(score, Gfx::TITLE) + FIGURE_GAP <= buttons.left()) {
-        GameArt::draw_gem(canvas_, {room.left() + 10, room.center().y}, 9, GEM_COLOR, GEM_LIGHT);
-        canvas_.text(room.left() + 28, 14, score, Theme::TEXT, Gfx::TITLE);
-    }
+    // In a narrow window the buttons cover the score, and the best score lies over them.
+    GameArt::draw_gem(canvas_, {room.left() + 10, room.center().y}, 9, GEM_COLOR, GEM_LIGHT);
+    canvas_.text(room.left() + 28, 14, std::to_string(run_.score()), Theme::TEXT, Gfx::TITLE);
     draw_button(RodaRavLayout::NEW_BUTTON, "New run");
     draw_button(RodaRavLayout::PAUSE_BUTTON, run_.phase() == CaveRun::Phase::PAUSED ? "Go on" : "Pause");
     const std::string best = fmt::format("Best {}", window_.best());
-    if (room.right() - Canvas::text_w(best, Gfx::BOLD) - FIGURE_GAP >= buttons.right())
-        UI::text_right(canvas_, {room.right(), 18}, best, Theme::DIM, Gfx::BOLD);
+    UI::text_right(canvas_, {room.right(), 18}, best, Theme::DIM, Gfx::BOLD);
 }
 
 void RodaRavPainter::draw_button(int index, std::string_view label) const {

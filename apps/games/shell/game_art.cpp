@@ -4,9 +4,6 @@
 
 namespace {
 
-// A status too long for its band is cut this far inside its ends.
-constexpr int STATUS_MARGIN = 12;
-
 // How far one of a stroke's lines lies from the middle one. Diagonals step across and down in turn: both at once would
 // leave every other pixel unpainted.
 Point line_offset(Point along, int line) {
@@ -68,5 +65,5 @@ void GameArt::draw_header_band(Canvas& canvas, Rect band) {
 
 void GameArt::draw_status_band(Canvas& canvas, Rect band, std::string_view text, Color color) {
     canvas.fill(band, Theme::WINDOW);
-    canvas.text_center(band.inset(0, 0, 0, 6), UI::ellipsis(text, band.width() - 2 * STATUS_MARGIN), color);
+    canvas.text_center(band.inset(0, 0, 0, 6), text, color);
 }

@@ -23,7 +23,8 @@ void draw_gem(Canvas& canvas, Point center, int reach, Color pavilion, Color cro
 
 // The panel across the top of a window, with a line along its bottom.
 void draw_header_band(Canvas& canvas, Rect band);
-// Clears the band and centres a text in it, a little above the middle, cut with an ellipsis when it is too long.
+// Clears the band and centres a text in it, a little above the middle. A text too long for the band runs out of it at
+// both ends.
 void draw_status_band(Canvas& canvas, Rect band, std::string_view text, Color color);
 
 } // namespace GameArt

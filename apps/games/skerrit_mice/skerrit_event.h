@@ -5,6 +5,7 @@
 // Something that happened in a turn, with its place and the creature involved where it has them.
 struct SkerritEvent {
     enum class Kind {
+        NOTHING, // in a slot that no turn has used yet
         BLOCKED,
         MOVED,
         JUMPED,
@@ -22,7 +23,7 @@ struct SkerritEvent {
         LEVEL_CLEARED,
     };
 
-    Kind kind = Kind::BLOCKED;
+    Kind kind = Kind::NOTHING;
     std::optional<int> pos;
     std::optional<SkerritCreature::Kind> creature_kind;
     int lives = 0; // what LIFE_LOST leaves

@@ -10,8 +10,28 @@ using enum SkerritCreature::Kind;
 constexpr int BITE_BACK_TICKS = 40, SHIELD_TICKS = 50, SPEED_TICKS = 35, CAT_RESPAWN_TICKS = 20;
 constexpr int BOOTS_COOLDOWN = 10, BOOTS_CHARGES_ON_PICKUP = 2, MOST_BOOTS_CHARGES = 255;
 constexpr int CRUMB_POINTS = 10, CHEESE_POINTS = 50, CAT_POINTS = 200, HIGHEST_SCORE = 65535;
+constexpr uint32_t RNG_MULTIPLIER = 1664525, RNG_INCREMENT = 1013904223;
 
 } // namespace
+
+const SkerritCreature* SkerritGame::creature_at(int index) const {
+    return index >= 0 && index < creature_count() ? &creatures_[index] : nullptr;
+}
+
+const SkerritCreature* SkerritGame::find_creature(SkerritCreature::Kind kind) const {
+    const SkerritCreature* found = std::ranges::find(creatures_, kind, &SkerritCreature::kind);
+    return found != creatures_.end() ? found : nullptr;
+}
+
+// The state wraps around 2^32, as unsigned arithmetic does.
+uint32_t SkerritGame::rng_next_u32() {
+    rng_state_ = rng_state_ * RNG_MULTIPLIER + RNG_INCREMENT;
+    return rng_state_;
+}
+
+uint32_t SkerritGame::rng_next_range(uint32_t bound) {
+    return bound == 0 ? 0 : rng_next_u32() % bound;
+}
 
 bool SkerritGame::is_friendly(const SkerritCreature& creature) const {
     if (creature.kind == DOG)

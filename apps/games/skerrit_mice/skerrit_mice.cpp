@@ -42,8 +42,13 @@ void SkerritMice::draw_game(Canvas& canvas) {
 
 void SkerritMice::game_tick(Ticks now) {
     const bool paused = !has_focus();
-    if (std::exchange(paused_, paused) != paused)
-        notes_.note_header_and_footer();
+    if (std::exchange(paused_, paused) != paused) {
+        // The effects' time runs on while the window is paused, so the focus regained shows them as they are then.
+        if (paused)
+            notes_.note_header_and_footer();
+        else
+            notes_.note_everything();
+    }
     if (paused)
         return;
     for (int steps = 0; steps < MAX_STEPS_PER_FRAME && !queue_.empty(); ++steps)
@@ -105,8 +110,9 @@ void SkerritMice::activate_button(std::optional<int> index) {
         queue_action(SkerritAction::wait());
 }
 
-void SkerritMice::new_game() {
-    game_ = SkerritGame(level_);
+void SkerritMice::new_game(uint64_t seed) {
+    seed_ = seed;
+    game_.reset_with_seed(level_, seed);
     feedback_ = SkerritFeedback(notes_);
     queue_.clear();
     jump_armed_ = false;

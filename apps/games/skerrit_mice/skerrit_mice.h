@@ -24,6 +24,7 @@ public:
     void resized(Size) override { notes_.note_everything(); }
 
     const SkerritGame& game() const { return game_; }
+    uint64_t seed() const { return seed_; }
     const SkerritFeedback& feedback() const { return feedback_; }
     SkerritLayout layout() const { return SkerritLayout(client_size()); }
     bool paused() const { return paused_; }
@@ -43,13 +44,14 @@ private:
     void cycle_focus(int step);
     void activate_button(std::optional<int> index);
 
-    void new_game();
+    void new_game(uint64_t seed = SkerritGame::DEFAULT_SEED);
     void queue_action(SkerritAction action);
     void perform_action(SkerritAction action, Ticks now);
     void note_figures();
 
     SkerritLevel level_;
-    SkerritGame game_{level_};
+    uint64_t seed_ = SkerritGame::DEFAULT_SEED;
+    SkerritGame game_{level_, seed_};
     BoundedList<SkerritAction, MAX_QUEUE> queue_;
     // The next direction key jumps.
     bool jump_armed_ = false;

@@ -161,6 +161,15 @@ TEST_F(GemMinerTest, TheClockRunsOnlyWhileTheWindowHasTheFocus) {
     EXPECT_EQ(game->current_dig().seconds(), 13);
 }
 
+TEST_F(GemMinerTest, ANewWindowKnowsTheBestTimesOfTheFile) {
+    files().write(BEST_FILE, "Small=57\nMedium=0\nLarge=312");
+    const auto another = open<GemMiner>();
+    EXPECT_EQ(another->best_seconds(0), 57);
+    EXPECT_EQ(another->best_seconds(1), 0);
+    EXPECT_EQ(another->best_seconds(2), 312);
+    EXPECT_EQ(another->current_dig().seconds(), 0);
+}
+
 TEST_F(GemMinerTest, OnlyABetterTimeThanTheFilesIsSaved) {
     win_in(57);
     EXPECT_EQ(files().read(BEST_FILE), "Small=57\nMedium=0\nLarge=0");
@@ -184,17 +193,17 @@ TEST_F(GemMinerTest, InASmallWindowTheBandsTakeNoDigs) {
     EXPECT_NE(game->current_dig().phase(), READY);
 }
 
-TEST_F(GemMinerTest, InANarrowWindowTheFiguresGiveWayToTheButtonsAndTheStatusIsCut) {
+TEST_F(GemMinerTest, InANarrowWindowTheFiguresKeepTheirPlacesAndALongStatusRunsOutOfTheFooter) {
     resize({400, 300});
     const Rect buttons = game->layout().buttons.bounds();
-    EXPECT_EQ(count_pixels(canvas(), Rect::between(0, 0, buttons.left(), GemMinerLayout::HEADER_H), Theme::accent()),
+    EXPECT_GT(count_pixels(canvas(), Rect::between(0, 0, buttons.left(), GemMinerLayout::HEADER_H), Theme::accent()),
               0);
-    EXPECT_EQ(count_pixels(canvas(), Rect::between(buttons.right(), 0, 400, GemMinerLayout::HEADER_H), Theme::TEXT), 0);
+    EXPECT_GT(count_pixels(canvas(), Rect::between(buttons.right(), 0, 400, GemMinerLayout::HEADER_H), Theme::TEXT), 0);
 
     resize({Window::MIN_W, Window::MIN_H});
     const Rect footer = game->layout().footer;
     for (const Rect end : {footer.left_strip(10), footer.right_strip(10)})
-        EXPECT_EQ(count_pixels(canvas(), end, Theme::DIM), 0) << end;
+        EXPECT_LT(count_pixels(canvas(), end, Theme::WINDOW), end.area()) << end;
 }
 
 TEST_F(GemMinerTest, RandomPlayLeavesThePictureOfAFullRepaint) {

@@ -150,11 +150,16 @@ TEST_F(RodaRavTest, AClickSteersOnlyWhereTheCaveShows) {
     }
 }
 
-TEST_F(RodaRavTest, InANarrowWindowTheFiguresGiveWayToTheButtons) {
+TEST_F(RodaRavTest, InANarrowWindowTheFiguresKeepTheirPlacesAndALongStatusRunsOutOfTheFooter) {
     resize({300, 200});
     const Rect buttons = game->layout().buttons.bounds();
-    EXPECT_EQ(count_pixels(canvas(), Rect::between(0, 0, buttons.left(), RodaRavLayout::HEADER_H), Theme::TEXT), 0);
-    EXPECT_EQ(count_pixels(canvas(), Rect::between(buttons.right(), 0, 300, RodaRavLayout::HEADER_H), Theme::DIM), 0);
+    EXPECT_GT(count_pixels(canvas(), Rect::between(0, 0, buttons.left(), RodaRavLayout::HEADER_H), Theme::TEXT), 0);
+    EXPECT_GT(count_pixels(canvas(), Rect::between(buttons.right(), 0, 300, RodaRavLayout::HEADER_H), Theme::DIM), 0);
+
+    resize({Window::MIN_W, Window::MIN_H});
+    const Rect footer = game->layout().footer;
+    for (const Rect end : {footer.left_strip(10), footer.right_strip(10)})
+        EXPECT_LT(count_pixels(canvas(), end, Theme::WINDOW), end.area()) << end;
 }
 
 TEST_F(RodaRavTest, OnlyABetterScoreThanTheFilesIsSaved) {

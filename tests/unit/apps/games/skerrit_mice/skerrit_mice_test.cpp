@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "apps/games/skerrit_mice/skerrit_art.h"
 #include "apps/games/skerrit_mice/skerrit_beasts.h"
 #include "apps/games/skerrit_mice/skerrit_mice.h"
 #include "apps/games/skerrit_mice/skerrit_palette.h"
@@ -14,6 +15,7 @@ using enum SkerritEvent::Kind;
 using enum SkerritCreature::Kind;
 using Kinds = std::vector<SkerritEvent::Kind>;
 using Rows = std::vector<std::string>;
+using namespace SkerritPalette;
 
 constexpr int ROWS = SkerritBoard::ROWS, COLS = SkerritBoard::COLS;
 
@@ -35,9 +37,9 @@ SkerritLevel corner(std::string_view text, bool with_far_cheese = true) {
 }
 
 // Letters move as on the keyboard, capitals jump and a full stop waits.
-SkerritGame played(const SkerritLevel& level, std::string_view actions) {
+SkerritGame played(const SkerritLevel& level, std::string_view actions, uint64_t seed = SkerritGame::DEFAULT_SEED) {
     constexpr Point DIRS[] = {SkerritDir::UP, SkerritDir::LEFT, SkerritDir::DOWN, SkerritDir::RIGHT};
-    SkerritGame game(level);
+    SkerritGame game(level, seed);
     for (const char letter : actions) {
         const size_t index = std::string_view("wasdWASD").find(letter);
         game.step(letter == '.' ? SkerritAction::wait()
@@ -166,6 +168,68 @@ TEST(SkerritGame, TheLastCrumbWinsEvenAtTheCostOfALife) {
     EXPECT_EQ(kinds_of(played(corner("M.H", false), "d")), (Kinds{MOVED, ATE_CRUMB, HIT_BY, LIFE_LOST, LEVEL_CLEARED}));
 }
 
+TEST(SkerritGame, TheSeedStartsOnlyTheRandomGenerator) {
+    const struct {
+        uint64_t seed;
+        uint32_t state;
+    } seeds[] = {
+        {SkerritGame::DEFAULT_SEED, 0xC0FFEE},
+        {0, 0x1BAD5EED},
+        {(uint64_t{1} << 32) + 5, 5},
+        {uint64_t{1} << 32, 0x1BAD5EED},
+        {~uint64_t{0}, 0xFFFFFFFF},
+    };
+    for (const auto& [seed, state] : seeds)
+        EXPECT_EQ(SkerritGame(SkerritLevel::demo(), seed).rng_state(), state) << seed;
+
+    SkerritGame game(SkerritLevel::demo(), 0xFFFFFFFF);
+    EXPECT_EQ(game.rng_next_range(0), 0u);
+    EXPECT_EQ(game.rng_state(), 0xFFFFFFFF);
+    EXPECT_EQ(game.rng_next_u32(), 1012239698u);
+    EXPECT_EQ(game.rng_next_range(1000), 57u); // of 806866057
+
+    // No rule draws from it.
+    const auto course = [](uint64_t seed) {
+        const SkerritGame game = played(SkerritLevel::demo(), "dddsssddwwaa.ss", seed);
+        std::string places = fmt::format("{} {} {}:", game.mouse(), game.score(), game.lives());
+        for (const SkerritCreature& creature : game.creatures())
+            places += fmt::format(" {}", creature.pos);
+        return places;
+    };
+    EXPECT_EQ(course(0), course(SkerritGame::DEFAULT_SEED));
+}
+
+TEST(SkerritGame, ItsSlotsAreReadByIndexAndAResetFillsThemAfresh) {
+    SkerritGame game = played(corner("MoC#D"), "d");
+    EXPECT_EQ(game.status_name(), "playing");
+    ASSERT_EQ(game.creature_count(), 2);
+    EXPECT_EQ(game.find_creature(DOG), game.creature_at(1));
+    EXPECT_EQ(game.find_creature(CAT)->respawn, 20);
+    for (const int index : {-1, 2, SkerritLevel::MAX_CREATURES})
+        EXPECT_EQ(game.creature_at(index), nullptr) << index;
+    EXPECT_EQ(game.find_creature(OWL), nullptr);
+
+    ASSERT_EQ(game.event_count(), 3);
+    EXPECT_EQ(game.event_at(2).kind, BIT_CAT);
+    game.step(SkerritAction::wait());
+    EXPECT_EQ(game.event_count(), 0);
+    EXPECT_EQ(game.event_at(2).kind, BIT_CAT);
+    EXPECT_EQ(game.event_at(SkerritGame::MAX_EVENTS - 1).kind, NOTHING);
+
+    EXPECT_EQ(played(corner("MH"), "...").status_name(), "game_over");
+    EXPECT_EQ(played(corner("M.", false), "d").status_name(), "won");
+
+    game.reset();
+    EXPECT_EQ(game.crumbs_remaining(), 135);
+    EXPECT_EQ(game.creature_count(), 6);
+    EXPECT_EQ(game.find_creature(OWL)->home, SkerritBoard::pos(13, 1));
+    EXPECT_EQ(game.event_at(0).kind, NOTHING);
+    EXPECT_EQ(game.tick_count() + game.score(), 0);
+    EXPECT_EQ(game.rng_state(), 0xC0FFEE);
+    EXPECT_EQ(game.reset_with_seed(corner("M"), 3).creature_count(), 0);
+    EXPECT_EQ(game.rng_state(), 3);
+}
+
 TEST(SkerritSteerer, EachKindTakesItsOwnWay) {
     const struct {
         std::string_view level;
@@ -222,6 +286,256 @@ TEST(SkerritBeasts, NoFigureLeavesItsCellButForItsOverhang) {
     }
 }
 
+// Each figure beside the primitives that it is made of in a cell whose corner is (0, 0), with its centre at (12, 12) in
+// a cell of 24 and at (15, 15) in one of 30. A figure faces right.
+struct WorkedFigure {
+    std::string_view name;
+    int size;
+    std::function<void(Canvas&, Rect)> draw;
+    std::function<void(Canvas&)> expected;
+};
+
+void expect_worked(std::span<const WorkedFigure> figures) {
+    for (const WorkedFigure& figure : figures) {
+        Canvas drawn(40, 40, Gfx::BLACK), expected(40, 40, Gfx::BLACK);
+        figure.draw(drawn, Rect::at(0, 0, figure.size, figure.size));
+        figure.expected(expected);
+        EXPECT_EQ(first_difference(drawn, expected), "") << figure.name << " at " << figure.size;
+    }
+}
+
+std::function<void(Canvas&, Rect)> creature(SkerritCreature::Kind kind, bool scared = false, int respawn = 0) {
+    return [=](Canvas& canvas, Rect square) {
+        SkerritBeasts::draw_creature(
+            canvas, square, {.kind = kind, .dir = SkerritDir::RIGHT, .scared = scared, .respawn = respawn}, false);
+    };
+}
+
+std::function<void(Canvas&, Rect)> pickup(SkerritCell item, int phase) {
+    return [=](Canvas& canvas, Rect square) { SkerritArt::draw_pickup(canvas, square, item, phase, 0); };
+}
+
+// A crumb in a cell of 24, which bobs up and down about its middle.
+void crumb_figure(Canvas& c, int cy) {
+    c.circle(13, cy + 1, 4, CRUMB_DARK);
+    c.circle(12, cy, 4, CRUMB_COLOR);
+    c.circle(11, cy - 1, 2, CRUMB_LIGHT);
+    c.circle(16, cy - 2, 2, CRUMB_COLOR);
+}
+
+// The mouse in a cell of 24: the tail, feet and ears that its body covers in part, and the face over it.
+void mouse_parts(Canvas& c) {
+    c.line(6, 15, 2, 14, MOUSE_DARK);
+    c.line(2, 14, 2, 11, MOUSE_DARK);
+    c.circle(9, 17, 1, MOUSE_DARK);
+    c.circle(15, 17, 1, MOUSE_DARK);
+    for (const int x : {7, 17})
+        c.circle(x, 9, 2, MOUSE_COLOR);
+    for (const int x : {7, 17})
+        c.circle(x, 9, 1, MOUSE_LIGHT);
+}
+
+void mouse_face(Canvas& c) {
+    c.fill(10, 11, 1, 1, EYE_COLOR);
+    c.fill(13, 11, 1, 1, EYE_COLOR);
+    c.fill(11, 13, 2, 1, MOUSE_DARK);
+}
+
+TEST(SkerritArt, TilesItemsTheMouseAndEffectsHaveTheirWorkedValues) {
+    const WorkedFigure figures[] = {
+        {"wall", 24, SkerritArt::draw_wall,
+         [](Canvas& c) {
+             c.fill(0, 0, 24, 24, FLOOR_B);
+             c.rrect(1, 1, 22, 22, 4, WALL_A);
+             c.fill(3, 2, 18, 1, WALL_B);
+             c.fill(3, 21, 18, 1, WALL_SHADOW);
+             c.rrect_line(2, 2, 20, 20, 3, WALL_INNER);
+         }},
+        {"floor", 24, [](Canvas& canvas, Rect square) { SkerritArt::draw_floor(canvas, square, 20); },
+         [](Canvas& c) {
+             c.fill(0, 0, 24, 24, FLOOR_A);
+             c.fill(12, 12, 1, 1, FLOOR_DOT);
+         }},
+        {"crumb", 24, pickup(SkerritCell::CRUMB, 2), [](Canvas& c) { crumb_figure(c, 12); }},
+        {"raised crumb", 24, pickup(SkerritCell::CRUMB, 0), [](Canvas& c) { crumb_figure(c, 11); }},
+        {"cheese", 24, pickup(SkerritCell::CHEESE, 2),
+         [](Canvas& c) {
+             c.tri(4, 17, 20, 17, 12, 5, CHEESE_DARK);
+             c.tri(4, 16, 20, 16, 12, 4, CHEESE_COLOR);
+             c.tri(8, 13, 16, 13, 12, 8, CHEESE_LIGHT);
+             c.circle(8, 14, 2, CHEESE_DARK);
+             c.circle(14, 14, 2, CHEESE_DARK);
+         }},
+        {"shield", 24, pickup(SkerritCell::SHIELD, 4),
+         [](Canvas& c) {
+             c.circle(12, 12, 7, SHIELD_HALO);
+             c.rrect(6, 6, 12, 9, 3, SHIELD_DARK);
+             c.tri(6, 15, 18, 15, 12, 18, SHIELD_DARK);
+             c.rrect(7, 7, 10, 8, 3, SHIELD_COLOR);
+             c.tri(8, 15, 16, 15, 12, 17, SHIELD_COLOR);
+             c.fill(11, 9, 2, 6, SHIELD_LIGHT);
+             c.fill(9, 11, 6, 2, SHIELD_LIGHT);
+         }},
+        {"bolt", 24, pickup(SkerritCell::SPEED, 3),
+         [](Canvas& c) {
+             c.circle(12, 12, 8, SPEED_HALO);
+             c.tri(15, 6, 6, 13, 13, 13, SPEED_DARK);
+             c.tri(9, 18, 18, 11, 11, 11, SPEED_DARK);
+             c.tri(14, 7, 8, 12, 12, 12, SPEED_COLOR);
+             c.tri(10, 17, 16, 12, 12, 12, SPEED_LIGHT);
+         }},
+        {"boot", 24, pickup(SkerritCell::BOOTS, 4),
+         [](Canvas& c) {
+             c.circle(12, 12, 7, BOOTS_HALO);
+             c.rrect(9, 6, 6, 8, 1, BOOTS_COLOR);
+             c.rrect(9, 14, 9, 4, 1, BOOTS_COLOR);
+             c.fill(9, 6, 6, 2, BOOTS_LIGHT);
+             c.fill(13, 16, 3, 1, BOOTS_DARK);
+             c.fill(9, 15, 2, 1, BOOTS_DARK);
+         }},
+        {"mouse", 24,
+         [](Canvas& canvas, Rect square) { SkerritBeasts::draw_mouse(canvas, square, SkerritDir::RIGHT, false); },
+         [](Canvas& c) {
+             mouse_parts(c);
+             c.circle(12, 12, 6, MOUSE_COLOR);
+             mouse_face(c);
+         }},
+        {"landing mouse", 24,
+         [](Canvas& canvas, Rect square) { SkerritBeasts::draw_mouse(canvas, square, SkerritDir::RIGHT, true); },
+         [](Canvas& c) {
+             mouse_parts(c);
+             c.rrect(5, 7, 14, 10, 5, MOUSE_COLOR);
+             mouse_face(c);
+         }},
+        {"flash", 24, [](Canvas& canvas, Rect square) { SkerritArt::draw_flash(canvas, square, CRUMB_COLOR, 1); },
+         [](Canvas& c) { c.rrect_line(3, 3, 18, 18, 6, Gfx::alpha(CRUMB_COLOR, 175)); }},
+        {"fading flash", 24,
+         [](Canvas& canvas, Rect square) { SkerritArt::draw_flash(canvas, square, CRUMB_COLOR, 3); },
+         [](Canvas& c) { c.rrect_line(0, 0, 24, 24, 6, Gfx::alpha(CRUMB_COLOR, 65)); }},
+        {"landing", 24, [](Canvas& canvas, Rect square) { SkerritArt::draw_landing(canvas, square, 2); },
+         [](Canvas& c) {
+             const Color dust = Gfx::alpha(CRUMB_LIGHT, 90);
+             c.circle(4, 15, 2, dust);
+             c.circle(20, 15, 2, dust);
+             c.circle(8, 19, 1, dust);
+             c.circle(16, 19, 1, dust);
+         }},
+    };
+    expect_worked(figures);
+}
+
+// Two eyes of 2 × 2 pixels side by side, as in a cell of 30.
+void dot_eyes(Canvas& c, int left, int top) {
+    c.fill(left, top, 2, 2, EYE_COLOR);
+    c.fill(left + 2, top, 2, 2, EYE_COLOR);
+}
+
+struct Coat {
+    Color color, light, dark;
+};
+
+// The cat in a cell of 30, but for its eyes, which lie between its head and its nose.
+void cat_figure(Canvas& c, Coat coat, const std::function<void()>& draw_eyes) {
+    c.line(8, 18, 4, 17, coat.dark);
+    c.line(4, 17, 4, 14, coat.dark);
+    c.tri(9, 12, 13, 12, 10, 8, coat.color);
+    c.tri(21, 12, 17, 12, 20, 8, coat.color);
+    c.tri(10, 12, 12, 12, 10, 9, coat.light);
+    c.tri(20, 12, 18, 12, 20, 9, coat.light);
+    c.circle(15, 15, 7, coat.color);
+    draw_eyes();
+    c.fill(14, 16, 2, 1, coat.dark);
+    c.line(10, 16, 6, 15, coat.light);
+    c.line(20, 16, 24, 15, coat.light);
+}
+
+TEST(SkerritBeasts, TheCreaturesHaveTheirWorkedValues) {
+    const WorkedFigure figures[] = {
+        {"cat", 30, creature(CAT),
+         [](Canvas& c) {
+             cat_figure(c, {CAT_COLOR, CAT_LIGHT, CAT_DARK}, [&] { dot_eyes(c, 13, 14); });
+         }},
+        {"scared cat", 30, creature(CAT, true),
+         [](Canvas& c) {
+             cat_figure(c, {SCARED_CAT_COLOR, SCARED_CAT_LIGHT, SCARED_CAT_DARK}, [&] {
+                 c.circle(12, 14, 3, WHITE);
+                 c.circle(18, 14, 3, WHITE);
+                 c.circle(12, 14, 1, EYE_COLOR);
+                 c.circle(18, 14, 1, EYE_COLOR);
+             });
+         }},
+        {"dog", 30, creature(DOG),
+         [](Canvas& c) {
+             c.line(22, 15, 24, 12, DOG_DARK);
+             c.circle(9, 14, 3, DOG_DARK);
+             c.circle(21, 14, 3, DOG_DARK);
+             c.circle(15, 15, 7, DOG_COLOR);
+             c.circle(15, 17, 4, DOG_LIGHT);
+             c.fill(14, 18, 2, 2, EYE_COLOR);
+             dot_eyes(c, 13, 14);
+         }},
+        {"squirrel", 30, creature(SQUIRREL),
+         [](Canvas& c) {
+             c.circle(9, 13, 8, SQUIRREL_DARK);
+             c.circle(9, 13, 7, SQUIRREL_TAIL);
+             c.circle(8, 12, 4, SQUIRREL_LIGHT);
+             c.tri(14, 12, 16, 12, 15, 8, SQUIRREL_COLOR);
+             c.tri(20, 12, 18, 12, 19, 8, SQUIRREL_COLOR);
+             c.circle(17, 16, 5, SQUIRREL_COLOR);
+             c.circle(17, 17, 2, SQUIRREL_LIGHT);
+             dot_eyes(c, 15, 15);
+             c.fill(16, 17, 2, 1, SQUIRREL_DARK);
+         }},
+        {"snake", 30, creature(SNAKE),
+         [](Canvas& c) {
+             c.line(5, 15, 12, 11, SNAKE_COLOR);
+             c.line(12, 11, 20, 19, SNAKE_COLOR);
+             c.line(20, 19, 25, 15, SNAKE_COLOR);
+             for (const Point joint : {Point{5, 15}, {12, 11}, {20, 19}})
+                 c.circle(joint, 3, SNAKE_COLOR);
+             c.circle(12, 11, 1, SNAKE_LIGHT);
+             c.circle(25, 15, 4, SNAKE_COLOR);
+             c.circle(25, 15, 3, SNAKE_LIGHT);
+             c.fill(26, 13, 2, 2, EYE_COLOR);
+             c.line(29, 15, 32, 15, TONGUE_COLOR);
+         }},
+        {"hawk", 30, creature(HAWK),
+         [](Canvas& c) {
+             c.tri(15, 14, 3, 8, 9, 20, HAWK_DARK);
+             c.tri(15, 14, 5, 9, 9, 17, HAWK_COLOR);
+             c.tri(15, 14, 27, 8, 21, 20, HAWK_DARK);
+             c.tri(15, 14, 25, 9, 21, 17, HAWK_COLOR);
+             c.circle(15, 15, 4, HAWK_DARK);
+             c.circle(15, 14, 4, HAWK_COLOR);
+             c.circle(15, 12, 3, HAWK_LIGHT);
+             c.fill(13, 12, 1, 1, EYE_COLOR);
+             c.fill(16, 12, 1, 1, EYE_COLOR);
+             c.tri(13, 14, 17, 14, 15, 18, BEAK_COLOR);
+         }},
+        {"owl", 30, creature(OWL),
+         [](Canvas& c) {
+             c.tri(9, 12, 12, 12, 10, 4, OWL_DARK);
+             c.tri(21, 12, 18, 12, 20, 4, OWL_DARK);
+             c.circle(10, 16, 3, OWL_DARK);
+             c.circle(20, 16, 3, OWL_DARK);
+             c.circle(15, 15, 7, OWL_COLOR);
+             c.circle(15, 17, 3, OWL_LIGHT);
+             c.circle(12, 14, 3, WHITE);
+             c.circle(18, 14, 3, WHITE);
+             c.circle(12, 14, 1, EYE_COLOR);
+             c.circle(18, 14, 1, EYE_COLOR);
+             c.tri(13, 16, 17, 16, 15, 19, BEAK_COLOR);
+         }},
+        {"small dog", 7, creature(DOG), [](Canvas& c) { c.circle(3, 3, 2, DOG_COLOR); }},
+        {"small ghost of a scared cat", 7, creature(CAT, true, 5),
+         [](Canvas& c) {
+             c.circle(3, 3, 1, GHOST_SHADE);
+             c.circle(3, 3, 1, SCARED_CAT_COLOR);
+         }},
+    };
+    expect_worked(figures);
+}
+
 struct SkerritMiceTest : testing::Test, GameDesktop {
     void begin(const SkerritLevel& level) {
         mice = open<SkerritMice>(level);
@@ -254,6 +568,18 @@ TEST_F(SkerritMiceTest, EightActionsWaitAndTwoArePlayedInEachFrameWithTheFocus) 
     EXPECT_EQ(turns(), 8);
 }
 
+TEST_F(SkerritMiceTest, GainingTheFocusRepaintsTheWholeWindow) {
+    begin(corner("M  "));
+    const Rect wall = mice->layout().cells.rect(SkerritBoard::pos(9, 9));
+    mice->window()->shared_canvas()->fill(wall, Theme::ACCENT);
+    wm().focus(nullptr);
+    advance(2);
+    EXPECT_EQ(count_pixels(mice->window()->canvas(), wall, Theme::ACCENT), wall.area());
+    wm().focus(mice->window());
+    frame();
+    EXPECT_EQ(leftover_pixel(*mice), "");
+}
+
 TEST_F(SkerritMiceTest, KeysJumpAndTheStatusLineTells) {
     begin(corner("MJ#J#J/##### /#####./##### /#####.", false));
     const std::pair<std::string_view, std::string_view> script[] = {
@@ -274,6 +600,17 @@ TEST_F(SkerritMiceTest, KeysJumpAndTheStatusLineTells) {
         press(key);
         EXPECT_EQ(status(), text) << key;
     }
+    EXPECT_EQ(turns(), 0);
+    EXPECT_EQ(mice->seed(), SkerritGame::DEFAULT_SEED);
+    EXPECT_EQ(mice->game().rng_state(), 0xC0FFEE);
+}
+
+TEST_F(SkerritMiceTest, TheSubtitleNamesTheSeed) {
+    begin(SkerritLevel::demo());
+    Canvas expected = canvas();
+    expected.fill(Rect::at(12, 44, 500, Canvas::font_h(Gfx::SMALL)), Theme::PANEL);
+    expected.text({12, 44}, "Skerrit-Mice  •  Demo • seed C0FFEE", Theme::DIM, Gfx::SMALL);
+    EXPECT_EQ(first_difference(canvas(), expected), "");
 }
 
 TEST_F(SkerritMiceTest, TheButtonsWorkByPointerAndKeyboardWhileTheyShow) {
