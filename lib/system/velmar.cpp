@@ -1,11 +1,13 @@
 #include "lib/system/velmar.h"
 
 #include <map>
+#include <optional>
 
 #include "lib/desktop/wm.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
 #include "lib/sched/memory_watch.h"
+#include "lib/sched/scheduler.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/apps.h"
 
@@ -148,7 +150,12 @@ std::shared_ptr<App> Velmar::sample(const std::string& name) {
     return app;
 }
 
+// A task that launches an app keeps the processor until the app is open, so that the desktop never draws or ticks a
+// window whose app is still being made, by Ruby code that its constructor or its opening runs.
 std::shared_ptr<App> Velmar::launch(const std::string& name) {
+    std::optional<Scheduler::Held> held;
+    if (has_sched())
+        held.emplace(sched());
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {
         if (!MemoryWatch::has_room(ROOM_TO_OPEN))
