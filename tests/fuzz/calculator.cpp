@@ -1,7 +1,8 @@
-// Reads any bytes as an expression, then pastes them and presses them as keys. Whatever result comes of it must be
-// the same number after copy and paste.
+// Reads any bytes as an expression, then pastes them and presses them as keys. Whatever result comes of it must read
+// back as a number, and one without an exponent, which no key types, must be the same after copy and paste.
 
 #include <cstdlib>
+#include <string>
 #include <tuple>
 
 #include "apps/calculator/calculator_model.h"
@@ -16,10 +17,13 @@ void check_result(CalculatorModel& model) {
     if (!model.result() || model.result() == CalculatorModel::ERROR)
         return;
     const std::string copied = model.shown();
-    model.paste(copied);
-    if (model.expression() != copied)
-        std::abort();
     CalculatorParser(copied).evaluate();
+    if (copied.find('e') != std::string::npos)
+        return;
+    CalculatorModel pasted;
+    pasted.paste(copied);
+    if (pasted.expression() != copied)
+        std::abort();
 }
 
 } // namespace
