@@ -34,7 +34,8 @@ void draw_sky(Canvas& canvas, Rect box, WeatherIcon::Sky sky) {
     canvas.grad(box.inset(0, SKY_RADIUS), sky.top, sky.bottom);
 }
 
-void draw_weather(Canvas& canvas, Rect box, const Report& report) {
+// The place is the one asked about last: while a new one is asked, the old report stays under its name.
+void draw_weather(Canvas& canvas, Rect box, const Report& report, std::string_view place) {
     const WeatherReading& reading = report.reading;
     const WeatherIcon icon{WeatherIcon::kind_of(reading.condition), reading.night()};
     draw_sky(canvas, box, icon.sky());
@@ -43,7 +44,7 @@ void draw_weather(Canvas& canvas, Rect box, const Report& report) {
     const Rect column = box.inset(TEXT_X, 0, PADDING, 0);
     canvas.text(column.origin().moved(0, 14), without_plus(reading.temperature), Gfx::WHITE, Gfx::HUGE);
     UI::text_fit(canvas, column.origin().moved(0, 84), reading.condition, column.width(), Gfx::WHITE, Gfx::TITLE);
-    UI::text_fit(canvas, column.origin().moved(0, 116), report.place, column.width(), PLACE_COLOR);
+    UI::text_fit(canvas, column.origin().moved(0, 116), place, column.width(), PLACE_COLOR);
 }
 
 void draw_tiles(Canvas& canvas, const WeatherLayout& layout, const Report& report) {
@@ -83,7 +84,7 @@ void draw(Canvas& canvas, const WeatherLayout& layout, const Scene& scene) {
         chip.draw(canvas, {.chosen = chip.label == scene.station.place(), .hot = chip.label == scene.hover});
 
     if (const auto& report = scene.station.report()) {
-        draw_weather(canvas, layout.sky, *report);
+        draw_weather(canvas, layout.sky, *report, scene.station.place());
         draw_tiles(canvas, layout, *report);
     } else {
         draw_sky(canvas, layout.sky, WeatherIcon{}.sky());

@@ -58,13 +58,27 @@ TEST_F(WeatherTest, AsksOnceByItselfWhenTheAddressComes) {
     EXPECT_EQ(pixel({108, 181}), 0xFFFFC83D);
 }
 
+// The old report stays on the screen, while the line under its condition already names the place being asked about.
 TEST_F(WeatherTest, AnOldReportKeepsItsPlaceUntilTheNewOneComes) {
     configure();
     settle();
+    const Rect sky = weather->layout().sky;
+    const auto pixels_of = [&](Rect area) {
+        frame();
+        std::vector<Color> pixels;
+        for (int y = area.top(); y < area.bottom(); ++y)
+            for (int x = area.left(); x < area.right(); ++x)
+                pixels.push_back(pixel({x, y}));
+        return pixels;
+    };
+    const Rect place_line = sky.inset(0, 112, 0, 0).top_strip(22), temperature = sky.top_strip(80);
+    const auto place_before = pixels_of(place_line), temperature_before = pixels_of(temperature);
     const auto server = std::exchange(web_server, nullptr);
     click(weather->layout().chips[2].box.center());
     EXPECT_EQ(station().place(), "Tokyo");
     EXPECT_EQ(station().report()->place, "Zürich");
+    EXPECT_NE(pixels_of(place_line), place_before);
+    EXPECT_EQ(pixels_of(temperature), temperature_before);
     web_server = server;
     press("ctrl+a");
     type(" La Paz \n");
