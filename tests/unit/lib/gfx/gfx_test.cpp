@@ -82,7 +82,7 @@ TEST(Theme, TheLightAccentFollowsTheAccent) {
 TEST(Fonts, LookUpGlyphRows) {
     const std::pair<char32_t, int> cases[] = {{' ', 0},      {'~', 94},   {0x2014, 95},  {0x2026, 102},
                                               {0x2630, 120}, {0xE9, 127}, {0x23F8, 142}, {0x2500, 154},
-                                              {'\n', 31},    {127, 31},   {0x1F600, 31}};
+                                              {0xB7, 155},   {'\n', 31},  {127, 31},     {0x1F600, 31}};
     for (const auto& [code, row] : cases)
         EXPECT_EQ(Gfx::glyph(code), row);
     EXPECT_EQ(Gfx::text_width("10:45"), 41);
