@@ -6,6 +6,10 @@
 
 namespace Tessarine::Native {
 
+bool is_integer(Raw raw) {
+    return RB_INTEGER_TYPE_P(raw);
+}
+
 int64_t to_integer(Raw raw) {
     constexpr double SAFELY_INSIDE = 0x1p62;
     if (RB_FLOAT_TYPE_P(raw))

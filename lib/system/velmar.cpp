@@ -140,6 +140,11 @@ std::shared_ptr<App> Velmar::sample(const std::string& name) {
     return app;
 }
 
+std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
+    auto node = directory.samples.extract(name);
+    return node ? std::move(node.mapped()) : nullptr;
+}
+
 std::shared_ptr<App> Velmar::launch(const std::string& name) {
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {

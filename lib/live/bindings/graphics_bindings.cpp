@@ -117,6 +117,8 @@ void bind_gfx() {
         .constant("SMALL", Gfx::SMALL)
         .constant("TITLE", Gfx::TITLE)
         .constant("HUGE", Gfx::HUGE)
+        .constant("CLOCK_TIME", Gfx::CLOCK_TIME)
+        .constant("CLOCK_DATE", Gfx::CLOCK_DATE)
         .def("rgb", [](int r, int g, int b, std::optional<int> a) { return Gfx::rgb(r, g, b, a.value_or(255)); })
         .def<&Gfx::alpha>("alpha")
         .def<&Gfx::over>("over")
@@ -124,9 +126,19 @@ void bind_gfx() {
         .def<&Gfx::mix>("mix")
         .def<&Gfx::mix256>("mix256")
         .def<&Gfx::lerp>("lerp")
+        .def("nearest_inner",
+             [](Number px, Number py, Number x, Number y, Number w, Number h, Number radius) {
+                 const auto [nearest_x, nearest_y] = Gfx::nearest_inner(px, py, {x, y, w, h, radius});
+                 return std::vector{nearest_x, nearest_y};
+             })
+        .def("coverage",
+             [](Number px, Number py, Number x, Number y, Number w, Number h, Number radius) {
+                 return Gfx::coverage(px, py, {x, y, w, h, radius});
+             })
         .def("text_width",
              [](const Printable& shown, AnyFont font) { return Gfx::text_width(shown.text, font.value_or(Gfx::UI)); })
-        .def<&Gfx::mobile>("mobile?");
+        .def<&Gfx::mobile>("mobile?")
+        .def("mobile=", [](bool enabled) { return Gfx::set_mobile(enabled), Gfx::mobile(); });
 }
 
 void bind_theme() {
