@@ -27,6 +27,8 @@ constexpr bool is_small_integer(Raw raw) {
 bool is_integer(Raw raw);
 // A Float is truncated toward zero.
 int64_t to_integer(Raw raw);
+// The same, with an Integer of any size, or a finite Float, held to the nearest value that 64 bits hold.
+int64_t to_nearest_integer(Raw raw);
 double to_double(Raw raw);
 // A String's bytes or a Symbol's name.
 std::string to_string(Raw raw);

@@ -43,6 +43,10 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "[65, 63, [4, 4], [5.5, 4.0]]"},
         {"Gfx.coverage(0, 0, 0, 0, 10, 30, 6) rescue $!",
          "#<ArgumentError: min argument must be less than or equal to max argument>"},
+        {"c = Canvas.new(4, 3); c.fill(-2**40, 0, 2**40 + 2, 1, 0xFF000007); c.fill(-2**40, 1, 2**41, 2**40, "
+         "0xFF000009); c.fill(2**40, 0, 1, 1, 0xFFFFFFFF); c.fill(0, 0, 2**70, -2**70, 0xFFFFFFFF); "
+         "c.text(2**80, 0.0, 'x', 0xFFFFFFFF); c.px.to_a.map { _1 & 0xFF }",
+         "[7, 7, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]"},
         {"[Gfx::CLOCK_TIME, Gfx::CLOCK_DATE, (Gfx.mobile = 1), Gfx.mobile?, Gfx.send(:mobile=, nil), Gfx.mobile?]",
          "[6, 7, 1, true, false, false]"},
         {"s = Velmar.sample('Probe'); same = s == Velmar.sample('Probe'); f = Velmar.forget_sample('Probe'); "
