@@ -24,6 +24,7 @@ def test_rock_paper_scissors_and_the_mice(boot):
     machine.launch("Skerrit-Mice")
     machine.press("enter")
     machine.wait_for_text("Crumbs 129")
+    machine.wait_for_text("Skerrit-Mice  •  Demo · seed C0FFEE")
     machine.press("right")
     machine.wait_for_text("Crumb! +10")
     for key in "ad" * 50:
