@@ -6,7 +6,7 @@
 // What the font tool writes and the system reads: for each font a Header, followed by its coverage bytes.
 namespace FontData {
 
-constexpr int FONT_COUNT = 6, GLYPH_COUNT = 155;
+constexpr int FONT_COUNT = 6, GLYPH_COUNT = 156;
 
 constexpr char32_t FIRST_ASCII = ' ';
 constexpr int ASCII_COUNT = 95;
@@ -22,7 +22,8 @@ constexpr std::array<char32_t, GLYPH_COUNT> CODEPOINTS = [] {
                                   U"€£¥©"
                                   U"⏸⏮⏭⏹⚙⌫"
                                   U"▲▼◆"
-                                  U"█▌│─";
+                                  U"█▌│─"
+                                  U"·";
     static_assert(std::size(OTHERS) - 1 == GLYPH_COUNT - ASCII_COUNT);
     std::array<char32_t, GLYPH_COUNT> codes{};
     for (int row = 0; row < GLYPH_COUNT; ++row)

@@ -2,9 +2,14 @@
 
 #include <cmath>
 
+#include "lib/base/numbers.h"
 #include "lib/ruby/protect.h"
 
 namespace Tessarine::Native {
+
+bool is_integer(Raw raw) {
+    return RB_INTEGER_TYPE_P(raw);
+}
 
 int64_t to_integer(Raw raw) {
     constexpr double SAFELY_INSIDE = 0x1p62;
@@ -12,6 +17,17 @@ int64_t to_integer(Raw raw) {
         if (const double number = rb_float_value(raw); std::abs(number) < SAFELY_INSIDE)
             return static_cast<int64_t>(number);
     return static_cast<int64_t>(protect([&] { return static_cast<VALUE>(rb_num2long(raw)); }));
+}
+
+int64_t to_nearest_integer(Raw raw) {
+    if (RB_FLOAT_TYPE_P(raw)) {
+        const double number = rb_float_value(raw);
+        return std::isfinite(number) ? saturate<int64_t>(number) : to_integer(raw);
+    }
+    const VALUE integer = RB_INTEGER_TYPE_P(raw) ? raw : protect([&] { return rb_to_int(raw); });
+    if (RB_TYPE_P(integer, RUBY_T_BIGNUM))
+        return RBIGNUM_POSITIVE_P(integer) ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return RB_FIX2LONG(integer);
 }
 
 double to_double(Raw raw) {

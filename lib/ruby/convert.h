@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lib/base/error.h"
+#include "lib/base/number.h"
 #include "lib/ruby/object.h"
 #include "lib/ruby/value.h"
 
@@ -23,8 +24,11 @@ constexpr bool is_small_integer(Raw raw) {
     return raw & 1;
 }
 
+bool is_integer(Raw raw);
 // A Float is truncated toward zero.
 int64_t to_integer(Raw raw);
+// The same, with an Integer of any size, or a finite Float, held to the nearest value that 64 bits hold.
+int64_t to_nearest_integer(Raw raw);
 double to_double(Raw raw);
 // A String's bytes or a Symbol's name.
 std::string to_string(Raw raw);
@@ -107,6 +111,19 @@ template <>
 struct Convert<double> {
     static Raw to_ruby(double number) { return Native::from_double(number); }
     static double from_ruby(Raw raw) { return Native::to_double(raw); }
+};
+
+// An Integer stays one and anything else becomes a Float.
+template <>
+struct Convert<Number> {
+    static Raw to_ruby(Number number) {
+        return number.is_integer() ? Native::from_integer(number.integer()) : Native::from_double(number.real());
+    }
+    static Number from_ruby(Raw raw) {
+        if (Native::is_integer(raw))
+            return Convert<int64_t>::from_ruby(raw);
+        return Native::to_double(raw);
+    }
 };
 
 template <typename T>

@@ -29,6 +29,10 @@ public:
     int64_t runs() const { return runs_; }
     Ticks busy_ticks() const { return busy_ticks_; }
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
+    // Ctrl+C was asked for it and not acted on yet.
+    bool stop_asked() const { return stop_asked_; }
+    // Those that came during its current step.
+    int alarms() const { return alarms_; }
 
     bool alive() const;
     // False while its code runs in a fiber or enumerator of its own making, where a yield would miss the scheduler.

@@ -150,6 +150,11 @@ std::shared_ptr<App> Velmar::sample(const std::string& name) {
     return app;
 }
 
+std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
+    auto node = directory.samples.extract(name);
+    return node ? std::move(node.mapped()) : nullptr;
+}
+
 // A task that launches an app keeps the processor until the app is open, so that the desktop never draws or ticks a
 // window whose app is still being made, by Ruby code that its constructor or its opening runs.
 std::shared_ptr<App> Velmar::launch(const std::string& name) {

@@ -51,6 +51,8 @@ std::vector<std::string> desktop_names();
 
 // The one object of an app that is kept for its icon and never opened; none if the app cannot be made.
 std::shared_ptr<App> sample(const std::string& name);
+// Drops it and answers it, so that the next sample is made anew.
+std::shared_ptr<App> forget_sample(const std::string& name);
 
 // Opens a new window of the app and answers the app. If it cannot, it shows a notice and answers none.
 std::shared_ptr<App> launch(const std::string& name);

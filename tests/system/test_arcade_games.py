@@ -24,6 +24,7 @@ def test_rock_paper_scissors_and_the_mice(boot):
     machine.launch("Skerrit-Mice")
     machine.press("enter")
     machine.wait_for_text("Crumbs 129")
+    machine.wait_for_text("Skerrit-Mice  •  Demo · seed C0FFEE")
     machine.press("right")
     machine.wait_for_text("Crumb! +10")
     for key in "ad" * 50:
@@ -37,7 +38,7 @@ def test_the_mice_gem_miner_and_roda_rav_at_their_first_size_and_their_smallest(
     machine = boot()
     window = machine.launch("Skerrit-Mice")
     machine.press("enter")
-    machine.wait_for_text("Skerrit-Mice  •  Demo • seed C0FFEE", "SMALL", window.region)
+    machine.wait_for_text("Skerrit-Mice  •  Demo · seed C0FFEE", "SMALL", window.region)
     score_icon = window.at(22, 24)
     machine.wait_until(lambda: machine.screenshot().getpixel(score_icon) == ACCENT, "the board faded in")
     machine.screenshot("mice.png")

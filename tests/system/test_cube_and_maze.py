@@ -58,6 +58,7 @@ def test_a_maze_is_run_traced_edited_and_explained(boot):
 
     machine.click_text("About", "UI", window.region)
     machine.wait_for_text("Illustrations made for Velmar.")
+    machine.wait_for_text("Bell Labs · 1950")
     machine.screenshot("maze_about.png")
     machine.press("end")
     machine.click_text("Project page")

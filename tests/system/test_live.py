@@ -185,3 +185,16 @@ def test_a_program_is_preempted_inside_a_live_call_and_stops_there(boot):
     machine.press("ctrl+c")
     machine.wait_for_log("^after: Interrupt: stopped with Ctrl\\+C$")
     terminal.finish()
+
+
+def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):
+    machine = boot(files=NO_WELCOME)
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    fill = "c = Canvas.new(4, 3); c.fill(-2**40, 0, 2**40 + 2, 1, 0xFF000007); c.fill(-2**40, 1, 2**41, 2**40, 0xFF000009)"
+    for line, answer in [("[Gfx.coverage(1, 1, 0, 0, 10, 10, 4), Gfx.coverage(-0.25, 5, 0, 0, 10, 10, 0)]", "[65, 63]"),
+                         ("Gfx.nearest_inner(0, 0, 0, 0, 10, 10, 4)", "[4, 4]"),
+                         (fill, "nil"),
+                         ("c.fill(2**40, 0, 9, 9, 0xFFFFFFFF); c.px.to_a.map { _1 & 0xFF }",
+                          "[7, 7, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]")]:
+        assert terminal.enter(line) == [f"=> {answer}"], line

@@ -75,9 +75,8 @@ void SkerritPainter::draw_buttons() const {
 
 void SkerritPainter::draw_subtitle() const {
     const int right = SkerritHud::draw_power_badges(canvas_, layout_.header.right() - layout_.margin, game_.powers());
-    // The fonts have no middle dot, so a bullet parts the seed from the level too.
     const std::string line =
-        fmt::format("Skerrit-Mice  •  Demo • seed {:X}{}", window_.seed(), window_.paused() ? "  •  Paused" : "");
+        fmt::format("Skerrit-Mice  •  Demo · seed {:X}{}", window_.seed(), window_.paused() ? "  •  Paused" : "");
     UI::text_fit(canvas_, {layout_.margin, 44}, line, std::max(right - layout_.margin - 8, 40),
                  window_.paused() ? Theme::YELLOW : Theme::DIM, Gfx::SMALL);
 }

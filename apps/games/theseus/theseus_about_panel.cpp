@@ -13,7 +13,7 @@ struct Section {
 };
 
 constexpr Section SECTIONS[] = {
-    {"Bell Labs • 1950",
+    {"Bell Labs · 1950",
      "Theseus is a maze-solving mouse with a memory of relays. Its builder made it at the laboratory in 1950. It "
      "learned its way through an aluminium maze of five by five squares, whose walls could be rearranged in about 40 "
      "slots."},

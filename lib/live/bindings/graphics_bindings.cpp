@@ -19,44 +19,43 @@ struct Pixels {
     }
 };
 
-// Picks the overload that takes bare numbers.
-template <typename... Parameters>
-constexpr auto with(void (Canvas::*method)(Parameters...)) {
-    return method;
+int text(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Color color, AnyFont font) {
+    return canvas.text({x, y}, shown.text, color, font.value_or(Gfx::UI));
 }
 
-int text(Canvas& canvas, int x, int y, const Printable& shown, Color color, AnyFont font) {
-    return canvas.text(x, y, shown.text, color, font.value_or(Gfx::UI));
+int text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& shown,
+                Color color, AnyFont font) {
+    return canvas.text_center(drawn_area(x, y, w, h), shown.text, color, font.value_or(Gfx::UI));
 }
 
-int text_center(Canvas& canvas, int x, int y, int w, int h, const Printable& shown, Color color, AnyFont font) {
-    return canvas.text_center(x, y, w, h, shown.text, color, font.value_or(Gfx::UI));
-}
-
-void grad(Canvas& canvas, int x, int y, int w, int h, Color from, Color to, Keywords options) {
+void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Color from, Color to,
+          Keywords options) {
     options.allow({"horizontal"});
-    canvas.grad(x, y, w, h, from, to, {.horizontal = options.get("horizontal", false)});
+    canvas.grad(drawn_area(x, y, w, h), from, to, {.horizontal = options.get("horizontal", false)});
 }
 
-int button(Canvas& canvas, int x, int y, int w, int h, const Printable& label, Keywords options) {
+int button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
+           Keywords options) {
     options.allow({"hot", "primary"});
-    return canvas.button(x, y, w, h, label.text, {options.get("hot", false), options.get("primary", false)});
+    return canvas.button(drawn_area(x, y, w, h), label.text,
+                         {options.get("hot", false), options.get("primary", false)});
 }
 
-void blit(Canvas& canvas, const Canvas& source, int x, int y, Keywords options) {
+void blit(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Keywords options) {
     options.allow({"sx", "sy", "w", "h", "alpha", "per_pixel"});
-    canvas.blit(source, x, y,
-                {options.get("sx", 0), options.get("sy", 0), options.get("w", source.w()), options.get("h", source.h()),
-                 options.get("alpha", 255), options.get("per_pixel", false)});
+    const auto part = [&](const char* name, int otherwise) { return int{options.get(name, Coordinate{otherwise})}; };
+    canvas.blit(source, {x, y},
+                {part("sx", 0), part("sy", 0), part("w", source.w()), part("h", source.h()), options.get("alpha", 255),
+                 options.get("per_pixel", false)});
 }
 
-void blit_part(Canvas& canvas, const Canvas& source, int x, int y, int sx, int sy, int w, int h, int alpha,
-               bool per_pixel) {
-    canvas.blit(source, x, y, {sx, sy, w, h, alpha, per_pixel});
+void blit_part(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate sx, Coordinate sy,
+               Coordinate w, Coordinate h, int alpha, bool per_pixel) {
+    canvas.blit(source, {x, y}, {sx, sy, w, h, alpha, per_pixel});
 }
 
-void blit_round(Canvas& canvas, const Canvas& source, int x, int y, int radius, int which) {
-    canvas.blit_round(source, x, y, radius, RoundCorners{which & static_cast<int>(RoundCorners::ALL)});
+void blit_round(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate radius, int which) {
+    canvas.blit_round(source, {x, y}, radius, RoundCorners{which & static_cast<int>(RoundCorners::ALL)});
 }
 
 void bind_canvas() {
@@ -68,37 +67,62 @@ void bind_canvas() {
         .def<&Canvas::w>("w")
         .def<&Canvas::h>("h")
         .def("px", [](std::shared_ptr<Canvas> canvas) { return Pixels{std::move(canvas)}; })
-        .def<with<int, int, int, int>(&Canvas::clip)>("clip")
+        .def("clip", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w,
+                        Coordinate h) { canvas.clip(drawn_area(x, y, w, h)); })
         .def<&Canvas::noclip>("noclip")
-        .def<&Canvas::inside_clip>("inside_clip?")
-        .def<&Canvas::get>("get")
-        .def("plot", [](Canvas& c, int x, int y, Color color,
-                        std::optional<int> coverage) { c.plot(x, y, color, coverage.value_or(255)); })
-        .def<&Canvas::pixel>("pixel")
+        .def("inside_clip?", [](const Canvas& canvas, Coordinate x, Coordinate y) { return canvas.inside_clip(x, y); })
+        .def("get", [](const Canvas& canvas, Coordinate x, Coordinate y) { return canvas.get(x, y); })
+        .def("plot", [](Canvas& canvas, Coordinate x, Coordinate y, Color color,
+                        std::optional<int> coverage) { canvas.plot(x, y, color, coverage.value_or(255)); })
+        .def("pixel", [](Canvas& canvas, Coordinate x, Coordinate y, Color color) { canvas.pixel(x, y, color); })
         .def<&Canvas::clear>("clear")
-        .def<with<int, int, int, int, Color>(&Canvas::fill)>("fill")
+        .def("fill", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h,
+                        Color color) { canvas.fill(drawn_area(x, y, w, h), color); })
         .def<&grad>("grad")
-        .def<with<int, int, int, int, int, Color>(&Canvas::rrect)>("rrect")
-        .def<with<int, int, int, int, int, Color>(&Canvas::rrect_line)>("rrect_line")
-        .def<with<int, int, int, Color>(&Canvas::circle)>("circle")
-        .def<with<int, int, int, int, int, int, int>(&Canvas::shadow)>("shadow")
-        .def<with<int, int, int, int, Color>(&Canvas::line)>("line")
-        .def<with<int, int, int, int, int, int, Color>(&Canvas::tri)>("tri")
+        .def("rrect", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
+                         Color color) { canvas.rrect(drawn_area(x, y, w, h), radius, color); })
+        .def("rrect_line", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
+                              Color color) { canvas.rrect_line(drawn_area(x, y, w, h), radius, color); })
+        .def("circle",
+             [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate radius, Color color) {
+                 canvas.circle({x, y}, radius, color);
+             })
+        .def("shadow", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
+                          Coordinate size, int alpha) { canvas.shadow(drawn_area(x, y, w, h), radius, size, alpha); })
+        .def("line",
+             [](Canvas& canvas, Coordinate x0, Coordinate y0, Coordinate x1, Coordinate y1, Color color) {
+                 canvas.line({x0, y0}, {x1, y1}, color);
+             })
+        .def("tri",
+             [](Canvas& canvas, Coordinate x0, Coordinate y0, Coordinate x1, Coordinate y1, Coordinate x2,
+                Coordinate y2, Color color) {
+                 canvas.tri({x0, y0}, {x1, y1}, {x2, y2}, color);
+             })
         .def<&text>("text")
         .def<&text_center>("text_center")
         .def("text_w", [](Canvas&, const Printable& shown,
                           AnyFont font) { return Canvas::text_w(shown.text, font.value_or(Gfx::UI)); })
         .def("font_h", [](Canvas&, AnyFont font) { return Canvas::font_h(font.value_or(Gfx::UI)); })
         .def<&button>("button")
-        .def<with<const Canvas&, int, int>(&Canvas::draw)>("draw")
-        .def<with<const Canvas&, int, int>(&Canvas::draw_alpha)>("draw_alpha")
-        .def<with<const Canvas&, int, int, int, int>(&Canvas::copy_area)>("copy_area")
-        .def<with<const Canvas&, int, int, int, int, int>(&Canvas::copy_area_round)>("copy_area_round")
+        .def("draw",
+             [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y) {
+                 canvas.draw(source, {x, y});
+             })
+        .def("draw_alpha",
+             [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y) {
+                 canvas.draw_alpha(source, {x, y});
+             })
+        .def("copy_area", [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate w,
+                             Coordinate h) { canvas.copy_area(source, drawn_area(x, y, w, h)); })
+        .def("copy_area_round",
+             [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate w, Coordinate h,
+                Coordinate radius) { canvas.copy_area_round(source, drawn_area(x, y, w, h), radius); })
         .def<&blit>("blit")
         .def<&blit_part>("blit_part")
         .def<&blit_round>("blit_round")
-        .def<with<const Canvas&, int, int, int, int>(&Canvas::scale)>("scale")
-        .def<&Canvas::blur>("blur");
+        .def("scale", [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate w,
+                         Coordinate h) { canvas.scale(source, drawn_area(x, y, w, h)); })
+        .def("blur", [](Canvas& canvas, Coordinate radius) { canvas.blur(radius); });
 
     Class<Pixels>("Pixels")
         .def("inspect", [](const Pixels& pixels) { return fmt::format("#<Pixels {}>", pixels.size()); })
@@ -117,6 +141,8 @@ void bind_gfx() {
         .constant("SMALL", Gfx::SMALL)
         .constant("TITLE", Gfx::TITLE)
         .constant("HUGE", Gfx::HUGE)
+        .constant("CLOCK_TIME", Gfx::CLOCK_TIME)
+        .constant("CLOCK_DATE", Gfx::CLOCK_DATE)
         .def("rgb", [](int r, int g, int b, std::optional<int> a) { return Gfx::rgb(r, g, b, a.value_or(255)); })
         .def<&Gfx::alpha>("alpha")
         .def<&Gfx::over>("over")
@@ -124,9 +150,19 @@ void bind_gfx() {
         .def<&Gfx::mix>("mix")
         .def<&Gfx::mix256>("mix256")
         .def<&Gfx::lerp>("lerp")
+        .def("nearest_inner",
+             [](Number px, Number py, Number x, Number y, Number w, Number h, Number radius) {
+                 const auto [nearest_x, nearest_y] = Gfx::nearest_inner(px, py, {x, y, w, h, radius});
+                 return std::vector{nearest_x, nearest_y};
+             })
+        .def("coverage",
+             [](Number px, Number py, Number x, Number y, Number w, Number h, Number radius) {
+                 return Gfx::coverage(px, py, {x, y, w, h, radius});
+             })
         .def("text_width",
              [](const Printable& shown, AnyFont font) { return Gfx::text_width(shown.text, font.value_or(Gfx::UI)); })
-        .def<&Gfx::mobile>("mobile?");
+        .def<&Gfx::mobile>("mobile?")
+        .def("mobile=", [](bool enabled) { return Gfx::set_mobile(enabled), Gfx::mobile(); });
 }
 
 void bind_theme() {

@@ -10,6 +10,11 @@ using Tessarine::Class, Tessarine::Module, Tessarine::Printable;
 
 namespace {
 
+// Ruby knows the sinks as the apps that they are.
+std::shared_ptr<App> as_app(const std::shared_ptr<OutputSink>& sink) {
+    return std::dynamic_pointer_cast<App>(sink);
+}
+
 void bind_tasks() {
     Class<Task>("Task")
         .def("inspect", [](const Task& task) { return fmt::format("#<Task {} {}>", task.pid(), task.name()); })
@@ -19,6 +24,9 @@ void bind_tasks() {
         .def<&Task::busy_ticks>("busy_ticks")
         .def<&Task::interpreted>("interpreted")
         .def<&Task::alive>("alive?")
+        .def("sink", [](const Task& task) { return std::weak_ptr(as_app(task.sink().lock())); })
+        .def<&Task::stop_asked>("stop_asked")
+        .def<&Task::alarms>("alarms")
         .def<&Task::on_own_fiber>("on_own_fiber?");
 
     Class<Scheduler>("Scheduler")
@@ -55,7 +63,7 @@ void bind_files() {
 }
 
 std::weak_ptr<App> stdout_sink() {
-    return std::dynamic_pointer_cast<App>(Console::sink());
+    return as_app(Console::sink());
 }
 
 } // namespace
@@ -72,6 +80,8 @@ void Bindings::bind_system() {
         .def<&Velmar::all_app_names>("all_app_names")
         .def<&Velmar::app_names>("app_names")
         .def<&Velmar::desktop_names>("desktop_names")
+        .def("sample", [](const std::string& name) { return std::weak_ptr(Velmar::sample(name)); })
+        .def<&Velmar::forget_sample>("forget_sample")
         .def("launch", [](const std::string& name) { return std::weak_ptr(Velmar::launch(name)); })
         .def("open_file", [](const std::string& app,
                              const std::string& file) { return std::weak_ptr(Velmar::open_file(app, file)); })

@@ -36,20 +36,23 @@ bool inside(const std::vector<int>& rect, int x, int y) {
     return Rect::at(rect[0], rect[1], rect[2], rect[3]).contains(x, y);
 }
 
-int text_fit(Canvas& canvas, int x, int y, const Printable& shown, int room, Color color, AnyFont font) {
+int text_fit(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Coordinate room, Color color,
+             AnyFont font) {
     return UI::text_fit(canvas, {x, y}, shown.text, room, color, font.value_or(Gfx::UI));
 }
 
-void scrollbar(Canvas& canvas, int x, int y, int w, int h, int first, int shown, int total) {
-    UI::scrollbar(canvas, Rect::at(x, y, w, h), first, shown, total);
+void scrollbar(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, int first, int shown,
+               int total) {
+    UI::scrollbar(canvas, drawn_area(x, y, w, h), first, shown, total);
 }
 
-void focus_ring(Canvas& canvas, int x, int y, int w, int h, std::optional<int> radius) {
-    UI::focus_ring(canvas, Rect::at(x, y, w, h), radius.value_or(UI::CONTROL_RADIUS));
+void focus_ring(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h,
+                std::optional<Coordinate> radius) {
+    UI::focus_ring(canvas, drawn_area(x, y, w, h), radius.value_or(Coordinate{UI::CONTROL_RADIUS}));
 }
 
-int disabled_button(Canvas& canvas, int x, int y, int w, int h, const Printable& label) {
-    return UI::disabled_button(canvas, Rect::at(x, y, w, h), label.text);
+int disabled_button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label) {
+    return UI::disabled_button(canvas, drawn_area(x, y, w, h), label.text);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "lib/base/bytes.h"
 #include "lib/base/dice.h"
+#include "lib/base/number.h"
 #include "lib/base/numbers.h"
 #include "lib/base/split_mix64.h"
 
@@ -24,6 +25,26 @@ TEST(Numbers, ConversionsSaturate) {
     EXPECT_EQ(saturate<int>(-2.9), -2);
     EXPECT_EQ(saturate<int>(std::nan("")), 0);
     EXPECT_EQ(saturate<uint8_t>(-1), 0);
+}
+
+TEST(Number, KeepsItsKindAndComparesExactly) {
+    constexpr int64_t BIG = (int64_t{1} << 53) + 1; // the nearest double is 2**53
+    EXPECT_TRUE((Number(3) + Number(4)).is_integer());
+    EXPECT_FALSE((Number(3) + Number(0.5)).is_integer());
+    EXPECT_EQ((Number(BIG) - Number(BIG - 1)).integer(), 1);
+    EXPECT_GT(Number(BIG), Number(0x1p53));
+    EXPECT_LT(Number(-BIG), Number(-0x1p53));
+    EXPECT_LT(Number(4), Number(4.5));
+    EXPECT_GT(Number(-4), Number(-4.5));
+    EXPECT_EQ(Number(4), Number(4.0));
+    EXPECT_LT(Number(INT64_MAX), Number(0x1p63));
+    EXPECT_FALSE(Number(0) == Number(NAN));
+    EXPECT_FALSE(Number(0) < Number(NAN) || Number(0) > Number(NAN));
+    // Where Ruby's would grow, it becomes a real.
+    const Number beyond = Number(INT64_MAX) + Number(1);
+    EXPECT_FALSE(beyond.is_integer());
+    EXPECT_EQ(beyond.real(), 0x1p63);
+    EXPECT_FALSE((Number(INT64_MIN) * Number(-1)).is_integer());
 }
 
 TEST(Bytes, BothOrdersAreCheckedAgainstTheEnd) {

@@ -4,6 +4,7 @@
 
 #include "lib/base/error.h"
 #include "lib/base/split_mix64.h"
+#include "lib/base/utf8.h"
 #include "lib/gfx/canvas.h"
 #include "lib/gfx/drop_shadow.h"
 #include "lib/gfx/mask.h"
@@ -337,6 +338,23 @@ TEST(Canvas, ThePenStopsPastTheClipAndCentringRoundsDown) {
     EXPECT_EQ(canvas.text(-8, 0, "abcdefgh", WHITE, Gfx::MONO), 24);
     EXPECT_EQ(canvas.text(INT_MAX, 0, "abc", WHITE), INT_MAX);
     EXPECT_EQ(canvas.text_center(0, 0, 11, 20, "ab", WHITE, Gfx::MONO), -3 + 16);
+
+    // A glyph that reaches left of its pen, from a pen at the clip's edge, still puts its pixels inside the clip: a
+    // repaint of a damaged rectangle must give the pixels that a repaint of the whole screen gives.
+    const Gfx::Font::Metrics& metrics = Gfx::font(Gfx::UI).metrics();
+    const auto reaching = std::ranges::find_if(metrics, [](const Gfx::Glyph& glyph) { return glyph.x_offset < 0; });
+    ASSERT_NE(reaching, metrics.end());
+    const std::string text = Utf8::encode(FontData::CODEPOINTS[reaching - metrics.begin()]);
+    Canvas whole(20, 20), clipped = whole, blank = whole;
+    clipped.clip(0, 0, 10, 20);
+    EXPECT_EQ(whole.text(10, 0, text + text, WHITE), 10 + 2 * reaching->advance);
+    EXPECT_EQ(clipped.text(10, 0, text + text, WHITE), 10);
+    for (Canvas* outside_cut : {&whole, &clipped, &blank}) {
+        outside_cut->noclip();
+        outside_cut->fill(10, 0, 10, 20, BLACK);
+    }
+    EXPECT_NE(first_difference(whole, blank), "");
+    EXPECT_EQ(first_difference(clipped, whole), "");
 }
 
 TEST(Canvas, ButtonsLightenUnderThePointer) {

@@ -68,8 +68,29 @@ TEST(Coverage, RampsAcrossSidesAndArcs) {
                  {1, 1, 4, 65},      {8.5, 8.5, 4, 245}, {2.5, 2.5, 4, 255}, {0.5, 4, 4, 255}, {NAN, NAN, 4, 0}};
     for (const auto& [x, y, radius, coverage] : cases)
         EXPECT_EQ(Gfx::coverage(x, y, {0, 0, 10, 10, radius}), coverage) << x << ", " << y;
-    EXPECT_EQ(Gfx::nearest_inner(1, 20, {0, 0, 10, 30, 4}), (Gfx::RealPoint{4, 20}));
     EXPECT_THROW(Gfx::nearest_inner(1, 20, {0, 0, 10, 30, 6}), ArgumentError);
+    // Integers stay exact where a double would round.
+    constexpr int64_t FAR = int64_t{1} << 60;
+    EXPECT_EQ(Gfx::coverage(FAR + 1, 5, {FAR, 0, 10, 10, 0}), 255);
+}
+
+// Each coordinate is the point's own or a side's, of whichever kind that one has.
+TEST(Coverage, TheNearestInnerPointKeepsEachNumbersKind) {
+    const struct {
+        Number px, py;
+        Gfx::RoundedRect shape;
+        Gfx::NumberPoint nearest;
+    } cases[] = {
+        {1, 20, {0, 0, 10, 30, 4}, {4, 20}},   {0, 0, {0, 0, 10, 10, 4}, {4, 4}},
+        {1.5, 20, {0, 0, 10, 30, 4}, {4, 20}}, {5.5, 2, {0, 0, 10, 10, 4.0}, {5.5, 4.0}},
+        {0, 0, {0.5, 0, 10, 10, 4}, {4.5, 4}},
+    };
+    const auto kinds = [](Gfx::NumberPoint point) { return std::pair(point.x.is_integer(), point.y.is_integer()); };
+    for (const auto& [px, py, shape, nearest] : cases) {
+        const Gfx::NumberPoint found = Gfx::nearest_inner(px, py, shape);
+        EXPECT_EQ(found, nearest);
+        EXPECT_EQ(kinds(found), kinds(nearest)) << px.real() << ", " << py.real();
+    }
 }
 
 TEST(Theme, TheLightAccentFollowsTheAccent) {
@@ -82,7 +103,7 @@ TEST(Theme, TheLightAccentFollowsTheAccent) {
 TEST(Fonts, LookUpGlyphRows) {
     const std::pair<char32_t, int> cases[] = {{' ', 0},      {'~', 94},   {0x2014, 95},  {0x2026, 102},
                                               {0x2630, 120}, {0xE9, 127}, {0x23F8, 142}, {0x2500, 154},
-                                              {'\n', 31},    {127, 31},   {0x1F600, 31}};
+                                              {0xB7, 155},   {'\n', 31},  {127, 31},     {0x1F600, 31}};
     for (const auto& [code, row] : cases)
         EXPECT_EQ(Gfx::glyph(code), row);
     EXPECT_EQ(Gfx::text_width("10:45"), 41);

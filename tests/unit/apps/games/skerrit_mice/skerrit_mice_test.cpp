@@ -609,7 +609,7 @@ TEST_F(SkerritMiceTest, TheSubtitleNamesTheSeed) {
     begin(SkerritLevel::demo());
     Canvas expected = canvas();
     expected.fill(Rect::at(12, 44, 500, Canvas::font_h(Gfx::SMALL)), Theme::PANEL);
-    expected.text({12, 44}, "Skerrit-Mice  •  Demo • seed C0FFEE", Theme::DIM, Gfx::SMALL);
+    expected.text({12, 44}, "Skerrit-Mice  •  Demo · seed C0FFEE", Theme::DIM, Gfx::SMALL);
     EXPECT_EQ(first_difference(canvas(), expected), "");
 }
 

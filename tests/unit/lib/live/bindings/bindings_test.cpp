@@ -5,6 +5,8 @@
 #include "lib/live/live_app.h"
 #include "lib/live/live_code.h"
 #include "lib/ruby/tessarine.h"
+#include "lib/system/velmar.h"
+#include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
 
 namespace {
@@ -36,7 +38,26 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
         {"[$key, $mouse, Clock.date, UI.wrap('ab cd', 3).size]",
          "[#<KeyEvent x>, #<MouseEvent up 3,4>, [2026, 3, 14], 2]"},
         {"Velmar.sched.respond_to?(:run) || Velmar.wm.respond_to?(:frame)", "false"},
+        {"[Gfx.coverage(1, 1, 0, 0, 10, 10, 4), Gfx.coverage(-0.25, 5, 0, 0, 10, 10, 0), "
+         "Gfx.nearest_inner(0, 0, 0, 0, 10, 10, 4), Gfx.nearest_inner(5.5, 2, 0, 0, 10, 10, 4.0)]",
+         "[65, 63, [4, 4], [5.5, 4.0]]"},
+        {"Gfx.coverage(0, 0, 0, 0, 10, 30, 6) rescue $!",
+         "#<ArgumentError: min argument must be less than or equal to max argument>"},
+        {"c = Canvas.new(4, 3); c.fill(-2**40, 0, 2**40 + 2, 1, 0xFF000007); c.fill(-2**40, 1, 2**41, 2**40, "
+         "0xFF000009); c.fill(2**40, 0, 1, 1, 0xFFFFFFFF); c.fill(0, 0, 2**70, -2**70, 0xFFFFFFFF); "
+         "c.text(2**80, 0.0, 'x', 0xFFFFFFFF); c.px.to_a.map { _1 & 0xFF }",
+         "[7, 7, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]"},
+        {"[Gfx::CLOCK_TIME, Gfx::CLOCK_DATE, (Gfx.mobile = 1), Gfx.mobile?, Gfx.send(:mobile=, nil), Gfx.mobile?]",
+         "[6, 7, 1, true, false, false]"},
+        {"s = Velmar.sample('Probe'); same = s == Velmar.sample('Probe'); f = Velmar.forget_sample('Probe'); "
+         "[same, s == f, f == Velmar.sample('Probe'), Velmar.forget_sample('Probe') == f, Velmar.forget_sample('?')]",
+         "[true, true, false, false, nil]"},
+        {"Velmar.stdout_sink = Velmar.wm.focused.app; pid = Velmar.sched.adopt('idle', Fiber.new { sleep }); "
+         "Velmar.stdout_sink = nil; t = Velmar.sched.tasks.last; shown = [t.sink, t.stop_asked, t.alarms]; "
+         "Velmar.sched.stop(pid); shown << t.stop_asked; Velmar.sched.kill(pid); shown",
+         "[#<LiveApp s.rb>, false, 0, true]"},
     };
+    Velmar::set_installed_apps({"Probe"}, [](const std::string&) { return std::make_shared<ProbeApp>(); });
     Tessarine::eval("GC.stress = true");
     const ScopeExit relax([] { Tessarine::eval("GC.stress = false"); });
     for (const auto& [source, shown] : cases)
