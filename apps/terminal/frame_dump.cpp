@@ -1,7 +1,6 @@
 #include "apps/terminal/frame_dump.h"
 
 #include "lib/base/text.h"
-#include "lib/net/capture/packet_summary.h"
 
 TerminalJob::Progress FrameDump::step() {
     for (const PacketCapture::Frame& frame : watcher_.take())
@@ -15,11 +14,11 @@ TerminalJob::Progress FrameDump::interrupt() {
     return Progress::DONE;
 }
 
-void FrameDump::print(const CapturedFrame& frame) {
-    const PacketDissector layers(frame.bytes);
-    screen_.puts_line(fmt::format("{} {:3} {:5} {} → {}  {}", frame.time(), frame.way(),
-                                  protocol_name(layers.protocol()), layers.source(), layers.destination(),
-                                  PacketSummary::of(layers)),
-                      protocol_color(layers.protocol()));
+void FrameDump::print(CapturedFrame& frame) {
+    PacketDissector::describe(frame);
+    screen_.puts_line(fmt::format("{} {:3} {:5} {} → {}  {}", frame.time(), frame.way(), frame.protocol,
+                                  PacketDissector::source_of(frame.bytes), PacketDissector::destination_of(frame.bytes),
+                                  frame.summary),
+                      protocol_color(frame.protocol));
     ++dumped_;
 }

@@ -14,7 +14,7 @@ public:
     Progress interrupt() override;
 
 private:
-    void print(const CapturedFrame& frame);
+    void print(CapturedFrame& frame);
 
     TerminalScreen& screen_;
     PacketCapture::Watcher watcher_;

@@ -22,13 +22,11 @@ void Vovu::closed() {
 }
 
 void Vovu::tick() {
-    if (!watcher_ || paused_ || Port::ticks() < next_take_)
+    if (!watcher_ || paused_)
         return;
     if (const auto frames = watcher_->take(); !frames.empty()) {
         list_.add(frames);
         list_changed();
-        if (count_of(frames) >= list_.rows_in_view())
-            next_take_ = Port::ticks() + FLOOD_TICKS;
     }
 }
 

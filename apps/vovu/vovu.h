@@ -2,7 +2,6 @@
 
 #include "apps/vovu/vovu_painter.h"
 #include "lib/desktop/app.h"
-#include "lib/platform/port.h"
 
 class Ping;
 
@@ -10,10 +9,6 @@ class Ping;
 // Typing always goes to the filter.
 class Vovu : public App {
 public:
-    // After a batch that replaced every row in view, the next waits this long: painting a whole list at every tick
-    // would take the time of the download that it shows.
-    static constexpr Ticks FLOOD_TICKS = 5;
-
     std::string title() const override { return "Vovu"; }
     std::string icon_glyph() const override { return "←→"; }
     Color icon_color() const override { return 0xFF7C3AED; }
@@ -63,7 +58,6 @@ private:
     std::shared_ptr<Ping> ping_;
     std::string_view hover_;
     bool paused_ = false;
-    Ticks next_take_ = 0;
     int stale_ = ALL;
     // What the list's rows showed when they were last painted.
     std::vector<PacketCapture::Frame> painted_rows_;

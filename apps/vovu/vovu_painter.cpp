@@ -3,7 +3,7 @@
 #include "lib/base/text.h"
 #include "lib/base/utf8.h"
 #include "lib/net/capture/packet_detail.h"
-#include "lib/net/capture/packet_summary.h"
+#include "lib/net/capture/packet_dissector.h"
 #include "lib/ui/ui.h"
 
 namespace {
@@ -15,12 +15,6 @@ constexpr std::string_view NO_CARD = "This machine has no network card.";
 constexpr std::string_view HINT =
     "Click a frame, or press ↑ ↓, for its headers and bytes. Type to filter: dns, tcp, 80, 10.0.2.2, in, out. "
     "F5 pauses, F6 pings the gateway, Ctrl+L empties the list, End follows the newest, Ctrl+C copies the chosen frame.";
-constexpr int LIST_END = 12;
-
-// In a narrow window a column also stops where the summary would, inside the list.
-int room_of(const VovuLayout& layout, const VovuLayout::Column& column) {
-    return std::min(column.room, layout.list.right() - LIST_END - column.x);
-}
 
 } // namespace
 
@@ -78,7 +72,7 @@ void VovuPainter::draw_list() {
     draw_panel(layout_.list);
     canvas_.rrect(layout_.list.top_strip(VovuLayout::HEAD_H), PANEL_RADIUS, Theme::PANEL);
     for (const VovuLayout::Column& column : layout_.columns)
-        mono({column.x, layout_.list.top() + 3}, column.title, room_of(layout_, column), Theme::DIM);
+        mono({column.x, layout_.list.top() + 3}, column.title, column.room, Theme::DIM);
 
     const FrameList& list = scene_.list;
     if (list.rows().empty())
@@ -110,18 +104,17 @@ void VovuPainter::move_list(int rows_up, int rows_kept) {
     }
 }
 
-void VovuPainter::draw_row(const CapturedFrame& frame, int y) {
-    const PacketDissector layers(frame.bytes);
+void VovuPainter::draw_row(CapturedFrame& frame, int y) {
+    PacketDissector::describe(frame);
     const std::array<std::string, VovuLayout::COLUMNS> texts{std::to_string(frame.number),
                                                              frame.time(),
                                                              std::string(frame.way()),
-                                                             std::string(protocol_name(layers.protocol())),
-                                                             layers.source(),
-                                                             layers.destination(),
-                                                             PacketSummary::of(layers)};
+                                                             frame.protocol,
+                                                             PacketDissector::source_of(frame.bytes),
+                                                             PacketDissector::destination_of(frame.bytes),
+                                                             frame.summary};
     for (size_t i = 0; i < texts.size(); ++i)
-        mono({layout_.columns[i].x, y}, texts[i], room_of(layout_, layout_.columns[i]),
-             protocol_color(layers.protocol()));
+        mono({layout_.columns[i].x, y}, texts[i], layout_.columns[i].room, protocol_color(frame.protocol));
 }
 
 void VovuPainter::draw_empty_list() {

@@ -10,6 +10,7 @@ HttpRequest::HttpRequest(Network& network, std::string url) : NetOperation(netwo
 
 void HttpRequest::go_to(std::string url) {
     url_ = std::move(url);
+    connection_.reset(); // a redirect leaves the old one to close by itself
     if (const auto refusal = attempt([&] { address_ = WebAddress::parse(url_); }))
         return give_up(refusal->message());
     lookup_ = network_.start<DnsLookup>(address_.host);
@@ -17,15 +18,15 @@ void HttpRequest::go_to(std::string url) {
 
 void HttpRequest::advance() {
     if (Port::ticks() - started_at_ > PATIENCE_TICKS)
-        return give_up("the server took too long");
+        return stop("the server took too long");
     if (!succeeded(*lookup_))
         return;
     if (!connection_)
         connect();
     if (connection_->failed())
-        give_up(address_.host + ": " + connection_->error());
+        stop(address_.host + ": " + connection_->error());
     else if (connection_->received().size() > LONGEST_ANSWER)
-        give_up("the answer is too long");
+        stop("the answer is too long");
     else if (connection_->remote_finished())
         take_answer();
 }
@@ -42,9 +43,8 @@ void HttpRequest::connect() {
 }
 
 void HttpRequest::take_answer() {
-    const auto connection = std::move(connection_);
-    connection->close();
-    auto answer = HttpAnswer::parse(connection->received());
+    connection_->close();
+    auto answer = HttpAnswer::parse(connection_->received());
     if (!answer)
         return give_up("the server sent no HTTP answer");
     answer_ = std::move(*answer);
@@ -58,9 +58,19 @@ void HttpRequest::take_answer() {
         go_to(address_.resolve(*location));
 }
 
+void HttpRequest::stop(std::string reason) {
+    if (connection_)
+        connection_->abort();
+    give_up(std::move(reason));
+}
+
+void HttpRequest::cancel() {
+    if (connection_)
+        connection_->abort();
+    NetOperation::cancel();
+}
+
 void HttpRequest::release() {
     if (lookup_)
         lookup_->cancel();
-    if (const auto connection = std::move(connection_))
-        connection->abort();
 }

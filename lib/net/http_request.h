@@ -17,6 +17,9 @@ public:
     // It has failed already if the address is refused.
     HttpRequest(Network& network, std::string url);
 
+    // Also once it is done, its connection is reset, unless that has failed.
+    void cancel() override;
+
     // The address given, or where the last redirect led.
     const std::string& url() const { return url_; }
     int status() const { return answer_.status; }
@@ -30,12 +33,13 @@ private:
     void go_to(std::string url);
     void connect();
     void take_answer();
+    void stop(std::string reason);
 
     Ticks started_at_;
     int redirects_ = 0;
     std::string url_;
     WebAddress address_;
     std::shared_ptr<DnsLookup> lookup_;
-    std::shared_ptr<TcpConnection> connection_; // while its answer is awaited
+    std::shared_ptr<TcpConnection> connection_; // made for the current address
     HttpAnswer answer_;
 };

@@ -10,23 +10,28 @@ std::string CapturedFrame::time() const {
 }
 
 PacketCapture::Watcher::Watcher(PacketCapture& capture) : capture_(capture), seen_(capture.count_) {
-    ++capture_.watchers_;
+    capture_.watch();
 }
 
 PacketCapture::Watcher::~Watcher() {
-    if (--capture_.watchers_ == 0)
-        capture_.frames_.clear();
+    capture_.unwatch();
 }
 
 std::vector<PacketCapture::Frame> PacketCapture::Watcher::take() {
     return capture_.after(std::exchange(seen_, capture_.count_));
 }
 
+void PacketCapture::unwatch() {
+    watchers_ = std::max(watchers_ - 1, 0);
+    if (watchers_ == 0)
+        clear();
+}
+
 void PacketCapture::record(CapturedFrame::Direction direction, ByteVector bytes) {
     if (frames_.size() == KEPT_FRAMES)
         frames_.pop_front();
-    CapturedFrame frame{++count_, PreciseTime::micros(), direction, std::move(bytes)};
-    frames_.push_back(std::make_shared<const CapturedFrame>(std::move(frame)));
+    frames_.push_back(std::make_shared<CapturedFrame>(CapturedFrame{
+        .number = ++count_, .micros = PreciseTime::micros(), .direction = direction, .bytes = std::move(bytes)}));
 }
 
 std::vector<PacketCapture::Frame> PacketCapture::after(int64_t number) const {

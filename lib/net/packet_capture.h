@@ -13,7 +13,10 @@ struct CapturedFrame {
     int64_t number; // counts from 1
     int64_t micros; // since boot
     Direction direction;
-    ByteVector bytes;
+    ByteVector bytes; // shared by everyone who looks at the frame, and never changed
+    // The dissector's name for the frame and its line about it, made the first time somebody needs them and the same
+    // from then on; empty until then.
+    std::string protocol, summary;
 
     bool outgoing() const { return direction == Direction::OUTGOING; }
     std::string_view way() const { return outgoing() ? "out" : "in"; }
@@ -26,7 +29,7 @@ class PacketCapture {
 public:
     static constexpr size_t KEPT_FRAMES = 256;
 
-    using Frame = std::shared_ptr<const CapturedFrame>;
+    using Frame = std::shared_ptr<CapturedFrame>;
 
     // Keeps the capture recording for as long as it lives.
     class Watcher {
@@ -46,8 +49,14 @@ public:
     bool recording() const { return watchers_ > 0; }
     int64_t count() const { return count_; }
 
+    // Answers how many watch now.
+    int watch() { return ++watchers_; }
+    // When the last watcher has gone, the frames go too.
+    void unwatch();
     void record(CapturedFrame::Direction direction, ByteVector bytes);
     std::vector<Frame> after(int64_t number) const;
+    // The numbering goes on.
+    void clear() { frames_.clear(); }
 
 private:
     std::deque<Frame> frames_;

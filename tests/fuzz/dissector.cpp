@@ -9,14 +9,16 @@
 namespace {
 
 void explain(ByteView bytes, const PacketFilter& filter) {
-    const CapturedFrame frame{1, 0, CapturedFrame::Direction::INCOMING, {bytes.begin(), bytes.end()}};
+    CapturedFrame frame{1, 0, CapturedFrame::Direction::INCOMING, {bytes.begin(), bytes.end()}};
+    filter.matches(frame);
+    PacketDissector::describe(frame);
     const PacketDissector layers(frame.bytes);
     auto texts = PacketDetail::lines(frame);
-    texts.insert(texts.end(), {PacketSummary::of(layers), layers.source(), layers.destination()});
+    texts.insert(texts.end(), {PacketSummary::of(layers), layers.source(), layers.destination(), frame.summary,
+                               PacketDissector::source_of(frame.bytes), PacketDissector::destination_of(frame.bytes)});
     for (const std::string& text : texts)
         if (text.empty() || !Utf8::is_valid(text) || text.find('\n') != text.npos)
             __builtin_trap();
-    filter.matches(frame);
 }
 
 } // namespace

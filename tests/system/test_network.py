@@ -70,3 +70,22 @@ def test_weather_with_good_unknown_and_unreadable_answers(boot):
     machine.wait_for_text("sent an answer this app cannot read.")
     machine.click_text("Sydney")
     machine.wait_for_text("does not know “Sydney” (HTTP 404).")
+
+
+def test_without_a_card_the_network_stays_absent(boot):
+    machine = boot(extra=["-nic", "none"])
+    assert "net: no network card" in machine.log
+    terminal = Terminal(machine)
+    tasks = terminal.enter("ps")
+    assert any(" desktop " in line for line in tasks)
+    assert not any(" net " in line for line in tasks), tasks
+    terminal.enter("irb")
+    assert terminal.enter("net = Velmar.net; [net.present?, net.card_name, net.capture.class, net.capture.count]") == [
+        '=> [false, "RTL8111/8168 (untested)", PacketCapture, 0]']
+
+
+def test_an_rtl8139_is_chosen_over_an_e1000(boot):
+    machine = boot(extra=["-netdev", "user,id=intel", "-device", "e1000,netdev=intel,mac=52:54:00:65:43:21,romfile=",
+                          *plugged_into("user,ipv6=off", "rtl8139")])
+    machine.wait_for_log("net: address 10.0.2.15")
+    assert f"net: RTL8139, {GUEST_MAC}" in machine.log

@@ -1,4 +1,5 @@
 #include "lib/live/bindings/bindings.h"
+#include "lib/net/capture/packet_dissector.h"
 #include "lib/net/dhcp_client.h"
 #include "lib/net/http_request.h"
 #include "lib/net/network.h"
@@ -133,6 +134,7 @@ void bind_stack() {
         .def<&Network::frames_in>("frames_in")
         .def<&Network::frames_out>("frames_out")
         .def("names", [](Network& network) { return to_hash(network.names()); })
+        .def("capture", [](Network& network) { return std::ref(network.capture()); })
         .def<&Network::poll>("poll")
         .def("start",
              [](Network& network, const Value& operation) {
@@ -159,12 +161,45 @@ void bind_stack() {
         .def<&Network::send_echo>("send_echo");
 }
 
+// A frame's protocol and summary are worked out by the first reader that wants them.
+void bind_capture() {
+    Class<CapturedFrame>("CapturedFrame")
+        .def<&CapturedFrame::number>("number")
+        .def<&CapturedFrame::micros>("micros")
+        .def<&CapturedFrame::bytes>("bytes")
+        .def<&CapturedFrame::outgoing>("outgoing?")
+        .def("direction", [](const CapturedFrame& frame) { return std::string(frame.way()); })
+        .def<&CapturedFrame::time>("time")
+        .def("protocol",
+             [](CapturedFrame& frame) {
+                 PacketDissector::describe(frame);
+                 return frame.protocol;
+             })
+        .def("summary", [](CapturedFrame& frame) {
+            PacketDissector::describe(frame);
+            return frame.summary;
+        });
+    Class<PacketCapture>("PacketCapture")
+        .def<&PacketCapture::recording>("recording?")
+        .def<&PacketCapture::count>("count")
+        .def<&PacketCapture::watch>("watch")
+        .def<&PacketCapture::unwatch>("unwatch")
+        .def("record",
+             [](PacketCapture& capture, bool outgoing, const ByteVector& bytes) {
+                 using Direction = CapturedFrame::Direction;
+                 capture.record(outgoing ? Direction::OUTGOING : Direction::INCOMING, bytes);
+             })
+        .def<&PacketCapture::after>("after")
+        .def<&PacketCapture::clear>("clear");
+}
+
 } // namespace
 
 void Bindings::bind_network() {
     bind_operations();
     bind_transports();
     bind_stack();
+    bind_capture();
     Module("IPv4")
         .constant("NONE", IPv4::NONE)
         .constant("BROADCAST", IPv4::BROADCAST)

@@ -1,5 +1,6 @@
 #include "lib/net/capture/packet_dissector.h"
 
+#include "lib/net/capture/packet_summary.h"
 #include "lib/net/wire/net_bytes.h"
 
 namespace {
@@ -19,7 +20,37 @@ bool read(std::optional<Layer>& layer, ByteView bytes) {
 
 } // namespace
 
-PacketDissector::PacketDissector(ByteView frame) : protocol_(open_frame(frame)) {}
+PacketDissector::PacketDissector(ByteView frame) : PacketDissector(frame, Depth::MESSAGES) {}
+
+PacketDissector::PacketDissector(ByteView frame, Depth depth) : depth_(depth), protocol_(open_frame(frame)) {}
+
+void PacketDissector::describe(CapturedFrame& frame) {
+    if (!frame.protocol.empty())
+        return;
+    const PacketDissector layers(frame.bytes);
+    frame.protocol = protocol_name(layers.protocol());
+    frame.summary = PacketSummary::of(layers);
+}
+
+std::string PacketDissector::source_of(ByteView frame) {
+    return PacketDissector(frame, Depth::HEADERS).source();
+}
+
+std::string PacketDissector::destination_of(ByteView frame) {
+    return PacketDissector(frame, Depth::HEADERS).destination();
+}
+
+bool PacketDissector::holds_ip(ByteView frame) {
+    return PacketDissector(frame, Depth::HEADERS).ip.has_value();
+}
+
+bool PacketDissector::has_port(ByteView frame, uint16_t port) {
+    return PacketDissector(frame, Depth::HEADERS).has_port(port);
+}
+
+bool PacketDissector::has_address(ByteView frame, IpAddress address) {
+    return PacketDissector(frame, Depth::HEADERS).has_address(address);
+}
 
 Protocol PacketDissector::open_frame(ByteView frame) {
     if (!read(ethernet, frame))
@@ -45,6 +76,8 @@ Protocol PacketDissector::open_ip() {
 }
 
 Protocol PacketDissector::open_udp() {
+    if (depth_ == Depth::HEADERS)
+        return Protocol::UDP;
     if ((has_port(DhcpMessage::SERVER_PORT) || has_port(DhcpMessage::CLIENT_PORT)) && read(dhcp, udp->payload))
         return Protocol::DHCP;
     if (has_port(DnsMessage::PORT) && read(dns, udp->payload))

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "lib/net/capture/protocol.h"
+#include "lib/net/packet_capture.h"
 #include "lib/net/wire/dhcp_message.h"
 #include "lib/net/wire/dns_message.h"
 #include "lib/net/wire/ntp_message.h"
 #include "lib/net/wire/packets.h"
 
 // A frame taken apart into the layers that it really holds; a cut or malformed one simply has fewer. It points into the
-// frame's bytes and copies next to nothing, so it is cheap to make one for every look at a frame.
+// frame's bytes and copies next to nothing. A captured frame is described once, and what a list or a filter asks of
+// every frame besides is read from its outer headers alone.
 class PacketDissector {
 public:
     struct Ports {
@@ -17,6 +19,14 @@ public:
     };
 
     explicit PacketDissector(ByteView frame);
+
+    // Gives the frame its protocol and summary, unless it has them already.
+    static void describe(CapturedFrame& frame);
+    static std::string source_of(ByteView frame);
+    static std::string destination_of(ByteView frame);
+    static bool holds_ip(ByteView frame);
+    static bool has_port(ByteView frame, uint16_t port);
+    static bool has_address(ByteView frame, IpAddress address);
 
     Protocol protocol() const { return protocol_; }
     // IPv4 addresses where the frame has them, else card addresses, else "?".
@@ -47,11 +57,17 @@ private:
         IpAddress source, destination;
     };
 
+    // Without the messages that UDP carries, which only the protocol's name and the summary read.
+    enum class Depth { HEADERS, MESSAGES };
+
+    PacketDissector(ByteView frame, Depth depth);
+
     Protocol open_frame(ByteView frame);
     Protocol open_ip();
     Protocol open_udp();
     std::optional<Ends> ends() const;
     ByteView dhcp_option(DhcpMessage::Code code) const;
 
+    Depth depth_;
     Protocol protocol_;
 };

@@ -6,31 +6,21 @@
 
 namespace {
 
-template <auto LAYER>
-bool holds(const PacketDissector& frame) {
-    return (frame.*LAYER).has_value();
+constexpr std::string_view PROTOCOLS[] = {"arp", "ip", "icmp", "udp", "tcp", "dhcp", "dns", "ntp", "http"};
+// The names of what travels over UDP and over TCP.
+constexpr std::string_view UDP_FAMILY[] = {"UDP", "DHCP", "DNS", "NTP"}, TCP_FAMILY[] = {"TCP", "HTTP"};
+
+// Of a described frame.
+bool fits(std::string_view word, const CapturedFrame& frame) {
+    if (word == "ip")
+        return PacketDissector::holds_ip(frame.bytes);
+    if (word == "udp")
+        return std::ranges::count(UDP_FAMILY, frame.protocol) > 0;
+    if (word == "tcp")
+        return std::ranges::count(TCP_FAMILY, frame.protocol) > 0;
+    return Text::downcase(frame.protocol) == word;
 }
 
-bool holds_http(const PacketDissector& frame) {
-    return frame.protocol() == Protocol::HTTP;
-}
-
-struct ProtocolWord {
-    std::string_view word;
-    bool (*fits)(const PacketDissector&);
-};
-
-constexpr ProtocolWord PROTOCOLS[] = {
-    {"arp", holds<&PacketDissector::arp>},
-    {"ip", holds<&PacketDissector::ip>},
-    {"icmp", holds<&PacketDissector::icmp>},
-    {"udp", holds<&PacketDissector::udp>},
-    {"tcp", holds<&PacketDissector::tcp>},
-    {"dhcp", holds<&PacketDissector::dhcp>},
-    {"dns", holds<&PacketDissector::dns>},
-    {"ntp", holds<&PacketDissector::ntp>},
-    {"http", holds_http},
-};
 constexpr std::string_view FILLER[] = {"port", "host", "and"};
 
 } // namespace
@@ -41,8 +31,8 @@ PacketFilter::PacketFilter(std::string_view text) {
 }
 
 void PacketFilter::take_word(const std::string& word) {
-    if (const auto known = std::ranges::find(PROTOCOLS, word, &ProtocolWord::word); known != std::end(PROTOCOLS))
-        protocols_.push_back(known->fits);
+    if (std::ranges::count(PROTOCOLS, word) > 0)
+        protocols_.push_back(word);
     else if (word == "in" || word == "out")
         direction_ = word == "in" ? CapturedFrame::Direction::INCOMING : CapturedFrame::Direction::OUTGOING;
     else if (std::ranges::all_of(word, Text::is_digit) && Text::to_i(word) <= UINT16_MAX)
@@ -53,12 +43,11 @@ void PacketFilter::take_word(const std::string& word) {
         problem_ = word;
 }
 
-bool PacketFilter::matches(const CapturedFrame& frame) const {
+bool PacketFilter::matches(CapturedFrame& frame) const {
     if (!problem_.empty() || (direction_ && frame.direction != *direction_))
         return false;
-    if (protocols_.empty() && !port_ && !address_)
-        return true;
-    const PacketDissector layers(frame.bytes);
-    return std::ranges::all_of(protocols_, [&](Test fits) { return fits(layers); }) &&
-           (!port_ || layers.has_port(*port_)) && (!address_ || layers.has_address(*address_));
+    PacketDissector::describe(frame);
+    return std::ranges::all_of(protocols_, [&](const std::string& word) { return fits(word, frame); }) &&
+           (!port_ || PacketDissector::has_port(frame.bytes, *port_)) &&
+           (!address_ || PacketDissector::has_address(frame.bytes, *address_));
 }

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "lib/net/capture/packet_dissector.h"
-#include "lib/net/packet_capture.h"
 
 // A line of words that says which frames to show: protocols, a direction, a port and an address, in any order and case.
 // A frame must fit all of them. A filter with a word that it does not know lets nothing through.
@@ -15,14 +14,13 @@ public:
 
     // The last word that it did not know; empty if there was none.
     const std::string& problem() const { return problem_; }
-    bool matches(const CapturedFrame& frame) const;
+    // Describes a frame that it lets past the direction.
+    bool matches(CapturedFrame& frame) const;
 
 private:
-    using Test = bool (*)(const PacketDissector&);
-
     void take_word(const std::string& word);
 
-    std::vector<Test> protocols_;
+    std::vector<std::string> protocols_;
     std::optional<CapturedFrame::Direction> direction_;
     std::optional<uint16_t> port_;
     std::optional<IpAddress> address_;

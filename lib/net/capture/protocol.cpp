@@ -1,5 +1,7 @@
 #include "lib/net/capture/protocol.h"
 
+#include <algorithm>
+
 #include "lib/base/numbers.h"
 #include "lib/gfx/theme.h"
 
@@ -24,4 +26,9 @@ std::string_view protocol_name(Protocol protocol) {
 
 Color protocol_color(Protocol protocol) {
     return LOOKS[ordinal(protocol)].color;
+}
+
+Color protocol_color(std::string_view name) {
+    const auto look = std::ranges::find(LOOKS, name, &Look::name);
+    return look == std::end(LOOKS) ? Theme::DIM : look->color;
 }

@@ -6,8 +6,7 @@
 class DescriptorRing {
 public:
     static constexpr size_t DESCRIPTOR_BYTES = 16, BUFFER_BYTES = 2048;
-    // A whole TCP window of frames can arrive between two polls, and each one lost costs the sender a timeout.
-    static constexpr int RECEIVE_DESCRIPTORS = 64, TRANSMIT_DESCRIPTORS = 8;
+    static constexpr int RECEIVE_DESCRIPTORS = 32, TRANSMIT_DESCRIPTORS = 8;
 
     struct Slot {
         int index;

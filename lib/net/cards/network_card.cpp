@@ -7,10 +7,10 @@
 #include "lib/net/cards/rtl8169.h"
 
 std::unique_ptr<NetworkCard> NetworkCard::find() {
-    for (const auto probe : {Rtl8139::probe, E1000::probe, Rtl8169::probe})
+    for (const auto probe : {Rtl8139::probe, E1000::probe})
         if (auto card = probe())
             return card;
-    return std::make_unique<NetworkCard>();
+    return Rtl8169::probe();
 }
 
 void NetworkCard::transmit(ByteView frame) {

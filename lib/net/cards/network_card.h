@@ -11,7 +11,7 @@ class NetworkCard {
 public:
     static constexpr size_t SHORTEST_FRAME = 60, LONGEST_FRAME = 1514;
 
-    // The first card that a driver can bring up, or one that is not present.
+    // The first card that a driver can bring up, or else an RTL8169 that is not present.
     static std::unique_ptr<NetworkCard> find();
 
     virtual ~NetworkCard() = default;

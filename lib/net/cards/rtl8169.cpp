@@ -44,62 +44,69 @@ std::unique_ptr<NetworkCard> Rtl8169::probe() {
     const auto device = PCI::find_any(VENDOR, IDS, PCI::NETWORK);
     const auto registers = device ? Registers::map(PCI::memory_bar(*device), REGISTER_BYTES) : std::nullopt;
     if (!registers)
-        return nullptr;
+        return std::make_unique<Rtl8169>();
     PCI::enable(*device);
     if (registers->get(COMMAND) == NOT_ANSWERING)
-        return nullptr;
+        return std::make_unique<Rtl8169>();
     const auto receiving = DescriptorRing::allocate(DescriptorRing::RECEIVE_DESCRIPTORS);
     const auto sending = DescriptorRing::allocate(DescriptorRing::TRANSMIT_DESCRIPTORS);
-    return receiving && sending ? std::make_unique<Rtl8169>(*registers, *receiving, *sending) : nullptr;
+    if (!receiving || !sending)
+        return std::make_unique<Rtl8169>();
+    return std::make_unique<Rtl8169>(*registers, *receiving, *sending);
 }
 
 Rtl8169::Rtl8169(Registers registers, DescriptorRing receiving, DescriptorRing sending)
-    : registers_(registers), receiving_(receiving), sending_(sending) {
+    : device_(Device{registers, receiving, sending}) {
     reset();
-    read_mac(registers_);
-    registers_.put(CONFIG_LOCK, UNLOCK);
+    read_mac(registers);
+    registers.put(CONFIG_LOCK, UNLOCK);
     set_up_rings();
-    registers_.put(CONFIG_LOCK, LOCK);
-    registers_.put(COMMAND, RECEIVER_ON | TRANSMITTER_ON);
-    registers_.put(RECEIVE_CONFIG, RECEIVE_SETTINGS);
-    registers_.put(TRANSMIT_CONFIG, TRANSMIT_SETTINGS);
-    registers_.put(MULTICAST, 0);
+    registers.put(CONFIG_LOCK, LOCK);
+    registers.put(COMMAND, RECEIVER_ON | TRANSMITTER_ON);
+    registers.put(RECEIVE_CONFIG, RECEIVE_SETTINGS);
+    registers.put(TRANSMIT_CONFIG, TRANSMIT_SETTINGS);
+    registers.put(MULTICAST, 0);
 }
 
 // The firmware may have left the card running, after a network boot.
 void Rtl8169::reset() {
-    registers_.put(INTERRUPT_MASK, 0);
-    registers_.put(INTERRUPT_STATUS, 0xFFFF);
-    registers_.put(COMMAND, RESET);
-    allow(RESET_TICKS, [&] { return !(registers_.get(COMMAND) & RESET); });
+    const Registers& registers = device_->registers;
+    registers.put(INTERRUPT_MASK, 0);
+    registers.put(INTERRUPT_STATUS, 0xFFFF);
+    registers.put(COMMAND, RESET);
+    allow(RESET_TICKS, [&] { return !(registers.get(COMMAND) & RESET); });
 }
 
 void Rtl8169::set_up_rings() {
-    for (int i = 0; i < receiving_.count(); ++i) {
-        const Slot slot = receiving_.at(i);
+    auto& [registers, receiving, sending] = *device_;
+    for (int i = 0; i < receiving.count(); ++i) {
+        const Slot slot = receiving.at(i);
         slot.descriptor.put(BUFFER_ADDRESS, slot.buffer.address());
         give_to_card(slot, DescriptorRing::BUFFER_BYTES);
     }
-    for (int i = 0; i < sending_.count(); ++i) {
-        const Slot slot = sending_.at(i);
+    for (int i = 0; i < sending.count(); ++i) {
+        const Slot slot = sending.at(i);
         slot.descriptor.put(BUFFER_ADDRESS, slot.buffer.address());
         slot.descriptor.put(FLAGS, slot.last ? END_OF_RING : 0);
     }
-    registers_.put(LONGEST_RECEIVED, DescriptorRing::BUFFER_BYTES);
-    registers_.put(LONGEST_SENT, ANY_LENGTH);
-    point_at(TRANSMIT_RING, sending_);
-    point_at(RECEIVE_RING, receiving_);
+    registers.put(LONGEST_RECEIVED, DescriptorRing::BUFFER_BYTES);
+    registers.put(LONGEST_SENT, ANY_LENGTH);
+    point_at(TRANSMIT_RING, sending);
+    point_at(RECEIVE_RING, receiving);
 }
 
 // Some of these cards take the address when its low half is written, so the high half goes first.
 void Rtl8169::point_at(Register64 base, const DescriptorRing& ring) {
     const Address address = ring.descriptors().address();
-    registers_.put(Register32{base.offset + 4}, address >> 32);
-    registers_.put(Register32{base.offset}, static_cast<uint32_t>(address));
+    device_->registers.put(Register32{base.offset + 4}, address >> 32);
+    device_->registers.put(Register32{base.offset}, static_cast<uint32_t>(address));
 }
 
 ByteVector Rtl8169::receive() {
-    const Slot slot = receiving_.current();
+    if (!device_)
+        return {};
+    DescriptorRing& receiving = device_->receiving;
+    const Slot slot = receiving.current();
     if (owned_by_card(slot))
         return {};
     const uint32_t flags = slot.descriptor.get(FLAGS);
@@ -109,17 +116,20 @@ ByteVector Rtl8169::receive() {
         length <= LONGEST_FRAME + CHECKSUM_BYTES)
         frame = frame_at(slot.buffer, length - CHECKSUM_BYTES);
     give_to_card(slot, DescriptorRing::BUFFER_BYTES);
-    receiving_.advance();
+    receiving.advance();
     return frame;
 }
 
 void Rtl8169::send(ByteView frame) {
-    const Slot slot = sending_.current();
+    if (!device_)
+        return;
+    DescriptorRing& sending = device_->sending;
+    const Slot slot = sending.current();
     if (!owned_by_card(slot)) {
         give_to_card(slot, WHOLE_FRAME | store_frame(slot.buffer, frame));
-        sending_.advance();
+        sending.advance();
     }
     // Also with the ring full: a card that has stalled looks at it again only when it is told to.
-    registers_.put(TRANSMIT_POLL, SEND_NOW);
+    device_->registers.put(TRANSMIT_POLL, SEND_NOW);
     allow(PATIENCE_TICKS, [&] { return !owned_by_card(slot); });
 }

@@ -285,6 +285,25 @@ TEST_F(Operations, HttpResetsAServerThatNeverCloses) {
     EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
 }
 
+TEST_F(Operations, HttpResetsItsConnectionWhenCancelledAfterTheAnswer) {
+    serve("HTTP/1.0 200 OK\r\n\r\nbody");
+    const auto request = finished<HttpRequest>("http://10.0.2.2");
+    take();
+    request->cancel();
+    const auto sent = take();
+    ASSERT_THAT(sent, SizeIs(1));
+    EXPECT_TRUE(sent[0].tcp().has(TcpSegment::RST));
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->body(), "body");
+
+    web_server = nullptr;
+    const auto refused = finished<HttpRequest>("http://10.0.2.2");
+    take();
+    refused->cancel();
+    EXPECT_THAT(take(), IsEmpty());
+    EXPECT_EQ(refused->error(), "10.0.2.2: no answer");
+}
+
 TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
     const std::pair<std::string, std::string> cases[] = {
         {"4\r\nWiki\r\nA;x=1\r\n0123456789\r\n0\r\nT: 1\r\n\r\n", "Wiki0123456789"},

@@ -189,6 +189,28 @@ TEST_F(Stack, CapturesTheNewestFramesOnlyWhileWatched) {
     EXPECT_EQ(CapturedFrame{.micros = 61'034'567}.time(), "61.034");
 }
 
+TEST_F(Stack, ClearsTheCaptureButGoesOnCounting) {
+    PacketCapture& capture = network.capture();
+    EXPECT_EQ(capture.watch(), 1);
+    EXPECT_EQ(capture.watch(), 2);
+    receive({1});
+    receive({2});
+    capture.clear();
+    EXPECT_THAT(capture.after(0), IsEmpty());
+    receive({3});
+    ASSERT_THAT(capture.after(1), SizeIs(1));
+    EXPECT_EQ(capture.after(1)[0]->number, 3);
+    capture.unwatch();
+    EXPECT_TRUE(capture.recording());
+    EXPECT_THAT(capture.after(0), SizeIs(1));
+    capture.unwatch();
+    capture.unwatch();
+    EXPECT_FALSE(capture.recording());
+    EXPECT_THAT(capture.after(0), IsEmpty());
+    EXPECT_EQ(capture.watch(), 1);
+    EXPECT_EQ(capture.count(), 3);
+}
+
 // Both streams begin just before their numbers wrap.
 struct Tcp : Stack {
     static constexpr uint32_t THEIRS = 0xFFFFFFFE;

@@ -34,6 +34,21 @@ TEST_F(NetworkBindings, RunOperationsAndConnections) {
         EXPECT_EQ(result_of(code), result) << code;
 }
 
+TEST_F(NetworkBindings, ReachTheCaptureAndDescribeItsFrames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"net.capture.recording?", "false"},
+        {"c = net.capture; c.watch; net.send_udp(9, IPv4::BROADCAST, 53, []); c.after(0).map(&:number)", "[1]"},
+        {"f = net.capture.after(0)[0]; [f.direction, f.outgoing?, f.protocol, f.bytes.size]",
+         R"(["out", true, "UDP", 42])"},
+        {"net.capture.after(0)[0].summary", R"("port 9 → 53, 0 bytes")"},
+        {"c = net.capture; c.clear; [c.after(0), c.count]", "[[], 1]"},
+        {"c = net.capture; c.unwatch; c.record(false, [1]); c.after(0)[0].then { [_1.number, _1.protocol] }",
+         R"([2, "Ethernet"])"},
+        {"net.capture.record(false, [256])", "RangeError"}};
+    for (const auto& [code, result] : cases)
+        EXPECT_EQ(result_of(code), result) << code;
+}
+
 TEST_F(NetworkBindings, CheckTheirArguments) {
     const std::pair<std::string, std::string> cases[] = {
         {"net.connect(1, 65536)", "RangeError"},

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "lib/base/text.h"
+#include "lib/gfx/theme.h"
 #include "lib/net/capture/packet_detail.h"
 #include "lib/net/capture/packet_filter.h"
 #include "lib/net/capture/packet_summary.h"
@@ -123,6 +124,23 @@ TEST(Dissector, NamesAndSumsUpEveryKindOfFrame) {
     EXPECT_EQ(PacketDissector(sized(arp(1), 41)).destination(), "52:54:00:12:34:56");
 }
 
+TEST(Dissector, DescribesAFrameOnceWhenAFilterOrAReaderFirstNeedsIt) {
+    CapturedFrame frame = captured(arp(1)), stopped = frame;
+    EXPECT_FALSE(PacketFilter("out").matches(stopped));
+    EXPECT_EQ(stopped.protocol, "");
+    EXPECT_TRUE(PacketFilter("").matches(frame));
+    EXPECT_EQ(frame.protocol, "ARP");
+    EXPECT_EQ(frame.summary, "Who has 10.0.2.15? Tell 10.0.2.2");
+    frame.summary = "said before";
+    PacketDissector::describe(frame);
+    EXPECT_EQ(frame.summary, "said before");
+    EXPECT_TRUE(PacketFilter("arp 10.0.2.15").matches(frame));
+    EXPECT_EQ(PacketDissector::source_of(frame.bytes), "10.0.2.2");
+    EXPECT_EQ(PacketDissector::destination_of(dhcp(2)), "10.0.2.15");
+    EXPECT_EQ(protocol_color("DNS"), Theme::BLUE);
+    EXPECT_EQ(protocol_color("dns"), Theme::DIM);
+}
+
 TEST(Detail, ExplainsTheLowerLayers) {
     EXPECT_THAT(PacketDetail::lines(captured(icmp(8, 3))),
                 ElementsAre("Frame     number 42, received 12.345 s after boot, 45 bytes",
@@ -197,8 +215,10 @@ TEST(Filter, LetsThroughWhatFitsEveryWord) {
         {"out in", "1111111"}, {"in out", "0000000"},    {"arp what", "0000000"}};
     for (const auto& [words, expected] : cases) {
         std::string passed;
-        for (const ByteVector& frame : frames)
-            passed += PacketFilter(words).matches(captured(frame)) ? '1' : '0';
+        for (const ByteVector& bytes : frames) {
+            CapturedFrame frame = captured(bytes);
+            passed += PacketFilter(words).matches(frame) ? '1' : '0';
+        }
         EXPECT_EQ(passed, expected) << words;
     }
     EXPECT_EQ(PacketFilter("dns foo BAR 65535").problem(), "bar");

@@ -268,7 +268,11 @@ TEST_P(EveryCard, IsAbsentWithoutMemory) {
 struct Cards : testing::Test, Bench {};
 
 TEST_F(Cards, AreTriedInOrderAndDeadOnesPassedOver) {
-    EXPECT_FALSE(NetworkCard::find()->present());
+    const auto none = NetworkCard::find();
+    EXPECT_FALSE(none->present());
+    EXPECT_EQ(none->name(), "RTL8111/8168 (untested)");
+    EXPECT_THAT(none->receive(), IsEmpty());
+    none->transmit(pattern(60, 0));
     plug(0x8168);
     FakeCard& intel = plug(0x10D3);
     EXPECT_EQ(NetworkCard::find()->name(), "Intel 82574L");
@@ -278,6 +282,23 @@ TEST_F(Cards, AreTriedInOrderAndDeadOnesPassedOver) {
     EXPECT_FALSE(NetworkCard::find()->present());
     plug(0x8139);
     EXPECT_EQ(NetworkCard::find()->name(), "RTL8139");
+}
+
+TEST(DescriptorRings, GiveTheCardThirtyTwoReceiveDescriptors) {
+    for (const uint16_t id : {0x100E, 0x10D3, 0x15B8, 0x1533}) {
+        Bench bench;
+        FakeCard& fake = bench.plug(id);
+        NetworkCard::find();
+        const uint32_t queue = id == 0x1533 ? 0xC000 : 0x2800;
+        EXPECT_THAT(std::vector({fake.word(queue + 0x08), fake.word(queue + 0x10), fake.word(queue + 0x18)}),
+                    ElementsAre(512, 0, 31));
+    }
+    Bench bench;
+    FakeCard& realtek = bench.plug(0x8168);
+    NetworkCard::find();
+    const Address ring = realtek.word(0xE4);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(memory<uint32_t>(ring + 16 * i), i == 31 ? 0xC0000800 : 0x80000800) << i;
 }
 
 TEST(E1000, BringsEachFamilyUpItsOwnWay) {
