@@ -61,19 +61,21 @@ void Network::start(const std::shared_ptr<NetOperation>& operation) {
         operations_.push_back(operation);
 }
 
-// The waiter polls too, so it makes no difference whether the network's task gets its turn meanwhile.
-void Network::wait_for(const std::shared_ptr<NetOperation>& operation, const Pause& pause) {
+void Network::wait_for(const std::shared_ptr<NetOperation>& operation, const Waiter& waiter) {
     if (operation->done())
         return;
     start(operation);
-    for (poll(); !operation->done(); poll())
-        pause();
+    while (!operation->done()) {
+        if (!waiter.others_run())
+            poll();
+        waiter.pause();
+    }
 }
 
-std::string Network::fetch(std::string url, const Pause& pause) {
+std::string Network::fetch(std::string url, const Waiter& waiter) {
     const auto request = start<HttpRequest>(std::move(url));
     const ScopeExit if_interrupted([&] { request->cancel(); });
-    wait_for(request, pause);
+    wait_for(request, waiter);
     if (request->failed())
         throw Error("IOError", request->error());
     return request->body();

@@ -25,6 +25,13 @@ public:
     // Lets time pass between two polls. It may raise, to end the waiting.
     using Pause = std::function<void()>;
 
+    // How a caller waits for an operation. Where the other tasks, the network's own among them, run while it pauses, it
+    // only pauses; anywhere else nothing polls for it, so it polls the network itself before each pause.
+    struct Waiter {
+        Pause pause;
+        std::function<bool()> others_run = [] { return false; };
+    };
+
     explicit Network(std::unique_ptr<NetworkCard> card) : link_(std::move(card)) {}
     Network(const Network&) = delete;
 
@@ -59,9 +66,9 @@ public:
         start(operation);
         return operation;
     }
-    void wait_for(const std::shared_ptr<NetOperation>& operation, const Pause& pause);
+    void wait_for(const std::shared_ptr<NetOperation>& operation, const Waiter& waiter);
     // The body of a web page; IOError if the request fails.
-    std::string fetch(std::string url, const Pause& pause);
+    std::string fetch(std::string url, const Waiter& waiter);
 
     uint16_t next_port();
 

@@ -35,8 +35,10 @@ ByteView at_most(size_t longest, const ByteVector& bytes) {
     return bytes;
 }
 
-void let_time_pass() {
-    Velmar::sched().pause();
+// In an interpreted task the 'net' task polls while the waiter yields; elsewhere the waiter halts, and polls itself.
+Network::Waiter letting_time_pass() {
+    return {.pause = [] { Velmar::sched().pause(); },
+            .others_run = [] { return Velmar::sched().in_interpreted_task(); }};
 }
 
 void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequence, uint8_t flags,
@@ -143,10 +145,10 @@ void bind_stack() {
              })
         .def("wait_for",
              [](Network& network, const Value& operation) {
-                 network.wait_for(operation.as<Operation>(), let_time_pass);
+                 network.wait_for(operation.as<Operation>(), letting_time_pass());
                  return operation;
              })
-        .def("fetch", [](Network& network, const std::string& url) { return network.fetch(url, let_time_pass); })
+        .def("fetch", [](Network& network, const std::string& url) { return network.fetch(url, letting_time_pass()); })
         .def<&Network::next_port>("next_port")
         .def<&Network::open_udp>("open_udp")
         .def<&Network::close_udp>("close_udp")

@@ -319,14 +319,31 @@ TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
 TEST_F(Operations, FetchAnswersTheBodyOrRaises) {
     serve("HTTP/1.0 200 OK\r\n\r\nhello");
     const auto pause = [&] { advance(); };
-    EXPECT_EQ(network.fetch("http://10.0.2.2", pause), "hello");
+    EXPECT_EQ(network.fetch("http://10.0.2.2", {pause}), "hello");
 
     Network without_card(std::make_unique<NetworkCard>());
-    EXPECT_EQ(attempt([&] { without_card.fetch("http://10.0.2.2", pause); })->describe(), "IOError: no network card");
+    EXPECT_EQ(attempt([&] { without_card.fetch("http://10.0.2.2", {pause}); })->describe(), "IOError: no network card");
 
     web_server = nullptr;
-    EXPECT_THROW(network.fetch("http://10.0.2.2", [] { throw RangeError("interrupted"); }), RangeError);
+    EXPECT_THROW(network.fetch("http://10.0.2.2", {[] { throw RangeError("interrupted"); }}), RangeError);
     EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
+}
+
+// Where the network's own task runs while the waiter pauses, that task polls, and the waiter does not.
+TEST_F(Operations, AWaiterPollsOnlyWhereNoOtherTaskDoes) {
+    serve("HTTP/1.0 200 OK\r\n\r\nhello");
+    for (const bool others_run : {false, true}) {
+        const int64_t sent_before = network.frames_out();
+        int64_t sent_before_pause = 0;
+        const Network::Waiter waiter{.pause =
+                                         [&] {
+                                             sent_before_pause = network.frames_out() - sent_before;
+                                             throw RangeError("enough");
+                                         },
+                                     .others_run = [=] { return others_run; }};
+        EXPECT_THROW(network.fetch("http://10.0.2.2", waiter), RangeError);
+        EXPECT_EQ(sent_before_pause > 0, !others_run) << others_run;
+    }
 }
 
 } // namespace
