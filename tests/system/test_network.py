@@ -89,3 +89,19 @@ def test_an_rtl8139_is_chosen_over_an_e1000(boot):
                           *plugged_into("user,ipv6=off", "rtl8139")])
     machine.wait_for_log("net: address 10.0.2.15")
     assert f"net: RTL8139, {GUEST_MAC}" in machine.log
+
+
+def test_a_fetch_closes_its_connection_without_a_reset(boot):
+    peer = ScriptedPeer()
+    peer.pages = {"/page": OK + b"\r\n" + b"x" * 20_000, "/junk": b"SSH-2.0\r\n\r\n"}
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.enter("capture = Velmar.net.capture; capture.watch; first = capture.count")
+    assert terminal.enter("[fetch('http://one.test/page').size, (fetch('http://one.test/junk') rescue $!.message)]") == [
+        '=> [20000, "the server sent no HTTP answer"]']
+    terminal.enter("sent = capture.after(first).select { |f| f.outgoing? && %w[TCP HTTP].include?(f.protocol) }")
+    # For each connection, by its local port: whether it sent a FIN, and whether it sent a reset.
+    assert terminal.enter("sent.group_by { |f| f.bytes[34, 2] }.map { |_, fs| [1, 4].map { |flag| "
+                          "fs.any? { |f| f.bytes[47] & flag > 0 } } }") == ["=> [[true, false], [true, false]]"]
