@@ -1,9 +1,15 @@
 """The three cards on QEMU's user network, and the stack, its commands and Weather against a scripted peer."""
 
+import os
+import re
+import subprocess
+import time
+
 import pytest
 
 from lan import CARDS, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into, web_server
 from scripted_peer import SERVER, SILENT, ScriptedPeer
+from machine import BUILD, PATIENCE
 from terminal import Terminal
 
 OK = b"HTTP/1.1 200 OK\r\n"
@@ -105,3 +111,21 @@ def test_a_fetch_closes_its_connection_without_a_reset(boot):
     # For each connection, by its local port: whether it sent a FIN, and whether it sent a reset.
     assert terminal.enter("sent.group_by { |f| f.bytes[34, 2] }.map { |_, fs| [1, 4].map { |flag| "
                           "fs.any? { |f| f.bytes[47] & flag > 0 } } }") == ["=> [[true, false], [true, false]]"]
+
+
+def test_scripts_run_boots_the_82574l_by_default(tmp_path):
+    """Named a display, the script opens no VNC screen, and the one display is none."""
+    log = tmp_path / "serial.log"
+    with open(log, "wb") as serial:
+        run = subprocess.Popen([BUILD.parent / "scripts" / "run", "--disk", "none", "--sound", "none", "--",
+                                "-display", "none"], stdin=subprocess.DEVNULL, stdout=serial,
+                               stderr=subprocess.STDOUT, env=os.environ | {"DISPLAY": ":0"})
+    try:
+        deadline = time.monotonic() + PATIENCE
+        while not (card := re.search(r"^net: (.*)$", log.read_text(errors="replace"), re.MULTILINE)):
+            assert run.poll() is None and time.monotonic() < deadline, log.read_text(errors="replace")
+            time.sleep(0.05)
+        assert card[1] == f"{CARDS['e1000e']}, {GUEST_MAC}"
+    finally:
+        run.kill()
+        run.wait()
