@@ -105,8 +105,8 @@ def test_a_fetch_closes_its_connection_without_a_reset(boot):
     terminal = Terminal(machine)
     terminal.enter("irb")
     terminal.enter("capture = Velmar.net.capture; capture.watch; first = capture.count")
-    assert terminal.enter("[fetch('http://one.test/page').size, (fetch('http://one.test/junk') rescue $!.message)]") == [
-        '=> [20000, "the server sent no HTTP answer"]']
+    fetches = "[fetch('http://one.test/page').size, (fetch('http://one.test/junk') rescue $!.message)]"
+    assert terminal.enter(fetches) == ['=> [20000, "the server sent no HTTP answer"]']
     terminal.enter("sent = capture.after(first).select { |f| f.outgoing? && %w[TCP HTTP].include?(f.protocol) }")
     # For each connection, by its local port: whether it sent a FIN, and whether it sent a reset.
     assert terminal.enter("sent.group_by { |f| f.bytes[34, 2] }.map { |_, fs| [1, 4].map { |flag| "
