@@ -8,7 +8,7 @@ from probe_machine import ask, ready
 from recording import CARDS as SOUND_CARDS
 
 # What scripts/run gives the desktop.
-DEVICES = [*plugged_into("user,restrict=on", "e1000"), "-audiodev", "none,id=recorder", *SOUND_CARDS["AC97"]]
+DEVICES = [*plugged_into("user,restrict=on", "e1000e"), "-audiodev", "none,id=recorder", *SOUND_CARDS["AC97"]]
 LOOP = """Probe.alarms = %s; started = Probe.micros; i = 0; i += 1 while i < 3_000_000;
           took = Probe.micros - started; Probe.alarms = true; took"""
 

@@ -74,7 +74,12 @@ void Network::wait_for(const std::shared_ptr<NetOperation>& operation, const Wai
 
 std::string Network::fetch(std::string url, const Waiter& waiter) {
     const auto request = start<HttpRequest>(std::move(url));
-    const ScopeExit if_interrupted([&] { request->cancel(); });
+    // Only a wait that was ended early leaves the request undone. A done one keeps its connection as the request left
+    // it: closed normally after an answer, whether that was taken or refused.
+    const ScopeExit cancel_unless_done([&] {
+        if (!request->done())
+            request->cancel();
+    });
     wait_for(request, waiter);
     if (request->failed())
         throw Error("IOError", request->error());

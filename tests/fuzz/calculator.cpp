@@ -1,5 +1,6 @@
 // Reads any bytes as an expression, then pastes them and presses them as keys. Whatever result comes of it must read
-// back as a number, and one without an exponent, which no key types, must be the same after copy and paste.
+// back as a number and be the same after copy and paste, but for the "e" of an exponent, which no key types: pasted,
+// 1.5e+22 becomes the sum 1.5+22.
 
 #include <cstdlib>
 #include <string>
@@ -18,11 +19,11 @@ void check_result(CalculatorModel& model) {
         return;
     const std::string copied = model.shown();
     CalculatorParser(copied).evaluate();
-    if (copied.find('e') != std::string::npos)
-        return;
+    std::string typed = copied;
+    std::erase(typed, 'e');
     CalculatorModel pasted;
     pasted.paste(copied);
-    if (pasted.expression() != copied)
+    if (pasted.expression() != typed)
         std::abort();
 }
 

@@ -1,9 +1,15 @@
 """The three cards on QEMU's user network, and the stack, its commands and Weather against a scripted peer."""
 
+import os
+import re
+import subprocess
+import time
+
 import pytest
 
 from lan import CARDS, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into, web_server
 from scripted_peer import SERVER, SILENT, ScriptedPeer
+from machine import BUILD, PATIENCE
 from terminal import Terminal
 
 OK = b"HTTP/1.1 200 OK\r\n"
@@ -89,3 +95,37 @@ def test_an_rtl8139_is_chosen_over_an_e1000(boot):
                           *plugged_into("user,ipv6=off", "rtl8139")])
     machine.wait_for_log("net: address 10.0.2.15")
     assert f"net: RTL8139, {GUEST_MAC}" in machine.log
+
+
+def test_a_fetch_closes_its_connection_without_a_reset(boot):
+    peer = ScriptedPeer()
+    peer.pages = {"/page": OK + b"\r\n" + b"x" * 20_000, "/junk": b"SSH-2.0\r\n\r\n"}
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.enter("capture = Velmar.net.capture; capture.watch; first = capture.count")
+    fetches = "[fetch('http://one.test/page').size, (fetch('http://one.test/junk') rescue $!.message)]"
+    assert terminal.enter(fetches) == ['=> [20000, "the server sent no HTTP answer"]']
+    terminal.enter("sent = capture.after(first).select { |f| f.outgoing? && %w[TCP HTTP].include?(f.protocol) }")
+    # For each connection, by its local port: whether it sent a FIN, and whether it sent a reset.
+    assert terminal.enter("sent.group_by { |f| f.bytes[34, 2] }.map { |_, fs| [1, 4].map { |flag| "
+                          "fs.any? { |f| f.bytes[47] & flag > 0 } } }") == ["=> [[true, false], [true, false]]"]
+
+
+def test_scripts_run_boots_the_82574l_by_default(tmp_path):
+    """Named a display, the script opens no VNC screen, and the one display is none."""
+    log = tmp_path / "serial.log"
+    with open(log, "wb") as serial:
+        run = subprocess.Popen([BUILD.parent / "scripts" / "run", "--disk", "none", "--sound", "none", "--",
+                                "-display", "none"], stdin=subprocess.DEVNULL, stdout=serial,
+                               stderr=subprocess.STDOUT, env=os.environ | {"DISPLAY": ":0"})
+    try:
+        deadline = time.monotonic() + PATIENCE
+        while not (card := re.search(r"^net: (.*)$", log.read_text(errors="replace"), re.MULTILINE)):
+            assert run.poll() is None and time.monotonic() < deadline, log.read_text(errors="replace")
+            time.sleep(0.05)
+        assert card[1] == f"{CARDS['e1000e']}, {GUEST_MAC}"
+    finally:
+        run.kill()
+        run.wait()

@@ -48,10 +48,9 @@ void GemMiner::tick() {
     const Ticks now = Port::ticks();
     const bool was_paused = std::exchange(paused_, !has_focus());
     const int shown_seconds = dig_.seconds();
-    // The time up to the first tick with the focus does not count. A minimized window gets no ticks and the game cannot
-    // tell that it was away, so its time does.
-    if (!paused_ && !was_paused)
-        dig_.spend(now - last_tick_);
+    // The time up to the first tick with the focus does not count, nor does a gap too long for two frames in a row.
+    if (const Ticks gap = now - last_tick_; !paused_ && !was_paused && gap <= LONGEST_TICK_GAP)
+        dig_.spend(gap);
     last_tick_ = now;
     if (paused_ != was_paused || dig_.seconds() != shown_seconds)
         notes_.note_header_and_footer();

@@ -92,10 +92,21 @@ TEST_F(VovuTest, TakesNewFramesAtEveryTickUnlessPaused) {
     EXPECT_EQ(frames_after(2), 44);
     press("f5");
     EXPECT_EQ(frames_after(0), 46);
-    // Each was described as it was taken, and painting its row does not describe it again.
+    // Each was described as it was taken, and painting its row does not describe it again, which would overwrite a
+    // mark.
     const auto& frame = list().rows().back();
     EXPECT_EQ(frame->protocol, "UDP");
     EXPECT_EQ(frame->summary, "port 9 → 2, 0 bytes");
+    const auto painted = [&] {
+        Canvas whole(vovu->client_size());
+        vovu->resized(vovu->client_size());
+        vovu->draw(whole);
+        return whole;
+    };
+    const Canvas described = painted();
+    frame->summary = "marked";
+    EXPECT_NE(first_difference(painted(), described), "");
+    EXPECT_EQ(frame->summary, "marked");
 }
 
 TEST_F(VovuTest, FiltersPausesAndClears) {

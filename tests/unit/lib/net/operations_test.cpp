@@ -329,6 +329,26 @@ TEST_F(Operations, FetchAnswersTheBodyOrRaises) {
     EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
 }
 
+// A fetch that ends with the server's answer, taken or not, leaves the connection closed normally.
+TEST_F(Operations, FetchAfterTheWholeAnswerClosesWithoutAReset) {
+    const auto pause = [&] { advance(); };
+    const std::pair<std::string, std::string> cases[] = {
+        {"HTTP/1.0 200 OK\r\n\r\nhello", "hello"}, {"SSH-2.0\r\n\r\n", "IOError: the server sent no HTTP answer"}};
+    for (const auto& [page, result] : cases) {
+        serve(page);
+        take();
+        std::string body;
+        const auto error = attempt([&] { body = network.fetch("http://10.0.2.2", {pause}); });
+        EXPECT_EQ(error ? error->describe() : body, result);
+        run(5);
+        const auto sent = take();
+        EXPECT_TRUE(std::ranges::any_of(sent, [](const Sent& segment) { return segment.tcp().has(TcpSegment::FIN); }))
+            << page;
+        EXPECT_TRUE(std::ranges::none_of(sent, [](const Sent& segment) { return segment.tcp().has(TcpSegment::RST); }))
+            << page;
+    }
+}
+
 // Where the network's own task runs while the waiter pauses, that task polls, and the waiter does not.
 TEST_F(Operations, AWaiterPollsOnlyWhereNoOtherTaskDoes) {
     serve("HTTP/1.0 200 OK\r\n\r\nhello");

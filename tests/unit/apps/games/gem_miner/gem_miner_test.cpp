@@ -101,9 +101,15 @@ struct GemMinerTest : testing::Test, GameDesktop {
         click(game->layout().cells.rect(cell).center(), button);
     }
 
+    // In frames as far apart as the clock still counts, as on a slow machine.
+    void play(Ticks ticks) {
+        for (Ticks played = 0; played < ticks; played += GemMiner::LONGEST_TICK_GAP)
+            skip(std::min(GemMiner::LONGEST_TICK_GAP, ticks - played));
+    }
+
     void win_in(int seconds) {
         type("n ");
-        skip(seconds * TICKS_PER_SECOND);
+        play(seconds * TICKS_PER_SECOND);
         for (int cell = 0; cell < field().cells(); ++cell)
             if (!field().has_gem(cell) && field().state(cell) == HIDDEN)
                 click_cell(cell);
@@ -151,14 +157,16 @@ TEST_F(GemMinerTest, TheClockRunsOnlyWhileTheWindowHasTheFocus) {
     EXPECT_EQ(game->status(), "Paused");
     wm().focus(game->window());
     frame();
-    skip(100);
+    play(100);
     EXPECT_EQ(game->current_dig().seconds(), 3);
-    // Nothing tells it of being minimized, so that time counts.
+    // A minimized window gets no ticks, and the long gap that follows is time away too.
     wm().minimize(game->window());
     skip(1000);
     wm().focus(game->window());
     frame();
-    EXPECT_EQ(game->current_dig().seconds(), 13);
+    EXPECT_EQ(game->current_dig().seconds(), 3);
+    play(100);
+    EXPECT_EQ(game->current_dig().seconds(), 4);
 }
 
 TEST_F(GemMinerTest, ANewWindowKnowsTheBestTimesOfTheFile) {

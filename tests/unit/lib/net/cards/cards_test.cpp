@@ -273,11 +273,17 @@ TEST_F(Cards, AreTriedInOrderAndDeadOnesPassedOver) {
     EXPECT_EQ(none->name(), "RTL8111/8168 (untested)");
     EXPECT_THAT(none->receive(), IsEmpty());
     none->transmit(pattern(60, 0));
-    plug(0x8168);
+    FakeCard& realtek = plug(0x8168);
     FakeCard& intel = plug(0x10D3);
     EXPECT_EQ(NetworkCard::find()->name(), "Intel 82574L");
     intel.word(0x08) = 0xFFFFFFFF;
-    EXPECT_EQ(NetworkCard::find()->name(), "RTL8111/8168 (untested)");
+    // The absent card has the same name: this one has its address and takes frames.
+    const auto beside_the_dead = NetworkCard::find();
+    EXPECT_EQ(beside_the_dead->name(), "RTL8111/8168 (untested)");
+    ASSERT_TRUE(beside_the_dead->present());
+    EXPECT_EQ(beside_the_dead->mac(), MAC);
+    realtek.arrive(pattern(60, 1));
+    EXPECT_EQ(beside_the_dead->receive(), pattern(60, 1));
     refuses_mappings = true;
     EXPECT_FALSE(NetworkCard::find()->present());
     plug(0x8139);
