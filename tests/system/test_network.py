@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 import subprocess
 import time
 
@@ -114,10 +115,17 @@ def test_a_fetch_closes_its_connection_without_a_reset(boot):
 
 
 def test_scripts_run_boots_the_82574l_by_default(tmp_path):
-    """Named a display, the script opens no VNC screen, and the one display is none."""
+    """The script runs from a copy of the tree whose build is the one made, so that it builds and installs nothing.
+    Named a display, it opens no VNC screen, and the one display is none."""
+    (tmp_path / "scripts").mkdir()
+    shutil.copy(BUILD.parent / "scripts" / "run", tmp_path / "scripts")
+    (tmp_path / "scripts" / "build").write_text("#!/bin/sh\n")
+    (tmp_path / "scripts" / "build").chmod(0o755)
+    (tmp_path / "build").mkdir()
+    (tmp_path / "build" / "velmar.elf").symlink_to((BUILD / "velmar.elf").resolve())
     log = tmp_path / "serial.log"
     with open(log, "wb") as serial:
-        run = subprocess.Popen([BUILD.parent / "scripts" / "run", "--disk", "none", "--sound", "none", "--",
+        run = subprocess.Popen([tmp_path / "scripts" / "run", "--disk", "none", "--sound", "none", "--",
                                 "-display", "none"], stdin=subprocess.DEVNULL, stdout=serial,
                                stderr=subprocess.STDOUT, env=os.environ | {"DISPLAY": ":0"})
     try:
