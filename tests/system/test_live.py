@@ -26,6 +26,7 @@ HOSTILE = [
     ("sleep", 1, "Ctrl\\+C"),
     ("loop { Fiber.yield }", 1, "Ctrl\\+C"),
     ("IO.select(nil, nil, nil, 1e6)", 1, "Ctrl\\+C"),
+    ("load '/dev/null'", 1, "Ctrl\\+C"),
     ("loop { Velmar.wm.notify('again') }", 1, "Ctrl\\+C"),
     ("down = ->(n) { [n].each { down.(n + 1) } }; down.(0)", ENDS, "SystemStackError"),
     ("a = []; 100_000.times { a = [a] }; a.hash", ENDS, "SystemStackError"),
@@ -49,9 +50,9 @@ HOSTILE = [
         ("Ractor.yield(1)", "yield"),
         ("Ractor.select(Ractor.current)", "select"),
         ("Ractor.current.take", "take"),
-        ("GC.compact", "compact"),
-        ("(GC.auto_compact = true) rescue 0; Array.new(100_000) { [] }; GC.start; GC.auto_compact = true",
-         "auto_compact="),
+        ("begin; GC.auto_compact = true; rescue NotImplementedError; end; Array.new(100_000) { [] }; GC.start; "
+         "GC.compact", "compact"),
+        ("GC.auto_compact = true", "auto_compact="),
         ("GC.verify_compaction_references(toward: :empty)", "verify_compaction_references"),
         ("b = RubyVM::InstructionSequence.compile('[1, 2].sum').to_binary; b[-9, 2] = 'zz'; "
          "RubyVM::InstructionSequence.load_from_binary(b).eval", "load_from_binary"),
