@@ -88,9 +88,10 @@ void bind_primitives() {
 // What a process may do and a task of this system may not, since each ends the machine and not a program. Compaction
 // guards the pages it moves objects from and resumes from the fault, where a touched guard is a stack overflow here
 // and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
-// release. `syscall` reaches the kernel behind the C library's back, a binary instruction sequence is run unchecked,
-// and there are no other processes to start. Each is answered as CRuby answers what its platform lacks:
-// NotImplementedError "compact() function is unimplemented on this machine", and `respond_to?` false.
+// release. `syscall` reaches the kernel behind the C library's back, `IO#ioctl` has it write where an Integer points,
+// a binary instruction sequence is run unchecked, and there are no other processes to start. Each is answered as
+// CRuby answers what its platform lacks: NotImplementedError "compact() function is unimplemented on this machine",
+// and `respond_to?` false.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, KERNEL_FUNCTION };
     struct Door {
@@ -109,6 +110,7 @@ void close_doors() {
         {"Kernel", Side::KERNEL_FUNCTION, {"syscall", "fork", "exec", "spawn", "system", "`"}},
         {"Process", Side::SINGLETON, {"fork", "_fork", "exec", "spawn", "daemon"}},
         {"IO", Side::SINGLETON, {"popen"}},
+        {"IO", Side::PUBLIC, {"ioctl"}},
     };
     for (const auto& [owner, side, names] : DOORS) {
         const VALUE module = rb_path2class(owner);

@@ -64,6 +64,7 @@ HOSTILE = [
         ("spawn 'ls'", "spawn"),
         ("system 'ls'", "system"),
         ("IO.popen('ls')", "popen"),
+        ("STDOUT.ioctl(0x5413, 2**40 * 100)", "ioctl"),
     ]),
     ("open('|ls')", ENDS, "EBADF"),
     ("Process.clock_gettime(12345)", ENDS, "EINVAL"),

@@ -112,7 +112,7 @@ TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
          "[false, false, false]"},
         {"%i[fork exec spawn system ` syscall].map { Kernel.respond_to?(_1) }.uniq", "[false]"},
         {"%i[fork _fork exec spawn daemon].map { Process.respond_to?(_1) }.uniq", "[false]"},
-        {"IO.respond_to?(:popen)", "false"},
+        {"[IO.respond_to?(:popen), STDOUT.respond_to?(:ioctl)]", "[false, false]"},
         {"GC.start; GC.count.positive?", "true"},
     });
 }
