@@ -189,7 +189,17 @@ Result futex(Address, int operation) {
     return command == FUTEX_WAIT || command == FUTEX_WAIT_BITSET ? -ETIMEDOUT : 0;
 }
 
-Result clock_gettime(int, timespec* time) {
+// Linux numbers its clocks from 0 to 11, less one that it gave up. Every one of them reads the ticks here, the
+// cpu-time clocks too, since this one process has had the processor all along; any other number is no clock.
+constexpr int RETIRED_CLOCK = 10;
+
+bool is_clock(int clock) {
+    return clock >= CLOCK_REALTIME && clock <= CLOCK_TAI && clock != RETIRED_CLOCK;
+}
+
+Result clock_gettime(int clock, timespec* time) {
+    if (!is_clock(clock))
+        return -EINVAL;
     const Ticks now = Traps::ticks;
     *time = {.tv_sec = now / TICKS_A_SECOND, .tv_nsec = now % TICKS_A_SECOND * NANOSECONDS_A_TICK};
     return 0;

@@ -85,6 +85,45 @@ void bind_primitives() {
         .def<&HW::hw_ticks>("ticks");
 }
 
+// What a process may do and a task of this system may not, since each ends the machine and not a program. Compaction
+// guards the pages it moves objects from and resumes from the fault, where a touched guard is a stack overflow here
+// and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
+// release. `syscall` reaches the kernel behind the C library's back, `IO#ioctl` has it write where an Integer points,
+// a binary instruction sequence is run unchecked, and there are no other processes to start. Each is answered as
+// CRuby answers what its platform lacks: NotImplementedError "compact() function is unimplemented on this machine",
+// and `respond_to?` false.
+void close_doors() {
+    enum class Side { SINGLETON, PUBLIC, PRIVATE, KERNEL_FUNCTION };
+    struct Door {
+        const char* owner;
+        Side side;
+        std::initializer_list<const char*> names;
+    };
+    static const Door DOORS[] = {
+        {"GC",
+         Side::SINGLETON,
+         {"compact", "auto_compact", "auto_compact=", "latest_compact_info", "verify_compaction_references"}},
+        {"Ractor", Side::SINGLETON, {"receive", "recv", "receive_if", "yield", "select"}},
+        {"Ractor", Side::PUBLIC, {"take"}},
+        {"Ractor", Side::PRIVATE, {"receive", "recv", "receive_if"}},
+        {"RubyVM::InstructionSequence", Side::SINGLETON, {"load_from_binary", "load_from_binary_extra_data"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"syscall", "fork", "exec", "spawn", "system", "`"}},
+        {"Process", Side::SINGLETON, {"fork", "_fork", "exec", "spawn", "daemon"}},
+        {"IO", Side::SINGLETON, {"popen"}},
+        {"IO", Side::PUBLIC, {"ioctl"}},
+    };
+    for (const auto& [owner, side, names] : DOORS) {
+        const VALUE module = rb_path2class(owner);
+        for (const char* name : names)
+            switch (side) {
+            case Side::SINGLETON: rb_define_singleton_method(module, name, rb_f_notimplement, -1); break;
+            case Side::PUBLIC: rb_define_method(module, name, rb_f_notimplement, -1); break;
+            case Side::PRIVATE: rb_define_private_method(module, name, rb_f_notimplement, -1); break;
+            case Side::KERNEL_FUNCTION: rb_define_global_function(name, rb_f_notimplement, -1); break;
+            }
+    }
+}
+
 VALUE evaluate(std::string_view source, std::string_view file_name) {
     const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
@@ -127,6 +166,7 @@ void start() {
     bind_primitives();
     protect([] {
         register_handles();
+        close_doors();
         rb_gc_register_address(&top_level);
         rb_gc_register_address(&session_class);
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));

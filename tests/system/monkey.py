@@ -24,6 +24,10 @@ KEY_GROUPS = [
 COMMANDS = ("help irb exit run edit install uninstall examples ls cat write cp mv rm grep ps kill spawn mem lspci "
             "ifconfig ping host curl weather ntp tcpdump fib raise").split()
 WORDS = "hello.rb scribble.rb orbits.rb motd todo settings copy 1 4 25 -1 10.0.2.2 example.org dns".split()
+# What a program could once end the machine with, for the times that the terminal is in irb.
+RUBY_LINES = ["GC.compact", "GC.auto_compact = true; GC.start", "GC.verify_compaction_references", "Ractor.receive",
+              "Ractor.current.take", "syscall(60, 0)", "Process.clock_gettime(12345)", "`ls`", "spawn 'ls'",
+              "RubyVM::InstructionSequence.load_from_binary('YARB' * 9).eval", "STDOUT.ioctl(0x5413, 2**46)"]
 
 
 class Monkey:
@@ -88,6 +92,8 @@ class Monkey:
 
     def type_line(self):
         words = [self.random.choice(COMMANDS), *self.random.choices(WORDS, k=self.random.randrange(3))]
+        if not self.random.randrange(4):
+            words = [self.random.choice(RUBY_LINES)]
         self.machine.type(" ".join(words) + "\n")
 
     def click(self):

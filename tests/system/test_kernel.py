@@ -105,6 +105,10 @@ def test_system_calls_and_primitives(probe):
         (f"Probe.syscall({munmap}, [0, 2**40])", "0"),
         ("a = Probe.dma(1); [Probe.dma(4096) - a, Probe.dma(2**24 - 8192).nil?, Probe.dma(1)]", "[4096, false, nil]"),
         ("[Probe.map(2**40 - 4096, 4096), Probe.map(2**40 - 4096, 4097)]", "[true, false]"),
+        # Every clock of Linux, and nothing else.
+        ("[*0..9, 11].map { Process.clock_gettime(_1) }.each_cons(2).all? { _1 <= _2 }", "true"),
+        ("[10, 12, -1, 12345].map { Process.clock_gettime(_1) rescue $!.class }.uniq", "[Errno::EINVAL]"),
+        ("[Time.now.year, Process.clock_gettime(Process::CLOCK_MONOTONIC_RAW, :millisecond).class]", "[1970, Integer]"),
     ]:
         assert ask(machine, source) == answer, source
     assert "[syscall? 0000000000000190]" in machine.log

@@ -8,6 +8,12 @@ from terminal import Terminal
 NO_WELCOME = {"settings": "welcome=no\n"}
 ENDS = 0
 
+
+def unimplemented(name):
+    """What Ruby says of what it cannot do here."""
+    return re.escape(f"{name}() function is unimplemented on this machine")
+
+
 # The source, how many times Ctrl+C it takes, and what is then said of it.
 HOSTILE = [
     ("loop {}", 1, "Ctrl\\+C"),
@@ -20,6 +26,7 @@ HOSTILE = [
     ("sleep", 1, "Ctrl\\+C"),
     ("loop { Fiber.yield }", 1, "Ctrl\\+C"),
     ("IO.select(nil, nil, nil, 1e6)", 1, "Ctrl\\+C"),
+    ("load '/dev/null'", 1, "Ctrl\\+C"),
     ("loop { Velmar.wm.notify('again') }", 1, "Ctrl\\+C"),
     ("down = ->(n) { [n].each { down.(n + 1) } }; down.(0)", ENDS, "SystemStackError"),
     ("a = []; 100_000.times { a = [a] }; a.hash", ENDS, "SystemStackError"),
@@ -38,9 +45,29 @@ HOSTILE = [
     ("trap(:INT) {}; trap('ALRM', 'IGNORE')", ENDS, "reserved"),
     ("Thread.new {}.join", ENDS, "ThreadError"),
     ("Ractor.new {}", ENDS, "NotImplementedError"),
-    ("fork {}", ENDS, "EPERM"),
-    ("`ls`", ENDS, "Errno"),
-    ("exec 'ls'", ENDS, "Errno"),
+    *((source, ENDS, unimplemented(name)) for source, name in [
+        ("Ractor.receive", "receive"),
+        ("Ractor.yield(1)", "yield"),
+        ("Ractor.select(Ractor.current)", "select"),
+        ("Ractor.current.take", "take"),
+        ("begin; GC.auto_compact = true; rescue NotImplementedError; end; Array.new(100_000) { [] }; GC.start; "
+         "GC.compact", "compact"),
+        ("GC.auto_compact = true", "auto_compact="),
+        ("GC.verify_compaction_references(toward: :empty)", "verify_compaction_references"),
+        ("b = RubyVM::InstructionSequence.compile('[1, 2].sum').to_binary; b[-9, 2] = 'zz'; "
+         "RubyVM::InstructionSequence.load_from_binary(b).eval", "load_from_binary"),
+        ("syscall(60, 0)", "syscall"),
+        ("syscall(231, 3)", "syscall"),
+        ("fork {}", "fork"),
+        ("`ls`", "`"),
+        ("exec 'ls'", "exec"),
+        ("spawn 'ls'", "spawn"),
+        ("system 'ls'", "system"),
+        ("IO.popen('ls')", "popen"),
+        ("STDOUT.ioctl(0x5413, 2**40 * 100)", "ioctl"),
+    ]),
+    ("open('|ls')", ENDS, "EBADF"),
+    ("Process.clock_gettime(12345)", ENDS, "EINVAL"),
     ("File.write('a', 'b')", ENDS, "ENOENT"),
     ("require 'json'", ENDS, "LoadError"),
     ("raise gets.inspect + Dir['*'].inspect", ENDS, r"nil\[\]"),
@@ -198,3 +225,54 @@ def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):
                          ("c.fill(2**40, 0, 9, 9, 0xFFFFFFFF); c.px.to_a.map { _1 & 0xFF }",
                           "[7, 7, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]")]:
         assert terminal.enter(line) == [f"=> {answer}"], line
+
+
+POKED = """class Poked < App
+  def title = "Poked"
+  def tick = invalidate
+
+  def draw(canvas)
+    canvas.fill(0, 0, 60, 40, @color.to_i | 0xFF000000)
+    @draws = @draws.to_i + 1
+    Serial.log("drawn #{@draws}") if @draws % 10 == 0
+  end
+
+  def open_file(color) = @color = Integer(color)
+end
+"""
+COMPACT = """app = Velmar.launch("Poked")
+calling = true
+callers = [0xFF0000, 0x00FF00].map do |color|
+  Velmar.sched.adopt("caller", Fiber.new do
+    canvas = Canvas.new(8, 8)
+    (app.open_file(color.to_s); canvas.fill(0, 0, 8, 8, color)) while calling
+  end)
+end
+doors = [-> { GC.compact }, -> { GC.auto_compact = true }, -> { GC.verify_compaction_references(toward: :empty) }]
+refused = 0
+100.times do
+  doors.each do |door|
+    door.call
+  rescue NotImplementedError => e
+    refused += 1 if e.message.end_with?("() function is unimplemented on this machine")
+  end
+  Array.new(10_000) { "x" * 40 }
+  GC.start
+end
+calling = false
+Fiber.yield while callers.any? { Velmar.sched.alive?(_1) }
+Serial.log("refused #{refused}")
+"""
+
+
+def test_compaction_is_refused_while_other_tasks_make_live_calls_and_draw(boot):
+    machine = boot(memory=128, files={**NO_WELCOME, "poked.rb": POKED, "installed-apps": "poked.rb",
+                                      "compact.rb": COMPACT, "save.rb": SAVE})
+    terminal = Terminal(machine)
+    terminal.start("run compact.rb")
+    machine.wait_for_log("^refused 300$")
+    assert terminal.finish()[0] == '=> "refused 300\\n"'
+    drawn = int(machine.wait_for_log(r"^drawn (\d+)$")[1])
+    machine.wait_for_log(f"^drawn {drawn + 20}$")
+    machine.press("ctrl+w")
+    assert_saves(machine, terminal)

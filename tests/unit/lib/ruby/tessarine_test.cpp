@@ -89,6 +89,34 @@ TEST(Tessarine, BoundMethodsCheckTheirArgumentsEvenUnderCollectorStress) {
     EXPECT_EQ(outcome("$watched.sides"), "RuntimeError: this Shape is gone");
 }
 
+// Harmless arguments, which still show the door open: the system would take the real ones to its end.
+TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
+    for (const auto& [source, method] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"GC.compact", "compact"},
+             {"GC.auto_compact = true", "auto_compact="},
+             {"GC.verify_compaction_references(toward: :empty)", "verify_compaction_references"},
+             {"Ractor.current << 1; Ractor.receive", "receive"},
+             {"Ractor.current << 1; Ractor.recv", "recv"},
+             {"Ractor.current << 1; Ractor.current.__send__(:receive_if) { true }", "receive_if"},
+             {"syscall(39)", "syscall"},
+             {"Kernel.instance_method(:syscall).bind_call(self, 39)", "syscall"},
+             {"Kernel.send(:syscall, 39)", "syscall"},
+             {"RubyVM::InstructionSequence.load_from_binary(RubyVM::InstructionSequence.compile('1').to_binary).eval",
+              "load_from_binary"},
+         })
+        EXPECT_EQ(outcome(source),
+                  fmt::format("NotImplementedError: {}() function is unimplemented on this machine", method))
+            << source;
+    expect_outcomes({
+        {"[Ractor.respond_to?(:yield), Ractor.respond_to?(:select), Ractor.current.respond_to?(:take)]",
+         "[false, false, false]"},
+        {"%i[fork exec spawn system ` syscall].map { Kernel.respond_to?(_1) }.uniq", "[false]"},
+        {"%i[fork _fork exec spawn daemon].map { Process.respond_to?(_1) }.uniq", "[false]"},
+        {"[IO.respond_to?(:popen), STDOUT.respond_to?(:ioctl)]", "[false, false]"},
+        {"GC.start; GC.count.positive?", "true"},
+    });
+}
+
 TEST(Tessarine, SessionsKeepTheirOwnLocalsAndUnfinishedInput) {
     const Tessarine::Session session, other;
     const Cases conversation = {
