@@ -11,6 +11,14 @@ struct GradientOptions {
     bool horizontal = false;
 };
 
+// A place on its way to being clipped, as far off as the caller's numbers go.
+struct WidePoint {
+    int64_t x, y;
+
+    constexpr WidePoint(int64_t x, int64_t y) : x(x), y(y) {}
+    constexpr WidePoint(Point point) : x(point.x), y(point.y) {}
+};
+
 // A rectangle on its way to being clipped. Sums of the caller's numbers fit here, so shapes are cut exactly.
 struct WideRect {
     int64_t x, y, w, h;
