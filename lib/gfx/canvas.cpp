@@ -64,7 +64,7 @@ int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color co
     return this->text({start(box.x, box.w, text_w(text, font)), start(box.y, box.h, font_h(font))}, text, color, font);
 }
 
-int Canvas::button(Rect box, std::string_view label, ButtonOptions options) {
+int64_t Canvas::button(const WideRect& box, std::string_view label, ButtonOptions options) {
     const Color base = options.primary ? Theme::accent() : Theme::PANEL;
     rrect(box, BUTTON_RADIUS, options.hot ? Gfx::mix256(base, Gfx::WHITE, HOT_BUTTON_WEIGHT) : base);
     return text_center(box, label, Theme::TEXT);

@@ -52,7 +52,13 @@ public:
     void clear(Color color) { raster_.clear(color); }
 
     void fill(Rect area, Color color) { raster_.fill(WideRect::from(area), color); }
-    void grad(Rect area, Color from, Color to, GradientOptions options = {}) { raster_.grad(area, from, to, options); }
+    void grad(Rect area, Color from, Color to, GradientOptions options = {}) {
+        grad(WideRect::from(area), from, to, options);
+    }
+    // As far off as 64 bits reach.
+    void grad(const WideRect& area, Color from, Color to, GradientOptions options = {}) {
+        raster_.grad(area, from, to, options);
+    }
     void rrect(Rect area, int radius, Color color) { rrect(WideRect::from(area), radius, color); }
     void rrect_line(Rect area, int radius, Color color) { rrect_line(WideRect::from(area), radius, color); }
     // Far off, the sums of a few of the numbers still fit in 64 bits.
@@ -72,7 +78,11 @@ public:
     int64_t text_center(Rect box, std::string_view text, Color color, FontId font = Gfx::UI) {
         return text_center(WideRect::from(box), text, color, font);
     }
-    int button(Rect box, std::string_view label, ButtonOptions options = {});
+    int64_t button(Rect box, std::string_view label, ButtonOptions options = {}) {
+        return button(WideRect::from(box), label, options);
+    }
+    // Far off, the sums of a few of the numbers still fit in 64 bits.
+    int64_t button(const WideRect& box, std::string_view label, ButtonOptions options = {});
     static int text_w(std::string_view text, FontId font = Gfx::UI) { return Gfx::text_width(text, font); }
     static int font_h(FontId font = Gfx::UI) { return Gfx::line_height(font); }
 

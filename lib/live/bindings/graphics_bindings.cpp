@@ -31,14 +31,14 @@ int64_t text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Co
 void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Color from, Color to,
           Keywords options) {
     options.allow({"horizontal"});
-    canvas.grad(drawn_area(x, y, w, h), from, to, {.horizontal = options.get("horizontal", false)});
+    canvas.grad(WideRect{x.value, y.value, w.value, h.value}, from, to,
+                {.horizontal = options.get("horizontal", false)});
 }
 
-int button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
-           Keywords options) {
+int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
+               Keywords options) {
     options.allow({"hot", "primary"});
-    return canvas.button(drawn_area(x, y, w, h), label.text,
-                         {options.get("hot", false), options.get("primary", false)});
+    return canvas.button(held_area(x, y, w, h), label.text, {options.get("hot", false), options.get("primary", false)});
 }
 
 void blit(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Keywords options) {

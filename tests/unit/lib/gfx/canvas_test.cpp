@@ -225,6 +225,10 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
              c.text_center(WideRect{-FAR, 20, 2 * FAR + 40, 9}, "ab", WHITE);
          },
          [](Canvas& c) { c.text_center(-100, 20, 240, 9, "ab", WHITE); }},
+        {[](Canvas& c) {
+             c.button(WideRect{-FAR, 10, 2 * FAR + 60, 30}, "ab");
+         },
+         [](Canvas& c) { c.button(-100, 10, 260, 30, "ab"); }},
     };
     const Canvas blank(100, 60, BLACK);
     for (int index = 0; const auto& [far, near] : cases) {

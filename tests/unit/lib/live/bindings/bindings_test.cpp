@@ -58,6 +58,10 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "c.text(2**62 + 5, 0, 'x', 0), c.text(2**64, 0, 'x', 0)]",
          "[255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 1099511627776, -4611686018427387904, true, 4611686018427387909, "
          "9223372036854775807]"},
+        {"c = Canvas.new(1, 1); c.grad(0, -2**40, 1, 2**42, 0xFF000000, 0xFFFFFFFF); v = c.get(0, 0) & 0xFF; "
+         "c.grad(-2**61, 0, 2**63 - 1, 1, 0xFF000000, 0xFFFFFFFF, horizontal: true); "
+         "[v, c.get(0, 0) & 0xFF, c.button(-2**40, 0, 2**41 + 60, 30, 'ab') - c.button(-100, 0, 260, 30, 'ab')]",
+         "[63, 63, 0]"},
         {"[Gfx::CLOCK_TIME, Gfx::CLOCK_DATE, (Gfx.mobile = 1), Gfx.mobile?, Gfx.send(:mobile=, nil), Gfx.mobile?]",
          "[6, 7, 1, true, false, false]"},
         {"s = Velmar.sample('Probe'); same = s == Velmar.sample('Probe'); f = Velmar.forget_sample('Probe'); "
