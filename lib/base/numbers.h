@@ -61,13 +61,18 @@ inline int round_to_int(double value) {
     return saturate<int>(std::round(value));
 }
 
-// The largest number whose square does not exceed the one given.
-constexpr int64_t isqrt(uint64_t square) {
-    uint64_t root = 0;
-    for (uint64_t bit = uint64_t{1} << std::bit_width(square >> 1) / 2; bit > 0; bit >>= 1)
+// The largest number whose square does not exceed the one given, in any width of unsigned integer.
+template <std::unsigned_integral Unsigned>
+constexpr Unsigned root_of(Unsigned square) {
+    Unsigned root = 0;
+    for (Unsigned bit = Unsigned{1} << std::bit_width(square >> 1) / 2; bit > 0; bit >>= 1)
         if ((root | bit) * (root | bit) <= square)
             root |= bit;
-    return static_cast<int64_t>(root);
+    return root;
+}
+
+constexpr int64_t isqrt(uint64_t square) {
+    return static_cast<int64_t>(root_of(square));
 }
 
 template <typename T>

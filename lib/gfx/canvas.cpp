@@ -27,40 +27,44 @@ std::span<const Color> Canvas::row(int y) const {
     return row_of(px(), size(), y);
 }
 
-void Canvas::rrect(Rect area, int radius, Color color) {
-    RasterShapes::rrect(raster_, WideRect::from(area), radius, color);
+void Canvas::rrect(const WideRect& area, int64_t radius, Color color) {
+    RasterShapes::rrect(raster_, area, radius, color);
 }
 
-void Canvas::rrect_line(Rect area, int radius, Color color) {
+void Canvas::rrect_line(const WideRect& area, int64_t radius, Color color) {
     RasterShapes::rrect_line(raster_, area, radius, color);
 }
 
-void Canvas::circle(Point center, int radius, Color color) {
-    const int64_t reach = radius;
-    RasterShapes::rrect(raster_, {center.x - reach, center.y - reach, 2 * reach, 2 * reach}, radius, color);
+void Canvas::circle(WidePoint center, int64_t radius, Color color) {
+    RasterShapes::rrect(raster_, {center.x - radius, center.y - radius, 2 * radius, 2 * radius}, radius, color);
 }
 
 void Canvas::shadow(Rect area, int radius, int size, int alpha) {
     RasterShapes::shadow(raster_, area, radius, size, alpha);
 }
 
-void Canvas::line(Point from, Point to, Color color) {
+void Canvas::line(WidePoint from, WidePoint to, Color color) {
     RasterShapes::line(raster_, from, to, color);
 }
 
-void Canvas::tri(Point a, Point b, Point c, Color color) {
+void Canvas::tri(WidePoint a, WidePoint b, WidePoint c, Color color) {
     RasterShapes::tri(raster_, a, b, c, color);
 }
 
-int Canvas::text(Point place, std::string_view text, Color color, FontId font) {
+int64_t Canvas::text(WidePoint place, std::string_view text, Color color, FontId font) {
     return RasterText::text(raster_, place, text, color, Gfx::font(font));
 }
 
-int Canvas::text_center(Rect box, std::string_view text, Color color, FontId font) {
-    return this->text(box.centered({text_w(text, font), font_h(font)}).origin(), text, color, font);
+// The halves round down, so an odd spare pixel goes to the right and below. A box of any 64-bit size centres exactly.
+int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color color, FontId font) {
+    using Wide = __int128;
+    const auto start = [](int64_t edge, int64_t room, int taken) {
+        return saturate<int64_t>(edge + floor_div(Wide{room} - taken, Wide{2}));
+    };
+    return this->text({start(box.x, box.w, text_w(text, font)), start(box.y, box.h, font_h(font))}, text, color, font);
 }
 
-int Canvas::button(Rect box, std::string_view label, ButtonOptions options) {
+int64_t Canvas::button(const WideRect& box, std::string_view label, ButtonOptions options) {
     const Color base = options.primary ? Theme::accent() : Theme::PANEL;
     rrect(box, BUTTON_RADIUS, options.hot ? Gfx::mix256(base, Gfx::WHITE, HOT_BUTTON_WEIGHT) : base);
     return text_center(box, label, Theme::TEXT);

@@ -52,20 +52,37 @@ public:
     void clear(Color color) { raster_.clear(color); }
 
     void fill(Rect area, Color color) { raster_.fill(WideRect::from(area), color); }
-    void grad(Rect area, Color from, Color to, GradientOptions options = {}) { raster_.grad(area, from, to, options); }
-    void rrect(Rect area, int radius, Color color);
-    void rrect_line(Rect area, int radius, Color color);
-    void circle(Point center, int radius, Color color);
+    void grad(Rect area, Color from, Color to, GradientOptions options = {}) {
+        grad(WideRect::from(area), from, to, options);
+    }
+    // As far off as 64 bits reach.
+    void grad(const WideRect& area, Color from, Color to, GradientOptions options = {}) {
+        raster_.grad(area, from, to, options);
+    }
+    void rrect(Rect area, int radius, Color color) { rrect(WideRect::from(area), radius, color); }
+    void rrect_line(Rect area, int radius, Color color) { rrect_line(WideRect::from(area), radius, color); }
+    // Far off, the sums of a few of the numbers still fit in 64 bits.
+    void rrect(const WideRect& area, int64_t radius, Color color);
+    void rrect_line(const WideRect& area, int64_t radius, Color color);
+    void circle(WidePoint center, int64_t radius, Color color);
     // Black that fades over `size` pixels around the rounded area, from `alpha` at its edge; nothing under it.
     void shadow(Rect area, int radius, int size, int alpha);
-    // Anti-aliased, with both ends included.
-    void line(Point from, Point to, Color color);
-    void tri(Point a, Point b, Point c, Color color);
+    // Anti-aliased, with both ends included. Lines and triangles may reach anywhere that 64 bits do.
+    void line(WidePoint from, WidePoint to, Color color);
+    void tri(WidePoint a, WidePoint b, WidePoint c, Color color);
 
-    // The place is the top of the line. All three answer the x after the text, or where it left the clip.
-    int text(Point place, std::string_view text, Color color, FontId font = Gfx::UI);
-    int text_center(Rect box, std::string_view text, Color color, FontId font = Gfx::UI);
-    int button(Rect box, std::string_view label, ButtonOptions options = {});
+    // The place is the top of the line. All three answer the x after the text, or where it left the clip, as far off
+    // as 64 bits reach.
+    int64_t text(WidePoint place, std::string_view text, Color color, FontId font = Gfx::UI);
+    int64_t text_center(const WideRect& box, std::string_view text, Color color, FontId font = Gfx::UI);
+    int64_t text_center(Rect box, std::string_view text, Color color, FontId font = Gfx::UI) {
+        return text_center(WideRect::from(box), text, color, font);
+    }
+    int64_t button(Rect box, std::string_view label, ButtonOptions options = {}) {
+        return button(WideRect::from(box), label, options);
+    }
+    // Far off, the sums of a few of the numbers still fit in 64 bits.
+    int64_t button(const WideRect& box, std::string_view label, ButtonOptions options = {});
     static int text_w(std::string_view text, FontId font = Gfx::UI) { return Gfx::text_width(text, font); }
     static int font_h(FontId font = Gfx::UI) { return Gfx::line_height(font); }
 

@@ -4,7 +4,7 @@
 
 void DropShadow::draw(Canvas& canvas, Rect shape, int radius) const {
     const Rect dropped = shape.moved(0, drop);
-    radius = Mask::fitted_radius(radius, WideRect::from(dropped));
+    radius = static_cast<int>(Mask::fitted_radius(radius, WideRect::from(dropped)));
     canvas.shadow(dropped, radius, size, alpha);
 
     // That has spared the dropped area, whose last rows stick out below the shape.

@@ -19,8 +19,8 @@ public:
     };
 
     // Radii and sizes are not negative, and an alpha is 0..255.
-    static Mask corner(int radius) { return Mask({Kind::DISC, radius}); }
-    static Mask ring(int radius) { return Mask({Kind::RING, radius}); }
+    static Mask corner(int64_t radius) { return Mask({Kind::DISC, radius}); }
+    static Mask ring(int64_t radius) { return Mask({Kind::RING, radius}); }
     static Mask shadow_corner(int radius, int size, int alpha) { return Mask({Kind::SHADOW, radius, size, alpha}); }
     // Exactly the pixels that a shadow's corner spares.
     static Mask shadow_core(int radius) { return Mask({Kind::SHADOW_CORE, radius}); }
@@ -28,8 +28,8 @@ public:
     static Mask shadow_edge(int size, int alpha) { return Mask({Kind::SHADOW_EDGE, 0, size, alpha}); }
 
     // The radius, or the largest that fits the area.
-    static int fitted_radius(int radius, const WideRect& area) {
-        return saturate<int>(std::min<int64_t>({radius, area.w / 2, area.h / 2}));
+    static int64_t fitted_radius(int64_t radius, const WideRect& area) {
+        return std::min({radius, area.w / 2, area.h / 2});
     }
 
     int64_t side() const { return shape_.side(); }
@@ -59,9 +59,10 @@ private:
 
     struct Shape {
         Kind kind;
-        int radius, size = 0, alpha = 0;
+        int64_t radius;
+        int size = 0, alpha = 0;
 
-        int64_t side() const { return int64_t{radius} + size; }
+        int64_t side() const { return radius + size; }
         int weight(int64_t column, int64_t row) const;
         Table tabulate() const;
         auto operator<=>(const Shape&) const = default;

@@ -13,7 +13,8 @@ int checked_pixel_count(Size size) {
     return size.width * size.height;
 }
 
-Color gradient_step(Color from, Color to, int64_t step, int steps) {
+// Steps of any 64-bit gradient, worked out exactly.
+Color gradient_step(Color from, Color to, __int128 step, int64_t steps) {
     return Gfx::mix256(from, to, steps > 1 ? static_cast<int>(step * 256 / (steps - 1)) : 0);
 }
 
@@ -44,18 +45,19 @@ void Raster::fill(const WideRect& area, Color color) {
         PixelRuns::paint(at(part.left(), y), part.width(), color);
 }
 
-void Raster::grad(Rect area, Color from, Color to, GradientOptions options) {
-    const Rect part = visible(WideRect::from(area));
+void Raster::grad(const WideRect& area, Color from, Color to, GradientOptions options) {
+    const Rect part = visible(area);
     if (part.empty())
         return;
+    using Wide = __int128;
     if (!options.horizontal) {
         for (int y = part.top(); y < part.bottom(); ++y)
-            PixelRuns::paint(at(part.left(), y), part.width(), gradient_step(from, to, y - area.top(), area.height()));
+            PixelRuns::paint(at(part.left(), y), part.width(), gradient_step(from, to, Wide{y} - area.y, area.h));
         return;
     }
     std::vector<Color> colors(part.width());
     for (int i = 0; i < part.width(); ++i)
-        colors[i] = gradient_step(from, to, part.left() + i - area.left(), area.width());
+        colors[i] = gradient_step(from, to, Wide{part.left()} + i - area.x, area.w);
     for (int y = part.top(); y < part.bottom(); ++y)
         PixelRuns::blend_per_pixel(at(part.left(), y), colors.data(), part.width(), 255);
 }

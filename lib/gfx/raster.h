@@ -11,7 +11,16 @@ struct GradientOptions {
     bool horizontal = false;
 };
 
-// A rectangle on its way to being clipped. Sums of the caller's numbers fit here, so shapes are cut exactly.
+// A place on its way to being clipped, as far off as the caller's numbers go.
+struct WidePoint {
+    int64_t x, y;
+
+    constexpr WidePoint(int64_t x, int64_t y) : x(x), y(y) {}
+    constexpr WidePoint(Point point) : x(point.x), y(point.y) {}
+};
+
+// A rectangle on its way to being clipped. Sums of the caller's numbers fit here, so shapes are cut exactly; its own
+// edges are found in wider numbers still, so that any 64-bit corner and size are cut exactly.
 struct WideRect {
     int64_t x, y, w, h;
 
@@ -20,9 +29,10 @@ struct WideRect {
 
     // The part inside a rectangle of a raster.
     Rect cut_to(Rect limit) const {
-        const auto column = [&](int64_t at) { return int(std::clamp<int64_t>(at, limit.left(), limit.right())); };
-        const auto row = [&](int64_t at) { return int(std::clamp<int64_t>(at, limit.top(), limit.bottom())); };
-        return Rect::between(column(x), row(y), column(x + w), row(y + h));
+        using Wide = __int128;
+        const auto column = [&](Wide at) { return int(std::clamp<Wide>(at, limit.left(), limit.right())); };
+        const auto row = [&](Wide at) { return int(std::clamp<Wide>(at, limit.top(), limit.bottom())); };
+        return Rect::between(column(x), row(y), column(Wide{x} + w), row(Wide{y} + h));
     }
 };
 
@@ -61,7 +71,7 @@ public:
     void plot(int x, int y, Color color, int coverage);
     void clear(Color color);
     void fill(const WideRect& area, Color color);
-    void grad(Rect area, Color from, Color to, GradientOptions options);
+    void grad(const WideRect& area, Color from, Color to, GradientOptions options);
 
 private:
     void swap(Raster& other) noexcept;

@@ -43,7 +43,7 @@ public:
     }
 
     void copy_round(const WideRect& part, int radius, RoundCorners which) const {
-        radius = std::max(Mask::fitted_radius(radius, part), 0);
+        radius = static_cast<int>(std::max<int64_t>(Mask::fitted_radius(radius, part), 0));
         const int top_rows = ordinal(which) & ordinal(RoundCorners::TOP) ? radius : 0;
         const int bottom_rows = ordinal(which) & ordinal(RoundCorners::BOTTOM) ? radius : 0;
         copy({part.x, part.y + top_rows, part.w, part.h - top_rows - bottom_rows});

@@ -25,42 +25,109 @@ void darken_rows(Raster& raster, const Mask& edge, const WideRect& band, int64_t
         raster.fill({band.x, y, band.w, 1}, Gfx::alpha(Gfx::BLACK, edge.at(std::abs(y - nearest_row), 0)));
 }
 
-Point transposed(Point point) {
+WidePoint transposed(WidePoint point) {
     return {point.y, point.x};
 }
 
-// A cross product of two differences of coordinates needs more than 64 bits.
-using Product = __int128;
+// Products and sums of differences of 64-bit coordinates.
+using Wide = __int128;
 
-// Positive when the point, given in half pixels, lies on the inner side of the edge.
-Product edge_function(Point from, Point to, int64_t half_x, int64_t half_y) {
-    return Product{int64_t{to.x} - from.x} * (half_y - 2 * int64_t{from.y}) -
-           Product{int64_t{to.y} - from.y} * (half_x - 2 * int64_t{from.x});
+// The sign of a sum of numbers that each fit in 128 bits, where the sum itself may not.
+int sign_of_sum(std::initializer_list<Wide> terms) {
+    Wide sum = 0;
+    int carries = 0;
+    for (const Wide term : terms)
+        if (__builtin_add_overflow(sum, term, &sum))
+            carries += term > 0 ? 1 : -1;
+    return carries != 0 ? sign(carries) : sign(sum);
 }
 
-// The pixels of one row that may still belong to a triangle.
-struct RowSpan {
-    int y;
-    int64_t first, last;
+// from × to. It fits in 128 bits whatever 64-bit numbers the two points have.
+template <typename Number>
+Number cross(WidePoint from, WidePoint to) {
+    return Number{from.x} * to.y - Number{to.x} * from.y;
+}
 
-    void keep_inside(Point from, Point to) {
-        // So far from zero that no step across a raster changes the sign, and near enough to divide in 64 bits.
-        constexpr Product FAR = Product{1} << 62;
-        const auto at_column_0 = static_cast<int64_t>(std::clamp(edge_function(from, to, 1, 2 * y + 1), -FAR, FAR));
-        const int64_t fall_per_column = 2 * (int64_t{to.y} - from.y);
-        if (fall_per_column > 0)
-            last = std::min(last, floor_div(at_column_0, fall_per_column));
-        else if (fall_per_column < 0)
-            first = std::max(first, -floor_div(at_column_0, -fall_per_column));
-        else if (at_column_0 < 0)
-            last = -1;
+// One edge of a triangle, walked down its rows, as the test of the side of it on which a pixel centre lies. At the
+// centre of pixel (x, y), in half pixels (2x + 1, 2y + 1), twice the cross product of the edge and the way to the
+// centre is 2 × (from × to) + run × (2y + 1) − rise × (2x + 1): taken apart so, no term outgrows 128 bits however far
+// off the corners are, and the column where the sign changes comes out exactly. Corners near the canvas need only
+// 64 bits.
+template <typename Number>
+class Edge {
+public:
+    Edge(WidePoint from, WidePoint to, int64_t first_row)
+        : run_(Number{to.x} - from.x),
+          rise_(Number{to.y} - from.y),
+          cross_(cross<Number>(from, to)),
+          across_(run_ * (2 * Number{first_row} + 1) - rise_) {
+        if (rise_ == 0)
+            return;
+        // The last column where the test holds is (2 × cross + across) / (2 × fall) rounded down. It is worked out
+        // once, far off in parts so that none overflows, and then moved on each row by a whole step and a remainder.
+        constexpr Number FAR = std::numeric_limits<Number>::max() >> 4; // past it, every column is as far off
+        const Number fall = rise_ > 0 ? rise_ : -rise_;
+        divisor_ = 2 * fall;
+        Number whole = 0, rest = 2 * cross_ + across_;
+        if constexpr (std::is_same_v<Number, Wide>) {
+            whole = floor_div(cross_, fall);
+            rest = 2 * (cross_ - whole * fall) + across_;
+        }
+        const Number more = floor_div(rest, divisor_);
+        limit_ = std::clamp(whole, -FAR, FAR) + more;
+        remainder_ = rest - more * divisor_;
+        step_ = floor_div(run_, fall);
+        step_remainder_ = 2 * (run_ - step_ * fall);
     }
+
+    // Narrows the columns of the row reached, first to last, to those whose centres lie inside the edge or on it, and
+    // moves on to the next row.
+    void keep_inside(int64_t& first, int64_t& last) {
+        if (rise_ == 0) {
+            if (sign_of_sum({cross_, cross_, Wide{across_}}) < 0)
+                last = first - 1;
+            across_ += 2 * run_;
+            return;
+        }
+        if (rise_ > 0)
+            last = std::min(last, saturate<int64_t>(limit_));
+        else
+            first = std::max(first, saturate<int64_t>(-limit_));
+        limit_ += step_;
+        if ((remainder_ += step_remainder_) >= divisor_) {
+            remainder_ -= divisor_;
+            ++limit_;
+        }
+    }
+
+private:
+    Number run_, rise_, cross_, across_;
+    Number divisor_ = 0, limit_ = 0, remainder_ = 0, step_ = 0, step_remainder_ = 0;
 };
+
+template <typename Number>
+void fill_triangle_rows(Raster& raster, WidePoint a, WidePoint b, WidePoint c, int64_t top, int64_t bottom,
+                        Color color) {
+    const int area = sign_of_sum({cross<Number>(a, b), cross<Number>(b, c), cross<Number>(c, a)});
+    if (area == 0)
+        return;
+    if (area < 0)
+        std::swap(b, c);
+    const Rect clip = raster.clip_rect();
+    Edge<Number> edges[] = {{a, b, top}, {b, c, top}, {c, a, top}};
+    for (int64_t y = top; y < bottom; ++y) {
+        int64_t first = clip.left(), last = clip.right() - 1;
+        for (Edge<Number>& edge : edges)
+            edge.keep_inside(first, last);
+        if (first <= last)
+            raster.fill({first, y, last - first + 1, 1}, color);
+    }
+}
 
 } // namespace
 
 // The bands and the corners tile the area, so a translucent colour is blended once in every pixel.
-void RasterShapes::rrect(Raster& raster, const WideRect& area, int radius, Color color) {
+void RasterShapes::rrect(Raster& raster, const WideRect& area, int64_t radius, Color color) {
     radius = Mask::fitted_radius(radius, area);
     if (radius <= 0)
         return raster.fill(area, color);
@@ -73,10 +140,10 @@ void RasterShapes::rrect(Raster& raster, const WideRect& area, int radius, Color
     paint_corners(raster, Mask::corner(radius), area, color);
 }
 
-void RasterShapes::rrect_line(Raster& raster, Rect area, int radius, Color color) {
-    if (area.empty() || radius < 0)
+void RasterShapes::rrect_line(Raster& raster, const WideRect& outer, int64_t radius, Color color) {
+    if (outer.w <= 0 || outer.h <= 0 || radius < 0)
         return;
-    const WideRect outer = WideRect::from(area), inner = outer.inset(radius, radius);
+    const WideRect inner = outer.inset(radius, radius);
     raster.fill({inner.x, outer.y, inner.w, 1}, color);
     raster.fill({inner.x, outer.y + outer.h - 1, inner.w, 1}, color);
     raster.fill({outer.x, inner.y, 1, inner.h}, color);
@@ -103,54 +170,60 @@ void RasterShapes::shadow(Raster& raster, Rect area, int radius, int size, int a
     paint_mask(raster, edge, {.area = {right, inner.y, size, inner.h}}, Gfx::BLACK);
 }
 
-// Wu's method in 16.16 fixed point: each step along the longer axis shares full coverage between two pixels.
-void RasterShapes::line(Raster& raster, Point from, Point to, Color color) {
-    const bool steep = std::abs(int64_t{to.y} - from.y) > std::abs(int64_t{to.x} - from.x);
-    const auto turned = [steep](Point point) { return steep ? transposed(point) : point; };
+// Wu's method in 16.16 fixed point: each step along the longer axis shares full coverage between two pixels. The sums
+// are wide, so a line from far off lights exactly the pixels that the same line drawn near lights.
+void RasterShapes::line(Raster& raster, WidePoint from, WidePoint to, Color color) {
+    const bool steep = std::abs(Wide{to.y} - from.y) > std::abs(Wide{to.x} - from.x);
+    const auto turned = [steep](WidePoint point) { return steep ? transposed(point) : point; };
     from = turned(from);
     to = turned(to);
     if (from.x > to.x)
         std::swap(from, to);
-    const auto plot = [&](int along, int64_t across, int coverage) {
-        const Point pixel = turned({along, saturate<int>(across)});
-        raster.plot(pixel.x, pixel.y, color, coverage);
+    const auto plot = [&](int64_t along, auto across, int coverage) {
+        const int column = static_cast<int>(along), row = saturate<int>(across);
+        steep ? raster.plot(row, column, color, coverage) : raster.plot(column, row, color, coverage);
     };
 
     const Rect clip = raster.clip_rect();
-    const Point clip_start = turned(clip.origin()), clip_end = turned({clip.right(), clip.bottom()});
-    int first = std::max(from.x, clip_start.x), last = std::min(to.x, clip_end.x - 1);
+    const WidePoint clip_start = turned(clip.origin()), clip_end = turned(Point{clip.right(), clip.bottom()});
+    int64_t first = std::max(from.x, clip_start.x), last = std::min(to.x, clip_end.x - 1);
     if (first > last)
         return;
-    const int64_t slope = from.x == to.x ? 0 : floor_div((int64_t{to.y} - from.y) << 16, int64_t{to.x} - from.x);
+    const Wide run = Wide{to.x} - from.x;
+    const Wide slope = run == 0 ? 0 : floor_div((Wide{to.y} - from.y) << 16, run);
     if (slope != 0) { // Leave out the steps that pass beside the clip, give or take one.
-        const auto x_at = [&](int y) { return from.x + ((int64_t{y} - from.y) << 16) / slope; };
-        const int64_t enters = x_at(clip_start.y - 1), leaves = x_at(clip_end.y);
-        first = std::max(first, saturate<int>(std::min(enters, leaves) - 1));
-        last = std::min(last, saturate<int>(std::max(enters, leaves) + 1));
+        const auto x_at = [&](int64_t y) { return from.x + ((Wide{y} - from.y) << 16) / slope; };
+        const Wide enters = x_at(clip_start.y - 1), leaves = x_at(clip_end.y);
+        first = std::max(first, saturate<int64_t>(std::min(enters, leaves) - 1));
+        last = std::min(last, saturate<int64_t>(std::max(enters, leaves) + 1));
+        if (first > last)
+            return;
     }
-    for (int x = first; x <= last; ++x) {
-        const int64_t y = (int64_t{from.y} << 16) + slope * (int64_t{x} - from.x);
-        const int part = static_cast<int>(y >> 8 & 0xFF);
-        plot(x, y >> 16, 255 - part);
-        plot(x, (y >> 16) + 1, part);
-    }
+    const auto walk = [&](auto y, auto step) {
+        for (int64_t x = first; x <= last; ++x, y += step) {
+            const int part = static_cast<int>(y >> 8 & 0xFF);
+            plot(x, y >> 16, 255 - part);
+            plot(x, (y >> 16) + 1, part);
+        }
+    };
+    // The steps left pass near the clip, where the place across fits in 64 bits; only a line far beside it needs more.
+    const Wide start = (Wide{from.y} << 16) + slope * (Wide{first} - from.x), end = start + slope * (last - first);
+    if (std::max(start, end) <= INT64_MAX && std::min(start, end) >= INT64_MIN)
+        walk(static_cast<int64_t>(start), static_cast<int64_t>(slope));
+    else
+        walk(start, slope);
 }
 
-void RasterShapes::tri(Raster& raster, Point a, Point b, Point c, Color color) {
-    const Product area = edge_function(a, b, 2 * int64_t{c.x}, 2 * int64_t{c.y});
-    if (area == 0)
-        return;
-    if (area < 0)
-        std::swap(b, c);
+void RasterShapes::tri(Raster& raster, WidePoint a, WidePoint b, WidePoint c, Color color) {
     const Rect clip = raster.clip_rect();
-    const int top = std::max(std::min({a.y, b.y, c.y}), clip.top());
-    const int bottom = std::min(std::max({a.y, b.y, c.y}), clip.bottom());
-    for (int y = top; y < bottom; ++y) {
-        RowSpan span{y, clip.left(), clip.right() - 1};
-        span.keep_inside(a, b);
-        span.keep_inside(b, c);
-        span.keep_inside(c, a);
-        if (span.first <= span.last)
-            raster.fill({span.first, y, span.last - span.first + 1, 1}, color);
-    }
+    const int64_t top = std::max<int64_t>(std::min({a.y, b.y, c.y}), clip.top());
+    const int64_t bottom = std::min<int64_t>(std::max({a.y, b.y, c.y}), clip.bottom());
+    if (top >= bottom)
+        return;
+    constexpr int64_t NEAR = int64_t{1} << 30;
+    const auto near = [](int64_t coordinate) { return coordinate > -NEAR && coordinate < NEAR; };
+    if (std::ranges::all_of(std::array{a.x, a.y, b.x, b.y, c.x, c.y}, near))
+        fill_triangle_rows<int64_t>(raster, a, b, c, top, bottom, color);
+    else
+        fill_triangle_rows<Wide>(raster, a, b, c, top, bottom, color);
 }

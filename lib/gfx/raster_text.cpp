@@ -17,12 +17,15 @@ void draw_glyph(Raster& raster, const WideRect& box, std::span<const uint8_t> co
 
 } // namespace
 
-int RasterText::text(Raster& raster, Point place, std::string_view text, Color color, const Gfx::Font& font) {
+int64_t RasterText::text(Raster& raster, WidePoint place, std::string_view text, Color color, const Gfx::Font& font) {
+    // Held this far off, a glyph's box still lies as far outside, and adding its offsets cannot overflow.
+    static constexpr int64_t REACH = int64_t{1} << 62;
+    const auto held = [](int64_t at) { return std::clamp(at, -REACH, REACH); };
     const int limit = raster.clip_rect().right();
-    int pen = place.x;
+    int64_t pen = place.x;
     for (const Utf8::Character& character : Utf8::Characters(text)) {
         const Gfx::Glyph& glyph = font.glyph_for(character.code);
-        const WideRect box{int64_t{pen} + glyph.x_offset, int64_t{place.y} + glyph.y_offset, glyph.width, glyph.height};
+        const WideRect box{held(pen) + glyph.x_offset, held(place.y) + glyph.y_offset, glyph.width, glyph.height};
         draw_glyph(raster, box, font.coverage(glyph), color);
         // Only now, because a glyph can reach left of its pen: a pixel must not depend on where the clip ends.
         if (pen >= limit)

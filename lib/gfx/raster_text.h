@@ -9,6 +9,7 @@
 namespace RasterText {
 
 // Draws from the top-left of the line and answers where the pen ended. It stops once it has left the clip.
-int text(Raster& raster, Point place, std::string_view text, Color color, const Gfx::Font& font);
+// The place may lie anywhere that 64 bits reach.
+int64_t text(Raster& raster, WidePoint place, std::string_view text, Color color, const Gfx::Font& font);
 
 } // namespace RasterText

@@ -25,9 +25,17 @@ int64_t to_nearest_integer(Raw raw) {
         return std::isfinite(number) ? saturate<int64_t>(number) : to_integer(raw);
     }
     const VALUE integer = RB_INTEGER_TYPE_P(raw) ? raw : protect([&] { return rb_to_int(raw); });
-    if (RB_TYPE_P(integer, RUBY_T_BIGNUM))
-        return RBIGNUM_POSITIVE_P(integer) ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    return RB_FIX2LONG(integer);
+    if (!RB_TYPE_P(integer, RUBY_T_BIGNUM))
+        return RB_FIX2LONG(integer);
+    // From 2**62 on, a Fixnum no longer holds the number, but 64 bits still do up to 2**63.
+    uint64_t magnitude = 0;
+    const int sign = rb_integer_pack(integer, &magnitude, 1, sizeof magnitude, 0,
+                                     INTEGER_PACK_LSWORD_FIRST | INTEGER_PACK_NATIVE_BYTE_ORDER);
+    constexpr uint64_t MOST = std::numeric_limits<int64_t>::max();
+    if (sign > 0)
+        return sign == 1 && magnitude <= MOST ? static_cast<int64_t>(magnitude) : static_cast<int64_t>(MOST);
+    return sign == -1 && magnitude <= MOST + 1 ? static_cast<int64_t>(0 - magnitude)
+                                               : std::numeric_limits<int64_t>::min();
 }
 
 double to_double(Raw raw) {

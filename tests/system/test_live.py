@@ -223,7 +223,16 @@ def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):
                          ("Gfx.nearest_inner(0, 0, 0, 0, 10, 10, 4)", "[4, 4]"),
                          (fill, "nil"),
                          ("c.fill(2**40, 0, 9, 9, 0xFFFFFFFF); c.px.to_a.map { _1 & 0xFF }",
-                          "[7, 7, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]")]:
+                          "[7, 7, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]"),
+                         # A shape far off shows, inside the canvas, what its numbers put there.
+                         ("c = Canvas.new(100, 100); w = 0xFFFFFFFF; nil", "nil"),
+                         ("lit = ->(*at) { at.map { |x, y| c.get(x, y) & 0xFF }.tap { c.clear(0) } }; nil", "nil"),
+                         ("c.line(0, 0, 2**40, 2**39, w); lit[[40, 20], [40, 40]]", "[255, 0]"),
+                         ("c.tri(0, 0, 2**40, 2**39, 2**40, 0, w); lit[[60, 20], [60, 40]]", "[255, 0]"),
+                         ("c.circle(2**40 + 60, 50, 2**40, w); lit[[80, 50], [30, 50]]", "[255, 0]"),
+                         ("c.text(2**40, 0, 'x', w)", "1099511627776"),
+                         ("c.text_center(-2**40, 0, 2**41 + 40, 9, 'ab', w) - c.text_center(-100, 0, 240, 9, 'ab', w)",
+                          "0")]:
         assert terminal.enter(line) == [f"=> {answer}"], line
 
 

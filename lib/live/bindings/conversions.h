@@ -24,8 +24,7 @@ struct Tessarine::Convert<Size> {
 using AnyFont = std::optional<FontId>;
 
 // A coordinate or size of a drawing call. Drawing cuts everything to the canvas, so no number is too large for one:
-// an Integer of any size, or a Float truncated, is held to a range far beyond every canvas that still leaves room
-// for sums of a few of them.
+// an Integer of any size, or a Float truncated, is taken as the nearest value that 64 bits hold.
 struct Coordinate {
     static constexpr int64_t FAR = int64_t{1} << 60;
 
@@ -33,19 +32,28 @@ struct Coordinate {
 
     // As a place of its own, for which the nearest int is as far outside.
     operator int() const { return saturate<int>(value); }
+    // Held to a range far beyond every canvas that still leaves room for sums of a few of them.
+    int64_t held() const { return std::clamp(value, -FAR, FAR); }
 };
 
 template <>
 struct Tessarine::Convert<Coordinate> {
     static Coordinate from_ruby(Raw raw) {
-        const int64_t number =
-            Native::is_small_integer(raw) ? static_cast<int64_t>(raw) >> 1 : Native::to_nearest_integer(raw);
-        return {std::clamp(number, -Coordinate::FAR, Coordinate::FAR)};
+        return {Native::is_small_integer(raw) ? static_cast<int64_t>(raw) >> 1 : Native::to_nearest_integer(raw)};
     }
 };
 
-// A rectangle of a drawing call, cut to a range far beyond every canvas, so that what falls inside stays as it is.
+// A rectangle of a drawing call, its edges cut to a range far beyond every canvas, so that what falls inside stays as
+// it is.
 inline Rect drawn_area(Coordinate x, Coordinate y, Coordinate w, Coordinate h) {
-    constexpr int REACH = 1 << 29;
-    return WideRect{x.value, y.value, w.value, h.value}.cut_to(Rect::between(-REACH, -REACH, REACH, REACH));
+    static constexpr int64_t REACH = 1 << 29;
+    const auto edge = [](int64_t start, int64_t length = 0) {
+        return static_cast<int>(std::clamp<__int128>(__int128{start} + length, -REACH, REACH));
+    };
+    return Rect::between(edge(x.value), edge(y.value), edge(x.value, w.value), edge(y.value, h.value));
+}
+
+// The same, whole, for the shapes that reach into the canvas from their corners.
+inline WideRect held_area(Coordinate x, Coordinate y, Coordinate w, Coordinate h) {
+    return {x.held(), y.held(), w.held(), h.held()};
 }

@@ -19,26 +19,26 @@ struct Pixels {
     }
 };
 
-int text(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Color color, AnyFont font) {
-    return canvas.text({x, y}, shown.text, color, font.value_or(Gfx::UI));
+int64_t text(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Color color, AnyFont font) {
+    return canvas.text({x.value, y.value}, shown.text, color, font.value_or(Gfx::UI));
 }
 
-int text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& shown,
-                Color color, AnyFont font) {
-    return canvas.text_center(drawn_area(x, y, w, h), shown.text, color, font.value_or(Gfx::UI));
+int64_t text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& shown,
+                    Color color, AnyFont font) {
+    return canvas.text_center(WideRect{x.value, y.value, w.value, h.value}, shown.text, color, font.value_or(Gfx::UI));
 }
 
 void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Color from, Color to,
           Keywords options) {
     options.allow({"horizontal"});
-    canvas.grad(drawn_area(x, y, w, h), from, to, {.horizontal = options.get("horizontal", false)});
+    canvas.grad(WideRect{x.value, y.value, w.value, h.value}, from, to,
+                {.horizontal = options.get("horizontal", false)});
 }
 
-int button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
-           Keywords options) {
+int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
+               Keywords options) {
     options.allow({"hot", "primary"});
-    return canvas.button(drawn_area(x, y, w, h), label.text,
-                         {options.get("hot", false), options.get("primary", false)});
+    return canvas.button(held_area(x, y, w, h), label.text, {options.get("hot", false), options.get("primary", false)});
 }
 
 void blit(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Keywords options) {
@@ -80,23 +80,23 @@ void bind_canvas() {
                         Color color) { canvas.fill(drawn_area(x, y, w, h), color); })
         .def<&grad>("grad")
         .def("rrect", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                         Color color) { canvas.rrect(drawn_area(x, y, w, h), radius, color); })
+                         Color color) { canvas.rrect(held_area(x, y, w, h), radius.held(), color); })
         .def("rrect_line", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                              Color color) { canvas.rrect_line(drawn_area(x, y, w, h), radius, color); })
+                              Color color) { canvas.rrect_line(held_area(x, y, w, h), radius.held(), color); })
         .def("circle",
              [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate radius, Color color) {
-                 canvas.circle({x, y}, radius, color);
+                 canvas.circle({x.held(), y.held()}, radius.held(), color);
              })
         .def("shadow", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
                           Coordinate size, int alpha) { canvas.shadow(drawn_area(x, y, w, h), radius, size, alpha); })
         .def("line",
              [](Canvas& canvas, Coordinate x0, Coordinate y0, Coordinate x1, Coordinate y1, Color color) {
-                 canvas.line({x0, y0}, {x1, y1}, color);
+                 canvas.line({x0.value, y0.value}, {x1.value, y1.value}, color);
              })
         .def("tri",
              [](Canvas& canvas, Coordinate x0, Coordinate y0, Coordinate x1, Coordinate y1, Coordinate x2,
                 Coordinate y2, Color color) {
-                 canvas.tri({x0, y0}, {x1, y1}, {x2, y2}, color);
+                 canvas.tri({x0.value, y0.value}, {x1.value, y1.value}, {x2.value, y2.value}, color);
              })
         .def<&text>("text")
         .def<&text_center>("text_center")

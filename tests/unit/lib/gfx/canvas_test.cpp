@@ -161,7 +161,8 @@ TEST(Canvas, ShapesOfBillionsOfPixelsShowTheRightFew) {
     EXPECT_EQ(seen([](Canvas& c) { c.line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, WHITE); }), (Grid{{255, 0}, {0, 255}}));
     EXPECT_EQ(seen([](Canvas& c) { c.tri(INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, INT_MAX, WHITE); }),
               (Grid{{255, 0}, {255, 255}}));
-    EXPECT_EQ(seen([](Canvas& c) { c.circle(0, 1 + 2 * FAR, 2 * FAR, WHITE); }), (Grid{{0, 0}, {255, 255}}));
+    // The centres of the bottom row lie a hair outside the radius less half a pixel, so 254 of 255 is covered.
+    EXPECT_EQ(seen([](Canvas& c) { c.circle(0, 1 + 2 * FAR, 2 * FAR, WHITE); }), (Grid{{0, 0}, {253, 253}}));
     EXPECT_EQ(seen([](Canvas& c) {
                   c.scale(from_greys({{0, 200}}), -FAR, -FAR, 2 * FAR, 2 * FAR);
               }),
@@ -169,6 +170,90 @@ TEST(Canvas, ShapesOfBillionsOfPixelsShowTheRightFew) {
     Canvas canvas(1, 1, WHITE);
     canvas.shadow(FAR, -5, 10, 10, 0, 2 * FAR, 200);
     EXPECT_EQ(canvas.get(0, 0), Gfx::over(WHITE, BLACK, 50));
+}
+
+// Far off, a shape is cut in wide arithmetic before anything is narrowed, so what shows is what the same shape drawn
+// near shows: the same line or edge, or the same corners.
+TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
+    constexpr int64_t FAR = int64_t{1} << 40, MOST = INT64_MAX, LEAST = INT64_MIN;
+    const std::pair<std::function<void(Canvas&)>, std::function<void(Canvas&)>> cases[] = {
+        {[](Canvas& c) {
+             c.line({0, 0}, {FAR, FAR / 2}, WHITE);
+         },
+         [](Canvas& c) { c.line(0, 0, 200, 100, WHITE); }},
+        {[](Canvas& c) {
+             c.line({3 - FAR, 1 - FAR / 2}, {3 + FAR, 1 + FAR / 2}, WHITE);
+         },
+         [](Canvas& c) { c.line(3 - 200, 1 - 100, 3 + 200, 1 + 100, WHITE); }},
+        {[](Canvas& c) {
+             c.line({5, 2}, {5 + 3 * FAR, 2 + FAR}, WHITE);
+         },
+         [](Canvas& c) { c.line(5, 2, 5 + 300, 2 + 100, WHITE); }},
+        {[](Canvas& c) {
+             c.line({7 + FAR, FAR * 4}, {7, 0}, HALF_WHITE);
+         },
+         [](Canvas& c) { c.line(7 + 50, 200, 7, 0, HALF_WHITE); }},
+        {[](Canvas& c) {
+             c.line({LEAST, LEAST}, {MOST, MOST}, WHITE);
+         },
+         [](Canvas& c) { c.line(-9, -9, 99, 99, WHITE); }},
+        {[](Canvas& c) {
+             c.tri({0, 0}, {FAR, FAR / 2}, {FAR, 0}, WHITE);
+         },
+         [](Canvas& c) { c.tri(0, 0, 200, 100, 200, 0, WHITE); }},
+        {[](Canvas& c) {
+             c.tri({-FAR, 5 - FAR}, {FAR, 5 + FAR}, {-FAR, 5 + FAR}, HALF_WHITE);
+         },
+         [](Canvas& c) { c.tri(-100, -95, 100, 105, -100, 105, HALF_WHITE); }},
+        {[](Canvas& c) {
+             c.tri({3, 1}, {3 + 7 * FAR, 1 + 3 * FAR}, {3 - FAR, 1 + 5 * FAR}, WHITE);
+         },
+         [](Canvas& c) { c.tri(3, 1, 3 + 700, 1 + 300, 3 - 100, 1 + 500, WHITE); }},
+        {[](Canvas& c) {
+             c.tri({LEAST, LEAST}, {MOST, MOST}, {LEAST, MOST}, WHITE);
+         },
+         [](Canvas& c) { c.tri(-50, -50, 150, 150, -50, 150, WHITE); }},
+        {[](Canvas& c) {
+             c.rrect(WideRect{-FAR, 10, FAR + 50, 30}, 8, HALF_WHITE);
+         },
+         [](Canvas& c) { c.rrect(-100, 10, 150, 30, 8, HALF_WHITE); }},
+        {[](Canvas& c) {
+             c.rrect_line(WideRect{40, -FAR, 50, 2 * FAR}, 6, WHITE);
+         },
+         [](Canvas& c) { c.rrect_line(40, -100, 50, 200, 6, WHITE); }},
+        {[](Canvas& c) {
+             c.text_center(WideRect{-FAR, 20, 2 * FAR + 40, 9}, "ab", WHITE);
+         },
+         [](Canvas& c) { c.text_center(-100, 20, 240, 9, "ab", WHITE); }},
+        {[](Canvas& c) {
+             c.button(WideRect{-FAR, 10, 2 * FAR + 60, 30}, "ab");
+         },
+         [](Canvas& c) { c.button(-100, 10, 260, 30, "ab"); }},
+    };
+    const Canvas blank(100, 60, BLACK);
+    for (int index = 0; const auto& [far, near] : cases) {
+        Canvas far_drawn = blank, near_drawn = blank;
+        far(far_drawn);
+        near(near_drawn);
+        EXPECT_NE(first_difference(near_drawn, blank), "") << "case " << index;
+        EXPECT_EQ(first_difference(far_drawn, near_drawn), "") << "case " << index++;
+    }
+
+    // A circle far larger than the canvas has a straight edge there, at the column where its numbers put it.
+    Canvas edge(100, 100, BLACK);
+    edge.circle({FAR + 60, 50}, FAR, WHITE);
+    const auto row = grid({100, 1}, [](int x, int) { return x < 60 ? 0 : x == 60 ? 253 : 255; })[0];
+    EXPECT_EQ(greys(edge), Grid(100, row));
+
+    // The pen's answer is as far off as its numbers.
+    Canvas canvas(100, 60);
+    EXPECT_EQ(canvas.text({FAR, 0}, "abc", WHITE), FAR);
+    EXPECT_EQ(canvas.text({-FAR, 0}, "abc", WHITE), -FAR + Canvas::text_w("abc"));
+    EXPECT_EQ(canvas.text({MOST, MOST}, "abc", WHITE), MOST);
+    EXPECT_EQ(canvas.text_center(WideRect{-FAR, 0, 2 * FAR + 40, 9}, "ab", WHITE),
+              canvas.text_center(-100, 0, 240, 9, "ab", WHITE));
+    EXPECT_EQ(canvas.text_center(WideRect{LEAST, LEAST, MOST, MOST}, "ab", WHITE),
+              LEAST / 2 + floor_div(-1 - Canvas::text_w("ab"), 2) + Canvas::text_w("ab"));
 }
 
 TEST(Mask, HasTheWorkedWeights) {

@@ -47,6 +47,21 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "0xFF000009); c.fill(2**40, 0, 1, 1, 0xFFFFFFFF); c.fill(0, 0, 2**70, -2**70, 0xFFFFFFFF); "
          "c.text(2**80, 0.0, 'x', 0xFFFFFFFF); c.px.to_a.map { _1 & 0xFF }",
          "[7, 7, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]"},
+        {"c = Canvas.new(100, 100); lit = ->(*at) { at.map { |x, y| c.get(x, y) & 0xFF }.tap { c.clear(0) } }; "
+         "c.line(0, 0, 2**40, 2**39, 0xFFFFFFFF); a = lit[[40, 20], [40, 40]]; "
+         "c.tri(0, 0, 2**40, 2**39, 2**40, 0, 0xFFFFFFFF); a += lit[[60, 20], [60, 40]]; "
+         "c.circle(2**40 + 60, 50, 2**40, 0xFFFFFFFF); a += lit[[80, 50], [30, 50]]; "
+         "c.line(0, 0, 2**62, 2**61, 0xFFFFFFFF); c.fill(-2**62, 0, 2**62 + 2, 1, 0xFFFFFFFF); "
+         "a += lit[[40, 20], [40, 40], [1, 0], [2, 0]]; "
+         "a + [c.text(2**40, 0, 'x', 0xFFFFFFFF), c.text(-2**62, 0, 'x', 0) - c.text(0, 0, 'x', 0), "
+         "c.text_center(-2**40, 0, 2**41 + 40, 9, 'ab', 0) == c.text_center(-100, 0, 240, 9, 'ab', 0), "
+         "c.text(2**62 + 5, 0, 'x', 0), c.text(2**64, 0, 'x', 0)]",
+         "[255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 1099511627776, -4611686018427387904, true, 4611686018427387909, "
+         "9223372036854775807]"},
+        {"c = Canvas.new(1, 1); c.grad(0, -2**40, 1, 2**42, 0xFF000000, 0xFFFFFFFF); v = c.get(0, 0) & 0xFF; "
+         "c.grad(-2**61, 0, 2**63 - 1, 1, 0xFF000000, 0xFFFFFFFF, horizontal: true); "
+         "[v, c.get(0, 0) & 0xFF, c.button(-2**40, 0, 2**41 + 60, 30, 'ab') - c.button(-100, 0, 260, 30, 'ab')]",
+         "[63, 63, 0]"},
         {"[Gfx::CLOCK_TIME, Gfx::CLOCK_DATE, (Gfx.mobile = 1), Gfx.mobile?, Gfx.send(:mobile=, nil), Gfx.mobile?]",
          "[6, 7, 1, true, false, false]"},
         {"s = Velmar.sample('Probe'); same = s == Velmar.sample('Probe'); f = Velmar.forget_sample('Probe'); "
