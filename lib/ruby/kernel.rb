@@ -51,16 +51,6 @@ module Tessarine
 
   # The only signal is the scheduler's alarm, and a handler of any other would run where no alarm can stop it.
   Process.define_singleton_method(:kill) { |*| raise Errno::EPERM }
-  [Kernel, Kernel.singleton_class, Signal.singleton_class].each do |owner|
-    owner.prepend(Module.new do
-      def trap(signal, *)
-        raise ArgumentError, "can't trap reserved signal: SIGALRM" if signal.to_s.match?(/\A(14|(SIG)?ALRM)\z/)
-
-        super
-      end
-      private :trap if owner == Kernel
-    end)
-  end
 
   # Starting one would switch the whole interpreter over to locks before it failed for want of a thread.
   Ractor.define_singleton_method(:new) { |*| raise NotImplementedError, "Ractors need threads, which Velmar lacks" }

@@ -1,5 +1,6 @@
 #include "lib/ruby/tessarine.h"
 
+#include <csignal>
 #include <utility>
 
 #include <malloc.h>
@@ -17,6 +18,8 @@ extern "C" {
 
 void rb_encdb_declare(const char* name);
 int rb_encdb_alias(const char* alias, const char* name);
+// Takes an object out of ObjectSpace's sight.
+VALUE rb_obj_hide(VALUE object);
 
 // Ruby would load its table of encodings from a file. These are the three that are built in.
 void Init_enc() {
@@ -124,6 +127,38 @@ void close_doors() {
     }
 }
 
+// Ruby's own trap, which no program can name: no method holds it, and ObjectSpace does not show it.
+VALUE ruby_trap = Qnil;
+
+// The alarm is the scheduler's: a program that took it would never again be preempted or stopped. So every way to
+// Ruby's trap goes through this one, which reads the signal once and hands Ruby's trap a plain copy of what it read,
+// so that an object whose to_str changes its answer cannot name one signal here and another there.
+VALUE trap(int count, VALUE* arguments, VALUE) {
+    rb_check_arity(count, 1, 2);
+    VALUE read[2] = {arguments[0], count > 1 ? arguments[1] : Qnil};
+    VALUE& signal = read[0];
+    if (RB_FIXNUM_P(signal)) {
+        if (RB_FIX2INT(signal) == SIGALRM)
+            rb_raise(rb_eArgError, "can't trap reserved signal: SIGALRM");
+    } else {
+        const VALUE text = RB_SYMBOL_P(signal) ? rb_sym2str(signal) : rb_check_string_type(signal);
+        if (NIL_P(text))
+            rb_raise(rb_eArgError, "bad signal type %s", rb_obj_classname(signal));
+        signal = rb_str_new(RSTRING_PTR(text), RSTRING_LEN(text));
+        if (const std::string_view name(RSTRING_PTR(signal), RSTRING_LEN(signal)); name == "ALRM" || name == "SIGALRM")
+            rb_raise(rb_eArgError, "can't trap reserved signal: SIGALRM");
+    }
+    return rb_method_call_with_block(count, read, ruby_trap, rb_block_given_p() ? rb_block_proc() : Qnil);
+}
+
+// Once the scheduler's trap is set, Kernel's trap, Signal's and their private copies become the one above.
+void keep_the_alarm() {
+    rb_gc_register_address(&ruby_trap);
+    ruby_trap = rb_obj_hide(rb_obj_method(rb_path2class("Signal"), ID2SYM(rb_intern("trap"))));
+    rb_define_global_function("trap", trap, -1);
+    rb_define_module_function(rb_path2class("Signal"), "trap", trap, -1);
+}
+
 VALUE evaluate(std::string_view source, std::string_view file_name) {
     const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
@@ -171,6 +206,7 @@ void start() {
         rb_gc_register_address(&session_class);
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
+        keep_the_alarm();
         return evaluate(Embedded::KERNEL_RB, "(kernel)");
     });
 }

@@ -43,6 +43,7 @@ HOSTILE = [
     ("throw :out", ENDS, "UncaughtThrowError"),
     ("Process.kill(:KILL, $$)", ENDS, "EPERM"),
     ("trap(:INT) {}; trap('ALRM', 'IGNORE')", ENDS, "reserved"),
+    ("Signal.method(:trap).super_method.call('ALRM') {}; loop {}", ENDS, "reserved"),
     ("Thread.new {}.join", ENDS, "ThreadError"),
     ("Ractor.new {}", ENDS, "NotImplementedError"),
     *((source, ENDS, unimplemented(name)) for source, name in [

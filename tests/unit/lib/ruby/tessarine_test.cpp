@@ -117,6 +117,32 @@ TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
     });
 }
 
+// The alarm is how the scheduler preempts and stops Ruby code. No way to Ruby's trap takes it, whatever names the
+// signal, and the other signals are trapped as Ruby traps them.
+TEST(Tessarine, NoWayToTheTrapTakesTheAlarm) {
+    constexpr const char* RESERVED = "ArgumentError: can't trap reserved signal: SIGALRM";
+    expect_outcomes({
+        {"trap('ALRM') {}", RESERVED},
+        {"trap(:SIGALRM, 'IGNORE')", RESERVED},
+        {"Signal.trap(14, 'DEFAULT')", RESERVED},
+        {"Kernel.trap('SIGALRM') {}", RESERVED},
+        {"Signal.method(:trap).super_method.call('ALRM') {}", RESERVED},
+        {"Object.new.extend(Signal).__send__(:trap, 'ALRM') {}", RESERVED},
+        {"Kernel.instance_method(:trap).bind_call(self, :ALRM) {}", RESERVED},
+        {"o = Object.new; def o.to_str = (@read = @read.to_i + 1) == 1 ? 'ALRM' : 'INT'; trap(o) {}", RESERVED},
+        {"o = Object.new; def o.to_str = (@read = @read.to_i + 1) == 1 ? 'INT' : 'ALRM'; trap(o, 'IGNORE'); "
+         "trap('INT', 'DEFAULT')",
+         "\"IGNORE\""},
+        {"ObjectSpace.each_object(Method).select { _1.name == :trap }.map { (_1.call(:ALRM) {}) rescue $!.message }"
+         ".uniq",
+         "[\"can't trap reserved signal: SIGALRM\"]"},
+        {"[trap(:INT) {}, trap('SIGINT', 'SYSTEM_DEFAULT').class]", "[\"DEFAULT\", Proc]"},
+        {"trap(Object.new) {}", "ArgumentError: bad signal type Object"},
+        {"trap('NOSUCH') {}", "ArgumentError: unsupported signal `SIGNOSUCH'"},
+        {"trap('SEGV') {}", "ArgumentError: can't trap reserved signal: SIGSEGV"},
+    });
+}
+
 TEST(Tessarine, SessionsKeepTheirOwnLocalsAndUnfinishedInput) {
     const Tessarine::Session session, other;
     const Cases conversation = {
