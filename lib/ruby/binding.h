@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "lib/ruby/convert.h"
+#include "lib/ruby/tessarine.h"
 
 namespace Tessarine {
 
@@ -57,6 +58,9 @@ void define_constant(Raw owner, const char* name, Raw value);
 bool keywords_given();
 [[noreturn]] void refuse_count(int given, int least, int most);
 
+// Whether the Ruby code that a method returns to must be stopped: see Host::stop_on_return.
+bool stop_on_return();
+
 // The two halves of turning a C++ exception into a Ruby one. Between them the C++ runtime finishes with its
 // exception, so that the longjmp crosses nothing.
 void keep_failure(const std::exception& failure) noexcept;
@@ -95,7 +99,10 @@ class Thunk<CALLEE, SELF, Signature<Result, Parameters...>> {
 public:
     static Raw enter(int count, const Raw* arguments, Raw self) {
         try {
-            return invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
+            const Raw result = invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
+            if (!stop_on_return())
+                return result;
+            keep_failure(Stopped());
         } catch (const std::exception& failure) {
             keep_failure(failure);
         }

@@ -69,6 +69,15 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     return Qnil;
 }
 
+// The collection is a call of Ruby's own, made in kernel.rb, after which the finalizers that are due run.
+Value collect_with_finalizers(const Value& collection) {
+    if (!host)
+        return call(collection, "call");
+    host->enter_finalizers();
+    const ScopeExit leave([] { host->leave_finalizers(); });
+    return call(collection, "call");
+}
+
 void print(const std::string& piece) {
     HW::hw_print(piece.data(), piece.size());
 }
@@ -82,6 +91,7 @@ void bind_primitives() {
         .def("printed", [](size_t bytes) { host ? host->printed(bytes) : void(); })
         .def("pause", [] { host ? host->pause() : HW::hw_hlt(); })
         .def("on_task_fiber?", [] { return host && host->on_task_fiber(); })
+        .def<&collect_with_finalizers>("collect_with_finalizers")
         .def<&HW::hw_ticks>("ticks");
 }
 
@@ -115,6 +125,14 @@ auto stoppably(const Action& action) {
 }
 
 } // namespace
+
+namespace Native {
+
+bool stop_on_return() {
+    return host && host->stop_on_return();
+}
+
+} // namespace Native
 
 Host* set_host(Host* new_host) {
     return std::exchange(host, new_host);

@@ -44,6 +44,13 @@ public:
     virtual void printed(size_t bytes) = 0;
     virtual void enter_interpreter() = 0;
     virtual void leave_interpreter() = 0;
+    // Around the finalizers that Ruby runs at the end of a collection that the code asked for. Ruby swallows what is
+    // raised in them.
+    virtual void enter_finalizers() = 0;
+    virtual void leave_finalizers() = 0;
+    // Asked as the system's code returns to Ruby code: whether to raise Interrupt there, for a stop that code further
+    // in has swallowed.
+    virtual bool stop_on_return() = 0;
 };
 
 // Answers the host that it replaces.

@@ -14,6 +14,12 @@ public:
     // A call from a live app's window into its Ruby object. Answers how many are open.
     int enter_live_call();
     void leave_live_call() { --live_depth_; }
+    // The finalizers that Ruby runs at the end of a collection that the code asked for.
+    void enter_finalizers() { ++finalizer_depth_; }
+    void leave_finalizers() { --finalizer_depth_; }
+    // Whether the code that runs is the task's own, and not a live app's or a finalizer, which swallow what is raised
+    // in them.
+    bool in_own_code() const { return live_depth_ == 0 && finalizer_depth_ == 0; }
     void begin_interpreted_step();
     // Native code that must not be left half-way, while it runs Ruby code.
     void hold() { ++holds_; }
@@ -33,6 +39,7 @@ private:
 
     int interpreter_depth_ = 0;
     int live_depth_ = 0;
+    int finalizer_depth_ = 0;
     int holds_ = 0;
     Ticks live_call_started_ = 0;
     std::optional<Ticks> step_started_;

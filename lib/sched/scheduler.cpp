@@ -87,7 +87,7 @@ void Scheduler::pause() {
 }
 
 bool Scheduler::stop_requested() {
-    if (current_ && std::exchange(current_->stop_asked_, false))
+    if (take_stop())
         return true;
     if (!desktop_ || !watch().stoppable_now())
         return false;
@@ -96,7 +96,26 @@ bool Scheduler::stop_requested() {
     if (!desktop_->interrupt_key())
         return false;
     watch().count_stop();
+    // Over a task's code, the key stops the task. The desktop has nothing to stop but the call that holds it up.
+    if (!current_ || !current_->interpreted())
+        return true;
+    current_->stop_asked_ = true;
+    return take_stop();
+}
+
+// Answers whether the running task is asked to stop. The stop is raised wherever its code is, since that may be what
+// holds it up; but only the task's own code takes it, as a live app's guarded call and a finalizer swallow it.
+bool Scheduler::take_stop() {
+    if (!current_ || !current_->stop_asked_)
+        return false;
+    const bool own = current_->watch_.in_own_code();
+    current_->stop_asked_ = current_->stop_raised_aside_ = !own;
     return true;
+}
+
+// So a stop that code further in swallowed is raised out of the call that the task's own code made, at once.
+bool Scheduler::stop_on_return() {
+    return current_ && current_->stop_raised_aside_ && current_->watch_.in_own_code() && take_stop();
 }
 
 Scheduler::Verdict Scheduler::alarm() {
@@ -120,7 +139,7 @@ void Scheduler::printed(size_t bytes) {
     if (!current_ || (current_->printed_ += bytes) < PRINTED_PER_SLICE)
         return;
     yield_slice();
-    if (std::exchange(current_->stop_asked_, false))
+    if (take_stop())
         throw Tessarine::Stopped();
 }
 

@@ -29,7 +29,7 @@ public:
     int64_t runs() const { return runs_; }
     Ticks busy_ticks() const { return busy_ticks_; }
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
-    // Ctrl+C was asked for it and not acted on yet.
+    // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
     bool stop_asked() const { return stop_asked_; }
     // Those that came during its current step.
     int alarms() const { return alarms_; }
@@ -52,6 +52,8 @@ private:
     HogWatch watch_;
     bool killed_ = false;
     bool stop_asked_ = false;
+    // The stop was raised in code that is not the task's own, which may have swallowed it.
+    bool stop_raised_aside_ = false;
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
     int64_t runs_ = 0;
