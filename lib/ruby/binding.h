@@ -58,8 +58,10 @@ void define_constant(Raw owner, const char* name, Raw value);
 bool keywords_given();
 [[noreturn]] void refuse_count(int given, int least, int most);
 
-// Whether the Ruby code that a method returns to must be stopped: see Host::stop_on_return.
-bool stop_on_return();
+// Leaving a bound method: see Tessarine::SystemCalls. Without a failure, it answers whether Interrupt has been kept to
+// be raised; a failure is kept.
+bool stopped_on_return() noexcept;
+void leave_failing(const std::exception& failure) noexcept;
 
 // The two halves of turning a C++ exception into a Ruby one. Between them the C++ runtime finishes with its
 // exception, so that the longjmp crosses nothing.
@@ -98,13 +100,14 @@ template <auto CALLEE, Self SELF, typename Result, typename... Parameters>
 class Thunk<CALLEE, SELF, Signature<Result, Parameters...>> {
 public:
     static Raw enter(int count, const Raw* arguments, Raw self) {
+        ++running_calls->depth;
         try {
             const Raw result = invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
-            if (!stop_on_return())
+            // The task may have changed meanwhile, by a yield and back.
+            if (--running_calls->depth > 0 || !running_calls->stop_aside || !stopped_on_return())
                 return result;
-            keep_failure(Stopped());
         } catch (const std::exception& failure) {
-            keep_failure(failure);
+            leave_failing(failure);
         }
         raise_kept_failure();
     }

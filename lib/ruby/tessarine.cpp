@@ -69,12 +69,9 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     return Qnil;
 }
 
-// The collection is a call of Ruby's own, made in kernel.rb, after which the finalizers that are due run.
+// Ruby runs the finalizers that are due at the end of a collection that the code asks for, and swallows what is
+// raised in them. Made from inside a bound method, the collection is among the SystemCalls.
 Value collect_with_finalizers(const Value& collection) {
-    if (!host)
-        return call(collection, "call");
-    host->enter_finalizers();
-    const ScopeExit leave([] { host->leave_finalizers(); });
     return call(collection, "call");
 }
 
@@ -128,8 +125,22 @@ auto stoppably(const Action& action) {
 
 namespace Native {
 
-bool stop_on_return() {
-    return host && host->stop_on_return();
+bool stopped_on_return() noexcept {
+    try {
+        if (!host || !host->back_from_system(false))
+            return false;
+        keep_failure(Stopped());
+    } catch (const std::exception& failure) {
+        keep_failure(failure);
+    }
+    return true;
+}
+
+void leave_failing(const std::exception& failure) noexcept {
+    const auto* error = dynamic_cast<const Error*>(&failure);
+    if (--running_calls->depth == 0 && host && error && is_interrupt(*error))
+        host->back_from_system(true);
+    keep_failure(failure);
 }
 
 } // namespace Native

@@ -22,13 +22,16 @@ void log_failure(const Task& task, const std::optional<Error>& failure) {
 
 } // namespace
 
-Scheduler::Scheduler() : previous_host_(Tessarine::set_host(this)) {}
+Scheduler::Scheduler()
+    : previous_host_(Tessarine::set_host(this)),
+      previous_calls_(std::exchange(Tessarine::running_calls, &watch_between_steps_.system_calls())) {}
 
 Scheduler::~Scheduler() {
     for (const auto& task : tasks_)
         task->killed_ = true;
     drop_ended_tasks();
     Tessarine::set_host(previous_host_);
+    Tessarine::running_calls = previous_calls_;
 }
 
 Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind kind) {
@@ -109,13 +112,16 @@ bool Scheduler::take_stop() {
     if (!current_ || !current_->stop_asked_)
         return false;
     const bool own = current_->watch_.in_own_code();
-    current_->stop_asked_ = current_->stop_raised_aside_ = !own;
+    current_->stop_asked_ = current_->watch_.system_calls().stop_aside = !own;
     return true;
 }
 
 // So a stop that code further in swallowed is raised out of the call that the task's own code made, at once.
-bool Scheduler::stop_on_return() {
-    return current_ && current_->stop_raised_aside_ && current_->watch_.in_own_code() && take_stop();
+bool Scheduler::back_from_system(bool interrupted) {
+    if (!current_ || !current_->watch_.in_own_code() || !current_->stop_asked_)
+        return false;
+    take_stop();
+    return !interrupted;
 }
 
 Scheduler::Verdict Scheduler::alarm() {
@@ -178,8 +184,10 @@ void Scheduler::run() {
 
 void Scheduler::step(Task& task) {
     current_ = &task;
+    Tessarine::running_calls = &task.watch_.system_calls();
     const auto failure = attempt([&] { task.step(); });
     current_ = nullptr;
+    Tessarine::running_calls = &watch_between_steps_.system_calls();
     if (task.interpreted())
         log_failure(task, attempt([&] { deliver_output(task); }));
     log_failure(task, failure);

@@ -90,9 +90,7 @@ private:
     Verdict alarm() override;
     bool on_task_fiber() const override { return current_ && current_->on_own_fiber(); }
     void printed(size_t bytes) override;
-    void enter_finalizers() override { watch().enter_finalizers(); }
-    void leave_finalizers() override { watch().leave_finalizers(); }
-    bool stop_on_return() override;
+    bool back_from_system(bool interrupted) override;
 
     Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink);
     std::shared_ptr<Task> find(Pid pid) const;
@@ -115,4 +113,5 @@ private:
     int64_t halted_micros_ = 0;
     Desktop* desktop_ = nullptr;
     Tessarine::Host* previous_host_;
+    Tessarine::SystemCalls* previous_calls_;
 };

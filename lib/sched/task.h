@@ -52,8 +52,6 @@ private:
     HogWatch watch_;
     bool killed_ = false;
     bool stop_asked_ = false;
-    // The stop was raised in code that is not the task's own, which may have swallowed it.
-    bool stop_raised_aside_ = false;
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
     int64_t runs_ = 0;

@@ -151,7 +151,12 @@ def test_rebuilding_a_sketch_leaves_memory_level(boot):
     assert used_after("1.rb") <= before + 1024
 
 
-HOLDER = """class Holder < App
+HOLDER = """if $building
+  Serial.log("holding")
+  loop {}
+end
+
+class Holder < App
   def title = "Holder"
   def tick = invalidate
 
@@ -192,6 +197,10 @@ FINALIZING = """final = ->(_) { next if $held; $held = true; Serial.log("holding
 GC.start
 Serial.log("went on: run finalizing.rb")
 """
+BUILDING = """$building = true
+Velmar.launch("Holder")
+Serial.log("went on: run building.rb")
+"""
 STOPPED = "^C  Interrupt: stopped with Ctrl+C"
 
 
@@ -223,6 +232,7 @@ STOPPED_ASIDE = [
     ("stop.rb", CALLER, False),
     ("stop-and-rescue.rb", CALLER, False),
     ("finalizing.rb", FINALIZING, True),
+    ("building.rb", BUILDING, True),
 ]
 
 
