@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "lib/ruby/convert.h"
+#include "lib/ruby/tessarine.h"
 
 namespace Tessarine {
 
@@ -57,6 +58,11 @@ void define_constant(Raw owner, const char* name, Raw value);
 bool keywords_given();
 [[noreturn]] void refuse_count(int given, int least, int most);
 
+// Leaving a bound method: see Tessarine::SystemCalls. Without a failure, it answers whether Interrupt has been kept to
+// be raised; a failure is kept.
+bool stopped_on_return() noexcept;
+void leave_failing(const std::exception& failure) noexcept;
+
 // The two halves of turning a C++ exception into a Ruby one. Between them the C++ runtime finishes with its
 // exception, so that the longjmp crosses nothing.
 void keep_failure(const std::exception& failure) noexcept;
@@ -94,10 +100,14 @@ template <auto CALLEE, Self SELF, typename Result, typename... Parameters>
 class Thunk<CALLEE, SELF, Signature<Result, Parameters...>> {
 public:
     static Raw enter(int count, const Raw* arguments, Raw self) {
+        ++running_calls->depth;
         try {
-            return invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
+            const Raw result = invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
+            // The task may have changed meanwhile, by a yield and back.
+            if (--running_calls->depth > 0 || !running_calls->stop_aside || !stopped_on_return())
+                return result;
         } catch (const std::exception& failure) {
-            keep_failure(failure);
+            leave_failing(failure);
         }
         raise_kept_failure();
     }

@@ -72,6 +72,12 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     return Qnil;
 }
 
+// Ruby runs the finalizers that are due at the end of a collection that the code asks for, and swallows what is
+// raised in them. Made from inside a bound method, the collection is among the SystemCalls.
+Value collect_with_finalizers(const Value& collection) {
+    return call(collection, "call");
+}
+
 void print(const std::string& piece) {
     HW::hw_print(piece.data(), piece.size());
 }
@@ -85,6 +91,7 @@ void bind_primitives() {
         .def("printed", [](size_t bytes) { host ? host->printed(bytes) : void(); })
         .def("pause", [] { host ? host->pause() : HW::hw_hlt(); })
         .def("on_task_fiber?", [] { return host && host->on_task_fiber(); })
+        .def<&collect_with_finalizers>("collect_with_finalizers")
         .def<&HW::hw_ticks>("ticks");
 }
 
@@ -189,6 +196,28 @@ auto stoppably(const Action& action) {
 }
 
 } // namespace
+
+namespace Native {
+
+bool stopped_on_return() noexcept {
+    try {
+        if (!host || !host->back_from_system(false))
+            return false;
+        keep_failure(Stopped());
+    } catch (const std::exception& failure) {
+        keep_failure(failure);
+    }
+    return true;
+}
+
+void leave_failing(const std::exception& failure) noexcept {
+    const auto* error = dynamic_cast<const Error*>(&failure);
+    if (--running_calls->depth == 0 && host && error && is_interrupt(*error))
+        host->back_from_system(true);
+    keep_failure(failure);
+}
+
+} // namespace Native
 
 Host* set_host(Host* new_host) {
     return std::exchange(host, new_host);

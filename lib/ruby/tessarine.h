@@ -22,6 +22,19 @@ inline bool is_interrupt(const Error& failure) {
     return failure.class_name() == "Interrupt";
 }
 
+// The calls from a task's Ruby code into the system's code, which may run other Ruby code (a live app's, an app that
+// is built, the finalizers of a collection) and swallow what is raised there. So many are made that every bound
+// method counts itself in here, without asking the host.
+struct SystemCalls {
+    int depth = 0;
+    // A stop was raised inside such a call, and may have been swallowed.
+    bool stop_aside = false;
+};
+
+// The running task's calls, which the host points at.
+inline SystemCalls calls_of_no_task;
+inline SystemCalls* running_calls = &calls_of_no_task;
+
 // What the interpreter needs of the scheduler.
 class Host {
 public:
@@ -44,6 +57,9 @@ public:
     virtual void printed(size_t bytes) = 0;
     virtual void enter_interpreter() = 0;
     virtual void leave_interpreter() = 0;
+    // Asked when the outermost of the SystemCalls returns to the task's code, after a stop was raised inside or with
+    // an Interrupt on its way out. Answers whether to raise Interrupt there, for a stop that was swallowed inside.
+    virtual bool back_from_system(bool interrupted) = 0;
 };
 
 // Answers the host that it replaces.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/platform/hw.h"
+#include "lib/ruby/tessarine.h"
 
 // Watches the Ruby code that holds the processor in one task, during which no frame is drawn and no key is read.
 // It knows from when Ctrl+C should be read ahead, and when the user should be told.
@@ -14,6 +15,10 @@ public:
     // A call from a live app's window into its Ruby object. Answers how many are open.
     int enter_live_call();
     void leave_live_call() { --live_depth_; }
+    Tessarine::SystemCalls& system_calls() { return system_calls_; }
+    // Whether the Ruby code that runs is the task's own, and not code that the system runs for it, which may swallow
+    // what is raised in it.
+    bool in_own_code() const { return live_depth_ == 0 && system_calls_.depth == 0; }
     void begin_interpreted_step();
     // Native code that must not be left half-way, while it runs Ruby code.
     void hold() { ++holds_; }
@@ -33,6 +38,7 @@ private:
 
     int interpreter_depth_ = 0;
     int live_depth_ = 0;
+    Tessarine::SystemCalls system_calls_;
     int holds_ = 0;
     Ticks live_call_started_ = 0;
     std::optional<Ticks> step_started_;

@@ -22,13 +22,16 @@ void log_failure(const Task& task, const std::optional<Error>& failure) {
 
 } // namespace
 
-Scheduler::Scheduler() : previous_host_(Tessarine::set_host(this)) {}
+Scheduler::Scheduler()
+    : previous_host_(Tessarine::set_host(this)),
+      previous_calls_(std::exchange(Tessarine::running_calls, &watch_between_steps_.system_calls())) {}
 
 Scheduler::~Scheduler() {
     for (const auto& task : tasks_)
         task->killed_ = true;
     drop_ended_tasks();
     Tessarine::set_host(previous_host_);
+    Tessarine::running_calls = previous_calls_;
 }
 
 Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind kind) {
@@ -87,7 +90,7 @@ void Scheduler::pause() {
 }
 
 bool Scheduler::stop_requested() {
-    if (current_ && std::exchange(current_->stop_asked_, false))
+    if (take_stop())
         return true;
     if (!desktop_ || !watch().stoppable_now())
         return false;
@@ -96,7 +99,29 @@ bool Scheduler::stop_requested() {
     if (!desktop_->interrupt_key())
         return false;
     watch().count_stop();
+    // Over a task's code, the key stops the task. The desktop has nothing to stop but the call that holds it up.
+    if (!current_ || !current_->interpreted())
+        return true;
+    current_->stop_asked_ = true;
+    return take_stop();
+}
+
+// Answers whether the running task is asked to stop. The stop is raised wherever its code is, since that may be what
+// holds it up; but only the task's own code takes it, as a live app's guarded call and a finalizer swallow it.
+bool Scheduler::take_stop() {
+    if (!current_ || !current_->stop_asked_)
+        return false;
+    const bool own = current_->watch_.in_own_code();
+    current_->stop_asked_ = current_->watch_.system_calls().stop_aside = !own;
     return true;
+}
+
+// So a stop that code further in swallowed is raised out of the call that the task's own code made, at once.
+bool Scheduler::back_from_system(bool interrupted) {
+    if (!current_ || !current_->watch_.in_own_code() || !current_->stop_asked_)
+        return false;
+    take_stop();
+    return !interrupted;
 }
 
 Scheduler::Verdict Scheduler::alarm() {
@@ -120,7 +145,7 @@ void Scheduler::printed(size_t bytes) {
     if (!current_ || (current_->printed_ += bytes) < PRINTED_PER_SLICE)
         return;
     yield_slice();
-    if (std::exchange(current_->stop_asked_, false))
+    if (take_stop())
         throw Tessarine::Stopped();
 }
 
@@ -159,8 +184,10 @@ void Scheduler::run() {
 
 void Scheduler::step(Task& task) {
     current_ = &task;
+    Tessarine::running_calls = &task.watch_.system_calls();
     const auto failure = attempt([&] { task.step(); });
     current_ = nullptr;
+    Tessarine::running_calls = &watch_between_steps_.system_calls();
     if (task.interpreted())
         log_failure(task, attempt([&] { deliver_output(task); }));
     log_failure(task, failure);

@@ -45,7 +45,8 @@ public:
     Pid adopt(std::string name, Tessarine::Value fiber);
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
-    // Raises Interrupt in an interpreted task, at its next alarm or pause.
+    // Raises Interrupt in an interpreted task, at its next alarm or pause. Until the task's own code has had it, each
+    // alarm raises it again.
     void stop(Pid pid);
     // Takes a task out for good and answers whether it did. A native one unwinds when the round ends.
     bool kill(Pid pid);
@@ -89,12 +90,14 @@ private:
     Verdict alarm() override;
     bool on_task_fiber() const override { return current_ && current_->on_own_fiber(); }
     void printed(size_t bytes) override;
+    bool back_from_system(bool interrupted) override;
 
     Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink);
     std::shared_ptr<Task> find(Pid pid) const;
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
     void deliver_output(const Task& task);
+    bool take_stop();
     void preempt();
     void yield_slice();
     void drop_ended_tasks();
@@ -110,4 +113,5 @@ private:
     int64_t halted_micros_ = 0;
     Desktop* desktop_ = nullptr;
     Tessarine::Host* previous_host_;
+    Tessarine::SystemCalls* previous_calls_;
 };

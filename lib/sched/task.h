@@ -29,7 +29,7 @@ public:
     int64_t runs() const { return runs_; }
     Ticks busy_ticks() const { return busy_ticks_; }
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
-    // Ctrl+C was asked for it and not acted on yet.
+    // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
     bool stop_asked() const { return stop_asked_; }
     // Those that came during its current step.
     int alarms() const { return alarms_; }

@@ -179,7 +179,12 @@ def test_rebuilding_a_sketch_leaves_memory_level(boot):
     assert used_after("1.rb") <= before + 1024
 
 
-HOLDER = """class Holder < App
+HOLDER = """if $building
+  Serial.log("holding")
+  loop {}
+end
+
+class Holder < App
   def title = "Holder"
   def tick = invalidate
 
@@ -188,15 +193,48 @@ HOLDER = """class Holder < App
     Serial.log("drawn #{@draws}") if @draws % 10 == 0
   end
 
+  # Called by a program with the name of its task, which it may stop from here.
   def open_file(name)
     Serial.log("holding")
+    caller = Velmar.sched.tasks.find { _1.name == name }
+    Velmar.sched.stop(caller.pid) if caller && name.include?("stop")
     loop {}
   end
 end
 """
-CALLER = 'app = Velmar.launch("Holder")\napp.open_file("x")\nSerial.log("after: #{app.failure}")'
+# Its file name says whether the app stops it, and whether it rescues the stop.
+CALLER = """me = Velmar.sched.tasks.find(&:on_own_fiber?).name
+app = Velmar.launch("Holder")
+begin
+  app.open_file(me)
+rescue Interrupt => stop
+  Serial.log("out of the call: #{stop.message}")
+  raise unless me.include?("rescue")
+ensure
+  Serial.log("after: #{app.failure}")
+  Velmar.wm.close(app.window)
+end
+200.times { 10_000.times {} }
+Serial.log("went on: #{me}")
+"""
 CORE = ('p UI.wrap("aaaa bbbb", 4)\n'
         'begin; Dice.new(1).roll(0); rescue ZeroDivisionError => e; p [e.class, e.message]; end')
+# Of the objects, the first that is collected has a finalizer that loops.
+FINALIZING = """final = ->(_) { next if $held; $held = true; Serial.log("holding"); loop {} }
+100.times { ObjectSpace.define_finalizer(Object.new, final) }
+GC.start
+Serial.log("went on: run finalizing.rb")
+"""
+BUILDING = """$building = true
+Velmar.launch("Holder")
+Serial.log("went on: run building.rb")
+"""
+STOPPED = "^C  Interrupt: stopped with Ctrl+C"
+
+
+def wait_for_the_call_to_stop(machine):
+    machine.wait_for_log("^out of the call: stopped with Ctrl\\+C$")
+    machine.wait_for_log("^after: Interrupt: stopped with Ctrl\\+C$")
 
 
 def test_a_program_is_preempted_inside_a_live_call_and_stops_there(boot):
@@ -211,8 +249,36 @@ def test_a_program_is_preempted_inside_a_live_call_and_stops_there(boot):
     machine.wait_for_log(f"^drawn {drawn + 30}$")
     machine.click(20, 600)
     machine.press("ctrl+c")
-    machine.wait_for_log("^after: Interrupt: stopped with Ctrl\\+C$")
-    terminal.finish()
+    wait_for_the_call_to_stop(machine)
+    assert terminal.finish()[-1] == STOPPED
+    assert "went on" not in machine.log
+
+
+# The program, and whether it is stopped from the Terminal. What code that is not the program's own makes of a stop,
+# the program is stopped all the same, at once; but it may rescue the stop once.
+STOPPED_ASIDE = [
+    ("stop.rb", CALLER, False),
+    ("stop-and-rescue.rb", CALLER, False),
+    ("finalizing.rb", FINALIZING, True),
+    ("building.rb", BUILDING, True),
+]
+
+
+def test_a_stop_that_lands_in_code_not_the_programs_own_reaches_the_program(boot):
+    files = {name: source for name, source, _ in STOPPED_ASIDE}
+    machine = boot(files={**NO_WELCOME, "holder.rb": HOLDER, "installed-apps": "holder.rb", **files})
+    terminal = Terminal(machine)
+    for name, _, from_terminal in STOPPED_ASIDE:
+        terminal.start(f"run {name}")
+        machine.wait_for_log("^holding$")
+        if from_terminal:
+            machine.press("ctrl+c")
+        if name.startswith("stop"):
+            wait_for_the_call_to_stop(machine)
+        rescued = "rescue" in name
+        lines = terminal.finish()
+        assert (lines[-1] == STOPPED) != rescued, (name, lines)
+        assert (f"went on: run {name}" in machine.log) == rescued, name
 
 
 def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):

@@ -122,6 +122,47 @@ TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo
     }
 }
 
+// A live app's guarded call, or a finalizer, swallows the stop that lands in it. The task's own code gets the stop all
+// the same, and may rescue it once.
+TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
+    static constexpr const char* OWN = "begin; GC.start; loop {}; rescue Interrupt; print 'rescued'; end; "
+                                       "300_000.times {}; print ' went on'; loop {}";
+    bool aside = false;
+    const std::function<void()> bodies[] = {
+        [&] {
+            scheduler.enter_live_call();
+            {
+                const ScopeExit leave([this] { scheduler.leave_live_call(); });
+                aside = true;
+                EXPECT_TRUE(attempt([] { Tessarine::eval("loop {}"); }));
+            }
+            Tessarine::eval(OWN);
+        },
+        [] {
+            Tessarine::eval(std::string("final = ->(_) { next if $aside; $aside = true; loop {} }; "
+                                        "100.times { ObjectSpace.define_finalizer(Object.new, final) }; ") +
+                            OWN);
+        },
+    };
+    const auto run_until = [this](const std::function<bool()>& done) {
+        for (int rounds = 0; rounds < 2000 && !done(); ++rounds)
+            if (!scheduler.run_round())
+                machine.advance();
+        return done();
+    };
+    for (const auto& body : bodies) {
+        const Pid pid = scheduler.run_interpreted("program", body, window);
+        ASSERT_TRUE(run_until([&] { return aside || Tessarine::eval("$aside").inspect() == "true"; }));
+        scheduler.run_round();
+        scheduler.stop(pid);
+        ASSERT_TRUE(run_until([&] { return window->text.ends_with("went on"); }));
+        scheduler.stop(pid);
+        run_until_gone(pid);
+        EXPECT_EQ(std::exchange(window->text, ""), "rescued went on");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n");
+    }
+}
+
 TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
     int others = 0;
     scheduler.spawn("desktop", [&] {
