@@ -22,13 +22,14 @@ void log_failure(const Task& task, const std::optional<Error>& failure) {
 
 } // namespace
 
-Scheduler::Scheduler() : previous_host_(Tessarine::set_host(this)) {}
+Scheduler::Scheduler() : previous_host_(Tessarine::set_host(this)), previous_running_(std::exchange(running_, this)) {}
 
 Scheduler::~Scheduler() {
     for (const auto& task : tasks_)
         task->killed_ = true;
     drop_ended_tasks();
     Tessarine::set_host(previous_host_);
+    running_ = previous_running_;
 }
 
 Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind kind) {
