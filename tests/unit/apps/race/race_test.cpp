@@ -225,6 +225,36 @@ TEST_F(RaceTest, AFailedLoadIsDrawnAndSurvived) {
               0);
 }
 
+// A scene loads when the window opens, where the board has no heat yet, and at a key. A program that does either keeps
+// the processor until the heat is made, so that no frame and no other task comes in between.
+TEST_F(RaceTest, AProgramThatOpensTheRaceOrChoosesASceneHasTheHeatBeforeAFrame) {
+    for (const char* scene : {"RaceMandelbrot", "RacePlasma"})
+        Tessarine::eval(fmt::format("module RaceInterpreted; class {}; prepend(Module.new {{ def units = (sleep 0.05; "
+                                    "super) }}); end; end",
+                                    scene));
+    int others = 0;
+    desktop.sched().spawn("other", [&] {
+        for (;; Fiber::yield())
+            ++others;
+    });
+    const auto race = std::make_shared<Race>();
+    std::vector<int> seen;
+    const Pid program = desktop.sched().run_interpreted("program",
+                                                        [&] {
+                                                            seen.push_back(others);
+                                                            desktop.wm().open(race);
+                                                            seen.push_back(others);
+                                                            race->key(KeyEvent::typing('2'));
+                                                            seen.push_back(others);
+                                                        },
+                                                        {});
+    ASSERT_TRUE(desktop.advance_until([&] { return !desktop.sched().alive(program); }));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], seen[2]);
+    EXPECT_EQ(race->heat().kind(), PLASMA);
+    EXPECT_FALSE(race->heat().interpreted().failed());
+}
+
 TEST_F(RaceTest, WildAnswersAreClamped) {
     RaceLane lane(std::make_unique<InterpretedEngine>(PLASMA), RaceLane::Start::COLD);
     for (const auto& [answer, done] : std::initializer_list<std::pair<const char*, int>>{
