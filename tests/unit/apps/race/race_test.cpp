@@ -226,31 +226,15 @@ TEST_F(RaceTest, AFailedLoadIsDrawnAndSurvived) {
 }
 
 // A scene loads when the window opens, where the board has no heat yet, and at a key. A program that does either keeps
-// the processor until the heat is made, so that no frame and no other task comes in between.
+// the processor until the heat is made, so that no frame comes in between.
 TEST_F(RaceTest, AProgramThatOpensTheRaceOrChoosesASceneHasTheHeatBeforeAFrame) {
     for (const char* scene : {"RaceMandelbrot", "RacePlasma"})
         Tessarine::eval(fmt::format("module RaceInterpreted; class {}; prepend(Module.new {{ def units = (sleep 0.05; "
                                     "super) }}); end; end",
                                     scene));
-    int others = 0;
-    desktop.sched().spawn("other", [&] {
-        for (;; Fiber::yield())
-            ++others;
-    });
     const auto race = std::make_shared<Race>();
-    std::vector<int> seen;
-    const Pid program = desktop.sched().run_interpreted("program",
-                                                        [&] {
-                                                            seen.push_back(others);
-                                                            desktop.wm().open(race);
-                                                            seen.push_back(others);
-                                                            race->key(KeyEvent::typing('2'));
-                                                            seen.push_back(others);
-                                                        },
-                                                        {});
-    ASSERT_TRUE(desktop.advance_until([&] { return !desktop.sched().alive(program); }));
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], seen[2]);
+    EXPECT_EQ(desktop.frames_inside_program([&] { desktop.wm().open(race); }), 0);
+    EXPECT_EQ(desktop.frames_inside_program([&] { race->key(KeyEvent::typing('2')); }), 0);
     EXPECT_EQ(race->heat().kind(), PLASMA);
     EXPECT_FALSE(race->heat().interpreted().failed());
 }

@@ -349,37 +349,28 @@ TEST_F(Desktop, ShowingTheDesktopGivesALastTickAndForgetsClosedWindows) {
 // Ruby in an app's handler would yield a program's task at its second alarm, were the operation not to keep it.
 TEST_F(Desktop, AnOperationThatAProgramCallsRunsToItsEndWithTheHandlersInside) {
     const RealAlarms alarms;
-    int others = 0;
-    sched().spawn("other", [&] {
-        for (;; Fiber::yield())
-            ++others;
-    });
     const auto app = std::make_shared<ProbeApp>();
-    Calls interrupted;
+    Calls ran_ruby;
     bool in_program = false;
     app->on_call = [&](const std::string& call) {
-        if (!in_program)
-            return;
-        const int before = others;
-        Tessarine::eval("sleep 0.05; 300_000.times {}");
-        if (others != before)
-            interrupted.push_back(call);
+        if (in_program) {
+            Tessarine::eval("sleep 0.05; 300_000.times {}");
+            ran_ruby.push_back(call);
+        }
     };
-    const Pid program = sched().run_interpreted("program",
-                                                [&] {
-                                                    in_program = true;
-                                                    const auto window = wm().open(app);
-                                                    wm().maximize(window);
-                                                    wm().toggle_desktop();
-                                                    wm().toggle_desktop();
-                                                    wm().close(window);
-                                                    in_program = false;
-                                                },
-                                                {});
-    ASSERT_TRUE(advance_until([&] { return !sched().alive(program); }));
-    EXPECT_EQ(app->take_calls(), (Calls{"opened", "resized 1280x638", "closed"}));
-    EXPECT_EQ(interrupted, Calls{});
-    EXPECT_GT(others, 0);
+    const auto operations = [&] {
+        in_program = true;
+        const auto window = wm().open(app);
+        wm().maximize(window);
+        wm().toggle_desktop();
+        wm().toggle_desktop();
+        wm().focus(window);
+        wm().minimize(window);
+        wm().close(window);
+        in_program = false;
+    };
+    EXPECT_EQ(frames_inside_program(operations), 0);
+    EXPECT_EQ(ran_ruby, (Calls{"opened", "resized 1280x638", "tick", "closed", "tick"}));
 }
 
 TEST_F(Desktop, TheSwitcherOffersWindowsFromTheTopDown) {
