@@ -152,6 +152,29 @@ TEST_F(LiveTest, WhatRubyKeepsOfAClosedWindowIsSafeToTouch) {
         "#<RuntimeError: this LiveApp is gone>]");
 }
 
+// A killed task's stack is dropped without unwinding. A call into a live app that it was making lets go of the app all
+// the same, whether the app was reached through its window or kept, and the window still closes.
+TEST_F(LiveTest, ATaskKilledInsideALiveCallLetsGoOfTheApp) {
+    for (const char* call : {"Velmar.wm.windows.last.app.open_file('x')", "Velmar.wm.windows.last.resize(300, 300)",
+                             "$kept.open_file('x')"}) {
+        SCOPED_TRACE(call);
+        const std::weak_ptr<LiveApp> app =
+            open("class Stuck < App\n  def open_file(name) = loop {}\n  def resized(w, h) = loop {}\nend");
+        Tessarine::eval("$kept = Velmar.wm.windows.last.app");
+        const auto program = start(fmt::format("{}; $kept = nil", call));
+        desktop.advance(20);
+        ASSERT_FALSE(program->done()) << program->error_class() << program->error_message();
+        desktop.sched().kill(desktop.sched().tasks().back()->pid());
+        finish(*program);
+        EXPECT_EQ(program->state(), Program::State::KILLED);
+        Tessarine::eval("$kept = nil");
+        desktop.close();
+        desktop.frame();
+        Tessarine::collect_garbage();
+        EXPECT_TRUE(app.expired());
+    }
+}
+
 TEST_F(LiveTest, InstalledAppsFollowTheirList) {
     FileStore& files = desktop.files();
     files.write("paint.rb", "class Twin < App\ndef title = 'Paint — mine'\nend");
