@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "lib/input/keyboard.h"
+#include "lib/input/scancode.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/installed_apps.h"
 #include "lib/live/live_app.h"
@@ -173,6 +175,25 @@ TEST_F(LiveTest, ATaskKilledInsideALiveCallLetsGoOfTheApp) {
         Tessarine::collect_garbage();
         EXPECT_TRUE(app.expired());
     }
+}
+
+// No frame comes while a program closes a window, so Ctrl+C is read ahead for a closed() that never returns. It stops
+// that, and the window closes.
+TEST_F(LiveTest, CtrlCStopsAClosedThatLoopsWhileAProgramClosesTheWindow) {
+    const auto app = open("class Stuck < App\n  def closed = loop {}\nend");
+    const std::weak_ptr<Window> window = app->window();
+    const Ticks pressed = desktop.machine().ticks + 2 * HogWatch::PATIENCE;
+    desktop.wm().hooks().poll_devices = [&machine = desktop.machine(), pressed, pressed_yet = false](Keyboard& keyboard,
+                                                                                                     Mouse&) mutable {
+        constexpr uint8_t C = 0x2E, RELEASED = 0x80;
+        if (machine.ticks >= pressed && !std::exchange(pressed_yet, true))
+            for (const uint8_t code : {Scancode::CTRL, C, uint8_t(C | RELEASED), uint8_t(Scancode::CTRL | RELEASED)})
+                keyboard.feed(code);
+    };
+    EXPECT_EQ(desktop.frames_inside_program([&] { desktop.wm().close(window.lock()); }), 0);
+    EXPECT_EQ(app->failure(), "Interrupt: stopped with Ctrl+C");
+    desktop.frame();
+    EXPECT_TRUE(window.expired());
 }
 
 TEST_F(LiveTest, InstalledAppsFollowTheirList) {
