@@ -5,6 +5,7 @@
 #include "lib/live/live_app.h"
 #include "lib/live/live_code.h"
 #include "lib/platform/port.h"
+#include "lib/sched/scheduler.h"
 
 void CodeLiveRunner::run() {
     const Ticks started = Port::ticks();
@@ -26,8 +27,10 @@ std::shared_ptr<LiveApp> CodeLiveRunner::open_app() const {
     return app && app->window_is_open() ? app : nullptr;
 }
 
-// A text that does not load leaves the open window with the version that it has.
+// A text that does not load leaves the open window with the version that it has. A program may press F5 here, and the
+// window's app is half-way from one version to the next until the hand-over ends, so that keeps the processor.
 bool CodeLiveRunner::show_live(Cursor cursor) {
+    const Scheduler::Held held;
     const ScopeExit restore_sink([sink = std::weak_ptr(Console::sink())] { Console::set_sink(sink); });
     Console::set_sink(editor_.weak_from_this());
 

@@ -34,7 +34,10 @@ int InterpretedEngine::ask(const Tessarine::Value& object, const char* method, c
     return answer;
 }
 
+// The window that chooses a scene is half-way until this returns: on opening it has no heat yet, and at a key it shows
+// the new scene's text beside the old heat. So a program that chooses one keeps the processor through the loading.
 InterpretedEngine::InterpretedEngine(RaceScenes::Kind kind) : kind_(kind) {
+    const Scheduler::Held held(Velmar::sched());
     guarded([this] { load_scene(); });
     units_ = std::clamp(ask(scene_, "units"), 1, HEIGHT);
 }

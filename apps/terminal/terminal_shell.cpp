@@ -4,6 +4,7 @@
 #include "apps/terminal/irb_prompt.h"
 #include "lib/desktop/wm.h"
 #include "lib/platform/serial.h"
+#include "lib/sched/scheduler.h"
 
 using Kind = TerminalJob::Kind;
 using Progress = TerminalJob::Progress;
@@ -68,7 +69,10 @@ void TerminalShell::stop(Kind kind) {
         job.reset();
 }
 
+// A program may type into the terminal, and a command holds the screen, the jobs and the console's sink half-way until
+// it returns. So it keeps the processor, as it does in the desktop's own task.
 void TerminalShell::enter(const std::string& line) {
+    const Scheduler::Held held;
     history().add(line);
     screen().puts_line(prompt() + line, Theme::DIM);
     Serial::log("shell: {}", line);

@@ -1,5 +1,7 @@
 #include "lib/desktop/window_stack.h"
 
+#include "lib/sched/scheduler.h"
+
 namespace {
 
 // New windows cascade from a little above and left of the middle.
@@ -39,7 +41,11 @@ std::shared_ptr<Window> WindowStack::window_at(Point point) const {
     return found == windows_.rend() ? nullptr : *found;
 }
 
+// Each operation that apps and programs call keeps the processor to its end, through the handlers of the apps that it
+// runs: the desktop must never draw or tick a window that is half-way through one. Ctrl+C still stops a handler that
+// takes too long.
 std::shared_ptr<Window> WindowStack::open(std::shared_ptr<App> app, int icons_right) {
+    const Scheduler::Held held;
     const Size client = drawable(app->initial_size());
     const auto window = Window::make(std::move(app), place_for(client, icons_right), client);
     windows_.push_back(window);
@@ -62,6 +68,7 @@ Point WindowStack::place_for(Size client, int icons_right) const {
 }
 
 void WindowStack::close(std::shared_ptr<Window> window) {
+    const Scheduler::Held held;
     if (!window || std::exchange(window->closing_, true))
         return;
     // Even an app that has failed gets its chance to save and to stop its tasks.
@@ -79,6 +86,7 @@ void WindowStack::close(std::shared_ptr<Window> window) {
 }
 
 void WindowStack::focus(std::shared_ptr<Window> window) {
+    const Scheduler::Held held;
     if (window && !window->is_open())
         return;
     ++revision_;
@@ -96,12 +104,14 @@ void WindowStack::focus(std::shared_ptr<Window> window) {
 }
 
 void WindowStack::minimize(std::shared_ptr<Window> window) {
+    const Scheduler::Held held;
     if (!window || !window->visible())
         return;
     hide(*window, Window::State::MINIMIZED);
 }
 
 void WindowStack::maximize(std::shared_ptr<Window> window) {
+    const Scheduler::Held held;
     if (window && window->is_open())
         window->toggle_maximize(work_area_);
 }
@@ -121,6 +131,7 @@ void WindowStack::focus_topmost() {
 }
 
 void WindowStack::toggle_desktop() {
+    const Scheduler::Held held;
     damage_.add_all();
     WindowList visible = windows_;
     std::erase_if(visible, [](const auto& window) { return !window->visible(); });

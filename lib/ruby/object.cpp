@@ -27,6 +27,20 @@ const rb_data_type_t BOX{
     .flags = RUBY_TYPED_FREE_IMMEDIATELY | RUBY_TYPED_WB_PROTECTED,
 };
 
+using Pin = std::shared_ptr<void>;
+
+void free_pin(void* data) {
+    static_cast<Pin*>(data)->~Pin();
+    ruby_xfree(data);
+}
+
+// Holds an object that Ruby only watches through a call. It is never handed to Ruby code.
+const rb_data_type_t PIN{
+    .wrap_struct_name = "pin of a system object",
+    .function = {.dfree = free_pin},
+    .flags = RUBY_TYPED_FREE_IMMEDIATELY,
+};
+
 std::vector<const ClassInfo*> bound_classes;
 
 const Box* box_of(VALUE object) {
@@ -88,12 +102,17 @@ Raw wrap(std::shared_ptr<void> object, const ClassInfo& info, Hold hold) {
     return wrapper;
 }
 
-void* unwrap(Raw raw, const ClassInfo& wanted, std::shared_ptr<void>& pin) {
+void* unwrap(Raw raw, const ClassInfo& wanted, Raw& pin) {
     const Box* box = box_of(raw);
     if (!box)
         refuse(raw, wanted);
-    if (!box->strong && !(pin = box->weak.lock()))
-        throw Error("RuntimeError", fmt::format("this {} is gone", rb_obj_classname(raw)));
+    if (!box->strong) {
+        auto alive = box->weak.lock();
+        if (!alive)
+            throw Error("RuntimeError", fmt::format("this {} is gone", rb_obj_classname(raw)));
+        pin = protect([] { return rb_data_typed_object_zalloc(0, sizeof(Pin), &PIN); });
+        new (RTYPEDDATA_DATA(pin)) Pin(std::move(alive));
+    }
 
     void* address = box->address;
     for (const ClassInfo* info = &box->info; info != &wanted; info = info->base) {
@@ -102,6 +121,13 @@ void* unwrap(Raw raw, const ClassInfo& wanted, std::shared_ptr<void>& pin) {
         address = info->to_base(address);
     }
     return address;
+}
+
+// A call that ends lets go at once. The collector frees the pin itself, and that of a killed task's call.
+void unpin(Raw pin) {
+    if (pin != RAW_NIL)
+        static_cast<Pin*>(RTYPEDDATA_DATA(pin))->reset();
+    RB_GC_GUARD(pin);
 }
 
 std::shared_ptr<void> owner_of(Raw raw) {

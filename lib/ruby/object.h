@@ -32,8 +32,9 @@ void define_class(ClassInfo& info, const char* name);
 const ClassInfo* find_class(const std::type_info& type);
 
 Raw wrap(std::shared_ptr<void> object, const ClassInfo& info, Hold hold);
-// The object inside, as the wanted class. One that Ruby only watches is kept alive through `pin`.
-void* unwrap(Raw raw, const ClassInfo& wanted, std::shared_ptr<void>& pin);
+// The object inside, as the wanted class. One that Ruby only watches is kept alive through `pin` until unpin().
+void* unwrap(Raw raw, const ClassInfo& wanted, Raw& pin);
+void unpin(Raw pin);
 std::shared_ptr<void> owner_of(Raw raw);
 
 // As its own class if that one is bound, else as the class that it is known by. Null becomes nil.
@@ -49,18 +50,22 @@ Raw wrap(const std::shared_ptr<T>& object, Hold hold) {
     return wrap(object, class_info<T>, hold);
 }
 
-// The object inside an argument, which stays alive for as long as the call lasts.
+// The object inside an argument, which stays alive for as long as the call lasts. The pin is a Ruby object on the
+// call's stack, so that a task killed in the middle of the call, whose stack is dropped and never unwound, lets go of
+// the object once the collector takes the stack.
 template <typename T>
 class Pinned {
 public:
     explicit Pinned(Raw raw) : raw_(raw), object_(static_cast<T*>(unwrap(raw, class_info<T>, pin_))) {}
+    Pinned(const Pinned&) = delete;
+    ~Pinned() { unpin(pin_); }
 
     operator T&() const { return *object_; }
     std::shared_ptr<T> share() const { return {owner_of(raw_), object_}; }
 
 private:
     Raw raw_;
-    std::shared_ptr<void> pin_;
+    Raw pin_ = RAW_NIL;
     T* object_;
 };
 

@@ -24,7 +24,8 @@ void log_failure(const Task& task, const std::optional<Error>& failure) {
 
 Scheduler::Scheduler()
     : previous_host_(Tessarine::set_host(this)),
-      previous_calls_(std::exchange(Tessarine::running_calls, &watch_between_steps_.system_calls())) {}
+      previous_calls_(std::exchange(Tessarine::running_calls, &watch_between_steps_.system_calls())),
+      previous_running_(std::exchange(running_, this)) {}
 
 Scheduler::~Scheduler() {
     for (const auto& task : tasks_)
@@ -32,6 +33,7 @@ Scheduler::~Scheduler() {
     drop_ended_tasks();
     Tessarine::set_host(previous_host_);
     Tessarine::running_calls = previous_calls_;
+    running_ = previous_running_;
 }
 
 Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind kind) {

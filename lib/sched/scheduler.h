@@ -71,12 +71,20 @@ public:
     // native code further down shares state with code that the desktop runs, and must not be left half-way.
     class [[nodiscard]] Held {
     public:
-        explicit Held(Scheduler& scheduler) : watch_(scheduler.watch()) { watch_.hold(); }
+        explicit Held(Scheduler& scheduler) : watch_(&scheduler.watch()) { watch_->hold(); }
+        // For code below the directory of services: it holds the scheduler that runs, if there is one.
+        Held() : watch_(running_ ? &running_->watch() : nullptr) {
+            if (watch_)
+                watch_->hold();
+        }
         Held(const Held&) = delete;
-        ~Held() { watch_.release(); }
+        ~Held() {
+            if (watch_)
+                watch_->release();
+        }
 
     private:
-        HogWatch& watch_;
+        HogWatch* watch_;
     };
 
     // Steps every task once, and answers whether one of them still wants the processor.
@@ -114,4 +122,8 @@ private:
     Desktop* desktop_ = nullptr;
     Tessarine::Host* previous_host_;
     Tessarine::SystemCalls* previous_calls_;
+    Scheduler* previous_running_;
+
+    // The one made last that still lives.
+    static inline Scheduler* running_ = nullptr;
 };

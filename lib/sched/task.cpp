@@ -22,7 +22,11 @@ void Task::step() {
 
     const Ticks started = HW::hw_ticks();
     const Tessarine::Interpreting interpreting(interpreted());
-    fiber_->resume();
+    // Ruby code can yield the fiber behind the scheduler's back. While the task holds the processor, that changes
+    // nothing: the step goes on.
+    do
+        fiber_->resume();
+    while (watch_.held() && fiber_->alive());
     busy_ticks_ += HW::hw_ticks() - started;
 }
 

@@ -1,7 +1,6 @@
 #include "lib/system/velmar.h"
 
 #include <map>
-#include <optional>
 
 #include "lib/desktop/wm.h"
 #include "lib/platform/port.h"
@@ -158,9 +157,7 @@ std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
 // A task that launches an app keeps the processor until the app is open, so that the desktop never draws or ticks a
 // window whose app is still being made, by Ruby code that its constructor or its opening runs.
 std::shared_ptr<App> Velmar::launch(const std::string& name) {
-    std::optional<Scheduler::Held> held;
-    if (has_sched())
-        held.emplace(sched());
+    const Scheduler::Held held;
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {
         if (!MemoryWatch::has_room(ROOM_TO_OPEN))
@@ -183,7 +180,9 @@ std::shared_ptr<App> Velmar::open_file(const std::string& app_name, const std::s
     return app;
 }
 
+// Apps that have been told that they close are never run again, so a program that restarts keeps the processor.
 void Velmar::reboot() {
+    const Scheduler::Held held;
     for (const auto& window : wm().windows())
         if (window->is_open())
             window->call([](App& app) { app.closed(); });

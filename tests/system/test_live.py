@@ -281,6 +281,28 @@ def test_a_stop_that_lands_in_code_not_the_programs_own_reaches_the_program(boot
         assert (f"went on: run {name}" in machine.log) == rescued, name
 
 
+# The Race's opening runs the Ruby of its interpreted lane, which is preempted in a program's task unless the window
+# manager keeps the processor until the window is whole.
+RACES = """12.times do |round|
+  Velmar.sample("Race")
+  window = Velmar.wm.open(Velmar.forget_sample("Race"))
+  3.times { Fiber.yield }
+  Velmar.wm.close(window)
+  Serial.log("race #{round} closed")
+end
+Velmar.wm.windows.size
+"""
+
+
+def test_a_program_opens_and_closes_the_race_through_the_window_manager(boot):
+    machine = boot(files={**NO_WELCOME, "races.rb": RACES})
+    terminal = Terminal(machine)
+    terminal.start("run races.rb")
+    machine.wait_for_log("^race 11 closed$")
+    assert terminal.finish()[0] == "=> 1"
+    assert terminal.enter("echo drawn") == ["drawn"]
+
+
 def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):
     machine = boot(files=NO_WELCOME)
     terminal = Terminal(machine)

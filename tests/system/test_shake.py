@@ -36,6 +36,20 @@ OPEN_AND_CLOSE = """
 end
 """
 
+# Under preemption, with the desktop's frames in between: each operation must keep the processor to its end.
+THROUGH_THE_WINDOW_MANAGER = """
+wm = Velmar.wm
+%d.times do
+  Velmar.all_app_names.each do |name|
+    Velmar.sample(name)
+    window = wm.open(Velmar.forget_sample(name))
+    [-> { wm.maximize(window) }, -> { wm.toggle_desktop }, -> { wm.toggle_desktop }, -> { wm.minimize(window) },
+     -> { wm.focus(window) }, -> { wm.close(window) }].each { |operation| operation.(); Fiber.yield }
+  end
+  Serial.log "a round is done"
+end
+"""
+
 OPEN_ALL = """
 terminal = Velmar.wm.focused
 windows = Velmar.all_app_names.map { |name| Velmar.launch(name).window.tap { Fiber.yield } }
@@ -118,6 +132,16 @@ def test_opening_and_closing_every_app_leaves_memory_level(boot):
     print(f"{before} KB in use before {OPENINGS} openings of each app, {after} KB after them")
     assert after - before < 1024
     assert [line.split()[1] for line in terminal.enter("ps")] == ["desktop", "disk", "net"]
+
+
+def test_a_program_works_every_app_through_the_window_manager(boot):
+    machine = boot(files=QUIET_START | {"wm.rb": THROUGH_THE_WINDOW_MANAGER % OPENINGS}, extra=DEVICES)
+    terminal = Terminal(machine)
+    terminal.start("run wm.rb")
+    for _ in range(OPENINGS):
+        machine.wait_for_log("a round is done")
+    terminal.finish()
+    assert terminal.enter("echo drawn") == ["drawn"]
 
 
 def test_every_app_is_open_and_maximized_at_once_in_256_mb(boot):

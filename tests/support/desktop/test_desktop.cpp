@@ -123,6 +123,7 @@ void TestDesktop::show(std::shared_ptr<App> app) {
 }
 
 void TestDesktop::frame() {
+    ++frames_;
     wm().frame();
     sched().run_round();
     raise_app_failures();
@@ -143,6 +144,20 @@ void TestDesktop::advance(Ticks ticks) {
 void TestDesktop::skip(Ticks ticks) {
     machine().advance(ticks);
     frame();
+}
+
+int64_t TestDesktop::frames_inside_program(const std::function<void()>& action) {
+    std::optional<int64_t> first, last;
+    const Pid program = sched().run_interpreted("program",
+                                                [&] {
+                                                    first = frames_;
+                                                    action();
+                                                    last = frames_;
+                                                },
+                                                {});
+    if (!advance_until([&] { return !sched().alive(program); }) || !last)
+        throw Error("RuntimeError", "the program did not end well");
+    return *last - *first;
 }
 
 bool TestDesktop::advance_until(const std::function<bool()>& condition, Ticks limit) {

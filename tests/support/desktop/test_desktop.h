@@ -68,6 +68,10 @@ public:
 
     // One frame and one step of every task, while time stands still.
     void frame();
+    // How many have run. A task that keeps the processor sees the count stand still.
+    int64_t frames() const { return frames_; }
+    // Runs the action in a program's task until it is done, and answers how many frames came in the middle of it.
+    int64_t frames_inside_program(const std::function<void()>& action);
     // That many ticks, with a frame after each.
     void advance(Ticks ticks);
     // That many ticks at once, then one frame: quick, and what an app sees on a slow machine.
@@ -123,4 +127,5 @@ private:
     void raise_app_failures();
 
     std::unique_ptr<Parts> parts_;
+    int64_t frames_ = 0;
 };

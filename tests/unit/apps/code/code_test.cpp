@@ -7,6 +7,7 @@
 #include "lib/ui/clipboard.h"
 #include "lib/ui/editing/highlighter.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/machine/real_alarms.h"
 #include "tests/support/pictures/pictures.h"
 
 namespace {
@@ -267,6 +268,21 @@ TEST_F(CodeTest, ShowsALiveAppsLaterFailure) {
     desktop.frame();
     EXPECT_EQ(status(), "Mine failed");
     EXPECT_EQ(workspace().document.error_line(), 2);
+}
+
+// A program may press F5 in the editor. The new version reaches the open window before any frame, as it does at the
+// user's F5, however long the app's Ruby takes.
+TEST_F(CodeTest, AProgramsF5HandsTheAppOverWhole) {
+    start("class A < App\n  def title = 'Mine'\nend");
+    const auto app = desktop.wm().windows().back()->app();
+    ASSERT_EQ(app->title(), "Mine");
+    code->load_text("p.rb", "class A < App\n  def title = ($slow && sleep(0.05); 'Yours')\nend");
+    const RealAlarms alarms;
+    Tessarine::eval("$slow = true");
+    EXPECT_EQ(desktop.frames_inside_program([&] { code->key({Key::F5}); }), 0);
+    Tessarine::eval("$slow = nil");
+    EXPECT_EQ(app->title(), "Yours");
+    EXPECT_EQ(desktop.wm().windows().size(), 2u);
 }
 
 } // namespace

@@ -225,6 +225,20 @@ TEST_F(RaceTest, AFailedLoadIsDrawnAndSurvived) {
               0);
 }
 
+// A scene loads when the window opens, where the board has no heat yet, and at a key. A program that does either keeps
+// the processor until the heat is made, so that no frame comes in between.
+TEST_F(RaceTest, AProgramThatOpensTheRaceOrChoosesASceneHasTheHeatBeforeAFrame) {
+    for (const char* scene : {"RaceMandelbrot", "RacePlasma"})
+        Tessarine::eval(fmt::format("module RaceInterpreted; class {}; prepend(Module.new {{ def units = (sleep 0.05; "
+                                    "super) }}); end; end",
+                                    scene));
+    const auto race = std::make_shared<Race>();
+    EXPECT_EQ(desktop.frames_inside_program([&] { desktop.wm().open(race); }), 0);
+    EXPECT_EQ(desktop.frames_inside_program([&] { race->key(KeyEvent::typing('2')); }), 0);
+    EXPECT_EQ(race->heat().kind(), PLASMA);
+    EXPECT_FALSE(race->heat().interpreted().failed());
+}
+
 TEST_F(RaceTest, WildAnswersAreClamped) {
     RaceLane lane(std::make_unique<InterpretedEngine>(PLASMA), RaceLane::Start::COLD);
     for (const auto& [answer, done] : std::initializer_list<std::pair<const char*, int>>{

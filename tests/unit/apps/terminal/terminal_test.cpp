@@ -7,6 +7,7 @@
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/machine/real_alarms.h"
 #include "tests/support/pictures/pictures.h"
 
 namespace {
@@ -114,6 +115,22 @@ TEST_F(TerminalTest, GrepSurvivesBadPatternsAndBadBytes) {
     EXPECT_THAT(enter("grep a"), ElementsAre("raw: a\xFF", "raw: a"));
     EXPECT_THAT(enter("grep ("), ElementsAre(StartsWith("RegexpError: ")));
     EXPECT_EQ(last_color(), Theme::YELLOW);
+}
+
+// A program may type into a terminal. The command that it enters runs to its end before any frame, as one that the
+// user enters does, however long its Ruby takes.
+TEST_F(TerminalTest, ACommandThatAProgramEntersRunsToItsEnd) {
+    remove_all_files();
+    desktop.files().write("f", "one\ntwo");
+    const RealAlarms alarms;
+    Tessarine::eval("Regexp.prepend(Module.new { def match?(*) = ($slow && sleep(0.05); super) }); $slow = true");
+    const auto type = [&] {
+        for (const char character : std::string("grep o\n"))
+            terminal->key(KeyEvent::typing(character));
+    };
+    EXPECT_EQ(desktop.frames_inside_program(type), 0);
+    Tessarine::eval("$slow = nil");
+    EXPECT_THAT(rows(3), ElementsAre("ruby> grep o", "f: one", "f: two"));
 }
 
 TEST_F(TerminalTest, BrowsesTheHistoryAndKeepsTheDraft) {

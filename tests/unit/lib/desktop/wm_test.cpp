@@ -5,6 +5,7 @@
 #include "lib/input/scancode.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/machine/real_alarms.h"
 
 namespace {
 
@@ -343,6 +344,33 @@ TEST_F(Desktop, ShowingTheDesktopGivesALastTickAndForgetsClosedWindows) {
     press("ctrl+alt+d");
     EXPECT_EQ(stack(), "B*");
     game->on_call = [](const std::string&) {};
+}
+
+// Ruby in an app's handler would yield a program's task at its second alarm, were the operation not to keep it.
+TEST_F(Desktop, AnOperationThatAProgramCallsRunsToItsEndWithTheHandlersInside) {
+    const RealAlarms alarms;
+    const auto app = std::make_shared<ProbeApp>();
+    Calls ran_ruby;
+    bool in_program = false;
+    app->on_call = [&](const std::string& call) {
+        if (in_program) {
+            Tessarine::eval("sleep 0.05; 300_000.times {}");
+            ran_ruby.push_back(call);
+        }
+    };
+    const auto operations = [&] {
+        in_program = true;
+        const auto window = wm().open(app);
+        wm().maximize(window);
+        wm().toggle_desktop();
+        wm().toggle_desktop();
+        wm().focus(window);
+        wm().minimize(window);
+        wm().close(window);
+        in_program = false;
+    };
+    EXPECT_EQ(frames_inside_program(operations), 0);
+    EXPECT_EQ(ran_ruby, (Calls{"opened", "resized 1280x638", "tick", "closed", "tick"}));
 }
 
 TEST_F(Desktop, TheSwitcherOffersWindowsFromTheTopDown) {

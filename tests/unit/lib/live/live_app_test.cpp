@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "lib/input/keyboard.h"
+#include "lib/input/scancode.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/installed_apps.h"
 #include "lib/live/live_app.h"
@@ -150,6 +152,48 @@ TEST_F(LiveTest, WhatRubyKeepsOfAClosedWindowIsSafeToTouch) {
         Tessarine::eval("$canvas.clear(0); [$canvas, $event, ($window.x rescue $!), ($app.width rescue $!)]").inspect(),
         "[#<Canvas 640x420>, #<KeyEvent k>, #<RuntimeError: this Window is gone>, "
         "#<RuntimeError: this LiveApp is gone>]");
+}
+
+// A killed task's stack is dropped without unwinding. A call into a live app that it was making lets go of the app all
+// the same, whether the app was reached through its window or kept, and the window still closes.
+TEST_F(LiveTest, ATaskKilledInsideALiveCallLetsGoOfTheApp) {
+    for (const char* call : {"Velmar.wm.windows.last.app.open_file('x')", "Velmar.wm.windows.last.resize(300, 300)",
+                             "$kept.open_file('x')"}) {
+        SCOPED_TRACE(call);
+        const std::weak_ptr<LiveApp> app =
+            open("class Stuck < App\n  def open_file(name) = loop {}\n  def resized(w, h) = loop {}\nend");
+        Tessarine::eval("$kept = Velmar.wm.windows.last.app");
+        const auto program = start(fmt::format("{}; $kept = nil", call));
+        desktop.advance(20);
+        ASSERT_FALSE(program->done()) << program->error_class() << program->error_message();
+        desktop.sched().kill(desktop.sched().tasks().back()->pid());
+        finish(*program);
+        EXPECT_EQ(program->state(), Program::State::KILLED);
+        Tessarine::eval("$kept = nil");
+        desktop.close();
+        desktop.frame();
+        Tessarine::collect_garbage();
+        EXPECT_TRUE(app.expired());
+    }
+}
+
+// No frame comes while a program closes a window, so Ctrl+C is read ahead for a closed() that never returns. It stops
+// that, and the window closes.
+TEST_F(LiveTest, CtrlCStopsAClosedThatLoopsWhileAProgramClosesTheWindow) {
+    const auto app = open("class Stuck < App\n  def closed = loop {}\nend");
+    const std::weak_ptr<Window> window = app->window();
+    const Ticks pressed = desktop.machine().ticks + 2 * HogWatch::PATIENCE;
+    desktop.wm().hooks().poll_devices = [&machine = desktop.machine(), pressed, pressed_yet = false](Keyboard& keyboard,
+                                                                                                     Mouse&) mutable {
+        constexpr uint8_t C = 0x2E, RELEASED = 0x80;
+        if (machine.ticks >= pressed && !std::exchange(pressed_yet, true))
+            for (const uint8_t code : {Scancode::CTRL, C, uint8_t(C | RELEASED), uint8_t(Scancode::CTRL | RELEASED)})
+                keyboard.feed(code);
+    };
+    EXPECT_EQ(desktop.frames_inside_program([&] { desktop.wm().close(window.lock()); }), 0);
+    EXPECT_EQ(app->failure(), "Interrupt: stopped with Ctrl+C");
+    desktop.frame();
+    EXPECT_TRUE(window.expired());
 }
 
 TEST_F(LiveTest, InstalledAppsFollowTheirList) {

@@ -175,7 +175,7 @@ TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
         [&] {
             const Scheduler::Held held(scheduler);
             seen.push_back(others);
-            Tessarine::eval("sleep 0.05; 300_000.times {}");
+            Tessarine::eval("sleep 0.05; 300_000.times {}; Fiber.method(:yield).super_method.call");
             seen.push_back(others);
         },
         window));

@@ -3,6 +3,7 @@
 #include "lib/system/preferences.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/machine/real_alarms.h"
 
 namespace {
 
@@ -89,6 +90,18 @@ TEST_F(System, RestartLetsEveryAppSaveBeforeTheReset) {
     EXPECT_EQ(files().read("writes so far"), "0");
     EXPECT_EQ(machine().unclaimed_writes,
               (std::vector<FakeMachine::PortWrite>{{0x64, 0xFE}, {0xCF9, 0x02}, {0xCF9, 0x06}}));
+}
+
+// Once the apps have been told that they close, the desktop must not run them again before the reset.
+TEST_F(System, AProgramThatRestartsKeepsTheProcessorToTheReset) {
+    const RealAlarms alarms;
+    open<ProbeApp>()->on_call = [](const std::string& call) {
+        if (call == "closed")
+            Tessarine::eval("sleep 0.05");
+    };
+    machine().unclaimed_writes.clear();
+    EXPECT_EQ(frames_inside_program(Velmar::reboot), 0);
+    EXPECT_EQ(machine().unclaimed_writes.size(), 3u);
 }
 
 TEST_F(System, PreferencesAreReadForgivinglyAndWrittenWhole) {
