@@ -36,7 +36,7 @@ void Canvas::rrect_line(const WideRect& area, int64_t radius, Color color) {
 }
 
 void Canvas::circle(WidePoint center, int64_t radius, Color color) {
-    RasterShapes::rrect(raster_, {center.x - radius, center.y - radius, 2 * radius, 2 * radius}, radius, color);
+    RasterShapes::circle(raster_, center, radius, color);
 }
 
 void Canvas::shadow(Rect area, int radius, int size, int alpha) {

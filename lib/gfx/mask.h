@@ -46,9 +46,10 @@ public:
         const WideRect& area = placement.area;
         const Rect part = area.cut_to(limit);
         for (int y = part.top(), bottom = part.bottom(); y < bottom; ++y) {
-            const int64_t row = placement.mirror_y ? area.y + area.h - 1 - y : y - area.y;
+            // Measured from the area's own edge first, so that an area reaching far off overflows nothing.
+            const int64_t row = placement.mirror_y ? area.h - 1 - (y - area.y) : y - area.y;
             for (int x = part.left(), right = part.right(); x < right; ++x)
-                if (const int weight = at(placement.mirror_x ? area.x + area.w - 1 - x : x - area.x, row))
+                if (const int weight = at(placement.mirror_x ? area.w - 1 - (x - area.x) : x - area.x, row))
                     paint(x, y, weight);
         }
     }

@@ -25,20 +25,20 @@ int64_t text(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown,
 
 int64_t text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& shown,
                     Color color, AnyFont font) {
-    return canvas.text_center(WideRect{x.value, y.value, w.value, h.value}, shown.text, color, font.value_or(Gfx::UI));
+    return canvas.text_center(whole_area(x, y, w, h), shown.text, color, font.value_or(Gfx::UI));
 }
 
 void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Color from, Color to,
           Keywords options) {
     options.allow({"horizontal"});
-    canvas.grad(WideRect{x.value, y.value, w.value, h.value}, from, to,
-                {.horizontal = options.get("horizontal", false)});
+    canvas.grad(whole_area(x, y, w, h), from, to, {.horizontal = options.get("horizontal", false)});
 }
 
 int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
                Keywords options) {
     options.allow({"hot", "primary"});
-    return canvas.button(held_area(x, y, w, h), label.text, {options.get("hot", false), options.get("primary", false)});
+    return canvas.button(whole_area(x, y, w, h), label.text,
+                         {options.get("hot", false), options.get("primary", false)});
 }
 
 void blit(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Keywords options) {
@@ -80,12 +80,12 @@ void bind_canvas() {
                         Color color) { canvas.fill(drawn_area(x, y, w, h), color); })
         .def<&grad>("grad")
         .def("rrect", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                         Color color) { canvas.rrect(held_area(x, y, w, h), radius.held(), color); })
+                         Color color) { canvas.rrect(whole_area(x, y, w, h), radius.value, color); })
         .def("rrect_line", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                              Color color) { canvas.rrect_line(held_area(x, y, w, h), radius.held(), color); })
+                              Color color) { canvas.rrect_line(whole_area(x, y, w, h), radius.value, color); })
         .def("circle",
              [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate radius, Color color) {
-                 canvas.circle({x.held(), y.held()}, radius.held(), color);
+                 canvas.circle({x.value, y.value}, radius.value, color);
              })
         .def("shadow", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
                           Coordinate size, int alpha) { canvas.shadow(drawn_area(x, y, w, h), radius, size, alpha); })

@@ -222,6 +222,30 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
          },
          [](Canvas& c) { c.rrect_line(40, -100, 50, 200, 6, WHITE); }},
         {[](Canvas& c) {
+             c.rrect(WideRect{40, 10, MOST, 30}, 8, HALF_WHITE);
+         },
+         [](Canvas& c) { c.rrect(40, 10, 200, 30, 8, HALF_WHITE); }},
+        {[](Canvas& c) {
+             c.rrect_line(WideRect{-20, 40 - MOST, 50, MOST}, 6, WHITE);
+             c.rrect_line(WideRect{40, 10, MOST, 30}, 6, WHITE);
+         },
+         [](Canvas& c) {
+             c.rrect_line(-20, -60, 50, 100, 6, WHITE);
+             c.rrect_line(40, 10, 200, 30, 6, WHITE);
+         }},
+        {[](Canvas& c) {
+             c.circle({MOST, 30}, MOST - 60, WHITE);
+             c.circle({LEAST + 61, 30}, MOST - 30, HALF_WHITE);
+         },
+         [](Canvas& c) {
+             c.circle({FAR + 60, 30}, FAR, WHITE);
+             c.circle({-FAR, 30}, FAR + 30, HALF_WHITE);
+         }},
+        {[](Canvas& c) {
+             c.button(WideRect{40, 10, MOST, 30}, "ab");
+         },
+         [](Canvas& c) { c.button(40, 10, 200, 30, "ab"); }},
+        {[](Canvas& c) {
              c.text_center(WideRect{-FAR, 20, 2 * FAR + 40, 9}, "ab", WHITE);
          },
          [](Canvas& c) { c.text_center(-100, 20, 240, 9, "ab", WHITE); }},
@@ -236,7 +260,8 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
         far(far_drawn);
         near(near_drawn);
         EXPECT_NE(first_difference(near_drawn, blank), "") << "case " << index;
-        EXPECT_EQ(first_difference(far_drawn, near_drawn), "") << "case " << index++;
+        EXPECT_EQ(first_difference(far_drawn, near_drawn), "") << "case " << index;
+        ++index;
     }
 
     // A circle far larger than the canvas has a straight edge there, at the column where its numbers put it.
