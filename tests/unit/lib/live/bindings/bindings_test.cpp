@@ -65,6 +65,15 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "c.grad(-2**61, 0, 2**63 - 1, 1, 0xFF000000, 0xFFFFFFFF, horizontal: true); "
          "[v, c.get(0, 0) & 0xFF, c.button(-2**40, 0, 2**41 + 60, 30, 'ab') - c.button(-100, 0, 260, 30, 'ab')]",
          "[63, 63, 0]"},
+        {"far, near = Canvas.new(100, 100), Canvas.new(100, 100); "
+         "a = [UI.disabled_button(far, -2**40, 10, 2**41 + 60, 30, 'ab') - "
+         "UI.disabled_button(near, -100, 10, 260, 30, 'ab')]; "
+         "UI.scrollbar(far, 0, -2**40, 100, 2**41 + 100, 1, 1, 2); UI.scrollbar(near, 0, -100, 100, 300, 1, 1, 2); "
+         "a << (far.px.to_a == near.px.to_a) << (near.get(94, 60) != 0); far.clear(0); "
+         "UI.focus_ring(far, 58 - 2**41, 50 - 2**40, 2**41, 2**41, 2**40); "
+         "a += [[59, 0], [59, 50], [59, 99], [58, 50], [60, 50]].map { |x, y| far.get(x, y) & 0xFF }; "
+         "a + [UI.text_fit(far, 2**40, 0, 'abc', 2**40, 0), UI.text_fit(far, -2**62, 0, 'abc', 100, 0) + 2**62]",
+         "[0, true, true, 253, 253, 253, 1, 0, 1099511627776, 26]"},
         {"[Gfx::CLOCK_TIME, Gfx::CLOCK_DATE, (Gfx.mobile = 1), Gfx.mobile?, Gfx.send(:mobile=, nil), Gfx.mobile?]",
          "[6, 7, 1, true, false, false]"},
         {"s = Velmar.sample('Probe'); same = s == Velmar.sample('Probe'); f = Velmar.forget_sample('Probe'); "
