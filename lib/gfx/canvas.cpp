@@ -90,7 +90,7 @@ void Canvas::copy_area_round(const Canvas& source, Rect area, int radius) {
     RasterImages::copy_round(raster_, source.raster_, area, radius);
 }
 
-void Canvas::scale(const Canvas& source, Rect area) {
+void Canvas::scale(const Canvas& source, const WideRect& area) {
     RasterImages::scale(raster_, source.raster_, area);
 }
 

@@ -94,8 +94,10 @@ public:
     // The area of the source, to the same place here.
     void copy_area(const Canvas& source, Rect area);
     void copy_area_round(const Canvas& source, Rect area, int radius);
-    // All of the source, stretched smoothly over the area and made opaque.
-    void scale(const Canvas& source, Rect area);
+    // All of the source, stretched smoothly over the area and made opaque. The area may lie anywhere that 64 bits
+    // reach.
+    void scale(const Canvas& source, Rect area) { scale(source, WideRect::from(area)); }
+    void scale(const Canvas& source, const WideRect& area);
     // Softens every pixel, whatever the clip. A negative radius raises ArgumentError.
     void blur(int radius);
 

@@ -91,13 +91,14 @@ void RasterImages::copy_round(Raster& target, const Raster& source, Rect area, i
         Overlay(target, source, 0, 0).copy_round(WideRect::from(area), radius, RoundCorners::ALL);
 }
 
-void RasterImages::scale(Raster& target, const Raster& source, Rect area) {
-    const Rect part = target.visible(WideRect::from(area));
+// The part shown lies inside the area, so its distances from the area's edges fit in 64 bits.
+void RasterImages::scale(Raster& target, const Raster& source, const WideRect& area) {
+    const Rect part = target.visible(area);
     if (part.empty() || source.bounds().empty())
         return;
-    StretchedRows rows(source, area.width(), part.left() - area.left(), part.width());
+    StretchedRows rows(source, area.w, part.left() - area.x, part.width());
     for (int y = part.top(); y < part.bottom(); ++y) {
-        const auto sample = StretchedRows::sample(y - area.top(), source.h(), area.height());
+        const auto sample = StretchedRows::sample(y - area.y, source.h(), area.h);
         const Color* upper = rows.row(sample.first);
         const Color* lower = rows.row(sample.second);
         PixelRuns::mix(target.at(part.left(), y), upper, lower, part.width(), sample.weight);

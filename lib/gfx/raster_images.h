@@ -22,6 +22,6 @@ void blit_round(Raster& target, const Raster& source, Point place, int radius, R
 // With a negative radius nothing is drawn.
 void copy_round(Raster& target, const Raster& source, Rect area, int radius);
 // Bilinear, in integers.
-void scale(Raster& target, const Raster& source, Rect area);
+void scale(Raster& target, const Raster& source, const WideRect& area);
 
 } // namespace RasterImages

@@ -121,7 +121,7 @@ void bind_canvas() {
         .def<&blit_part>("blit_part")
         .def<&blit_round>("blit_round")
         .def("scale", [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate w,
-                         Coordinate h) { canvas.scale(source, drawn_area(x, y, w, h)); })
+                         Coordinate h) { canvas.scale(source, whole_area(x, y, w, h)); })
         .def("blur", [](Canvas& canvas, Coordinate radius) { canvas.blur(radius); });
 
     Class<Pixels>("Pixels")

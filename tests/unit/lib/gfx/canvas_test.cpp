@@ -270,6 +270,14 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
     const auto row = grid({100, 1}, [](int x, int) { return x < 60 ? 0 : x == 60 ? 253 : 255; })[0];
     EXPECT_EQ(greys(edge), Grid(100, row));
 
+    // A stretch over an area far larger than the canvas shows there the part of the source that its whole size maps
+    // there: here, halfway between the first two columns and the first two rows.
+    const Canvas source = from_greys({{0, 40, 80, 120}, {200, 160, 120, 80}, {9, 9, 9, 9}, {9, 9, 9, 9}});
+    Canvas near(2, 2), far(100, 60);
+    near.scale(source, 0, 0, 2, 2);
+    far.scale(source, WideRect{-FAR, -FAR, 4 * FAR, 4 * FAR});
+    EXPECT_EQ(greys(far), Grid(60, std::vector(100, greys(near)[0][0])));
+
     // The pen's answer is as far off as its numbers.
     Canvas canvas(100, 60);
     EXPECT_EQ(canvas.text({FAR, 0}, "abc", WHITE), FAR);

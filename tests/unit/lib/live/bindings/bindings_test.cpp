@@ -65,6 +65,10 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "c.grad(-2**61, 0, 2**63 - 1, 1, 0xFF000000, 0xFFFFFFFF, horizontal: true); "
          "[v, c.get(0, 0) & 0xFF, c.button(-2**40, 0, 2**41 + 60, 30, 'ab') - c.button(-100, 0, 260, 30, 'ab')]",
          "[63, 63, 0]"},
+        {"s = Canvas.new(4, 4); s.fill(1, 0, 3, 4, 0xFFFFFFFF); far, near = Canvas.new(9, 9), Canvas.new(2, 2); "
+         "far.scale(s, -2**40, -2**40, 2**42, 2**42); near.scale(s, 0, 0, 2, 2); "
+         "[far.px.to_a.uniq == [near.get(0, 0)], near.get(0, 0) & 0xFF]",
+         "[true, 127]"},
         {"far, near = Canvas.new(100, 100), Canvas.new(100, 100); "
          "a = [UI.disabled_button(far, -2**40, 10, 2**41 + 60, 30, 'ab') - "
          "UI.disabled_button(near, -100, 10, 260, 30, 'ab')]; "
