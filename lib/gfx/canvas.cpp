@@ -86,7 +86,7 @@ void Canvas::copy_area(const Canvas& source, Rect area) {
     blit_part(source, area.origin(), area);
 }
 
-void Canvas::copy_area_round(const Canvas& source, Rect area, int radius) {
+void Canvas::copy_area_round(const Canvas& source, const WideRect& area, int64_t radius) {
     RasterImages::copy_round(raster_, source.raster_, area, radius);
 }
 

@@ -93,7 +93,11 @@ public:
     void blit_round(const Canvas& source, Point place, int radius, RoundCorners which);
     // The area of the source, to the same place here.
     void copy_area(const Canvas& source, Rect area);
-    void copy_area_round(const Canvas& source, Rect area, int radius);
+    void copy_area_round(const Canvas& source, Rect area, int radius) {
+        copy_area_round(source, WideRect::from(area), radius);
+    }
+    // The area may lie anywhere that 64 bits reach.
+    void copy_area_round(const Canvas& source, const WideRect& area, int64_t radius);
     // All of the source, stretched smoothly over the area and made opaque. The area may lie anywhere that 64 bits
     // reach.
     void scale(const Canvas& source, Rect area) { scale(source, WideRect::from(area)); }

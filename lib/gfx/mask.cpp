@@ -90,6 +90,20 @@ std::shared_ptr<const Mask::Table> Mask::cached_table(const Shape& shape) {
     return table;
 }
 
+std::array<std::optional<Mask::Placement>, 4> Mask::corners_within(const WideEdges& area, Rect limit) const {
+    const int64_t size = side();
+    std::array<std::optional<Placement>, 4> corners;
+    for (int corner = 0; corner < 4; ++corner) {
+        const bool right = corner & 1, bottom = corner & 2;
+        const Wide x = right ? area.right - size : area.left, y = bottom ? area.bottom - size : area.top;
+        if (x < limit.right() && y < limit.bottom() && x + size > limit.left() && y + size > limit.top())
+            corners[corner] = {.area = {static_cast<int64_t>(x), static_cast<int64_t>(y), size, size},
+                               .mirror_x = right,
+                               .mirror_y = bottom};
+    }
+    return corners;
+}
+
 std::array<Mask::Placement, 4> Mask::corners_of(const WideRect& area) const {
     const int64_t size = side(), right = area.x + area.w - size, bottom = area.y + area.h - size;
     return {{{.area = {area.x, area.y, size, size}},

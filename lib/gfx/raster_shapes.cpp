@@ -8,26 +8,8 @@ namespace {
 // Products and sums of differences of 64-bit coordinates.
 using Wide = __int128;
 
-// A rectangle by its edges, in numbers wide enough for the edges of any 64-bit corner and size, and for the box of a
-// circle of any 64-bit radius around any 64-bit centre.
-struct Edges {
-    Wide left, top, right, bottom;
-
-    static Edges of(const WideRect& area) { return {area.x, area.y, Wide{area.x} + area.w, Wide{area.y} + area.h}; }
-    Edges inset(Wide dx, Wide dy) const { return {left + dx, top + dy, right - dx, bottom - dy}; }
-};
-
-// The part inside the clip, which the raster's own numbers hold.
-Rect visible_part(const Raster& raster, const Edges& area) {
-    const Rect clip = raster.clip_rect();
-    const auto column = [&](Wide at) { return int(std::clamp<Wide>(at, clip.left(), clip.right())); };
-    const auto row = [&](Wide at) { return int(std::clamp<Wide>(at, clip.top(), clip.bottom())); };
-    const int left = column(area.left), top = row(area.top);
-    return Rect::between(left, top, std::max(left, column(area.right)), std::max(top, row(area.bottom)));
-}
-
-void fill_edges(Raster& raster, const Edges& area, Color color) {
-    raster.fill(WideRect::from(visible_part(raster, area)), color);
+void fill_edges(Raster& raster, const WideEdges& area, Color color) {
+    raster.fill(WideRect::from(area.cut_to(raster.clip_rect())), color);
 }
 
 void paint_mask(Raster& raster, const Mask& mask, const Mask::Placement& placement, Color color) {
@@ -38,21 +20,10 @@ void paint_mask(Raster& raster, const Mask& mask, const Mask::Placement& placeme
     });
 }
 
-// The mask in each corner of the area that reaches into the clip: top-left, top-right, bottom-left, bottom-right. The
-// others are left out, so the place of each corner drawn fits in 64 bits.
-void paint_corners(Raster& raster, const Mask& mask, const Edges& area, Color color) {
-    const Rect clip = raster.clip_rect();
-    const int64_t side = mask.side();
-    for (const bool bottom : {false, true})
-        for (const bool right : {false, true}) {
-            const Wide x = right ? area.right - side : area.left, y = bottom ? area.bottom - side : area.top;
-            if (x < clip.right() && y < clip.bottom() && x + side > clip.left() && y + side > clip.top())
-                paint_mask(raster, mask,
-                           {.area = {static_cast<int64_t>(x), static_cast<int64_t>(y), side, side},
-                            .mirror_x = right,
-                            .mirror_y = bottom},
-                           color);
-        }
+void paint_corners(Raster& raster, const Mask& mask, const WideEdges& area, Color color) {
+    for (const std::optional<Mask::Placement>& corner : mask.corners_within(area, raster.clip_rect()))
+        if (corner)
+            paint_mask(raster, mask, *corner, color);
 }
 
 // The shadow of a horizontal edge, where every row has one darkness.
@@ -159,13 +130,13 @@ void fill_triangle_rows(Raster& raster, WidePoint a, WidePoint b, WidePoint c, i
 }
 
 // The bands and the corners tile the area, so a translucent colour is blended once in every pixel.
-void fill_round(Raster& raster, const Edges& area, Wide radius, Color color) {
+void fill_round(Raster& raster, const WideEdges& area, Wide radius, Color color) {
     radius = std::min({radius, (area.right - area.left) / 2, (area.bottom - area.top) / 2});
     if (radius <= 0)
         return fill_edges(raster, area, color);
-    if (visible_part(raster, area).empty())
+    if (area.cut_to(raster.clip_rect()).empty())
         return;
-    const Edges inner = area.inset(radius, radius);
+    const WideEdges inner = area.inset(radius, radius);
     fill_edges(raster, area.inset(0, radius), color);
     fill_edges(raster, {inner.left, area.top, inner.right, inner.top}, color);
     fill_edges(raster, {inner.left, inner.bottom, inner.right, area.bottom}, color);
@@ -175,7 +146,7 @@ void fill_round(Raster& raster, const Edges& area, Wide radius, Color color) {
 } // namespace
 
 void RasterShapes::rrect(Raster& raster, const WideRect& area, int64_t radius, Color color) {
-    fill_round(raster, Edges::of(area), radius, color);
+    fill_round(raster, area.edges(), radius, color);
 }
 
 void RasterShapes::circle(Raster& raster, WidePoint center, int64_t radius, Color color) {
@@ -187,7 +158,7 @@ void RasterShapes::circle(Raster& raster, WidePoint center, int64_t radius, Colo
 void RasterShapes::rrect_line(Raster& raster, const WideRect& area, int64_t radius, Color color) {
     if (area.w <= 0 || area.h <= 0 || radius < 0)
         return;
-    const Edges outer = Edges::of(area), inner = outer.inset(radius, radius);
+    const WideEdges outer = area.edges(), inner = outer.inset(radius, radius);
     fill_edges(raster, {inner.left, outer.top, inner.right, outer.top + 1}, color);
     fill_edges(raster, {inner.left, outer.bottom - 1, inner.right, outer.bottom}, color);
     fill_edges(raster, {outer.left, inner.top, outer.left + 1, inner.bottom}, color);
@@ -203,7 +174,7 @@ void RasterShapes::shadow(Raster& raster, Rect area, int radius, int size, int a
         return;
     radius = Mask::fitted_radius(radius, shape);
     alpha = std::clamp(alpha, 0, 255);
-    paint_corners(raster, Mask::shadow_corner(radius, size, alpha), Edges::of(outer), Gfx::BLACK);
+    paint_corners(raster, Mask::shadow_corner(radius, size, alpha), outer.edges(), Gfx::BLACK);
 
     const Mask edge = Mask::shadow_edge(size, alpha);
     const WideRect inner = shape.inset(radius, radius);

@@ -116,7 +116,7 @@ void bind_canvas() {
                              Coordinate h) { canvas.copy_area(source, drawn_area(x, y, w, h)); })
         .def("copy_area_round",
              [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate w, Coordinate h,
-                Coordinate radius) { canvas.copy_area_round(source, drawn_area(x, y, w, h), radius); })
+                Coordinate radius) { canvas.copy_area_round(source, whole_area(x, y, w, h), radius.value); })
         .def<&blit>("blit")
         .def<&blit_part>("blit_part")
         .def<&blit_round>("blit_round")

@@ -242,6 +242,14 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
              c.circle({-FAR, 30}, FAR + 30, HALF_WHITE);
          }},
         {[](Canvas& c) {
+             c.copy_area_round(Canvas(100, 60, WHITE), WideRect{70, 10, MOST, 30}, 8);
+             c.copy_area_round(Canvas(100, 60, WHITE), WideRect{60 - 2 * FAR, 30 - FAR, 2 * FAR, 2 * FAR}, FAR);
+         },
+         [](Canvas& c) {
+             c.copy_area_round(Canvas(100, 60, WHITE), 70, 10, 200, 30, 8);
+             c.circle({60 - FAR, 30}, FAR, WHITE);
+         }},
+        {[](Canvas& c) {
              c.button(WideRect{40, 10, MOST, 30}, "ab");
          },
          [](Canvas& c) { c.button(40, 10, 200, 30, "ab"); }},

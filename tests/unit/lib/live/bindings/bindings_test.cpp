@@ -67,8 +67,11 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "[63, 63, 0]"},
         {"s = Canvas.new(4, 4); s.fill(1, 0, 3, 4, 0xFFFFFFFF); far, near = Canvas.new(9, 9), Canvas.new(2, 2); "
          "far.scale(s, -2**40, -2**40, 2**42, 2**42); near.scale(s, 0, 0, 2, 2); "
-         "[far.px.to_a.uniq == [near.get(0, 0)], near.get(0, 0) & 0xFF]",
-         "[true, 127]"},
+         "[far.px.to_a.uniq == [near.get(0, 0)], near.get(0, 0) & 0xFF] + "
+         "[Canvas.new(100, 60), Canvas.new(100, 60)].tap { |a, b| "
+         "a.copy_area_round(Canvas.new(100, 60, 0xFFFFFFFF), 60 - 2**41, 30 - 2**40, 2**41, 2**41, 2**40); "
+         "b.circle(60 - 2**40, 30, 2**40, 0xFFFFFFFF) }.map { _1.px.to_a }.uniq.map { _1[30 * 100 + 59] & 0xFF }",
+         "[true, 127, 253]"},
         {"far, near = Canvas.new(100, 100), Canvas.new(100, 100); "
          "a = [UI.disabled_button(far, -2**40, 10, 2**41 + 60, 30, 'ab') - "
          "UI.disabled_button(near, -100, 10, 260, 30, 'ab')]; "
