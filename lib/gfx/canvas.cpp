@@ -39,7 +39,7 @@ void Canvas::circle(WidePoint center, int64_t radius, Color color) {
     RasterShapes::circle(raster_, center, radius, color);
 }
 
-void Canvas::shadow(Rect area, int radius, int size, int alpha) {
+void Canvas::shadow(const WideRect& area, int radius, int size, int alpha) {
     RasterShapes::shadow(raster_, area, radius, size, alpha);
 }
 

@@ -66,7 +66,8 @@ public:
     void rrect_line(const WideRect& area, int64_t radius, Color color);
     void circle(WidePoint center, int64_t radius, Color color);
     // Black that fades over `size` pixels around the rounded area, from `alpha` at its edge; nothing under it.
-    void shadow(Rect area, int radius, int size, int alpha);
+    void shadow(Rect area, int radius, int size, int alpha) { shadow(WideRect::from(area), radius, size, alpha); }
+    void shadow(const WideRect& area, int radius, int size, int alpha);
     // Anti-aliased, with both ends included. Lines and triangles may reach anywhere that 64 bits do.
     void line(WidePoint from, WidePoint to, Color color);
     void tri(WidePoint a, WidePoint b, WidePoint c, Color color);

@@ -27,10 +27,24 @@ void paint_corners(Raster& raster, const Mask& mask, const WideEdges& area, Colo
 }
 
 // The shadow of a horizontal edge, where every row has one darkness.
-void darken_rows(Raster& raster, const Mask& edge, const WideRect& band, int64_t nearest_row) {
-    const Rect part = raster.visible(band);
+void darken_rows(Raster& raster, const Mask& edge, const WideEdges& band, Wide nearest_row) {
+    const Rect part = band.cut_to(raster.clip_rect());
     for (int y = part.top(); y < part.bottom(); ++y)
-        raster.fill({band.x, y, band.w, 1}, Gfx::alpha(Gfx::BLACK, edge.at(std::abs(y - nearest_row), 0)));
+        raster.fill({part.left(), y, part.width(), 1},
+                    Gfx::alpha(Gfx::BLACK,
+                               edge.at(static_cast<int64_t>(y > nearest_row ? y - nearest_row : nearest_row - y), 0)));
+}
+
+// The shadow of a vertical edge, where every column has one darkness: only the rows inside the clip are placed, so the
+// placement fits in 64 bits however tall the band is.
+void darken_columns(Raster& raster, const Mask& edge, const WideEdges& band, bool mirror_x) {
+    const Rect part = band.cut_to(raster.clip_rect());
+    if (!part.empty())
+        paint_mask(raster, edge,
+                   {.area = {static_cast<int64_t>(band.left), part.top(), static_cast<int64_t>(band.right - band.left),
+                             part.height()},
+                    .mirror_x = mirror_x},
+                   Gfx::BLACK);
 }
 
 WidePoint transposed(WidePoint point) {
@@ -166,23 +180,24 @@ void RasterShapes::rrect_line(Raster& raster, const WideRect& area, int64_t radi
     paint_corners(raster, Mask::ring(radius), outer, color);
 }
 
-void RasterShapes::shadow(Raster& raster, Rect area, int radius, int size, int alpha) {
+// The shape's edges are found in wider numbers, so a shadow anywhere that 64 bits reach has the corners and the sides
+// that its whole box gives.
+void RasterShapes::shadow(Raster& raster, const WideRect& area, int radius, int size, int alpha) {
     if (size < 0)
         throw ArgumentError("negative array size");
-    const WideRect shape = WideRect::from(area), outer = shape.inset(-size, -size);
-    if (area.empty() || radius < 0 || raster.visible(outer).empty())
+    const WideEdges shape = area.edges(), outer = shape.inset(-size, -size);
+    if (area.w <= 0 || area.h <= 0 || radius < 0 || outer.cut_to(raster.clip_rect()).empty())
         return;
-    radius = Mask::fitted_radius(radius, shape);
+    radius = static_cast<int>(Mask::fitted_radius(radius, area));
     alpha = std::clamp(alpha, 0, 255);
-    paint_corners(raster, Mask::shadow_corner(radius, size, alpha), outer.edges(), Gfx::BLACK);
+    paint_corners(raster, Mask::shadow_corner(radius, size, alpha), outer, Gfx::BLACK);
 
     const Mask edge = Mask::shadow_edge(size, alpha);
-    const WideRect inner = shape.inset(radius, radius);
-    const int64_t right = shape.x + shape.w, bottom = shape.y + shape.h;
-    darken_rows(raster, edge, {inner.x, outer.y, inner.w, size}, shape.y - 1);
-    darken_rows(raster, edge, {inner.x, bottom, inner.w, size}, bottom);
-    paint_mask(raster, edge, {.area = {outer.x, inner.y, size, inner.h}, .mirror_x = true}, Gfx::BLACK);
-    paint_mask(raster, edge, {.area = {right, inner.y, size, inner.h}}, Gfx::BLACK);
+    const WideEdges inner = shape.inset(radius, radius);
+    darken_rows(raster, edge, {inner.left, outer.top, inner.right, shape.top}, shape.top - 1);
+    darken_rows(raster, edge, {inner.left, shape.bottom, inner.right, outer.bottom}, shape.bottom);
+    darken_columns(raster, edge, {outer.left, inner.top, shape.left, inner.bottom}, true);
+    darken_columns(raster, edge, {shape.right, inner.top, outer.right, inner.bottom}, false);
 }
 
 // Wu's method in 16.16 fixed point: each step along the longer axis shares full coverage between two pixels. The sums

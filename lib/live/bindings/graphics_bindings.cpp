@@ -88,7 +88,7 @@ void bind_canvas() {
                  canvas.circle({x.value, y.value}, radius.value, color);
              })
         .def("shadow", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                          Coordinate size, int alpha) { canvas.shadow(drawn_area(x, y, w, h), radius, size, alpha); })
+                          Coordinate size, int alpha) { canvas.shadow(whole_area(x, y, w, h), radius, size, alpha); })
         .def("line",
              [](Canvas& canvas, Coordinate x0, Coordinate y0, Coordinate x1, Coordinate y1, Color color) {
                  canvas.line({x0.value, y0.value}, {x1.value, y1.value}, color);

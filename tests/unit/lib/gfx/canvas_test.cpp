@@ -278,6 +278,16 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
     const auto row = grid({100, 1}, [](int x, int) { return x < 60 ? 0 : x == 60 ? 253 : 255; })[0];
     EXPECT_EQ(greys(edge), Grid(100, row));
 
+    // So are a shadow's corners and sides, which show on white.
+    const Canvas white(100, 60, WHITE);
+    Canvas far_shadow = white, near_shadow = white;
+    far_shadow.shadow(WideRect{-FAR, 10, FAR + 30, 30}, 8, 12, 200);
+    far_shadow.shadow(WideRect{60, 8 - MOST, MOST, MOST}, 6, 10, 150);
+    near_shadow.shadow(-100, 10, 130, 30, 8, 12, 200);
+    near_shadow.shadow(60, -92, 100, 100, 6, 10, 150);
+    EXPECT_NE(first_difference(near_shadow, white), "");
+    EXPECT_EQ(first_difference(far_shadow, near_shadow), "");
+
     // A stretch over an area far larger than the canvas shows there the part of the source that its whole size maps
     // there: here, halfway between the first two columns and the first two rows.
     const Canvas source = from_greys({{0, 40, 80, 120}, {200, 160, 120, 80}, {9, 9, 9, 9}, {9, 9, 9, 9}});

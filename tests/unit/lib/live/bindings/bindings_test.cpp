@@ -72,6 +72,11 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "a.copy_area_round(Canvas.new(100, 60, 0xFFFFFFFF), 60 - 2**41, 30 - 2**40, 2**41, 2**41, 2**40); "
          "b.circle(60 - 2**40, 30, 2**40, 0xFFFFFFFF) }.map { _1.px.to_a }.uniq.map { _1[30 * 100 + 59] & 0xFF }",
          "[true, 127, 253]"},
+        {"far, near = Canvas.new(100, 60, 0xFFFFFFFF), Canvas.new(100, 60, 0xFFFFFFFF); "
+         "far.shadow(-2**40, 10, 2**40 + 30, 30, 2**40, 12, 200); near.shadow(-100, 10, 130, 30, 15, 12, 200); "
+         "c = Canvas.new(1, 1, 0xFFFFFFFF); c.shadow(-2**41, 0, 2**41 - 2**30, 1, 0, 2**31 - 1, 200); "
+         "[far.px.to_a == near.px.to_a, 255 - (c.get(0, 0) & 0xFF)]",
+         "[true, 50]"},
         {"far, near = Canvas.new(100, 100), Canvas.new(100, 100); "
          "a = [UI.disabled_button(far, -2**40, 10, 2**41 + 60, 30, 'ab') - "
          "UI.disabled_button(near, -100, 10, 260, 30, 'ab')]; "
