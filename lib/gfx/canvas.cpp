@@ -36,10 +36,10 @@ void Canvas::rrect_line(const WideRect& area, int64_t radius, Color color) {
 }
 
 void Canvas::circle(WidePoint center, int64_t radius, Color color) {
-    RasterShapes::rrect(raster_, {center.x - radius, center.y - radius, 2 * radius, 2 * radius}, radius, color);
+    RasterShapes::circle(raster_, center, radius, color);
 }
 
-void Canvas::shadow(Rect area, int radius, int size, int alpha) {
+void Canvas::shadow(const WideRect& area, int radius, int size, int alpha) {
     RasterShapes::shadow(raster_, area, radius, size, alpha);
 }
 
@@ -86,11 +86,11 @@ void Canvas::copy_area(const Canvas& source, Rect area) {
     blit_part(source, area.origin(), area);
 }
 
-void Canvas::copy_area_round(const Canvas& source, Rect area, int radius) {
+void Canvas::copy_area_round(const Canvas& source, const WideRect& area, int64_t radius) {
     RasterImages::copy_round(raster_, source.raster_, area, radius);
 }
 
-void Canvas::scale(const Canvas& source, Rect area) {
+void Canvas::scale(const Canvas& source, const WideRect& area) {
     RasterImages::scale(raster_, source.raster_, area);
 }
 

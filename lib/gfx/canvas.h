@@ -66,7 +66,8 @@ public:
     void rrect_line(const WideRect& area, int64_t radius, Color color);
     void circle(WidePoint center, int64_t radius, Color color);
     // Black that fades over `size` pixels around the rounded area, from `alpha` at its edge; nothing under it.
-    void shadow(Rect area, int radius, int size, int alpha);
+    void shadow(Rect area, int radius, int size, int alpha) { shadow(WideRect::from(area), radius, size, alpha); }
+    void shadow(const WideRect& area, int radius, int size, int alpha);
     // Anti-aliased, with both ends included. Lines and triangles may reach anywhere that 64 bits do.
     void line(WidePoint from, WidePoint to, Color color);
     void tri(WidePoint a, WidePoint b, WidePoint c, Color color);
@@ -93,9 +94,15 @@ public:
     void blit_round(const Canvas& source, Point place, int radius, RoundCorners which);
     // The area of the source, to the same place here.
     void copy_area(const Canvas& source, Rect area);
-    void copy_area_round(const Canvas& source, Rect area, int radius);
-    // All of the source, stretched smoothly over the area and made opaque.
-    void scale(const Canvas& source, Rect area);
+    void copy_area_round(const Canvas& source, Rect area, int radius) {
+        copy_area_round(source, WideRect::from(area), radius);
+    }
+    // The area may lie anywhere that 64 bits reach.
+    void copy_area_round(const Canvas& source, const WideRect& area, int64_t radius);
+    // All of the source, stretched smoothly over the area and made opaque. The area may lie anywhere that 64 bits
+    // reach.
+    void scale(const Canvas& source, Rect area) { scale(source, WideRect::from(area)); }
+    void scale(const Canvas& source, const WideRect& area);
     // Softens every pixel, whatever the clip. A negative radius raises ArgumentError.
     void blur(int radius);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <compare>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "lib/gfx/raster.h"
@@ -39,6 +40,9 @@ public:
 
     // This mask in each corner of an area: top-left, top-right, bottom-left, bottom-right.
     std::array<Placement, 4> corners_of(const WideRect& area) const;
+    // The same in the same order for an area anywhere that 64 bits and more reach, without the corners that lie wholly
+    // outside the limit: the place of each corner given then fits in 64 bits.
+    std::array<std::optional<Placement>, 4> corners_within(const WideEdges& area, Rect limit) const;
 
     // Calls paint(x, y, weight) for each pixel of the placed mask that lies inside the limit and has any weight.
     template <typename Paint>
@@ -46,9 +50,10 @@ public:
         const WideRect& area = placement.area;
         const Rect part = area.cut_to(limit);
         for (int y = part.top(), bottom = part.bottom(); y < bottom; ++y) {
-            const int64_t row = placement.mirror_y ? area.y + area.h - 1 - y : y - area.y;
+            // Measured from the area's own edge first, so that an area reaching far off overflows nothing.
+            const int64_t row = placement.mirror_y ? area.h - 1 - (y - area.y) : y - area.y;
             for (int x = part.left(), right = part.right(); x < right; ++x)
-                if (const int weight = at(placement.mirror_x ? area.x + area.w - 1 - x : x - area.x, row))
+                if (const int weight = at(placement.mirror_x ? area.w - 1 - (x - area.x) : x - area.x, row))
                     paint(x, y, weight);
         }
     }

@@ -19,6 +19,22 @@ struct WidePoint {
     constexpr WidePoint(Point point) : x(point.x), y(point.y) {}
 };
 
+// A rectangle by its edges, in numbers wide enough for the edges of any 64-bit corner and size, and for the box of a
+// circle of any 64-bit radius around any 64-bit centre.
+struct WideEdges {
+    using Wide = __int128;
+    Wide left, top, right, bottom;
+
+    WideEdges inset(Wide dx, Wide dy) const { return {left + dx, top + dy, right - dx, bottom - dy}; }
+
+    // The part inside a rectangle of a raster; nothing where the edges cross.
+    Rect cut_to(Rect limit) const {
+        const auto column = [&](Wide at) { return int(std::clamp<Wide>(at, limit.left(), limit.right())); };
+        const auto row = [&](Wide at) { return int(std::clamp<Wide>(at, limit.top(), limit.bottom())); };
+        return Rect::between(column(left), row(top), column(right), row(bottom));
+    }
+};
+
 // A rectangle on its way to being clipped. Sums of the caller's numbers fit here, so shapes are cut exactly; its own
 // edges are found in wider numbers still, so that any 64-bit corner and size are cut exactly.
 struct WideRect {
@@ -26,14 +42,10 @@ struct WideRect {
 
     static WideRect from(Rect area) { return {area.left(), area.top(), area.width(), area.height()}; }
     WideRect inset(int64_t dx, int64_t dy) const { return {x + dx, y + dy, w - 2 * dx, h - 2 * dy}; }
+    WideEdges edges() const { return {x, y, WideEdges::Wide{x} + w, WideEdges::Wide{y} + h}; }
 
     // The part inside a rectangle of a raster.
-    Rect cut_to(Rect limit) const {
-        using Wide = __int128;
-        const auto column = [&](Wide at) { return int(std::clamp<Wide>(at, limit.left(), limit.right())); };
-        const auto row = [&](Wide at) { return int(std::clamp<Wide>(at, limit.top(), limit.bottom())); };
-        return Rect::between(column(x), row(y), column(Wide{x} + w), row(Wide{y} + h));
-    }
+    Rect cut_to(Rect limit) const { return edges().cut_to(limit); }
 };
 
 // A block of pixels in ordinary memory, row by row, with the clip rectangle that drawing stays inside.

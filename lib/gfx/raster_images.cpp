@@ -26,6 +26,7 @@ public:
     }
 
     void copy(const WideRect& part) const { for_each_run(part, PixelRuns::copy); }
+    void copy(const WideEdges& part) const { copy(WideRect::from(part.cut_to(overlap_))); }
 
     void copy_through(const Mask& mask, const Mask::Placement& placement) const {
         mask.for_each_pixel(placement, overlap_, [this](int x, int y, int coverage) {
@@ -34,26 +35,29 @@ public:
         });
     }
 
-    // The rows that two corners share: the pixels between them, then the corners themselves.
-    void copy_band(const Mask& mask, const Mask::Placement& left, const Mask::Placement& right) const {
-        const int64_t x = left.area.x + left.area.w;
-        copy({x, left.area.y, right.area.x - x, left.area.h});
-        copy_through(mask, left);
-        copy_through(mask, right);
+    // The rows that two corners share: the pixels between them, then those of the corners that show.
+    void copy_band(const Mask& mask, const WideEdges& band, const std::optional<Mask::Placement>& left,
+                   const std::optional<Mask::Placement>& right) const {
+        copy(band.inset(mask.side(), 0));
+        for (const std::optional<Mask::Placement>& corner : {left, right})
+            if (corner)
+                copy_through(mask, *corner);
     }
 
-    void copy_round(const WideRect& part, int radius, RoundCorners which) const {
-        radius = static_cast<int>(std::max<int64_t>(Mask::fitted_radius(radius, part), 0));
-        const int top_rows = ordinal(which) & ordinal(RoundCorners::TOP) ? radius : 0;
-        const int bottom_rows = ordinal(which) & ordinal(RoundCorners::BOTTOM) ? radius : 0;
-        copy({part.x, part.y + top_rows, part.w, part.h - top_rows - bottom_rows});
+    // The part's edges are found in wider numbers, so a part anywhere that 64 bits reach keeps the corners it has.
+    void copy_round(const WideRect& part, int64_t radius, RoundCorners which) const {
+        radius = std::max<int64_t>(Mask::fitted_radius(radius, part), 0);
+        const WideEdges edges = part.edges();
+        const int64_t top_rows = ordinal(which) & ordinal(RoundCorners::TOP) ? radius : 0;
+        const int64_t bottom_rows = ordinal(which) & ordinal(RoundCorners::BOTTOM) ? radius : 0;
+        copy(WideEdges{edges.left, edges.top + top_rows, edges.right, edges.bottom - bottom_rows});
 
         const Mask mask = Mask::corner(radius);
-        const auto [top_left, top_right, bottom_left, bottom_right] = mask.corners_of(part);
+        const auto [top_left, top_right, bottom_left, bottom_right] = mask.corners_within(edges, overlap_);
         if (top_rows > 0)
-            copy_band(mask, top_left, top_right);
+            copy_band(mask, {edges.left, edges.top, edges.right, edges.top + radius}, top_left, top_right);
         if (bottom_rows > 0)
-            copy_band(mask, bottom_left, bottom_right);
+            copy_band(mask, {edges.left, edges.bottom - radius, edges.right, edges.bottom}, bottom_left, bottom_right);
     }
 
 private:
@@ -86,18 +90,19 @@ void RasterImages::blit_round(Raster& target, const Raster& source, Point place,
     overlay.copy_round(overlay.area(), radius, which);
 }
 
-void RasterImages::copy_round(Raster& target, const Raster& source, Rect area, int radius) {
+void RasterImages::copy_round(Raster& target, const Raster& source, const WideRect& area, int64_t radius) {
     if (radius >= 0)
-        Overlay(target, source, 0, 0).copy_round(WideRect::from(area), radius, RoundCorners::ALL);
+        Overlay(target, source, 0, 0).copy_round(area, radius, RoundCorners::ALL);
 }
 
-void RasterImages::scale(Raster& target, const Raster& source, Rect area) {
-    const Rect part = target.visible(WideRect::from(area));
+// The part shown lies inside the area, so its distances from the area's edges fit in 64 bits.
+void RasterImages::scale(Raster& target, const Raster& source, const WideRect& area) {
+    const Rect part = target.visible(area);
     if (part.empty() || source.bounds().empty())
         return;
-    StretchedRows rows(source, area.width(), part.left() - area.left(), part.width());
+    StretchedRows rows(source, area.w, part.left() - area.x, part.width());
     for (int y = part.top(); y < part.bottom(); ++y) {
-        const auto sample = StretchedRows::sample(y - area.top(), source.h(), area.height());
+        const auto sample = StretchedRows::sample(y - area.y, source.h(), area.h);
         const Color* upper = rows.row(sample.first);
         const Color* lower = rows.row(sample.second);
         PixelRuns::mix(target.at(part.left(), y), upper, lower, part.width(), sample.weight);

@@ -20,8 +20,8 @@ namespace RasterImages {
 void blit(Raster& target, const Raster& source, Point place, const BlitOptions& options);
 void blit_round(Raster& target, const Raster& source, Point place, int radius, RoundCorners which);
 // With a negative radius nothing is drawn.
-void copy_round(Raster& target, const Raster& source, Rect area, int radius);
+void copy_round(Raster& target, const Raster& source, const WideRect& area, int64_t radius);
 // Bilinear, in integers.
-void scale(Raster& target, const Raster& source, Rect area);
+void scale(Raster& target, const Raster& source, const WideRect& area);
 
 } // namespace RasterImages

@@ -5,6 +5,13 @@
 
 namespace {
 
+// Products and sums of differences of 64-bit coordinates.
+using Wide = __int128;
+
+void fill_edges(Raster& raster, const WideEdges& area, Color color) {
+    raster.fill(WideRect::from(area.cut_to(raster.clip_rect())), color);
+}
+
 void paint_mask(Raster& raster, const Mask& mask, const Mask::Placement& placement, Color color) {
     const int alpha = Gfx::alpha_of(color);
     mask.for_each_pixel(placement, raster.clip_rect(), [&](int x, int y, int weight) {
@@ -13,24 +20,36 @@ void paint_mask(Raster& raster, const Mask& mask, const Mask::Placement& placeme
     });
 }
 
-void paint_corners(Raster& raster, const Mask& mask, const WideRect& area, Color color) {
-    for (const Mask::Placement& corner : mask.corners_of(area))
-        paint_mask(raster, mask, corner, color);
+void paint_corners(Raster& raster, const Mask& mask, const WideEdges& area, Color color) {
+    for (const std::optional<Mask::Placement>& corner : mask.corners_within(area, raster.clip_rect()))
+        if (corner)
+            paint_mask(raster, mask, *corner, color);
 }
 
 // The shadow of a horizontal edge, where every row has one darkness.
-void darken_rows(Raster& raster, const Mask& edge, const WideRect& band, int64_t nearest_row) {
-    const Rect part = raster.visible(band);
+void darken_rows(Raster& raster, const Mask& edge, const WideEdges& band, Wide nearest_row) {
+    const Rect part = band.cut_to(raster.clip_rect());
     for (int y = part.top(); y < part.bottom(); ++y)
-        raster.fill({band.x, y, band.w, 1}, Gfx::alpha(Gfx::BLACK, edge.at(std::abs(y - nearest_row), 0)));
+        raster.fill({part.left(), y, part.width(), 1},
+                    Gfx::alpha(Gfx::BLACK,
+                               edge.at(static_cast<int64_t>(y > nearest_row ? y - nearest_row : nearest_row - y), 0)));
+}
+
+// The shadow of a vertical edge, where every column has one darkness: only the rows inside the clip are placed, so the
+// placement fits in 64 bits however tall the band is.
+void darken_columns(Raster& raster, const Mask& edge, const WideEdges& band, bool mirror_x) {
+    const Rect part = band.cut_to(raster.clip_rect());
+    if (!part.empty())
+        paint_mask(raster, edge,
+                   {.area = {static_cast<int64_t>(band.left), part.top(), static_cast<int64_t>(band.right - band.left),
+                             part.height()},
+                    .mirror_x = mirror_x},
+                   Gfx::BLACK);
 }
 
 WidePoint transposed(WidePoint point) {
     return {point.y, point.x};
 }
-
-// Products and sums of differences of 64-bit coordinates.
-using Wide = __int128;
 
 // The sign of a sum of numbers that each fit in 128 bits, where the sum itself may not.
 int sign_of_sum(std::initializer_list<Wide> terms) {
@@ -124,50 +143,61 @@ void fill_triangle_rows(Raster& raster, WidePoint a, WidePoint b, WidePoint c, i
     }
 }
 
-} // namespace
-
 // The bands and the corners tile the area, so a translucent colour is blended once in every pixel.
-void RasterShapes::rrect(Raster& raster, const WideRect& area, int64_t radius, Color color) {
-    radius = Mask::fitted_radius(radius, area);
+void fill_round(Raster& raster, const WideEdges& area, Wide radius, Color color) {
+    radius = std::min({radius, (area.right - area.left) / 2, (area.bottom - area.top) / 2});
     if (radius <= 0)
-        return raster.fill(area, color);
-    if (raster.visible(area).empty())
+        return fill_edges(raster, area, color);
+    if (area.cut_to(raster.clip_rect()).empty())
         return;
-    const WideRect inner = area.inset(radius, radius);
-    raster.fill(area.inset(0, radius), color);
-    raster.fill({inner.x, area.y, inner.w, radius}, color);
-    raster.fill({inner.x, inner.y + inner.h, inner.w, radius}, color);
-    paint_corners(raster, Mask::corner(radius), area, color);
+    const WideEdges inner = area.inset(radius, radius);
+    fill_edges(raster, area.inset(0, radius), color);
+    fill_edges(raster, {inner.left, area.top, inner.right, inner.top}, color);
+    fill_edges(raster, {inner.left, inner.bottom, inner.right, area.bottom}, color);
+    paint_corners(raster, Mask::corner(static_cast<int64_t>(radius)), area, color);
 }
 
-void RasterShapes::rrect_line(Raster& raster, const WideRect& outer, int64_t radius, Color color) {
-    if (outer.w <= 0 || outer.h <= 0 || radius < 0)
+} // namespace
+
+void RasterShapes::rrect(Raster& raster, const WideRect& area, int64_t radius, Color color) {
+    fill_round(raster, area.edges(), radius, color);
+}
+
+void RasterShapes::circle(Raster& raster, WidePoint center, int64_t radius, Color color) {
+    fill_round(raster,
+               {Wide{center.x} - radius, Wide{center.y} - radius, Wide{center.x} + radius, Wide{center.y} + radius},
+               radius, color);
+}
+
+void RasterShapes::rrect_line(Raster& raster, const WideRect& area, int64_t radius, Color color) {
+    if (area.w <= 0 || area.h <= 0 || radius < 0)
         return;
-    const WideRect inner = outer.inset(radius, radius);
-    raster.fill({inner.x, outer.y, inner.w, 1}, color);
-    raster.fill({inner.x, outer.y + outer.h - 1, inner.w, 1}, color);
-    raster.fill({outer.x, inner.y, 1, inner.h}, color);
-    raster.fill({outer.x + outer.w - 1, inner.y, 1, inner.h}, color);
+    const WideEdges outer = area.edges(), inner = outer.inset(radius, radius);
+    fill_edges(raster, {inner.left, outer.top, inner.right, outer.top + 1}, color);
+    fill_edges(raster, {inner.left, outer.bottom - 1, inner.right, outer.bottom}, color);
+    fill_edges(raster, {outer.left, inner.top, outer.left + 1, inner.bottom}, color);
+    fill_edges(raster, {outer.right - 1, inner.top, outer.right, inner.bottom}, color);
     paint_corners(raster, Mask::ring(radius), outer, color);
 }
 
-void RasterShapes::shadow(Raster& raster, Rect area, int radius, int size, int alpha) {
+// The shape's edges are found in wider numbers, so a shadow anywhere that 64 bits reach has the corners and the sides
+// that its whole box gives.
+void RasterShapes::shadow(Raster& raster, const WideRect& area, int radius, int size, int alpha) {
     if (size < 0)
         throw ArgumentError("negative array size");
-    const WideRect shape = WideRect::from(area), outer = shape.inset(-size, -size);
-    if (area.empty() || radius < 0 || raster.visible(outer).empty())
+    const WideEdges shape = area.edges(), outer = shape.inset(-size, -size);
+    if (area.w <= 0 || area.h <= 0 || radius < 0 || outer.cut_to(raster.clip_rect()).empty())
         return;
-    radius = Mask::fitted_radius(radius, shape);
+    radius = static_cast<int>(Mask::fitted_radius(radius, area));
     alpha = std::clamp(alpha, 0, 255);
     paint_corners(raster, Mask::shadow_corner(radius, size, alpha), outer, Gfx::BLACK);
 
     const Mask edge = Mask::shadow_edge(size, alpha);
-    const WideRect inner = shape.inset(radius, radius);
-    const int64_t right = shape.x + shape.w, bottom = shape.y + shape.h;
-    darken_rows(raster, edge, {inner.x, outer.y, inner.w, size}, shape.y - 1);
-    darken_rows(raster, edge, {inner.x, bottom, inner.w, size}, bottom);
-    paint_mask(raster, edge, {.area = {outer.x, inner.y, size, inner.h}, .mirror_x = true}, Gfx::BLACK);
-    paint_mask(raster, edge, {.area = {right, inner.y, size, inner.h}}, Gfx::BLACK);
+    const WideEdges inner = shape.inset(radius, radius);
+    darken_rows(raster, edge, {inner.left, outer.top, inner.right, shape.top}, shape.top - 1);
+    darken_rows(raster, edge, {inner.left, shape.bottom, inner.right, outer.bottom}, shape.bottom);
+    darken_columns(raster, edge, {outer.left, inner.top, shape.left, inner.bottom}, true);
+    darken_columns(raster, edge, {shape.right, inner.top, outer.right, inner.bottom}, false);
 }
 
 // Wu's method in 16.16 fixed point: each step along the longer axis shares full coverage between two pixels. The sums

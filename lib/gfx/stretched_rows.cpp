@@ -1,13 +1,23 @@
 #include "lib/gfx/stretched_rows.h"
 
-StretchedRows::Sample StretchedRows::sample(int index, int source_size, int size) {
-    // In 256ths of a pixel. The product stays below 2^63, as no raster has a side above 2^24.
-    const int64_t position = std::max<int64_t>((2 * int64_t{index} + 1) * source_size * 128 / size - 128, 0);
+namespace {
+
+// In 256ths of a pixel. The product needs 128 bits only for a size beyond what a raster's side and 2^31 reach.
+template <typename Number>
+int64_t position_of(int64_t index, int source_size, int64_t size) {
+    return static_cast<int64_t>(std::max<Number>((2 * Number{index} + 1) * source_size * 128 / size - 128, 0));
+}
+
+} // namespace
+
+StretchedRows::Sample StretchedRows::sample(int64_t index, int source_size, int64_t size) {
+    const int64_t position = size <= INT32_MAX ? position_of<int64_t>(index, source_size, size)
+                                               : position_of<__int128>(index, source_size, size);
     const int first = static_cast<int>(position >> 8);
     return {first, std::min(first + 1, source_size - 1), static_cast<int>(position & 0xFF)};
 }
 
-StretchedRows::StretchedRows(const Raster& source, int width, int first_column, int count)
+StretchedRows::StretchedRows(const Raster& source, int64_t width, int64_t first_column, int count)
     : source_(source), columns_(count) {
     for (int i = 0; i < count; ++i)
         columns_[i] = sample(first_column + i, source.w(), width);

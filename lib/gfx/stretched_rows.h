@@ -14,11 +14,11 @@ public:
         int first, second, weight;
     };
 
-    // Along one axis, with the pixel centres of both sizes lined up.
-    static Sample sample(int index, int source_size, int size);
+    // Along one axis, with the pixel centres of both sizes lined up. The size may be any that 64 bits hold.
+    static Sample sample(int64_t index, int source_size, int64_t size);
 
     // Of the `width` stretched columns, only `count` from `first_column` on are computed.
-    StretchedRows(const Raster& source, int width, int first_column, int count);
+    StretchedRows(const Raster& source, int64_t width, int64_t first_column, int count);
 
     // Those columns of a row. They stay valid during the next call.
     const Color* row(int source_row);

@@ -35,14 +35,14 @@ std::string_view UI::fitting_beginning(std::string_view text, int64_t room, Font
     return text.substr(0, size);
 }
 
-std::string UI::ellipsis(std::string_view text, int room, FontId font) {
+std::string UI::ellipsis(std::string_view text, int64_t room, FontId font) {
     if (room >= 0 && fitting_beginning(text, room, font).size() == text.size())
         return std::string(text);
-    const std::string_view kept = fitting_beginning(text, int64_t{room} - Gfx::text_width(ELLIPSIS, font), font);
+    const std::string_view kept = fitting_beginning(text, room - Gfx::text_width(ELLIPSIS, font), font);
     return std::string(Text::rstrip(kept)).append(ELLIPSIS);
 }
 
-int UI::text_fit(Canvas& canvas, Point place, std::string_view text, int room, Color color, FontId font) {
+int64_t UI::text_fit(Canvas& canvas, WidePoint place, std::string_view text, int64_t room, Color color, FontId font) {
     return canvas.text(place, ellipsis(text, room, font), color, font);
 }
 
@@ -90,20 +90,31 @@ std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId fon
     return lines;
 }
 
-void UI::scrollbar(Canvas& canvas, Rect area, int first, int shown, int total) {
-    if (total <= std::max(shown, 0) || area.height() < LOWEST_SCROLL_AREA)
+// Worked out in wider numbers, so that an area anywhere that 64 bits reach puts the thumb where its numbers say.
+void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total) {
+    using Wide = __int128;
+    if (total <= std::max(shown, 0) || area.h < LOWEST_SCROLL_AREA)
         return;
-    const Rect track = area.inset(0, THUMB_MARGIN).right_strip(THUMB_WIDTH).moved(-THUMB_MARGIN, 0);
-    const int length = std::max(saturate<int>(int64_t{track.height()} * shown / total), SHORTEST_THUMB);
-    const int64_t offset = floor_div(int64_t{track.height() - length} * first, int64_t{total} - shown);
-    canvas.rrect(track.top_strip(length).moved(0, saturate<int>(offset)), THUMB_WIDTH / 2, THUMB_COLOR);
+    const Wide track = Wide{area.h} - 2 * THUMB_MARGIN;
+    const Wide length = std::max<Wide>(track * shown / total, SHORTEST_THUMB);
+    const Wide top = Wide{area.y} + THUMB_MARGIN + floor_div((track - length) * first, Wide{total} - shown);
+    // Ends beyond this reach are as far outside as the real ones, and the thumb's corners lie farther still.
+    static constexpr Wide REACH = Wide{1} << 61;
+    const auto held = [](Wide at) { return static_cast<int64_t>(std::clamp(at, -REACH, REACH)); };
+    const int64_t left = held(Wide{area.x} + area.w - THUMB_MARGIN - THUMB_WIDTH), start = held(top);
+    canvas.rrect(WideRect{left, start, THUMB_WIDTH, held(top + length) - start}, THUMB_WIDTH / 2, THUMB_COLOR);
 }
 
-void UI::focus_ring(Canvas& canvas, Rect control, int radius) {
-    canvas.rrect_line(control.inset(-RING_GAP), saturate<int>(int64_t{radius} + RING_GAP), FOCUS);
+// The ring's box and radius are held to what 64 bits hold; only a control within two pixels of their ends differs.
+void UI::focus_ring(Canvas& canvas, const WideRect& control, int64_t radius) {
+    using Wide = __int128;
+    const auto held = [](Wide number) { return saturate<int64_t>(number); };
+    canvas.rrect_line({held(Wide{control.x} - RING_GAP), held(Wide{control.y} - RING_GAP),
+                       held(Wide{control.w} + 2 * RING_GAP), held(Wide{control.h} + 2 * RING_GAP)},
+                      held(Wide{radius} + RING_GAP), FOCUS);
 }
 
-int UI::disabled_button(Canvas& canvas, Rect box, std::string_view label) {
+int64_t UI::disabled_button(Canvas& canvas, const WideRect& box, std::string_view label) {
     canvas.rrect_line(box, CONTROL_RADIUS, Theme::BORDER);
     return canvas.text_center(box, label, Theme::FAINT);
 }

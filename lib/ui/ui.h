@@ -22,9 +22,10 @@ int mono_w();
 // The longest beginning that fits into `room` pixels. It looks no further, however long the text is.
 std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // The text if it fits into `room` pixels, else its longest fitting beginning with an ellipsis.
-std::string ellipsis(std::string_view text, int room, FontId font = Gfx::UI);
-// Draws that, and answers the x after it.
-int text_fit(Canvas& canvas, Point place, std::string_view text, int room, Color color, FontId font = Gfx::UI);
+std::string ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI);
+// Draws that, and answers the x after it, as far off as 64 bits reach.
+int64_t text_fit(Canvas& canvas, WidePoint place, std::string_view text, int64_t room, Color color,
+                 FontId font = Gfx::UI);
 // Draws a text that ends at the x of its top right corner, and answers the x where it begins.
 int text_right(Canvas& canvas, Point corner, std::string_view text, Color color, FontId font = Gfx::UI);
 
@@ -35,11 +36,21 @@ void wrap_line(std::string_view line, int columns, std::vector<std::string>& row
 // The words in lines of at most `room` pixels. Line feeds are spaces here, and no word is cut.
 std::vector<std::string> wrap_to(std::string_view text, int room, FontId font = Gfx::UI);
 
-// A thin thumb at the area's right edge, for `shown` of `total` rows from `first` on. Nothing if they all fit.
-void scrollbar(Canvas& canvas, Rect area, int first, int shown, int total);
+// A thin thumb at the area's right edge, for `shown` of `total` rows from `first` on. Nothing if they all fit. The
+// area may lie anywhere that 64 bits reach.
+void scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total);
+inline void scrollbar(Canvas& canvas, Rect area, int first, int shown, int total) {
+    scrollbar(canvas, WideRect::from(area), first, shown, total);
+}
 // The ring around the control that has the keyboard; the radius is the control's own.
-void focus_ring(Canvas& canvas, Rect control, int radius = CONTROL_RADIUS);
-// Answers the x after the label.
-int disabled_button(Canvas& canvas, Rect box, std::string_view label);
+void focus_ring(Canvas& canvas, const WideRect& control, int64_t radius = CONTROL_RADIUS);
+inline void focus_ring(Canvas& canvas, Rect control, int radius = CONTROL_RADIUS) {
+    focus_ring(canvas, WideRect::from(control), radius);
+}
+// Answers the x after the label, as far off as 64 bits reach.
+int64_t disabled_button(Canvas& canvas, const WideRect& box, std::string_view label);
+inline int64_t disabled_button(Canvas& canvas, Rect box, std::string_view label) {
+    return disabled_button(canvas, WideRect::from(box), label);
+}
 
 } // namespace UI

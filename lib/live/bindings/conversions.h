@@ -26,14 +26,10 @@ using AnyFont = std::optional<FontId>;
 // A coordinate or size of a drawing call. Drawing cuts everything to the canvas, so no number is too large for one:
 // an Integer of any size, or a Float truncated, is taken as the nearest value that 64 bits hold.
 struct Coordinate {
-    static constexpr int64_t FAR = int64_t{1} << 60;
-
     int64_t value;
 
     // As a place of its own, for which the nearest int is as far outside.
     operator int() const { return saturate<int>(value); }
-    // Held to a range far beyond every canvas that still leaves room for sums of a few of them.
-    int64_t held() const { return std::clamp(value, -FAR, FAR); }
 };
 
 template <>
@@ -54,6 +50,6 @@ inline Rect drawn_area(Coordinate x, Coordinate y, Coordinate w, Coordinate h) {
 }
 
 // The same, whole, for the shapes that reach into the canvas from their corners.
-inline WideRect held_area(Coordinate x, Coordinate y, Coordinate w, Coordinate h) {
-    return {x.held(), y.held(), w.held(), h.held()};
+inline WideRect whole_area(Coordinate x, Coordinate y, Coordinate w, Coordinate h) {
+    return {x.value, y.value, w.value, h.value};
 }

@@ -25,20 +25,20 @@ int64_t text(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown,
 
 int64_t text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& shown,
                     Color color, AnyFont font) {
-    return canvas.text_center(WideRect{x.value, y.value, w.value, h.value}, shown.text, color, font.value_or(Gfx::UI));
+    return canvas.text_center(whole_area(x, y, w, h), shown.text, color, font.value_or(Gfx::UI));
 }
 
 void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Color from, Color to,
           Keywords options) {
     options.allow({"horizontal"});
-    canvas.grad(WideRect{x.value, y.value, w.value, h.value}, from, to,
-                {.horizontal = options.get("horizontal", false)});
+    canvas.grad(whole_area(x, y, w, h), from, to, {.horizontal = options.get("horizontal", false)});
 }
 
 int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
                Keywords options) {
     options.allow({"hot", "primary"});
-    return canvas.button(held_area(x, y, w, h), label.text, {options.get("hot", false), options.get("primary", false)});
+    return canvas.button(whole_area(x, y, w, h), label.text,
+                         {options.get("hot", false), options.get("primary", false)});
 }
 
 void blit(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Keywords options) {
@@ -80,15 +80,15 @@ void bind_canvas() {
                         Color color) { canvas.fill(drawn_area(x, y, w, h), color); })
         .def<&grad>("grad")
         .def("rrect", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                         Color color) { canvas.rrect(held_area(x, y, w, h), radius.held(), color); })
+                         Color color) { canvas.rrect(whole_area(x, y, w, h), radius.value, color); })
         .def("rrect_line", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                              Color color) { canvas.rrect_line(held_area(x, y, w, h), radius.held(), color); })
+                              Color color) { canvas.rrect_line(whole_area(x, y, w, h), radius.value, color); })
         .def("circle",
              [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate radius, Color color) {
-                 canvas.circle({x.held(), y.held()}, radius.held(), color);
+                 canvas.circle({x.value, y.value}, radius.value, color);
              })
         .def("shadow", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                          Coordinate size, int alpha) { canvas.shadow(drawn_area(x, y, w, h), radius, size, alpha); })
+                          Coordinate size, int alpha) { canvas.shadow(whole_area(x, y, w, h), radius, size, alpha); })
         .def("line",
              [](Canvas& canvas, Coordinate x0, Coordinate y0, Coordinate x1, Coordinate y1, Color color) {
                  canvas.line({x0.value, y0.value}, {x1.value, y1.value}, color);
@@ -116,12 +116,12 @@ void bind_canvas() {
                              Coordinate h) { canvas.copy_area(source, drawn_area(x, y, w, h)); })
         .def("copy_area_round",
              [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate w, Coordinate h,
-                Coordinate radius) { canvas.copy_area_round(source, drawn_area(x, y, w, h), radius); })
+                Coordinate radius) { canvas.copy_area_round(source, whole_area(x, y, w, h), radius.value); })
         .def<&blit>("blit")
         .def<&blit_part>("blit_part")
         .def<&blit_round>("blit_round")
         .def("scale", [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate w,
-                         Coordinate h) { canvas.scale(source, drawn_area(x, y, w, h)); })
+                         Coordinate h) { canvas.scale(source, whole_area(x, y, w, h)); })
         .def("blur", [](Canvas& canvas, Coordinate radius) { canvas.blur(radius); });
 
     Class<Pixels>("Pixels")

@@ -36,23 +36,24 @@ bool inside(const std::vector<int>& rect, int x, int y) {
     return Rect::at(rect[0], rect[1], rect[2], rect[3]).contains(x, y);
 }
 
-int text_fit(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Coordinate room, Color color,
-             AnyFont font) {
-    return UI::text_fit(canvas, {x, y}, shown.text, room, color, font.value_or(Gfx::UI));
+int64_t text_fit(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Coordinate room, Color color,
+                 AnyFont font) {
+    return UI::text_fit(canvas, {x.value, y.value}, shown.text, room.value, color, font.value_or(Gfx::UI));
 }
 
 void scrollbar(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, int first, int shown,
                int total) {
-    UI::scrollbar(canvas, drawn_area(x, y, w, h), first, shown, total);
+    UI::scrollbar(canvas, whole_area(x, y, w, h), first, shown, total);
 }
 
 void focus_ring(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h,
                 std::optional<Coordinate> radius) {
-    UI::focus_ring(canvas, drawn_area(x, y, w, h), radius.value_or(Coordinate{UI::CONTROL_RADIUS}));
+    UI::focus_ring(canvas, whole_area(x, y, w, h), radius.value_or(Coordinate{UI::CONTROL_RADIUS}).value);
 }
 
-int disabled_button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label) {
-    return UI::disabled_button(canvas, drawn_area(x, y, w, h), label.text);
+int64_t disabled_button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h,
+                        const Printable& label) {
+    return UI::disabled_button(canvas, whole_area(x, y, w, h), label.text);
 }
 
 } // namespace

@@ -222,6 +222,38 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
          },
          [](Canvas& c) { c.rrect_line(40, -100, 50, 200, 6, WHITE); }},
         {[](Canvas& c) {
+             c.rrect(WideRect{40, 10, MOST, 30}, 8, HALF_WHITE);
+         },
+         [](Canvas& c) { c.rrect(40, 10, 200, 30, 8, HALF_WHITE); }},
+        {[](Canvas& c) {
+             c.rrect_line(WideRect{-20, 40 - MOST, 50, MOST}, 6, WHITE);
+             c.rrect_line(WideRect{40, 10, MOST, 30}, 6, WHITE);
+         },
+         [](Canvas& c) {
+             c.rrect_line(-20, -60, 50, 100, 6, WHITE);
+             c.rrect_line(40, 10, 200, 30, 6, WHITE);
+         }},
+        {[](Canvas& c) {
+             c.circle({MOST, 30}, MOST - 60, WHITE);
+             c.circle({LEAST + 61, 30}, MOST - 30, HALF_WHITE);
+         },
+         [](Canvas& c) {
+             c.circle({FAR + 60, 30}, FAR, WHITE);
+             c.circle({-FAR, 30}, FAR + 30, HALF_WHITE);
+         }},
+        {[](Canvas& c) {
+             c.copy_area_round(Canvas(100, 60, WHITE), WideRect{70, 10, MOST, 30}, 8);
+             c.copy_area_round(Canvas(100, 60, WHITE), WideRect{60 - 2 * FAR, 30 - FAR, 2 * FAR, 2 * FAR}, FAR);
+         },
+         [](Canvas& c) {
+             c.copy_area_round(Canvas(100, 60, WHITE), 70, 10, 200, 30, 8);
+             c.circle({60 - FAR, 30}, FAR, WHITE);
+         }},
+        {[](Canvas& c) {
+             c.button(WideRect{40, 10, MOST, 30}, "ab");
+         },
+         [](Canvas& c) { c.button(40, 10, 200, 30, "ab"); }},
+        {[](Canvas& c) {
              c.text_center(WideRect{-FAR, 20, 2 * FAR + 40, 9}, "ab", WHITE);
          },
          [](Canvas& c) { c.text_center(-100, 20, 240, 9, "ab", WHITE); }},
@@ -236,7 +268,8 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
         far(far_drawn);
         near(near_drawn);
         EXPECT_NE(first_difference(near_drawn, blank), "") << "case " << index;
-        EXPECT_EQ(first_difference(far_drawn, near_drawn), "") << "case " << index++;
+        EXPECT_EQ(first_difference(far_drawn, near_drawn), "") << "case " << index;
+        ++index;
     }
 
     // A circle far larger than the canvas has a straight edge there, at the column where its numbers put it.
@@ -244,6 +277,24 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
     edge.circle({FAR + 60, 50}, FAR, WHITE);
     const auto row = grid({100, 1}, [](int x, int) { return x < 60 ? 0 : x == 60 ? 253 : 255; })[0];
     EXPECT_EQ(greys(edge), Grid(100, row));
+
+    // So are a shadow's corners and sides, which show on white.
+    const Canvas white(100, 60, WHITE);
+    Canvas far_shadow = white, near_shadow = white;
+    far_shadow.shadow(WideRect{-FAR, 10, FAR + 30, 30}, 8, 12, 200);
+    far_shadow.shadow(WideRect{60, 8 - MOST, MOST, MOST}, 6, 10, 150);
+    near_shadow.shadow(-100, 10, 130, 30, 8, 12, 200);
+    near_shadow.shadow(60, -92, 100, 100, 6, 10, 150);
+    EXPECT_NE(first_difference(near_shadow, white), "");
+    EXPECT_EQ(first_difference(far_shadow, near_shadow), "");
+
+    // A stretch over an area far larger than the canvas shows there the part of the source that its whole size maps
+    // there: here, halfway between the first two columns and the first two rows.
+    const Canvas source = from_greys({{0, 40, 80, 120}, {200, 160, 120, 80}, {9, 9, 9, 9}, {9, 9, 9, 9}});
+    Canvas near(2, 2), far(100, 60);
+    near.scale(source, 0, 0, 2, 2);
+    far.scale(source, WideRect{-FAR, -FAR, 4 * FAR, 4 * FAR});
+    EXPECT_EQ(greys(far), Grid(60, std::vector(100, greys(near)[0][0])));
 
     // The pen's answer is as far off as its numbers.
     Canvas canvas(100, 60);

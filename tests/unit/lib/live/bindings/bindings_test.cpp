@@ -53,15 +53,39 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "c.circle(2**40 + 60, 50, 2**40, 0xFFFFFFFF); a += lit[[80, 50], [30, 50]]; "
          "c.line(0, 0, 2**62, 2**61, 0xFFFFFFFF); c.fill(-2**62, 0, 2**62 + 2, 1, 0xFFFFFFFF); "
          "a += lit[[40, 20], [40, 40], [1, 0], [2, 0]]; "
+         "c.circle(2**61 + 60, 50, 2**61, 0xFFFFFFFF); c.rrect(40 - 2**62, 60, 2**62 + 20, 10, 3, 0xFFFFFFFF); "
+         "a += lit[[80, 50], [30, 50], [50, 65], [50, 55]]; "
          "a + [c.text(2**40, 0, 'x', 0xFFFFFFFF), c.text(-2**62, 0, 'x', 0) - c.text(0, 0, 'x', 0), "
          "c.text_center(-2**40, 0, 2**41 + 40, 9, 'ab', 0) == c.text_center(-100, 0, 240, 9, 'ab', 0), "
          "c.text(2**62 + 5, 0, 'x', 0), c.text(2**64, 0, 'x', 0)]",
-         "[255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 1099511627776, -4611686018427387904, true, 4611686018427387909, "
+         "[255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 1099511627776, -4611686018427387904, true, "
+         "4611686018427387909, "
          "9223372036854775807]"},
         {"c = Canvas.new(1, 1); c.grad(0, -2**40, 1, 2**42, 0xFF000000, 0xFFFFFFFF); v = c.get(0, 0) & 0xFF; "
          "c.grad(-2**61, 0, 2**63 - 1, 1, 0xFF000000, 0xFFFFFFFF, horizontal: true); "
          "[v, c.get(0, 0) & 0xFF, c.button(-2**40, 0, 2**41 + 60, 30, 'ab') - c.button(-100, 0, 260, 30, 'ab')]",
          "[63, 63, 0]"},
+        {"s = Canvas.new(4, 4); s.fill(1, 0, 3, 4, 0xFFFFFFFF); far, near = Canvas.new(9, 9), Canvas.new(2, 2); "
+         "far.scale(s, -2**40, -2**40, 2**42, 2**42); near.scale(s, 0, 0, 2, 2); "
+         "[far.px.to_a.uniq == [near.get(0, 0)], near.get(0, 0) & 0xFF] + "
+         "[Canvas.new(100, 60), Canvas.new(100, 60)].tap { |a, b| "
+         "a.copy_area_round(Canvas.new(100, 60, 0xFFFFFFFF), 60 - 2**41, 30 - 2**40, 2**41, 2**41, 2**40); "
+         "b.circle(60 - 2**40, 30, 2**40, 0xFFFFFFFF) }.map { _1.px.to_a }.uniq.map { _1[30 * 100 + 59] & 0xFF }",
+         "[true, 127, 253]"},
+        {"far, near = Canvas.new(100, 60, 0xFFFFFFFF), Canvas.new(100, 60, 0xFFFFFFFF); "
+         "far.shadow(-2**40, 10, 2**40 + 30, 30, 2**40, 12, 200); near.shadow(-100, 10, 130, 30, 15, 12, 200); "
+         "c = Canvas.new(1, 1, 0xFFFFFFFF); c.shadow(-2**41, 0, 2**41 - 2**30, 1, 0, 2**31 - 1, 200); "
+         "[far.px.to_a == near.px.to_a, 255 - (c.get(0, 0) & 0xFF)]",
+         "[true, 50]"},
+        {"far, near = Canvas.new(100, 100), Canvas.new(100, 100); "
+         "a = [UI.disabled_button(far, -2**40, 10, 2**41 + 60, 30, 'ab') - "
+         "UI.disabled_button(near, -100, 10, 260, 30, 'ab')]; "
+         "UI.scrollbar(far, 0, -2**40, 100, 2**41 + 100, 1, 1, 2); UI.scrollbar(near, 0, -100, 100, 300, 1, 1, 2); "
+         "a << (far.px.to_a == near.px.to_a) << (near.get(94, 60) != 0); far.clear(0); "
+         "UI.focus_ring(far, 58 - 2**41, 50 - 2**40, 2**41, 2**41, 2**40); "
+         "a += [[59, 0], [59, 50], [59, 99], [58, 50], [60, 50]].map { |x, y| far.get(x, y) & 0xFF }; "
+         "a + [UI.text_fit(far, 2**40, 0, 'abc', 2**40, 0), UI.text_fit(far, -2**62, 0, 'abc', 100, 0) + 2**62]",
+         "[0, true, true, 253, 253, 253, 1, 0, 1099511627776, 26]"},
         {"[Gfx::CLOCK_TIME, Gfx::CLOCK_DATE, (Gfx.mobile = 1), Gfx.mobile?, Gfx.send(:mobile=, nil), Gfx.mobile?]",
          "[6, 7, 1, true, false, false]"},
         {"s = Velmar.sample('Probe'); same = s == Velmar.sample('Probe'); f = Velmar.forget_sample('Probe'); "
