@@ -52,17 +52,6 @@ module Tessarine
   # The only signal is the scheduler's alarm, and a handler of any other would run where no alarm can stop it.
   Process.define_singleton_method(:kill) { |*| raise Errno::EPERM }
 
-  # The finalizers that are due run at the end of a collection that the code asks for, and Ruby swallows what is
-  # raised in them: the scheduler must know, or a stop that lands in one would be lost.
-  module Start
-    def start(**options) = Tessarine.collect_with_finalizers(-> { super(**options) })
-  end
-  module GarbageCollect
-    def garbage_collect(**options) = Tessarine.collect_with_finalizers(-> { super(**options) })
-  end
-  GC.singleton_class.prepend(Start)
-  [GC, ObjectSpace.singleton_class].each { _1.prepend(GarbageCollect) }
-
   # Starting one would switch the whole interpreter over to locks before it failed for want of a thread.
   Ractor.define_singleton_method(:new) { |*| raise NotImplementedError, "Ractors need threads, which Velmar lacks" }
 end

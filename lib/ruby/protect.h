@@ -32,6 +32,9 @@ struct Callback {
     explicit Callback(const Call& call)
         : function([](VALUE address) -> VALUE { return (*reinterpret_cast<const Call*>(address))(); }),
           argument(reinterpret_cast<VALUE>(&call)) {}
+    // It keeps the call's address, so a temporary would be gone before it is called.
+    template <typename Call>
+    explicit Callback(const Call&& call) = delete;
 
     VALUE (*function)(VALUE);
     VALUE argument;

@@ -20,6 +20,8 @@ void rb_encdb_declare(const char* name);
 int rb_encdb_alias(const char* alias, const char* name);
 // Takes an object out of ObjectSpace's sight.
 VALUE rb_obj_hide(VALUE object);
+// The object that a Proc or Method runs on, or Qundef.
+VALUE rb_callable_receiver(VALUE callable);
 
 // Ruby would load its table of encodings from a file. These are the three that are built in.
 void Init_enc() {
@@ -72,12 +74,6 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     return Qnil;
 }
 
-// Ruby runs the finalizers that are due at the end of a collection that the code asks for, and swallows what is
-// raised in them. Made from inside a bound method, the collection is among the SystemCalls.
-Value collect_with_finalizers(const Value& collection) {
-    return call(collection, "call");
-}
-
 void print(const std::string& piece) {
     HW::hw_print(piece.data(), piece.size());
 }
@@ -91,7 +87,6 @@ void bind_primitives() {
         .def("printed", [](size_t bytes) { host ? host->printed(bytes) : void(); })
         .def("pause", [] { host ? host->pause() : HW::hw_hlt(); })
         .def("on_task_fiber?", [] { return host && host->on_task_fiber(); })
-        .def<&collect_with_finalizers>("collect_with_finalizers")
         .def<&HW::hw_ticks>("ticks");
 }
 
@@ -166,6 +161,93 @@ void keep_the_alarm() {
     rb_define_module_function(rb_path2class("Signal"), "trap", trap, -1);
 }
 
+// Ruby runs finalizers at the end of a collection: inside the code that asked for it, or, after one that allocation
+// made, where alarms wait and no code can be preempted or stopped. So what Ruby keeps for a finalizer is a stand-in
+// that only queues the program's callable, and a task of its own calls it. Stand-ins are frozen, as is their class, so
+// that no program gives one a method that Ruby would then run there; and they hold the callable, never the object.
+VALUE ruby_define_finalizer = Qnil;
+VALUE stand_in_class = Qnil;
+// The callables that are due, each followed by the id of its object.
+VALUE due_finalizers = Qnil;
+
+const rb_data_type_t STAND_IN = {
+    "finalizer",
+    {[](void* callable) { rb_gc_mark(reinterpret_cast<VALUE>(callable)); }, nullptr, nullptr, nullptr},
+    nullptr,
+    nullptr,
+    RUBY_TYPED_FREE_IMMEDIATELY,
+};
+
+VALUE callable_of(VALUE stand_in) {
+    return reinterpret_cast<VALUE>(rb_check_typeddata(stand_in, &STAND_IN));
+}
+
+VALUE call_finalizer(VALUE callable, VALUE id) {
+    return rb_check_funcall(callable, rb_intern("call"), 1, &id);
+}
+
+// Ruby calls it where nothing may be raised and no alarm comes, so it runs no program's code there. Without a host it
+// calls the callable at once, as Ruby would.
+VALUE queue_finalizer(VALUE stand_in, VALUE id) {
+    const VALUE callable = callable_of(stand_in);
+    if (!host)
+        return call_finalizer(callable, id);
+    const auto push = [&] { return rb_ary_push(rb_ary_push(due_finalizers, callable), id); };
+    const Callback queue(push);
+    int state = 0;
+    rb_protect(queue.function, queue.argument, &state);
+    if (state != 0)
+        rb_set_errinfo(Qnil);
+    else
+        host->finalizer_due();
+    return Qnil;
+}
+
+// Ruby keeps one finalizer once for an object, by ==.
+VALUE stand_ins_equal(VALUE stand_in, VALUE other) {
+    return rb_typeddata_is_kind_of(other, &STAND_IN) && rb_equal(callable_of(stand_in), callable_of(other)) ? Qtrue
+                                                                                                            : Qfalse;
+}
+
+// Ruby asks before it calls, and a respond_to? that a program gave Object would run where the call does.
+VALUE stand_in_responds(int count, VALUE* arguments, VALUE) {
+    rb_check_arity(count, 1, 2);
+    return rb_check_id(&arguments[0]) == rb_intern("call") ? Qtrue : Qfalse;
+}
+
+// Ruby's own checks come first and its own method registers, so its errors and the answer [0, callable] stay its own.
+VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
+    rb_check_arity(count, 1, 2);
+    const VALUE object = arguments[0];
+    if (!RB_FL_ABLE(object) || RB_OBJ_FROZEN(object))
+        return rb_method_call(count, arguments, ruby_define_finalizer);
+    const VALUE callable = count > 1 ? arguments[1] : rb_block_proc();
+    if (!rb_obj_respond_to(callable, rb_intern("call"), TRUE))
+        rb_raise(rb_eArgError, "wrong type argument %" PRIsVALUE " (should be callable)", rb_obj_class(callable));
+    if (rb_callable_receiver(callable) == object)
+        rb_warn("finalizer references object to be finalized");
+    VALUE stand_in = TypedData_Wrap_Struct(stand_in_class, &STAND_IN, reinterpret_cast<void*>(callable));
+    rb_obj_freeze(stand_in);
+    const VALUE registering[] = {object, stand_in};
+    const VALUE kept = rb_ary_entry(rb_method_call(2, registering, ruby_define_finalizer), 1);
+    return rb_ary_freeze(rb_assoc_new(RB_INT2FIX(0), callable_of(kept)));
+}
+
+void keep_finalizers_stoppable() {
+    for (VALUE* kept : {&ruby_define_finalizer, &stand_in_class, &due_finalizers})
+        rb_gc_register_address(kept);
+    due_finalizers = rb_obj_hide(rb_ary_new());
+    stand_in_class = rb_class_new(rb_cObject);
+    rb_undef_alloc_func(stand_in_class);
+    rb_define_method(stand_in_class, "call", queue_finalizer, 1);
+    rb_define_method(stand_in_class, "==", stand_ins_equal, 1);
+    rb_define_method(stand_in_class, "respond_to?", stand_in_responds, -1);
+    rb_obj_freeze(stand_in_class);
+    const VALUE object_space = rb_path2class("ObjectSpace");
+    ruby_define_finalizer = rb_obj_hide(rb_obj_method(object_space, ID2SYM(rb_intern("define_finalizer"))));
+    rb_define_module_function(object_space, "define_finalizer", define_finalizer, -1);
+}
+
 VALUE evaluate(std::string_view source, std::string_view file_name) {
     const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
@@ -236,6 +318,7 @@ void start() {
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
         keep_the_alarm();
+        keep_finalizers_stoppable();
         return evaluate(Embedded::KERNEL_RB, "(kernel)");
     });
 }
@@ -270,6 +353,20 @@ std::optional<std::string> run_line(const Session& session, std::string_view lin
 
 bool stopped(std::string_view reply) {
     return reply.starts_with(STOPPED) && reply.substr(STOPPED.size()).starts_with(" (Interrupt)");
+}
+
+bool run_finalizer() {
+    return RTEST(interpret([] {
+        if (RARRAY_LEN(due_finalizers) == 0)
+            return Qfalse;
+        const VALUE callable = rb_ary_shift(due_finalizers);
+        call_finalizer(callable, rb_ary_shift(due_finalizers));
+        return Qtrue;
+    }));
+}
+
+void drop_finalizers() {
+    protect([] { return rb_ary_clear(due_finalizers); });
 }
 
 int64_t collections() {

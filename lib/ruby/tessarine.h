@@ -23,7 +23,7 @@ inline bool is_interrupt(const Error& failure) {
 }
 
 // The calls from a task's Ruby code into the system's code, which may run other Ruby code (a live app's, an app that
-// is built, the finalizers of a collection) and swallow what is raised there. So many are made that every bound
+// is built) and swallow what is raised there. So many are made that every bound
 // method counts itself in here, without asking the host.
 struct SystemCalls {
     int depth = 0;
@@ -60,6 +60,8 @@ public:
     // Asked when the outermost of the SystemCalls returns to the task's code, after a stop was raised inside or with
     // an Interrupt on its way out. Answers whether to raise Interrupt there, for a stop that was swallowed inside.
     virtual bool back_from_system(bool interrupted) = 0;
+    // A finalizer is due. run_finalizer() should be called soon, by a task that may be preempted and stopped.
+    virtual void finalizer_due() noexcept = 0;
 };
 
 // Answers the host that it replaces.
@@ -96,6 +98,12 @@ private:
 std::optional<std::string> run_line(const Session& session, std::string_view line);
 // Whether a session's reply tells of Ctrl+C.
 bool stopped(std::string_view reply);
+
+// Calls the oldest of the finalizers that are due, if there is one, and answers whether there was. What it raises comes
+// out as from eval(). Without a host, Ruby calls them at the end of a collection, as it would.
+bool run_finalizer();
+// Forgets those that are due.
+void drop_finalizers();
 
 int64_t collections();
 // Collects everything unreachable and hands the freed pages back to the kernel.

@@ -71,6 +71,9 @@ bool Scheduler::kill(Pid pid) {
     leaving_.push_back(task);
     std::erase(tasks_, task);
     task->killed_ = true;
+    // What it was to run goes with it: most likely more of the finalizer that held it up.
+    if (pid == finalizers_)
+        Tessarine::drop_finalizers();
     if (task->interpreted() && task->runs() > 0)
         memory_.expect_garbage();
     return true;
@@ -167,6 +170,7 @@ bool Scheduler::run_round() {
             step(*task);
     round_.clear();
     drop_ended_tasks();
+    start_finalizers();
     memory_.reclaim();
     return preempted_;
 }
@@ -204,6 +208,18 @@ void Scheduler::deliver_output(const Task& task) {
     const ScopeExit restore([shared = std::weak_ptr(Console::sink())] { Console::set_sink(shared); });
     Console::set_sink(task.sink());
     desktop_->drain_stdout();
+}
+
+// Between rounds, since a finalizer is queued wherever a collection ends.
+void Scheduler::start_finalizers() {
+    if (std::exchange(finalizers_due_, false) && !alive(finalizers_))
+        finalizers_ = run_interpreted("finalizers", [this] { run_finalizers(); }, {});
+}
+
+// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises.
+void Scheduler::run_finalizers() {
+    for (bool more = true; more;)
+        log_failure(*current_, attempt([&] { more = Tessarine::run_finalizer(); }));
 }
 
 void Scheduler::drop_ended_tasks() {

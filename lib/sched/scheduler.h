@@ -99,6 +99,7 @@ private:
     bool on_task_fiber() const override { return current_ && current_->on_own_fiber(); }
     void printed(size_t bytes) override;
     bool back_from_system(bool interrupted) override;
+    void finalizer_due() noexcept override { finalizers_due_ = true; }
 
     Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink);
     std::shared_ptr<Task> find(Pid pid) const;
@@ -109,6 +110,8 @@ private:
     void preempt();
     void yield_slice();
     void drop_ended_tasks();
+    void start_finalizers();
+    void run_finalizers();
 
     std::vector<std::shared_ptr<Task>> tasks_;
     // The tasks of the current round, and those that wait to be ended after it.
@@ -117,6 +120,9 @@ private:
     Task* current_ = nullptr;
     HogWatch watch_between_steps_;
     bool preempted_ = false;
+    // Finalizers were queued since the last round ended, and the task that runs them.
+    bool finalizers_due_ = false;
+    Pid finalizers_ = 0;
     MemoryWatch memory_;
     int64_t halted_micros_ = 0;
     Desktop* desktop_ = nullptr;

@@ -27,7 +27,8 @@ WORDS = "hello.rb scribble.rb orbits.rb motd todo settings copy 1 4 25 -1 10.0.2
 # What a program could once end the machine with, for the times that the terminal is in irb.
 RUBY_LINES = ["GC.compact", "GC.auto_compact = true; GC.start", "GC.verify_compaction_references", "Ractor.receive",
               "Ractor.current.take", "syscall(60, 0)", "Process.clock_gettime(12345)", "`ls`", "spawn 'ls'",
-              "RubyVM::InstructionSequence.load_from_binary('YARB' * 9).eval", "STDOUT.ioctl(0x5413, 2**46)"]
+              "RubyVM::InstructionSequence.load_from_binary('YARB' * 9).eval", "STDOUT.ioctl(0x5413, 2**46)",
+              "final = ->(_) { loop {} }; loop { ObjectSpace.define_finalizer(Object.new, final) }"]
 
 
 class Monkey:

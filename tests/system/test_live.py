@@ -77,6 +77,8 @@ HOSTILE = [
     ("Canvas.new(-1, 2**31)", ENDS, "RangeError"),
     ("Canvas.new(8, 8).text(0, 0, \"\\xFF\", 0, 99)", ENDS, "ArgumentError"),
     ("Velmar.wm.close(7)", ENDS, "TypeError"),
+    # Its finalizers run after collections that allocation makes; the one that runs loops ever after, elsewhere.
+    ("final = ->(_) { loop {} }; loop { ObjectSpace.define_finalizer(Object.new, final) }", 1, "Ctrl\\+C"),
 ]
 SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
 SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"
@@ -223,7 +225,8 @@ CORE = ('p UI.wrap("aaaa bbbb", 4)\n'
 FINALIZING = """final = ->(_) { next if $held; $held = true; Serial.log("holding"); loop {} }
 100.times { ObjectSpace.define_finalizer(Object.new, final) }
 GC.start
-Serial.log("went on: run finalizing.rb")
+Serial.log("collected")
+loop {}
 """
 BUILDING = """$building = true
 Velmar.launch("Holder")
@@ -259,7 +262,6 @@ def test_a_program_is_preempted_inside_a_live_call_and_stops_there(boot):
 STOPPED_ASIDE = [
     ("stop.rb", CALLER, False),
     ("stop-and-rescue.rb", CALLER, False),
-    ("finalizing.rb", FINALIZING, True),
     ("building.rb", BUILDING, True),
 ]
 
@@ -301,6 +303,16 @@ def test_a_program_opens_and_closes_the_race_through_the_window_manager(boot):
     machine.wait_for_log("^race 11 closed$")
     assert terminal.finish()[0] == "=> 1"
     assert terminal.enter("echo drawn") == ["drawn"]
+
+
+def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boot):
+    machine, terminal = boot_with(boot, [FINALIZING])
+    terminal.start("run 0.rb")
+    machine.wait_for_log("^collected$")
+    machine.wait_for_log("^holding$")
+    machine.press("ctrl+c")
+    assert terminal.finish()[-1] == STOPPED
+    assert_saves(machine, terminal)
 
 
 def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):

@@ -143,6 +143,67 @@ TEST(Tessarine, NoWayToTheTrapTakesTheAlarm) {
     });
 }
 
+// A host that only counts the finalizers that it is told are due.
+struct FinalizerHost : Tessarine::Host {
+    Verdict alarm() override { return Verdict::CONTINUE; }
+    void pause() override {}
+    bool on_task_fiber() const override { return false; }
+    void printed(size_t) override {}
+    void enter_interpreter() override {}
+    void leave_interpreter() override {}
+    bool back_from_system(bool) override { return false; }
+    void finalizer_due() noexcept override { ++due; }
+
+    int due = 0;
+};
+
+// Ruby would run a finalizer where no alarm reaches it. Every way to its define_finalizer registers a stand-in, which
+// Ruby runs and which only queues the program's callable; none can be given code of the program's to run there.
+TEST(Tessarine, NoWayToDefineAFinalizerRunsItInsideTheCollection) {
+    FinalizerHost host;
+    Tessarine::Host* const before = Tessarine::set_host(&host);
+    const ScopeExit restore([&] { Tessarine::set_host(before); });
+    for (const char* way : {
+             "ObjectSpace.define_finalizer(o, f)",
+             "ObjectSpace.define_finalizer(o, &f)",
+             "ObjectSpace.send(:define_finalizer, o, f)",
+             "ObjectSpace.method(:define_finalizer).unbind.bind_call(ObjectSpace, o, f)",
+             "Object.new.extend(ObjectSpace).__send__(:define_finalizer, o, f)",
+             "ObjectSpace.instance_method(:define_finalizer).bind_call(self, o, f)",
+             "$m = ObjectSpace.method(:define_finalizer); "
+             "ObjectSpace.each_object(Method).select { _1.name == :define_finalizer }.each { _1.(o, f) }",
+         }) {
+        host.due = 0;
+        Tessarine::eval(fmt::format("$ran = 0; f = ->(_) {{ $ran += 1 }}; 200.times {{ o = Object.new; {} }}; "
+                                    "GC.start",
+                                    way));
+        EXPECT_EQ(outcome("$ran"), "0") << way;
+        EXPECT_GT(host.due, 0) << way;
+        while (Tessarine::run_finalizer()) {
+        }
+        EXPECT_EQ(outcome("$ran"), std::to_string(host.due)) << way;
+    }
+    expect_outcomes({
+        {"ObjectSpace.method(:define_finalizer).super_method", "nil"},
+        {"f = proc {}; a = ObjectSpace.define_finalizer(o = Object.new, f); b = ObjectSpace.define_finalizer(o, f); "
+         "[a == [0, f], a.frozen?, b[1].equal?(f)]",
+         "[true, true, true]"},
+        {"ObjectSpace.define_finalizer(1, proc {})", "ArgumentError: cannot define finalizer for Integer"},
+        {"ObjectSpace.define_finalizer('a'.freeze, 2)", "FrozenError: can't modify frozen String: \"a\""},
+        {"ObjectSpace.define_finalizer(Object.new, 2)",
+         "ArgumentError: wrong type argument Integer (should be callable)"},
+        {"ObjectSpace.define_finalizer(Object.new)", "ArgumentError: tried to create Proc object without a block"},
+        {"ObjectSpace.define_finalizer(Object.new, proc {}, 3)",
+         "ArgumentError: wrong number of arguments (given 3, expected 1..2)"},
+        {"ObjectSpace.define_finalizer(Object.new, proc {}); "
+         "s = ObjectSpace.each_object(Object).find { _1.class.frozen? && _1.respond_to?(:call) rescue false }; "
+         "t = ->(&b) { b.() rescue $!.class }; [t.() { def s.call(_) = loop {} }, "
+         "t.() { s.class.define_method(:call) { loop {} } }, t.() { s.class.prepend(Module.new) }, t.() { s.class.new "
+         "}]",
+         "[FrozenError, FrozenError, FrozenError, TypeError]"},
+    });
+}
+
 TEST(Tessarine, SessionsKeepTheirOwnLocalsAndUnfinishedInput) {
     const Tessarine::Session session, other;
     const Cases conversation = {

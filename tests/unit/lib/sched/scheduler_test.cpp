@@ -40,6 +40,40 @@ protected:
                 machine.advance();
     }
 
+    // Answers whether it came within a bound.
+    bool run_until(const std::function<bool()>& done) {
+        for (int rounds = 0; rounds < 2000 && !done(); ++rounds)
+            if (!scheduler.run_round())
+                machine.advance();
+        return done();
+    }
+
+    // A native task that counts its steps in others.
+    void spawn_desktop() {
+        scheduler.spawn("desktop", [this] {
+            for (;; Fiber::yield())
+                ++others;
+        });
+    }
+
+    // The other tasks have every round beside it, and Ctrl+C stops it.
+    void expect_sharing_until_stopped(Pid pid) {
+        others = 0;
+        for (int round = 0; round < 5; ++round)
+            scheduler.run_round();
+        EXPECT_EQ(others, 5);
+        scheduler.stop(pid);
+        run_until_gone(pid);
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n");
+    }
+
+    std::optional<Pid> pid_of(std::string_view name) const {
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == name)
+                return task->pid();
+        return std::nullopt;
+    }
+
     FakeMachine machine;
     RealAlarms alarms;
     std::string trace;
@@ -49,6 +83,7 @@ protected:
     std::vector<Ticks> ctrl_c_at;
     std::optional<Ticks> first_read_ahead;
     int announcements = 0;
+    int others = 0;
 };
 
 TEST_F(SchedulerTest, KilledTasksAreNotSteppedAgainAndUnwind) {
@@ -104,26 +139,15 @@ TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo
         },
         [] { Tessarine::run("begin; loop {}; ensure; print 'out'; end"); },
     };
-    int others = 0;
-    scheduler.spawn("desktop", [&] {
-        for (;; Fiber::yield())
-            ++others;
-    });
+    spawn_desktop();
     for (const auto& bracket : brackets) {
-        const Pid pid = scheduler.run_interpreted("program", bracket, window);
-        others = 0;
-        for (int round = 0; round < 5; ++round)
-            scheduler.run_round();
-        EXPECT_EQ(others, 5);
-        scheduler.stop(pid);
-        run_until_gone(pid);
+        expect_sharing_until_stopped(scheduler.run_interpreted("program", bracket, window));
         EXPECT_EQ(std::exchange(window->text, ""), "out");
-        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n");
     }
 }
 
-// A live app's guarded call, or a finalizer, swallows the stop that lands in it. The task's own code gets the stop all
-// the same, and may rescue it once.
+// A live app's guarded call swallows the stop that lands in it, and a finalizer that loops runs in a task of its own
+// meanwhile. The task's own code gets the stop all the same, and may rescue it once.
 TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
     static constexpr const char* OWN = "begin; GC.start; loop {}; rescue Interrupt; print 'rescued'; end; "
                                        "300_000.times {}; print ' went on'; loop {}";
@@ -144,12 +168,6 @@ TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
                             OWN);
         },
     };
-    const auto run_until = [this](const std::function<bool()>& done) {
-        for (int rounds = 0; rounds < 2000 && !done(); ++rounds)
-            if (!scheduler.run_round())
-                machine.advance();
-        return done();
-    };
     for (const auto& body : bodies) {
         const Pid pid = scheduler.run_interpreted("program", body, window);
         ASSERT_TRUE(run_until([&] { return aside || Tessarine::eval("$aside").inspect() == "true"; }));
@@ -163,12 +181,36 @@ TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
     }
 }
 
+// Ruby runs the finalizers at the end of a collection, where a program's code is neither preempted nor stopped. Here
+// they run in a task of their own, which is preempted and killed like any other; one that fails is logged, and the
+// next runs.
+TEST_F(SchedulerTest, FinalizersRunInATaskOfTheirOwn) {
+    spawn_desktop();
+    const Pid program = run_ruby("final = ->(_) { next if $held; $held = true; loop {} }; "
+                                 "loop { ObjectSpace.define_finalizer(Object.new, final) }");
+    ASSERT_TRUE(run_until([] { return Tessarine::eval("$held").inspect() == "true"; }));
+    const auto first = pid_of("finalizers");
+    ASSERT_TRUE(first);
+    expect_sharing_until_stopped(program);
+
+    EXPECT_TRUE(scheduler.kill(*first));
+    run_until_gone(run_ruby("$good = 0; bad = ->(_) { raise IndexError, 'gone' }; good = ->(_) { $good += 1 }; "
+                            "100.times { o = Object.new; ObjectSpace.define_finalizer(o, bad); "
+                            "ObjectSpace.define_finalizer(o, good) }; GC.start"));
+    const auto second = pid_of("finalizers");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    run_until_gone(*second);
+    const int good = std::stoi(Tessarine::eval("$good").inspect());
+    EXPECT_GT(good, 0);
+    std::string failures;
+    for (int each = 0; each < good; ++each)
+        failures += "task finalizers: IndexError: gone\n";
+    EXPECT_EQ(machine.serial, failures);
+}
+
 TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
-    int others = 0;
-    scheduler.spawn("desktop", [&] {
-        for (;; Fiber::yield())
-            ++others;
-    });
+    spawn_desktop();
     std::vector<int> seen;
     run_until_gone(scheduler.run_interpreted(
         "program",
