@@ -129,6 +129,12 @@ void close_doors() {
     }
 }
 
+// Ruby's own module function, taken before a replacement is defined over it: held by no method and hidden from
+// ObjectSpace, so that only the replacement can call it.
+VALUE hidden_original(VALUE module, const char* name) {
+    return rb_obj_hide(rb_obj_method(module, ID2SYM(rb_intern(name))));
+}
+
 // Ruby's own trap, which no program can name: no method holds it, and ObjectSpace does not show it.
 VALUE ruby_trap = Qnil;
 
@@ -156,7 +162,7 @@ VALUE trap(int count, VALUE* arguments, VALUE) {
 // Once the scheduler's trap is set, Kernel's trap, Signal's and their private copies become the one above.
 void keep_the_alarm() {
     rb_gc_register_address(&ruby_trap);
-    ruby_trap = rb_obj_hide(rb_obj_method(rb_path2class("Signal"), ID2SYM(rb_intern("trap"))));
+    ruby_trap = hidden_original(rb_path2class("Signal"), "trap");
     rb_define_global_function("trap", trap, -1);
     rb_define_module_function(rb_path2class("Signal"), "trap", trap, -1);
 }
@@ -244,7 +250,7 @@ void keep_finalizers_stoppable() {
     rb_define_method(stand_in_class, "respond_to?", stand_in_responds, -1);
     rb_obj_freeze(stand_in_class);
     const VALUE object_space = rb_path2class("ObjectSpace");
-    ruby_define_finalizer = rb_obj_hide(rb_obj_method(object_space, ID2SYM(rb_intern("define_finalizer"))));
+    ruby_define_finalizer = hidden_original(object_space, "define_finalizer");
     rb_define_module_function(object_space, "define_finalizer", define_finalizer, -1);
 }
 
