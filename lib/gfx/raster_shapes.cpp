@@ -5,9 +5,6 @@
 
 namespace {
 
-// Products and sums of differences of 64-bit coordinates.
-using Wide = __int128;
-
 void fill_edges(Raster& raster, const WideEdges& area, Color color) {
     raster.fill(WideRect::from(area.cut_to(raster.clip_rect())), color);
 }

@@ -92,7 +92,6 @@ std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId fon
 
 // Worked out in wider numbers, so that an area anywhere that 64 bits reach puts the thumb where its numbers say.
 void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total) {
-    using Wide = __int128;
     if (total <= std::max(shown, 0) || area.h < LOWEST_SCROLL_AREA)
         return;
     const Wide track = Wide{area.h} - 2 * THUMB_MARGIN;
@@ -107,7 +106,6 @@ void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, i
 
 // The ring's box and radius are held to what 64 bits hold; only a control within two pixels of their ends differs.
 void UI::focus_ring(Canvas& canvas, const WideRect& control, int64_t radius) {
-    using Wide = __int128;
     const auto held = [](Wide number) { return saturate<int64_t>(number); };
     canvas.rrect_line({held(Wide{control.x} - RING_GAP), held(Wide{control.y} - RING_GAP),
                        held(Wide{control.w} + 2 * RING_GAP), held(Wide{control.h} + 2 * RING_GAP)},
