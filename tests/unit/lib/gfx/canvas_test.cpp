@@ -176,7 +176,7 @@ TEST(Canvas, ShapesOfBillionsOfPixelsShowTheRightFew) {
 // near shows: the same line or edge, or the same corners.
 TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
     constexpr int64_t FAR = int64_t{1} << 40, MOST = INT64_MAX, LEAST = INT64_MIN;
-    const std::pair<std::function<void(Canvas&)>, std::function<void(Canvas&)>> cases[] = {
+    std::vector<std::pair<std::function<void(Canvas&)>, std::function<void(Canvas&)>>> cases = {
         {[](Canvas& c) {
              c.line({0, 0}, {FAR, FAR / 2}, WHITE);
          },
@@ -262,6 +262,15 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
          },
          [](Canvas& c) { c.button(-100, 10, 260, 30, "ab"); }},
     };
+    // Lines through one point in all eight directions, from it or to it, at slopes that 16.16 holds only rounded.
+    for (const auto& [dx, dy] : {std::pair{3, 1}, {1, 3}, {-3, 1}, {-1, 3}, {3, -1}, {1, -3}, {-3, -1}, {-1, -3}})
+        for (const bool far_first : {false, true}) {
+            const auto drawn = [=](int64_t reach) {
+                const WidePoint through{50, 30}, end{50 + dx * reach, 30 + dy * reach};
+                return [=](Canvas& c) { far_first ? c.line(end, through, WHITE) : c.line(through, end, WHITE); };
+            };
+            cases.emplace_back(drawn(FAR), drawn(20));
+        }
     const Canvas blank(100, 60, BLACK);
     for (int index = 0; const auto& [far, near] : cases) {
         Canvas far_drawn = blank, near_drawn = blank;
