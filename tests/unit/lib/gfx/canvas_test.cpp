@@ -109,6 +109,23 @@ TEST(Canvas, EveryCallUnderAClipIsTheCroppedDrawing) {
     }
 }
 
+// Lines thousands of steps long at slopes that 16.16 holds only rounded, whichever way they run, cut far from their
+// ends.
+TEST(Canvas, ALongLineUnderAClipIsTheCropOfTheWholeOne) {
+    const DrawingCall& line = *std::ranges::find(drawing_calls(), "line", &DrawingCall::name);
+    const Canvas background = noise({37, 29}, 1);
+    const std::array<int, 4> lines[] = {
+        {18 - 7000, 14 - 2003, 18 + 7001, 14 + 2004},
+        {18 + 7001, 14 - 2004, 18 - 7000, 14 + 2003},
+        {18 - 2003, 14 - 7000, 18 + 2004, 14 + 7001},
+        {18 + 2004, 14 - 7001, 18 - 2003, 14 + 7000},
+    };
+    for (const auto& [x0, y0, x1, y1] : lines)
+        for (const Rect clip : {Rect::at(5, 2, 20, 20), Rect::at(30, 0, 7, 29), Rect::at(0, 20, 37, 9)})
+            EXPECT_EQ(clipping_fault(line, {{x0, y0, x1, y1}, WHITE}, background, background, clip), "")
+                << x0 << " " << y0 << " in " << clip;
+}
+
 TEST(Canvas, NoCallAllocatesPerPixelRowOrGlyph) {
     Canvas canvas(200, 200);
     const Canvas source = noise({150, 150}, 1);
