@@ -11,6 +11,9 @@
 
 constexpr int64_t KIB = 1024, MIB = 1024 * KIB, GIB = 1024 * MIB;
 
+// Holds the products and sums of 64-bit numbers, and of their differences, exactly.
+using Wide = __int128;
+
 // Division that rounds toward minus infinity.
 template <std::signed_integral A, std::signed_integral B>
 constexpr std::common_type_t<A, B> floor_div(A dividend, B divisor) {

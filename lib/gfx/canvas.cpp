@@ -57,7 +57,6 @@ int64_t Canvas::text(WidePoint place, std::string_view text, Color color, FontId
 
 // The halves round down, so an odd spare pixel goes to the right and below. A box of any 64-bit size centres exactly.
 int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color color, FontId font) {
-    using Wide = __int128;
     const auto start = [](int64_t edge, int64_t room, int taken) {
         return saturate<int64_t>(edge + floor_div(Wide{room} - taken, Wide{2}));
     };

@@ -8,8 +8,6 @@ namespace {
 constexpr int MAX_CACHED_SIDE = 512;
 constexpr size_t CACHE_BYTES = 2 * MIB, ENTRY_OVERHEAD_BYTES = 160;
 
-using Wide = __int128;
-
 // A ramp one pixel wide across the circle: 255 × (radius + 1/2 − distance), held to 0..255, for the pixel whose
 // centre lies (half_dx, half_dy) half pixels from the centre. It is worked out in whole numbers, so that a circle of
 // any size has the edge that exact arithmetic gives, and one far off matches one near by. Unsigned, the numbers of

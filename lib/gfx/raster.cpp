@@ -14,7 +14,7 @@ int checked_pixel_count(Size size) {
 }
 
 // Steps of any 64-bit gradient, worked out exactly.
-Color gradient_step(Color from, Color to, __int128 step, int64_t steps) {
+Color gradient_step(Color from, Color to, Wide step, int64_t steps) {
     return Gfx::mix256(from, to, steps > 1 ? static_cast<int>(step * 256 / (steps - 1)) : 0);
 }
 
@@ -49,7 +49,6 @@ void Raster::grad(const WideRect& area, Color from, Color to, GradientOptions op
     const Rect part = visible(area);
     if (part.empty())
         return;
-    using Wide = __int128;
     if (!options.horizontal) {
         for (int y = part.top(); y < part.bottom(); ++y)
             PixelRuns::paint(at(part.left(), y), part.width(), gradient_step(from, to, Wide{y} - area.y, area.h));

@@ -22,7 +22,6 @@ struct WidePoint {
 // A rectangle by its edges, in numbers wide enough for the edges of any 64-bit corner and size, and for the box of a
 // circle of any 64-bit radius around any 64-bit centre.
 struct WideEdges {
-    using Wide = __int128;
     Wide left, top, right, bottom;
 
     WideEdges inset(Wide dx, Wide dy) const { return {left + dx, top + dy, right - dx, bottom - dy}; }
@@ -42,7 +41,7 @@ struct WideRect {
 
     static WideRect from(Rect area) { return {area.left(), area.top(), area.width(), area.height()}; }
     WideRect inset(int64_t dx, int64_t dy) const { return {x + dx, y + dy, w - 2 * dx, h - 2 * dy}; }
-    WideEdges edges() const { return {x, y, WideEdges::Wide{x} + w, WideEdges::Wide{y} + h}; }
+    WideEdges edges() const { return {x, y, Wide{x} + w, Wide{y} + h}; }
 
     // The part inside a rectangle of a raster.
     Rect cut_to(Rect limit) const { return edges().cut_to(limit); }

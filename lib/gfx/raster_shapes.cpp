@@ -5,11 +5,50 @@
 
 namespace {
 
-// Products and sums of differences of 64-bit coordinates.
-using Wide = __int128;
-
 void fill_edges(Raster& raster, const WideEdges& area, Color color) {
     raster.fill(WideRect::from(area.cut_to(raster.clip_rect())), color);
+}
+
+// a × b / c rounded toward zero, where a and b are below 2**64 in size and c is not 0; held to 2**120 in size.
+Wide scaled(Wide a, Wide b, Wide c) {
+    using Unsigned = unsigned __int128;
+    const auto size = [](Wide value) { return static_cast<Unsigned>(value < 0 ? -value : value); };
+    const Wide quotient = static_cast<Wide>(std::min(size(a) * size(b) / size(c), Unsigned{1} << 120));
+    return ((a < 0) != (b < 0)) != (c < 0) ? -quotient : quotient;
+}
+
+// The place across a line, in 1/65536 pixel and rounded down, at one of its columns and then at each next one: the
+// first end's place plus rise × steps / run, exact, so that no error grows along a line however far it reaches. The
+// rounded slope goes on at every step and the remainder that it leaves out is carried.
+template <typename Number>
+struct LineTrack {
+    Number place, slope, left, run, remainder;
+
+    template <typename Other>
+    LineTrack<Other> as() const {
+        return {static_cast<Other>(place), static_cast<Other>(slope), static_cast<Other>(left), static_cast<Other>(run),
+                static_cast<Other>(remainder)};
+    }
+
+    void step() {
+        place += slope;
+        remainder += left;
+        if (remainder >= run) {
+            remainder -= run;
+            ++place;
+        }
+    }
+};
+
+// For a line of a run below 2**64 and a rise no larger in size, at 0 <= steps <= run from its first end. The quotient
+// and remainder of the 16.16 slope keep every product within 128 bits.
+LineTrack<Wide> track_line(Wide start, Wide rise, Wide run, Wide steps) {
+    using Unsigned = unsigned __int128;
+    run = std::max<Wide>(run, 1);
+    const Wide slope = floor_div(rise << 16, run), left = (rise << 16) - slope * run;
+    const Unsigned carried = static_cast<Unsigned>(left) * static_cast<Unsigned>(steps);
+    return {start + slope * steps + static_cast<Wide>(carried / static_cast<Unsigned>(run)), slope, left, run,
+            static_cast<Wide>(carried % static_cast<Unsigned>(run))};
 }
 
 void paint_mask(Raster& raster, const Mask& mask, const Mask::Placement& placement, Color color) {
@@ -200,8 +239,9 @@ void RasterShapes::shadow(Raster& raster, const WideRect& area, int radius, int 
     darken_columns(raster, edge, {shape.right, inner.top, outer.right, inner.bottom}, false);
 }
 
-// Wu's method in 16.16 fixed point: each step along the longer axis shares full coverage between two pixels. The sums
-// are wide, so a line from far off lights exactly the pixels that the same line drawn near lights.
+// Wu's method in 16.16 fixed point: each step along the longer axis shares full coverage between two pixels. The place
+// across each step is the exact one rounded down, worked out in wide numbers, so a line from far off lights exactly the
+// pixels that the same line drawn near lights, and a line under a clip is the crop of the whole one.
 void RasterShapes::line(Raster& raster, WidePoint from, WidePoint to, Color color) {
     const bool steep = std::abs(Wide{to.y} - from.y) > std::abs(Wide{to.x} - from.x);
     const auto turned = [steep](WidePoint point) { return steep ? transposed(point) : point; };
@@ -219,29 +259,30 @@ void RasterShapes::line(Raster& raster, WidePoint from, WidePoint to, Color colo
     int64_t first = std::max(from.x, clip_start.x), last = std::min(to.x, clip_end.x - 1);
     if (first > last)
         return;
-    const Wide run = Wide{to.x} - from.x;
-    const Wide slope = run == 0 ? 0 : floor_div((Wide{to.y} - from.y) << 16, run);
-    if (slope != 0) { // Leave out the steps that pass beside the clip, give or take one.
-        const auto x_at = [&](int64_t y) { return from.x + ((Wide{y} - from.y) << 16) / slope; };
+    const Wide run = Wide{to.x} - from.x, rise = Wide{to.y} - from.y;
+    if (rise != 0) { // Leave out the steps that pass beside the clip, give or take one.
+        const auto x_at = [&](int64_t y) { return from.x + scaled(Wide{y} - from.y, run, rise); };
         const Wide enters = x_at(clip_start.y - 1), leaves = x_at(clip_end.y);
         first = std::max(first, saturate<int64_t>(std::min(enters, leaves) - 1));
         last = std::min(last, saturate<int64_t>(std::max(enters, leaves) + 1));
         if (first > last)
             return;
     }
-    const auto walk = [&](auto y, auto step) {
-        for (int64_t x = first; x <= last; ++x, y += step) {
-            const int part = static_cast<int>(y >> 8 & 0xFF);
-            plot(x, y >> 16, 255 - part);
-            plot(x, (y >> 16) + 1, part);
+    const auto walk = [&](auto track) {
+        for (int64_t x = first; x <= last; ++x, track.step()) {
+            const int part = static_cast<int>(track.place >> 8 & 0xFF);
+            plot(x, track.place >> 16, 255 - part);
+            plot(x, (track.place >> 16) + 1, part);
         }
     };
     // The steps left pass near the clip, where the place across fits in 64 bits; only a line far beside it needs more.
-    const Wide start = (Wide{from.y} << 16) + slope * (Wide{first} - from.x), end = start + slope * (last - first);
-    if (std::max(start, end) <= INT64_MAX && std::min(start, end) >= INT64_MIN)
-        walk(static_cast<int64_t>(start), static_cast<int64_t>(slope));
+    const LineTrack<Wide> track = track_line(Wide{from.y} << 16, rise, run, Wide{first} - from.x);
+    const Wide lowest = track.place + track.slope * (last - first), highest = lowest + (last - first);
+    const auto fits = [](Wide number) { return number >= INT64_MIN / 2 && number <= INT64_MAX / 2; };
+    if (fits(track.place) && fits(lowest) && fits(highest) && fits(track.run))
+        walk(track.as<int64_t>());
     else
-        walk(start, slope);
+        walk(track);
 }
 
 void RasterShapes::tri(Raster& raster, WidePoint a, WidePoint b, WidePoint c, Color color) {

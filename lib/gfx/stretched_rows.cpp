@@ -12,7 +12,7 @@ int64_t position_of(int64_t index, int source_size, int64_t size) {
 
 StretchedRows::Sample StretchedRows::sample(int64_t index, int source_size, int64_t size) {
     const int64_t position = size <= INT32_MAX ? position_of<int64_t>(index, source_size, size)
-                                               : position_of<__int128>(index, source_size, size);
+                                               : position_of<Wide>(index, source_size, size);
     const int first = static_cast<int>(position >> 8);
     return {first, std::min(first + 1, source_size - 1), static_cast<int>(position & 0xFF)};
 }

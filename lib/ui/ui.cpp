@@ -24,11 +24,13 @@ int UI::mono_w() {
     return Gfx::text_width("M", Gfx::MONO);
 }
 
+// The width used so far is that of text already in memory, so it cannot overflow, where the room left could.
 std::string_view UI::fitting_beginning(std::string_view text, int64_t room, FontId font) {
     size_t size = 0;
+    int64_t used = 0;
     for (const Utf8::Character& character : Utf8::Characters(text)) {
-        room -= Gfx::text_width(character.bytes, font);
-        if (room < 0)
+        used += Gfx::text_width(character.bytes, font);
+        if (used > room)
             break;
         size += character.bytes.size();
     }
@@ -38,7 +40,8 @@ std::string_view UI::fitting_beginning(std::string_view text, int64_t room, Font
 std::string UI::ellipsis(std::string_view text, int64_t room, FontId font) {
     if (room >= 0 && fitting_beginning(text, room, font).size() == text.size())
         return std::string(text);
-    const std::string_view kept = fitting_beginning(text, room - Gfx::text_width(ELLIPSIS, font), font);
+    const int64_t left = saturate<int64_t>(Wide{room} - Gfx::text_width(ELLIPSIS, font));
+    const std::string_view kept = fitting_beginning(text, left, font);
     return std::string(Text::rstrip(kept)).append(ELLIPSIS);
 }
 
@@ -47,7 +50,7 @@ int64_t UI::text_fit(Canvas& canvas, WidePoint place, std::string_view text, int
 }
 
 int UI::text_right(Canvas& canvas, Point corner, std::string_view text, Color color, FontId font) {
-    const int left = corner.x - Canvas::text_w(text, font);
+    const int left = saturate<int>(int64_t{corner.x} - Canvas::text_w(text, font));
     canvas.text(left, corner.y, text, color, font);
     return left;
 }
@@ -92,7 +95,6 @@ std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId fon
 
 // Worked out in wider numbers, so that an area anywhere that 64 bits reach puts the thumb where its numbers say.
 void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total) {
-    using Wide = __int128;
     if (total <= std::max(shown, 0) || area.h < LOWEST_SCROLL_AREA)
         return;
     const Wide track = Wide{area.h} - 2 * THUMB_MARGIN;
@@ -107,7 +109,6 @@ void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, i
 
 // The ring's box and radius are held to what 64 bits hold; only a control within two pixels of their ends differs.
 void UI::focus_ring(Canvas& canvas, const WideRect& control, int64_t radius) {
-    using Wide = __int128;
     const auto held = [](Wide number) { return saturate<int64_t>(number); };
     canvas.rrect_line({held(Wide{control.x} - RING_GAP), held(Wide{control.y} - RING_GAP),
                        held(Wide{control.w} + 2 * RING_GAP), held(Wide{control.h} + 2 * RING_GAP)},

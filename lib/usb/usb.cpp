@@ -56,10 +56,12 @@ void Usb::handle(Xhci& controller, const XhciEvent& event) {
 }
 
 void Usb::transfer_done(const Xhci& controller, const XhciEvent& event) {
-    for (const Connection& connection : connections_)
+    for (Connection& connection : connections_)
         for (const auto& [pipe, driver] : connection.functions)
-            if (pipe.answers(controller, event))
-                return driver->report(pipe.take(event));
+            if (pipe.answers(controller, event)) {
+                driver->report(pipe.take(event));
+                return give_up_if_lost(connection);
+            }
 }
 
 void Usb::root_port_changed(Xhci& controller, int port) {
@@ -88,11 +90,25 @@ void Usb::attach(const UsbPlace& place, UsbSpeed speed) {
         *std::ranges::find_if(connections_, [&](const Connection& other) { return place.leads_to(other.place); });
     connection.device = UsbDevice::set_up(place, speed, memory_);
     if (!connection.device)
-        place.log("the device does not answer");
-    else if (connection.device->is_hub())
+        return place.log(place.controller->ports().connected(place.root_port) ? "the device does not answer"
+                                                                              : "unplugged");
+    if (connection.device->is_hub())
         attach_hub(connection);
     else
         attach_input(connection);
+    give_up_if_lost(connection);
+}
+
+// The port stays known, as that of a device that did not answer its set-up, until it shows a new connection.
+void Usb::give_up_if_lost(Connection& connection) {
+    const UsbDevice::Reach reach = connection.device->reach();
+    if (reach == UsbDevice::Reach::ANSWERS)
+        return;
+    connection.place.log(reach == UsbDevice::Reach::UNPLUGGED ? "unplugged" : "the device does not answer");
+    unplug(connection);
+    forget_below(connection.place, Below::STRICTLY);
+    connection.functions.clear();
+    connection.device.reset();
 }
 
 // A USB 3 hub is two hubs in one, and keyboards and mice show up on the slower.
@@ -102,7 +118,10 @@ void Usb::attach_hub(Connection& connection) {
         return connection.place.log("USB 3 hub, its USB 2 half is used");
     connection.place.log("hub");
     auto hub = std::make_unique<UsbHub>(device, static_cast<Bus&>(*this));
-    if (!hub->start())
+    const bool started = hub->start();
+    if (!device.answers())
+        return;
+    if (!started)
         return connection.place.log("the hub did not start");
     connection.functions.emplace_back(Function{device.pipes().front(), std::move(hub)}).pipe.ask();
 }
@@ -113,16 +132,23 @@ void Usb::attach_input(Connection& connection) {
     std::erase_if(inputs, [](const UsbInterface& interface) { return interface.kind == Kind::OTHER; });
     if (inputs.empty())
         return connection.place.log(fmt::format("class {}, not used", device.device_class()));
-    if (!device.configure(inputs))
-        return connection.place.log("the device could not be configured");
+    if (!device.configure(inputs)) {
+        if (device.answers())
+            connection.place.log("the device could not be configured");
+        return;
+    }
     for (UsbPipe& pipe : device.pipes())
         start_input(connection, pipe);
 }
 
 void Usb::start_input(Connection& connection, UsbPipe& pipe) {
-    send_hid_request(*connection.device, pipe.interface(), SET_PROTOCOL);
+    UsbDevice& device = *connection.device;
+    send_hid_request(device, pipe.interface(), SET_PROTOCOL);
+    if (pipe.interface().kind == Kind::BOOT_KEYBOARD)
+        send_hid_request(device, pipe.interface(), SET_IDLE);
+    if (!device.answers())
+        return;
     if (pipe.interface().kind == Kind::BOOT_KEYBOARD) {
-        send_hid_request(*connection.device, pipe.interface(), SET_IDLE);
         connection.functions.push_back({pipe, std::make_unique<UsbKeyboard>(scancodes_)});
         connection.place.log("keyboard");
     } else {
@@ -132,16 +158,21 @@ void Usb::start_input(Connection& connection, UsbPipe& pipe) {
     pipe.ask();
 }
 
-void Usb::forget_below(const UsbPlace& place) {
-    const auto is_gone = [&](const Connection& connection) { return place.leads_to(connection.place); };
-    for (const Connection& connection : connections_) {
-        if (!is_gone(connection) || !connection.device)
-            continue;
-        connection.place.log("unplugged");
-        for (const Function& function : connection.functions)
-            function.driver->unplugged();
-    }
+void Usb::forget_below(const UsbPlace& place, Below which) {
+    const auto is_gone = [&](const Connection& connection) {
+        return place.leads_to(connection.place) && (which == Below::AND_AT || connection.place.depth > place.depth);
+    };
+    for (const Connection& connection : connections_)
+        if (is_gone(connection) && connection.device) {
+            connection.place.log("unplugged");
+            unplug(connection);
+        }
     connections_.remove_if(is_gone);
+}
+
+void Usb::unplug(const Connection& connection) {
+    for (const Function& function : connection.functions)
+        function.driver->unplugged();
 }
 
 int Usb::count_driven(Kind kind) const {

@@ -47,7 +47,12 @@ private:
     void attach_hub(Connection& connection);
     void attach_input(Connection& connection);
     void start_input(Connection& connection, UsbPipe& pipe);
-    void forget_below(const UsbPlace& place);
+    // Whether a device at the place itself goes too.
+    enum class Below : uint8_t { AND_AT, STRICTLY };
+
+    void give_up_if_lost(Connection& connection);
+    void forget_below(const UsbPlace& place, Below which = Below::AND_AT);
+    static void unplug(const Connection& connection);
     int count_driven(UsbInterface::Kind kind) const;
 
     UsbMemory memory_;

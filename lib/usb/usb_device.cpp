@@ -40,8 +40,19 @@ UsbDevice::~UsbDevice() {
     controller().disable_slot(slot_);
 }
 
+UsbDevice::Reach UsbDevice::reach() const {
+    if (!controller().ports().connected(place_.root_port))
+        return Reach::UNPLUGGED;
+    return silent_ ? Reach::SILENT : Reach::ANSWERS;
+}
+
 std::optional<ByteView> UsbDevice::control(const UsbRequest& request) {
-    return controller().control(slot_, control_ring_, request);
+    using Kind = Xhci::ControlEnd::Kind;
+    if (!answers())
+        return std::nullopt;
+    const auto [kind, answer] = controller().control(slot_, control_ring_, request);
+    silent_ = kind == Kind::SILENT;
+    return kind == Kind::ANSWERED ? std::optional(answer) : std::nullopt;
 }
 
 ByteView UsbDevice::descriptor(Type type, uint16_t length) {

@@ -28,7 +28,13 @@ public:
     bool configure(std::span<const UsbInterface> interfaces, const UsbHubDescriptor& hub = {});
     std::list<UsbPipe>& pipes() { return pipes_; }
 
-    // As Xhci::control().
+    // Whether it can still be asked. One that let a request go unanswered, or whose root port is empty, is asked
+    // nothing more, so that a device pulled out in the middle of its set-up holds the caller up for one wait at most.
+    enum class Reach : uint8_t { ANSWERS, SILENT, UNPLUGGED };
+    Reach reach() const;
+    bool answers() const { return reach() == Reach::ANSWERS; }
+
+    // As Xhci::control(); none if it refused, kept silent or cannot be asked.
     std::optional<ByteView> control(const UsbRequest& request);
     // Empty if the device does not give it.
     ByteView descriptor(UsbDescriptors::Type type, uint16_t length);
@@ -58,5 +64,6 @@ private:
     TrbRing control_ring_;
     std::list<UsbPipe> pipes_;
     int device_class_ = 0;
+    bool silent_ = false;
     UsbConfiguration configuration_{};
 };

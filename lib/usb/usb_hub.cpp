@@ -22,14 +22,16 @@ bool UsbHub::start() {
     port_count_ = hub->port_count;
     for (int port = 1; port <= port_count_; ++port)
         send_to_port(port, UsbRequest::SET_FEATURE, PORT_POWER);
-    wait_ticks(hub->power_wait);
-    for (int port = 1; port <= port_count_; ++port)
+    if (device_.answers())
+        wait_ticks(hub->power_wait);
+    for (int port = 1; port <= port_count_ && device_.answers(); ++port)
         port_changed(port);
     return true;
 }
 
+// A hub that stops answering is asked nothing more: its owner gives it up with all that hangs from it.
 void UsbHub::report(ByteView bytes) {
-    for (int port = 1; port <= port_count_ && port / 8 < count_of(bytes); ++port)
+    for (int port = 1; port <= port_count_ && port / 8 < count_of(bytes) && device_.answers(); ++port)
         if (bytes[port / 8] >> port % 8 & 1)
             port_changed(port);
 }
@@ -37,6 +39,8 @@ void UsbHub::report(ByteView bytes) {
 void UsbHub::port_changed(int port) {
     const uint32_t status = port_status(port);
     clear_changes(port);
+    if (!device_.answers())
+        return;
     if (bus_.port_changed(device_.place().below(port), {(status & CONNECTED) != 0, (status & CONNECT_CHANGED) != 0}))
         plug_in(port);
 }
@@ -58,9 +62,10 @@ std::optional<UsbSpeed> UsbHub::reset_port(int port) {
     send_to_port(port, UsbRequest::SET_FEATURE, PORT_RESET);
     // Some hubs enable the port without ever telling of the change, so the last status decides.
     uint32_t status = 0;
-    static_cast<void>(wait_until(USB_RESET_TICKS, [&] { return (status = port_status(port)) & RESET_CHANGED; }));
+    static_cast<void>(wait_until(USB_RESET_TICKS,
+                                 [&] { return !device_.answers() || (status = port_status(port)) & RESET_CHANGED; }));
     clear_changes(port);
-    if (!(status & ENABLED))
+    if (!(status & ENABLED) || !device_.answers())
         return std::nullopt;
     if (status & LOW_SPEED_DEVICE)
         return UsbSpeed::LOW;

@@ -203,18 +203,19 @@ void Xhci::restart_endpoint(Endpoint endpoint, const TrbRing& ring) {
     command(Trb::Type::SET_DEQUEUE, endpoint, ring.enqueue_pointer());
 }
 
-std::optional<ByteView> Xhci::control(int slot, TrbRing& ring, const UsbRequest& request) {
+Xhci::ControlEnd Xhci::control(int slot, TrbRing& ring, const UsbRequest& request) {
     const Endpoint endpoint{slot, CONTROL_ENDPOINT};
     const DmaBuffer data = memory_.buffer.slice(0, request.length);
     data.clear();
     const ControlStages stages = push_stages(ring, request, data.address());
     ring_doorbell(endpoint);
     const auto end = wait_for_event([&](const XhciEvent& event) { return stages.ended_by(event); });
-    if (end && end->ok())
-        return data.bytes();
-    if (end)
-        restart_endpoint(endpoint, ring);
-    return std::nullopt;
+    if (!end)
+        return {ControlEnd::Kind::SILENT};
+    if (end->ok())
+        return {ControlEnd::Kind::ANSWERED, data.bytes()};
+    restart_endpoint(endpoint, ring);
+    return {ControlEnd::Kind::REFUSED};
 }
 
 Address Xhci::request_report(Endpoint endpoint, TrbRing& ring, const DmaBuffer& report) {

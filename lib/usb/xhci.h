@@ -40,9 +40,17 @@ public:
     // Makes an endpoint that an error has halted go on at the ring's next free block.
     void restart_endpoint(Endpoint endpoint, const TrbRing& ring);
 
-    // The answer has the length that was asked for, with zeros where the device sent less, and lasts until the next
-    // control transfer. None if the device refused or took too long.
-    std::optional<ByteView> control(int slot, TrbRing& ring, const UsbRequest& request);
+    // How a control transfer ended. The answer has the length that was asked for, with zeros where the device sent
+    // less, and lasts until the next control transfer.
+    struct ControlEnd {
+        enum class Kind : uint8_t { ANSWERED, REFUSED, SILENT };
+
+        Kind kind;
+        ByteView answer;
+    };
+
+    // A device that is SILENT let the time go by without a word, as one that has been pulled out does.
+    ControlEnd control(int slot, TrbRing& ring, const UsbRequest& request);
     // Answers the block that the report's event will name.
     Address request_report(Endpoint endpoint, TrbRing& ring, const DmaBuffer& report);
 

@@ -59,6 +59,10 @@ void XhciPorts::power() const {
         wait_ticks(POWER_TICKS);
 }
 
+bool XhciPorts::connected(int port) const {
+    return ports_.at(port - 1).registers.get(PORT_STATUS) & CONNECTED;
+}
+
 UsbPortStatus XhciPorts::take_status(int port) const {
     const uint32_t status = acknowledge(ports_.at(port - 1).registers);
     return {.connected = (status & CONNECTED) != 0, .connect_changed = (status & CONNECT_CHANGED) != 0};

@@ -15,6 +15,8 @@ public:
     bool has(int port) const { return port >= 1 && port <= count(); }
 
     void power() const;
+    // Looks without clearing any change.
+    bool connected(int port) const;
     // Also clears the changes that it saw, so that the next one makes a new event.
     UsbPortStatus take_status(int port) const;
     // The speed of the device on the port, if the port came up.

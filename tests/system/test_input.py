@@ -2,6 +2,7 @@
 
 import itertools
 import re
+import time
 
 import pytest
 
@@ -129,6 +130,38 @@ def test_replugging_works_again_and_again(probe, port, name):
         expect(machine, f"usb: {name}: keyboard")
         machine.press_on_keyboard("k")
         expect(machine, "key k 107")
+
+
+def expect_soon(machine, pattern):
+    """Waits for a log line that a machine which answers writes within seconds, where one that hangs takes a minute."""
+    asked = time.monotonic()
+    machine.wait_for_log(pattern, interval=0.005)
+    assert time.monotonic() - asked < 10, f"{pattern} came late"
+
+
+@pytest.mark.parametrize("controller, keyboard", [
+    ("qemu-xhci", {}),
+    ("nec-usb-xhci", {"usb_version": 1}),
+])
+def test_hubs_pulled_out_while_they_are_set_up_leave_the_machine_answering(probe, controller, keyboard):
+    machine = probe(machine=USB_ONLY, extra=devices(controller))
+    for turn in range(20):
+        machine.qmp("device_add", driver="usb-hub", id=f"hub{turn}", port="1")
+        machine.qmp("device_add", driver="usb-kbd", id=f"keyboard{turn}", port="1.1")
+        machine.qmp("device_add", driver="usb-mouse", id=f"mouse{turn}", port="1.2")
+        # From its first line the hub takes more than 100 ms to power its ports and look at them, and it goes at
+        # every stage of that.
+        machine.wait_for_log(r"^usb: port \d+: hub$", interval=0.005)
+        time.sleep(turn * 0.006)
+        machine.qmp("device_del", id=f"hub{turn}")
+        expect_soon(machine, r"^usb: port \d+: unplugged$")
+    machine.send_serial("6 * 7\n")
+    expect_soon(machine, "^=> 42$")
+
+    machine.qmp("device_add", driver="usb-kbd", id="later", port="2", **keyboard)
+    expect_soon(machine, r"^usb: port \d+: keyboard$")
+    machine.press_on_keyboard("k")
+    expect(machine, "key k 107")
 
 
 def test_the_desktop_is_worked_over_usb_alone_beside_devices_that_it_leaves_alone(boot):

@@ -44,7 +44,7 @@ struct Tessarine::Convert<Coordinate> {
 inline Rect drawn_area(Coordinate x, Coordinate y, Coordinate w, Coordinate h) {
     static constexpr int64_t REACH = 1 << 29;
     const auto edge = [](int64_t start, int64_t length = 0) {
-        return static_cast<int>(std::clamp<__int128>(__int128{start} + length, -REACH, REACH));
+        return static_cast<int>(std::clamp<Wide>(Wide{start} + length, -REACH, REACH));
     };
     return Rect::between(edge(x.value), edge(y.value), edge(x.value, w.value), edge(y.value, h.value));
 }

@@ -1,5 +1,7 @@
 #include "tests/support/usb/fake_usb_device.h"
 
+#include <utility>
+
 namespace {
 
 FakeUsbDevice::Handle make(FakeUsbDevice::Speed speed, uint8_t device_class, uint8_t interface_class,
@@ -44,6 +46,15 @@ void FakeUsbDevice::plug(int port, Handle device) {
     ports.at(port - 1).plug(std::move(device));
     if (ports[port - 1].powered)
         reports[1].push_back({static_cast<uint8_t>(1 << port), static_cast<uint8_t>(1 << port >> 8)});
+}
+
+bool FakeUsbDevice::ignores(const Request& request) {
+    if (!answers_left || (*answers_left)-- > 0)
+        return false;
+    heard.push_back(request);
+    if (on_falling_silent)
+        std::exchange(on_falling_silent, nullptr)();
+    return true;
 }
 
 std::optional<ByteVector> FakeUsbDevice::answer(const Request& request) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     static Handle input(Speed speed, const std::vector<Protocol>& interfaces);
     static Handle hub(Speed speed, int port_count);
 
+    // Whether it hears the request without a word, as it does once it has answered all it was to answer.
+    bool ignores(const Request& request);
     // None is a stall.
     std::optional<ByteVector> answer(const Request& request);
     // Of a hub, which then reports the change. No device empties the port.
@@ -45,6 +48,9 @@ public:
     std::optional<int> refused_request;
     // It answers this one only when the next request comes.
     std::optional<int> slow_request;
+    // The requests that it answers before it falls silent, and what happens then, once.
+    std::optional<int> answers_left;
+    std::function<void()> on_falling_silent;
     // The controller's picture of it, as words: the slot context, then each endpoint's.
     std::array<std::array<uint32_t, 8>, 32> contexts{};
     int slot = 0;

@@ -13,6 +13,7 @@ constexpr int CONTEXT_WORDS = 16;
 enum Code { SUCCESS = 1, TRANSACTION_ERROR = 4, STALL = 6, NO_SLOTS = 9, SHORT_PACKET = 13, PARAMETER_ERROR = 17 };
 enum Type {
     DATA_STAGE = 3,
+    STATUS_STAGE,
     LINK = 6,
     ENABLE_SLOT = 9,
     DISABLE_SLOT,
@@ -192,8 +193,15 @@ void FakeXhci::run_control(int number) {
     while (const Block* setup = ring.take()) {
         const auto field = [&](int shift, int mask) { return static_cast<int>(setup->parameter >> shift & mask); };
         const int request = field(8, 0xFF);
-        const auto answer =
-            slot.device->answer({field(0, 0xFF), request, field(16, 0xFFFF), field(32, 0xFFFF), field(48, 0xFFFF)});
+        const FakeUsbDevice::Request fields{field(0, 0xFF), request, field(16, 0xFFFF), field(32, 0xFFFF),
+                                            field(48, 0xFFFF)};
+        if (slot.device->ignores(fields)) {
+            while (const Block* stage = ring.take())
+                if (stage->type() == STATUS_STAGE)
+                    break;
+            continue;
+        }
+        const auto answer = slot.device->answer(fields);
         const Block* stage = ring.take();
         if (!answer)
             return post_transfer(number, 1, stage, STALL);

@@ -109,6 +109,23 @@ TEST(Canvas, EveryCallUnderAClipIsTheCroppedDrawing) {
     }
 }
 
+// Lines thousands of steps long at slopes that 16.16 holds only rounded, whichever way they run, cut far from their
+// ends.
+TEST(Canvas, ALongLineUnderAClipIsTheCropOfTheWholeOne) {
+    const DrawingCall& line = *std::ranges::find(drawing_calls(), "line", &DrawingCall::name);
+    const Canvas background = noise({37, 29}, 1);
+    const std::array<int, 4> lines[] = {
+        {18 - 7000, 14 - 2003, 18 + 7001, 14 + 2004},
+        {18 + 7001, 14 - 2004, 18 - 7000, 14 + 2003},
+        {18 - 2003, 14 - 7000, 18 + 2004, 14 + 7001},
+        {18 + 2004, 14 - 7001, 18 - 2003, 14 + 7000},
+    };
+    for (const auto& [x0, y0, x1, y1] : lines)
+        for (const Rect clip : {Rect::at(5, 2, 20, 20), Rect::at(30, 0, 7, 29), Rect::at(0, 20, 37, 9)})
+            EXPECT_EQ(clipping_fault(line, {{x0, y0, x1, y1}, WHITE}, background, background, clip), "")
+                << x0 << " " << y0 << " in " << clip;
+}
+
 TEST(Canvas, NoCallAllocatesPerPixelRowOrGlyph) {
     Canvas canvas(200, 200);
     const Canvas source = noise({150, 150}, 1);
@@ -176,7 +193,7 @@ TEST(Canvas, ShapesOfBillionsOfPixelsShowTheRightFew) {
 // near shows: the same line or edge, or the same corners.
 TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
     constexpr int64_t FAR = int64_t{1} << 40, MOST = INT64_MAX, LEAST = INT64_MIN;
-    const std::pair<std::function<void(Canvas&)>, std::function<void(Canvas&)>> cases[] = {
+    std::vector<std::pair<std::function<void(Canvas&)>, std::function<void(Canvas&)>>> cases = {
         {[](Canvas& c) {
              c.line({0, 0}, {FAR, FAR / 2}, WHITE);
          },
@@ -262,6 +279,15 @@ TEST(Canvas, FarShapesShowWhatTheSameShapesNearShow) {
          },
          [](Canvas& c) { c.button(-100, 10, 260, 30, "ab"); }},
     };
+    // Lines through one point in all eight directions, from it or to it, at slopes that 16.16 holds only rounded.
+    for (const auto& [dx, dy] : {std::pair{3, 1}, {1, 3}, {-3, 1}, {-1, 3}, {3, -1}, {1, -3}, {-3, -1}, {-1, -3}})
+        for (const bool far_first : {false, true}) {
+            const auto drawn = [=](int64_t reach) {
+                const WidePoint through{50, 30}, end{50 + dx * reach, 30 + dy * reach};
+                return [=](Canvas& c) { far_first ? c.line(end, through, WHITE) : c.line(through, end, WHITE); };
+            };
+            cases.emplace_back(drawn(FAR), drawn(20));
+        }
     const Canvas blank(100, 60, BLACK);
     for (int index = 0; const auto& [far, near] : cases) {
         Canvas far_drawn = blank, near_drawn = blank;

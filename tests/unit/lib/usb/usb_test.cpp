@@ -21,7 +21,7 @@ Fake::Handle keyboard_at(Fake::Speed speed = Fake::FULL) {
     return Fake::input(speed, {Fake::KEYBOARD});
 }
 
-struct UsbTest : testing::Test {
+struct UsbRig {
     // Polls until a dozen reports can have come through.
     void settle() {
         for (int poll = 0; poll < 12; ++poll) {
@@ -54,6 +54,8 @@ struct UsbTest : testing::Test {
     Mouse mouse{1280, 720};
     Usb usb;
 };
+
+struct UsbTest : testing::Test, UsbRig {};
 
 TEST_F(UsbTest, TakesTheControllerFromTheFirmwareAndGivesItItsMemory) {
     PCI::write(xhci.location, 0xD4, 0x3F);
@@ -212,7 +214,7 @@ TEST_F(UsbTest, ReleasesWhatWasHeldOnAnUnpluggedDevice) {
     EXPECT_FALSE(keyboard.alt_held() || mouse.buttons() || usb.mouse_count());
 }
 
-TEST_F(UsbTest, DoesNotTakeALateAnswerForTheNextRequests) {
+TEST_F(UsbTest, AsksNothingMoreOfADeviceThatLetsARequestGoUnanswered) {
     const auto device = keyboard_at();
     device->slow_request = SET_PROTOCOL;
     device->refused_request = SET_IDLE;
@@ -220,9 +222,68 @@ TEST_F(UsbTest, DoesNotTakeALateAnswerForTheNextRequests) {
     UsbMemory memory;
     const auto controller = Xhci::start(xhci.location, memory);
     const auto subject = UsbDevice::set_up({controller.get(), 1}, *controller->ports().reset(1), memory);
-    EXPECT_FALSE(subject->control({0x21, SET_PROTOCOL}));
     EXPECT_FALSE(subject->control({0x21, SET_IDLE}));
     EXPECT_TRUE(subject->control({0, SET_CONFIGURATION})) << "the stalled endpoint was not restarted";
+    EXPECT_EQ(subject->reach(), UsbDevice::Reach::ANSWERS);
+    EXPECT_FALSE(subject->control({0x21, SET_PROTOCOL}));
+    const size_t heard = device->heard.size();
+    EXPECT_FALSE(subject->control({0, SET_CONFIGURATION}));
+    EXPECT_EQ(device->heard.size(), heard);
+    EXPECT_EQ(subject->reach(), UsbDevice::Reach::SILENT);
+}
+
+// The requests of a hub with 8 ports and a keyboard on port 3: 4 to set it up, its descriptor, its configuration, 8
+// to power the ports, then for each port its status and five clears, and for port 3 also a reset.
+TEST(Usb, GivesUpAHubThatFallsSilentDuringItsSetUpAfterOneWaitAtMost) {
+    enum class Then { ANSWERS, STAYS, IS_PULLED_OUT };
+    // Plugs the hub in and answers the ticks that the poll which sets it up takes.
+    const auto set_up = [](UsbRig& rig, const Fake::Handle& hub, Then then, int answered) {
+        rig.usb.start();
+        hub->plug(3, keyboard_at());
+        if (then != Then::ANSWERS)
+            hub->answers_left = answered;
+        if (then == Then::IS_PULLED_OUT)
+            hub->on_falling_silent = [&] { rig.xhci.plug(1, nullptr); };
+        rig.xhci.plug(1, hub);
+        rig.take_log();
+        const Ticks before = rig.machine.ticks;
+        rig.usb.poll(rig.keyboard, rig.mouse);
+        return rig.machine.ticks - before;
+    };
+    UsbRig answering;
+    const Ticks usual = set_up(answering, Fake::hub(Fake::HIGH, 8), Then::ANSWERS, 0);
+    for (const Then then : {Then::STAYS, Then::IS_PULLED_OUT})
+        for (const int answered : {0, 3, 4, 5, 6, 14, 20, 26, 28, 33, 40, 62}) {
+            const std::string where = fmt::format("{} {}", answered, ordinal(then));
+            UsbRig rig;
+            const auto hub = Fake::hub(Fake::HIGH, 8);
+            // Give or take the ticks in which the waits for a hub that answers end.
+            EXPECT_LE(set_up(rig, hub, then, answered), usual + TICKS_PER_SECOND + 5) << where;
+            EXPECT_EQ(hub->heard.size(), answered + 1u) << where;
+            EXPECT_THAT(rig.take_log(),
+                        testing::Contains(then == Then::STAYS ? "usb: port 1: the device does not answer"
+                                                              : "usb: port 1: unplugged"))
+                << where;
+            EXPECT_EQ(rig.xhci.slots_in_use(), 0) << where;
+            EXPECT_EQ(rig.usb.keyboard_count(), 0) << where;
+
+            const auto later = keyboard_at();
+            rig.xhci.plug(2, later);
+            EXPECT_EQ(rig.type_a_on(later), "a") << where;
+        }
+}
+
+TEST_F(UsbTest, GoesOnWithTheOtherPortsOfAHubWhenADeviceBehindItFallsSilent) {
+    const auto hub = Fake::hub(Fake::HIGH, 4), silent = keyboard_at(), other = keyboard_at();
+    hub->plug(1, silent);
+    hub->plug(2, other);
+    silent->answers_left = 2;
+    xhci.plug(1, hub);
+    usb.start();
+    EXPECT_THAT(take_log(), IsSupersetOf({"usb: port 1 route 1: the device does not answer", "usb: port 1: hub",
+                                          "usb: port 1 route 2: keyboard"}));
+    EXPECT_EQ(silent->heard.size(), 3u);
+    EXPECT_EQ(type_a_on(other), "a");
 }
 
 TEST_F(UsbTest, RestartsAFailingEndpointTenTimesInARow) {

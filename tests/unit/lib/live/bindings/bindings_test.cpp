@@ -84,8 +84,14 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "a << (far.px.to_a == near.px.to_a) << (near.get(94, 60) != 0); far.clear(0); "
          "UI.focus_ring(far, 58 - 2**41, 50 - 2**40, 2**41, 2**41, 2**40); "
          "a += [[59, 0], [59, 50], [59, 99], [58, 50], [60, 50]].map { |x, y| far.get(x, y) & 0xFF }; "
-         "a + [UI.text_fit(far, 2**40, 0, 'abc', 2**40, 0), UI.text_fit(far, -2**62, 0, 'abc', 100, 0) + 2**62]",
-         "[0, true, true, 253, 253, 253, 1, 0, 1099511627776, 26]"},
+         "a += [UI.text_fit(far, 2**40, 0, 'abc', 2**40, 0), UI.text_fit(far, -2**62, 0, 'abc', 100, 0) + 2**62]; "
+         "m, l = 2**63 - 1, -2**63; UI.focus_ring(far, l, l, m, m, m); UI.focus_ring(far, m, m, l, l, l); "
+         "UI.scrollbar(far, m, l, m, m, 1, 1, 2); UI.scrollbar(far, l, m, l, l, 1, 1, 2); "
+         "a + [UI.text_fit(far, 0, 0, 'abc', l, 0), UI.text_fit(far, m, l, 'abc', m, 0), "
+         "UI.text_fit(far, l, m, 'abc', m, 0) - l, UI.disabled_button(far, l, m, m, l, 'ab'), "
+         "UI.disabled_button(far, m, l, l, m, 'ab')]",
+         "[0, true, true, 253, 253, 253, 1, 0, 1099511627776, 26, 14, 9223372036854775807, 26, "
+         "-4611686018427387896, 4611686018427387894]"},
         {"[Gfx::CLOCK_TIME, Gfx::CLOCK_DATE, (Gfx.mobile = 1), Gfx.mobile?, Gfx.send(:mobile=, nil), Gfx.mobile?]",
          "[6, 7, 1, true, false, false]"},
         {"s = Velmar.sample('Probe'); same = s == Velmar.sample('Probe'); f = Velmar.forget_sample('Probe'); "
@@ -108,7 +114,8 @@ TEST_F(BindingsTest, EveryMethodSurvivesWildArguments) {
     const auto calls = Tessarine::eval(R"ruby(
         window = Velmar.wm.focused
         canvas = Canvas.new(40, 30)
-        numbers = [0, 1, -1, 7, 255, 32_767, -32_768, 2**31 - 1, -2**31, 2**32 - 1, 2**62, 2**64, 0.5, 1e300, 0.0 / 0]
+        numbers = [0, 1, -1, 7, 255, 32_767, -32_768, 2**31 - 1, -2**31, 2**32 - 1, 2**62, 2**64, 0.5, 1e300, 0.0 / 0,
+                   -2**63, 2**63 - 1]
         others = [nil, true, "", "text\xFF", :name, [], [1, 2, 3, 4], {}, Object.new, canvas, window, window.app, $key, $mouse]
         task = Velmar.sched.adopt("idle", Fiber.new { sleep }) && Velmar.sched.tasks.last
         subjects = [canvas, canvas.px, $key, $mouse, Dice.new(1), task, window.app, window, Velmar.files, Velmar.sched,
@@ -119,7 +126,7 @@ TEST_F(BindingsTest, EveryMethodSurvivesWildArguments) {
           (own - [:reboot]).sort.sum do |name|
             count = 0
             60.times do
-              arguments = Array.new(count) { (random.rand(4) == 0 ? others : numbers.first(random.rand(15) + 1)).sample(random:) }
+              arguments = Array.new(count) { (random.rand(4) == 0 ? others : numbers.first(random.rand(numbers.size) + 1)).sample(random:) }
               arguments[0] = canvas if count > 0 && random.rand(4) == 0
               arguments.map! { _1 == 32_767 ? 99 : _1 } if name == :new
               subject.send(name, *arguments)
