@@ -154,10 +154,11 @@ TEST(VelmarFS, RefusesWhatItCannotHold) {
     for (const std::string& name : {std::string(), std::string(49, 'n'), std::string("a\0b", 3)})
         EXPECT_EQ(save(volume, name, ""), BAD_NAME);
     EXPECT_EQ(save(volume, "new", blocks(11)), NO_SPACE);
-    EXPECT_EQ(save(volume, "old", blocks(14)), NO_SPACE);
+    EXPECT_EQ(save(volume, "old", blocks(11)), NO_SPACE) << "the old version stays until the new one is entered";
     EXPECT_EQ(disk->writes, 0);
+    EXPECT_EQ(mounted_files(disk->bytes)["old"], blocks(3));
 
-    EXPECT_EQ(save(volume, "old", blocks(13)), STARTED) << "the old version makes room";
+    EXPECT_EQ(save(volume, "old", blocks(10)), STARTED);
     for (int number = 2; number < VelmarFS::MAX_FILES; ++number)
         EXPECT_EQ(save(volume, fmt::format("{:048}", number), ""), STARTED);
     EXPECT_EQ(save(volume, "one more", ""), DIRECTORY_FULL);
@@ -308,6 +309,30 @@ TEST_F(FileStoreTest, AFileWithoutRoomWaitsForARemoval) {
     files.remove("renamed");
     files.flush();
     EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(21)}}));
+}
+
+// A version that does not fit beside the old one waits, in memory, until a removal makes room.
+TEST_F(FileStoreTest, AFileThatGrowsOnAFullDiskIsNeverLostByAPowerCut) {
+    const Files before{{"big", blocks(47)}, {"grows", blocks(3)}};
+    FileStore& files = boot(disk_with(before));
+    files.write("grows", blocks(11, 'g'));
+    files.flush();
+    EXPECT_THAT(notices, ElementsAre("Disk full: grows is only in memory"));
+    EXPECT_EQ(disk->writes, 0);
+    EXPECT_EQ(mounted_files(disk->bytes), before);
+
+    SplitMix64 random(1);
+    const Files after{{"grows", blocks(11, 'g')}};
+    disk->allow = [&] {
+        Files found = mounted_files(disk->after_power_cut(random));
+        found.erase("big");
+        EXPECT_THAT(found, testing::AnyOf(Files{{"grows", blocks(3)}}, after)) << "at write " << disk->writes;
+        return true;
+    };
+    files.remove("big");
+    files.flush();
+    EXPECT_EQ(mounted_files(disk->bytes), after);
+    EXPECT_EQ(notices.size(), 1);
 }
 
 TEST_F(FileStoreTest, APowerCutDuringARenameLeavesTheFileUnderOneName) {
