@@ -359,7 +359,7 @@ TEST_F(FileStoreTest, TheDiskCatchesUpWithAnyMixOfRenamesAndOtherChanges) {
             switch (random() % 4) {
             case 0: files.write(any_name(), std::to_string(random())); break;
             case 1: files.remove(any_name()); break;
-            case 2: files.rename(any_name(), any_name()); break;
+            case 2: files.rename(any_name(), names[random() % 3]); break;
             default: files.sync_step();
             }
         }
@@ -370,6 +370,22 @@ TEST_F(FileStoreTest, TheDiskCatchesUpWithAnyMixOfRenamesAndOtherChanges) {
                 expected[name] = files.read(name);
         ASSERT_EQ(mounted_files(disk->bytes), expected) << "round " << round;
     }
+}
+
+TEST_F(FileStoreTest, ARenameToANameThatTheDiskCannotKeepChangesNothing) {
+    FileStore& files = boot(disk_with({{"kept", "text"}}));
+    for (const std::string& name : {std::string(49, 'n'), std::string(), std::string("a\0b", 3)}) {
+        const auto refusal = attempt([&] { files.rename("kept", name); });
+        EXPECT_EQ(refusal ? refusal->describe() : "accepted",
+                  "ArgumentError: the disk cannot keep that name: it takes 1 to 48 bytes, none of them zero");
+    }
+    EXPECT_THAT(files.names(), ElementsAre("kept"));
+    EXPECT_FALSE(files.unsaved());
+    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"kept", "text"}}));
+
+    FileStore in_memory;
+    in_memory.rename("todo", std::string(49, 'n'));
+    EXPECT_EQ(in_memory.read(std::string(49, 'n')), "write a network driver");
 }
 
 TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {
