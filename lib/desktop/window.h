@@ -7,6 +7,7 @@
 #include "lib/base/error.h"
 #include "lib/desktop/app.h"
 #include "lib/desktop/app_icon.h"
+#include "lib/platform/hw.h"
 
 // One window: its place, its state, its app and the canvas that the app draws on. It stays safe to hold once closed.
 // Anyone may move, resize or dock it; the window manager notices in the next frame.
@@ -51,6 +52,8 @@ public:
     bool is_open() const { return state_ != State::CLOSED; }
     bool minimized() const { return state_ == State::MINIMIZED; }
     bool visible() const { return state_ == State::VISIBLE; }
+    // When the window last came back from being minimized. It got no ticks before, so its app may leave that time out.
+    Ticks shown_at() const { return shown_at_; }
     // Maximized, or snapped to a half of the screen.
     bool docked() const { return free_frame_.has_value(); }
     bool maximized() const { return maximized_; }
@@ -95,6 +98,7 @@ private:
     // Shared, because an app may resize its window while it draws.
     std::shared_ptr<Canvas> canvas_;
     State state_ = State::VISIBLE;
+    Ticks shown_at_ = 0;
     bool dirty_ = true;
     bool maximized_ = false;
     bool closing_ = false;

@@ -1,5 +1,6 @@
 #include "lib/desktop/window_stack.h"
 
+#include "lib/platform/port.h"
 #include "lib/sched/scheduler.h"
 
 namespace {
@@ -99,7 +100,7 @@ void WindowStack::focus(std::shared_ptr<Window> window) {
         return damage_chrome(*window);
     std::erase(windows_, window);
     windows_.push_back(window);
-    window->state_ = Window::State::VISIBLE;
+    show(*window);
     damage_.add(window->bounds());
 }
 
@@ -122,6 +123,12 @@ void WindowStack::hide(Window& window, Window::State state) {
     damage_.add(window.shown_bounds_);
     if (focus_.get() == &window)
         focus_topmost();
+}
+
+void WindowStack::show(Window& window) {
+    if (window.minimized())
+        window.shown_at_ = Port::ticks();
+    window.state_ = Window::State::VISIBLE;
 }
 
 void WindowStack::focus_topmost() {
@@ -150,7 +157,7 @@ void WindowStack::toggle_desktop() {
 
 void WindowStack::restore_desktop() {
     for (const auto& window : std::exchange(put_away_, {}))
-        window->state_ = Window::State::VISIBLE;
+        show(*window);
     focus_topmost();
 }
 

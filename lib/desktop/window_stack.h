@@ -40,6 +40,7 @@ private:
     void for_each_window(Action action);
 
     Point place_for(Size client, int icons_right) const;
+    static void show(Window& window);
     void hide(Window& window, Window::State state);
     void focus_topmost();
     void restore_desktop();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lib/base/error.h"
 #include "lib/base/text.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
@@ -94,8 +95,11 @@ std::optional<std::string> FileStore::remove(std::string name) {
 void FileStore::rename(std::string old_name, std::string new_name) {
     if (!exist(old_name) || old_name == new_name)
         return;
-    const bool on_disk =
-        persistent() && VolumeDirectory::is_valid_name(old_name) && VolumeDirectory::is_valid_name(new_name);
+    // The file would leave the disk under its old name and never reach it under the new one.
+    if (persistent() && !VolumeDirectory::is_valid_name(new_name))
+        throw ArgumentError("the disk cannot keep that name: it takes 1 to {} bytes, none of them zero",
+                            VolumeDirectory::NAME_BYTES);
+    const bool on_disk = persistent() && VolumeDirectory::is_valid_name(old_name);
     const bool up_to_date = std::ranges::count(changed_, old_name) + std::ranges::count(left_out_, old_name) == 0;
     if (on_disk)
         renamed_.emplace_back(old_name, new_name);

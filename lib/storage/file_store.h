@@ -24,6 +24,7 @@ public:
     // Answers the text that the file had.
     std::optional<std::string> remove(std::string name);
     // Unlike a write and a removal, it never leaves the disk without the file. It replaces a file of the new name.
+    // While the files are on a disk, it refuses a name that the disk cannot keep with an ArgumentError.
     void rename(std::string old_name, std::string new_name);
     // In byte order.
     std::vector<std::string> names() const;

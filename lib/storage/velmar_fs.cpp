@@ -85,15 +85,13 @@ VelmarFS::SaveAnswer VelmarFS::begin_save(std::string_view name, std::string_vie
     const auto slot = directory_.slot_for(name);
     if (!slot)
         return SaveAnswer::DIRECTORY_FULL;
+    // The old version stays until the new one is entered, so both must fit side by side: a file that went first to
+    // make room would be lost by a power cut during the save.
     const int64_t needed = VolumeLayout::blocks_for(std::ssize(text));
-    if (needed > table_.free_blocks() + directory_[*slot].blocks())
+    if (needed > table_.free_blocks())
         return SaveAnswer::NO_SPACE;
 
-    // Copied first: running out of memory must not cost the old version.
     Save save{.name = std::string(name), .text = std::string(text)};
-    // The one case in which a power cut loses a file: both versions do not fit side by side.
-    if (needed > table_.free_blocks())
-        remove(name);
     save.next_block = save.first_block = table_.allocate(needed);
     save_ = std::move(save);
     return SaveAnswer::STARTED;

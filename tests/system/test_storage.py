@@ -1,12 +1,13 @@
 """Files on QEMU's disks, checked by the harness's own reader of the format."""
 
 import random
+import shutil
 
 import pytest
 
 from machine import DISKS
 from terminal import Terminal
-from volume import BLOCK, read_volume, write_volume
+from volume import BLOCK, VolumeError, read_volume, write_volume
 
 DEFAULTS = ["motd", "todo", "hello.rb", "scribble.rb", "orbits.rb"]
 DEVICES = {
@@ -85,6 +86,70 @@ def test_a_file_waits_for_room_on_a_full_disk(boot, tmp_path):
     assert machine.files() == ballast
     terminal.start("rm second")
     machine.wait_for_files(lambda files: files == {"first": ballast["first"], "copy": ballast["first"]})
+
+
+@pytest.mark.parametrize("device", DISKS)
+def test_a_file_that_grows_on_a_full_disk_survives_a_power_cut_at_any_write(boot, tmp_path, device):
+    """The new version waits in memory until a removal makes room beside the old one."""
+    image = tmp_path / "disk.img"
+    # Ten blocks are free, so twelve do not fit beside the old three.
+    ballast = {"settings": b"welcome=no\n", "ballast": b"b" * 46 * BLOCK}
+    old, new = b"o" * 3 * BLOCK, b"n" * 12 * BLOCK
+    write_volume(image, {**ballast, "grows": old}, megabytes=0.25)
+    machine = boot(extra=drive(f"blkdebug::{image}", device))
+    terminal = Terminal(machine)
+
+    def check(cut, number):
+        # The blocks of the removed or the replaced file may be left for the next mount to free.
+        files = read_volume(cut, leaked_blocks=range(47))
+        version = {old: "old", new: "new"}.get(files.pop("grows", None), "lost")
+        assert version != "lost" and files.items() <= ballast.items(), f"cut before write {number}"
+
+    cuts = PowerCuts(machine, image, check)
+    terminal.enter("irb")
+    terminal.start(f"Velmar.files['grows'] = 'n' * {len(new)}")
+    cuts.until(lambda: "files: Disk full: grows is only in memory" in machine.log)
+    assert cuts.count == 0, "the disk is left as it was"
+    terminal.start("Velmar.files.delete('ballast')")
+    cuts.until(lambda: settled_files(image) == {"settings": ballast["settings"], "grows": new})
+    assert cuts.count > 12
+
+
+class PowerCuts:
+    """Holds each write of the disk in turn, and checks the image as a power cut just before that write leaves it."""
+
+    # QEMU says so on its standard output, which is the serial log, before the write has reached the image.
+    HELD = "blkdebug: Suspended request 'cut'"
+
+    def __init__(self, machine, image, check):
+        self.machine, self.image, self.check, self.count = machine, image, check, 0
+
+    def until(self, finished):
+        """Cuts at every write until the condition holds and no write is waiting."""
+        while True:
+            held = self.machine.log.count(self.HELD)
+            self._debug("break write_aio cut")
+
+            def held_or_finished():
+                return "held" if self.machine.log.count(self.HELD) > held else finished() and "finished"
+
+            if self.machine.wait_until(held_or_finished, "a write") == "finished":
+                self._debug("remove_break cut")
+                return
+            shutil.copyfile(self.image, cut := self.image.with_name("cut.img"))
+            self.check(cut, self.count)
+            self.count += 1
+            self._debug("resume cut")
+
+    def _debug(self, command):
+        self.machine.qmp("human-monitor-command", **{"command-line": f'qemu-io disk "{command}"'})
+
+
+def settled_files(image):
+    try:
+        return read_volume(image)
+    except VolumeError:
+        return None
 
 
 @pytest.mark.parametrize("device", DISKS)

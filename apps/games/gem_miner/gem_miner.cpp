@@ -4,6 +4,7 @@
 
 #include "apps/games/gem_miner/gem_miner_painter.h"
 #include "lib/base/text.h"
+#include "lib/desktop/window.h"
 #include "lib/platform/port.h"
 
 namespace {
@@ -48,9 +49,11 @@ void GemMiner::tick() {
     const Ticks now = Port::ticks();
     const bool was_paused = std::exchange(paused_, !has_focus());
     const int shown_seconds = dig_.seconds();
-    // The time up to the first tick with the focus does not count, nor does a gap too long for two frames in a row.
-    if (const Ticks gap = now - last_tick_; !paused_ && !was_paused && gap <= LONGEST_TICK_GAP)
-        dig_.spend(gap);
+    // The time up to the first tick with the focus does not count, nor does the time that the window was minimized,
+    // which gets no ticks: that lies before the window was shown again. A late frame is time played.
+    const auto window = this->window();
+    if (!paused_ && !was_paused && window)
+        dig_.spend(now - std::max(last_tick_, window->shown_at()));
     last_tick_ = now;
     if (paused_ != was_paused || dig_.seconds() != shown_seconds)
         notes_.note_header_and_footer();

@@ -7,10 +7,6 @@
 // The gem miner's window: it turns keys and clicks into digs and stakes, runs the clock and keeps the best times.
 class GemMiner : public App {
 public:
-    // Frames come this close even on a busy machine. A longer gap between two ticks is time that the window spent
-    // minimized, which gets no ticks.
-    static constexpr Ticks LONGEST_TICK_GAP = 25;
-
     GemMiner();
 
     std::string title() const override { return "Gem Miner"; }

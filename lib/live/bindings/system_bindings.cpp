@@ -52,6 +52,7 @@ void bind_files() {
         .def("[]=", [](FileStore& files, const std::string& name,
                        const Printable& content) { files.write(name, content.text); })
         .def<&FileStore::remove>("delete")
+        .def<&FileStore::rename>("rename")
         .def<&FileStore::persistent>("persistent?")
         .def<&FileStore::unsaved>("unsaved?")
         .def<&FileStore::disk_bytes>("disk_bytes")

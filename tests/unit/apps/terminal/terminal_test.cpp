@@ -7,6 +7,7 @@
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/disk/memory_disk.h"
 #include "tests/support/machine/real_alarms.h"
 #include "tests/support/pictures/pictures.h"
 
@@ -107,6 +108,31 @@ TEST_F(TerminalTest, RunsCommands) {
     for (const auto& [line, output] : session)
         EXPECT_EQ(enter(line), output) << line;
     EXPECT_THAT(enter("help"), Contains("  cp FROM TO       copy a file"));
+}
+
+// A name that the disk cannot keep would take the file off the disk for good.
+TEST_F(TerminalTest, MoveRefusesANameThatTheDiskCannotKeep) {
+    const auto disk = std::make_shared<MemoryDisk>();
+    FileStore store{VelmarFS(disk)};
+    const auto use = [&](FileStore& files) {
+        Velmar::install(
+            {.wm = &desktop.wm(), .sched = &desktop.sched(), .files = &files, .wallpapers = &Velmar::wallpapers()});
+    };
+    use(store);
+    store.write("a", "text");
+    store.flush();
+    const std::string longest(48, 'n');
+    EXPECT_THAT(
+        enter("mv a " + longest + "x"),
+        ElementsAre("ArgumentError: the disk cannot keep that name: it takes 1 to 48 bytes, none of them zero"));
+    EXPECT_EQ(store.read("a"), "text");
+    EXPECT_FALSE(store.unsaved());
+    EXPECT_THAT(enter("mv a " + longest), IsEmpty());
+    store.flush();
+    const FileStore rebooted{VelmarFS(disk)};
+    EXPECT_EQ(rebooted.read(longest), "text");
+    EXPECT_FALSE(rebooted.exist("a"));
+    use(desktop.files());
 }
 
 TEST_F(TerminalTest, GrepSurvivesBadPatternsAndBadBytes) {

@@ -154,10 +154,11 @@ TEST(VelmarFS, RefusesWhatItCannotHold) {
     for (const std::string& name : {std::string(), std::string(49, 'n'), std::string("a\0b", 3)})
         EXPECT_EQ(save(volume, name, ""), BAD_NAME);
     EXPECT_EQ(save(volume, "new", blocks(11)), NO_SPACE);
-    EXPECT_EQ(save(volume, "old", blocks(14)), NO_SPACE);
+    EXPECT_EQ(save(volume, "old", blocks(11)), NO_SPACE) << "the old version stays until the new one is entered";
     EXPECT_EQ(disk->writes, 0);
+    EXPECT_EQ(mounted_files(disk->bytes)["old"], blocks(3));
 
-    EXPECT_EQ(save(volume, "old", blocks(13)), STARTED) << "the old version makes room";
+    EXPECT_EQ(save(volume, "old", blocks(10)), STARTED);
     for (int number = 2; number < VelmarFS::MAX_FILES; ++number)
         EXPECT_EQ(save(volume, fmt::format("{:048}", number), ""), STARTED);
     EXPECT_EQ(save(volume, "one more", ""), DIRECTORY_FULL);
@@ -310,6 +311,30 @@ TEST_F(FileStoreTest, AFileWithoutRoomWaitsForARemoval) {
     EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(21)}}));
 }
 
+// A version that does not fit beside the old one waits, in memory, until a removal makes room.
+TEST_F(FileStoreTest, AFileThatGrowsOnAFullDiskIsNeverLostByAPowerCut) {
+    const Files before{{"big", blocks(47)}, {"grows", blocks(3)}};
+    FileStore& files = boot(disk_with(before));
+    files.write("grows", blocks(11, 'g'));
+    files.flush();
+    EXPECT_THAT(notices, ElementsAre("Disk full: grows is only in memory"));
+    EXPECT_EQ(disk->writes, 0);
+    EXPECT_EQ(mounted_files(disk->bytes), before);
+
+    SplitMix64 random(1);
+    const Files after{{"grows", blocks(11, 'g')}};
+    disk->allow = [&] {
+        Files found = mounted_files(disk->after_power_cut(random));
+        found.erase("big");
+        EXPECT_THAT(found, testing::AnyOf(Files{{"grows", blocks(3)}}, after)) << "at write " << disk->writes;
+        return true;
+    };
+    files.remove("big");
+    files.flush();
+    EXPECT_EQ(mounted_files(disk->bytes), after);
+    EXPECT_EQ(notices.size(), 1);
+}
+
 TEST_F(FileStoreTest, APowerCutDuringARenameLeavesTheFileUnderOneName) {
     const Files before{{"old", blocks(50)}}, after{{"new", blocks(50)}};
     FileStore& files = boot(disk_with(before));
@@ -334,7 +359,7 @@ TEST_F(FileStoreTest, TheDiskCatchesUpWithAnyMixOfRenamesAndOtherChanges) {
             switch (random() % 4) {
             case 0: files.write(any_name(), std::to_string(random())); break;
             case 1: files.remove(any_name()); break;
-            case 2: files.rename(any_name(), any_name()); break;
+            case 2: files.rename(any_name(), names[random() % 3]); break;
             default: files.sync_step();
             }
         }
@@ -345,6 +370,22 @@ TEST_F(FileStoreTest, TheDiskCatchesUpWithAnyMixOfRenamesAndOtherChanges) {
                 expected[name] = files.read(name);
         ASSERT_EQ(mounted_files(disk->bytes), expected) << "round " << round;
     }
+}
+
+TEST_F(FileStoreTest, ARenameToANameThatTheDiskCannotKeepChangesNothing) {
+    FileStore& files = boot(disk_with({{"kept", "text"}}));
+    for (const std::string& name : {std::string(49, 'n'), std::string(), std::string("a\0b", 3)}) {
+        const auto refusal = attempt([&] { files.rename("kept", name); });
+        EXPECT_EQ(refusal ? refusal->describe() : "accepted",
+                  "ArgumentError: the disk cannot keep that name: it takes 1 to 48 bytes, none of them zero");
+    }
+    EXPECT_THAT(files.names(), ElementsAre("kept"));
+    EXPECT_FALSE(files.unsaved());
+    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"kept", "text"}}));
+
+    FileStore in_memory;
+    in_memory.rename("todo", std::string(49, 'n'));
+    EXPECT_EQ(in_memory.read(std::string(49, 'n')), "write a network driver");
 }
 
 TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {

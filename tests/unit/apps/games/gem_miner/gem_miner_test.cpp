@@ -101,15 +101,9 @@ struct GemMinerTest : testing::Test, GameDesktop {
         click(game->layout().cells.rect(cell).center(), button);
     }
 
-    // In frames as far apart as the clock still counts, as on a slow machine.
-    void play(Ticks ticks) {
-        for (Ticks played = 0; played < ticks; played += GemMiner::LONGEST_TICK_GAP)
-            skip(std::min(GemMiner::LONGEST_TICK_GAP, ticks - played));
-    }
-
     void win_in(int seconds) {
         type("n ");
-        play(seconds * TICKS_PER_SECOND);
+        skip(seconds * TICKS_PER_SECOND);
         for (int cell = 0; cell < field().cells(); ++cell)
             if (!field().has_gem(cell) && field().state(cell) == HIDDEN)
                 click_cell(cell);
@@ -157,16 +151,21 @@ TEST_F(GemMinerTest, TheClockRunsOnlyWhileTheWindowHasTheFocus) {
     EXPECT_EQ(game->status(), "Paused");
     wm().focus(game->window());
     frame();
-    play(100);
+    skip(100);
     EXPECT_EQ(game->current_dig().seconds(), 3);
-    // A minimized window gets no ticks, and the long gap that follows is time away too.
-    wm().minimize(game->window());
+    // A late frame is time played, as on a slow machine.
     skip(1000);
-    wm().focus(game->window());
-    frame();
-    EXPECT_EQ(game->current_dig().seconds(), 3);
-    play(100);
-    EXPECT_EQ(game->current_dig().seconds(), 4);
+    EXPECT_EQ(game->current_dig().seconds(), 13);
+    // A minimized window gets no ticks, and the time until it is shown again is time away.
+    for (const bool whole_desktop : {false, true}) {
+        whole_desktop ? wm().toggle_desktop() : wm().minimize(game->window());
+        skip(1000);
+        whole_desktop ? wm().toggle_desktop() : wm().focus(game->window());
+        frame();
+        EXPECT_EQ(game->current_dig().seconds(), 13);
+    }
+    skip(100);
+    EXPECT_EQ(game->current_dig().seconds(), 14);
 }
 
 TEST_F(GemMinerTest, ANewWindowKnowsTheBestTimesOfTheFile) {

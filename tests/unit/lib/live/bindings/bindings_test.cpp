@@ -35,6 +35,7 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
         {"Canvas.new(1, 1).circle(0, 0, Float::INFINITY, 0) rescue $!.class", "RangeError"},
         {"Velmar.wm.windows.map(&:app) + [Velmar.wm.focused == Velmar.wm.windows[0]]", "[#<LiveApp s.rb>, true]"},
         {"f = Velmar.files; f['a'] = 12; [f['a'], f.delete('a'), f['a'], f.read('a')]", R"(["12", "12", nil, ""])"},
+        {"f = Velmar.files; f['a'] = 'x'; f.rename('a', 'b'); [f['a'], f.delete('b')]", R"([nil, "x"])"},
         {"[$key, $mouse, Clock.date, UI.wrap('ab cd', 3).size]",
          "[#<KeyEvent x>, #<MouseEvent up 3,4>, [2026, 3, 14], 2]"},
         {"Velmar.sched.respond_to?(:run) || Velmar.wm.respond_to?(:frame)", "false"},
