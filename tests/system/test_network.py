@@ -7,9 +7,13 @@ import subprocess
 import time
 
 import pytest
+from scapy.layers.inet import ICMP, IP
+from scapy.packet import Raw
+from scapy.layers.l2 import Ether
 
-from lan import CARDS, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into, web_server
+from lan import CARDS, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into, web_server
 from scripted_peer import SERVER, SILENT, ScriptedPeer
+from test_input import USB_ONLY, devices, open_and_close_the_start_menu
 from machine import BUILD, PATIENCE
 from terminal import Terminal
 
@@ -112,6 +116,18 @@ def test_a_fetch_closes_its_connection_without_a_reset(boot):
     # For each connection, by its local port: whether it sent a FIN, and whether it sent a reset.
     assert terminal.enter("sent.group_by { |f| f.bytes[34, 2] }.map { |_, fs| [1, 4].map { |flag| "
                           "fs.any? { |f| f.bytes[47] & flag > 0 } } }") == ["=> [[true, false], [true, false]]"]
+
+
+def test_an_rtl8139_drops_a_frame_too_long_for_any_card_and_the_usb_input_lives_on(boot):
+    """The card writes such a frame whole behind the ring's start, over the memory that comes after it."""
+    peer = ScriptedPeer()
+    machine = boot(machine=USB_ONLY, extra=[*peer.arguments(), *devices("qemu-xhci", "usb-kbd", "usb-mouse")])
+    machine.wait_for_log("net: address 10.0.2.15")
+    for size in (65_000, 69_000, 1_501):
+        peer.send(Raw(b"\xff" * size))
+    peer.send(IP(src=SERVER, dst=GUEST) / ICMP(id=7, seq=1))
+    machine.wait_until(lambda: any(ICMP in Ether(f) and Ether(f)[ICMP].type == 0 for f in peer.wire), "the echo")
+    open_and_close_the_start_menu(machine)
 
 
 def test_scripts_run_boots_the_82574l_by_default(tmp_path):
