@@ -42,7 +42,8 @@ def test_commands_against_a_scripted_peer(boot, tmp_path):
     chunks = b"".join(b"%x\r\n%s\n\r\n" % (len(line) + 1, line.encode()) for line in lines)
     peer, capture = ScriptedPeer(), tmp_path / "wire.pcap"
     peer.pages = {"/old": b"HTTP/1.1 302 Found\r\nLocation: http://new.test:8080/new\r\n\r\n",
-                  "/new": OK + b"Transfer-Encoding: chunked\r\n\r\n" + chunks + b"0\r\n\r\n"}
+                  "/new": OK + b"Transfer-Encoding: chunked\r\n\r\n" + chunks + b"0\r\n\r\n",
+                  "/cut": OK + b"Content-Length: 1000\r\n\r\n0123456789"}
     machine = boot(extra=peer.arguments(capture=capture))
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
@@ -51,7 +52,8 @@ def test_commands_against_a_scripted_peer(boot, tmp_path):
                              ("host nowhere.test", "there is no nowhere.test"),
                              ("ntp", rf"\({SERVER}\) says it is 2024-01-01 00:00:00 UTC\nThe hardware clock is \d+ s"),
                              (f"ntp {SILENT}", f"{SILENT} did not answer"),
-                             ("curl one.test/old", "\n".join(lines))]:
+                             ("curl one.test/old", "\n".join(lines)),
+                             ("curl one.test/cut", "the answer was cut short")]:
         terminal.start(command)
         terminal.wait_for(printed)
 
