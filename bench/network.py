@@ -33,4 +33,4 @@ def figures():
             yield Figure(f"1 MB over HTTP, {card}", alone, "ms", at_most=LONGEST_DOWNLOAD_MS[card])
             yield Figure(f"desktop frames meanwhile, {card}", frame_rate, "/s", at_least=30)
             watched, _ = download(terminal, url, "open_app 'Vovu'")
-            yield Figure(f"1 MB with Vovu open, {card}", watched, "ms", peer="without", peer_value=alone, at_most=1.5)
+            yield Figure(f"1 MB with Vovu open, {card}", watched, "ms", peer="without", peer_value=alone, at_most=1.2)

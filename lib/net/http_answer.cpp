@@ -17,17 +17,30 @@ std::string_view take(std::string_view& text, uint64_t count) {
     return taken;
 }
 
-std::string unchunked(std::string_view rest) {
-    std::string whole;
+// Marks the answer cut short when the body ends before a size line that says the chunks are over. A size line
+// without digits, or a negative one, ends the body as the last chunk would.
+void unchunk(HttpAnswer& answer, std::string_view rest) {
     for (size_t line_end; (line_end = rest.find(LINE_END)) != rest.npos;) {
         const int64_t length = Text::to_i(take(rest, line_end), 16);
         if (length <= 0)
+            return;
+        take(rest, LINE_END.size());
+        const std::string_view chunk = take(rest, length);
+        answer.body += chunk;
+        if (chunk.size() < static_cast<uint64_t>(length))
             break;
         take(rest, LINE_END.size());
-        whole += take(rest, length);
-        take(rest, LINE_END.size());
     }
-    return whole;
+    answer.cut_short = true;
+}
+
+// Only a length written as plain decimal digits is believed.
+std::optional<uint64_t> content_length(const HttpAnswer& answer) {
+    const auto field = answer.headers.find("content-length");
+    if (field == answer.headers.end() || field->second.empty() ||
+        !std::ranges::all_of(field->second, [](char c) { return Text::is_digit(c); }))
+        return std::nullopt;
+    return Text::to_i(field->second);
 }
 
 } // namespace
@@ -51,7 +64,12 @@ std::optional<HttpAnswer> HttpAnswer::parse(std::string_view text) {
     const auto encoding = answer.headers.find("transfer-encoding");
     const bool chunked =
         encoding != answer.headers.end() && Text::contains(Text::downcase(encoding->second), "chunked");
-    answer.body = chunked ? unchunked(body) : std::string(body);
+    if (chunked) {
+        unchunk(answer, body);
+    } else {
+        answer.body = body;
+        answer.cut_short = body.size() < content_length(answer).value_or(0);
+    }
     return answer;
 }
 

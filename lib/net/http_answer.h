@@ -11,6 +11,8 @@ struct HttpAnswer {
     int status = 0;
     std::map<std::string, std::string> headers; // by their names in lower case
     std::string body;                           // unchunked
+    // The connection closed before the length the headers gave, or before a chunked body's last chunk.
+    bool cut_short = false;
 
     static std::optional<HttpAnswer> parse(std::string_view text);
 

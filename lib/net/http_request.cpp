@@ -47,6 +47,8 @@ void HttpRequest::take_answer() {
     auto answer = HttpAnswer::parse(connection_->received());
     if (!answer)
         return give_up("the server sent no HTTP answer");
+    if (answer->cut_short)
+        return give_up("the answer was cut short");
     answer_ = std::move(*answer);
 
     const auto location = answer_.redirect();

@@ -9,6 +9,7 @@
 #include "lib/net/ping.h"
 #include "lib/net/tcp_connection.h"
 #include "lib/net/udp_socket.h"
+#include "lib/platform/port.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void Network::run(const Pause& pause) {
 }
 
 void Network::poll() {
-    for (int taken = 0; taken < FRAMES_PER_TURN; ++taken) {
+    for (int taken = 0, most = frames_this_turn(); taken < most; ++taken) {
         const ByteVector frame = link_.receive();
         if (frame.empty())
             break;
@@ -42,6 +43,12 @@ void Network::poll() {
         connection->step();
     std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
     step_operations();
+}
+
+int Network::frames_this_turn() {
+    const Ticks now = Port::ticks();
+    const Ticks ticks = std::clamp<Ticks>(now - std::exchange(last_turn_, now), 1, TICKS_MADE_UP);
+    return FRAMES_PER_TURN * static_cast<int>(ticks);
 }
 
 // By position, because a step may start another operation.

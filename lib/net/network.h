@@ -15,7 +15,8 @@ class UdpSocket;
 // a poll, so any task may call anything between two of them.
 class Network {
 public:
-    static constexpr int FRAMES_PER_TURN = 32;
+    // Most frames taken in a turn for each tick since the last, and most ticks made up for.
+    static constexpr int FRAMES_PER_TURN = 32, TICKS_MADE_UP = 4;
     static constexpr uint16_t FIRST_FREE_PORT = 0xC000, LAST_PORT = 0xFFFF;
 
     struct Configuration {
@@ -55,7 +56,8 @@ public:
 
     // The body of the network's task: asks for an address, then polls for ever.
     [[noreturn]] void run(const Pause& pause);
-    // One turn: the frames that have arrived, then the connections' timers, then the operations.
+    // One turn: the frames that have arrived, then the connections' timers, then the operations. A turn that comes
+    // ticks late takes as many more frames, so that a busy desktop does not slow what arrives at a steady rate.
     void poll();
 
     // Steps the operation in every poll until it is done. Without a card it fails at once.
@@ -92,6 +94,7 @@ private:
     void handle_icmp(const Ipv4Packet& ip);
     void handle_udp(const Ipv4Packet& ip);
     void handle_tcp(const Ipv4Packet& ip);
+    int frames_this_turn();
     void step_operations();
 
     template <typename Message>
@@ -108,4 +111,5 @@ private:
     std::map<std::string, IpAddress> names_;
     uint16_t next_port_ = FIRST_FREE_PORT;
     uint16_t next_packet_id_ = 1;
+    Ticks last_turn_ = 0;
 };

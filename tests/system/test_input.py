@@ -51,6 +51,16 @@ def move_by(machine, dx, dy):
                                             for axis, value in (("x", dx), ("y", dy))])
 
 
+def open_and_close_the_start_menu(machine):
+    """With QEMU's keyboard, then its mouse."""
+    machine.press_on_keyboard("super")
+    machine.wait_for_text("Restart")
+    move_by(machine, 600, -300)
+    send(machine, "btn", button="left", down=True)
+    send(machine, "btn", button="left", down=False)
+    machine.wait_for_no_text("Restart")
+
+
 def expect(machine, line):
     machine.wait_for_log(f"^{re.escape(line)}$", interval=0.005)
 
@@ -175,9 +185,4 @@ def test_the_desktop_is_worked_over_usb_alone_beside_devices_that_it_leaves_alon
         "usb: port 7: class 0, not used",
         "input: no PS/2 controller",
     ]
-    machine.press_on_keyboard("super")
-    machine.wait_for_text("Restart")
-    move_by(machine, 600, -300)
-    send(machine, "btn", button="left", down=True)
-    send(machine, "btn", button="left", down=False)
-    machine.wait_for_no_text("Restart")
+    open_and_close_the_start_menu(machine)

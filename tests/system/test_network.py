@@ -7,9 +7,13 @@ import subprocess
 import time
 
 import pytest
+from scapy.layers.inet import ICMP, IP
+from scapy.packet import Raw
+from scapy.layers.l2 import Ether
 
-from lan import CARDS, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into, web_server
+from lan import CARDS, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into, web_server
 from scripted_peer import SERVER, SILENT, ScriptedPeer
+from test_input import USB_ONLY, devices, open_and_close_the_start_menu
 from machine import BUILD, PATIENCE
 from terminal import Terminal
 
@@ -38,7 +42,8 @@ def test_commands_against_a_scripted_peer(boot, tmp_path):
     chunks = b"".join(b"%x\r\n%s\n\r\n" % (len(line) + 1, line.encode()) for line in lines)
     peer, capture = ScriptedPeer(), tmp_path / "wire.pcap"
     peer.pages = {"/old": b"HTTP/1.1 302 Found\r\nLocation: http://new.test:8080/new\r\n\r\n",
-                  "/new": OK + b"Transfer-Encoding: chunked\r\n\r\n" + chunks + b"0\r\n\r\n"}
+                  "/new": OK + b"Transfer-Encoding: chunked\r\n\r\n" + chunks + b"0\r\n\r\n",
+                  "/cut": OK + b"Content-Length: 1000\r\n\r\n0123456789"}
     machine = boot(extra=peer.arguments(capture=capture))
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
@@ -47,7 +52,8 @@ def test_commands_against_a_scripted_peer(boot, tmp_path):
                              ("host nowhere.test", "there is no nowhere.test"),
                              ("ntp", rf"\({SERVER}\) says it is 2024-01-01 00:00:00 UTC\nThe hardware clock is \d+ s"),
                              (f"ntp {SILENT}", f"{SILENT} did not answer"),
-                             ("curl one.test/old", "\n".join(lines))]:
+                             ("curl one.test/old", "\n".join(lines)),
+                             ("curl one.test/cut", "the answer was cut short")]:
         terminal.start(command)
         terminal.wait_for(printed)
 
@@ -112,6 +118,18 @@ def test_a_fetch_closes_its_connection_without_a_reset(boot):
     # For each connection, by its local port: whether it sent a FIN, and whether it sent a reset.
     assert terminal.enter("sent.group_by { |f| f.bytes[34, 2] }.map { |_, fs| [1, 4].map { |flag| "
                           "fs.any? { |f| f.bytes[47] & flag > 0 } } }") == ["=> [[true, false], [true, false]]"]
+
+
+def test_an_rtl8139_drops_a_frame_too_long_for_any_card_and_the_usb_input_lives_on(boot):
+    """The card writes such a frame whole behind the ring's start, over the memory that comes after it."""
+    peer = ScriptedPeer()
+    machine = boot(machine=USB_ONLY, extra=[*peer.arguments(), *devices("qemu-xhci", "usb-kbd", "usb-mouse")])
+    machine.wait_for_log("net: address 10.0.2.15")
+    for size in (65_000, 69_000, 1_501):
+        peer.send(Raw(b"\xff" * size))
+    peer.send(IP(src=SERVER, dst=GUEST) / ICMP(id=7, seq=1))
+    machine.wait_until(lambda: any(ICMP in Ether(f) and Ether(f)[ICMP].type == 0 for f in peer.wire), "the echo")
+    open_and_close_the_start_menu(machine)
 
 
 def test_scripts_run_boots_the_82574l_by_default(tmp_path):

@@ -19,10 +19,13 @@ constexpr uint32_t TRANSMIT_DONE = 0x2000;
 // The header before each frame in the ring. The length counts the check sequence.
 constexpr Register16 FRAME_STATUS{0}, FRAME_LENGTH{2};
 constexpr uint16_t RECEIVED_OK = 0x0001;
-constexpr size_t HEADER_BYTES = 4, LONGEST_RECEIVED = 1536;
+constexpr size_t HEADER_BYTES = 4, LONGEST_RECEIVED = NetworkCard::LONGEST_FRAME + 4;
 
-// With WRAP, a frame that begins near the end of the ring runs on past it.
-constexpr size_t RING_BYTES = 8192, READ_POINTER_LAG = 16, RING_ROOM = RING_BYTES + 16 + LONGEST_RECEIVED;
+// With WRAP, the card writes each frame whole from where it begins, running on past the ring's end, however long the
+// frame is: the card takes what its link brings, and QEMU's links bring frames of up to 68 KiB, longer than the 16
+// bits of the header's length can tell. Room for all of that behind the ring keeps such a frame off other memory.
+constexpr size_t RING_BYTES = 8192, READ_POINTER_LAG = 16, LONGEST_WRITTEN = 68 * 1024 + 2 * HEADER_BYTES;
+constexpr size_t RING_ROOM = RING_BYTES + LONGEST_WRITTEN;
 constexpr size_t TRANSMIT_BUFFERS = 4, TRANSMIT_BUFFER_BYTES = 1792;
 
 } // namespace
@@ -73,12 +76,14 @@ ByteVector Rtl8139::receive() {
         return {};
     const DmaBuffer header = ring_.slice(read_at_, HEADER_BYTES);
     const size_t length = header.get(FRAME_LENGTH);
-    if (length < CHECKSUM_BYTES || length > LONGEST_RECEIVED) {
+    if (length < CHECKSUM_BYTES) {
         restart_receiver(); // Where the next frame begins can no longer be told.
         return {};
     }
+    // A longer frame is dropped and passed over. Its 16-bit length is the true one modulo 64 KiB, a multiple of the
+    // ring's size, so the next header is where the card put it.
     ByteVector frame;
-    if (header.get(FRAME_STATUS) & RECEIVED_OK)
+    if (header.get(FRAME_STATUS) & RECEIVED_OK && length <= LONGEST_RECEIVED)
         frame = frame_at(ring_.slice(read_at_ + HEADER_BYTES, length), length - CHECKSUM_BYTES);
     move_to(round_up(read_at_ + HEADER_BYTES + length, sizeof(uint32_t)));
     return frame;

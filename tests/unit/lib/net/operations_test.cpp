@@ -265,6 +265,9 @@ TEST_F(Operations, HttpSaysWhyItFailed) {
         {"HTTP/1.0 302 Found\r\nLocation: /a\nb\r\n\r\n", "not a web address: http://10.0.2.2/a\nb"},
         {"HTTP/1.0 302 Found\r\n\r\n", ""},
         {"HTTP/1.0 200 OK\n\n", "the server sent no HTTP answer"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789", "the answer was cut short"},
+        {"HTTP/1.0 302 Found\r\nLocation: /\r\nContent-Length: 11\r\n\r\n0123456789", "the answer was cut short"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\nabc", "the answer was cut short"},
         {"SSH-2.0\r\n\r\n", "the server sent no HTTP answer"},
         {longest, ""},
         {longest + "x", "the answer is too long"}};
@@ -305,15 +308,34 @@ TEST_F(Operations, HttpResetsItsConnectionWhenCancelledAfterTheAnswer) {
 }
 
 TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"4\r\nWiki\r\nA;x=1\r\n0123456789\r\n0\r\nT: 1\r\n\r\n", "Wiki0123456789"},
-        {"2\r\nab\r\n9\r\ncut", "abcut"},
-        {"2\r\nab\r\n-6\r\ncd", "ab"},
-        {"ffffffffffffffffff\r\nab", "ab"},
-        {"zz\r\nab", ""}};
-    for (const auto& [chunks, body] : cases)
-        EXPECT_EQ(HttpAnswer::parse("HTTP/1.1 200\r\nTransfer-Encoding: x, Chunked\r\n\r\n" + chunks)->body, body);
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"4\r\nWiki\r\nA;x=1\r\n0123456789\r\n0\r\nT: 1\r\n\r\n", "Wiki0123456789", false},
+        {"2\r\nab\r\n0\r\n", "ab", false},
+        {"2\r\nab\r\n-6\r\ncd", "ab", false},
+        {"zz\r\nab", "", false},
+        {"2\r\nab\r\n9\r\ncut", "abcut", true},
+        {"2\r\nab\r\n", "ab", true},
+        {"2\r\nab", "ab", true},
+        {"2\r\nab\r\n0", "ab", true},
+        {"ffffffffffffffffff\r\nab", "ab", true},
+        {"", "", true}};
+    for (const auto& [chunks, body, cut_short] : cases) {
+        const auto answer = HttpAnswer::parse("HTTP/1.1 200\r\nTransfer-Encoding: x, Chunked\r\n\r\n" + chunks);
+        EXPECT_EQ(answer->body, body) << chunks;
+        EXPECT_EQ(answer->cut_short, cut_short) << chunks;
+    }
     EXPECT_EQ(HttpAnswer::parse("HTTP/\r\n\r\n")->status, 0);
+}
+
+// Only a body shorter than a length in plain digits is cut short; one without a length ends where the connection did.
+TEST(HttpAnswer, IsCutShortBeforeItsContentLength) {
+    const std::pair<std::string, bool> cases[] = {
+        {"Content-Length: 5", false},  {"content-length:  4 ", false},
+        {"Content-Length: 6", true},   {"Content-Length: 99999999999999999999999", true},
+        {"Content-Length: +6", false}, {"Content-Length: 6, 6", false},
+        {"Content-Length:", false},    {"X: 6", false}};
+    for (const auto& [header, cut_short] : cases)
+        EXPECT_EQ(HttpAnswer::parse("HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello")->cut_short, cut_short) << header;
 }
 
 TEST_F(Operations, FetchAnswersTheBodyOrRaises) {

@@ -68,6 +68,20 @@ TEST_F(Stack, TakesALimitedNumberOfFramesATurnAndCountsThemAll) {
     EXPECT_EQ(network.frames_in(), 40);
 }
 
+// Up to four ticks' worth, so that what comes in at a steady rate is not slowed by a desktop that holds the processor
+// past a tick.
+TEST_F(Stack, TakesTheFramesOfTheTicksATurnCameLate) {
+    incoming.assign(1000, ByteVector(13));
+    network.poll();
+    const std::pair<Ticks, int64_t> turns[] = {{0, 32}, {1, 32}, {3, 96}, {4, 128}, {100, 128}, {0, 32}};
+    for (const auto& [late, taken] : turns) {
+        const int64_t before = network.frames_in();
+        advance(late);
+        network.poll();
+        EXPECT_EQ(network.frames_in() - before, taken) << late;
+    }
+}
+
 TEST_F(Stack, AnswersArpOnlyForItsOwnAddress) {
     hear_arp(GATEWAY, IPv4::NONE);
     configure();

@@ -69,9 +69,10 @@ public:
         return FakeRam::read(offset, size) | (offset == 0x37 && empty);
     }
 
+    // Whole, however long, and past the ring's end: the length in the header keeps only its low 16 bits.
     void arrive(const ByteVector& frame, bool damaged) override {
         std::ranges::copy(frame, &memory<uint8_t>(word(0x30) + write_at_ + 4));
-        put_header(damaged ? 0 : 1, frame.size() + 4);
+        put_header(damaged ? 0 : 1, static_cast<uint16_t>(frame.size() + 4));
     }
 
     void put_header(uint16_t status, uint16_t length) {
@@ -349,6 +350,32 @@ TEST_F(Cards, Rtl8169DropsPiecesAndImpossibleLengths) {
     }
     fake.arrive(pattern(60, 1), false);
     EXPECT_EQ(card->receive(), pattern(60, 1));
+}
+
+struct Rtl8139LongFrames : testing::TestWithParam<size_t>, Bench {};
+
+INSTANTIATE_TEST_SUITE_P(, Rtl8139LongFrames, testing::Values(1515, 65531, 65532, 68 * 1024));
+
+// At the last place in the ring, where most of the frame lands behind it.
+TEST_P(Rtl8139LongFrames, AreDroppedAndWrittenOnlyOverTheRing) {
+    auto& fake = plug<FakeRtl8139>(0x10EC, 0x8139);
+    const auto card = NetworkCard::find();
+    const auto behind = DmaBuffer::allocate(128 * 1024);
+    std::ranges::fill(behind->bytes(), 0xA5);
+    fake.stalled = true;
+    card->transmit(pattern(60, 7));
+    for (const size_t size : {1514, 1514, 1514, 1514, 1514, 560}) {
+        fake.arrive(pattern(size, 1), false);
+        ASSERT_THAT(card->receive(), SizeIs(size));
+    }
+    fake.arrive(pattern(GetParam(), 2), false);
+    EXPECT_THAT(card->receive(), IsEmpty());
+    fake.arrive(pattern(60, 3), false);
+    EXPECT_EQ(card->receive(), pattern(60, 3));
+    EXPECT_TRUE(std::ranges::all_of(behind->bytes(), [](uint8_t byte) { return byte == 0xA5; }));
+    fake.stalled = false;
+    fake.send_what_waits();
+    EXPECT_THAT(fake.wire, ElementsAre(pattern(60, 7)));
 }
 
 TEST_F(Cards, Rtl8139RestartsItsReceiverAfterAnImpossibleHeader) {
