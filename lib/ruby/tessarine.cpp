@@ -1,8 +1,10 @@
 #include "lib/ruby/tessarine.h"
 
 #include <csignal>
+#include <cstring>
 #include <utility>
 
+#include <crypt.h>
 #include <malloc.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
@@ -11,6 +13,7 @@
 #include "lib/base/scope_exit.h"
 #include "lib/platform/hw.h"
 #include "lib/ruby/binding.h"
+#include "lib/ruby/crypt_cost.h"
 #include "lib/ruby/embedded.h"
 #include "lib/ruby/protect.h"
 
@@ -90,6 +93,30 @@ void bind_primitives() {
         .def<&HW::hw_ticks>("ticks");
 }
 
+// String#crypt as Ruby has it, with the ceilings of CryptCost: the hash runs in C from its start to its end.
+VALUE crypt_within_limits(VALUE text, VALUE salt) {
+    StringValue(salt);
+    const char* word = StringValueCStr(text);
+    const char* setting = RSTRING_PTR(salt);
+    if (RSTRING_LEN(salt) < 2 || !setting[0] || !setting[1])
+        rb_raise(rb_eArgError, "salt too short (need >=2 bytes)");
+    char refused[160] = "";
+    if (const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}))
+        refusal->copy(refused, sizeof refused - 1);
+    if (refused[0])
+        rb_raise(rb_eArgError, "%s", refused);
+    // Ruby calls nothing while it hashes, so one is enough.
+    static crypt_data data;
+    data.initialized = 0;
+    // A copy, since only a string of its own is sure to end in a zero byte.
+    VALUE ended = rb_str_new(setting, RSTRING_LEN(salt));
+    const char* hashed = crypt_r(word, RSTRING_PTR(ended), &data);
+    RB_GC_GUARD(ended);
+    if (!hashed)
+        rb_syserr_fail(errno, "crypt");
+    return rb_str_new_cstr(hashed);
+}
+
 // What a process may do and a task of this system may not, since each ends the machine and not a program. Compaction
 // guards the pages it moves objects from and resumes from the fault, where a touched guard is a stack overflow here
 // and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
@@ -117,6 +144,7 @@ void close_doors() {
         {"IO", Side::SINGLETON, {"popen"}},
         {"IO", Side::PUBLIC, {"ioctl"}},
     };
+    rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
         const VALUE module = rb_path2class(owner);
         for (const char* name : names)

@@ -117,6 +117,22 @@ TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
     });
 }
 
+// A hash runs in C to its end, so what it may cost is bounded; below that, crypt is Ruby's.
+TEST(Tessarine, CryptRefusesACostThatWouldHoldTheMachine) {
+    expect_outcomes({
+        {"'x'.crypt('$6$rounds=999999999$saltsalt$')", "ArgumentError: crypt: $6$ takes at most 500000 rounds"},
+        {"'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", "ArgumentError: crypt: the cost of $2b$ is at most 12"},
+        {"'x'.crypt(\"_zzzzsalt\\0\")", "ArgumentError: crypt: _ takes at most 1500000 rounds"},
+        {"'x'.crypt('ab')", "\"abiQ6Ep3EYTHc\""},
+        {"'x'.crypt('$6$rounds=1000$s$')[0, 20]", "\"$6$rounds=1000$s$7XD\""},
+        {"'x'.crypt(\"$6$rounds=1000$s$\\0$2b$31$\")[0, 20]", "\"$6$rounds=1000$s$7XD\""},
+        {"'x'.crypt('$6$rounds=999$s$')", "\"*0\""},
+        {"'x'.crypt('a')", "ArgumentError: salt too short (need >=2 bytes)"},
+        {"\"x\\0\".crypt('ab')", "ArgumentError: string contains null byte"},
+        {"'x'.crypt(1)", "TypeError: no implicit conversion of Integer into String"},
+    });
+}
+
 // The alarm is how the scheduler preempts and stops Ruby code. No way to Ruby's trap takes it, whatever names the
 // signal, and the other signals are trapped as Ruby traps them.
 TEST(Tessarine, NoWayToTheTrapTakesTheAlarm) {
