@@ -125,7 +125,7 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
 // CRuby answers what its platform lacks: NotImplementedError "compact() function is unimplemented on this machine",
 // and `respond_to?` false.
 void close_doors() {
-    enum class Side { SINGLETON, PUBLIC, PRIVATE, KERNEL_FUNCTION };
+    enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
         const char* owner;
         Side side;
@@ -140,7 +140,7 @@ void close_doors() {
         {"Ractor", Side::PRIVATE, {"receive", "recv", "receive_if"}},
         {"RubyVM::InstructionSequence", Side::SINGLETON, {"load_from_binary", "load_from_binary_extra_data"}},
         {"Kernel", Side::KERNEL_FUNCTION, {"syscall", "fork", "exec", "spawn", "system", "`"}},
-        {"Process", Side::SINGLETON, {"fork", "_fork", "exec", "spawn", "daemon"}},
+        {"Process", Side::MODULE_FUNCTION, {"fork", "_fork", "exec", "spawn", "daemon"}},
         {"IO", Side::SINGLETON, {"popen"}},
         {"IO", Side::PUBLIC, {"ioctl"}},
     };
@@ -152,6 +152,7 @@ void close_doors() {
             case Side::SINGLETON: rb_define_singleton_method(module, name, rb_f_notimplement, -1); break;
             case Side::PUBLIC: rb_define_method(module, name, rb_f_notimplement, -1); break;
             case Side::PRIVATE: rb_define_private_method(module, name, rb_f_notimplement, -1); break;
+            case Side::MODULE_FUNCTION: rb_define_module_function(module, name, rb_f_notimplement, -1); break;
             case Side::KERNEL_FUNCTION: rb_define_global_function(name, rb_f_notimplement, -1); break;
             }
     }

@@ -112,6 +112,8 @@ TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
          "[false, false, false]"},
         {"%i[fork exec spawn system ` syscall].map { Kernel.respond_to?(_1) }.uniq", "[false]"},
         {"%i[fork _fork exec spawn daemon].map { Process.respond_to?(_1) }.uniq", "[false]"},
+        {"o = Object.new.extend(Process); %i[fork _fork exec spawn daemon].map { o.respond_to?(_1, true) }.uniq",
+         "[false]"},
         {"[IO.respond_to?(:popen), STDOUT.respond_to?(:ioctl)]", "[false, false]"},
         {"GC.start; GC.count.positive?", "true"},
     });
