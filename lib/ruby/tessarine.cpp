@@ -25,6 +25,8 @@ int rb_encdb_alias(const char* alias, const char* name);
 VALUE rb_obj_hide(VALUE object);
 // The object that a Proc or Method runs on, or Qundef.
 VALUE rb_callable_receiver(VALUE callable);
+// Drops so many elements from the front of an Array.
+VALUE rb_ary_behead(VALUE array, long count);
 
 // Ruby would load its table of encodings from a file. These are the three that are built in.
 void Init_enc() {
@@ -202,8 +204,10 @@ void keep_the_alarm() {
 // that no program gives one a method that Ruby would then run there; and they hold the callable, never the object.
 VALUE ruby_define_finalizer = Qnil;
 VALUE stand_in_class = Qnil;
-// The callables that are due, each followed by the id of its object.
+// The callables that are due, each followed by the id of its object. A program that makes garbage faster than its
+// finalizers run would fill the memory with them, so beyond so many no more are defined until they have run.
 VALUE due_finalizers = Qnil;
+constexpr long FINALIZERS_DUE_AT_MOST = 100'000;
 
 const rb_data_type_t STAND_IN = {
     "finalizer",
@@ -227,7 +231,9 @@ VALUE queue_finalizer(VALUE stand_in, VALUE id) {
     const VALUE callable = callable_of(stand_in);
     if (!host)
         return call_finalizer(callable, id);
-    const auto push = [&] { return rb_ary_push(rb_ary_push(due_finalizers, callable), id); };
+    // Both or neither, should memory run out.
+    const VALUE entry[] = {callable, id};
+    const auto push = [&] { return rb_ary_cat(due_finalizers, entry, count_of(entry)); };
     const Callback queue(push);
     int state = 0;
     rb_protect(queue.function, queue.argument, &state);
@@ -259,6 +265,8 @@ VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
     const VALUE callable = count > 1 ? arguments[1] : rb_block_proc();
     if (!rb_obj_respond_to(callable, rb_intern("call"), TRUE))
         rb_raise(rb_eArgError, "wrong type argument %" PRIsVALUE " (should be callable)", rb_obj_class(callable));
+    if (RARRAY_LEN(due_finalizers) / 2 >= FINALIZERS_DUE_AT_MOST)
+        rb_raise(rb_eRuntimeError, "%ld finalizers wait to run: define more once they have", FINALIZERS_DUE_AT_MOST);
     if (rb_callable_receiver(callable) == object)
         rb_warn("finalizer references object to be finalized");
     VALUE stand_in = TypedData_Wrap_Struct(stand_in_class, &STAND_IN, reinterpret_cast<void*>(callable));
@@ -392,16 +400,18 @@ bool stopped(std::string_view reply) {
 
 bool run_finalizer() {
     return RTEST(interpret([] {
-        if (RARRAY_LEN(due_finalizers) == 0)
+        if (RARRAY_LEN(due_finalizers) < 2)
             return Qfalse;
-        const VALUE callable = rb_ary_shift(due_finalizers);
-        call_finalizer(callable, rb_ary_shift(due_finalizers));
+        const VALUE callable = RARRAY_AREF(due_finalizers, 0), id = RARRAY_AREF(due_finalizers, 1);
+        rb_ary_behead(due_finalizers, 2);
+        call_finalizer(callable, id);
         return Qtrue;
     }));
 }
 
 void drop_finalizers() {
-    protect([] { return rb_ary_clear(due_finalizers); });
+    if (!NIL_P(due_finalizers))
+        protect([] { return rb_ary_clear(due_finalizers); });
 }
 
 int64_t collections() {

@@ -209,6 +209,39 @@ TEST_F(SchedulerTest, FinalizersRunInATaskOfTheirOwn) {
     EXPECT_EQ(machine.serial, failures);
 }
 
+// A program that makes garbage faster than its finalizers run is told so, before they fill the memory; the desktop
+// goes on, and what was queued still runs.
+TEST_F(SchedulerTest, AProgramThatOutrunsItsFinalizersIsTold) {
+    spawn_desktop();
+    const Pid flood = run_ruby("slow = proc { sleep 0.02 }; loop { ObjectSpace.define_finalizer(Object.new, slow) }");
+    ASSERT_TRUE(run_until([&] { return !scheduler.alive(flood); }));
+    EXPECT_EQ(machine.serial,
+              "task program: RuntimeError: 100000 finalizers wait to run: define more once they have\n");
+    EXPECT_GT(others, 0);
+    const auto finalizers = pid_of("finalizers");
+    ASSERT_TRUE(finalizers);
+    for (int round = 0; round < 5; ++round)
+        scheduler.run_round();
+    EXPECT_TRUE(scheduler.alive(*finalizers));
+}
+
+// So that the finalizers of one scheduler's programs never run in the next one's.
+TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
+    {
+        Scheduler earlier;
+        earlier.run_interpreted("program",
+                                [] {
+                                    Tessarine::eval("$ran = 0; 100.times { ObjectSpace.define_finalizer(Object.new, "
+                                                    "->(_) { $ran += 1 }) }; GC.start");
+                                },
+                                {});
+        earlier.run_round();
+    }
+    run_until_gone(run_ruby("ObjectSpace.define_finalizer(Object.new, ->(_) { $later = true }); GC.start"));
+    ASSERT_TRUE(run_until([] { return Tessarine::eval("$later").inspect() == "true"; }));
+    EXPECT_EQ(Tessarine::eval("$ran").inspect(), "0");
+}
+
 TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
     spawn_desktop();
     std::vector<int> seen;
