@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/base/scope_exit.h"
+#include "lib/ruby/binding.h"
 #include "lib/sched/scheduler.h"
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/machine/real_alarms.h"
@@ -146,11 +147,14 @@ TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo
     }
 }
 
-// A live app's guarded call swallows the stop that lands in it, and a finalizer that loops runs in a task of its own
-// meanwhile. The task's own code gets the stop all the same, and may rescue it once.
+// A live app's guarded call, and a bound method that calls Ruby code, swallow the stop that lands in them. The task's
+// own code gets the stop all the same, and may rescue it once.
 TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
-    static constexpr const char* OWN = "begin; GC.start; loop {}; rescue Interrupt; print 'rescued'; end; "
-                                       "300_000.times {}; print ' went on'; loop {}";
+    static constexpr const char* OWN = "begin; {}; loop {{}}; rescue Interrupt; print 'rescued'; end; "
+                                       "300_000.times {{}}; print ' went on'; loop {{}}";
+    Tessarine::Module("Aside").def("swallow", [](const Tessarine::Value& code) {
+        return attempt([&] { Tessarine::call(code, "call"); }).has_value();
+    });
     bool aside = false;
     const std::function<void()> bodies[] = {
         [&] {
@@ -160,13 +164,9 @@ TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
                 aside = true;
                 EXPECT_TRUE(attempt([] { Tessarine::eval("loop {}"); }));
             }
-            Tessarine::eval(OWN);
+            Tessarine::eval(fmt::format(OWN, "nil"));
         },
-        [] {
-            Tessarine::eval(std::string("final = ->(_) { next if $aside; $aside = true; loop {} }; "
-                                        "100.times { ObjectSpace.define_finalizer(Object.new, final) }; ") +
-                            OWN);
-        },
+        [] { Tessarine::eval(fmt::format(OWN, "Aside.swallow(-> { $aside = true; loop {} })")); },
     };
     for (const auto& body : bodies) {
         const Pid pid = scheduler.run_interpreted("program", body, window);
