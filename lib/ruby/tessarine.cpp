@@ -207,7 +207,7 @@ VALUE stand_in_class = Qnil;
 // The callables that are due, each followed by the id of its object. A program that makes garbage faster than its
 // finalizers run would fill the memory with them, so beyond so many no more are defined until they have run.
 VALUE due_finalizers = Qnil;
-constexpr long FINALIZERS_DUE_AT_MOST = 100'000;
+constexpr long FINALIZERS_DUE_AT_MOST = 10'000;
 
 const rb_data_type_t STAND_IN = {
     "finalizer",

@@ -66,7 +66,11 @@ HOSTILE = [
         ("system 'ls'", "system"),
         ("IO.popen('ls')", "popen"),
         ("STDOUT.ioctl(0x5413, 2**40 * 100)", "ioctl"),
+        ("Process.instance_method(:daemon).bind_call(self)", "daemon"),
     ]),
+    # Each would hash in C for hours, where no tick preempts it and no key stops it.
+    ("'x'.crypt('$6$rounds=999999999$saltsalt$')", ENDS, re.escape("$6$ takes at most 500000 rounds")),
+    ("'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", ENDS, re.escape("the cost of $2b$ is at most 12")),
     ("open('|ls')", ENDS, "EBADF"),
     ("Process.clock_gettime(12345)", ENDS, "EINVAL"),
     ("File.write('a', 'b')", ENDS, "ENOENT"),
@@ -78,7 +82,12 @@ HOSTILE = [
     ("Canvas.new(8, 8).text(0, 0, \"\\xFF\", 0, 99)", ENDS, "ArgumentError"),
     ("Velmar.wm.close(7)", ENDS, "TypeError"),
     # Its finalizers run after collections that allocation makes; the one that runs loops ever after, elsewhere.
-    ("final = ->(_) { loop {} }; loop { ObjectSpace.define_finalizer(Object.new, final) }", 1, "Ctrl\\+C"),
+    ("final = ->(_) { loop {} }; 1000.times { ObjectSpace.define_finalizer(Object.new, final) }; loop { Object.new }",
+     1, "Ctrl\\+C"),
+    # Its finalizers would fill the memory. What it leaves to run is forgotten with their task.
+    ("slow = proc { sleep 0.02 }; begin; loop { ObjectSpace.define_finalizer(Object.new, slow) }; "
+     "ensure; Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == 'finalizers' }; end", ENDS,
+     "finalizers wait to run"),
 ]
 SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
 SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"

@@ -187,7 +187,7 @@ TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
 TEST_F(SchedulerTest, FinalizersRunInATaskOfTheirOwn) {
     spawn_desktop();
     const Pid program = run_ruby("final = ->(_) { next if $held; $held = true; loop {} }; "
-                                 "loop { ObjectSpace.define_finalizer(Object.new, final) }");
+                                 "1000.times { ObjectSpace.define_finalizer(Object.new, final) }; loop { Object.new }");
     ASSERT_TRUE(run_until([] { return Tessarine::eval("$held").inspect() == "true"; }));
     const auto first = pid_of("finalizers");
     ASSERT_TRUE(first);
@@ -215,8 +215,7 @@ TEST_F(SchedulerTest, AProgramThatOutrunsItsFinalizersIsTold) {
     spawn_desktop();
     const Pid flood = run_ruby("slow = proc { sleep 0.02 }; loop { ObjectSpace.define_finalizer(Object.new, slow) }");
     ASSERT_TRUE(run_until([&] { return !scheduler.alive(flood); }));
-    EXPECT_EQ(machine.serial,
-              "task program: RuntimeError: 100000 finalizers wait to run: define more once they have\n");
+    EXPECT_EQ(machine.serial, "task program: RuntimeError: 10000 finalizers wait to run: define more once they have\n");
     EXPECT_GT(others, 0);
     const auto finalizers = pid_of("finalizers");
     ASSERT_TRUE(finalizers);
