@@ -8,11 +8,11 @@
 namespace CryptCost {
 namespace {
 
-// The ceilings. Each costs a few seconds of an emulated processor, under one on a real one.
-constexpr uint64_t SHA_ROUNDS = 500'000, SHA1_ROUNDS = 300'000, SUN_MD5_ROUNDS = 150'000;
-constexpr uint64_t BCRYPT_COST = 12;
-constexpr uint64_t DES_ROUNDS = 1'500'000;
-// N × r × p for scrypt and yescrypt, and so also their memory: 128 bytes each.
+// The ceilings. Each costs two or three seconds of an emulated processor, a fraction of one on a real one.
+constexpr uint64_t SHA_ROUNDS = 1'000'000, SHA1_ROUNDS = 300'000, SUN_MD5_ROUNDS = 300'000;
+constexpr uint64_t BCRYPT_COST = 13;
+constexpr uint64_t DES_ROUNDS = 5'000'000;
+// N × r × p for scrypt and yescrypt, which also need 128 bytes for each of N × r: this one, 64 MB, is what bounds them.
 constexpr uint64_t MEMORY_HARD_WORK = uint64_t{1} << 19;
 
 // Whatever a setting's numbers say, the work is counted in a word that cannot wrap.

@@ -122,9 +122,9 @@ TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
 // A hash runs in C to its end, so what it may cost is bounded; below that, crypt is Ruby's.
 TEST(Tessarine, CryptRefusesACostThatWouldHoldTheMachine) {
     expect_outcomes({
-        {"'x'.crypt('$6$rounds=999999999$saltsalt$')", "ArgumentError: crypt: $6$ takes at most 500000 rounds"},
-        {"'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", "ArgumentError: crypt: the cost of $2b$ is at most 12"},
-        {"'x'.crypt(\"_zzzzsalt\\0\")", "ArgumentError: crypt: _ takes at most 1500000 rounds"},
+        {"'x'.crypt('$6$rounds=999999999$saltsalt$')", "ArgumentError: crypt: $6$ takes at most 1000000 rounds"},
+        {"'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", "ArgumentError: crypt: the cost of $2b$ is at most 13"},
+        {"'x'.crypt(\"_zzzzsalt\\0\")", "ArgumentError: crypt: _ takes at most 5000000 rounds"},
         {"'x'.crypt('ab')", "\"abiQ6Ep3EYTHc\""},
         {"'x'.crypt('$6$rounds=1000$s$')[0, 20]", "\"$6$rounds=1000$s$7XD\""},
         {"'x'.crypt(\"$6$rounds=1000$s$\\0$2b$31$\")[0, 20]", "\"$6$rounds=1000$s$7XD\""},
