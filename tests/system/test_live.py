@@ -69,8 +69,8 @@ HOSTILE = [
         ("Process.instance_method(:daemon).bind_call(self)", "daemon"),
     ]),
     # Each would hash in C for hours, where no tick preempts it and no key stops it.
-    ("'x'.crypt('$6$rounds=999999999$saltsalt$')", ENDS, re.escape("$6$ takes at most 500000 rounds")),
-    ("'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", ENDS, re.escape("the cost of $2b$ is at most 12")),
+    ("'x'.crypt('$6$rounds=999999999$saltsalt$')", ENDS, re.escape("$6$ takes at most 1000000 rounds")),
+    ("'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", ENDS, re.escape("the cost of $2b$ is at most 13")),
     ("open('|ls')", ENDS, "EBADF"),
     ("Process.clock_gettime(12345)", ENDS, "EINVAL"),
     ("File.write('a', 'b')", ENDS, "ENOENT"),
@@ -93,6 +93,15 @@ SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
 SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"
 
 
+# A task of its own beside the programs, whose lines show that the other tasks run again once each has ended.
+TICKER = """Velmar.sched.adopt("ticker", Fiber.new { n = 0; loop { Serial.log("tick #{n += 1}"); sleep 0.1 } })"""
+
+
+def ticks_on(machine):
+    for _ in range(2):
+        machine.wait_for_log(r"^tick \d+$")
+
+
 def stop(machine, presses):
     for _ in range(presses):
         machine.wait_for_log("^holding$")
@@ -113,11 +122,15 @@ def boot_with(boot, sources):
 
 def test_hostile_programs_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, (SUICIDE, ENDS, "ended|killed")]
-    machine, terminal = boot_with(boot, [f"Serial.log('holding') if {presses} > 0; {source}" for source, presses, _ in cases])
+    machine, terminal = boot_with(boot, [f"Serial.log('holding') if {presses} > 0; {source}" for source, presses, _ in cases]
+                                  + [TICKER])
+    terminal.enter(f"run {len(cases)}.rb")
     for number, (source, presses, said) in enumerate(cases):
         terminal.start(f"run {number}.rb")
         stop(machine, presses)
         assert re.search(said, "".join(terminal.finish())), source
+        if source != SUICIDE:
+            ticks_on(machine)
         assert_saves(machine, terminal)
 
 
