@@ -21,9 +21,10 @@ constexpr std::string_view MODULE_TEXT = "begin; verbose, $VERBOSE = $VERBOSE, n
 void InterpretedEngine::guarded(const auto& action) {
     if (!error_.empty())
         return;
-    Scheduler& sched = Velmar::sched();
-    sched.enter_live_call();
-    const ScopeExit leave([&] { sched.leave_live_call(); });
+    Scheduler* const sched = Velmar::has_sched() ? &Velmar::sched() : nullptr;
+    if (sched)
+        sched->enter_live_call();
+    const ScopeExit leave([&] { sched ? sched->leave_live_call() : void(); });
     if (const auto failure = attempt(action))
         error_ = failure->describe();
 }
@@ -37,7 +38,7 @@ int InterpretedEngine::ask(const Tessarine::Value& object, const char* method, c
 // The window that chooses a scene is half-way until this returns: on opening it has no heat yet, and at a key it shows
 // the new scene's text beside the old heat. So a program that chooses one keeps the processor through the loading.
 InterpretedEngine::InterpretedEngine(RaceScenes::Kind kind) : kind_(kind) {
-    const Scheduler::Held held(Velmar::sched());
+    const Scheduler::Held held;
     guarded([this] { load_scene(); });
     units_ = std::clamp(ask(scene_, "units"), 1, HEIGHT);
 }

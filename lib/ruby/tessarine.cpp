@@ -1,8 +1,10 @@
 #include "lib/ruby/tessarine.h"
 
 #include <csignal>
+#include <cstring>
 #include <utility>
 
+#include <crypt.h>
 #include <malloc.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
@@ -11,6 +13,7 @@
 #include "lib/base/scope_exit.h"
 #include "lib/platform/hw.h"
 #include "lib/ruby/binding.h"
+#include "lib/ruby/crypt_cost.h"
 #include "lib/ruby/embedded.h"
 #include "lib/ruby/protect.h"
 
@@ -22,6 +25,8 @@ int rb_encdb_alias(const char* alias, const char* name);
 VALUE rb_obj_hide(VALUE object);
 // The object that a Proc or Method runs on, or Qundef.
 VALUE rb_callable_receiver(VALUE callable);
+// Drops so many elements from the front of an Array.
+VALUE rb_ary_behead(VALUE array, long count);
 
 // Ruby would load its table of encodings from a file. These are the three that are built in.
 void Init_enc() {
@@ -90,6 +95,30 @@ void bind_primitives() {
         .def<&HW::hw_ticks>("ticks");
 }
 
+// String#crypt as Ruby has it, with the ceilings of CryptCost: the hash runs in C from its start to its end.
+VALUE crypt_within_limits(VALUE text, VALUE salt) {
+    StringValue(salt);
+    const char* word = StringValueCStr(text);
+    const char* setting = RSTRING_PTR(salt);
+    if (RSTRING_LEN(salt) < 2 || !setting[0] || !setting[1])
+        rb_raise(rb_eArgError, "salt too short (need >=2 bytes)");
+    char refused[160] = "";
+    if (const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}))
+        refusal->copy(refused, sizeof refused - 1);
+    if (refused[0])
+        rb_raise(rb_eArgError, "%s", refused);
+    // Ruby calls nothing while it hashes, so one is enough.
+    static crypt_data data;
+    data.initialized = 0;
+    // A copy, since only a string of its own is sure to end in a zero byte.
+    VALUE ended = rb_str_new(setting, RSTRING_LEN(salt));
+    const char* hashed = crypt_r(word, RSTRING_PTR(ended), &data);
+    RB_GC_GUARD(ended);
+    if (!hashed)
+        rb_syserr_fail(errno, "crypt");
+    return rb_str_new_cstr(hashed);
+}
+
 // What a process may do and a task of this system may not, since each ends the machine and not a program. Compaction
 // guards the pages it moves objects from and resumes from the fault, where a touched guard is a stack overflow here
 // and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
@@ -98,7 +127,7 @@ void bind_primitives() {
 // CRuby answers what its platform lacks: NotImplementedError "compact() function is unimplemented on this machine",
 // and `respond_to?` false.
 void close_doors() {
-    enum class Side { SINGLETON, PUBLIC, PRIVATE, KERNEL_FUNCTION };
+    enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
         const char* owner;
         Side side;
@@ -113,10 +142,11 @@ void close_doors() {
         {"Ractor", Side::PRIVATE, {"receive", "recv", "receive_if"}},
         {"RubyVM::InstructionSequence", Side::SINGLETON, {"load_from_binary", "load_from_binary_extra_data"}},
         {"Kernel", Side::KERNEL_FUNCTION, {"syscall", "fork", "exec", "spawn", "system", "`"}},
-        {"Process", Side::SINGLETON, {"fork", "_fork", "exec", "spawn", "daemon"}},
+        {"Process", Side::MODULE_FUNCTION, {"fork", "_fork", "exec", "spawn", "daemon"}},
         {"IO", Side::SINGLETON, {"popen"}},
         {"IO", Side::PUBLIC, {"ioctl"}},
     };
+    rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
         const VALUE module = rb_path2class(owner);
         for (const char* name : names)
@@ -124,6 +154,7 @@ void close_doors() {
             case Side::SINGLETON: rb_define_singleton_method(module, name, rb_f_notimplement, -1); break;
             case Side::PUBLIC: rb_define_method(module, name, rb_f_notimplement, -1); break;
             case Side::PRIVATE: rb_define_private_method(module, name, rb_f_notimplement, -1); break;
+            case Side::MODULE_FUNCTION: rb_define_module_function(module, name, rb_f_notimplement, -1); break;
             case Side::KERNEL_FUNCTION: rb_define_global_function(name, rb_f_notimplement, -1); break;
             }
     }
@@ -173,8 +204,10 @@ void keep_the_alarm() {
 // that no program gives one a method that Ruby would then run there; and they hold the callable, never the object.
 VALUE ruby_define_finalizer = Qnil;
 VALUE stand_in_class = Qnil;
-// The callables that are due, each followed by the id of its object.
+// The callables that are due, each followed by the id of its object. A program that makes garbage faster than its
+// finalizers run would fill the memory with them, so beyond so many no more are defined until they have run.
 VALUE due_finalizers = Qnil;
+constexpr long FINALIZERS_DUE_AT_MOST = 10'000;
 
 const rb_data_type_t STAND_IN = {
     "finalizer",
@@ -198,7 +231,9 @@ VALUE queue_finalizer(VALUE stand_in, VALUE id) {
     const VALUE callable = callable_of(stand_in);
     if (!host)
         return call_finalizer(callable, id);
-    const auto push = [&] { return rb_ary_push(rb_ary_push(due_finalizers, callable), id); };
+    // Both or neither, should memory run out.
+    const VALUE entry[] = {callable, id};
+    const auto push = [&] { return rb_ary_cat(due_finalizers, entry, count_of(entry)); };
     const Callback queue(push);
     int state = 0;
     rb_protect(queue.function, queue.argument, &state);
@@ -230,6 +265,8 @@ VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
     const VALUE callable = count > 1 ? arguments[1] : rb_block_proc();
     if (!rb_obj_respond_to(callable, rb_intern("call"), TRUE))
         rb_raise(rb_eArgError, "wrong type argument %" PRIsVALUE " (should be callable)", rb_obj_class(callable));
+    if (RARRAY_LEN(due_finalizers) / 2 >= FINALIZERS_DUE_AT_MOST)
+        rb_raise(rb_eRuntimeError, "%ld finalizers wait to run: define more once they have", FINALIZERS_DUE_AT_MOST);
     if (rb_callable_receiver(callable) == object)
         rb_warn("finalizer references object to be finalized");
     VALUE stand_in = TypedData_Wrap_Struct(stand_in_class, &STAND_IN, reinterpret_cast<void*>(callable));
@@ -363,16 +400,18 @@ bool stopped(std::string_view reply) {
 
 bool run_finalizer() {
     return RTEST(interpret([] {
-        if (RARRAY_LEN(due_finalizers) == 0)
+        if (RARRAY_LEN(due_finalizers) < 2)
             return Qfalse;
-        const VALUE callable = rb_ary_shift(due_finalizers);
-        call_finalizer(callable, rb_ary_shift(due_finalizers));
+        const VALUE callable = RARRAY_AREF(due_finalizers, 0), id = RARRAY_AREF(due_finalizers, 1);
+        rb_ary_behead(due_finalizers, 2);
+        call_finalizer(callable, id);
         return Qtrue;
     }));
 }
 
 void drop_finalizers() {
-    protect([] { return rb_ary_clear(due_finalizers); });
+    if (!NIL_P(due_finalizers))
+        protect([] { return rb_ary_clear(due_finalizers); });
 }
 
 int64_t collections() {

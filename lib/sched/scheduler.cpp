@@ -31,6 +31,8 @@ Scheduler::~Scheduler() {
     for (const auto& task : tasks_)
         task->killed_ = true;
     drop_ended_tasks();
+    // They would run in the next scheduler's task, for the programs of this one.
+    Tessarine::drop_finalizers();
     Tessarine::set_host(previous_host_);
     Tessarine::running_calls = previous_calls_;
     running_ = previous_running_;

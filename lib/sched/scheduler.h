@@ -31,7 +31,7 @@ public:
 
     Scheduler();
     Scheduler(const Scheduler&) = delete;
-    // Kills every task, so what their bodies refer to must still be there.
+    // Kills every task, so what their bodies refer to must still be there, and forgets the finalizers that are due.
     ~Scheduler() override;
 
     void set_desktop(Desktop* desktop) { desktop_ = desktop; }

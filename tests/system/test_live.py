@@ -66,7 +66,11 @@ HOSTILE = [
         ("system 'ls'", "system"),
         ("IO.popen('ls')", "popen"),
         ("STDOUT.ioctl(0x5413, 2**40 * 100)", "ioctl"),
+        ("Process.instance_method(:daemon).bind_call(self)", "daemon"),
     ]),
+    # Each would hash in C for hours, where no tick preempts it and no key stops it.
+    ("'x'.crypt('$6$rounds=999999999$saltsalt$')", ENDS, re.escape("$6$ takes at most 1000000 rounds")),
+    ("'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", ENDS, re.escape("the cost of $2b$ is at most 13")),
     ("open('|ls')", ENDS, "EBADF"),
     ("Process.clock_gettime(12345)", ENDS, "EINVAL"),
     ("File.write('a', 'b')", ENDS, "ENOENT"),
@@ -78,10 +82,24 @@ HOSTILE = [
     ("Canvas.new(8, 8).text(0, 0, \"\\xFF\", 0, 99)", ENDS, "ArgumentError"),
     ("Velmar.wm.close(7)", ENDS, "TypeError"),
     # Its finalizers run after collections that allocation makes; the one that runs loops ever after, elsewhere.
-    ("final = ->(_) { loop {} }; loop { ObjectSpace.define_finalizer(Object.new, final) }", 1, "Ctrl\\+C"),
+    ("final = ->(_) { loop {} }; 1000.times { ObjectSpace.define_finalizer(Object.new, final) }; loop { Object.new }",
+     1, "Ctrl\\+C"),
+    # Its finalizers would fill the memory. What it leaves to run is forgotten with their task.
+    ("slow = proc { sleep 0.02 }; begin; loop { ObjectSpace.define_finalizer(Object.new, slow) }; "
+     "ensure; Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == 'finalizers' }; end", ENDS,
+     "finalizers wait to run"),
 ]
 SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
 SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"
+
+
+# A task of its own beside the programs, whose lines show that the other tasks run again once each has ended.
+TICKER = """Velmar.sched.adopt("ticker", Fiber.new { n = 0; loop { Serial.log("tick #{n += 1}"); sleep 0.1 } })"""
+
+
+def ticks_on(machine):
+    for _ in range(2):
+        machine.wait_for_log(r"^tick \d+$")
 
 
 def stop(machine, presses):
@@ -104,11 +122,15 @@ def boot_with(boot, sources):
 
 def test_hostile_programs_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, (SUICIDE, ENDS, "ended|killed")]
-    machine, terminal = boot_with(boot, [f"Serial.log('holding') if {presses} > 0; {source}" for source, presses, _ in cases])
+    machine, terminal = boot_with(boot, [f"Serial.log('holding') if {presses} > 0; {source}" for source, presses, _ in cases]
+                                  + [TICKER])
+    terminal.enter(f"run {len(cases)}.rb")
     for number, (source, presses, said) in enumerate(cases):
         terminal.start(f"run {number}.rb")
         stop(machine, presses)
         assert re.search(said, "".join(terminal.finish())), source
+        if source != SUICIDE:
+            ticks_on(machine)
         assert_saves(machine, terminal)
 
 

@@ -161,6 +161,14 @@ TEST_F(RaceTest, TheTwinsPaintTheSamePixels) {
     }
 }
 
+// As when an icon is drawn from a sample, before the system's services are there.
+TEST(RaceEngine, RunsItsSceneWithoutAScheduler) {
+    RaceBoard::bind();
+    InterpretedEngine interpreted(QUEENS);
+    EXPECT_EQ(interpreted.advance(4), 4);
+    EXPECT_EQ(interpreted.solutions(), 149);
+}
+
 TEST_F(RaceTest, TheTwinsCountTheSameQueens) {
     CompiledEngine compiled(QUEENS);
     InterpretedEngine interpreted(QUEENS);

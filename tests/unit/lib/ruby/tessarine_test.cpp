@@ -112,8 +112,26 @@ TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
          "[false, false, false]"},
         {"%i[fork exec spawn system ` syscall].map { Kernel.respond_to?(_1) }.uniq", "[false]"},
         {"%i[fork _fork exec spawn daemon].map { Process.respond_to?(_1) }.uniq", "[false]"},
+        {"o = Object.new.extend(Process); %i[fork _fork exec spawn daemon].map { o.respond_to?(_1, true) }.uniq",
+         "[false]"},
         {"[IO.respond_to?(:popen), STDOUT.respond_to?(:ioctl)]", "[false, false]"},
         {"GC.start; GC.count.positive?", "true"},
+    });
+}
+
+// A hash runs in C to its end, so what it may cost is bounded; below that, crypt is Ruby's.
+TEST(Tessarine, CryptRefusesACostThatWouldHoldTheMachine) {
+    expect_outcomes({
+        {"'x'.crypt('$6$rounds=999999999$saltsalt$')", "ArgumentError: crypt: $6$ takes at most 1000000 rounds"},
+        {"'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", "ArgumentError: crypt: the cost of $2b$ is at most 13"},
+        {"'x'.crypt(\"_zzzzsalt\\0\")", "ArgumentError: crypt: _ takes at most 5000000 rounds"},
+        {"'x'.crypt('ab')", "\"abiQ6Ep3EYTHc\""},
+        {"'x'.crypt('$6$rounds=1000$s$')[0, 20]", "\"$6$rounds=1000$s$7XD\""},
+        {"'x'.crypt(\"$6$rounds=1000$s$\\0$2b$31$\")[0, 20]", "\"$6$rounds=1000$s$7XD\""},
+        {"'x'.crypt('$6$rounds=999$s$')", "\"*0\""},
+        {"'x'.crypt('a')", "ArgumentError: salt too short (need >=2 bytes)"},
+        {"\"x\\0\".crypt('ab')", "ArgumentError: string contains null byte"},
+        {"'x'.crypt(1)", "TypeError: no implicit conversion of Integer into String"},
     });
 }
 

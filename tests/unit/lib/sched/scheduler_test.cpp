@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/base/scope_exit.h"
+#include "lib/ruby/binding.h"
 #include "lib/sched/scheduler.h"
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/machine/real_alarms.h"
@@ -146,11 +147,14 @@ TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo
     }
 }
 
-// A live app's guarded call swallows the stop that lands in it, and a finalizer that loops runs in a task of its own
-// meanwhile. The task's own code gets the stop all the same, and may rescue it once.
+// A live app's guarded call, and a bound method that calls Ruby code, swallow the stop that lands in them. The task's
+// own code gets the stop all the same, and may rescue it once.
 TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
-    static constexpr const char* OWN = "begin; GC.start; loop {}; rescue Interrupt; print 'rescued'; end; "
-                                       "300_000.times {}; print ' went on'; loop {}";
+    static constexpr const char* OWN = "begin; {}; loop {{}}; rescue Interrupt; print 'rescued'; end; "
+                                       "300_000.times {{}}; print ' went on'; loop {{}}";
+    Tessarine::Module("Aside").def("swallow", [](const Tessarine::Value& code) {
+        return attempt([&] { Tessarine::call(code, "call"); }).has_value();
+    });
     bool aside = false;
     const std::function<void()> bodies[] = {
         [&] {
@@ -160,13 +164,9 @@ TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
                 aside = true;
                 EXPECT_TRUE(attempt([] { Tessarine::eval("loop {}"); }));
             }
-            Tessarine::eval(OWN);
+            Tessarine::eval(fmt::format(OWN, "nil"));
         },
-        [] {
-            Tessarine::eval(std::string("final = ->(_) { next if $aside; $aside = true; loop {} }; "
-                                        "100.times { ObjectSpace.define_finalizer(Object.new, final) }; ") +
-                            OWN);
-        },
+        [] { Tessarine::eval(fmt::format(OWN, "Aside.swallow(-> { $aside = true; loop {} })")); },
     };
     for (const auto& body : bodies) {
         const Pid pid = scheduler.run_interpreted("program", body, window);
@@ -187,7 +187,7 @@ TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
 TEST_F(SchedulerTest, FinalizersRunInATaskOfTheirOwn) {
     spawn_desktop();
     const Pid program = run_ruby("final = ->(_) { next if $held; $held = true; loop {} }; "
-                                 "loop { ObjectSpace.define_finalizer(Object.new, final) }");
+                                 "1000.times { ObjectSpace.define_finalizer(Object.new, final) }; loop { Object.new }");
     ASSERT_TRUE(run_until([] { return Tessarine::eval("$held").inspect() == "true"; }));
     const auto first = pid_of("finalizers");
     ASSERT_TRUE(first);
@@ -207,6 +207,38 @@ TEST_F(SchedulerTest, FinalizersRunInATaskOfTheirOwn) {
     for (int each = 0; each < good; ++each)
         failures += "task finalizers: IndexError: gone\n";
     EXPECT_EQ(machine.serial, failures);
+}
+
+// A program that makes garbage faster than its finalizers run is told so, before they fill the memory; the desktop
+// goes on, and what was queued still runs.
+TEST_F(SchedulerTest, AProgramThatOutrunsItsFinalizersIsTold) {
+    spawn_desktop();
+    const Pid flood = run_ruby("slow = proc { sleep 0.02 }; loop { ObjectSpace.define_finalizer(Object.new, slow) }");
+    ASSERT_TRUE(run_until([&] { return !scheduler.alive(flood); }));
+    EXPECT_EQ(machine.serial, "task program: RuntimeError: 10000 finalizers wait to run: define more once they have\n");
+    EXPECT_GT(others, 0);
+    const auto finalizers = pid_of("finalizers");
+    ASSERT_TRUE(finalizers);
+    for (int round = 0; round < 5; ++round)
+        scheduler.run_round();
+    EXPECT_TRUE(scheduler.alive(*finalizers));
+}
+
+// So that the finalizers of one scheduler's programs never run in the next one's.
+TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
+    {
+        Scheduler earlier;
+        earlier.run_interpreted("program",
+                                [] {
+                                    Tessarine::eval("$ran = 0; 100.times { ObjectSpace.define_finalizer(Object.new, "
+                                                    "->(_) { $ran += 1 }) }; GC.start");
+                                },
+                                {});
+        earlier.run_round();
+    }
+    run_until_gone(run_ruby("ObjectSpace.define_finalizer(Object.new, ->(_) { $later = true }); GC.start"));
+    ASSERT_TRUE(run_until([] { return Tessarine::eval("$later").inspect() == "true"; }));
+    EXPECT_EQ(Tessarine::eval("$ran").inspect(), "0");
 }
 
 TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
