@@ -55,6 +55,8 @@ public:
     bool docked() const { return free_frame_.has_value(); }
     bool maximized() const { return maximized_; }
     bool dirty() const { return dirty_; }
+    // How many times the app has drawn the client area, so that a watcher can wait for a picture of a new size.
+    int64_t draws() const { return draws_; }
     void invalidate() { dirty_ = true; }
 
     void move_to(Point corner);
@@ -96,6 +98,7 @@ private:
     std::shared_ptr<Canvas> canvas_;
     State state_ = State::VISIBLE;
     bool dirty_ = true;
+    int64_t draws_ = 0;
     bool maximized_ = false;
     bool closing_ = false;
     std::optional<Rect> free_frame_;
