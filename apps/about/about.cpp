@@ -44,3 +44,7 @@ void About::tick() {
     if (memory_line() != shown_line_)
         invalidate();
 }
+
+std::vector<App::LayoutBox> About::layout_boxes() const {
+    return AboutPainter::boxes(client_size());
+}

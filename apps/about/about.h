@@ -19,6 +19,8 @@ public:
     void tick() override;
     void resized(Size) override { page_accent_.reset(); }
 
+    std::vector<LayoutBox> layout_boxes() const override;
+
     static std::string memory_line();
 
 private:

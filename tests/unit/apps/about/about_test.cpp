@@ -43,6 +43,17 @@ TEST_F(AboutTest, TheButtonStartsTheTourOnlyWhileItIsDrawn) {
     EXPECT_TRUE(Tour::running());
 }
 
+// A narrow window cuts each text with "…" short of the right margin, and not in the middle of a letter at its edge.
+TEST_F(AboutTest, ANarrowWindowCutsItsTextsShortOfTheMargin) {
+    for (const int width : {Window::MIN_W, 330}) {
+        desktop.resize({width, 580});
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << width;
+        const Rect margin = Rect::between(width - 20, 0, width, 580);
+        for (const Color ink : {Theme::TEXT, Theme::DIM})
+            EXPECT_EQ(count_pixels(desktop.canvas(), margin, ink), 0) << width;
+    }
+}
+
 TEST_F(AboutTest, TheMemoryPanelFollowsTheMachine) {
     EXPECT_NEAR(bar_width(64 * MIB, 256 * MIB), 128, 2);
     EXPECT_NEAR(bar_width(0, 0), 4, 2);
