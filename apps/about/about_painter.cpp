@@ -141,7 +141,7 @@ std::vector<App::LayoutBox> AboutPainter::boxes(Size client) {
     };
     const int card_w = (client.width - 2 * MARGIN - CARD_GAP) / 2;
     std::vector<App::LayoutBox> boxes{
-        {BAND, "banner", window.top_strip(BANNER.height)},
+        {BAND, "banner", window.top_strip(BANNER.height).intersection(window)},
         {TEXT, "name", text({NAME_LEFT, 20}, "Velmar", client.width - MARGIN - NAME_LEFT, Gfx::HUGE)},
         {CONTROL, "tour", tour_button(client.width).value_or(Rect())},
         {TEXT, "main card", Rect::at(MARGIN, CARD_TOP, card_w, CARD_H).intersection(window)},
