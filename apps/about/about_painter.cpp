@@ -15,6 +15,7 @@ constexpr int MEMORY_TOP = 364, MEMORY_H = 46, BAR_H = 4;
 constexpr int CREDITS_TOP = 428, CREDIT_NAME_W = 84;
 constexpr int NAME_LEFT = MARGIN + 124, NAME_W = 230;
 constexpr int TOUR_W = 132, TOUR_H = 30;
+constexpr std::string_view NAME = "Velmar";
 constexpr GemBanner BANNER{.height = 132, .gem_center = {MARGIN + 52, 62}, .gem_size = 46};
 
 struct Card {
@@ -75,7 +76,10 @@ void fit(Canvas& canvas, Point corner, std::string_view text, int room, Color co
 
 void draw_banner(Canvas& canvas) {
     BANNER.draw(canvas);
-    fit(canvas, {NAME_LEFT, 20}, "Velmar", room_after(canvas, NAME_LEFT), Theme::TEXT, Gfx::HUGE);
+    // A banner too narrow for the name in its own size shows it smaller before it cuts it.
+    const int room = room_after(canvas, NAME_LEFT);
+    const bool fits = Gfx::text_width(NAME, Gfx::HUGE) <= room;
+    fit(canvas, {NAME_LEFT, fits ? 20 : 34}, NAME, room, Theme::TEXT, fits ? Gfx::HUGE : Gfx::TITLE);
     fit(canvas, {NAME_LEFT + 4, 88},
         fmt::format("Version {}   •   x86-64   •   an operating system in C++", Velmar::VERSION),
         room_after(canvas, NAME_LEFT + 4), Theme::DIM, Gfx::SMALL);
@@ -142,7 +146,7 @@ std::vector<App::LayoutBox> AboutPainter::boxes(Size client) {
     const int card_w = (client.width - 2 * MARGIN - CARD_GAP) / 2;
     std::vector<App::LayoutBox> boxes{
         {BAND, "banner", window.top_strip(BANNER.height).intersection(window)},
-        {TEXT, "name", text({NAME_LEFT, 20}, "Velmar", client.width - MARGIN - NAME_LEFT, Gfx::HUGE)},
+        {TEXT, "name", text({NAME_LEFT, 20}, NAME, client.width - MARGIN - NAME_LEFT, Gfx::HUGE)},
         {CONTROL, "tour", tour_button(client.width).value_or(Rect())},
         {TEXT, "main card", Rect::at(MARGIN, CARD_TOP, card_w, CARD_H).intersection(window)},
         {TEXT, "other card", Rect::at(MARGIN + card_w + CARD_GAP, CARD_TOP, card_w, CARD_H).intersection(window)},
