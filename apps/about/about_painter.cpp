@@ -124,8 +124,8 @@ void AboutPainter::draw_page(Canvas& canvas) {
     draw_credits(canvas);
 }
 
-void AboutPainter::draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory) {
-    const Rect panel = between_margins(canvas, MEMORY_TOP, MEMORY_H), track = panel.bottom_strip(BAR_H);
+void AboutPainter::draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory, int scroll) {
+    const Rect panel = between_margins(canvas, MEMORY_TOP - scroll, MEMORY_H), track = panel.bottom_strip(BAR_H);
     // In a narrow window the line is longer than the panel, and smooth corners thicken when painted over themselves.
     canvas.fill(panel.inset(-MARGIN, 0), Theme::WINDOW);
     canvas.rrect(panel, RADIUS, Theme::FIELD);
@@ -136,9 +136,10 @@ void AboutPainter::draw_memory(Canvas& canvas, std::string_view line, const HW::
                        Gfx::SMALL);
 }
 
-std::vector<App::LayoutBox> AboutPainter::boxes(Size client) {
+std::vector<App::LayoutBox> AboutPainter::boxes(Size client, int scroll) {
     using enum App::LayoutBox::Kind;
-    const Rect window = Rect::of(client);
+    // On the page, whose top the scroll moves above the window's.
+    const Rect window = Rect::of(client).moved(0, scroll);
     const auto text = [&](Point corner, std::string_view shown, int room, FontId font) {
         const int width = std::min(Gfx::text_width(shown, font), room);
         return Rect::at(corner, {width, Gfx::line_height(font)}).intersection(window);
@@ -147,7 +148,7 @@ std::vector<App::LayoutBox> AboutPainter::boxes(Size client) {
     std::vector<App::LayoutBox> boxes{
         {BAND, "banner", window.top_strip(BANNER.height).intersection(window)},
         {TEXT, "name", text({NAME_LEFT, 20}, NAME, client.width - MARGIN - NAME_LEFT, Gfx::HUGE)},
-        {CONTROL, "tour", tour_button(client.width).value_or(Rect())},
+        {CONTROL, "tour", tour_button(client.width).value_or(Rect()).intersection(window)},
         {TEXT, "main card", Rect::at(MARGIN, CARD_TOP, card_w, CARD_H).intersection(window)},
         {TEXT, "other card", Rect::at(MARGIN + card_w + CARD_GAP, CARD_TOP, card_w, CARD_H).intersection(window)},
         {TEXT, "memory", Rect::at(MARGIN, MEMORY_TOP, client.width - 2 * MARGIN, MEMORY_H).intersection(window)},
@@ -157,5 +158,7 @@ std::vector<App::LayoutBox> AboutPainter::boxes(Size client) {
                          Rect::between(MARGIN, CREDITS_TOP + 28 + row * LINE_H, client.width - MARGIN,
                                        CREDITS_TOP + 28 + (row + 1) * LINE_H)
                              .intersection(window)});
+    for (App::LayoutBox& box : boxes)
+        box.rect = box.rect.moved(0, -scroll);
     return boxes;
 }

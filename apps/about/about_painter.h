@@ -10,14 +10,17 @@
 // Paints the About window.
 namespace AboutPainter {
 
-// None in a window so narrow that it would cover the system's name.
+// The height of all there is to show; a shorter window scrolls it.
+constexpr int PAGE_H = 580;
+
+// None in a window so narrow that it would cover the system's name. On the page, which the scroll moves up.
 std::optional<Rect> tour_button(int client_width);
 
-// The banner, the two cards and the credits.
-void draw_page(Canvas& canvas);
-// Where each part lies at a size.
-std::vector<App::LayoutBox> boxes(Size client);
+// The banner, the two cards and the credits, on a canvas of the page's height.
+void draw_page(Canvas& page);
+// Where each part lies in the window at a size and a scroll.
+std::vector<App::LayoutBox> boxes(Size client, int scroll);
 // The one part that changes.
-void draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory);
+void draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory, int scroll);
 
 } // namespace AboutPainter
