@@ -16,6 +16,8 @@ constexpr int CREDITS_TOP = 428, CREDIT_NAME_W = 84;
 constexpr int NAME_LEFT = MARGIN + 124, NAME_W = 230;
 constexpr int TOUR_W = 132, TOUR_H = 30;
 constexpr std::string_view NAME = "Velmar";
+// Of a text, for more of it than an ellipsis to show.
+constexpr int LEAST_TEXT_ROOM = 40;
 constexpr GemBanner BANNER{.height = 132, .gem_center = {MARGIN + 52, 62}, .gem_size = 46};
 
 struct Card {
@@ -64,13 +66,13 @@ Rect between_margins(const Canvas& canvas, int top, int height) {
     return Rect::at(MARGIN, top, canvas.w() - 2 * MARGIN, height);
 }
 
-// In a narrow window every text is cut short of the right margin with "…", and left out where not even that fits.
+// In a narrow window every text is cut short of the right margin with "…", and left out where hardly any of it fits.
 int room_after(const Canvas& canvas, int left) {
     return canvas.w() - MARGIN - left;
 }
 
 void fit(Canvas& canvas, Point corner, std::string_view text, int room, Color color, FontId font) {
-    if (room >= Gfx::text_width(UI::ELLIPSIS, font))
+    if (room >= LEAST_TEXT_ROOM)
         UI::text_fit(canvas, corner, text, room, color, font);
 }
 
