@@ -6,10 +6,12 @@
 #include "apps/tour/tour.h"
 #include "lib/platform/port.h"
 #include "lib/ruby/tessarine.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
 constexpr Ticks REFRESH_TICKS = TICKS_PER_SECOND, TICKS_PER_MINUTE = 60 * TICKS_PER_SECOND;
+constexpr int SCROLL_STEP = 40;
 
 } // namespace
 
@@ -20,21 +22,49 @@ std::string About::memory_line() {
 }
 
 void About::draw(Canvas& canvas) {
-    if (std::exchange(page_accent_, Theme::accent()) != Theme::accent())
-        AboutPainter::draw_page(canvas);
+    scroll_ = std::min(scroll_, most_scroll());
+    const ShownPage now{Theme::accent(), scroll_};
+    if (std::exchange(shown_page_, now) != now) {
+        if (height() >= AboutPainter::PAGE_H) {
+            AboutPainter::draw_page(canvas);
+        } else {
+            Canvas page(width(), AboutPainter::PAGE_H);
+            AboutPainter::draw_page(page);
+            canvas.draw(page, {0, -scroll_});
+            UI::scrollbar(canvas, canvas.bounds(), scroll_, height(), AboutPainter::PAGE_H);
+        }
+    }
     shown_line_ = memory_line();
-    AboutPainter::draw_memory(canvas, shown_line_, HW::hw_stat());
+    const auto clip = canvas.clipped(canvas.bounds().inset(0, 0, 10, 0));
+    AboutPainter::draw_memory(canvas, shown_line_, HW::hw_stat(), scroll_);
 }
 
 void About::key(const KeyEvent& event) {
     if (event.key == Key::T)
         Tour::start();
+    else if (event.key == Key::UP || event.key == Key::DOWN)
+        scroll_by(event.key == Key::UP ? -SCROLL_STEP : SCROLL_STEP);
+    else if (event.key == Key::PAGE_UP || event.key == Key::PAGE_DOWN)
+        scroll_by((event.key == Key::PAGE_UP ? -1 : 1) * (height() - SCROLL_STEP));
 }
 
 void About::mouse(const MouseEvent& event) {
     const auto button = AboutPainter::tour_button(width());
-    if (event.is_press() && button && button->contains(event.position()))
+    if (event.is_wheel())
+        scroll_by(event.wheel * SCROLL_STEP);
+    else if (event.is_press() && button && button->moved(0, -scroll_).contains(event.position()))
         Tour::start();
+}
+
+int About::most_scroll() const {
+    return std::max(AboutPainter::PAGE_H - height(), 0);
+}
+
+void About::scroll_by(int pixels) {
+    const int scroll = std::clamp(scroll_ + pixels, 0, most_scroll());
+    if (scroll != scroll_)
+        invalidate();
+    scroll_ = scroll;
 }
 
 void About::tick() {
@@ -43,4 +73,8 @@ void About::tick() {
     refresh_at_ = Port::ticks() + REFRESH_TICKS;
     if (memory_line() != shown_line_)
         invalidate();
+}
+
+std::vector<App::LayoutBox> About::layout_boxes() const {
+    return AboutPainter::boxes(client_size(), scroll_);
 }

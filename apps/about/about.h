@@ -17,13 +17,27 @@ public:
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
     void tick() override;
-    void resized(Size) override { page_accent_.reset(); }
+    void resized(Size) override { shown_page_.reset(); }
+
+    std::vector<LayoutBox> layout_boxes() const override;
 
     static std::string memory_line();
 
 private:
-    // The accent in which the canvas holds the page, if it does.
-    std::optional<Color> page_accent_;
+    // What the canvas holds of the page, if it does.
+    struct ShownPage {
+        Color accent;
+        int scroll;
+
+        bool operator==(const ShownPage&) const = default;
+    };
+
+    int most_scroll() const;
+    void scroll_by(int pixels);
+
+    std::optional<ShownPage> shown_page_;
+    // How far the page is scrolled up, in a window shorter than it.
+    int scroll_ = 0;
     std::string shown_line_;
     Ticks refresh_at_ = 0;
 };

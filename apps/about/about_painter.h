@@ -3,18 +3,24 @@
 #include <optional>
 #include <string_view>
 
+#include "lib/desktop/app.h"
 #include "lib/gfx/canvas.h"
 #include "lib/platform/hw.h"
 
 // Paints the About window.
 namespace AboutPainter {
 
-// None in a window so narrow that it would cover the system's name.
+// The height of all there is to show; a shorter window scrolls it.
+constexpr int PAGE_H = 580;
+
+// None in a window so narrow that it would cover the system's name. On the page, which the scroll moves up.
 std::optional<Rect> tour_button(int client_width);
 
-// The banner, the two cards and the credits.
-void draw_page(Canvas& canvas);
+// The banner, the two cards and the credits, on a canvas of the page's height.
+void draw_page(Canvas& page);
+// Where each part lies in the window at a size and a scroll.
+std::vector<App::LayoutBox> boxes(Size client, int scroll);
 // The one part that changes.
-void draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory);
+void draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory, int scroll);
 
 } // namespace AboutPainter

@@ -1,5 +1,7 @@
 #include "apps/files/files.h"
 
+#include <fmt/core.h>
+
 #include "lib/desktop/redraw.h"
 
 namespace {
@@ -169,4 +171,20 @@ void Files::page(int direction) {
 bool Files::focus_search() {
     browser_.set_searching(layout().search.has_value());
     return browser_.is_searching();
+}
+
+// Cut to the window: a very narrow one lets the last tools and filters run past its edges.
+std::vector<App::LayoutBox> Files::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    const FilesLayout layout = this->layout();
+    const Rect window = client_rect();
+    std::vector<LayoutBox> boxes{{BAND, "sidebar", layout.sidebar},
+                                 {CONTROL, "search", layout.search.value_or(Rect())},
+                                 {TEXT, "status", layout.status.value_or(Rect())}};
+    for (int index = 0; index < layout.filters.count(); ++index)
+        boxes.push_back({CONTROL, fmt::format("filter {}", index), layout.filters.rect(index).intersection(window)});
+    for (int index = 0; index < layout.tools.count(); ++index)
+        boxes.push_back(
+            {CONTROL, std::string(FilesLayout::TOOL_LABELS[index]), layout.tools.rect(index).intersection(window)});
+    return boxes;
 }

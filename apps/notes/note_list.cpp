@@ -23,8 +23,8 @@ std::optional<int> NoteList::index_of(const std::string& name) const {
     return found == names.end() ? std::nullopt : std::optional<int>(found - names.begin());
 }
 
-std::optional<int> NoteList::item_at(Point point) const {
-    if (point.x >= NotesLayout::LIST_W || point.y < NotesLayout::LIST_TOP)
+std::optional<int> NoteList::item_at(Point point, const NotesLayout& layout) const {
+    if (point.x >= layout.list_w() || point.y < NotesLayout::LIST_TOP)
         return std::nullopt;
     const int item = first_row + (point.y - NotesLayout::LIST_TOP) / NotesLayout::ITEM_H;
     return item < count_of(names) ? std::optional(item) : std::nullopt;

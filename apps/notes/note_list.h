@@ -11,7 +11,7 @@ struct NoteList {
     void refresh(const NotesLayout& layout);
     void scroll(int rows, const NotesLayout& layout);
     std::optional<int> index_of(const std::string& name) const;
-    std::optional<int> item_at(Point point) const;
+    std::optional<int> item_at(Point point, const NotesLayout& layout) const;
 
     std::string query;
     bool searching = false; // Keys go to the query.

@@ -26,7 +26,7 @@ void NoteView::scroll_lines(int lines, const SelectableText& text) {
 }
 
 TextPosition NoteView::position_at(Point point, const SelectableText& text, const NotesLayout& layout) const {
-    const auto [x, y] = point - NotesLayout::TEXT_ORIGIN;
+    const auto [x, y] = point - layout.text_origin();
     const int row = std::clamp(y, 0, layout.client.height) / NotesLayout::LINE_H;
     const int line = std::min(first_line + row, text.line_count() - 1);
     return {line, Utf8::length(UI::fitting_beginning(text.line(line), x + scroll_x + POINTING_SLACK))};

@@ -1,5 +1,7 @@
 #include "apps/notes/notes.h"
 
+#include <fmt/core.h>
+
 #include "apps/notes/note_files.h"
 #include "lib/base/utf8.h"
 #include "lib/desktop/redraw.h"
@@ -163,14 +165,14 @@ void Notes::mouse(const MouseEvent& event) {
 }
 
 NotesHover Notes::hover_at(Point pointer) const {
-    return {.item = state_.list.item_at(pointer),
-            .new_button = NotesLayout::NEW_BUTTON.contains(pointer),
+    return {.item = state_.list.item_at(pointer, layout()),
+            .new_button = layout().new_button().contains(pointer),
             .delete_button = layout().delete_button().contains(pointer)};
 }
 
 void Notes::press(const MouseEvent& event) {
     const NotesHover target = hover_at(event.position());
-    state_.list.searching = NotesLayout::SEARCH.contains(event.position());
+    state_.list.searching = layout().search().contains(event.position());
     if (target.new_button) {
         new_note();
     } else if (target.delete_button) {
@@ -191,9 +193,28 @@ void Notes::point_into_text(Point pointer, Selecting selecting) {
 }
 
 void Notes::wheel(const MouseEvent& event) {
-    if (event.x < NotesLayout::LIST_W)
+    if (event.x < layout().list_w())
         state_.list.scroll(event.wheel, layout());
     else
         state_.view.scroll_lines(event.wheel * WHEEL_LINES, buffer());
     invalidate();
+}
+
+std::vector<App::LayoutBox> Notes::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    const NotesLayout layout = this->layout();
+    std::vector<LayoutBox> boxes{
+        {BAND, "list", layout.panel()},
+        {BAND, "header", layout.header()},
+        {BAND, "paper", layout.paper()},
+        {CONTROL, "search", layout.search()},
+        {CONTROL, "New note", layout.new_button()},
+        {CONTROL, "Delete", layout.delete_button()},
+        {TEXT, "save state", layout.save_state()},
+        {TEXT, "heading", layout.heading()},
+    };
+    const int shown = std::min(layout.visible_items(), count_of(state_.list.names) - state_.list.first_row);
+    for (int row = 0; row < shown; ++row)
+        boxes.push_back({CONTROL, fmt::format("row {}", row), layout.row(row).intersection(layout.list())});
+    return boxes;
 }

@@ -22,6 +22,8 @@ public:
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
 
+    std::vector<LayoutBox> layout_boxes() const override;
+
     const NotesState& state() const { return state_; }
 
 private:

@@ -12,14 +12,17 @@ namespace {
 constexpr Color PAPER = 0xFFF3E5A6, PAPER_EDGE = 0xFFE5D07C, INK = 0xFF2C2613, FADED_INK = 0xFF7B6F45;
 constexpr Color PAPER_SELECTION = 0x603B82F6, HOT_ITEM = 0x18FFFFFF, BUTTON = 0x20000000, HOT_BUTTON = 0x40000000;
 constexpr int MARGIN = NotesLayout::MARGIN, ITEM_H = NotesLayout::ITEM_H, LINE_H = NotesLayout::LINE_H;
-constexpr int RADIUS = 8, CURSOR_W = 2, SAVE_STATE_W = 70, LINE_BREAK_W = 6;
+constexpr int RADIUS = 8, CURSOR_W = 2, LINE_BREAK_W = 6;
+constexpr std::string_view NEW_LABEL = "+  New note", NEW_LABEL_SHORT = "+";
 
 } // namespace
 
 void NotesPainter::draw() {
     canvas_.fill(layout_.panel(), Theme::PANEL);
     draw_search();
-    canvas_.button(NotesLayout::NEW_BUTTON, "+  New note", {.hot = state_.hover.new_button});
+    const Rect new_button = layout_.new_button();
+    const bool fits = Gfx::text_width(NEW_LABEL) <= new_button.width() - 2 * MARGIN;
+    canvas_.button(new_button, fits ? NEW_LABEL : NEW_LABEL_SHORT, {.hot = state_.hover.new_button});
     draw_list();
     draw_header();
     draw_paper();
@@ -27,7 +30,7 @@ void NotesPainter::draw() {
 
 void NotesPainter::draw_search() {
     const NoteList& list = state_.list;
-    const Rect box = NotesLayout::SEARCH;
+    const Rect box = layout_.search();
     const Point place = box.origin().moved(12, 8);
     canvas_.rrect(box, RADIUS, Theme::FIELD);
     canvas_.rrect_line(box, RADIUS, list.searching ? Theme::accent() : Theme::BORDER);
@@ -37,7 +40,7 @@ void NotesPainter::draw_search() {
     if (list.searching)
         canvas_.fill(end + 1, place.y - 1, CURSOR_W, 18, Theme::accent());
     else if (list.query.empty())
-        canvas_.text(place, "Search", Theme::FAINT);
+        UI::text_fit(canvas_, place, "Search", box.right() - 8 - place.x, Theme::FAINT);
 }
 
 void NotesPainter::draw_list() {
@@ -45,7 +48,7 @@ void NotesPainter::draw_list() {
     const Rect area = layout_.list();
     const auto clip = canvas_.clipped(area);
     for (int row = 0; row < layout_.visible_items() && list.first_row + row < count_of(list.names); ++row)
-        draw_item(list.first_row + row, area.top_strip(ITEM_H).moved(0, row * ITEM_H));
+        draw_item(list.first_row + row, layout_.row(row));
     if (list.names.empty())
         canvas_.text_center(area.top_strip(20).moved(0, 8), "No note has that text", Theme::FAINT, Gfx::SMALL);
 }
@@ -65,20 +68,17 @@ void NotesPainter::draw_item(int item, Rect row) {
 
 void NotesPainter::draw_header() {
     canvas_.fill(layout_.header(), PAPER_EDGE);
-    if (!layout_.delete_button().empty())
-        draw_delete_button(layout_.delete_button());
+    if (const Rect box = layout_.delete_button(); !box.empty()) {
+        canvas_.rrect(box, 7, state_.hover.delete_button ? HOT_BUTTON : BUTTON);
+        canvas_.text_center(box, "Delete", INK);
+    }
+    if (const Rect box = layout_.save_state(); !box.empty())
+        UI::text_right(canvas_, {box.right(), 15}, state_.note.modified() ? "Editing…" : "Saved", FADED_INK,
+                       Gfx::SMALL);
     // A long heading is cut off short of the save state and the button.
-    const auto clip =
-        canvas_.clipped(layout_.header().inset(0, 0, SAVE_STATE_W + NotesLayout::DELETE_W + 2 * MARGIN, 0));
-    canvas_.text(NotesLayout::TEXT_ORIGIN.x, 13, state_.note.heading(), INK, Gfx::BOLD);
-}
-
-// With the save state beside it.
-void NotesPainter::draw_delete_button(Rect box) {
-    const std::string_view word = state_.note.modified() ? "Editing…" : "Saved";
-    canvas_.rrect(box, 7, state_.hover.delete_button ? HOT_BUTTON : BUTTON);
-    canvas_.text_center(box, "Delete", INK);
-    UI::text_right(canvas_, {box.left() - MARGIN, 15}, word, FADED_INK, Gfx::SMALL);
+    const Rect heading = layout_.heading();
+    const auto clip = canvas_.clipped(Rect::between(layout_.header().left(), 0, heading.right(), heading.bottom()));
+    canvas_.text(heading.left(), 13, state_.note.heading(), INK, Gfx::BOLD);
 }
 
 void NotesPainter::draw_paper() {
@@ -86,7 +86,7 @@ void NotesPainter::draw_paper() {
     canvas_.fill(layout_.paper(), PAPER);
     const auto clip = canvas_.clipped(layout_.paper().inset(4, 0));
     for (int row = 0; row < layout_.visible_lines() && first_line + row < state_.note.buffer().line_count(); ++row)
-        draw_line(first_line + row, NotesLayout::TEXT_ORIGIN.moved(-scroll_x, row * LINE_H));
+        draw_line(first_line + row, layout_.text_origin().moved(-scroll_x, row * LINE_H));
 }
 
 void NotesPainter::draw_line(int line, Point place) {

@@ -33,7 +33,6 @@ private:
     void draw_list();
     void draw_item(int item, Rect row);
     void draw_header();
-    void draw_delete_button(Rect box);
     void draw_paper();
     void draw_line(int line, Point place);
 

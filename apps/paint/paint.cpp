@@ -1,5 +1,7 @@
 #include "apps/paint/paint.h"
 
+#include <fmt/core.h>
+
 #include "apps/paint/paint_painter.h"
 #include "lib/base/text.h"
 
@@ -174,4 +176,20 @@ void Paint::open_file_list() {
 void Paint::save_file() {
     state_.editor.commit_text();
     state_.document.save(state_.editor.image());
+}
+
+std::vector<App::LayoutBox> Paint::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    const PaintLayout layout = this->layout();
+    std::vector<LayoutBox> boxes{{CONTROL, "picture", layout.area},     {CONTROL, "file name", layout.name_field},
+                                 {CONTROL, "Open", layout.open},        {CONTROL, "Save", layout.save},
+                                 {CONTROL, "Undo", layout.undo},        {CONTROL, "Clear", layout.clear},
+                                 {CONTROL, "colour", layout.color_tile}};
+    for (int index = 0; index < layout.tools.count(); ++index)
+        boxes.push_back({CONTROL, std::string(PaintPen::TOOL_LABELS[index]), layout.tool(index)});
+    for (int index = 0; index < layout.sizes.count(); ++index)
+        boxes.push_back({CONTROL, fmt::format("size {}", index), layout.size(index)});
+    for (int index = 0; index < PaintPen::SWATCHES; ++index)
+        boxes.push_back({CONTROL, fmt::format("swatch {}", index), layout.swatch(index)});
+    return boxes;
 }

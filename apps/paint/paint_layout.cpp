@@ -23,6 +23,10 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
              .rows = count_of(PaintPen::TOOL_LABELS)};
     const Point below_tools = tools.rect(0, tools.rows).origin();
     sizes = {.origin = below_tools.moved(0, tall ? 28 : 6), .cell = {28, 28}, .gap = 4, .columns = 2, .rows = 2};
+    const Rect window = Rect::of(size);
+    while (shown_tools < tools.count() && window.contains(tools.rect(shown_tools)))
+        ++shown_tools;
+    shows_sizes = shown_tools == tools.count() && window.contains(sizes.bounds());
 
     const int room = client.width - AREA_ORIGIN.x - MARGIN;
     name_field =
@@ -31,31 +35,42 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
     save = button_after(open, BAR_GAP);
     undo = button_after(save, GROUP_GAP);
     clear = button_after(undo, BAR_GAP);
+    for (Rect* control : {&name_field, &open, &save, &undo, &clear}) {
+        if (control->right() > window.right() - MARGIN / 2)
+            *control = Rect();
+        else
+            bar_right = control->right();
+    }
 
-    const int per_row = std::max((room - TILE - MARGIN) / SWATCH_STEP, 1), rows = ceil_div(PaintPen::SWATCHES, per_row);
-    const int bottom_h = std::max(LEAST_BOTTOM_H, rows * SWATCH_STEP + 30);
-    area = Rect::at(AREA_ORIGIN, {room, client.height - AREA_ORIGIN.y - bottom_h})
+    const int per_row = std::max((room - TILE - MARGIN) / SWATCH_STEP, 1);
+    const int below_picture = client.height - AREA_ORIGIN.y;
+    int rows = ceil_div(PaintPen::SWATCHES, per_row);
+    const auto bottom_h = [&] { return rows ? std::max(LEAST_BOTTOM_H, rows * SWATCH_STEP + 30) : MARGIN / 2; };
+    while (rows > 0 && below_picture - bottom_h() < LEAST_AREA_H)
+        rows = rows > 1 ? 1 : 0;
+    shown_swatches = std::min(rows * per_row, PaintPen::SWATCHES);
+    area = Rect::at(AREA_ORIGIN, {room, below_picture - bottom_h()})
                .intersection(Rect::at(AREA_ORIGIN, PaintEditor::IMAGE_SIZE));
-    color_tile = Rect::at(area.left(), area.bottom() + MARGIN, TILE, TILE);
-    swatches = {.origin = color_tile.origin().moved(TILE + MARGIN, (TILE - SWATCH_SIDE) / 2),
+    color_tile = rows ? Rect::at(area.left(), area.bottom() + MARGIN, TILE, TILE) : Rect();
+    swatches = {.origin = Point{area.left(), area.bottom() + MARGIN}.moved(TILE + MARGIN, (TILE - SWATCH_SIDE) / 2),
                 .cell = {SWATCH_SIDE, SWATCH_SIDE},
                 .gap = SWATCH_STEP - SWATCH_SIDE,
                 .columns = per_row,
-                .rows = rows};
+                .rows = std::max(rows, 1)};
 }
 
 PaintControl PaintLayout::control_at(Point point) const {
     using enum PaintControl::Kind;
-    if (const auto index = tools.index_at(point))
+    if (const auto index = tools.index_at(point); index && *index < shown_tools)
         return {TOOL, *index};
-    if (const auto index = sizes.index_at(point))
+    if (const auto index = sizes.index_at(point); index && shows_sizes)
         return {SIZE, *index};
     const std::pair<Rect, PaintControl::Kind> singles[] = {{open, OPEN},   {save, SAVE},       {undo, UNDO},
                                                            {clear, CLEAR}, {name_field, NAME}, {color_tile, MIX}};
     for (const auto& [box, kind] : singles)
         if (box.contains(point))
             return {kind};
-    if (const auto index = swatches.index_at(point); index && *index < PaintPen::SWATCHES)
+    if (const auto index = swatches.index_at(point); index && *index < shown_swatches)
         return {SWATCH, *index};
     return {};
 }

@@ -15,9 +15,13 @@ struct PaintControl {
     bool operator==(const PaintControl&) const = default;
 };
 
-// Where everything lies in a paint window of some size.
+// Where everything lies in a paint window of some size. A small window keeps room for the picture first: the palette
+// shrinks to one row and then goes, and the tools, sizes and file buttons that do not fit whole are left out. The
+// tools keep their keys, the file buttons but Clear theirs, and the colour mixer gives every colour of the palette.
 struct PaintLayout {
     static constexpr int MARGIN = 16, TOOL_W = 60, LEAST_BOTTOM_H = 64;
+    // The picture area's height that the palette gives way to.
+    static constexpr int LEAST_AREA_H = 100;
     static constexpr Point AREA_ORIGIN{92, 64};
     // The least room that shows the whole picture.
     static constexpr Size FULL_SIZE{AREA_ORIGIN.x + PaintEditor::IMAGE_SIZE.width + MARGIN,
@@ -31,9 +35,19 @@ struct PaintLayout {
     Rect file_list_room() const;
     Point picker_corner() const;
 
+    // Each empty where it does not fit.
+    Rect tool(int index) const { return index < shown_tools ? tools.rect(index) : Rect(); }
+    Rect size(int index) const { return shows_sizes ? sizes.rect(index) : Rect(); }
+    Rect swatch(int index) const { return index < shown_swatches ? swatches.rect(index) : Rect(); }
+
     Size client;
     bool tall; // The tools have labels.
     CellGrid tools, sizes, swatches;
+    int shown_tools = 0, shown_swatches = 0;
+    bool shows_sizes = false;
+    // Empty where they do not fit.
     Rect name_field, open, save, undo, clear;
     Rect area, color_tile;
+    // The right end of the file bar's last control.
+    int bar_right = 0;
 };

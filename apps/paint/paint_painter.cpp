@@ -19,7 +19,7 @@ constexpr Color SWATCH_RIM = 0x30FFFFFF, THUMB_COLOR = 0x80000000;
 void PaintPainter::draw_chrome() {
     canvas_.clear(Theme::WINDOW);
     canvas_.rrect(layout_.area.inset(-1), 4, Theme::BORDER);
-    for (int index = 0; index < layout_.tools.count(); ++index)
+    for (int index = 0; index < layout_.shown_tools; ++index)
         draw_tool_button(index);
     draw_sizes();
     draw_file_bar();
@@ -57,6 +57,8 @@ void PaintPainter::draw_tool_button(int index) {
 }
 
 void PaintPainter::draw_sizes() {
+    if (!layout_.shows_sizes)
+        return;
     if (layout_.tall)
         canvas_.text_center(layout_.sizes.bounds().moved(0, -18).with_height(LABEL_H), "Size", Theme::FAINT,
                             Gfx::SMALL);
@@ -70,21 +72,28 @@ void PaintPainter::draw_sizes() {
 }
 
 void PaintPainter::draw_file_bar() {
-    state_.document.name_field().draw(canvas_, layout_.name_field,
-                                      {.focused = state_.editing_name, .placeholder = "File name"});
-    canvas_.button(layout_.open, "Open ▼", {.hot = is_hot({OPEN}) || state_.files.is_open()});
-    canvas_.button(layout_.save, "Save", {.hot = is_hot({SAVE}), .primary = true});
+    if (!layout_.name_field.empty())
+        state_.document.name_field().draw(canvas_, layout_.name_field,
+                                          {.focused = state_.editing_name, .placeholder = "File name"});
+    const auto button = [&](Rect box, std::string_view label, ButtonOptions look) {
+        if (!box.empty())
+            canvas_.button(box, label, look);
+    };
+    button(layout_.open, "Open ▼", {.hot = is_hot({OPEN}) || state_.files.is_open()});
+    button(layout_.save, "Save", {.hot = is_hot({SAVE}), .primary = true});
     if (state_.editor.can_undo())
-        canvas_.button(layout_.undo, "Undo", {.hot = is_hot({UNDO})});
-    else
+        button(layout_.undo, "Undo", {.hot = is_hot({UNDO})});
+    else if (!layout_.undo.empty())
         UI::disabled_button(canvas_, layout_.undo, "Undo");
-    canvas_.button(layout_.clear, "Clear", {.hot = is_hot({CLEAR})});
+    button(layout_.clear, "Clear", {.hot = is_hot({CLEAR})});
 }
 
 void PaintPainter::draw_palette() {
+    if (layout_.color_tile.empty())
+        return;
     canvas_.rrect(layout_.color_tile, 9, is_hot({MIX}) || state_.picker.is_open() ? Theme::TEXT : Theme::BORDER);
     canvas_.rrect(layout_.color_tile.inset(3), 7, pen_.color);
-    for (int index = 0; index < PaintPen::SWATCHES; ++index) {
+    for (int index = 0; index < layout_.shown_swatches; ++index) {
         const Rect box = layout_.swatches.rect(index);
         if (pen_.swatch_color(index) == pen_.color)
             canvas_.rrect(box.inset(-2), 8, Theme::TEXT);
@@ -97,7 +106,7 @@ void PaintPainter::draw_status() {
     const int pixels = pen_.tool == PaintTool::TEXT ? Canvas::font_h(pen_.font()) : 2 * pen_.brush().radius + 1;
     const std::string status = fmt::format("{} × {} • {} px", IMAGE.width, IMAGE.height, pixels);
     const int x = canvas_.w() - PaintLayout::MARGIN - Canvas::text_w(status, Gfx::SMALL);
-    if (x > layout_.clear.right() + 10)
+    if (x > layout_.bar_right + 10)
         canvas_.text(x, 25, status, Theme::FAINT, Gfx::SMALL);
 }
 

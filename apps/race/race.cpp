@@ -1,5 +1,7 @@
 #include "apps/race/race.h"
 
+#include <fmt/core.h>
+
 #include "apps/race/race_painter.h"
 #include "lib/base/text.h"
 
@@ -97,4 +99,20 @@ void Race::scroll_source(int lines) {
 void Race::redraw_everything() {
     setting_accent_.reset();
     invalidate();
+}
+
+std::vector<App::LayoutBox> Race::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    using Side = RaceLayout::Side;
+    const RaceLayout layout = this->layout();
+    const Rect window = client_rect();
+    std::vector<LayoutBox> boxes{{TEXT, "compiled label", layout.label(Side::COMPILED)},
+                                 {TEXT, "interpreted label", layout.label(Side::INTERPRETED)},
+                                 {TEXT, "compiled numbers", layout.stats(Side::COMPILED).intersection(window)},
+                                 {TEXT, "interpreted numbers", layout.stats(Side::INTERPRETED).intersection(window)},
+                                 {BAND, "result", window.contains(layout.result()) ? layout.result() : Rect()},
+                                 {TEXT, "hint", layout.hint()}};
+    for (const auto& [button, box] : layout.buttons())
+        boxes.push_back({CONTROL, fmt::format("button {}", ordinal(button)), box});
+    return boxes;
 }

@@ -24,6 +24,7 @@ public:
 
 private:
     RaceLayout layout() const { return RaceLayout(client_size()); }
+    std::vector<LayoutBox> layout_boxes() const override;
 
     void choose(RaceScenes::Kind kind);
     void restart() { start_heat(heat_->kind()); }

@@ -15,7 +15,9 @@ constexpr int SOURCE_GAP = 8, SOURCE_HEADING_H = RaceLayout::SOURCE_LINE_H + 8, 
 RaceLayout::RaceLayout(Size client) : client_(client), zoom_(fitting_zoom()) {}
 
 std::vector<RaceLayout::PlacedButton> RaceLayout::buttons() const {
-    const CellGrid tabs{{MARGIN, BUTTON_TOP}, {TAB_W, BUTTON_H}, BUTTON_GAP, RaceScenes::COUNT};
+    // A bar too narrow for the tabs narrows them, so that each stays whole in the window.
+    const int room = (client_.width - 2 * MARGIN - (RaceScenes::COUNT - 1) * BUTTON_GAP) / RaceScenes::COUNT;
+    const CellGrid tabs{{MARGIN, BUTTON_TOP}, {std::clamp(room, 0, TAB_W), BUTTON_H}, BUTTON_GAP, RaceScenes::COUNT};
     std::vector<PlacedButton> placed;
     for (int tab = 0; tab < tabs.count(); ++tab)
         placed.push_back({static_cast<RaceButton>(tab), tabs.rect(tab)});
@@ -63,7 +65,8 @@ Rect RaceLayout::source() const {
 }
 
 Rect RaceLayout::hint() const {
-    return across(client_.height - HINT_H, HINT_H);
+    const Rect hint = across(client_.height - HINT_H, HINT_H);
+    return hint.top() >= result().bottom() ? hint : Rect();
 }
 
 int RaceLayout::lane_w() const {

@@ -43,6 +43,7 @@ public:
     int source_rows() const;
     bool source_shown() const;
     Rect source() const;
+    // Empty in a window too short for it below the lanes.
     Rect hint() const;
 
 private:

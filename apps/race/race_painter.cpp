@@ -22,14 +22,14 @@ constexpr std::string_view SOURCE_HEADING =
 void RacePainter::draw_setting(std::optional<RaceButton> hot, std::span<const std::string> source_lines, int scroll) {
     canvas_.clear(Theme::WINDOW);
     for (const auto& [button, box] : layout_.buttons())
-        canvas_.button(box, caption(button),
+        canvas_.button(box, UI::ellipsis(caption(button), box.width() - 8),
                        {.hot = button == hot, .primary = ordinal(button) == ordinal(heat_.kind())});
     draw_label(Side::COMPILED, COMPILED_COLOR);
     draw_label(Side::INTERPRETED, INTERPRETED_COLOR);
     if (layout_.source_shown())
         draw_source(source_lines, scroll);
-    const Rect hint = layout_.hint();
-    UI::text_fit(canvas_, hint.origin().moved(0, 2), HINT, hint.width(), Theme::FAINT, Gfx::SMALL);
+    if (const Rect hint = layout_.hint(); !hint.empty())
+        UI::text_fit(canvas_, hint.origin().moved(0, 2), HINT, hint.width(), Theme::FAINT, Gfx::SMALL);
 }
 
 void RacePainter::draw_race() {
@@ -114,8 +114,11 @@ void RacePainter::draw_stats(const RaceLane& lane, Rect band) {
 
     const std::string_view round_name = heat_.scene().round_name;
     const std::string time = lane.last() ? RaceText::duration(lane.last()->micros) : std::string(UI::ELLIPSIS);
-    const int time_end = canvas_.text(corner, time, Theme::TEXT, Gfx::TITLE);
-    canvas_.text(time_end + 8, corner.y + 9, fmt::format("per {}", round_name), Theme::DIM, Gfx::SMALL);
+    const int time_end = static_cast<int>(UI::text_fit(canvas_, corner, time, band.width(), Theme::TEXT, Gfx::TITLE));
+    // In a narrow lane what follows the time is cut short of the lane's edge, or left out.
+    if (const int room = band.right() - time_end - 8; room >= Gfx::text_width(UI::ELLIPSIS, Gfx::SMALL))
+        UI::text_fit(canvas_, {time_end + 8, corner.y + 9}, fmt::format("per {}", round_name), room, Theme::DIM,
+                     Gfx::SMALL);
     const std::string progress =
         fmt::format("{} {}, {} of {} done", round_name, lane.round() + 1, lane.done(), lane.units());
     UI::text_fit(canvas_, corner.moved(0, 28), progress, band.width(), Theme::FAINT, Gfx::SMALL);

@@ -1,5 +1,7 @@
 #include "apps/settings/settings.h"
 
+#include <fmt/core.h>
+
 #include "lib/platform/clock.h"
 #include "lib/system/velmar.h"
 
@@ -42,11 +44,13 @@ SettingsPainter::Readouts readouts() {
     return {Velmar::wallpapers().percent(), Clock::label() + "   " + Clock::date_label()};
 }
 
+constexpr int SCROLL_STEP = 40;
+
 } // namespace
 
 void Settings::draw(Canvas& canvas) {
     const auto now = controls();
-    const SettingsPainter painter(canvas, now);
+    const SettingsPainter painter(canvas, layout(), now);
     if (std::exchange(shown_controls_, now) != now)
         painter.draw_controls(thumbnails_);
     shown_readouts_ = readouts();
@@ -55,12 +59,24 @@ void Settings::draw(Canvas& canvas) {
 
 void Settings::key(const KeyEvent& event) {
     if (const auto control = shortcut(event.character))
-        activate(*control);
+        return activate(*control);
+    const int page = layout().sections().height() - SCROLL_STEP;
+    switch (event.key) {
+    case Key::UP: return scroll_by(-SCROLL_STEP);
+    case Key::DOWN: return scroll_by(SCROLL_STEP);
+    case Key::PAGE_UP: return scroll_by(-page);
+    case Key::PAGE_DOWN: return scroll_by(page);
+    case Key::HOME: return scroll_by(-layout().content_height());
+    case Key::END: return scroll_by(layout().content_height());
+    default: return;
+    }
 }
 
 void Settings::mouse(const MouseEvent& event) {
-    const auto under = SettingsLayout(client_size()).control_at(event.position());
-    if (event.is_move())
+    const auto under = layout().control_at(event.position());
+    if (event.is_wheel())
+        scroll_by(event.wheel * SCROLL_STEP);
+    else if (event.is_move())
         pointer_.hover(under);
     else if (event.is_press())
         pointer_.press(under);
@@ -71,8 +87,7 @@ void Settings::mouse(const MouseEvent& event) {
 void Settings::tick() {
     // One thumbnail in each frame, so that the window opens without a hitch.
     if (const size_t built = thumbnails_.size(); built < Wallpapers::NAMES.size())
-        thumbnails_.push_back(
-            Velmar::wallpapers().thumbnail(Wallpapers::NAMES[built], SettingsLayout::THUMBNAILS.cell));
+        thumbnails_.push_back(Velmar::wallpapers().thumbnail(Wallpapers::NAMES[built], SettingsLayout::THUMBNAIL));
     if (shown_controls_ != controls() || shown_readouts_ != readouts())
         invalidate();
 }
@@ -87,5 +102,37 @@ SettingsPainter::Controls Settings::controls() const {
         .show_seconds = Clock::show_seconds(),
         .offset = Clock::offset(),
         .hot = pointer_.hot(),
+        .scroll = layout().scroll(),
     };
+}
+
+void Settings::scroll_by(int pixels) {
+    scroll_ = SettingsLayout(client_size(), scroll_ + pixels).scroll();
+}
+
+std::vector<App::LayoutBox> Settings::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    const SettingsLayout layout = this->layout();
+    const Rect sections = layout.sections();
+    std::vector<LayoutBox> boxes{{BAND, "footer", layout.footer()}, {TEXT, "footer text", layout.footer_text()}};
+    const auto shown = [&](LayoutBox::Kind kind, std::string name, Rect rect) {
+        if (sections.contains(rect))
+            boxes.push_back({kind, std::move(name), rect});
+    };
+    for (const auto kind : {FORMAT_24, FORMAT_12, SECONDS, ZONE_EARLIER, ZONE_LATER})
+        shown(CONTROL, fmt::format("clock control {}", ordinal(kind)), layout.rect({kind}));
+    boxes.push_back({CONTROL, "About", layout.rect({ABOUT})});
+    for (int index = 0; index < count_of(Wallpapers::NAMES); ++index) {
+        shown(CONTROL, std::string(Wallpapers::NAMES[index]), layout.thumbnail(index));
+        shown(TEXT, fmt::format("name of {}", Wallpapers::NAMES[index]), layout.thumbnail_name(index));
+    }
+    for (int index = 0; index < count_of(Preferences::ACCENTS); ++index)
+        shown(CONTROL, std::string(Preferences::ACCENTS[index].name), layout.swatches().rect(index));
+    shown(TEXT, "accent name", layout.accent_name());
+    for (const auto row :
+         {SettingsLayout::ClockRow::FORMAT, SettingsLayout::ClockRow::SECONDS, SettingsLayout::ClockRow::ZONE})
+        shown(TEXT, fmt::format("row label {}", ordinal(row)), layout.row_label(row));
+    shown(TEXT, "zone name", layout.zone_name());
+    shown(TEXT, "time line", layout.time_line());
+    return boxes;
 }

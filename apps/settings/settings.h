@@ -19,12 +19,17 @@ public:
     void mouse(const MouseEvent& event) override;
     void tick() override;
     void resized(Size) override { shown_controls_.reset(); }
+    std::vector<LayoutBox> layout_boxes() const override;
 
 private:
+    SettingsLayout layout() const { return {client_size(), scroll_}; }
+    void scroll_by(int pixels);
     SettingsPainter::Controls controls() const;
 
     std::vector<Canvas> thumbnails_;
     ClickTracker<SettingsControl> pointer_;
+    // How far the sections are scrolled up, in a window too short for them.
+    int scroll_ = 0;
     // What the canvas holds.
     std::optional<SettingsPainter::Controls> shown_controls_;
     SettingsPainter::Readouts shown_readouts_;

@@ -12,10 +12,12 @@ namespace {
 using Row = SettingsLayout::ClockRow;
 
 constexpr int MARGIN = SettingsLayout::MARGIN;
-// How far a heading stands above its section, and how far a line of text below the top of a control.
-constexpr int HEADING_RISE = 30, TEXT_DROP = 7;
+// How far a line of text stands below the top of a control.
+constexpr int TEXT_DROP = 7;
 constexpr int BAR_H = 4;
 constexpr Color HOT_FRAME = 0x50FFFFFF, HOT_RING = 0x40FFFFFF;
+
+constexpr std::string_view KEYS_HINT = "Keys: 1–5 wallpaper, A accent, T format, S seconds, – + zone";
 
 constexpr std::pair<Row, std::string_view> ROW_LABELS[] = {
     {Row::FORMAT, "Time format"},
@@ -27,25 +29,31 @@ constexpr std::pair<Row, std::string_view> ROW_LABELS[] = {
 
 void SettingsPainter::draw_controls(std::span<const Canvas> thumbnails) const {
     canvas_.clear(Theme::WINDOW);
-    draw_wallpapers(thumbnails);
-    draw_accents();
-    draw_clock();
+    {
+        const auto clip = canvas_.clipped(layout_.sections());
+        draw_wallpapers(thumbnails);
+        draw_accents();
+        draw_clock();
+    }
+    const Rect sections = layout_.sections();
+    UI::scrollbar(canvas_, sections, layout_.scroll(), sections.height(), layout_.content_height());
     draw_footer();
 }
 
 void SettingsPainter::draw_readouts(const Readouts& readouts) const {
+    const auto clip = canvas_.clipped(layout_.sections().inset(0, 0, 10, 0));
     canvas_.fill(layout_.progress(), Theme::WINDOW);
     if (readouts.percent_painted)
         draw_progress(*readouts.percent_painted);
-    canvas_.fill(layout_.time_line(), Theme::WINDOW);
-    canvas_.text(layout_.time_line().origin().moved(0, TEXT_DROP), readouts.time_line, Theme::DIM);
+    const Rect line = layout_.time_line();
+    canvas_.fill(line, Theme::WINDOW);
+    UI::text_fit(canvas_, line.origin().moved(0, TEXT_DROP), readouts.time_line, line.width() - MARGIN, Theme::DIM);
 }
 
 void SettingsPainter::draw_wallpapers(std::span<const Canvas> thumbnails) const {
-    constexpr CellGrid GRID = SettingsLayout::THUMBNAILS;
-    heading(GRID.origin.y - HEADING_RISE, "Wallpaper");
-    for (int index = 0; index < GRID.count(); ++index) {
-        const Rect box = GRID.rect(index);
+    heading(layout_.heading_top(layout_.thumbnails().origin.y), "Wallpaper");
+    for (int index = 0; index < count_of(Wallpapers::NAMES); ++index) {
+        const Rect box = layout_.thumbnail(index);
         const std::string_view name = Wallpapers::NAMES[index];
         const bool chosen = name == controls_.wallpaper;
         if (chosen || controls_.hot == SettingsControl{WALLPAPER, index})
@@ -56,17 +64,16 @@ void SettingsPainter::draw_wallpapers(std::span<const Canvas> thumbnails) const 
             canvas_.fill(box, Theme::PANEL);
             canvas_.text_center(box, UI::ELLIPSIS, Theme::FAINT, Gfx::TITLE);
         }
-        const Rect label = box.inset(-4, 0).moved(0, box.height() + 8).top_strip(16);
-        canvas_.text_center(label, name, chosen ? Theme::TEXT : Theme::DIM, Gfx::SMALL);
+        canvas_.text_center(layout_.thumbnail_name(index), name, chosen ? Theme::TEXT : Theme::DIM, Gfx::SMALL);
     }
 }
 
 void SettingsPainter::draw_accents() const {
-    constexpr CellGrid GRID = SettingsLayout::SWATCHES;
-    constexpr int RADIUS = GRID.cell.width / 2;
-    heading(GRID.origin.y - HEADING_RISE, "Accent color");
-    for (int index = 0; index < GRID.count(); ++index) {
-        const Point center = GRID.rect(index).center();
+    const CellGrid grid = layout_.swatches();
+    constexpr int RADIUS = SettingsLayout::SWATCH.width / 2;
+    heading(layout_.heading_top(grid.origin.y), "Accent color");
+    for (int index = 0; index < count_of(Preferences::ACCENTS); ++index) {
+        const Point center = grid.rect(index).center();
         if (controls_.hot == SettingsControl{ACCENT, index})
             canvas_.circle(center, RADIUS + 4, HOT_RING);
         if (index == controls_.accent_index)
@@ -74,15 +81,17 @@ void SettingsPainter::draw_accents() const {
         canvas_.circle(center, RADIUS + 2, Theme::WINDOW);
         canvas_.circle(center, RADIUS, Preferences::ACCENTS[index].color);
     }
-    const Point after_the_last = GRID.rect(GRID.count(), 0).origin();
-    canvas_.text(after_the_last.moved(8, TEXT_DROP), Preferences::ACCENTS[controls_.accent_index].name, Theme::DIM);
+    const Rect name = layout_.accent_name();
+    UI::text_fit(canvas_, name.origin(), Preferences::ACCENTS[controls_.accent_index].name, name.width(), Theme::DIM);
 }
 
 void SettingsPainter::draw_clock() const {
     canvas_.fill(layout_.separator(), Theme::BORDER);
-    heading(SettingsLayout::CLOCK_TOP, "Clock");
-    for (const auto& [row, label] : ROW_LABELS)
-        canvas_.text(MARGIN, SettingsLayout::top_of(row) + TEXT_DROP, label, Theme::DIM);
+    heading(layout_.clock_top(), "Clock");
+    for (const auto& [row, label] : ROW_LABELS) {
+        const Rect box = layout_.row_label(row);
+        UI::text_fit(canvas_, box.origin(), label, box.width(), Theme::DIM);
+    }
     draw_segment({FORMAT_24}, "24-hour", !controls_.twelve_hour);
     draw_segment({FORMAT_12}, "12-hour", controls_.twelve_hour);
     draw_switch({SECONDS}, controls_.show_seconds);
@@ -113,23 +122,25 @@ void SettingsPainter::draw_footer() const {
     const Rect footer = layout_.footer();
     canvas_.fill(footer, Theme::PANEL);
     canvas_.fill(footer.top_strip(1), Theme::BORDER);
-    // In a narrow window the button, drawn last, covers the ends of the two lines.
-    canvas_.text(MARGIN, footer.top() + 14, fmt::format("Kept in the file “{}”.", Preferences::FILE), Theme::DIM,
-                 Gfx::SMALL);
-    canvas_.text(MARGIN, footer.top() + 32, "Keys: 1–5 wallpaper, A accent, T format, S seconds, – + zone",
-                 Theme::FAINT, Gfx::SMALL);
+    // Cut short of the button, or left out where there is hardly room for them.
+    if (const Rect text = layout_.footer_text(); !text.empty()) {
+        UI::text_fit(canvas_, text.origin().moved(0, 2), fmt::format("Kept in the file “{}”.", Preferences::FILE),
+                     text.width(), Theme::DIM, Gfx::SMALL);
+        UI::text_fit(canvas_, text.origin().moved(0, 20), KEYS_HINT, text.width(), Theme::FAINT, Gfx::SMALL);
+    }
     draw_button({ABOUT}, "About Velmar");
 }
 
 void SettingsPainter::draw_progress(int percent) const {
     const Rect strip = layout_.progress(), track = strip.moved(0, 18).top_strip(BAR_H);
-    canvas_.text(strip.origin(), fmt::format("Painting {}… {}%", controls_.wallpaper, percent), Theme::DIM, Gfx::SMALL);
+    UI::text_fit(canvas_, strip.origin(), fmt::format("Painting {}… {}%", controls_.wallpaper, percent), strip.width(),
+                 Theme::DIM, Gfx::SMALL);
     canvas_.rrect(track, BAR_H / 2, Theme::BORDER);
     canvas_.rrect(track.left_strip(std::max(track.width() * percent / 100, BAR_H)), BAR_H / 2, controls_.accent);
 }
 
 void SettingsPainter::heading(int y, std::string_view text) const {
-    canvas_.text(MARGIN, y, text, Theme::TEXT, Gfx::BOLD);
+    UI::text_fit(canvas_, {MARGIN, y}, text, canvas_.w() - 2 * MARGIN, Theme::TEXT, Gfx::BOLD);
 }
 
 Color SettingsPainter::lit_if_hot(SettingsControl control, Color color) const {

@@ -18,6 +18,7 @@ public:
         bool twelve_hour, show_seconds;
         int offset;
         std::optional<SettingsControl> hot;
+        int scroll;
 
         bool operator==(const Controls&) const = default;
     };
@@ -30,8 +31,8 @@ public:
         bool operator==(const Readouts&) const = default;
     };
 
-    SettingsPainter(Canvas& canvas, const Controls& controls)
-        : canvas_(canvas), layout_(canvas.size()), controls_(controls) {}
+    SettingsPainter(Canvas& canvas, const SettingsLayout& layout, const Controls& controls)
+        : canvas_(canvas), layout_(layout), controls_(controls) {}
 
     void draw_controls(std::span<const Canvas> thumbnails) const;
     // Touches only their two bands.

@@ -14,16 +14,26 @@ void Weather::draw(Canvas& canvas) {
     WeatherPainter::draw(canvas, layout(), {field_, station_, Velmar::net(), hover_});
 }
 
+namespace {
+
+constexpr int SCROLL_STEP = 40;
+
+} // namespace
+
 void Weather::key(const KeyEvent& event) {
     if (event.key == Key::ENTER || event.key == Key::F5)
         ask();
+    else if (event.key == Key::PAGE_UP || event.key == Key::PAGE_DOWN)
+        scroll_by((event.key == Key::PAGE_UP ? -1 : 1) * (layout().content.height() - SCROLL_STEP));
     else if (field_.key(event))
         invalidate();
 }
 
 void Weather::mouse(const MouseEvent& event) {
     const std::string_view label = layout().label_at(event.position());
-    if (event.is_move() && std::exchange(hover_, label) != label)
+    if (event.is_wheel())
+        scroll_by(event.wheel * SCROLL_STEP);
+    else if (event.is_move() && std::exchange(hover_, label) != label)
         invalidate();
     else if (event.is_press() && !label.empty())
         press(label);
@@ -53,4 +63,26 @@ void Weather::press(std::string_view label) {
     if (label != WeatherLayout::SHOW)
         field_.set_text(std::string(label));
     ask();
+}
+
+void Weather::scroll_by(int pixels) {
+    scroll_ = WeatherLayout(client_size(), scroll_ + pixels).scroll;
+    invalidate();
+}
+
+std::vector<App::LayoutBox> Weather::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    const WeatherLayout layout = this->layout();
+    const auto shown = [&](Rect rect) { return rect.intersection(layout.content); };
+    std::vector<LayoutBox> boxes{{CONTROL, "place", shown(layout.field)},
+                                 {CONTROL, "Show", shown(layout.button)},
+                                 {BAND, "sky", shown(layout.sky)},
+                                 {TEXT, "footer", layout.footer}};
+    // A narrow window cuts the row of chips at its edge.
+    for (const Chip& chip : layout.chips)
+        boxes.push_back({CONTROL, std::string(chip.label), shown(chip.box).intersection(Rect::of(client_size()))});
+    if (station_.report())
+        for (int index = 0; index < 8; ++index)
+            boxes.push_back({TEXT, "tile", shown(layout.tile(index))});
+    return boxes;
 }

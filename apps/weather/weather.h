@@ -22,16 +22,20 @@ public:
     void closed() override;
 
     const WeatherStation& station() const { return station_; }
-    WeatherLayout layout() const { return WeatherLayout(client_size()); }
+    WeatherLayout layout() const { return WeatherLayout(client_size(), scroll_); }
+    std::vector<LayoutBox> layout_boxes() const override;
 
 private:
     static constexpr int PLACE_LIMIT = 40;
 
     void ask();
     void press(std::string_view label);
+    void scroll_by(int pixels);
 
     TextField field_;
     WeatherStation station_;
     std::string_view hover_;
     bool asks_by_itself_ = true;
+    // How far the window is scrolled, when it is too short for all of it.
+    int scroll_ = 0;
 };

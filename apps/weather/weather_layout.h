@@ -2,17 +2,26 @@
 
 #include "lib/ui/chips.h"
 
-// Where the weather window's parts lie, for drawing and for hit tests. Only the footer follows the height.
+// Where the weather window's parts lie, for drawing and for hit tests. Only the footer follows the height. A narrower
+// window than the default puts fewer tiles in a row; one too short for all of it scrolls what lies above the footer.
 struct WeatherLayout {
     static constexpr std::string_view SHOW = "Show";
+    // Of the sky's text column beside the picture: with less the picture is left out.
+    static constexpr int LEAST_TEXT_COLUMN = 150;
 
-    explicit WeatherLayout(Size size);
+    WeatherLayout(Size size, int scroll);
 
-    // In rows of four.
+    // In rows of four, or fewer where they would be too narrow for their values.
     Rect tile(int index) const;
-    // Of the button or chip at a place; empty where there is none.
+    // Of the button or chip at a place; empty where there is none, and under the footer.
     std::string_view label_at(Point place) const;
+    // Beside the picture, or the whole sky where the picture is left out.
+    Rect text_column() const;
+    bool shows_picture() const;
 
     Rect field, button, sky, footer;
+    // Where the rest shows, above the footer.
+    Rect content;
     std::vector<Chip> chips;
+    int tiles_in_a_row = 4, scroll = 0, content_height = 0;
 };

@@ -12,7 +12,7 @@ namespace {
 
 using Report = WeatherStation::Report;
 
-constexpr int SKY_RADIUS = 12, TILE_RADIUS = 10, PADDING = 12, ICON_X = 92, TEXT_X = 190;
+constexpr int SKY_RADIUS = 12, TILE_RADIUS = 10, PADDING = 12, ICON_X = 92;
 constexpr Color PLACE_COLOR = 0xD0FFFFFF;
 
 struct Tile {
@@ -35,14 +35,20 @@ void draw_sky(Canvas& canvas, Rect box, WeatherIcon::Sky sky) {
 }
 
 // The place is the one asked about last: while a new one is asked, the old report stays under its name.
-void draw_weather(Canvas& canvas, Rect box, const Report& report, std::string_view place) {
+// A sky too narrow for the picture beside the text shows the text alone, the temperature then cut like the rest.
+void draw_weather(Canvas& canvas, const WeatherLayout& layout, const Report& report, std::string_view place) {
     const WeatherReading& reading = report.reading;
+    const Rect box = layout.sky;
     const WeatherIcon icon{WeatherIcon::kind_of(reading.condition), reading.night()};
     draw_sky(canvas, box, icon.sky());
-    icon.draw(canvas, {box.left() + ICON_X, box.center().y});
-
-    const Rect column = box.inset(TEXT_X, 0, PADDING, 0);
-    canvas.text(column.origin().moved(0, 14), without_plus(reading.temperature), Gfx::WHITE, Gfx::HUGE);
+    const Rect column = layout.text_column();
+    if (layout.shows_picture()) {
+        icon.draw(canvas, {box.left() + ICON_X, box.center().y});
+        canvas.text(column.origin().moved(0, 14), without_plus(reading.temperature), Gfx::WHITE, Gfx::HUGE);
+    } else {
+        UI::text_fit(canvas, column.origin().moved(0, 14), without_plus(reading.temperature), column.width(),
+                     Gfx::WHITE, Gfx::HUGE);
+    }
     UI::text_fit(canvas, column.origin().moved(0, 84), reading.condition, column.width(), Gfx::WHITE, Gfx::TITLE);
     UI::text_fit(canvas, column.origin().moved(0, 116), place, column.width(), PLACE_COLOR);
 }
@@ -74,17 +80,15 @@ std::string footer(const Network& network) {
                        WeatherReport::HOST, network.frames_in(), network.frames_out());
 }
 
-} // namespace
-
-void draw(Canvas& canvas, const WeatherLayout& layout, const Scene& scene) {
-    canvas.clear(Theme::WINDOW);
+void draw_content(Canvas& canvas, const WeatherLayout& layout, const Scene& scene) {
+    const auto clip = canvas.clipped(layout.content);
     scene.field.draw(canvas, layout.field, {.focused = true});
     canvas.button(layout.button, WeatherLayout::SHOW, {.hot = scene.hover == WeatherLayout::SHOW, .primary = true});
     for (const Chip& chip : layout.chips)
         chip.draw(canvas, {.chosen = chip.label == scene.station.place(), .hot = chip.label == scene.hover});
 
     if (const auto& report = scene.station.report()) {
-        draw_weather(canvas, layout.sky, *report, scene.station.place());
+        draw_weather(canvas, layout, *report, scene.station.place());
         draw_tiles(canvas, layout, *report);
     } else {
         draw_sky(canvas, layout.sky, WeatherIcon{}.sky());
@@ -92,6 +96,14 @@ void draw(Canvas& canvas, const WeatherLayout& layout, const Scene& scene) {
         // Centred whatever its width: a longer message reaches past the sky on both sides.
         canvas.text_center(layout.sky, message, Gfx::WHITE, Gfx::BOLD);
     }
+}
+
+} // namespace
+
+void draw(Canvas& canvas, const WeatherLayout& layout, const Scene& scene) {
+    canvas.clear(Theme::WINDOW);
+    draw_content(canvas, layout, scene);
+    UI::scrollbar(canvas, layout.content, layout.scroll, layout.content.height(), layout.content_height);
     UI::text_fit(canvas, layout.footer.origin(), footer(scene.network), layout.footer.width(), Theme::FAINT,
                  Gfx::SMALL);
 }

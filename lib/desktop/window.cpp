@@ -93,6 +93,7 @@ bool Window::refresh_label() {
 
 void Window::redraw() {
     dirty_ = false;
+    ++draws_;
     const auto canvas = canvas_;
     canvas->noclip();
     call([&](App& app) { app.draw(*canvas); });

@@ -58,6 +58,8 @@ public:
     bool docked() const { return free_frame_.has_value(); }
     bool maximized() const { return maximized_; }
     bool dirty() const { return dirty_; }
+    // How many times the app has drawn the client area, so that a watcher can wait for a picture of a new size.
+    int64_t draws() const { return draws_; }
     void invalidate() { dirty_ = true; }
 
     void move_to(Point corner);
@@ -100,6 +102,7 @@ private:
     State state_ = State::VISIBLE;
     Ticks shown_at_ = 0;
     bool dirty_ = true;
+    int64_t draws_ = 0;
     bool maximized_ = false;
     bool closing_ = false;
     std::optional<Rect> free_frame_;

@@ -64,8 +64,10 @@ Point WindowStack::place_for(Size client, int icons_right) const {
     const int steps = count_of(windows_);
     const Point middle = room.centered({client.width, client.height + Window::TITLE_H}).origin();
     const Point wanted = (middle + CASCADE_START).moved(CASCADE_STEP.x * steps, CASCADE_STEP.y * steps);
+    // A window that fits above the taskbar opens whole, however many came before it; a taller one at the top.
+    const int frame_h = client.height + Window::TITLE_H;
     return {std::max(std::min(wanted.x, room.right() - client.width), room.left()),
-            std::max(std::min(wanted.y, room.bottom() - KEPT_ABOVE_TASKBAR), 0)};
+            std::max(std::min(wanted.y, room.bottom() - std::max(frame_h, KEPT_ABOVE_TASKBAR)), 0)};
 }
 
 void WindowStack::close(std::shared_ptr<Window> window) {

@@ -104,7 +104,7 @@ void TextField::draw_text(Canvas& canvas, Rect area, const TextFieldOptions& opt
     const FontId font = options.font;
     const Rect line = area.centered({area.width(), Gfx::line_height(font)});
     if (empty() && !options.focused) {
-        canvas.text(line.origin(), options.placeholder, Theme::FAINT, font);
+        UI::text_fit(canvas, line.origin(), options.placeholder, area.width(), Theme::FAINT, font);
         return;
     }
     const int cursor_offset = Gfx::text_width(Utf8::first(text_, cursor_), font);

@@ -9,6 +9,13 @@ using Tessarine::Class, Tessarine::Printable;
 
 namespace {
 
+std::vector<std::string> describe_boxes(const App& app) {
+    std::vector<std::string> lines;
+    for (const App::LayoutBox& box : app.layout_boxes())
+        lines.push_back(box.describe());
+    return lines;
+}
+
 void bind_apps() {
     Class<App>("App")
         .def("inspect", [](const App& app) { return fmt::format("#<App {}>", app.title()); })
@@ -20,6 +27,7 @@ void bind_apps() {
         .def<&App::width>("width")
         .def<&App::height>("height")
         .def("window", [](const App& app) { return std::weak_ptr(app.window()); })
+        .def("layout_boxes", [](const App& app) { return describe_boxes(app); })
         .def("wm", [](const App&) { return std::ref(App::wm()); })
         .def("write", [](App& app, const Printable& shown) { app.write(shown.text); })
         .def("key", [](App& app, const KeyEvent& event) { app.window_is_open() ? app.key(event) : void(); })
@@ -64,6 +72,7 @@ void bind_window() {
         .def<&Window::minimized>("minimized")
         .def<&Window::maximized>("maximized?")
         .def<&Window::docked>("docked?")
+        .def<&Window::draws>("draws")
         .def<&Window::invalidate>("invalidate")
         .def("move_to",
              [](Window& window, int16_t x, int16_t y) {

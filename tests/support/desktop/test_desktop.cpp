@@ -241,6 +241,31 @@ void TestDesktop::resize(Size client) {
     frame();
 }
 
+std::vector<std::string> TestDesktop::layout_faults() {
+    using Kind = App::LayoutBox::Kind;
+    const Window& shown = window();
+    const Rect client = Rect::of(shown.canvas().size());
+    std::vector<App::LayoutBox> placed;
+    std::vector<std::string> faults;
+    for (const App::LayoutBox& box : shown.app()->layout_boxes()) {
+        if (box.rect.empty())
+            continue;
+        if (box.kind == Kind::BAND) {
+            const Color first = shown.canvas().get(box.rect.left(), box.rect.top());
+            if (count_pixels(shown.canvas(), box.rect, first) == box.rect.area())
+                faults.push_back("nothing is drawn in " + box.describe());
+            continue;
+        }
+        if (!client.contains(box.rect))
+            faults.push_back("the edge cuts " + box.describe());
+        for (const App::LayoutBox& other : placed)
+            if (other.rect.intersects(box.rect))
+                faults.push_back(box.describe() + " overlaps " + other.describe());
+        placed.push_back(box);
+    }
+    return faults;
+}
+
 void TestDesktop::close() {
     wm().close(wm().focused());
     frame();

@@ -109,6 +109,9 @@ public:
     void resize(Size client);
     void close();
     const Canvas& canvas() { return window().canvas(); }
+    // What is wrong with the layout that the focused app tells at its size: a control or a text that the window's edge
+    // cuts, two of them over one another, or a band left blank. Each is one readable line.
+    std::vector<std::string> layout_faults();
     Color pixel(Point in_client) { return canvas().get(in_client.x, in_client.y); }
 
     std::vector<std::string> notices() { return wm().notices(); }

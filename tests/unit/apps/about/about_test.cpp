@@ -43,6 +43,33 @@ TEST_F(AboutTest, TheButtonStartsTheTourOnlyWhileItIsDrawn) {
     EXPECT_TRUE(Tour::running());
 }
 
+// A narrow window cuts each text with "…" short of the right margin, and not in the middle of a letter at its edge.
+TEST_F(AboutTest, ANarrowWindowCutsItsTextsShortOfTheMargin) {
+    for (const int width : {Window::MIN_W, 330}) {
+        desktop.resize({width, 580});
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << width;
+        const Rect margin = Rect::between(width - 20, 0, width, 580);
+        for (const Color ink : {Theme::TEXT, Theme::DIM})
+            EXPECT_EQ(count_pixels(desktop.canvas(), margin, ink), 0) << width;
+    }
+}
+
+// The credits at the bottom of the page are in reach of the wheel, and the tour button moves with the page.
+TEST_F(AboutTest, AShortWindowScrollsThePage) {
+    desktop.resize({560, Window::MIN_H});
+    const Canvas top = desktop.canvas();
+    for (int step = 0; step < 20; ++step)
+        desktop.wheel({100, 60}, 1);
+    EXPECT_NE(first_difference(top, desktop.canvas()), "");
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+    EXPECT_FALSE(press_starts_tour(450, 22));
+    const auto boxes = about->layout_boxes();
+    const auto last_credit = std::ranges::find(boxes, "credit 4", &App::LayoutBox::name);
+    ASSERT_NE(last_credit, boxes.end());
+    EXPECT_TRUE(Rect::at(0, 0, 560, Window::MIN_H).contains(last_credit->rect));
+    EXPECT_FALSE(last_credit->rect.empty());
+}
+
 TEST_F(AboutTest, TheMemoryPanelFollowsTheMachine) {
     EXPECT_NEAR(bar_width(64 * MIB, 256 * MIB), 128, 2);
     EXPECT_NEAR(bar_width(0, 0), 4, 2);

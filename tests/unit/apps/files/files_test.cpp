@@ -99,6 +99,14 @@ TEST_F(FilesWindow, SortingFilteringAndSearchingKeepTheSelectedFile) {
     EXPECT_THAT(desktop.notices(), IsEmpty());
 }
 
+TEST_F(FilesWindow, NothingIsDrawnOverAnythingElseAtAnySize) {
+    desktop.click(row(0));
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{640, 638}, Size{1280, 638}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size.width << "x" << size.height;
+    }
+}
+
 TEST_F(FilesWindow, NewFilesAndCopiesGetFreeNamesAndAreRevealed) {
     choose_filter(1);
     desktop.press("ctrl+n");

@@ -21,10 +21,10 @@ struct NotesWindow : testing::Test {
     const TextBuffer& buffer() const { return notes->state().note.buffer(); }
     const std::vector<std::string>& listed() const { return notes->state().list.names; }
     const std::string& stored(std::string_view name) { return desktop.files().read(name); }
-    void click_row(int row) { desktop.click({100, NotesLayout::LIST_TOP + 10 + row * NotesLayout::ITEM_H}); }
+    void click_row(int row) { desktop.click({40, NotesLayout::LIST_TOP + 10 + row * NotesLayout::ITEM_H}); }
     void click_delete() { desktop.click(NotesLayout{notes->client_size()}.delete_button().center()); }
     static Point after(std::string_view text, int line) {
-        return NotesLayout::TEXT_ORIGIN.moved(Gfx::text_width(text), line * NotesLayout::LINE_H + 5);
+        return NotesLayout{{760, 470}}.text_origin().moved(Gfx::text_width(text), line * NotesLayout::LINE_H + 5);
     }
 
     TestDesktop desktop;
@@ -74,6 +74,23 @@ TEST_F(NotesWindow, ALongHeadingIsCutOffByItsClipAndNotShortened) {
     const std::vector<Color> first = heading();
     desktop.resize({1200, 470});
     EXPECT_EQ(heading(), first);
+}
+
+// The list narrows before the paper does, so that the note shows and can be deleted at every size.
+TEST_F(NotesWindow, ASmallWindowNarrowsTheListAndKeepsThePaper) {
+    open({{"note-1", "one"}, {"note-2", "two"}});
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{330, 300}, Size{640, 638}, Size{1280, 638}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size.width << "x" << size.height;
+        const NotesLayout layout{size};
+        EXPECT_GE(layout.paper().width(), size.width / 2);
+        EXPECT_FALSE(layout.delete_button().empty());
+    }
+    desktop.resize({Window::MIN_W, Window::MIN_H + 100});
+    click_row(1);
+    EXPECT_EQ(shown(), "note-1");
+    click_delete();
+    EXPECT_THAT(listed(), ElementsAre("note-2"));
 }
 
 TEST_F(NotesWindow, SavesWhenTheTypingPausesAndOnClosing) {
@@ -143,7 +160,7 @@ TEST_F(NotesWindow, ASearchFiltersAtOnceAndOpensTheNewestMatchAtItsEnd) {
     desktop.press("enter");
     EXPECT_EQ(shown(), "note-2");
     EXPECT_EQ(stored("note-3"), "bread!");
-    desktop.click(NotesLayout::SEARCH.center());
+    desktop.click(NotesLayout{notes->client_size()}.search().center());
     desktop.press("esc");
     EXPECT_EQ(listed().size(), 3u);
 }

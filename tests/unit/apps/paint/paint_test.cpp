@@ -40,9 +40,17 @@ TEST(PaintBrush, AFillTurnsCornersButDoesNotPassADiagonal) {
     EXPECT_EQ(count_pixels(canvas, canvas.bounds(), PAPER), 4);
 }
 
+// Until the picture would be left with too little room: then the palette keeps one row, and at last none.
 TEST(PaintLayout, SwatchesWrapAndTakeTheirRoomFromThePicture) {
-    for (const auto& [width, area_h] : {std::pair{748, 380}, {708, 380}, {707, 350}, {451, 318}, {228, 126}, {227, 0}})
+    for (const auto& [width, area_h] :
+         {std::pair{748, 380}, {708, 380}, {707, 350}, {451, 318}, {228, 126}, {227, 380}})
         EXPECT_EQ(PaintLayout({width, 508}).area.height(), area_h) << width;
+    for (const auto& [size, area_h, swatches] :
+         {std::tuple{Size{400, 250}, 122, 7}, {Size{400, 220}, 148, 0}, {Size{Window::MIN_W, Window::MIN_H}, 48, 0}}) {
+        const PaintLayout small(size);
+        EXPECT_EQ(small.area.height(), area_h) << size.width << "x" << size.height;
+        EXPECT_EQ(small.shown_swatches, swatches) << size.width << "x" << size.height;
+    }
     const PaintLayout full({748, 508}), low({502, 489});
     EXPECT_EQ(full.area, Rect::at(92, 64, 640, 380));
     EXPECT_EQ(full.undo, Rect::at(436, 16, 64, 32));
@@ -88,6 +96,18 @@ TEST_F(PaintWindow, AShapeIsOnlyAPreviewUntilTheRelease) {
     desktop.type("x");
     desktop.click(at(50, 30));
     EXPECT_EQ(count(RED), 83 * 43 - 37);
+}
+
+// What does not fit whole is left out, never drawn over the picture or cut by the edge; the picture stays to paint on.
+TEST_F(PaintWindow, ASmallWindowKeepsThePictureAndLeavesOutWhatDoesNotFit) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{330, 400}, Size{640, 638}, Size{1280, 638}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size.width << "x" << size.height;
+    }
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.type("r");
+    desktop.drag(at(5, 5), at(60, 40));
+    EXPECT_EQ(image().get(30, 5), INK);
 }
 
 TEST_F(PaintWindow, TheLastEightStrokesCanBeUndone) {

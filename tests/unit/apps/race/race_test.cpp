@@ -149,6 +149,15 @@ std::vector<Color> picture_of(RaceEngine& engine, int round) {
     return frame;
 }
 
+// The tabs narrow to stay whole in a narrow window, and the hint gives way to the lanes in a short one.
+TEST_F(RaceTest, AtEverySizeNothingIsDrawnOverAnythingElse) {
+    desktop.open<Race>();
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{330, 300}, Size{640, 638}, Size{1280, 638}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+    }
+}
+
 TEST_F(RaceTest, TheTwinsPaintTheSamePixels) {
     for (const Kind kind : {MANDELBROT, PLASMA}) {
         CompiledEngine compiled(kind);

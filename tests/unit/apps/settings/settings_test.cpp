@@ -50,13 +50,33 @@ TEST_F(SettingsTest, KeysDoWhatTheFooterSays) {
     EXPECT_EQ(Clock::offset(), Clock::MAX_OFFSET);
 }
 
-// The footer's lines are drawn whole, and the button over them.
-TEST_F(SettingsTest, InANarrowWindowTheFooterTextRunsOnUnderTheButton) {
+// The sizes that a user gives the window: the smallest, narrow, short, a half of the screen and the whole of it.
+constexpr Size SIZES[] = {{Window::MIN_W, Window::MIN_H}, {300, 520}, {600, 200}, {640, 638}, {1280, 638}};
+
+TEST_F(SettingsTest, AtEverySizeNothingIsDrawnOverAnythingElse) {
+    for (const Size size : SIZES) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size.width << "x" << size.height;
+        // Left of the button the footer is bare, or shows its lines cut short with "…".
+        const Rect gap = Rect::at(size.width - 168, size.height - SettingsLayout::FOOTER_H + 1, 8, 60);
+        EXPECT_EQ(count_pixels(desktop.canvas(), gap, Theme::PANEL), gap.area());
+    }
+}
+
+// What does not fit scrolls, and a control scrolled under the footer cannot be clicked through it.
+TEST_F(SettingsTest, AShortWindowScrollsToTheClock) {
     desktop.resize({Window::MIN_W, Window::MIN_H});
-    desktop.advance(1);
-    // The button begins 160 pixels from the right edge.
-    const Rect gap = Rect::at(Window::MIN_W - 168, Window::MIN_H - SettingsLayout::FOOTER_H + 1, 8, 60);
-    EXPECT_LT(count_pixels(desktop.canvas(), gap, Theme::PANEL), gap.area());
+    const Point above_the_footer{40, Window::MIN_H - SettingsLayout::FOOTER_H - 10};
+    desktop.click(above_the_footer);
+    EXPECT_FALSE(desktop.files().exist("settings"));
+    const Canvas top = desktop.canvas();
+    desktop.press("end");
+    EXPECT_NE(first_difference(top, desktop.canvas()), "");
+    for (int step = 0; step < 40 && !desktop.files().exist("settings"); ++step) {
+        desktop.wheel(above_the_footer, -1);
+        desktop.click(above_the_footer);
+    }
+    EXPECT_THAT(saved(), HasSubstr("utc_offset=-30\n"));
 }
 
 TEST_F(SettingsTest, AClickMustBeginAndEndOnOneControl) {

@@ -114,6 +114,26 @@ TEST_F(WeatherTest, TheSkyMessageIsNotShortened) {
     EXPECT_LT(count_pixels(canvas(), margin, Theme::WINDOW), margin.area());
 }
 
+// The footer never lies over the report: a short window scrolls the report above it, and a narrow one shows fewer
+// tiles in a row and the sky's text without the picture.
+TEST_F(WeatherTest, AtEverySizeTheReportStaysClearOfTheFooter) {
+    configure();
+    settle();
+    ASSERT_TRUE(station().report());
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{330, 400}, Size{580, 200}, Size{640, 638}}) {
+        resize(size);
+        EXPECT_THAT(layout_faults(), IsEmpty()) << size.width << "x" << size.height;
+    }
+    resize({330, 200});
+    const Rect footer = weather->layout().footer;
+    for (int step = 0; step < 20; ++step)
+        wheel({100, 50}, 1);
+    const WeatherLayout scrolled = weather->layout();
+    EXPECT_GT(scrolled.scroll, 0);
+    EXPECT_LE(scrolled.tile(7).bottom(), footer.top());
+    EXPECT_EQ(scrolled.tiles_in_a_row, 2);
+}
+
 TEST_F(WeatherTest, AsksNothingForAnEmptyFieldOrAfterClosing) {
     press("backspace");
     configure();

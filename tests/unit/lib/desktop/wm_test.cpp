@@ -78,9 +78,14 @@ protected:
 TEST_F(Desktop, NewWindowsCascadeBesideTheIconsAndStayWithinReach) {
     EXPECT_EQ(probe()->window()->frame(), Rect::at(268, 69, 640, 454));
     EXPECT_EQ(probe()->window()->frame().origin(), (Point{296, 93}));
-    for (int more = 0; more < 28; ++more)
-        wm().open(std::make_shared<App>());
-    EXPECT_EQ(window().frame().origin(), (Point{640, 612}));
+    // However many came before, a window that fits above the taskbar opens whole.
+    for (int more = 0; more < 28; ++more) {
+        const auto app = std::make_shared<ProbeApp>();
+        app->size = {200 + more * 40 % 800, 120 + more * 25 % 500};
+        EXPECT_TRUE(wm().work_area().contains(wm().open(app)->frame())) << more;
+    }
+    wm().open(std::make_shared<App>());
+    EXPECT_EQ(window().frame().origin(), (Point{640, 218}));
 
     for (const auto& each : wm().windows())
         wm().close(each);

@@ -150,6 +150,15 @@ TEST(TextField, ScrollsALongTextToItsCursorInsideItsArea) {
     }
 }
 
+// Cut short of the area's edge with "…", and not by the clip in the middle of a letter.
+TEST(TextField, CutsAPlaceholderThatIsTooLongWithAnEllipsis) {
+    const Rect area = Rect::at(20, 10, 60, 30);
+    Canvas canvas(120, 50, Gfx::BLACK);
+    TextField().draw_text(canvas, area, {.placeholder = "Search  (Ctrl+F)"});
+    EXPECT_LE(ink(canvas).right(), area.right());
+    EXPECT_GT(ink(canvas).right(), area.right() - 12);
+}
+
 TEST(Clipboard, CountsTheCopiesOfAppsButNotOfTheHost) {
     const int64_t before = Clipboard::copies();
     Clipboard::set_text("");
