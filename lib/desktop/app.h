@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/gfx/canvas.h"
 #include "lib/gfx/theme.h"
@@ -47,6 +48,21 @@ public:
     void write(std::string_view) override {}
     // A new window was opened to show this file of the file store.
     virtual void open_file(const std::string& /*name*/) {}
+
+    // A box of the layout at the current client size, in the client area's coordinates.
+    struct LayoutBox {
+        // Controls and texts never overlap one another; a band is a part of the window that the app always draws in.
+        enum class Kind { CONTROL, TEXT, BAND };
+        Kind kind;
+        std::string name;
+        Rect rect;
+
+        // "control 8 40 120 28 Save": the kind, the place and the size, then the name.
+        std::string describe() const;
+    };
+    // What the layout gives at the current size, so that every size can be checked in the running system. None from
+    // an app that does not tell.
+    virtual std::vector<LayoutBox> layout_boxes() const { return {}; }
 
     // Asks for a draw() in this frame, or in the next one when called from draw().
     void invalidate();
