@@ -29,7 +29,11 @@ std::optional<Rect> MusicLayout::cover() const {
 }
 
 std::optional<Rect> MusicLayout::info() const {
-    return shown_if(size_.height >= 230, main().inset(cover() ? ART + 24 : 0, 0, 0, 0).with_height(ART));
+    if (brief_info()) {
+        const Rect band = Rect::between(MARGIN, MARGIN, main().right(), progress_y() - 4);
+        return shown_if(band.height() >= BRIEF_INFO_H, band);
+    }
+    return main().inset(cover() ? ART + 24 : 0, 0, 0, 0).with_height(ART);
 }
 
 std::optional<Rect> MusicLayout::visualizer() const {
