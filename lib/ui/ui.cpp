@@ -10,7 +10,7 @@ namespace {
 constexpr int THUMB_WIDTH = 4, THUMB_MARGIN = 4, SHORTEST_THUMB = 20, LOWEST_SCROLL_AREA = 24;
 constexpr Color THUMB_COLOR = 0x50FFFFFF;
 constexpr int RING_GAP = 2;
-constexpr std::string_view BULLET = "•";
+constexpr std::string_view BULLET = "•", SPACED_BULLET = " •";
 
 // The bytes of an over-long line that go into its first row: up to and with its last space, or a full row when that
 // space stands just past the limit, where it then begins the next row.
@@ -104,10 +104,19 @@ std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId fon
     const int space = Gfx::text_width(" ", font);
     std::vector<std::string> lines;
     int64_t line_width = 0;
+    // A bullet between two hints goes where the line breaks, so that no line begins or ends with one.
+    bool parted = false;
     for (std::string& word : Text::words(text)) {
         const int word_width = Gfx::text_width(word, font);
         line_width += int64_t{space} + word_width;
-        if (lines.empty() || line_width > room) {
+        if (lines.empty() || parted || line_width > room) {
+            if (!lines.empty() && word == BULLET) {
+                parted = true;
+                continue;
+            }
+            if (!lines.empty() && lines.back().ends_with(SPACED_BULLET))
+                lines.back().resize(lines.back().size() - SPACED_BULLET.size());
+            parted = false;
             lines.push_back(std::move(word));
             line_width = word_width;
         } else {

@@ -84,6 +84,9 @@ TEST(UI, WrapsByPixelsWithoutCuttingWords) {
     const int room = 5 * UI::mono_w();
     EXPECT_EQ(UI::wrap_to(" ab\n cd e lengthy f\tg ", room, Gfx::MONO), (Rows{"ab cd", "e", "lengthy", "f g"}));
     EXPECT_EQ(UI::wrap_to(" \n", room), Rows{});
+    // A bullet that parts two hints is dropped where the line breaks between them, at either end.
+    EXPECT_EQ(UI::wrap_to("ab • cd • e", room, Gfx::MONO), (Rows{"ab", "cd", "e"}));
+    EXPECT_EQ(UI::wrap_to("abc • d • efghi • j", room, Gfx::MONO), (Rows{"abc", "d", "efghi", "j"}));
 }
 
 // Anything quadratic would run into the test's time limit.
