@@ -49,8 +49,9 @@ Point MusicLayout::button_center(Control button) const {
     return {main().center().x + (ordinal(button) - ordinal(Control::PLAY)) * BUTTON_SPACING, controls_y()};
 }
 
+// Narrower, the note before the bar would stand on the next-song button.
 std::optional<Rect> MusicLayout::volume() const {
-    return shown_if(main().width() >= 400, Rect::at(main().right() - VOLUME_W - 10, controls_y() - 3, VOLUME_W, 6));
+    return shown_if(main().width() >= 440, Rect::at(main().right() - VOLUME_W - 10, controls_y() - 3, VOLUME_W, 6));
 }
 
 std::optional<Rect> MusicLayout::order() const {
