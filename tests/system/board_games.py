@@ -34,7 +34,7 @@ class BoardGame:
 
 
 class Chess(BoardGame):
-    NAME, BOARD, CELL = "Chess", (90, 66), 55
+    NAME, BOARD, CELL = "Chess", (98, 66), 53
     WHITE_INK, BLACK_FILL = (0x2B, 0x21, 0x18), (0x29, 0x22, 0x1F)
 
     @staticmethod
