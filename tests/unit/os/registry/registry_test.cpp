@@ -137,7 +137,8 @@ TEST(Layouts, NoTwoBoxesOverlap) {
     NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
     const int high = desktop.wm().work_area().height() - Window::TITLE_H;
     const Size sizes[] = {{Window::MIN_W, Window::MIN_H}, {640, high}, {1280, high}};
-    for (const std::string_view name : {"Music", "Code", "Chess", "Checkers", "Theseus", "Color Cube"}) {
+    for (const std::string_view name :
+         {"Music", "Code", "Chess", "Checkers", "Theseus", "Color Cube", "Tic-Tac-Toe", "Rock Paper Scissors"}) {
         const auto app = Velmar::launch(std::string(name));
         for (const bool begun : {false, true}) {
             if (begun) {
