@@ -26,7 +26,7 @@ KeyColors colors_of(Kind kind) {
     case Kind::OPERATOR: return {OPERATOR_COLOR, OPERATOR_INK};
     case Kind::EQUALS: break;
     }
-    return {Theme::accent(), Gfx::WHITE};
+    return {Theme::accent(), Theme::on_accent()};
 }
 
 FontId key_font(int key_height) {

@@ -238,3 +238,14 @@ void Code::changed() {
     full_redraw_ = true;
     invalidate();
 }
+
+std::vector<App::LayoutBox> Code::layout_boxes() const {
+    using Kind = LayoutBox::Kind;
+    const CodeLayout layout = workspace_.layout();
+    std::vector<LayoutBox> boxes{{Kind::BAND, "editor", layout.editor()}, {Kind::BAND, "output", layout.output()}};
+    for (const auto button : {CodeToolbar::Button::RUN, CodeToolbar::Button::SAVE, CodeToolbar::Button::OPEN,
+                              CodeToolbar::Button::NEW, CodeToolbar::Button::SHARE})
+        boxes.push_back({Kind::CONTROL, fmt::format("button {}", ordinal(button)),
+                         CodeToolbar::button_rect(button).intersection(Rect::of(layout.size))});
+    return boxes;
+}

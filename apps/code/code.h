@@ -23,6 +23,7 @@ public:
     void mouse(const MouseEvent& event) override;
     void tick() override;
     void resized(Size size) override;
+    std::vector<LayoutBox> layout_boxes() const override;
     void closed() override;
     void write(std::string_view text) override;
     void open_file(const std::string& name) override;

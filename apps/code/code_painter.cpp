@@ -57,7 +57,17 @@ void CodePainter::draw_line(int index) const {
 
     const auto text_clip = canvas_.clipped(layout_.text_band());
     draw_marks(index);
-    draw_tokens(canvas_, {layout_.column_x(0), band.top()}, workspace_.document.tokens(index));
+    // A view scrolled sideways shows no half letters beside the gutter, and marks each line that goes on to the left.
+    const Rect pad = layout_.text_band().left_strip(CodeLayout::TEXT_PAD);
+    const bool scrolled = layout_.scroll.column > 0;
+    if (scrolled && !buffer_.line(index).empty()) {
+        const auto pad_clip = canvas_.clipped(pad);
+        canvas_.text(pad.left(), band.top(), UI::ELLIPSIS, Theme::FAINT, Gfx::MONO);
+    }
+    {
+        const auto code_clip = canvas_.clipped(scrolled ? layout_.text_band().inset(pad.width(), 0, 0, 0) : band);
+        draw_tokens(canvas_, {layout_.column_x(0), band.top()}, workspace_.document.tokens(index));
+    }
     if (has_cursor && cursor_lit_)
         canvas_.fill(layout_.column_x(buffer_.cursor().column) - 1, band.top() + 1, 2, band.height() - 2, Theme::BLUE);
 }

@@ -124,3 +124,34 @@ void Music::show_current_row() {
     playlist_first_ = std::clamp(playlist_first_, current - layout().playlist_rows() + 1, current);
     scroll_playlist(0);
 }
+
+std::vector<App::LayoutBox> Music::layout_boxes() const {
+    using Kind = LayoutBox::Kind;
+    const MusicLayout layout = this->layout();
+    std::vector<LayoutBox> boxes;
+    const auto shown = [&](Kind kind, std::string name, std::optional<Rect> box) {
+        if (box)
+            boxes.push_back({kind, std::move(name), *box});
+    };
+    shown(Kind::TEXT, "cover", layout.cover());
+    shown(Kind::TEXT, "song", layout.info());
+    shown(Kind::BAND, "spectrum", layout.visualizer());
+    // With the note drawn before the bar.
+    if (const auto bar = layout.volume())
+        boxes.push_back({Kind::CONTROL, "volume", bar->inset(-22, -8, 0, -8)});
+    shown(Kind::CONTROL, "order", layout.order());
+    shown(Kind::BAND, "playlist", layout.playlist());
+    const int track = layout.progress_track().top();
+    boxes.push_back({Kind::TEXT, "times",
+                     Rect::between(MusicLayout::MARGIN, layout.progress_y(), layout.main().right(), track - 2)});
+    boxes.push_back({Kind::CONTROL, "progress", layout.progress_track()});
+    for (const Control button : {Control::PREVIOUS, Control::PLAY, Control::NEXT}) {
+        const int radius = button == Control::PLAY ? 26 : 20;
+        const Point center = layout.button_center(button);
+        boxes.push_back({Kind::CONTROL, fmt::format("button {}", ordinal(button)),
+                         Rect::between(center.x - radius, center.y - radius, center.x + radius, center.y + radius)});
+    }
+    for (int index = layout.first_row(); index < layout.end_row() && layout.playlist(); ++index)
+        boxes.push_back({Kind::CONTROL, fmt::format("row {}", index), layout.row(index).inset(8, 0, 8, 4)});
+    return boxes;
+}

@@ -18,6 +18,7 @@ public:
     void tick() override { player().tick(); }
     void resized(Size) override { scroll_playlist(0); }
     void closed() override { player().pause(); }
+    std::vector<LayoutBox> layout_boxes() const override;
 
     // Made on first use, because that makes the system look for its sound card.
     MusicPlayer& player();

@@ -46,8 +46,20 @@ void draw_card_status(Canvas& canvas, Rect info, const SoundCard& card) {
                  card.present() ? Theme::DIM : Theme::YELLOW, Gfx::SMALL);
 }
 
+// The title, and the composer under it where the band has room for both.
+void draw_brief_info(Canvas& canvas, Rect band, const Song& song) {
+    const int title_h = Canvas::font_h(Gfx::BOLD), composer_h = Canvas::font_h(Gfx::SMALL);
+    const bool both = band.height() >= title_h + 2 + composer_h;
+    const int top = band.top() + (band.height() - (both ? title_h + 2 + composer_h : title_h)) / 2;
+    UI::text_fit(canvas, {band.left(), top}, song.title, band.width(), Theme::TEXT, Gfx::BOLD);
+    if (both)
+        UI::text_fit(canvas, {band.left(), top + title_h + 2}, song.composer, band.width(), Theme::DIM, Gfx::SMALL);
+}
+
 void draw_song_info(Canvas& canvas, Rect info, const State& state, const SoundCard& card) {
     const Song& song = Songs::all()[state.song_index];
+    if (state.layout.brief_info())
+        return draw_brief_info(canvas, info, song);
     canvas.text(info.origin().moved(0, 10), state.playing ? "NOW PLAYING" : "PAUSED", Theme::DIM, Gfx::SMALL);
     UI::text_fit(canvas, info.origin().moved(0, 30), song.title, info.width(), Theme::TEXT, Gfx::TITLE);
     UI::text_fit(canvas, info.origin().moved(0, 62), song.composer, info.width(), Theme::DIM);

@@ -29,7 +29,11 @@ std::optional<Rect> MusicLayout::cover() const {
 }
 
 std::optional<Rect> MusicLayout::info() const {
-    return shown_if(size_.height >= 230, main().inset(cover() ? ART + 24 : 0, 0, 0, 0).with_height(ART));
+    if (brief_info()) {
+        const Rect band = Rect::between(MARGIN, MARGIN, main().right(), progress_y() - 4);
+        return shown_if(band.height() >= BRIEF_INFO_H, band);
+    }
+    return main().inset(cover() ? ART + 24 : 0, 0, 0, 0).with_height(ART);
 }
 
 std::optional<Rect> MusicLayout::visualizer() const {
@@ -45,8 +49,9 @@ Point MusicLayout::button_center(Control button) const {
     return {main().center().x + (ordinal(button) - ordinal(Control::PLAY)) * BUTTON_SPACING, controls_y()};
 }
 
+// Narrower, the note before the bar would stand on the next-song button.
 std::optional<Rect> MusicLayout::volume() const {
-    return shown_if(main().width() >= 400, Rect::at(main().right() - VOLUME_W - 10, controls_y() - 3, VOLUME_W, 6));
+    return shown_if(main().width() >= 440, Rect::at(main().right() - VOLUME_W - 10, controls_y() - 3, VOLUME_W, 6));
 }
 
 std::optional<Rect> MusicLayout::order() const {

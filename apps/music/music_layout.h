@@ -8,6 +8,7 @@
 class MusicLayout {
 public:
     static constexpr int MARGIN = 16, ART = 176, PLAYLIST_W = 250, ROW_H = 52, BAR_GAP = 4;
+    static constexpr int FULL_INFO_H = 230, BRIEF_INFO_H = 20;
 
     enum class Control { PROGRESS, VOLUME, ORDER, PREVIOUS, PLAY, NEXT };
 
@@ -18,8 +19,10 @@ public:
     // The column left of the playlist.
     Rect main() const;
     std::optional<Rect> cover() const;
-    // The room for the song's title and what goes with it.
+    // The room for the song's title and what goes with it. A low window has a brief one, of title and composer, in the
+    // band above the progress row.
     std::optional<Rect> info() const;
+    bool brief_info() const { return size_.height < FULL_INFO_H; }
     std::optional<Rect> visualizer() const;
     int bar_w() const;
 

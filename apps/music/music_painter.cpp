@@ -62,10 +62,11 @@ void MusicPainter::draw_round_button(Control button, int radius, Color base) {
 void MusicPainter::draw_play_button() {
     draw_round_button(Control::PLAY, 26, Theme::accent());
     const Point center = layout_.button_center(Control::PLAY);
+    const Color mark = Theme::on_accent(Theme::TEXT);
     if (!player_.playing())
-        return canvas_.tri(center.moved(-6, -10), center.moved(-6, 10), center.moved(11, 0), Theme::TEXT);
+        return canvas_.tri(center.moved(-6, -10), center.moved(-6, 10), center.moved(11, 0), mark);
     for (const int offset : {-8, 3})
-        canvas_.rrect(Rect::at(center.moved(offset, -9), {5, 18}), 2, Theme::TEXT);
+        canvas_.rrect(Rect::at(center.moved(offset, -9), {5, 18}), 2, mark);
 }
 
 void MusicPainter::draw_skip_button(Control button, int direction) {

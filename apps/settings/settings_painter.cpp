@@ -103,7 +103,7 @@ void SettingsPainter::draw_clock() const {
 void SettingsPainter::draw_segment(SettingsControl control, std::string_view label, bool chosen) const {
     const Rect box = layout_.rect(control);
     canvas_.rrect(box.inset(1, 0), UI::CONTROL_RADIUS, lit_if_hot(control, chosen ? controls_.accent : Theme::PANEL));
-    canvas_.text_center(box, label, chosen ? Gfx::WHITE : Theme::DIM);
+    canvas_.text_center(box, label, chosen ? Theme::on_accent() : Theme::DIM);
 }
 
 void SettingsPainter::draw_switch(SettingsControl control, bool enabled) const {

@@ -1,6 +1,7 @@
 #include "lib/desktop/taskbar.h"
 
 #include "lib/platform/clock.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ void Taskbar::draw_window_button(Canvas& back, const Window& window, Rect column
     if (column.width() >= TITLED_FROM) {
         const Rect box = column.inset(40, 0, 8, 0);
         const auto clip = back.clipped(box);
-        back.text(box.origin().moved(0, 16), window.shown_title(), window.minimized() ? Theme::DIM : Theme::TEXT);
+        UI::text_fit(back, box.origin().moved(0, 16), window.shown_title(), box.width(),
+                     window.minimized() ? Theme::DIM : Theme::TEXT);
     }
     if (active)
         back.fill(column.center().x - 10, column.top() + 40, 20, 2, Theme::accent());

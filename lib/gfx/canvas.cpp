@@ -66,7 +66,7 @@ int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color co
 int64_t Canvas::button(const WideRect& box, std::string_view label, ButtonOptions options) {
     const Color base = options.primary ? Theme::accent() : Theme::PANEL;
     rrect(box, BUTTON_RADIUS, options.hot ? Gfx::mix256(base, Gfx::WHITE, HOT_BUTTON_WEIGHT) : base);
-    return text_center(box, label, Theme::TEXT);
+    return text_center(box, label, options.primary ? Theme::on_accent(Theme::TEXT) : Theme::TEXT);
 }
 
 void Canvas::blit(const Canvas& source, Point place, const BlitOptions& options) {

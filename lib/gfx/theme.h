@@ -20,5 +20,8 @@ Color accent();
 void set_accent(Color color);
 // For highlights drawn on top of the accent.
 Color accent_light();
+// For text written on the accent: the light colour given, or the window's dark one on an accent so light that the
+// light colour would hardly stand out from it.
+Color on_accent(Color light = Gfx::WHITE);
 
 } // namespace Theme

@@ -23,5 +23,5 @@ void Chip::draw(Canvas& canvas, Look look) const {
     canvas.rrect(box, radius, look.chosen ? Theme::accent() : Theme::FIELD);
     if (look.hot && !look.chosen)
         canvas.rrect(box, radius, HOT_SHEEN);
-    canvas.text_center(box, label, look.chosen ? Gfx::WHITE : Theme::TEXT);
+    canvas.text_center(box, label, look.chosen ? Theme::on_accent() : Theme::TEXT);
 }

@@ -10,12 +10,20 @@ namespace {
 constexpr int THUMB_WIDTH = 4, THUMB_MARGIN = 4, SHORTEST_THUMB = 20, LOWEST_SCROLL_AREA = 24;
 constexpr Color THUMB_COLOR = 0x50FFFFFF;
 constexpr int RING_GAP = 2;
+constexpr std::string_view BULLET = "•", SPACED_BULLET = " •";
 
 // The bytes of an over-long line that go into its first row: up to and with its last space, or a full row when that
 // space stands just past the limit, where it then begins the next row.
 size_t row_end(std::string_view line, size_t limit) {
     const size_t space = line.substr(0, limit + 1).rfind(' ');
     return space == std::string_view::npos || space == 0 ? limit : std::min(space + 1, limit);
+}
+
+// Its longest beginning that leaves room for the ellipsis after it.
+std::string cut_with_ellipsis(std::string_view text, int64_t room, FontId font) {
+    const int64_t left = saturate<int64_t>(Wide{room} - Gfx::text_width(UI::ELLIPSIS, font));
+    const std::string_view kept = UI::fitting_beginning(text, left, font);
+    return std::string(Text::rstrip(kept)).append(UI::ELLIPSIS);
 }
 
 } // namespace
@@ -40,9 +48,28 @@ std::string_view UI::fitting_beginning(std::string_view text, int64_t room, Font
 std::string UI::ellipsis(std::string_view text, int64_t room, FontId font) {
     if (room >= 0 && fitting_beginning(text, room, font).size() == text.size())
         return std::string(text);
-    const int64_t left = saturate<int64_t>(Wide{room} - Gfx::text_width(ELLIPSIS, font));
-    const std::string_view kept = fitting_beginning(text, left, font);
-    return std::string(Text::rstrip(kept)).append(ELLIPSIS);
+    return cut_with_ellipsis(text, room, font);
+}
+
+std::string UI::fit_hints(std::string_view text, int64_t room, FontId font) {
+    if (Gfx::text_width(text, font) <= room)
+        return std::string(text);
+    // Each bullet ends the hints before it; the spaces around it belong to the separator.
+    std::string_view first = text;
+    std::string best;
+    for (size_t bullet = text.find(BULLET); bullet != std::string_view::npos; bullet = text.find(BULLET, bullet + 1)) {
+        const std::string_view kept = Text::rstrip(text.substr(0, bullet));
+        if (kept.empty())
+            break;
+        if (first.size() == text.size())
+            first = kept;
+        const size_t next = std::min(text.find_first_not_of(' ', bullet + BULLET.size()), text.size());
+        std::string shown = std::string(text.substr(0, next)).append(ELLIPSIS);
+        if (Gfx::text_width(shown, font) > room)
+            break;
+        best = std::move(shown);
+    }
+    return best.empty() ? cut_with_ellipsis(first, room, font) : best;
 }
 
 int64_t UI::text_fit(Canvas& canvas, WidePoint place, std::string_view text, int64_t room, Color color, FontId font) {
@@ -80,10 +107,19 @@ std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId fon
     const int space = Gfx::text_width(" ", font);
     std::vector<std::string> lines;
     int64_t line_width = 0;
+    // A bullet between two hints goes where the line breaks, so that no line begins or ends with one.
+    bool parted = false;
     for (std::string& word : Text::words(text)) {
         const int word_width = Gfx::text_width(word, font);
         line_width += int64_t{space} + word_width;
-        if (lines.empty() || line_width > room) {
+        if (lines.empty() || parted || line_width > room) {
+            if (!lines.empty() && word == BULLET) {
+                parted = true;
+                continue;
+            }
+            if (!lines.empty() && lines.back().ends_with(SPACED_BULLET))
+                lines.back().resize(lines.back().size() - SPACED_BULLET.size());
+            parted = false;
             lines.push_back(std::move(word));
             line_width = word_width;
         } else {

@@ -23,6 +23,10 @@ int mono_w();
 std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // The text if it fits into `room` pixels, else its longest fitting beginning with an ellipsis.
 std::string ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI);
+// A list of hints parted by bullets, as in "N new  •  Esc clear": the whole text if it fits, else as many whole hints
+// from its start as fit with an ellipsis after their separator, so that no hint is cut in the middle of a word. Only
+// when not even the first of them fits with its separator is that one cut as `ellipsis` cuts.
+std::string fit_hints(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // Draws that, and answers the x after it, as far off as 64 bits reach.
 int64_t text_fit(Canvas& canvas, WidePoint place, std::string_view text, int64_t room, Color color,
                  FontId font = Gfx::UI);

@@ -2,6 +2,20 @@
 
 import numpy
 
+# Pixels at a piece's edge take their colour from the square, so the same piece on a light and a dark square may differ
+# in a few of them; another piece differs in far more.
+EDGE_PIXELS = 3
+
+
+class Figure:
+    """The ink of a piece, as the same piece shows on any square."""
+
+    def __init__(self, masks):
+        self.masks = masks
+
+    def __eq__(self, other):
+        return isinstance(other, Figure) and numpy.count_nonzero(self.masks != other.masks) <= EDGE_PIXELS
+
 
 class BoardGame:
     """Opens the game in its first size. `mode` is the start screen's key: "1" against the computer, "2" for two."""
@@ -34,7 +48,7 @@ class BoardGame:
 
 
 class Chess(BoardGame):
-    NAME, BOARD, CELL = "Chess", (90, 66), 55
+    NAME, BOARD, CELL = "Chess", (98, 66), 53
     WHITE_INK, BLACK_FILL = (0x2B, 0x21, 0x18), (0x29, 0x22, 0x1F)
 
     @staticmethod
@@ -46,7 +60,7 @@ class Chess(BoardGame):
         x, y = self.corner(square)
         clear_of_labels = numpy.asarray(screen.crop((x + 12, y, x + 42, y + 44)))
         masks = [(clear_of_labels == color).all(axis=2) for color in (self.WHITE_INK, self.BLACK_FILL)]
-        return numpy.array(masks).tobytes() if numpy.any(masks) else None
+        return Figure(numpy.array(masks)) if numpy.any(masks) else None
 
     def expect_figures(self, **figures):
         def shown():

@@ -1,5 +1,7 @@
 """The game collection's launcher, and chess, checkers and tic-tac-toe played to their ends."""
 
+import itertools
+
 import keys
 from board_games import Checkers, Chess
 from desktop import GAMES, LAUNCHER, OUT_OF_THE_WAY
@@ -29,7 +31,8 @@ def test_chess(boot):
     machine.wait_until(lambda: chess.figure("e1", machine.screenshot()), "the board to fade in")
     start = machine.screenshot()
     king, queen, rook, pawn = (chess.figure(square, start) for square in ("e1", "d1", "h1", "e2"))
-    assert len({king, queen, rook, pawn, None}) == 5
+    figures = [king, queen, rook, pawn]
+    assert None not in figures and all(one != other for one, other in itertools.combinations(figures, 2))
 
     chess.play("e2-e4 a7-a6 e4-e5 d7-d5 e5-d6")
     chess.expect_figures(d6=pawn, d5=None, e5=None)

@@ -1,5 +1,7 @@
 #include "apps/games/chess/chess.h"
 
+#include <fmt/core.h>
+
 #include "apps/games/chess/chess_painter.h"
 #include "lib/desktop/redraw.h"
 
@@ -119,4 +121,24 @@ void Chess::activate(int control) {
         game_.toggle_mode();
     else
         game_.activate_board();
+}
+
+std::vector<App::LayoutBox> Chess::game_boxes() const {
+    using Kind = LayoutBox::Kind;
+    const ChessLayout layout = this->layout();
+    const GameFrame& frame = layout.frame;
+    std::vector<LayoutBox> boxes = board_boxes(layout.board, layout.buttons);
+    for (int line = 0; line < 8 && layout.labelled; ++line) {
+        boxes.push_back({Kind::TEXT, fmt::format("file {}", line), layout.file_label(line)});
+        boxes.push_back({Kind::TEXT, fmt::format("rank {}", line), layout.rank_label(line)});
+    }
+    const int small_h = Canvas::font_h(Gfx::SMALL);
+    if (frame.compact) {
+        boxes.push_back({Kind::TEXT, "status", frame.text_line((frame.header_h - small_h) / 2, small_h)});
+        return boxes;
+    }
+    boxes.push_back({Kind::TEXT, "status", Rect::at(0, 10, frame.client.width, 26)});
+    boxes.push_back({Kind::TEXT, "info", Rect::at(0, 40, frame.client.width, 18)});
+    boxes.push_back({Kind::TEXT, "hint", frame.text_line(frame.client.height - 21, small_h)});
+    return boxes;
 }

@@ -11,9 +11,8 @@ using ChessSquare::file;
 using ChessSquare::rank;
 
 constexpr Color LIGHT_SQUARE = 0xFFEEDFCB, DARK_SQUARE = 0xFFB58863;
-constexpr Color COORD_LIGHT = 0xFFE6D2B5, COORD_DARK = 0xFF7A5538;
 constexpr Color CHECK_COLOR = 0xFFE5484D;
-constexpr int MIN_CELL_FOR_RINGS = 8, MIN_CELL_FOR_COORDINATES = 28;
+constexpr int MIN_CELL_FOR_RINGS = 8;
 
 bool is_dark(int square) {
     return (file(square) + rank(square)) % 2 == 0;
@@ -49,6 +48,8 @@ void ChessBoardPainter::draw_board() const {
     }
     if (animation_)
         draw_animation();
+    if (layout_.labelled)
+        draw_coordinates();
 }
 
 void ChessBoardPainter::draw_square(int square) const {
@@ -59,8 +60,6 @@ void ChessBoardPainter::draw_square(int square) const {
         ChessPieces::draw(canvas_, piece, cell);
     if (const auto move = std::ranges::find(hints_, square, &ChessMove::to); move != hints_.end())
         draw_hint(cell, *move);
-    if (cell.width() >= MIN_CELL_FOR_COORDINATES)
-        draw_coordinates(square, cell);
     if (cell.width() < MIN_CELL_FOR_RINGS)
         return;
     if (square == game_.selected())
@@ -92,16 +91,14 @@ void ChessBoardPainter::draw_hint(Rect cell, const ChessMove& move) const {
         canvas_.rrect_line(outline, 3, Theme::accent());
 }
 
-void ChessBoardPainter::draw_coordinates(int square, Rect cell) const {
-    const Color color = is_dark(square) ? COORD_LIGHT : COORD_DARK;
-    const Rect inner = cell.inset(cell.width() >= 40 ? 3 : 2);
-    if (rank(square) == 0) {
-        const std::string letter(1, static_cast<char>('a' + file(square)));
-        canvas_.text(inner.right() - Canvas::text_w(letter, Gfx::SMALL), inner.bottom() - Canvas::font_h(Gfx::SMALL),
-                     letter, color, Gfx::SMALL);
+void ChessBoardPainter::draw_coordinates() const {
+    for (int line = 0; line < ChessSquare::SIDE; ++line) {
+        const std::string letter(1, static_cast<char>('a' + line)), number = std::to_string(line + 1);
+        canvas_.text_center(layout_.file_label(line), letter, Theme::DIM, Gfx::SMALL);
+        const Rect rank = layout_.rank_label(line);
+        UI::text_right(canvas_, {rank.right(), rank.center().y - Canvas::font_h(Gfx::SMALL) / 2}, number, Theme::DIM,
+                       Gfx::SMALL);
     }
-    if (file(square) == 0)
-        canvas_.text(inner.origin(), std::to_string(rank(square) + 1), color, Gfx::SMALL);
 }
 
 void ChessBoardPainter::draw_animation() const {

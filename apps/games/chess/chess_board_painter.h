@@ -15,7 +15,7 @@ private:
     void draw_square(int square) const;
     Color square_fill(int square) const;
     void draw_hint(Rect cell, const ChessMove& move) const;
-    void draw_coordinates(int square, Rect cell) const;
+    void draw_coordinates() const;
     void draw_animation() const;
     void draw_captured_piece(int square, int eased) const;
     void draw_tween_piece(const ChessMove& move, int eased) const;

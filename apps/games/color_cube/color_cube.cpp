@@ -1,5 +1,7 @@
 #include "apps/games/color_cube/color_cube.h"
 
+#include <fmt/core.h>
+
 #include "lib/desktop/redraw.h"
 #include "lib/platform/port.h"
 
@@ -88,4 +90,17 @@ void ColorCube::perform(int control) {
     } else {
         puzzle_.reset_cube();
     }
+}
+
+std::vector<App::LayoutBox> ColorCube::game_boxes() const {
+    using Kind = LayoutBox::Kind;
+    const ColorCubeLayout layout(client_size());
+    std::vector<LayoutBox> boxes{{Kind::TEXT, "status", layout.header()},
+                                 {Kind::TEXT, "hint", layout.footer()},
+                                 {Kind::BAND, "sidebar", layout.sidebar()}};
+    for (int face = 0; face < 6; ++face)
+        boxes.push_back({Kind::CONTROL, fmt::format("face {}", face), layout.face_rect(face)});
+    for (int control = 0; control < ColorCubeControls::CONTROL_COUNT; ++control)
+        boxes.push_back({Kind::CONTROL, fmt::format("control {}", control), layout.control_rect(control)});
+    return boxes;
 }

@@ -167,5 +167,6 @@ void ColorCubePainter::draw_action_control(Rect box, std::string_view label, But
 }
 
 void ColorCubePainter::draw_footer(Rect footer) {
-    UI::text_fit(canvas_, footer.origin().moved(0, 3), KEY_HINT, footer.width(), Theme::DIM, Gfx::SMALL);
+    canvas_.text(footer.origin().moved(0, 3), UI::fit_hints(KEY_HINT, footer.width(), Gfx::SMALL), Theme::DIM,
+                 Gfx::SMALL);
 }

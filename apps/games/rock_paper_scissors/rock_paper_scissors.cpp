@@ -1,5 +1,7 @@
 #include "apps/games/rock_paper_scissors/rock_paper_scissors.h"
 
+#include <fmt/core.h>
+
 #include "apps/games/rock_paper_scissors/rps_header.h"
 #include "apps/games/rock_paper_scissors/rps_history.h"
 #include "apps/games/rock_paper_scissors/rps_move_button.h"
@@ -99,4 +101,18 @@ void RockPaperScissors::play_move(RpsMove move) {
 void RockPaperScissors::scroll_history(int lines) {
     const int most = layout().max_history_scroll(match_.journal().len());
     set_shown(*this, history_scroll_, std::clamp(history_scroll_ + lines, 0, most));
+}
+
+std::vector<App::LayoutBox> RockPaperScissors::game_boxes() const {
+    using Kind = LayoutBox::Kind;
+    const RpsLayout layout = this->layout();
+    std::vector<LayoutBox> boxes{{Kind::TEXT, "header", layout.header},
+                                 {Kind::TEXT, "reveal", layout.reveal},
+                                 {Kind::BAND, "history", layout.history},
+                                 {Kind::CONTROL, "New Match", layout.new_button}};
+    if (layout.form == RpsLayout::Form::NORMAL)
+        boxes.push_back({Kind::TEXT, "hint", layout.hint});
+    for (int move = 0; move < layout.moves.count(); ++move)
+        boxes.push_back({Kind::CONTROL, fmt::format("move {}", move), layout.moves.rect(move)});
+    return boxes;
 }

@@ -19,11 +19,12 @@ Point line_offset(Point along, int line) {
 
 void GameArt::draw_centered_fit(Canvas& canvas, Rect line, std::string_view text, Color color, FontId font) {
     const Rect box = centered_text_box(line, text, font);
-    UI::text_fit(canvas, box.width() <= line.width() ? box.origin() : line.origin(), text, line.width(), color, font);
+    canvas.text(box.width() <= line.width() ? box.origin() : line.origin(), UI::fit_hints(text, line.width(), font),
+                color, font);
 }
 
 void GameArt::draw_centered_cut(Canvas& canvas, Rect line, std::string_view text, Color color, FontId font) {
-    const std::string shown = UI::ellipsis(text, line.width(), font);
+    const std::string shown = UI::fit_hints(text, line.width(), font);
     canvas.text(centered_text_box(line, shown, font).origin(), shown, color, font);
 }
 

@@ -5,9 +5,9 @@
 // Bits of drawing that several games have. A line of text has its top and its room from `line`.
 namespace GameArt {
 
-// Centred if it fits, else from the left and cut with an ellipsis.
+// Centred if it fits, else from the left and cut with an ellipsis; hints keep whole (`UI::fit_hints`).
 void draw_centered_fit(Canvas& canvas, Rect line, std::string_view text, Color color, FontId font);
-// Cut with an ellipsis if need be, and then centred.
+// Cut as that is if need be, and then centred.
 void draw_centered_cut(Canvas& canvas, Rect line, std::string_view text, Color color, FontId font);
 // Where a text lies when it is centred on the line.
 Rect centered_text_box(Rect line, std::string_view text, FontId font);

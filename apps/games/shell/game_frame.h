@@ -21,6 +21,8 @@ struct GameFrame {
     // The client area between the side margins, from a given height down.
     constexpr Rect line_at(int y) const { return Rect::of(client).inset(margin, y, margin, 0); }
     constexpr int room() const { return client.width - 2 * margin; }
+    // A line of text from a height down, as high as its font's lines.
+    constexpr Rect text_line(int y, int line_h) const { return line_at(y).with_height(line_h); }
     constexpr int middle_h() const { return client.height - header_h - footer_h; }
 
     // The side of the largest square that leaves some height spare.

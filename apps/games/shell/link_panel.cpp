@@ -137,6 +137,8 @@ LinkPanel::Page LinkPanel::page() const {
     const Metrics sizes = metrics();
     Page page{PanelFlow(body_w(), sizes.text)};
     flow_before_links(page.flow);
+    // The text that leads to the links stands clear of their first row and of the focus ring around it.
+    page.flow.skip(sizes.link_gap + 2);
     for (int index = 0; index < count_of(links_); ++index) {
         const auto painter = [this, index](Canvas& canvas, Rect row) { draw_link_row(canvas, row, index); };
         page.link_rows.push_back(page.flow.block(sizes.link_row_h, painter));

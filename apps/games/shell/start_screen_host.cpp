@@ -1,5 +1,7 @@
 #include "apps/games/shell/start_screen_host.h"
 
+#include <fmt/core.h>
+
 #include "lib/platform/port.h"
 
 void StartScreenHost::draw(Canvas& canvas) {
@@ -45,4 +47,23 @@ void StartScreenHost::tick() {
         invalidate();
     }
     game_tick(now);
+}
+
+std::vector<App::LayoutBox> StartScreenHost::layout_boxes() const {
+    if (!start_open_)
+        return game_boxes();
+    const StartScreenLayout layout = start_.layout();
+    std::vector<LayoutBox> boxes{{LayoutBox::Kind::TEXT, "title", layout.title},
+                                 {LayoutBox::Kind::TEXT, "subtitle", layout.subtitle},
+                                 {LayoutBox::Kind::TEXT, "hint", layout.hint}};
+    for (int index = 0; index < layout.buttons.count(); ++index)
+        boxes.push_back({LayoutBox::Kind::CONTROL, fmt::format("mode {}", index + 1), layout.buttons.rect(index)});
+    return boxes;
+}
+
+std::vector<App::LayoutBox> StartScreenHost::board_boxes(const CellGrid& board, const CellGrid& buttons) {
+    std::vector<LayoutBox> boxes{{LayoutBox::Kind::CONTROL, "board", board.bounds()}};
+    for (int index = 0; index < buttons.count(); ++index)
+        boxes.push_back({LayoutBox::Kind::CONTROL, fmt::format("button {}", index), buttons.rect(index)});
+    return boxes;
 }

@@ -13,6 +13,8 @@ public:
     void tick() override;
 
     bool start_open() const { return start_open_; }
+    // The start screen's while it is open, and then the game's.
+    std::vector<LayoutBox> layout_boxes() const override;
     bool screen_fade_active() const { return screen_fade_started_at_.has_value(); }
     StartScreen& start_screen() { return start_; }
 
@@ -27,6 +29,9 @@ protected:
     virtual void game_mouse(const MouseEvent& event) = 0;
     // Not called once the window has closed.
     virtual void game_tick(Ticks /*now*/) {}
+    virtual std::vector<LayoutBox> game_boxes() const { return {}; }
+    // The boxes of a board and a row of buttons under it, to which a board game adds its texts.
+    static std::vector<LayoutBox> board_boxes(const CellGrid& board, const CellGrid& buttons);
 
     // For a game that repaints only what has changed: the canvas holds the start screen or the fade, not its picture.
     bool must_repaint_all() const { return canvas_covered_; }

@@ -1,5 +1,7 @@
 #include "apps/games/theseus/theseus.h"
 
+#include <fmt/core.h>
+
 #include "apps/games/theseus/theseus_painter.h"
 #include "lib/desktop/redraw.h"
 
@@ -226,4 +228,27 @@ void Theseus::drag_at(Point pointer) {
         game_.toggle_wall(*wall);
         invalidate();
     }
+}
+
+std::vector<App::LayoutBox> Theseus::game_boxes() const {
+    using Kind = LayoutBox::Kind;
+    const TheseusLayout layout = this->layout();
+    std::vector<LayoutBox> boxes{{Kind::CONTROL, "board", layout.board()}};
+    for (int button = 0; button <= ordinal(TheseusButton::ABOUT); ++button)
+        boxes.push_back({Kind::CONTROL, fmt::format("button {}", button), layout.button_rect(TheseusButton(button))});
+    const Rect column = layout.column();
+    const int about = layout.button_rect(TheseusButton::ABOUT).left() - 6;
+    const FontId status_font = layout.compact() ? Gfx::SMALL : Gfx::BOLD;
+    boxes.push_back({Kind::TEXT, "status",
+                     Rect::between(column.left(), layout.compact() ? 4 : 12, about,
+                                   (layout.compact() ? 4 : 12) + Canvas::font_h(status_font))});
+    if (layout.compact())
+        return boxes;
+    // The two hint lines stand a step of 14 pixels apart.
+    const int small_h = std::min(Canvas::font_h(Gfx::SMALL), 14),
+              below = layout.button_rect(TheseusButton::STEP).bottom();
+    boxes.push_back({Kind::TEXT, "stats", column.inset(0, 33, 0, 0).with_height(small_h)});
+    boxes.push_back({Kind::TEXT, "mode hint", column.inset(0, below + 5, 0, 0).with_height(small_h)});
+    boxes.push_back({Kind::TEXT, "key hint", column.inset(0, below + 19, 0, 0).with_height(small_h)});
+    return boxes;
 }

@@ -29,6 +29,7 @@ private:
     using EditMode = TheseusGame::EditMode;
 
     void start_game(StartScreen::Mode) override {}
+    std::vector<LayoutBox> game_boxes() const override;
     void draw_game(Canvas& canvas) override;
     void game_key(const KeyEvent& event) override;
     void game_mouse(const MouseEvent& event) override;

@@ -39,7 +39,8 @@ void TheseusPainter::draw_button(TheseusButton button, std::string_view label, b
 }
 
 void TheseusPainter::draw_line(int top, std::string_view text, Color color) {
-    UI::text_fit(canvas_, {layout_.column().left(), top}, text, layout_.column().width(), color, Gfx::SMALL);
+    canvas_.text(layout_.column().left(), top, UI::fit_hints(text, layout_.column().width(), Gfx::SMALL), color,
+                 Gfx::SMALL);
 }
 
 void TheseusPainter::draw_status() {

@@ -1,5 +1,7 @@
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 
+#include <fmt/core.h>
+
 #include "apps/games/tic_tac_toe/tic_tac_toe_painter.h"
 #include "lib/desktop/redraw.h"
 
@@ -51,4 +53,15 @@ void TicTacToe::press(BoardHit hit) {
     else
         return;
     invalidate();
+}
+
+std::vector<App::LayoutBox> TicTacToe::game_boxes() const {
+    const TicTacToeLayout layout = this->layout();
+    std::vector<LayoutBox> boxes = board_boxes(layout.cells, layout.buttons);
+    const GameFrame& frame = layout.frame;
+    boxes.push_back({LayoutBox::Kind::TEXT, "header", Rect::of(frame.client).top_strip(frame.header_h)});
+    if (!frame.compact)
+        boxes.push_back(
+            {LayoutBox::Kind::TEXT, "hint", frame.text_line(frame.client.height - 21, Canvas::font_h(Gfx::SMALL))});
+    return boxes;
 }

@@ -203,6 +203,29 @@ TEST_F(CodeTest, PartialDrawsGiveTheSamePictureAsWholeOnes) {
     EXPECT_GT(count_pixels(desktop.canvas(), CodeToolbar::button_rect(Button::RUN), Theme::GREEN), 0);
 }
 
+// Scrolled sideways, every line that goes on to the left shows the same mark beside the gutter, a short line that
+// looks empty as much as a long one that shows letters, and an empty line none.
+TEST_F(CodeTest, MarksLinesThatGoOnLeftOfASidewaysView) {
+    const std::string long_line(200, 'x');
+    code->load_text("p.rb", "a\n" + long_line + "\n\n" + long_line);
+    const auto pad_of = [&](int line) {
+        const Rect pad = workspace().layout().text_band().left_strip(CodeLayout::TEXT_PAD);
+        Canvas copy(pad.width(), CodeLayout::LINE_H);
+        copy.blit_part(desktop.canvas(), {0, 0}, pad.moved_to({pad.left(), place_of({line, 0}).y}));
+        return copy;
+    };
+    const auto plain = [&](int line) {
+        constexpr Color EDITOR = 0xFF181922;
+        const Canvas pad = pad_of(line);
+        return count_pixels(pad, pad.bounds(), EDITOR) == pad.w() * pad.h();
+    };
+    press("ctrl+end");
+    ASSERT_GT(workspace().layout().scroll.column, 0);
+    EXPECT_FALSE(plain(0));
+    EXPECT_EQ(first_difference(pad_of(1), pad_of(0)), "");
+    EXPECT_TRUE(plain(2));
+}
+
 TEST_F(CodeTest, ShowsHowAProgramEnded) {
     start("print 'a'; puts 'b'\n6 * 7");
     finish();

@@ -46,8 +46,9 @@ TEST(MusicLayout, DropsWhatFindsNoRoom) {
 
     // Playlist, cover, info, spectrum, volume, order.
     const std::pair<Size, std::string_view> cases[] = {
-        {{738, 388}, "PCISVO"}, {{737, 387}, "PCIV"},  {{697, 330}, "PCI"}, {{627, 452}, "PI"},
-        {{600, 229}, "P"},      {{599, 452}, "CISVO"}, {{362, 452}, "CIS"}, {{200, 120}, ""}};
+        {{738, 388}, "PCISVO"}, {{737, 387}, "PCI"},   {{697, 330}, "PCI"}, {{627, 452}, "PI"},
+        {{600, 229}, "PI"},     {{599, 452}, "CISVO"}, {{362, 452}, "CIS"}, {{471, 452}, "CIS"},
+        {{472, 452}, "CISVO"},  {{300, 156}, "I"},     {{300, 155}, ""},    {{200, 120}, ""}};
     for (const auto& [size, expected] : cases) {
         const MusicLayout layout(size, SONGS, 0);
         const std::array parts{layout.playlist(),   layout.cover(),  layout.info(),

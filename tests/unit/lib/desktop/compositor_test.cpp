@@ -221,9 +221,9 @@ TEST(Compositor, CutsANameTooLongForItsRoomAsEachPlaceDoes) {
     const std::string name = "A title that is much too long for its room";
     const Canvas shorter = screen_named(name), longer = screen_named(name + ", and even longer");
     const Canvas brief = screen_named("A");
-    // The taskbar's title room, from (104, bar_top + 16), is 112 pixels, into which this much of the name fits.
-    const std::string_view fitting = UI::fitting_beginning(name, 112);
-    const Canvas beginning = screen_named(std::string(fitting));
+    // The taskbar's title room, from (104, bar_top + 16), is 112 pixels, which holds this much of the name.
+    const std::string cut = UI::ellipsis(name, 112);
+    const Canvas beginning = screen_named(cut);
     const auto differs = [](const Canvas& one, const Canvas& other, Rect area) {
         for (int y = area.top(); y < area.bottom(); ++y)
             for (int x = area.left(); x < area.right(); ++x)
@@ -238,7 +238,8 @@ TEST(Compositor, CutsANameTooLongForItsRoomAsEachPlaceDoes) {
     const Rect left_of_label = Rect::at(0, 12 + 66, 18, 18);
     const int bar_top = desktop.wm().bar_top();
     EXPECT_FALSE(differs(shorter, longer, Rect::between(0, bar_top, 1280, 720)));
-    EXPECT_FALSE(differs(shorter, beginning, Rect::at(104, bar_top, Canvas::text_w(fitting) - 2, 48)));
+    EXPECT_TRUE(cut.ends_with("…"));
+    EXPECT_FALSE(differs(shorter, beginning, Rect::at(104, bar_top, 112, 48)));
     EXPECT_TRUE(differs(shorter, longer, title_start));
     EXPECT_TRUE(differs(shorter, longer, switcher_start));
     EXPECT_TRUE(differs(shorter, brief, left_of_label));

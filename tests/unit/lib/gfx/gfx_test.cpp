@@ -100,6 +100,23 @@ TEST(Theme, TheLightAccentFollowsTheAccent) {
     Theme::set_accent(Theme::ACCENT);
 }
 
+// White stays on the dark accents; on the light ones, text turns dark, as it does on a primary button.
+TEST(Theme, TextOnALightAccentIsDark) {
+    const std::pair<Color, Color> cases[] = {
+        {Theme::ACCENT, Gfx::WHITE}, {0xFF7C5CFF, Gfx::WHITE},    {0xFF3B82F6, Gfx::WHITE},
+        {0xFF14B8A6, Theme::WINDOW}, {0xFF2FB56A, Theme::WINDOW}, {0xFFF59E0B, Theme::WINDOW},
+    };
+    for (const auto& [accent, ink] : cases) {
+        Theme::set_accent(accent);
+        EXPECT_EQ(Theme::on_accent(), ink) << std::hex << accent;
+        Canvas canvas(120, 40, Gfx::BLACK);
+        canvas.button(canvas.bounds(), "24-hour", {.primary = true});
+        const Color label = ink == Gfx::WHITE ? Theme::TEXT : Theme::WINDOW;
+        EXPECT_GT(std::ranges::count(canvas.px(), label), 10) << std::hex << accent;
+    }
+    Theme::set_accent(Theme::ACCENT);
+}
+
 TEST(Fonts, LookUpGlyphRows) {
     const std::pair<char32_t, int> cases[] = {{' ', 0},      {'~', 94},   {0x2014, 95},  {0x2026, 102},
                                               {0x2630, 120}, {0xE9, 127}, {0x23F8, 142}, {0x2500, 154},

@@ -43,6 +43,24 @@ TEST(UI, EllipsisKeepsTheLongestBeginningThatFits) {
     EXPECT_EQ(UI::ellipsis("", -1), "…");
 }
 
+TEST(UI, FitsWholeHintsAndCutsNoneInAWord) {
+    const std::string_view hints = "Arrows move  •  N new game  •  Esc clear";
+    const auto width = [](std::string_view text) { return Gfx::text_width(text, Gfx::SMALL); };
+    const struct {
+        int64_t room;
+        std::string_view shown;
+    } cases[] = {
+        {width(hints), hints},
+        {width(hints) - 1, "Arrows move  •  N new game  •  …"},
+        {width("Arrows move  •  N new game  •  …") - 1, "Arrows move  •  …"},
+        {width("Arrows move  •  …") - 1, "Arrows move…"},
+        {width("Arrows m…"), "Arrows m…"},
+    };
+    for (const auto& [room, shown] : cases)
+        EXPECT_EQ(UI::fit_hints(hints, room, Gfx::SMALL), shown) << room;
+    EXPECT_EQ(UI::fit_hints("no bullets in this one", width("no bullets…"), Gfx::SMALL), "no bullets…");
+}
+
 TEST(UI, WrapsByColumns) {
     const std::tuple<std::string_view, int, Rows> cases[] = {
         {"", 5, {}},
@@ -66,6 +84,9 @@ TEST(UI, WrapsByPixelsWithoutCuttingWords) {
     const int room = 5 * UI::mono_w();
     EXPECT_EQ(UI::wrap_to(" ab\n cd e lengthy f\tg ", room, Gfx::MONO), (Rows{"ab cd", "e", "lengthy", "f g"}));
     EXPECT_EQ(UI::wrap_to(" \n", room), Rows{});
+    // A bullet that parts two hints is dropped where the line breaks between them, at either end.
+    EXPECT_EQ(UI::wrap_to("ab • cd • e", room, Gfx::MONO), (Rows{"ab", "cd", "e"}));
+    EXPECT_EQ(UI::wrap_to("abc • d • efghi • j", room, Gfx::MONO), (Rows{"abc", "d", "efghi", "j"}));
 }
 
 // Anything quadratic would run into the test's time limit.

@@ -131,6 +131,39 @@ TEST(Registry, ListsTheAppsInTheirOrder) {
     EXPECT_EQ(Velmar::all_app_names().size(), 26u);
 }
 
+// At the smallest size, at half the screen and maximized, before a game has begun and after, no two of the controls
+// and texts that an app reports lie over one another.
+TEST(Layouts, NoTwoBoxesOverlap) {
+    NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
+    const int high = desktop.wm().work_area().height() - Window::TITLE_H;
+    const Size sizes[] = {{Window::MIN_W, Window::MIN_H}, {640, high}, {1280, high}};
+    for (const std::string_view name :
+         {"Music", "Code", "Chess", "Checkers", "Theseus", "Color Cube", "Tic-Tac-Toe", "Rock Paper Scissors"}) {
+        const auto app = Velmar::launch(std::string(name));
+        for (const bool begun : {false, true}) {
+            if (begun) {
+                desktop.press("1");
+                desktop.advance(40);
+            }
+            for (const Size size : sizes) {
+                desktop.resize(size);
+                const auto boxes = app->layout_boxes();
+                EXPECT_FALSE(boxes.empty()) << name;
+                for (size_t one = 0; one < boxes.size(); ++one) {
+                    for (size_t other = one + 1; other < boxes.size(); ++other) {
+                        const bool kept = boxes[one].kind != App::LayoutBox::Kind::BAND &&
+                                          boxes[other].kind != App::LayoutBox::Kind::BAND;
+                        EXPECT_FALSE(kept && boxes[one].rect.intersects(boxes[other].rect))
+                            << name << " at " << size << ": " << boxes[one].describe() << " and "
+                            << boxes[other].describe();
+                    }
+                }
+            }
+        }
+        desktop.close();
+    }
+}
+
 void shake_all_apps_together(Size screen) {
     int moves = 0;
     ShakenDesktop(screen).shake([&](Monkey& monkey) { ++moves % 3 ? monkey.work_app() : monkey.work_desktop(); });

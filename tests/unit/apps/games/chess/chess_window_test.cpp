@@ -33,13 +33,22 @@ protected:
 
 TEST(ChessLayout, FollowsTheWindow) {
     const std::tuple<Size, Rect, Rect, Rect> cases[] = {
-        {{620, 580}, Rect::at(90, 66, 440, 440), Rect::at(314, 518, 150, 32), Rect::at(407, 278, 85, 32)},
+        {{620, 580}, Rect::at(98, 66, 424, 424), Rect::at(314, 518, 150, 32), Rect::at(407, 270, 85, 32)},
         {{200, 120}, Rect::at(72, 27, 56, 56), Rect::at(104, 91, 88, 22), Rect::at(147, 44, 41, 22)},
-        {{1280, 686}, Rect::at(368, 67, 544, 544), Rect::at(644, 624, 150, 32), Rect::at(737, 331, 85, 32)},
+        {{1280, 686}, Rect::at(376, 67, 528, 528), Rect::at(644, 624, 150, 32), Rect::at(737, 323, 85, 32)},
     };
     for (const auto& [client, board, mode_button, knight_button] : cases) {
         const ChessLayout layout(client);
         EXPECT_EQ(layout.board.bounds(), board);
+        // The letters and numbers stand outside the board and its frame, and clear of the buttons below.
+        EXPECT_EQ(layout.labelled, client.width > 200);
+        for (int line = 0; line < 8 && layout.labelled; ++line) {
+            for (const Rect label : {layout.file_label(line), layout.rank_label(line)}) {
+                EXPECT_FALSE(label.intersects(board.inset(-2))) << client << " " << label;
+                EXPECT_FALSE(label.intersects(layout.buttons.bounds())) << client << " " << label;
+                EXPECT_GE(label.left(), 0) << client;
+            }
+        }
         EXPECT_EQ(layout.buttons.rect(1), mode_button);
         EXPECT_EQ(layout.promo_buttons.rect(3), knight_button);
         EXPECT_EQ(layout.cell_at(board.origin()), square("a8"));
