@@ -22,7 +22,8 @@ struct Unwinding {};
 
 void switch_to(const Tessarine::Value& fiber, Order new_order) {
     order = new_order;
-    const auto failure = attempt([&] { Tessarine::protect([&] { return rb_fiber_resume(fiber.raw(), 0, nullptr); }); });
+    const auto failure = attempt(
+        [&] { Tessarine::protect([&] { return rb_fiber_resume_kw(fiber.raw(), 0, nullptr, RB_NO_KEYWORDS); }); });
     order = Order::NONE;
     if (failure)
         throw *failure;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ranges>
 #include <utility>
 
 #include <malloc.h>
@@ -34,6 +35,8 @@ void Init_enc() {
 
 VALUE __real_rb_fiber_yield(int count, const VALUE* values);
 VALUE __wrap_rb_fiber_yield(int count, const VALUE* values);
+VALUE __real_rb_fiber_resume(VALUE fiber, int count, const VALUE* values);
+VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values);
 
 // Ruby gives back the stack of a finished fiber with this call, which glibc ignores.
 int posix_madvise(void* stack, size_t length, int) noexcept {
@@ -82,31 +85,56 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     rb_raise(rb_path2class("FiberError"), "can't leave a fiber in the middle of a call to the system");
 }
 
-// Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#transfer and
-// Fiber#raise become them. A resume is always fine: whatever it starts comes back before the call can end.
+// The fibers that are in the middle of a switch of their own. When one of them is switched back to, Ruby handles
+// the alarms that wait before it hands the fiber what it was given: a value, or what ended the fiber that it resumed.
+// Had the scheduler taken the processor there, its own resume would be handed over instead, and that would be lost.
+std::vector<VALUE> switching;
+
+template <typename Switch>
+VALUE switch_fiber(const Switch& away) {
+    const VALUE fiber = rb_fiber_current();
+    switching.push_back(fiber);
+    const Callback call(away);
+    const auto done = [](VALUE fiber) {
+        switching.erase(std::ranges::find(switching | std::views::reverse, fiber).base() - 1);
+        return Qnil;
+    };
+    return rb_ensure(call.function, call.argument, done, fiber);
+}
+
+// Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#resume,
+// Fiber#transfer and Fiber#raise become them. A resume is always fine: what it starts comes back before a call can end.
 VALUE yield_fiber(int count, VALUE* values, VALUE) {
     if (running_calls->pinned(rb_fiber_current()))
         refuse_to_leave();
-    return rb_fiber_yield_kw(count, values, rb_keyword_given_p());
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber([&] { return rb_fiber_yield_kw(count, values, keywords); });
+}
+
+VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
 // The fiber given may be anywhere, and nothing says whether it comes back.
 VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
     if (running_calls->any_pinned())
         refuse_to_leave();
-    return rb_fiber_transfer_kw(fiber, count, values, rb_keyword_given_p());
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber([&] { return rb_fiber_transfer_kw(fiber, count, values, keywords); });
 }
 
 // Into a fiber that was left by a transfer, this is one too.
 VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
     if (fiber != rb_fiber_current() && running_calls->any_pinned())
         refuse_to_leave();
-    return rb_fiber_raise(fiber, count, values);
+    return switch_fiber([&] { return rb_fiber_raise(fiber, count, values); });
 }
 
 void keep_fibers_in_calls() {
     const VALUE fiber = rb_path2class("Fiber");
     rb_define_singleton_method(fiber, "yield", yield_fiber, -1);
+    rb_define_method(fiber, "resume", resume_fiber, -1);
     rb_define_method(fiber, "transfer", transfer_fiber, -1);
     rb_define_method(fiber, "raise", raise_in_fiber, -1);
     // Made now, so that asking for the current fiber never allocates.
@@ -364,6 +392,10 @@ void SystemCalls::unpin() noexcept {
         pins.pop_back();
 }
 
+bool switching_fibers() {
+    return std::ranges::count(switching, rb_fiber_current()) > 0;
+}
+
 bool SystemCalls::pinned(Raw fiber) const {
     return std::ranges::any_of(pins, [&](const Pin& pin) { return pin.fiber == fiber; });
 }
@@ -461,9 +493,13 @@ Interpreting::~Interpreting() {
 
 } // namespace Tessarine
 
-// An Enumerator's `next` runs its iteration on a fiber of its own, which yields each value from C.
+// An Enumerator's `next` runs its iteration on a fiber of its own, which it resumes and which yields each value, in C.
 VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
     if (Tessarine::running_calls->pinned(rb_fiber_current()))
         Tessarine::refuse_to_leave();
-    return __real_rb_fiber_yield(count, values);
+    return Tessarine::switch_fiber([&] { return __real_rb_fiber_yield(count, values); });
+}
+
+VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
+    return Tessarine::switch_fiber([&] { return __real_rb_fiber_resume(fiber, count, values); });
 }

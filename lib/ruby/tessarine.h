@@ -94,6 +94,9 @@ public:
     virtual void finalizer_due() noexcept = 0;
 };
 
+// Whether the current fiber is in the middle of a switch to another and back, where it must not be left.
+bool switching_fibers();
+
 // Answers the host that it replaces.
 Host* set_host(Host* host);
 

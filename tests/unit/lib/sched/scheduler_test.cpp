@@ -287,6 +287,22 @@ TEST_F(SchedulerTest, FibersAndEnumeratorsThatComeBackWorkInsideACall) {
     EXPECT_EQ(machine.serial, "");
 }
 
+// Ruby hands the resumer what the fiber gave back only after it has looked for alarms, and so after a hook of the
+// switch has run: this one waits there until the slice is over. It must not end there, or the scheduler's own resume
+// is what the resumer gets.
+TEST_F(SchedulerTest, WhatAFiberGivesBackReachesItsResumerThoughTheSliceEndsOnTheWay) {
+    static constexpr const char* ENDINGS[] = {"7", "raise IndexError, '7'", "Fiber.yield 7"};
+    for (const char* ending : ENDINGS) {
+        const std::string program =
+            fmt::format("task = Fiber.current; slow = TracePoint.new(:fiber_switch) do "
+                        "  next unless Fiber.current == task; t = Tessarine.ticks; nil until Tessarine.ticks > t + 3 "
+                        "end; print((slow.enable {{ Fiber.new {{ {} }}.resume }} rescue $!.message))",
+                        ending);
+        run_until_gone(run_ruby(program.c_str()));
+        EXPECT_EQ(std::exchange(window->text, ""), "7") << ending << std::exchange(machine.serial, "");
+    }
+}
+
 TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
     ctrl_c_at = {HogWatch::NOTICE_AFTER + 20};
     run_until_gone(run_ruby("Fiber.new { loop {} }.resume"));
