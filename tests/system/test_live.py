@@ -79,9 +79,50 @@ HOSTILE = [
     ("Velmar.wm.close(7)", ENDS, "TypeError"),
     # Its finalizers run after collections that allocation makes; the one that runs loops ever after, elsewhere.
     ("final = ->(_) { loop {} }; loop { ObjectSpace.define_finalizer(Object.new, final) }", 1, "Ctrl\\+C"),
+    # Deep in a fiber, as in a task, the overflow is raised where it happens.
+    *((f"raise 10.times.map {{ Fiber.new {{ down = ->(n) {{ {step} }}; "
+       "begin; down.(0); rescue SystemStackError; :rescued; end }.resume }.uniq.inspect", ENDS, r"\[:rescued\]")
+      for step in ("[n].map { down.(n + 1) }", "[1].each { down.(n + 1) }")),
 ]
 SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
 SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"
+
+# An installed app whose calls try to leave the fiber that the program calls them on.
+YIELDER = """class Yielder < App
+  def title = "Yielder"
+  def closed = Fiber.yield
+  def open_file(name) = raise(name.each_char.then { |each| "read #{each.next}#{each.next}" })
+end
+"""
+# For programs that try to leave a fiber in the middle of a call: a ticker task, which runs only while the program is
+# preempted, and one stop that the program rescues, after which it goes on.
+TICKER = """me = Velmar.sched.tasks.find(&:on_own_fiber?).pid
+$ticks = 0
+ticker = Velmar.sched.adopt("ticker", Fiber.new { loop { $ticks += 1; Fiber.yield } })
+others_run = -> { ticks = $ticks; nil until $ticks > ticks + 3 }
+stopped_once = lambda do
+  begin; Velmar.sched.stop(me); loop {}; rescue Interrupt; end
+  300_000.times {}
+  Velmar.sched.kill(ticker)
+  "stopped once"
+end
+"""
+REFUSED = "can't leave a fiber in the middle of a call to the system"
+LEAVING = [
+    (TICKER + "app = Velmar.launch('Yielder'); w = app.window; $f = Fiber.new { Velmar.wm.close(w) }; $f.resume; "
+     "failure = app.failure; others_run.(); nil while Velmar.wm.windows.include?(w); [failure, stopped_once.()]",
+     re.escape(f'["FiberError: {REFUSED}", "stopped once"]')),
+    # A second program finds that fiber ended.
+    (TICKER + "begin; $f.resume; rescue FiberError => e; end; others_run.(); [e.class, stopped_once.()]",
+     re.escape('[FiberError, "stopped once"]')),
+    (TICKER + "o = Object.new; def o.to_int = (Fiber.yield; 1)\n"
+     "begin; Fiber.new { Canvas.new(2, 2).fill(o, 0, 1, 1, 0) }.resume; rescue FiberError => e; end; "
+     "others_run.(); [e.message, stopped_once.()]",
+     re.escape(f'["{REFUSED}", "stopped once"]')),
+    # What a call resumes and what yields back to it inside the call work as ever.
+    ("app = Velmar.launch('Yielder'); app.open_file('ab'); failure = app.failure; Velmar.wm.close(app.window); failure",
+     "RuntimeError: read ab"),
+]
 
 
 def stop(machine, presses):
@@ -98,12 +139,13 @@ def assert_saves(machine, terminal):
 
 def boot_with(boot, sources):
     files = {f"{number}.rb": source for number, source in enumerate(sources)}
-    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE})
+    apps = {"yielder.rb": YIELDER, "installed-apps": "yielder.rb"}
+    machine = boot(memory=128, files={**NO_WELCOME, **files, **apps, "save.rb": SAVE})
     return machine, Terminal(machine)
 
 
 def test_hostile_programs_leave_the_desktop_standing(boot):
-    cases = [*HOSTILE, (SUICIDE, ENDS, "ended|killed")]
+    cases = [*HOSTILE, *((source, ENDS, said) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed")]
     machine, terminal = boot_with(boot, [f"Serial.log('holding') if {presses} > 0; {source}" for source, presses, _ in cases])
     for number, (source, presses, said) in enumerate(cases):
         terminal.start(f"run {number}.rb")
