@@ -30,6 +30,10 @@ HOSTILE = [
     ("loop { Velmar.wm.notify('again') }", 1, "Ctrl\\+C"),
     ("down = ->(n) { [n].each { down.(n + 1) } }; down.(0)", ENDS, "SystemStackError"),
     ("a = []; 100_000.times { a = [a] }; a.hash", ENDS, "SystemStackError"),
+    # Deep in a fiber, as in a task, the overflow is raised where it happens.
+    *((f"raise 10.times.map {{ Fiber.new {{ down = ->(n) {{ {step} }}; "
+       "begin; down.(0); rescue SystemStackError; :rescued; end }.resume }.uniq.inspect", ENDS, r"\[:rescued\]")
+      for step in ("[n].map { down.(n + 1) }", "[1].each { down.(n + 1) }")),
     ("a = []; loop { a << 'x' * 1_000_000 }", ENDS, "NoMemoryError"),
     ("a = []; loop { a << Canvas.new(900, 900, 1) }", ENDS, "NoMemoryError"),
     ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", ENDS, "NoMemoryError"),
@@ -79,10 +83,6 @@ HOSTILE = [
     ("Velmar.wm.close(7)", ENDS, "TypeError"),
     # Its finalizers run after collections that allocation makes; the one that runs loops ever after, elsewhere.
     ("final = ->(_) { loop {} }; loop { ObjectSpace.define_finalizer(Object.new, final) }", 1, "Ctrl\\+C"),
-    # Deep in a fiber, as in a task, the overflow is raised where it happens.
-    *((f"raise 10.times.map {{ Fiber.new {{ down = ->(n) {{ {step} }}; "
-       "begin; down.(0); rescue SystemStackError; :rescued; end }.resume }.uniq.inspect", ENDS, r"\[:rescued\]")
-      for step in ("[n].map { down.(n + 1) }", "[1].each { down.(n + 1) }")),
 ]
 SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
 SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"
