@@ -93,7 +93,14 @@ std::vector<VALUE> switching;
 template <typename Switch>
 VALUE switch_fiber(const Switch& away) {
     const VALUE fiber = rb_fiber_current();
-    switching.push_back(fiber);
+    bool noted = true;
+    try {
+        switching.push_back(fiber);
+    } catch (const std::bad_alloc&) {
+        noted = false;
+    }
+    if (!noted)
+        rb_memerror();
     const Callback call(away);
     const auto done = [](VALUE fiber) {
         switching.erase(std::ranges::find(switching | std::views::reverse, fiber).base() - 1);
@@ -392,12 +399,12 @@ void SystemCalls::unpin() noexcept {
         pins.pop_back();
 }
 
-bool switching_fibers() {
-    return std::ranges::count(switching, rb_fiber_current()) > 0;
-}
-
 bool SystemCalls::pinned(Raw fiber) const {
     return std::ranges::any_of(pins, [&](const Pin& pin) { return pin.fiber == fiber; });
+}
+
+bool switching_fibers() {
+    return std::ranges::count(switching, rb_fiber_current()) > 0;
 }
 
 Host* set_host(Host* new_host) {
