@@ -73,6 +73,10 @@ void refuse_count(int given, int least, int most) {
                         least == most ? std::to_string(least) : fmt::format("{}..{}", least, most));
 }
 
+void refuse_for_want_of_memory() {
+    rb_memerror();
+}
+
 void keep_failure(const std::exception& failure) noexcept {
     const auto* from_ruby = dynamic_cast<const RubyError*>(&failure);
     kept.exception = from_ruby ? from_ruby->exception().raw() : Qnil;

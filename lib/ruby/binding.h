@@ -57,6 +57,7 @@ void define_constant(Raw owner, const char* name, Raw value);
 
 bool keywords_given();
 [[noreturn]] void refuse_count(int given, int least, int most);
+[[noreturn]] void refuse_for_want_of_memory();
 
 // Leaving a bound method: see Tessarine::SystemCalls. Without a failure, it answers whether Interrupt has been kept to
 // be raised; a failure is kept.
@@ -100,11 +101,12 @@ template <auto CALLEE, Self SELF, typename Result, typename... Parameters>
 class Thunk<CALLEE, SELF, Signature<Result, Parameters...>> {
 public:
     static Raw enter(int count, const Raw* arguments, Raw self) {
-        ++running_calls->depth;
+        if (!running_calls->enter())
+            refuse_for_want_of_memory();
         try {
             const Raw result = invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
-            // The task may have changed meanwhile, by a yield and back.
-            if (--running_calls->depth > 0 || !running_calls->stop_aside || !stopped_on_return())
+            // The task may have changed meanwhile, by a preemption and back.
+            if (running_calls->leave() > 0 || !running_calls->stop_aside || !stopped_on_return())
                 return result;
         } catch (const std::exception& failure) {
             leave_failing(failure);

@@ -22,7 +22,8 @@ struct Unwinding {};
 
 void switch_to(const Tessarine::Value& fiber, Order new_order) {
     order = new_order;
-    const auto failure = attempt([&] { Tessarine::protect([&] { return rb_fiber_resume(fiber.raw(), 0, nullptr); }); });
+    const auto failure = attempt(
+        [&] { Tessarine::protect([&] { return rb_fiber_resume_kw(fiber.raw(), 0, nullptr, RB_NO_KEYWORDS); }); });
     order = Order::NONE;
     if (failure)
         throw *failure;
@@ -49,7 +50,8 @@ void Fiber::resume() {
 void Fiber::yield() {
     // Only an ordered wake-up may return: the frames above may belong to a task that was killed long ago.
     for (order = Order::NONE;;) {
-        const auto failure = attempt([] { Tessarine::protect([] { return rb_fiber_yield(0, nullptr); }); });
+        const auto failure =
+            attempt([] { Tessarine::protect([] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); }); });
         const Order given = std::exchange(order, Order::NONE);
         if (given == Order::UNWIND)
             throw Unwinding();

@@ -1,7 +1,9 @@
 #include "lib/ruby/tessarine.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <ranges>
 #include <utility>
 
 #include <crypt.h>
@@ -35,6 +37,11 @@ void Init_enc() {
     rb_encdb_alias("BINARY", "ASCII-8BIT");
     rb_encdb_alias("ASCII", "US-ASCII");
 }
+
+VALUE __real_rb_fiber_yield(int count, const VALUE* values);
+VALUE __wrap_rb_fiber_yield(int count, const VALUE* values);
+VALUE __real_rb_fiber_resume(VALUE fiber, int count, const VALUE* values);
+VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values);
 
 // Ruby gives back the stack of a finished fiber with this call, which glibc ignores.
 int posix_madvise(void* stack, size_t length, int) noexcept {
@@ -77,6 +84,73 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     case Host::Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
     }
     return Qnil;
+}
+
+[[noreturn]] void refuse_to_leave() {
+    rb_raise(rb_path2class("FiberError"), "can't leave a fiber in the middle of a call to the system");
+}
+
+// The fibers that are in the middle of a switch of their own. When one of them is switched back to, Ruby handles
+// the alarms that wait before it hands the fiber what it was given: a value, or what ended the fiber that it resumed.
+// Had the scheduler taken the processor there, its own resume would be handed over instead, and that would be lost.
+std::vector<VALUE> switching;
+
+template <typename Switch>
+VALUE switch_fiber(const Switch& away) {
+    const VALUE fiber = rb_fiber_current();
+    bool noted = true;
+    try {
+        switching.push_back(fiber);
+    } catch (const std::bad_alloc&) {
+        noted = false;
+    }
+    if (!noted)
+        rb_memerror();
+    const Callback call(away);
+    const auto done = [](VALUE fiber) {
+        switching.erase(std::ranges::find(switching | std::views::reverse, fiber).base() - 1);
+        return Qnil;
+    };
+    return rb_ensure(call.function, call.argument, done, fiber);
+}
+
+// Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#resume,
+// Fiber#transfer and Fiber#raise become them. A resume is always fine: what it starts comes back before a call can end.
+VALUE yield_fiber(int count, VALUE* values, VALUE) {
+    if (running_calls->pinned(rb_fiber_current()))
+        refuse_to_leave();
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber([&] { return rb_fiber_yield_kw(count, values, keywords); });
+}
+
+VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
+}
+
+// The fiber given may be anywhere, and nothing says whether it comes back.
+VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
+    if (running_calls->any_pinned())
+        refuse_to_leave();
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber([&] { return rb_fiber_transfer_kw(fiber, count, values, keywords); });
+}
+
+// Into a fiber that was left by a transfer, this is one too.
+VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
+    if (fiber != rb_fiber_current() && running_calls->any_pinned())
+        refuse_to_leave();
+    return switch_fiber([&] { return rb_fiber_raise(fiber, count, values); });
+}
+
+void keep_fibers_in_calls() {
+    const VALUE fiber = rb_path2class("Fiber");
+    rb_define_singleton_method(fiber, "yield", yield_fiber, -1);
+    rb_define_method(fiber, "resume", resume_fiber, -1);
+    rb_define_method(fiber, "transfer", transfer_fiber, -1);
+    rb_define_method(fiber, "raise", raise_in_fiber, -1);
+    // Made now, so that asking for the current fiber never allocates.
+    rb_fiber_current();
 }
 
 void print(const std::string& piece) {
@@ -337,12 +411,38 @@ bool stopped_on_return() noexcept {
 
 void leave_failing(const std::exception& failure) noexcept {
     const auto* error = dynamic_cast<const Error*>(&failure);
-    if (--running_calls->depth == 0 && host && error && is_interrupt(*error))
+    if (running_calls->leave() == 0 && host && error && is_interrupt(*error))
         host->back_from_system(true);
     keep_failure(failure);
 }
 
 } // namespace Native
+
+bool SystemCalls::pin() noexcept {
+    try {
+        start();
+        const Raw fiber = rb_fiber_current();
+        if (pins.empty() || pins.back().fiber != fiber)
+            pins.push_back({fiber, 0});
+        ++pins.back().count;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void SystemCalls::unpin() noexcept {
+    if (!pins.empty() && --pins.back().count == 0)
+        pins.pop_back();
+}
+
+bool SystemCalls::pinned(Raw fiber) const {
+    return std::ranges::any_of(pins, [&](const Pin& pin) { return pin.fiber == fiber; });
+}
+
+bool switching_fibers() {
+    return std::ranges::count(switching, rb_fiber_current()) > 0;
+}
 
 Host* set_host(Host* new_host) {
     return std::exchange(host, new_host);
@@ -362,6 +462,7 @@ void start() {
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
         keep_the_alarm();
         keep_finalizers_stoppable();
+        keep_fibers_in_calls();
         return evaluate(Embedded::KERNEL_RB, "(kernel)");
     });
 }
@@ -437,3 +538,14 @@ Interpreting::~Interpreting() {
 }
 
 } // namespace Tessarine
+
+// An Enumerator's `next` runs its iteration on a fiber of its own, which it resumes and which yields each value, in C.
+VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
+    if (Tessarine::running_calls->pinned(rb_fiber_current()))
+        Tessarine::refuse_to_leave();
+    return Tessarine::switch_fiber([&] { return __real_rb_fiber_yield(count, values); });
+}
+
+VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
+    return Tessarine::switch_fiber([&] { return __real_rb_fiber_resume(fiber, count, values); });
+}

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/ruby/convert.h"
 
@@ -25,10 +26,39 @@ inline bool is_interrupt(const Error& failure) {
 // The calls from a task's Ruby code into the system's code, which may run other Ruby code (a live app's, an app that
 // is built) and swallow what is raised there. So many are made that every bound
 // method counts itself in here, without asking the host.
+//
+// It also knows the fibers on which the system's code is in the middle of something: a bound method, or a bracket
+// or hold of the host's. Ruby code that runs meanwhile may resume other fibers and be resumed back, but it may not
+// leave such a fiber, since what the call holds and counts would then outlive it or reach another task. A yield or a
+// transfer that would do so raises FiberError in the code that tries it.
 struct SystemCalls {
     int depth = 0;
     // A stop was raised inside such a call, and may have been swallowed.
     bool stop_aside = false;
+
+    // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
+    bool enter() noexcept {
+        if (!pin())
+            return false;
+        ++depth;
+        return true;
+    }
+    int leave() noexcept {
+        unpin();
+        return --depth;
+    }
+    // The current fiber may not be left until as many unpin() have come. False when there was no memory for it.
+    bool pin() noexcept;
+    void unpin() noexcept;
+    bool pinned(Raw fiber) const;
+    bool any_pinned() const { return !pins.empty(); }
+
+    // Innermost last. Only the innermost fiber runs, so they end in the order in which they began.
+    struct Pin {
+        Raw fiber;
+        int count;
+    };
+    std::vector<Pin> pins;
 };
 
 // The running task's calls, which the host points at.
@@ -63,6 +93,9 @@ public:
     // A finalizer is due. run_finalizer() should be called soon, by a task that may be preempted and stopped.
     virtual void finalizer_due() noexcept = 0;
 };
+
+// Whether the current fiber is in the middle of a switch to another and back, where it must not be left.
+bool switching_fibers();
 
 // Answers the host that it replaces.
 Host* set_host(Host* host);

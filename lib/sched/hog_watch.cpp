@@ -1,11 +1,15 @@
 #include "lib/sched/hog_watch.h"
 
+#include <new>
+
 void HogWatch::enter_interpreter() {
+    pin();
     if (interpreter_depth_++ == 0)
         watch_from(HW::hw_ticks());
 }
 
 int HogWatch::enter_live_call() {
+    pin();
     if (live_depth_++ > 0)
         return live_depth_;
     live_call_started_ = HW::hw_ticks();
@@ -37,4 +41,9 @@ void HogWatch::watch_from(Ticks start) {
     program_started_ = start;
     notice_shown_ = false;
     stops_ = 0;
+}
+
+void HogWatch::pin() {
+    if (!system_calls_.pin())
+        throw std::bad_alloc();
 }

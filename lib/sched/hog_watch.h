@@ -9,20 +9,32 @@ class HogWatch {
 public:
     static constexpr Ticks PATIENCE = 50, NOTICE_AFTER = 200;
 
-    // A program that an app runs inside its own step.
+    // A program that an app runs inside its own step. Like the two below, it keeps its fiber: see SystemCalls.
     void enter_interpreter();
-    void leave_interpreter() { --interpreter_depth_; }
+    void leave_interpreter() {
+        --interpreter_depth_;
+        system_calls_.unpin();
+    }
     // A call from a live app's window into its Ruby object. Answers how many are open.
     int enter_live_call();
-    void leave_live_call() { --live_depth_; }
+    void leave_live_call() {
+        --live_depth_;
+        system_calls_.unpin();
+    }
     Tessarine::SystemCalls& system_calls() { return system_calls_; }
     // Whether the Ruby code that runs is the task's own, and not code that the system runs for it, which may swallow
     // what is raised in it.
     bool in_own_code() const { return live_depth_ == 0 && system_calls_.depth == 0; }
     void begin_interpreted_step();
     // Native code that must not be left half-way, while it runs Ruby code.
-    void hold() { ++holds_; }
-    void release() { --holds_; }
+    void hold() {
+        pin();
+        ++holds_;
+    }
+    void release() {
+        --holds_;
+        system_calls_.unpin();
+    }
     bool held() const { return holds_ > 0; }
 
     bool stoppable_now() const;
@@ -34,6 +46,7 @@ public:
     void count_stop() { ++stops_; }
 
 private:
+    void pin();
     void watch_from(Ticks start);
 
     int interpreter_depth_ = 0;

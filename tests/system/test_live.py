@@ -30,6 +30,10 @@ HOSTILE = [
     ("loop { Velmar.wm.notify('again') }", 1, "Ctrl\\+C"),
     ("down = ->(n) { [n].each { down.(n + 1) } }; down.(0)", ENDS, "SystemStackError"),
     ("a = []; 100_000.times { a = [a] }; a.hash", ENDS, "SystemStackError"),
+    # Deep in a fiber, as in a task, the overflow is raised where it happens.
+    *((f"raise 10.times.map {{ Fiber.new {{ down = ->(n) {{ {step} }}; "
+       "begin; down.(0); rescue SystemStackError; :rescued; end }.resume }.uniq.inspect", ENDS, r"\[:rescued\]")
+      for step in ("[n].map { down.(n + 1) }", "[1].each { down.(n + 1) }")),
     ("a = []; loop { a << 'x' * 1_000_000 }", ENDS, "NoMemoryError"),
     ("a = []; loop { a << Canvas.new(900, 900, 1) }", ENDS, "NoMemoryError"),
     ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", ENDS, "NoMemoryError"),
@@ -92,6 +96,43 @@ HOSTILE = [
 SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
 SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"
 
+# An installed app whose calls try to leave the fiber that the program calls them on.
+YIELDER = """class Yielder < App
+  def title = "Yielder"
+  def closed = Fiber.yield
+  def open_file(name) = raise(name.each_char.then { |each| "read #{each.next}#{each.next}" })
+end
+"""
+# For programs that try to leave a fiber in the middle of a call: a ticker task, which runs only while the program is
+# preempted, and one stop that the program rescues, after which it goes on.
+PROGRAM_TICKER = """me = Velmar.sched.tasks.find(&:on_own_fiber?).pid
+$ticks = 0
+ticker = Velmar.sched.adopt("ticker", Fiber.new { loop { $ticks += 1; Fiber.yield } })
+others_run = -> { ticks = $ticks; nil until $ticks > ticks + 3 }
+stopped_once = lambda do
+  begin; Velmar.sched.stop(me); loop {}; rescue Interrupt; end
+  300_000.times {}
+  Velmar.sched.kill(ticker)
+  "stopped once"
+end
+"""
+REFUSED = "can't leave a fiber in the middle of a call to the system"
+LEAVING = [
+    (PROGRAM_TICKER + "app = Velmar.launch('Yielder'); w = app.window; $f = Fiber.new { Velmar.wm.close(w) }; $f.resume; "
+     "failure = app.failure; others_run.(); nil while Velmar.wm.windows.include?(w); [failure, stopped_once.()]",
+     re.escape(f'["FiberError: {REFUSED}", "stopped once"]')),
+    # A second program finds that fiber ended.
+    (PROGRAM_TICKER + "begin; $f.resume; rescue FiberError => e; end; others_run.(); [e.class, stopped_once.()]",
+     re.escape('[FiberError, "stopped once"]')),
+    (PROGRAM_TICKER + "o = Object.new; def o.to_int = (Fiber.yield; 1)\n"
+     "begin; Fiber.new { Canvas.new(2, 2).fill(o, 0, 1, 1, 0) }.resume; rescue FiberError => e; end; "
+     "others_run.(); [e.message, stopped_once.()]",
+     re.escape(f'["{REFUSED}", "stopped once"]')),
+    # What a call resumes and what yields back to it inside the call work as ever.
+    ("app = Velmar.launch('Yielder'); app.open_file('ab'); failure = app.failure; Velmar.wm.close(app.window); failure",
+     "RuntimeError: read ab"),
+]
+
 
 # A task of its own beside the programs, whose lines show that the other tasks run again once each has ended.
 TICKER = """Velmar.sched.adopt("ticker", Fiber.new { n = 0; loop { Serial.log("tick #{n += 1}"); sleep 0.1 } })"""
@@ -116,12 +157,13 @@ def assert_saves(machine, terminal):
 
 def boot_with(boot, sources):
     files = {f"{number}.rb": source for number, source in enumerate(sources)}
-    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE})
+    apps = {"yielder.rb": YIELDER, "installed-apps": "yielder.rb"}
+    machine = boot(memory=128, files={**NO_WELCOME, **files, **apps, "save.rb": SAVE})
     return machine, Terminal(machine)
 
 
 def test_hostile_programs_leave_the_desktop_standing(boot):
-    cases = [*HOSTILE, (SUICIDE, ENDS, "ended|killed")]
+    cases = [*HOSTILE, *((source, ENDS, said) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed")]
     machine, terminal = boot_with(boot, [f"Serial.log('holding') if {presses} > 0; {source}" for source, presses, _ in cases]
                                   + [TICKER])
     terminal.enter(f"run {len(cases)}.rb")

@@ -249,12 +249,89 @@ TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
         [&] {
             const Scheduler::Held held(scheduler);
             seen.push_back(others);
-            Tessarine::eval("sleep 0.05; 300_000.times {}; Fiber.method(:yield).super_method.call");
+            Tessarine::eval("sleep 0.05; 300_000.times {}; Fiber.method(:yield).super_method.call rescue nil");
             seen.push_back(others);
         },
         window));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], seen[1]);
+}
+
+// Ruby's ways into the system's code for the tests below: a hold of the processor, and a bound call that converts.
+void bind_probe() {
+    Tessarine::Module("Probe")
+        .def("hold",
+             [](Tessarine::Value block) {
+                 const Scheduler::Held held;
+                 return Tessarine::call(block, "call");
+             })
+        .def("take", [](int64_t number) { return number; });
+}
+
+// Each tries to leave the fiber on which a hold or a bound call is open, by every road there is. Whatever the road,
+// the task must be left as it was before: preempted, and stopped once by one stop.
+TEST_F(SchedulerTest, RubyCodeCannotLeaveAFiberInTheMiddleOfACallToTheSystem) {
+    bind_probe();
+    static constexpr const char* LEAVES[] = {
+        "Fiber.new { Probe.hold(-> { Fiber.yield }) }.resume",
+        "Probe.hold(-> { Fiber.method(:yield).super_method.call })",
+        "Enumerator.new { |y| Probe.hold(-> { y << 1 }) }.next",
+        "away = Fiber.new {}; Fiber.new { Probe.hold(-> { away.transfer }) }.resume",
+        "o = Object.new; def o.to_int = (Fiber.yield; 1); Fiber.new { Probe.take(o) }.resume",
+        "Enumerator.new { |y| o = Object.new; o.define_singleton_method(:to_int) { y << 1 }; Probe.take(o) }.next",
+    };
+    spawn_desktop();
+    for (const char* source : LEAVES) {
+        const std::string program =
+            fmt::format("begin; {}; rescue FiberError => e; print e.message; end; "
+                        "begin; loop {{}}; rescue Interrupt; end; 300_000.times {{}}; print ' went on'",
+                        source);
+        const Pid pid = run_ruby(program.c_str());
+        ASSERT_TRUE(run_until([&] { return !window->text.empty(); })) << source;
+        EXPECT_EQ(std::exchange(window->text, ""), "can't leave a fiber in the middle of a call to the system")
+            << source;
+        others = 0;
+        for (int round = 0; round < 5; ++round)
+            scheduler.run_round();
+        EXPECT_EQ(others, 5) << source;
+        scheduler.stop(pid);
+        run_until_gone(pid);
+        EXPECT_EQ(std::exchange(window->text, ""), " went on") << source;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "") << source;
+    }
+}
+
+// A fiber that another task resumes finds nothing of the first task's left in it.
+TEST_F(SchedulerTest, AFiberThatTriedToLeaveACallEndsWithIt) {
+    bind_probe();
+    run_until_gone(run_ruby("$f = Fiber.new { Probe.hold(-> { Fiber.yield rescue 0 }) }; $f.resume"));
+    run_until_gone(run_ruby("$f.resume"));
+    EXPECT_TRUE(machine.logged("task program: FiberError")) << machine.serial;
+}
+
+// What a call resumes inside it comes back before the call ends, so it may switch as it likes.
+TEST_F(SchedulerTest, FibersAndEnumeratorsThatComeBackWorkInsideACall) {
+    bind_probe();
+    run_until_gone(run_ruby("print Probe.hold(-> { e = [1, 2].each; f = Fiber.new { Fiber.yield 3; 4 }; "
+                            "Fiber.new { [e.next, e.next, f.resume, f.resume, Probe.take(5)] }.resume }).inspect"));
+    EXPECT_EQ(window->text, "[1, 2, 3, 4, 5]");
+    EXPECT_EQ(machine.serial, "");
+}
+
+// Ruby hands the resumer what the fiber gave back only after it has looked for alarms, and so after a hook of the
+// switch has run: this one waits there until the slice is over. It must not end there, or the scheduler's own resume
+// is what the resumer gets.
+TEST_F(SchedulerTest, WhatAFiberGivesBackReachesItsResumerThoughTheSliceEndsOnTheWay) {
+    static constexpr const char* ENDINGS[] = {"7", "raise IndexError, '7'", "Fiber.yield 7"};
+    for (const char* ending : ENDINGS) {
+        const std::string program =
+            fmt::format("task = Fiber.current; slow = TracePoint.new(:fiber_switch) do "
+                        "  next unless Fiber.current == task; t = Tessarine.ticks; nil until Tessarine.ticks > t + 3 "
+                        "end; print((slow.enable {{ Fiber.new {{ {} }}.resume }} rescue $!.message))",
+                        ending);
+        run_until_gone(run_ruby(program.c_str()));
+        EXPECT_EQ(std::exchange(window->text, ""), "7") << ending << std::exchange(machine.serial, "");
+    }
 }
 
 TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
