@@ -55,6 +55,8 @@ VALUE interpret(const auto& call) {
 
 // Leaves the innermost interpret() past every rescue clause. Call it only from a frame that owns nothing.
 [[noreturn]] void abort_interpreting();
+// Has an abort that ended a fiber go on in its resumer. It is part of starting the interpreter.
+void keep_aborts_going();
 
 std::string copy_string(VALUE string);
 

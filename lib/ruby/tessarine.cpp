@@ -325,6 +325,7 @@ void start() {
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
         keep_the_alarm();
         keep_finalizers_stoppable();
+        keep_aborts_going();
         return evaluate(Embedded::KERNEL_RB, "(kernel)");
     });
 }
