@@ -92,18 +92,19 @@ TICKER = """Velmar.sched.adopt("ticker", Fiber.new do
   end
 end)
 """
-# Code that rescues everything, inside a catch of every tag that it can find, and tells each time it starts over.
-CATCHING = """tags = Symbol.all_symbols.grep(/abort/) + ObjectSpace.each_object(Object).select { _1.instance_of?(Object) }
+# Code that rescues everything inside a catch of every tag that it can find, and tells each time it starts over.
+CATCHING = """tags = ObjectSpace.each_object(Object).select { _1.instance_of?(Object) } + Symbol.all_symbols.grep(/abort/)
 held = proc { loop { begin; Serial.log(said); loop {}; rescue Exception; end } }
-loop { tags.reduce(held) { |inner, tag| proc { catch(tag, &inner) } }.call }
+caught = tags.reduce(held) { |inner, tag| proc { catch(tag, &inner) } }
+loop { caught.call }
 """
-# Apps whose calls hold out against Ctrl+C as long as they can, in a live call of a program's task and as the window
-# closes.
-LOOPER = f"""class Looper < App
+# An app that keeps the stop of a program that calls it, and one that holds out against Ctrl+C as its window closes.
+LOOPER = """class Looper < App
   def title = "Looper"
 
   def open_file(said)
-    {CATCHING}
+    Serial.log(said)
+    loop { begin; loop {}; rescue Interrupt; end }
   end
 end
 """
@@ -146,11 +147,13 @@ def assert_ticking(machine):
 
 
 def stop(machine, presses, preempted=False):
+    """A program that is preempted while its first stop waits shows it by the ticker, and not by its own lines."""
     for press in range(presses):
-        machine.wait_for_log("^holding$")
-        machine.press("ctrl+c")
-        if preempted and press + 1 < presses:
+        if press > 0 and preempted:
             assert_ticking(machine)
+        else:
+            machine.wait_for_log("^holding$")
+        machine.press("ctrl+c")
 
 
 def announced(presses, source):
