@@ -55,6 +55,8 @@ VALUE interpret(const auto& call) {
 
 // Leaves the innermost interpret() past every rescue clause. Call it only from a frame that owns nothing.
 [[noreturn]] void abort_interpreting();
+// Fiber#resume, so that an abort that ended the fiber goes on in the code that resumed it.
+VALUE resume_carrying_aborts(VALUE fiber, int count, const VALUE* arguments, int keywords);
 
 std::string copy_string(VALUE string);
 

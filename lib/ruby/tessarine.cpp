@@ -125,7 +125,7 @@ VALUE yield_fiber(int count, VALUE* values, VALUE) {
 
 VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
     const int keywords = rb_keyword_given_p();
-    return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
+    return switch_fiber([&] { return resume_carrying_aborts(fiber, count, values, keywords); });
 }
 
 // The fiber given may be anywhere, and nothing says whether it comes back.

@@ -63,7 +63,14 @@ std::shared_ptr<Task> Scheduler::find(Pid pid) const {
 
 void Scheduler::stop(Pid pid) {
     if (const auto task = find(pid); task && task->interpreted())
-        task->stop_asked_ = true;
+        ask_to_stop(*task);
+}
+
+// A stop that code aside has had waits for the task's own code, and the next one aborts that code.
+void Scheduler::ask_to_stop(Task& task) {
+    if (task.stop_asked_ && task.watch_.system_calls().stop_aside)
+        task.abort_asked_ = true;
+    task.stop_asked_ = true;
 }
 
 bool Scheduler::kill(Pid pid) {
@@ -110,17 +117,20 @@ bool Scheduler::stop_requested() {
     // Over a task's code, the key stops the task. The desktop has nothing to stop but the call that holds it up.
     if (!current_ || !current_->interpreted())
         return true;
-    current_->stop_asked_ = true;
+    ask_to_stop(*current_);
     return take_stop();
 }
 
-// Answers whether the running task is asked to stop. The stop is raised wherever its code is, since that may be what
-// holds it up; but only the task's own code takes it, as a live app's guarded call and a finalizer swallow it.
+// Answers whether to raise the stop that the running task is asked for. It is raised wherever its code is, since that
+// may be what holds it up; but only the task's own code takes it, as a live app's guarded call swallows it. Code aside
+// has it once: while it waits for the task's own code the task is preempted as ever, and Ctrl+C is read ahead.
 bool Scheduler::take_stop() {
     if (!current_ || !current_->stop_asked_)
         return false;
-    const bool own = current_->watch_.in_own_code();
-    current_->stop_asked_ = current_->watch_.system_calls().stop_aside = !own;
+    auto& calls = current_->watch_.system_calls();
+    if (!current_->watch_.in_own_code())
+        return !std::exchange(calls.stop_aside, true);
+    current_->stop_asked_ = current_->abort_asked_ = calls.stop_aside = false;
     return true;
 }
 
@@ -134,7 +144,8 @@ bool Scheduler::back_from_system(bool interrupted) {
 
 Scheduler::Verdict Scheduler::alarm() {
     const bool stop = stop_requested();
-    if (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_ABORT)
+    if ((current_ && std::exchange(current_->abort_asked_, false)) ||
+        (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_ABORT))
         return Verdict::ABORT;
     if (stop)
         return Verdict::INTERRUPT;

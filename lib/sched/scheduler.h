@@ -45,8 +45,8 @@ public:
     Pid adopt(std::string name, Tessarine::Value fiber);
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
-    // Raises Interrupt in an interpreted task, at its next alarm or pause. Until the task's own code has had it, each
-    // alarm raises it again.
+    // Raises Interrupt in an interpreted task, at its next alarm or pause. Code that the system runs for the task has
+    // it once, and the task's own code has it again when the call returns; a second stop meanwhile aborts that code.
     void stop(Pid pid);
     // Takes a task out for good and answers whether it did. A native one unwinds when the round ends.
     bool kill(Pid pid);
@@ -106,6 +106,7 @@ private:
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
     void deliver_output(const Task& task);
+    void ask_to_stop(Task& task);
     bool take_stop();
     void preempt();
     void yield_slice();

@@ -52,6 +52,8 @@ private:
     HogWatch watch_;
     bool killed_ = false;
     bool stop_asked_ = false;
+    // A further stop came while code aside kept the first: that code is to be left past its rescue clauses.
+    bool abort_asked_ = false;
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
     int64_t runs_ = 0;

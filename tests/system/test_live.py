@@ -95,6 +95,58 @@ HOSTILE = [
 ]
 SUICIDE = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) }; loop {}"
 SAVE = "Velmar.files['saved'] = Velmar.files.read('saved') + '.'"
+# Another task, whose lines tell that the machine goes on.
+TICKER = """Velmar.sched.adopt("ticker", Fiber.new do
+  ticks = 0
+  loop do
+    Serial.log("tick #{ticks += 1}")
+    sleep 0.1
+  rescue NoMemoryError
+  end
+end)
+"""
+# Code that rescues everything inside a catch of every tag that it can find, and tells each time it starts over.
+CATCHING = """tags = ObjectSpace.each_object(Object).select { _1.instance_of?(Object) } + Symbol.all_symbols.grep(/abort/)
+held = proc { loop { begin; Serial.log(said); loop {}; rescue Exception; end } }
+caught = tags.reduce(held) { |inner, tag| proc { catch(tag, &inner) } }
+loop { caught.call }
+"""
+# An app that keeps the stop of a program that calls it, and one that holds out against Ctrl+C as its window closes.
+LOOPER = """class Looper < App
+  def title = "Looper"
+
+  def open_file(said)
+    Serial.log(said)
+    loop { begin; loop {}; rescue Interrupt; end }
+  end
+end
+"""
+CLOSER = f"""class Closer < App
+  def title = "Closer"
+  def open_file(said) = @said = said
+
+  def closed
+    said = @said
+    {CATCHING}
+  end
+end
+"""
+# The program's own task is preempted while the app keeps its first stop, and the Terminal has the second Ctrl+C.
+INSIDE_A_LIVE_CALL = """said = "holding"
+app = Velmar.launch("Looper")
+Velmar.wm.focus(Velmar.sched.tasks.find(&:on_own_fiber?).sink.window)
+begin
+  app.open_file(said)
+ensure
+  Velmar.wm.close(app.window)
+end
+"""
+# Cases of programs that call apps, and whether the first stop leaves the program preempted.
+CALLING = [
+    (INSIDE_A_LIVE_CALL, 2, "Ctrl\\+C", True),
+    ("said = 'holding'; Velmar.wm.close(Velmar.launch('Closer').tap { _1.open_file(said) }.window)", 2, "Ctrl\\+C", False),
+    (f"Fiber.new {{ said = 'holding'; {CATCHING} }}.resume", 2, "Ctrl\\+C", False),
+]
 
 # An installed app whose calls try to leave the fiber that the program calls them on.
 YIELDER = """class Yielder < App
@@ -134,19 +186,30 @@ LEAVING = [
 ]
 
 
-# A task of its own beside the programs, whose lines show that the other tasks run again once each has ended.
-TICKER = """Velmar.sched.adopt("ticker", Fiber.new { n = 0; loop { Serial.log("tick #{n += 1}"); sleep 0.1 } })"""
+
+def ticks(machine):
+    return max(map(int, re.findall(r"^tick (\d+)$", machine.log, re.MULTILINE)), default=0)
 
 
-def ticks_on(machine):
-    for _ in range(2):
-        machine.wait_for_log(r"^tick \d+$")
+def assert_ticking(machine):
+    """Other tasks run: the ticker logs two more lines."""
+    before = ticks(machine)
+    machine.wait_until(lambda: ticks(machine) >= before + 2, "the ticker")
 
 
-def stop(machine, presses):
-    for _ in range(presses):
-        machine.wait_for_log("^holding$")
+def stop(machine, presses, preempted=False):
+    """A program that is preempted while its first stop waits shows it by the ticker, and not by its own lines."""
+    for press in range(presses):
+        if press > 0 and preempted:
+            assert_ticking(machine)
+        else:
+            machine.wait_for_log("^holding$")
         machine.press("ctrl+c")
+
+
+def announced(presses, source):
+    """A source that does not tell by itself, through `said`, when it holds the processor is told to."""
+    return source if "said = " in source else f"Serial.log('holding') if {presses} > 0; {source}"
 
 
 def assert_saves(machine, terminal):
@@ -155,38 +218,54 @@ def assert_saves(machine, terminal):
     machine.wait_for_files(lambda files: files.get("saved") == before + b".")
 
 
-def boot_with(boot, sources):
-    files = {f"{number}.rb": source for number, source in enumerate(sources)}
-    apps = {"yielder.rb": YIELDER, "installed-apps": "yielder.rb"}
-    machine = boot(memory=128, files={**NO_WELCOME, **files, **apps, "save.rb": SAVE})
-    return machine, Terminal(machine)
+def boot_with(boot, sources, files=None):
+    files = {**(files or {}), **{f"{number}.rb": source for number, source in enumerate(sources)}}
+    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
+    terminal = Terminal(machine)
+    terminal.enter("run ticker.rb")
+    return machine, terminal
 
 
 def test_hostile_programs_leave_the_desktop_standing(boot):
-    cases = [*HOSTILE, *((source, ENDS, said) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed")]
-    machine, terminal = boot_with(boot, [f"Serial.log('holding') if {presses} > 0; {source}" for source, presses, _ in cases]
-                                  + [TICKER])
-    terminal.enter(f"run {len(cases)}.rb")
-    for number, (source, presses, said) in enumerate(cases):
+    cases = [*((source, presses, said, False) for source, presses, said in HOSTILE), *CALLING,
+             *((source, ENDS, said, False) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed", False)]
+    apps = {"looper.rb": LOOPER, "closer.rb": CLOSER, "yielder.rb": YIELDER,
+            "installed-apps": "looper.rb\ncloser.rb\nyielder.rb"}
+    machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps)
+    for number, (source, presses, said, preempted) in enumerate(cases):
         terminal.start(f"run {number}.rb")
-        stop(machine, presses)
+        stop(machine, presses, preempted)
         assert re.search(said, "".join(terminal.finish())), source
         if source != SUICIDE:
-            ticks_on(machine)
+            assert_ticking(machine)
         assert_saves(machine, terminal)
 
 
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
-             (SUICIDE, 1, "Ctrl\\+C")]
-    sketch = "def draw(canvas, time)\n  Serial.log('holding') if {} > 0\n  {}\nend"
-    machine, terminal = boot_with(boot, [sketch.format(presses, source) for source, presses, _ in cases])
+             (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (SUICIDE, 1, "Ctrl\\+C")]
+    sketch = "def draw(canvas, time)\n  {}\nend"
+    machine, terminal = boot_with(boot, [sketch.format(announced(presses, source)) for source, presses, _ in cases])
     for number, (source, presses, said) in enumerate(cases):
         machine.type(f"run {number}.rb\n")
         stop(machine, presses)
         assert re.search(said, machine.wait_for_log(f"^live app {number}.rb: (.*)")[1]), source
         machine.press("ctrl+w")
+        if source != SUICIDE:
+            assert_ticking(machine)
         assert_saves(machine, terminal)
+
+
+def test_an_installed_app_that_holds_out_in_initialize_leaves_the_boot_to_ctrl_c(boot):
+    stuck = f"class Stuck < App\n  def initialize\n    said = 'holding'\n    {CATCHING}\n  end\nend\n"
+    machine = boot(files={**NO_WELCOME, "stuck.rb": stuck, "installed-apps": "stuck.rb", "save.rb": SAVE,
+                          "ticker.rb": TICKER})
+    stop(machine, 2)
+    machine.wait_for_log("^installed app stuck.rb: Interrupt: stopped with Ctrl\\+C$")
+    terminal = Terminal(machine)
+    terminal.enter("run ticker.rb")
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
 
 
 def test_a_looping_draw_is_announced(boot):

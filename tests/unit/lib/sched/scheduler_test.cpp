@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lib/base/scope_exit.h"
@@ -361,11 +362,55 @@ TEST_F(SchedulerTest, ABracketLeftOpenByOneTaskLeavesTheOthersAlone) {
     EXPECT_EQ(first_read_ahead, std::nullopt);
 }
 
-TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClauses) {
-    ctrl_c_at = {5, 30};
-    const auto failure = attempt([] { Tessarine::run("begin; loop {}; rescue Exception; retry; end"); });
-    EXPECT_EQ(failure->class_name(), "Interrupt");
-    EXPECT_EQ(Tessarine::eval("1_000_000.times {}").inspect(), "1000000");
+// Nothing that a program finds by name, among the symbols or the objects, catches it; nor does the code that resumes
+// a fiber of its own, where the second Ctrl+C ended that fiber.
+TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClausesAndEveryCatch) {
+    static constexpr const char* HOLDING = "begin; loop {}; rescue Exception; retry; end";
+    const std::string sources[] = {
+        HOLDING,
+        fmt::format("tags = Symbol.all_symbols.grep(/abort/) + ObjectSpace.each_object(Object).select {{ "
+                    "_1.instance_of?(Object) }}; held = proc {{ {} }}; "
+                    "loop {{ tags.reduce(held) {{ |inner, tag| proc {{ catch(tag, &inner) }} }}.call }}",
+                    HOLDING),
+        fmt::format("Fiber.new {{ loop {{ catch {{ {} }} }} }}.resume", HOLDING),
+        fmt::format("loop {{ begin; Fiber.new {{ {} }}.resume; rescue Exception; end }}", HOLDING),
+    };
+    for (const auto& source : sources) {
+        machine.ticks = 0;
+        ctrl_c_at = {5, 30};
+        const auto failure = attempt([&] { Tessarine::run(source); });
+        ASSERT_TRUE(failure) << source;
+        EXPECT_EQ(failure->describe(), "Interrupt: stopped with Ctrl+C") << source;
+        EXPECT_EQ(Tessarine::eval("1_000_000.times {}").inspect(), "1000000");
+    }
+}
+
+// A call from a task into the system's code that runs Ruby code aside, here one that rescues Interrupt. That code has
+// the stop once, and the task's own code has it as the call returns; a call that goes on is still preempted, and the
+// next stop aborts it.
+TEST_F(SchedulerTest, ABoundCallThatSwallowsTheStopHandsItToTheTasksOwnCode) {
+    Tessarine::Module("Aside")
+        .def("once", [] { Tessarine::eval("begin; loop {}; rescue Interrupt; end"); })
+        .def("ever", [] { Tessarine::eval("loop { begin; loop {}; rescue Interrupt; end }"); });
+    spawn_desktop();
+    for (const char* call : {"once", "ever"}) {
+        const Pid pid = run_ruby(call == std::string("once") ? "Aside.once; print 'went on'; loop {}"
+                                                             : "Aside.ever; print 'went on'; loop {}");
+        for (int stops = 0; stops < 2 && scheduler.alive(pid); ++stops) {
+            run_until([&] {
+                return std::ranges::any_of(scheduler.tasks(),
+                                           [&](const auto& task) { return task->pid() == pid && task->runs() > 3; });
+            });
+            scheduler.stop(pid);
+            others = 0;
+            for (int round = 0; round < 5; ++round)
+                scheduler.run_round();
+            EXPECT_EQ(others, 5) << call;
+        }
+        run_until_gone(pid);
+        EXPECT_EQ(std::exchange(window->text, ""), "") << call;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << call;
+    }
 }
 
 TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndTheLogOnceItIsGone) {
