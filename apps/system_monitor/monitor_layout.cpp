@@ -7,6 +7,8 @@ constexpr int CARDS = MonitorLayout::CARDS, CARD_H = 84, ONE_CARD_ROW_W = 640;
 constexpr int GRAPH_H = 150, MIN_GRAPH_H = 96;
 // The graphs shrink to leave the lists the first height. Below the second, the lists give way.
 constexpr int MIN_LIST_H = 160, MIN_VISIBLE_LIST_H = 120;
+// Nor are they shown narrower than the side panel's two tabs, or the task list's columns, need.
+constexpr int MIN_LIST_W = 232;
 constexpr int TASK_HEAD_H = 60, TASK_FOOT_H = 48;
 // A compact card, in a window too low for two rows of whole ones, and the margins and gaps around it.
 constexpr int COMPACT_CARD_H = 44, COMPACT_MARGIN = 8;
@@ -38,7 +40,8 @@ MonitorLayout::MonitorLayout(Size client) {
     }
 
     room = below(room, cards_);
-    lists_visible_ = room.height() >= MIN_GRAPH_H + GAP + MIN_VISIBLE_LIST_H;
+    lists_visible_ =
+        room.height() >= MIN_GRAPH_H + GAP + MIN_VISIBLE_LIST_H && columns_across(room, 2, 0).cell.width >= MIN_LIST_W;
     const int beside_lists = std::clamp(room.height() - GAP - MIN_LIST_H, MIN_GRAPH_H, GRAPH_H);
     graphs_ = columns_across(room, 2, lists_visible_ ? beside_lists : room.height());
     graphs_visible_ = graphs_.cell.height >= MIN_SHOWN_GRAPH_H;

@@ -119,24 +119,28 @@ struct MonitorWindow : testing::Test {
     std::shared_ptr<DrawCounted<SystemMonitor>> app = desktop.open<DrawCounted<SystemMonitor>>();
 };
 
-// A window too low for two rows of whole cards gets compact ones, and one too low for a graph's curve leaves the graphs
-// out; at every size no two texts or controls meet and all four figures show.
+// A window too low for two rows of whole cards gets compact ones, one too low for a graph's curve leaves the graphs
+// out, and one too narrow for the lists' columns leaves the lists out; at every size no two texts or controls meet and
+// all four figures show.
 TEST_F(MonitorWindow, ShowsItsCardsWholeAtEverySize) {
     const struct {
         Size client;
-        bool compact, graphs;
-    } CASES[] = {{{760, 548}, false, true},
-                 {{639, 300}, false, true},
-                 {{639, 200}, true, true},
-                 {{639, 170}, true, false},
-                 {{640, Window::MIN_H}, false, false},
-                 {{Window::MIN_W, Window::MIN_H}, true, false}};
-    for (const auto& [client, compact, graphs] : CASES) {
+        bool compact, graphs, lists;
+    } CASES[] = {{{760, 548}, false, true, true},
+                 {{508, 600}, false, true, true},
+                 {{507, 600}, false, true, false},
+                 {{639, 300}, false, true, false},
+                 {{639, 200}, true, true, false},
+                 {{639, 170}, true, false, false},
+                 {{640, Window::MIN_H}, false, false, false},
+                 {{Window::MIN_W, Window::MIN_H}, true, false, false}};
+    for (const auto& [client, compact, graphs, lists] : CASES) {
         desktop.resize(client);
         wait_for_sample();
         const MonitorLayout layout = app->layout();
         EXPECT_EQ(layout.compact_cards(), compact) << client;
         EXPECT_EQ(layout.graphs_visible(), graphs) << client;
+        EXPECT_EQ(layout.lists_visible(), lists) << client;
         EXPECT_TRUE(Rect::of(client).contains(layout.card(3))) << client;
         EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << client;
         for (int card = 0; card < MonitorLayout::CARDS; ++card)
