@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 
 #include "apps/games/gem_miner/gem_miner_painter.h"
-#include "apps/games/shell/game_art.h"
 #include "lib/base/text.h"
 #include "lib/desktop/window.h"
 #include "lib/platform/port.h"
@@ -38,19 +37,8 @@ void GemMiner::draw(Canvas& canvas) {
 }
 
 std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
-    using Kind = LayoutBox::Kind;
-    const GemMinerLayout layout = this->layout();
     // A field larger than its room is cut off at both sides and at the footer.
-    std::vector<LayoutBox> boxes{
-        {Kind::BAND, "header", layout.header},
-        {Kind::BAND, "field", layout.cells.bounds().intersection(layout.middle)},
-        {Kind::BAND, "footer", layout.footer},
-        {Kind::TEXT, "rubies left", layout.lead},
-        {Kind::TEXT, "time", layout.trail},
-        {Kind::TEXT, "status", GameArt::status_box(layout.footer, GemMinerLayout::MARGIN, status())}};
-    for (int index = 0; index < layout.buttons.count(); ++index)
-        boxes.push_back({Kind::CONTROL, fmt::format("button {}", index), layout.buttons.rect(index)});
-    return boxes;
+    return layout().boxes({.board = "field", .lead = "rubies left", .trail = "time"}, GemMinerLayout::MARGIN, status());
 }
 
 std::string GemMiner::status() const {

@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 
 #include "apps/games/roda_rav/roda_rav_painter.h"
-#include "apps/games/shell/game_art.h"
 #include "lib/base/text.h"
 #include "lib/platform/port.h"
 
@@ -33,19 +32,8 @@ void RodaRav::draw(Canvas& canvas) {
 }
 
 std::vector<App::LayoutBox> RodaRav::layout_boxes() const {
-    using Kind = LayoutBox::Kind;
-    const RodaRavLayout layout = this->layout();
     // The cave has one size: in a smaller window it is cut off at both sides and at the footer.
-    std::vector<LayoutBox> boxes{
-        {Kind::BAND, "header", layout.header},
-        {Kind::BAND, "cave", layout.cells.bounds().intersection(layout.middle)},
-        {Kind::BAND, "footer", layout.footer},
-        {Kind::TEXT, "score", layout.lead},
-        {Kind::TEXT, "best", layout.trail},
-        {Kind::TEXT, "status", GameArt::status_box(layout.footer, RodaRavLayout::MARGIN, status())}};
-    for (int index = 0; index < layout.buttons.count(); ++index)
-        boxes.push_back({Kind::CONTROL, fmt::format("button {}", index), layout.buttons.rect(index)});
-    return boxes;
+    return layout().boxes({.board = "cave", .lead = "score", .trail = "best"}, RodaRavLayout::MARGIN, status());
 }
 
 std::string RodaRav::status() const {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "apps/games/shell/game_frame.h"
+#include "lib/desktop/app.h"
 
 // A window that is a board of cells between a header with buttons and a footer. A board that is too large for its room
 // is cut off there, for the eye and for the pointer alike.
@@ -47,6 +51,13 @@ struct BandedBoard {
         }
         buttons = CellGrid{.cell = row.button, .columns = 0};
     }
+
+    // What the layout tells: the three bands, the board as far as it shows in its room, the header's texts, the status
+    // line cut to its margins, and the buttons.
+    struct Names {
+        std::string_view board, lead, trail;
+    };
+    std::vector<App::LayoutBox> boxes(Names names, int margin, std::string_view status) const;
 
     constexpr BoardHit hit(Point point) const {
         return {middle.contains(point) ? cells.index_at(point) : std::nullopt, buttons.index_at(point)};

@@ -159,11 +159,8 @@ TEST_F(RodaRavTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
     } CASES[] = {{RodaRavLayout::INITIAL_SIZE, 2}, {{300, 200}, 1}, {{Window::MIN_W, Window::MIN_H}, 0}};
     for (const auto& [client, buttons] : CASES) {
         resize(client);
-        const RodaRavLayout layout = game->layout();
-        EXPECT_EQ(layout.buttons.count(), buttons) << client;
-        EXPECT_EQ(layout_faults(), std::vector<std::string>{}) << client;
-        for (const Rect end : {layout.footer.left_strip(10), layout.footer.right_strip(10)})
-            EXPECT_EQ(count_pixels(canvas(), end, Theme::WINDOW), end.area()) << client << " " << end;
+        EXPECT_EQ(game->layout().buttons.count(), buttons) << client;
+        EXPECT_EQ(banded_faults(game->layout(), RodaRavLayout::MARGIN), std::vector<std::string>{}) << client;
     }
     const RodaRavLayout layout = game->layout();
     const Rect gap = Rect::between(layout.lead.right(), 0, layout.trail.left(), RodaRavLayout::HEADER_H - 1);
