@@ -93,7 +93,8 @@ void CalculatorPainter::paint_history() {
     canvas_.rrect(panel, RADIUS, Theme::PANEL);
     canvas_.text(panel.origin().moved(TEXT_PADDING, 10), "History", Theme::DIM, Gfx::SMALL);
     if (history.size() == 0)
-        canvas_.text(panel.origin().moved(TEXT_PADDING, HEADER_H + 4), EMPTY_HINT, Theme::FAINT, Gfx::SMALL);
+        canvas_.text(panel.origin().moved(TEXT_PADDING, HEADER_H + 4),
+                     UI::ellipsis(EMPTY_HINT, panel.width() - 2 * TEXT_PADDING, Gfx::SMALL), Theme::FAINT, Gfx::SMALL);
 
     {
         const auto clip = canvas_.clipped(list);

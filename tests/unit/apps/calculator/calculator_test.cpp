@@ -197,6 +197,14 @@ TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
         EXPECT_EQ(count_pixels(desktop.window().canvas(), Rect::of(client), 0xFF2A2C3A) > 0, keys) << client;
         EXPECT_EQ(layout.display().bottom() == client.height - 16, !keys) << client;
     }
+    desktop.resize({Window::MIN_W, 300});
+    desktop.press("h");
+    const Rect panel = app->layout().history_rect();
+    EXPECT_EQ(
+        count_pixels(desktop.window().canvas(), Rect::between(panel.right() - 14, 0, Window::MIN_W, 300), Theme::FAINT),
+        0);
+    desktop.press("h");
+    desktop.resize({Window::MIN_W, Window::MIN_H});
     const Rect figures = app->layout().figures_box(model.figures());
     const Rect under_button = Rect::between(16, figures.top(), figures.left(), figures.bottom());
     EXPECT_EQ(count_pixels(desktop.window().canvas(), under_button, Theme::TEXT), 0);
