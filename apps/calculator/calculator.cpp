@@ -30,6 +30,23 @@ void Calculator::draw(Canvas& canvas) {
     CalculatorPainter(canvas, model_, layout(), highlights_).paint();
 }
 
+std::vector<App::LayoutBox> Calculator::layout_boxes() const {
+    using Kind = LayoutBox::Kind;
+    const CalculatorLayout layout = this->layout();
+    std::vector<LayoutBox> boxes{{Kind::BAND, "display", layout.display()}};
+    if (!layout.is_wide())
+        boxes.push_back({Kind::CONTROL, "history button", CalculatorLayout::HISTORY_BUTTON});
+    if (const auto note = layout.note_box(model_.note()))
+        boxes.push_back({Kind::TEXT, "note", *note});
+    boxes.push_back({Kind::TEXT, "figures", layout.figures_box(model_.figures())});
+    if (layout.keys_shown())
+        for (const auto& button : CalculatorKeypad::BUTTONS)
+            boxes.push_back({Kind::CONTROL, std::string(button.label), layout.key_rect(button)});
+    if (layout.history_drawn())
+        boxes.push_back({Kind::BAND, "history", layout.history_rect()});
+    return boxes;
+}
+
 void Calculator::key(const KeyEvent& event) {
     if (event.ctrl)
         return control_key(event.key);

@@ -7,6 +7,9 @@ constexpr int DISPLAY_PERCENT = 26, DISPLAY_H = 136, MIN_DISPLAY_H = 52;
 constexpr int HISTORY_W = 220, HISTORY_PADDING = 6, WIDE_W = 560;
 // A smaller keypad moves its keys closer together.
 constexpr Size ROOMY{260, 360};
+constexpr int TEXT_PADDING = 14, TEXT_INSET = 8, FIGURES_DROP = 8;
+// The display's heights from which it has room for a second line, and for the largest figures.
+constexpr int TWO_LINES_H = 80, HUGE_FIGURES_H = 110;
 
 } // namespace
 
@@ -20,6 +23,44 @@ CalculatorLayout::CalculatorLayout(Size client, bool history_open) : client_(cli
     const Size cell{floor_div(display_.width() + gap, GRID_COLUMNS) - gap,
                     floor_div(client.height - top - MARGIN + gap, GRID_ROWS) - gap};
     cells_ = {{MARGIN, top}, cell, gap, GRID_COLUMNS, GRID_ROWS};
+    keys_fit_ = cell.height >= Canvas::font_h(key_font(cell.height)) && cell.width >= Canvas::font_h(Gfx::SMALL);
+    if (!keys_fit_ && !(history_open && !is_wide()))
+        display_ = Rect::between(MARGIN, MARGIN, pad_width() - MARGIN, client.height - MARGIN);
+}
+
+FontId CalculatorLayout::key_font(int key_height) {
+    if (key_height >= 34)
+        return Gfx::TITLE;
+    return key_height >= 20 ? Gfx::BOLD : Gfx::SMALL;
+}
+
+Rect CalculatorLayout::display_text_room() const {
+    const Rect room = display_.inset(TEXT_INSET, 0);
+    return is_wide() ? room
+                     : Rect::between(HISTORY_BUTTON.right() + TEXT_INSET, room.top(), room.right(), room.bottom());
+}
+
+FontId CalculatorLayout::figures_font(std::string_view figures) const {
+    const int room = display_.width() - 2 * TEXT_PADDING;
+    if (display_.height() >= HUGE_FIGURES_H && Canvas::text_w(figures, Gfx::HUGE) <= room)
+        return Gfx::HUGE;
+    return Canvas::text_w(figures, Gfx::TITLE) <= room ? Gfx::TITLE : Gfx::BOLD;
+}
+
+Rect CalculatorLayout::figures_box(std::string_view figures) const {
+    const FontId font = figures_font(figures);
+    const int right = display_.right() - TEXT_PADDING, height = Canvas::font_h(font);
+    const Rect line = Rect::between(right - Canvas::text_w(figures, font), display_.bottom() - FIGURES_DROP - height,
+                                    right, display_.bottom() - FIGURES_DROP);
+    return line.intersection(display_text_room());
+}
+
+std::optional<Rect> CalculatorLayout::note_box(std::string_view note) const {
+    if (display_.height() < TWO_LINES_H)
+        return std::nullopt;
+    const int right = display_.right() - TEXT_PADDING, top = display_.top() + TEXT_PADDING;
+    return Rect::between(right - Canvas::text_w(note), top, right, top + Canvas::font_h())
+        .intersection(display_text_room());
 }
 
 bool CalculatorLayout::is_wide() const {
@@ -48,6 +89,11 @@ CalculatorLayout::Target CalculatorLayout::target_at(Point point) const {
 Rect CalculatorLayout::history_rect() const {
     const Point corner = is_wide() ? Point{pad_width(), MARGIN} : cells_.origin;
     return Rect::between(corner.x, corner.y, client_.width - MARGIN, client_.height - MARGIN);
+}
+
+bool CalculatorLayout::history_drawn() const {
+    const Rect panel = history_rect();
+    return history_shown() && panel.height() >= HEADER_H && panel.width() >= MIN_HISTORY_W;
 }
 
 Rect CalculatorLayout::history_list() const {

@@ -26,6 +26,9 @@ public:
     const std::string& shown() const { return result_ ? *result_ : expression(); }
     // "= 8" for 5+3; empty while the expression has no value or is only a number.
     std::string live_preview() const;
+    // The display's two lines: the expression of the result or the preview above, and the figures, "0" for none.
+    std::string note() const { return result_ ? pretty(expression()) + " =" : live_preview(); }
+    std::string figures() const { return shown().empty() ? "0" : pretty(shown()); }
     // Whether the clear key takes only the number being typed.
     bool clears_entry() const { return !result_ && expression_.ends_in_number(); }
     const CalculatorHistory& history() const { return history_; }

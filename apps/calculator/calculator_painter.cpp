@@ -7,9 +7,7 @@ namespace {
 using CalculatorKeypad::Kind;
 
 constexpr int RADIUS = 12, TEXT_PADDING = 14;
-// The display's heights from which it has room for a second line, and for the largest figures.
-constexpr int TWO_LINES_H = 80, HUGE_FIGURES_H = 110;
-constexpr int MIN_KEY_SIZE = 4, KEY_TRAVEL = 2, MIN_HISTORY_W = 60;
+constexpr int MIN_KEY_SIZE = 4, KEY_TRAVEL = 2;
 constexpr Color DIGIT_COLOR = 0xFF2A2C3A, FUNCTION_COLOR = 0xFF22232E, OPERATOR_COLOR = 0xFF33283A;
 constexpr Color OPERATOR_INK = 0xFFFF7A9C, KEY_SHADOW = 0x40000000, ROW_VEIL = 0x14FFFFFF;
 constexpr std::string_view EMPTY_HINT = "Click a result to use it again";
@@ -29,19 +27,6 @@ KeyColors colors_of(Kind kind) {
     return {Theme::accent(), Theme::on_accent()};
 }
 
-FontId key_font(int key_height) {
-    if (key_height >= 34)
-        return Gfx::TITLE;
-    return key_height >= 20 ? Gfx::BOLD : Gfx::SMALL;
-}
-
-FontId biggest_font_for(std::string_view text, Rect display) {
-    const int room = display.width() - 2 * TEXT_PADDING;
-    if (display.height() >= HUGE_FIGURES_H && Canvas::text_w(text, Gfx::HUGE) <= room)
-        return Gfx::HUGE;
-    return Canvas::text_w(text, Gfx::TITLE) <= room ? Gfx::TITLE : Gfx::BOLD;
-}
-
 } // namespace
 
 void CalculatorPainter::paint() {
@@ -50,29 +35,26 @@ void CalculatorPainter::paint() {
     if (layout_.keys_shown())
         for (const auto& button : CalculatorKeypad::BUTTONS)
             paint_key(button);
-    if (layout_.history_shown())
+    if (layout_.history_drawn())
         paint_history();
 }
 
 // The clip takes the beginning of a long line, so that its end shows, where the typing happens.
 void CalculatorPainter::paint_display() {
     const Rect box = layout_.display();
-    const int right = box.right() - TEXT_PADDING;
     canvas_.rrect(box, RADIUS, Theme::FIELD);
-    const auto clip = canvas_.clipped(box.inset(8, 0));
     if (!layout_.is_wide())
         paint_history_button();
+    const auto clip = canvas_.clipped(layout_.display_text_room());
 
-    if (box.height() >= TWO_LINES_H) {
-        const std::string note =
-            model_.result() ? CalculatorModel::pretty(model_.expression()) + " =" : model_.live_preview();
-        UI::text_right(canvas_, {right, box.top() + TEXT_PADDING}, note, Theme::DIM);
-    }
+    const std::string note = model_.note();
+    if (const auto line = layout_.note_box(note))
+        UI::text_right(canvas_, {line->right(), line->top()}, note, Theme::DIM);
 
-    const std::string figures = model_.shown().empty() ? "0" : CalculatorModel::pretty(model_.shown());
-    const FontId font = biggest_font_for(figures, box);
-    UI::text_right(canvas_, {right, box.bottom() - 8 - Canvas::font_h(font)}, figures,
-                   figures == CalculatorModel::ERROR ? Theme::ACCENT : Theme::TEXT, font);
+    const std::string figures = model_.figures();
+    const Rect line = layout_.figures_box(figures);
+    UI::text_right(canvas_, {line.right(), line.top()}, figures,
+                   figures == CalculatorModel::ERROR ? Theme::ACCENT : Theme::TEXT, layout_.figures_font(figures));
 }
 
 void CalculatorPainter::paint_history_button() {
@@ -100,7 +82,7 @@ void CalculatorPainter::paint_key(const CalculatorKeypad::Button& button) {
     canvas_.rrect(body, radius, colors.body);
 
     const std::string_view label = button.kind == Kind::CLEAR && model_.clears_entry() ? "C" : button.label;
-    if (const FontId font = key_font(body.height()); body.height() >= Canvas::font_h(font))
+    if (const FontId font = CalculatorLayout::key_font(body.height()); body.height() >= Canvas::font_h(font))
         canvas_.text_center(body, label, colors.label, font);
 }
 
@@ -108,12 +90,11 @@ void CalculatorPainter::paint_history() {
     constexpr int HEADER_H = CalculatorLayout::HEADER_H, ROW_H = CalculatorLayout::ROW_H;
     const CalculatorHistory& history = model_.history();
     const Rect panel = layout_.history_rect(), list = layout_.history_list();
-    if (panel.height() < HEADER_H || panel.width() < MIN_HISTORY_W)
-        return;
     canvas_.rrect(panel, RADIUS, Theme::PANEL);
     canvas_.text(panel.origin().moved(TEXT_PADDING, 10), "History", Theme::DIM, Gfx::SMALL);
     if (history.size() == 0)
-        canvas_.text(panel.origin().moved(TEXT_PADDING, HEADER_H + 4), EMPTY_HINT, Theme::FAINT, Gfx::SMALL);
+        canvas_.text(panel.origin().moved(TEXT_PADDING, HEADER_H + 4),
+                     UI::ellipsis(EMPTY_HINT, panel.width() - 2 * TEXT_PADDING, Gfx::SMALL), Theme::FAINT, Gfx::SMALL);
 
     {
         const auto clip = canvas_.clipped(list);

@@ -5,6 +5,7 @@
 #include "lib/gfx/theme.h"
 #include "lib/platform/port.h"
 #include "lib/ruby/tessarine.h"
+#include "lib/ui/ui.h"
 
 namespace MonitorCards {
 namespace {
@@ -14,25 +15,28 @@ enum Card { MEMORY, PROCESSOR, UPTIME, COLLECTOR };
 constexpr std::string_view CARD_LABELS[] = {"Memory", "CPU busy", "Uptime", "Garbage collector"};
 constexpr int BAR_H = 4;
 
-// A long text is clipped 8 pixels inside the card's right edge.
-void draw_line(Canvas& canvas, Rect card, int top, std::string_view text, Color color, FontId font) {
-    const auto clip = canvas.clipped(card.inset(0, 0, 8, 0));
-    canvas.text(card.origin().moved(MonitorLayout::PADDING, top), text, color, font);
+void draw_line(Canvas& canvas, Rect line, std::string_view text, Color color, FontId font) {
+    canvas.text(line.origin(), UI::ellipsis(text, line.width(), font), color, font);
 }
 
-void draw_figure(Canvas& canvas, Rect card, std::string_view value, std::string_view detail) {
-    draw_line(canvas, card, 26, value, Theme::TEXT, Gfx::TITLE);
-    draw_line(canvas, card, 54, detail, Theme::FAINT, Gfx::SMALL);
+void draw_figure(Canvas& canvas, const MonitorLayout& layout, int card, std::string_view value,
+                 std::string_view detail) {
+    const MonitorLayout::CardLines lines = layout.card_lines(card);
+    draw_line(canvas, lines.value, value, Theme::TEXT, layout.value_font(card, value));
+    if (lines.detail)
+        draw_line(canvas, *lines.detail, detail, Theme::FAINT, Gfx::SMALL);
 }
 
-void draw_memory(Canvas& canvas, Rect card, const HW::MemoryStats& memory) {
+void draw_memory(Canvas& canvas, const MonitorLayout& layout, const HW::MemoryStats& memory) {
     const int used = saturate<int>(memory.used_bytes / MIB), total = saturate<int>(memory.total_bytes / MIB);
-    draw_figure(canvas, card, fmt::format("{} MB", used), fmt::format("of {} MB mapped", total));
+    draw_figure(canvas, layout, MEMORY, fmt::format("{} MB", used), fmt::format("of {} MB mapped", total));
 
-    const Rect track = card.inset(MonitorLayout::PADDING, 6).bottom_strip(BAR_H);
-    const int filled = std::max(track.width() * used / std::max(total, 1), BAR_H);
-    canvas.rrect(track, BAR_H / 2, Theme::BORDER);
-    canvas.rrect(track.with_width(filled), BAR_H / 2, Theme::BLUE);
+    const auto track = layout.card_lines(MEMORY).bar;
+    if (!track)
+        return;
+    const int filled = std::max(track->width() * used / std::max(total, 1), BAR_H);
+    canvas.rrect(*track, BAR_H / 2, Theme::BORDER);
+    canvas.rrect(track->with_width(filled), BAR_H / 2, Theme::BLUE);
 }
 
 } // namespace
@@ -40,17 +44,17 @@ void draw_memory(Canvas& canvas, Rect card, const HW::MemoryStats& memory) {
 void draw_panels(Canvas& backdrop, const MonitorLayout& layout) {
     for (int card = 0; card < count_of(CARD_LABELS); ++card) {
         backdrop.rrect(layout.card(card), MonitorLayout::RADIUS, Theme::PANEL);
-        draw_line(backdrop, layout.card(card), 10, CARD_LABELS[card], Theme::DIM, Gfx::SMALL);
+        draw_line(backdrop, layout.card_lines(card).label, CARD_LABELS[card], Theme::DIM, Gfx::SMALL);
     }
 }
 
 void draw_figures(Canvas& canvas, const MonitorLayout& layout, const LoadHistory& load) {
     const HW::MemoryStats memory = HW::hw_stat();
-    draw_memory(canvas, layout.card(MEMORY), memory);
-    draw_figure(canvas, layout.card(PROCESSOR), fmt::format("{}%", load.busy_percent()),
+    draw_memory(canvas, layout, memory);
+    draw_figure(canvas, layout, PROCESSOR, fmt::format("{}%", load.busy_percent()),
                 fmt::format("{} frames/s", load.fps()));
-    draw_figure(canvas, layout.card(UPTIME), uptime_text(Port::ticks()), "since boot");
-    draw_figure(canvas, layout.card(COLLECTOR), fmt::format("{} runs", Tessarine::collections()),
+    draw_figure(canvas, layout, UPTIME, uptime_text(Port::ticks()), "since boot");
+    draw_figure(canvas, layout, COLLECTOR, fmt::format("{} runs", Tessarine::collections()),
                 fmt::format("{} page faults", memory.page_faults));
 }
 

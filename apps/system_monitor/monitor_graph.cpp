@@ -8,7 +8,7 @@
 namespace MonitorGraph {
 namespace {
 
-constexpr int PADDING = MonitorLayout::PADDING, TITLE_TOP = 12, GRID_LINES = 4;
+constexpr int PADDING = MonitorLayout::PADDING, GRID_LINES = 4;
 
 std::vector<Point> curve_points(Rect plot, const LoadHistory::Series& series) {
     std::vector<Point> points;
@@ -36,15 +36,16 @@ void draw_grid(Canvas& canvas, Rect plot) {
 
 void draw_panel(Canvas& backdrop, Rect panel, std::string_view label) {
     backdrop.rrect(panel, MonitorLayout::RADIUS, Theme::PANEL);
-    // The title is clipped where it leaves room for the figure on the right.
-    const auto clip = backdrop.clipped(panel.inset(0, 0, 24 + Canvas::text_w("100%", Gfx::BOLD), 0));
-    backdrop.text(panel.origin().moved(PADDING, TITLE_TOP), label, Theme::TEXT, Gfx::BOLD);
+    // The title leaves room for the figure on the right.
+    const Rect title = MonitorLayout::graph_lines(panel).title;
+    backdrop.text(title.origin(), UI::ellipsis(label, title.width(), Gfx::BOLD), Theme::TEXT, Gfx::BOLD);
 }
 
 void draw(Canvas& canvas, Rect panel, const LoadHistory::Series& series, Color color) {
     const auto clip = canvas.clipped(panel);
-    UI::text_right(canvas, {panel.right() - PADDING, panel.top() + TITLE_TOP},
-                   series.empty() ? "—" : fmt::format("{}%", series.back()), color, Gfx::BOLD);
+    const Rect figure = MonitorLayout::graph_lines(panel).figure;
+    UI::text_right(canvas, {figure.right(), figure.top()}, series.empty() ? "—" : fmt::format("{}%", series.back()),
+                   color, Gfx::BOLD);
 
     const Rect plot = panel.inset(PADDING, 40, PADDING, 14);
     if (plot.empty())

@@ -3,15 +3,24 @@
 namespace {
 
 constexpr int MARGIN = 16, GAP = 12;
-constexpr int CARDS = 4, CARD_H = 84, ONE_CARD_ROW_W = 640;
+constexpr int CARDS = MonitorLayout::CARDS, CARD_H = 84, ONE_CARD_ROW_W = 640;
 constexpr int GRAPH_H = 150, MIN_GRAPH_H = 96;
 // The graphs shrink to leave the lists the first height. Below the second, the lists give way.
 constexpr int MIN_LIST_H = 160, MIN_VISIBLE_LIST_H = 120;
+// Nor are they shown narrower than the side panel's two tabs, or the task list's columns, need.
+constexpr int MIN_LIST_W = 232;
 constexpr int TASK_HEAD_H = 60, TASK_FOOT_H = 48;
+// A compact card, in a window too low for two rows of whole ones, and the margins and gaps around it.
+constexpr int COMPACT_CARD_H = 44, COMPACT_MARGIN = 8;
+// A card's lines: their tops, and how far its texts stay inside its right edge.
+constexpr int LABEL_TOP = 10, VALUE_TOP = 26, DETAIL_TOP = 54, COMPACT_LABEL_TOP = 6, COMPACT_VALUE_TOP = 21;
+constexpr int TEXT_END = 8, BAR_H = 4, BAR_DROP = 10;
+// A graph shows its curve from this height, and its title and figure from their top.
+constexpr int MIN_SHOWN_GRAPH_H = 72, GRAPH_TITLE_TOP = 12;
 constexpr Size END_BUTTON{96, 32}, TAB{104, 26};
 
-CellGrid columns_across(Rect area, int columns, int height, int rows = 1) {
-    return {area.origin(), {floor_div(area.width() + GAP, columns) - GAP, height}, GAP, columns, rows};
+CellGrid columns_across(Rect area, int columns, int height, int rows = 1, int gap = GAP) {
+    return {area.origin(), {floor_div(area.width() + gap, columns) - gap, height}, gap, columns, rows};
 }
 
 Rect below(Rect area, const CellGrid& grid) {
@@ -22,16 +31,42 @@ Rect below(Rect area, const CellGrid& grid) {
 
 MonitorLayout::MonitorLayout(Size client) {
     Rect room = Rect::of(client).inset(MARGIN);
-    const int card_columns = client.width >= ONE_CARD_ROW_W ? CARDS : CARDS / 2;
-    cards_ = columns_across(room, card_columns, CARD_H, CARDS / card_columns);
+    const int card_columns = client.width >= ONE_CARD_ROW_W ? CARDS : CARDS / 2, card_rows = CARDS / card_columns;
+    cards_ = columns_across(room, card_columns, CARD_H, card_rows);
+    compact_ = cards_.bounds().bottom() > room.bottom();
+    if (compact_) {
+        room = Rect::of(client).inset(COMPACT_MARGIN);
+        cards_ = columns_across(room, card_columns, COMPACT_CARD_H, card_rows, COMPACT_MARGIN);
+    }
 
     room = below(room, cards_);
-    lists_visible_ = room.height() >= MIN_GRAPH_H + GAP + MIN_VISIBLE_LIST_H;
+    lists_visible_ =
+        room.height() >= MIN_GRAPH_H + GAP + MIN_VISIBLE_LIST_H && columns_across(room, 2, 0).cell.width >= MIN_LIST_W;
     const int beside_lists = std::clamp(room.height() - GAP - MIN_LIST_H, MIN_GRAPH_H, GRAPH_H);
     graphs_ = columns_across(room, 2, lists_visible_ ? beside_lists : room.height());
+    graphs_visible_ = graphs_.cell.height >= MIN_SHOWN_GRAPH_H;
 
     room = below(room, graphs_);
     lists_ = columns_across(room, 2, room.height());
+}
+
+MonitorLayout::CardLines MonitorLayout::card_lines(int index) const {
+    const Rect card = this->card(index), room = card.inset(PADDING, 0, TEXT_END, 0);
+    const auto line = [&](int top, FontId font) { return room.inset(0, top, 0, 0).with_height(Canvas::font_h(font)); };
+    if (compact_)
+        return {line(COMPACT_LABEL_TOP, Gfx::SMALL), line(COMPACT_VALUE_TOP, Gfx::BOLD)};
+    return {line(LABEL_TOP, Gfx::SMALL), line(VALUE_TOP, Gfx::TITLE), line(DETAIL_TOP, Gfx::SMALL),
+            card.inset(PADDING, 0).inset(0, CARD_H - BAR_DROP, 0, 0).with_height(BAR_H)};
+}
+
+FontId MonitorLayout::value_font(int index, std::string_view value) const {
+    return !compact_ && Canvas::text_w(value, Gfx::TITLE) <= card_lines(index).value.width() ? Gfx::TITLE : Gfx::BOLD;
+}
+
+MonitorLayout::GraphLines MonitorLayout::graph_lines(Rect graph) {
+    const int figure_w = Canvas::text_w("100%", Gfx::BOLD), height = Canvas::font_h(Gfx::BOLD);
+    const Rect line = graph.inset(PADDING, GRAPH_TITLE_TOP, PADDING, 0).with_height(height);
+    return {line.inset(0, 0, figure_w + PADDING - TEXT_END, 0), line.right_strip(figure_w)};
 }
 
 CellGrid MonitorLayout::task_rows(int tasks) const {

@@ -2,15 +2,17 @@
 
 #include <optional>
 
+#include "lib/gfx/canvas.h"
 #include "lib/ui/cell_grid.h"
 
 enum class MonitorTab { DEVICES, KERNEL_LOG };
 
 // Where the monitor's parts lie in a window of some size: four cards, two graphs under them and, if there is room, the
-// task list beside a panel with two tabs.
+// task list beside a panel with two tabs. A window too low for the cards whole gets compact ones, with their titles
+// and figures only, and one too low for graphs that show a curve leaves them out.
 class MonitorLayout {
 public:
-    static constexpr int PADDING = 16, RADIUS = 10, ROW_H = 24, LOG_LINE_H = 17;
+    static constexpr int PADDING = 16, RADIUS = 10, ROW_H = 24, LOG_LINE_H = 17, CARDS = 4;
 
     // What lies under the pointer.
     struct Target {
@@ -21,11 +23,32 @@ public:
         bool operator==(const Target&) const = default;
     };
 
+    // The lines of a card, each as wide as its text may be: it is cut with an ellipsis there.
+    struct CardLines {
+        Rect label;
+        Rect value;
+        // None in a compact card.
+        std::optional<Rect> detail;
+        std::optional<Rect> bar;
+    };
+    // A graph's title and the figure at its right, as wide as the widest figure.
+    struct GraphLines {
+        Rect title;
+        Rect figure;
+    };
+
     explicit MonitorLayout(Size client);
 
     Rect card(int index) const { return cards_.rect(index); }
+    bool compact_cards() const { return compact_; }
+    CardLines card_lines(int index) const;
+    // The font of a card's figure: the large one where it fits.
+    FontId value_font(int index, std::string_view value) const;
+
+    bool graphs_visible() const { return graphs_visible_; }
     Rect memory_graph() const { return graphs_.rect(0); }
     Rect busy_graph() const { return graphs_.rect(1); }
+    static GraphLines graph_lines(Rect graph);
 
     bool lists_visible() const { return lists_visible_; }
     Rect task_panel() const { return lists_.rect(0); }
@@ -42,5 +65,7 @@ private:
     CellGrid tabs() const;
 
     CellGrid cards_, graphs_, lists_;
+    bool compact_;
+    bool graphs_visible_;
     bool lists_visible_;
 };

@@ -1,5 +1,7 @@
 #include "apps/system_monitor/system_monitor.h"
 
+#include <fmt/core.h>
+
 #include "apps/system_monitor/monitor_cards.h"
 #include "apps/system_monitor/monitor_graph.h"
 #include "apps/system_monitor/monitor_task_list.h"
@@ -19,8 +21,10 @@ void SystemMonitor::draw(Canvas& canvas) {
     const MonitorLayout places = layout();
     canvas.draw(backdrop_, {0, 0});
     MonitorCards::draw_figures(canvas, places, load());
-    MonitorGraph::draw(canvas, places.memory_graph(), load().memory(), Theme::BLUE);
-    MonitorGraph::draw(canvas, places.busy_graph(), load().busy(), Theme::accent());
+    if (places.graphs_visible()) {
+        MonitorGraph::draw(canvas, places.memory_graph(), load().memory(), Theme::BLUE);
+        MonitorGraph::draw(canvas, places.busy_graph(), load().busy(), Theme::accent());
+    }
     if (places.lists_visible()) {
         MonitorTaskList::draw(canvas, places, tasks_, hovered_);
         side_panel_.draw_log(canvas, places);
@@ -69,12 +73,45 @@ void SystemMonitor::paint_backdrop() {
 
     const MonitorLayout places = layout();
     MonitorCards::draw_panels(backdrop_, places);
-    MonitorGraph::draw_panel(backdrop_, places.memory_graph(), "Memory in use");
-    MonitorGraph::draw_panel(backdrop_, places.busy_graph(), "CPU busy: time not halted");
+    if (places.graphs_visible()) {
+        MonitorGraph::draw_panel(backdrop_, places.memory_graph(), "Memory in use");
+        MonitorGraph::draw_panel(backdrop_, places.busy_graph(), "CPU busy: time not halted");
+    }
     if (places.lists_visible()) {
         MonitorTaskList::draw_panel(backdrop_, places.task_panel());
         side_panel_.draw_panel(backdrop_, places, hovered_.tab);
     }
+}
+
+std::vector<App::LayoutBox> SystemMonitor::layout_boxes() const {
+    using Kind = LayoutBox::Kind;
+    const MonitorLayout places = layout();
+    std::vector<LayoutBox> boxes;
+    for (int card = 0; card < MonitorLayout::CARDS; ++card) {
+        const MonitorLayout::CardLines lines = places.card_lines(card);
+        const std::string name = fmt::format("card {}", card);
+        boxes.push_back({Kind::BAND, name, places.card(card)});
+        boxes.push_back({Kind::TEXT, name + " title", lines.label});
+        boxes.push_back({Kind::TEXT, name + " figure", lines.value});
+        if (lines.detail)
+            boxes.push_back({Kind::TEXT, name + " detail", *lines.detail});
+    }
+    if (places.graphs_visible())
+        for (const auto& [name, graph] :
+             {std::pair{"memory graph", places.memory_graph()}, {"busy graph", places.busy_graph()}}) {
+            const MonitorLayout::GraphLines lines = MonitorLayout::graph_lines(graph);
+            boxes.push_back({Kind::BAND, name, graph});
+            boxes.push_back({Kind::TEXT, std::string(name) + " title", lines.title});
+            boxes.push_back({Kind::TEXT, std::string(name) + " figure", lines.figure});
+        }
+    if (places.lists_visible()) {
+        boxes.push_back({Kind::BAND, "tasks", places.task_panel()});
+        boxes.push_back({Kind::CONTROL, "End task", places.end_button()});
+        boxes.push_back({Kind::BAND, "side panel", places.side_panel()});
+        boxes.push_back({Kind::CONTROL, "devices tab", places.tab(MonitorTab::DEVICES)});
+        boxes.push_back({Kind::CONTROL, "log tab", places.tab(MonitorTab::KERNEL_LOG)});
+    }
+    return boxes;
 }
 
 void SystemMonitor::hover(const MonitorLayout::Target& target) {

@@ -23,6 +23,7 @@ public:
     const TaskTable& tasks() const { return tasks_; }
     const MonitorSidePanel& side_panel() const { return side_panel_; }
     MonitorLayout layout() const { return MonitorLayout(client_size()); }
+    std::vector<LayoutBox> layout_boxes() const override;
 
 private:
     void paint_backdrop();

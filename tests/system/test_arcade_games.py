@@ -47,14 +47,16 @@ def test_the_mice_gem_miner_and_roda_rav_at_their_first_size_and_their_smallest(
     machine.screenshot("mice_smallest.png")
     machine.press("ctrl+w")
 
-    games = [("Gem Miner", 512, "Right click or F stakes a ruby.", "Medium"), ("Roda Rav", 480, "W A S D", "New run")]
-    for name, height, status, button in games:
+    # The smallest window has no room for the header's buttons: it keeps the texts at both ends whole, and the keys.
+    games = [("Gem Miner", 512, "Right click or F stakes a ruby.", ("0:00", "TITLE")),
+             ("Roda Rav", 480, "W A S D", ("Best 0", "BOLD"))]
+    for name, height, status, (end_text, font) in games:
         window = machine.launch(name)
         machine.wait_for_text(status, "UI", window.region)
         file_name = name.lower().replace(" ", "_")
         machine.screenshot(f"{file_name}.png")
         smallest = machine.shrink_to_smallest(window, height)
-        machine.wait_for_text(button, "UI", smallest)
+        machine.wait_for_text(end_text, font, smallest)
         machine.screenshot(f"{file_name}_smallest.png")
         machine.press("ctrl+w")
 

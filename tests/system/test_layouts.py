@@ -73,5 +73,6 @@ def test_every_app_keeps_its_controls_apart_and_draws_its_bands_at_every_size(bo
     machine.wait_for_log("^layouts: measured")
     layouts, faults = faults_of(machine.log)
     told = {app for app, *_ in layouts}
-    assert {"Settings", "Notes", "Weather", "Paint", "Files", "Race", "About"} <= told
+    assert {"Settings", "Notes", "Weather", "Paint", "Files", "Race", "About", "Gem Miner", "Roda Rav", "Calculator",
+            "System Monitor"} <= told
     assert not faults, "\n".join(faults)

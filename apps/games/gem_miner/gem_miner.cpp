@@ -36,6 +36,11 @@ void GemMiner::draw(Canvas& canvas) {
     notes_.repaint(canvas, layout(), GemMinerPainter(canvas, *this));
 }
 
+std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
+    // A field larger than its room is cut off at both sides and at the footer.
+    return layout().boxes({.board = "field", .lead = "rubies left", .trail = "time"}, GemMinerLayout::MARGIN, status());
+}
+
 std::string GemMiner::status() const {
     if (dig_.phase() == WON)
         return fmt::format("All {} rubies are safe, in {} s. Best: {} s. N digs again.", dig_.field().gem_count(),

@@ -22,7 +22,8 @@ public:
     void resized(Size) override { notes_.note_everything(); }
 
     const GemDig& current_dig() const { return dig_; }
-    GemMinerLayout layout() const { return {client_size(), dig_.field()}; }
+    GemMinerLayout layout() const { return {client_size(), dig_}; }
+    std::vector<LayoutBox> layout_boxes() const override;
     int cursor() const { return cursor_; }
     // From the file, read when the window opens and again at each win; 0 for none.
     int best_seconds(int size) const { return best_seconds_.best(size); }

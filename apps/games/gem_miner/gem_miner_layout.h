@@ -1,25 +1,47 @@
 #pragma once
 
+#include <fmt/core.h>
+
 #include "apps/games/gem_miner/gem_dig.h"
 #include "apps/games/shell/banded_board.h"
+#include "lib/gfx/canvas.h"
 
 // Where the parts of the gem miner's window lie. A small field grows to fill the window.
 struct GemMinerLayout : BandedBoard {
     static constexpr int CELL = 34, LARGEST_CELL = 46;
     static constexpr int HEADER_H = 58, FOOTER_H = 34, MARGIN = 16, SPARE_H = 12;
     static constexpr int BUTTON_W = 76, BUTTON_H = 30, BUTTON_GAP = 8;
+    // The count of rubies left begins so far right of the margin, after the header's ruby; the texts' top.
+    static constexpr int COUNT_X = 32, TEXT_TOP = 17;
     // It follows the buttons of the sizes.
     static constexpr int NEW_BUTTON = GemDig::SIZE_COUNT;
 
     static constexpr Size INITIAL_SIZE{GemDig::LARGEST.columns * CELL + 2 * MARGIN,
                                        HEADER_H + GemDig::LARGEST.rows* CELL + FOOTER_H + SPARE_H};
 
-    GemMinerLayout(Size client, const GemField& field) : BandedBoard(client, HEADER_H, FOOTER_H) {
+    // The rubies left to stake, and the time.
+    std::string count;
+    std::string time;
+
+    GemMinerLayout(Size client, const GemDig& dig) : BandedBoard(client, HEADER_H, FOOTER_H) {
+        const GemField& field = dig.field();
         const int across = (client.width - 2 * MARGIN) / field.columns();
         const int down = (middle.height() - SPARE_H) / field.rows();
         const int side = std::clamp(std::min(across, down), CELL, LARGEST_CELL);
         cells = CellGrid{.cell = {side, side}, .columns = field.columns(), .rows = field.rows()}.centered_in(middle);
-        buttons =
-            CellGrid{.cell = {BUTTON_W, BUTTON_H}, .gap = BUTTON_GAP, .columns = NEW_BUTTON + 1}.centered_in(header);
+        count = std::to_string(field.gem_count() - field.stakes());
+        time = fmt::format("{}:{:02}", dig.seconds() / 60, dig.seconds() % 60);
+        // Room is kept for a count of two digits and a time of two-digit minutes, so that the buttons do not come
+        // and go as they change.
+        const auto width = [](const std::string& text, std::string_view widest) {
+            return std::max(Canvas::text_w(text, Gfx::TITLE), Canvas::text_w(widest, Gfx::TITLE));
+        };
+        place_header(COUNT_X + width(count, "00"), width(time, "00:00"),
+                     {.margin = MARGIN,
+                      .text_top = TEXT_TOP,
+                      .text_h = Canvas::font_h(Gfx::TITLE),
+                      .button = {BUTTON_W, BUTTON_H},
+                      .gap = BUTTON_GAP,
+                      .count = NEW_BUTTON + 1});
     }
 };

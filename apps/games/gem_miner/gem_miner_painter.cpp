@@ -1,7 +1,5 @@
 #include "apps/games/gem_miner/gem_miner_painter.h"
 
-#include <fmt/core.h>
-
 #include "apps/games/shell/game_art.h"
 #include "lib/ui/ui.h"
 
@@ -13,7 +11,7 @@ constexpr Color ROCK = 0xFF3D4058, ROCK_HOT = 0xFF4B4F6C, FLOOR = 0xFF15161D;
 constexpr Color ROCK_SHINE = 0x28FFFFFF, GEM_SHINE = 0x30FFFFFF, PINK = 0xFFFF6B95;
 constexpr Color NUMBER_COLORS[] = {Theme::TEXT, Theme::BLUE,    Theme::GREEN, Theme::YELLOW, Theme::ORANGE,
                                    PINK,        Theme::ACCENT2, Theme::TEXT,  Theme::TEXT};
-constexpr int TILE_RADIUS = 6, TITLE_TOP = 17;
+constexpr int TILE_RADIUS = 6;
 
 } // namespace
 
@@ -69,23 +67,18 @@ void GemMinerPainter::draw_gem(Point center, int reach) const {
 }
 
 void GemMinerPainter::draw_header() const {
-    const Rect room = layout_.header.inset(GemMinerLayout::MARGIN, 0);
     GameArt::draw_header_band(canvas_, layout_.header);
-    // In a narrow window the buttons cover the count, and the time lies over them.
-    draw_gem({room.left() + 12, room.center().y}, 11);
-    const int unstaked = dig_.field().gem_count() - dig_.field().stakes();
-    canvas_.text(room.left() + 32, TITLE_TOP, std::to_string(unstaked), Theme::TEXT, Gfx::TITLE);
-
+    draw_gem({layout_.lead.left() + 12, layout_.header.center().y}, 11);
+    canvas_.text(layout_.lead.left() + GemMinerLayout::COUNT_X, layout_.lead.top(), layout_.count, Theme::TEXT,
+                 Gfx::TITLE);
     for (int index = 0; index < layout_.buttons.count(); ++index)
         canvas_.button(layout_.buttons.rect(index),
                        index == GemMinerLayout::NEW_BUTTON ? "New dig" : GemDig::SIZES[index].name,
                        {.hot = index == window_.hot().button, .primary = index == dig_.size()});
-
-    const std::string time = fmt::format("{}:{:02}", dig_.seconds() / 60, dig_.seconds() % 60);
-    UI::text_right(canvas_, {room.right(), TITLE_TOP}, time, Theme::TEXT, Gfx::TITLE);
+    UI::text_right(canvas_, {layout_.trail.right(), layout_.trail.top()}, layout_.time, Theme::TEXT, Gfx::TITLE);
 }
 
 void GemMinerPainter::draw_footer() const {
     const Color color = dig_.phase() == WON ? Theme::GREEN : dig_.phase() == LOST ? PINK : Theme::DIM;
-    GameArt::draw_status_band(canvas_, layout_.footer, window_.status(), color);
+    GameArt::draw_status_band(canvas_, layout_.footer, GemMinerLayout::MARGIN, window_.status(), color);
 }

@@ -31,6 +31,11 @@ void RodaRav::draw(Canvas& canvas) {
     notes_.repaint(canvas, layout(), RodaRavPainter(canvas, *this));
 }
 
+std::vector<App::LayoutBox> RodaRav::layout_boxes() const {
+    // The cave has one size: in a smaller window it is cut off at both sides and at the footer.
+    return layout().boxes({.board = "cave", .lead = "score", .trail = "best"}, RodaRavLayout::MARGIN, status());
+}
+
 std::string RodaRav::status() const {
     switch (run_.phase()) {
     case READY: return "Arrow keys or W A S D start the run. A click in the cave turns towards it.";

@@ -21,7 +21,8 @@ public:
     void resized(Size) override { notes_.note_everything(); }
 
     const CaveRun& run() const { return run_; }
-    RodaRavLayout layout() const { return RodaRavLayout(client_size()); }
+    RodaRavLayout layout() const { return {client_size(), run_.score(), best()}; }
+    std::vector<LayoutBox> layout_boxes() const override;
     int best() const { return best_score_.best(); }
     std::optional<int> hot_button() const { return hot_button_; }
     std::string status() const;

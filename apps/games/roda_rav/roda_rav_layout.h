@@ -1,20 +1,40 @@
 #pragma once
 
+#include <fmt/core.h>
+
 #include "apps/games/roda_rav/cave_run.h"
 #include "apps/games/shell/banded_board.h"
+#include "lib/gfx/canvas.h"
 
 // Where the parts of the run game's window lie. The cave has one size, whatever the window's.
 struct RodaRavLayout : BandedBoard {
     static constexpr int CELL = 24, HEADER_H = 52, FOOTER_H = 32, MARGIN = 14, SPARE_H = 12;
     static constexpr int BUTTON_W = 84, BUTTON_H = 30, BUTTON_GAP = 8;
     static constexpr int NEW_BUTTON = 0, PAUSE_BUTTON = 1;
+    // The score begins so far right of the margin, after the header's gem; the score's and the best's tops.
+    static constexpr int SCORE_X = 28, SCORE_TOP = 14, BEST_TOP = 18;
 
     static constexpr CellGrid CAVE{.cell = {CELL, CELL}, .columns = CaveRun::COLUMNS, .rows = CaveRun::ROWS};
     static constexpr Size INITIAL_SIZE{CAVE.size().width + 2 * MARGIN,
                                        HEADER_H + CAVE.size().height + FOOTER_H + SPARE_H};
 
-    explicit RodaRavLayout(Size client) : BandedBoard(client, HEADER_H, FOOTER_H) {
+    std::string score;
+    std::string best;
+
+    RodaRavLayout(Size client, int score_now, int best_score)
+        : BandedBoard(client, HEADER_H, FOOTER_H),
+          score(std::to_string(score_now)),
+          best(fmt::format("Best {}", best_score)) {
         cells = CAVE.centered_in(middle);
-        buttons = CellGrid{.cell = {BUTTON_W, BUTTON_H}, .gap = BUTTON_GAP, .columns = 2}.centered_in(header);
+        // Room is kept for two digits, so that the buttons do not come and go with the score.
+        const int score_w = std::max(Canvas::text_w(score, Gfx::TITLE), Canvas::text_w("00", Gfx::TITLE));
+        const int best_top = BEST_TOP - SCORE_TOP;
+        place_header(SCORE_X + score_w, Canvas::text_w(best, Gfx::BOLD),
+                     {.margin = MARGIN,
+                      .text_top = SCORE_TOP,
+                      .text_h = std::max(Canvas::font_h(Gfx::TITLE), best_top + Canvas::font_h(Gfx::BOLD)),
+                      .button = {BUTTON_W, BUTTON_H},
+                      .gap = BUTTON_GAP,
+                      .count = 2});
     }
 };

@@ -1,7 +1,5 @@
 #include "apps/games/roda_rav/roda_rav_painter.h"
 
-#include <fmt/core.h>
-
 #include "apps/games/shell/game_art.h"
 #include "lib/ui/ui.h"
 
@@ -41,15 +39,15 @@ void RodaRavPainter::draw_head(Rect square) const {
 }
 
 void RodaRavPainter::draw_header() const {
-    const Rect room = layout_.header.inset(RodaRavLayout::MARGIN, 0);
     GameArt::draw_header_band(canvas_, layout_.header);
-    // In a narrow window the buttons cover the score, and the best score lies over them.
-    GameArt::draw_gem(canvas_, {room.left() + 10, room.center().y}, 9, GEM_COLOR, GEM_LIGHT);
-    canvas_.text(room.left() + 28, 14, std::to_string(run_.score()), Theme::TEXT, Gfx::TITLE);
-    draw_button(RodaRavLayout::NEW_BUTTON, "New run");
-    draw_button(RodaRavLayout::PAUSE_BUTTON, run_.phase() == CaveRun::Phase::PAUSED ? "Go on" : "Pause");
-    const std::string best = fmt::format("Best {}", window_.best());
-    UI::text_right(canvas_, {room.right(), 18}, best, Theme::DIM, Gfx::BOLD);
+    GameArt::draw_gem(canvas_, {layout_.lead.left() + 10, layout_.header.center().y}, 9, GEM_COLOR, GEM_LIGHT);
+    canvas_.text(layout_.lead.left() + RodaRavLayout::SCORE_X, RodaRavLayout::SCORE_TOP, layout_.score, Theme::TEXT,
+                 Gfx::TITLE);
+    if (layout_.buttons.count() > RodaRavLayout::NEW_BUTTON)
+        draw_button(RodaRavLayout::NEW_BUTTON, "New run");
+    if (layout_.buttons.count() > RodaRavLayout::PAUSE_BUTTON)
+        draw_button(RodaRavLayout::PAUSE_BUTTON, run_.phase() == CaveRun::Phase::PAUSED ? "Go on" : "Pause");
+    UI::text_right(canvas_, {layout_.trail.right(), RodaRavLayout::BEST_TOP}, layout_.best, Theme::DIM, Gfx::BOLD);
 }
 
 void RodaRavPainter::draw_button(int index, std::string_view label) const {
@@ -57,5 +55,6 @@ void RodaRavPainter::draw_button(int index, std::string_view label) const {
 }
 
 void RodaRavPainter::draw_footer() const {
-    GameArt::draw_status_band(canvas_, layout_.footer, window_.status(), run_.is_over() ? Theme::YELLOW : Theme::DIM);
+    GameArt::draw_status_band(canvas_, layout_.footer, RodaRavLayout::MARGIN, window_.status(),
+                              run_.is_over() ? Theme::YELLOW : Theme::DIM);
 }

@@ -64,7 +64,17 @@ void GameArt::draw_header_band(Canvas& canvas, Rect band) {
     canvas.fill(band.bottom_strip(1), Theme::BORDER);
 }
 
-void GameArt::draw_status_band(Canvas& canvas, Rect band, std::string_view text, Color color) {
+Rect GameArt::status_line(Rect band, int margin) {
+    const Rect room = band.inset(margin, 0, margin, 6);
+    return room.centered({room.width(), Canvas::font_h()});
+}
+
+Rect GameArt::status_box(Rect band, int margin, std::string_view text) {
+    const Rect line = status_line(band, margin);
+    return centered_text_box(line, UI::fit_hints(text, line.width()), Gfx::UI);
+}
+
+void GameArt::draw_status_band(Canvas& canvas, Rect band, int margin, std::string_view text, Color color) {
     canvas.fill(band, Theme::WINDOW);
-    canvas.text_center(band.inset(0, 0, 0, 6), text, color);
+    draw_centered_cut(canvas, status_line(band, margin), text, color, Gfx::UI);
 }

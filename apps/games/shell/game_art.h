@@ -23,8 +23,11 @@ void draw_gem(Canvas& canvas, Point center, int reach, Color pavilion, Color cro
 
 // The panel across the top of a window, with a line along its bottom.
 void draw_header_band(Canvas& canvas, Rect band);
-// Clears the band and centres a text in it, a little above the middle. A text too long for the band runs out of it at
-// both ends.
-void draw_status_band(Canvas& canvas, Rect band, std::string_view text, Color color);
+// The line of a footer band's status text: a little above the middle, within the side margins.
+Rect status_line(Rect band, int margin);
+// Where the status text lies once cut to its line.
+Rect status_box(Rect band, int margin, std::string_view text);
+// Clears the band and centres a text on its status line, cut with an ellipsis where it is too long.
+void draw_status_band(Canvas& canvas, Rect band, int margin, std::string_view text, Color color);
 
 } // namespace GameArt

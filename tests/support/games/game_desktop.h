@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fmt/core.h>
+
+#include "apps/games/shell/banded_board.h"
 #include "apps/games/shell/start_screen.h"
 #include "tests/support/desktop/test_desktop.h"
 
@@ -23,6 +26,16 @@ struct GameDesktop : TestDesktop {
         game.resized(game.client_size());
         game.draw(whole);
         return first_difference(game.window()->canvas(), whole);
+    }
+
+    // What is wrong with a game of a header, a board and a footer as it is drawn now: what the layout's boxes show, and
+    // a status line that reaches into the footer's side margins.
+    std::vector<std::string> banded_faults(const BandedBoard& layout, int margin) {
+        std::vector<std::string> faults = layout_faults();
+        for (const Rect end : {layout.footer.left_strip(margin), layout.footer.right_strip(margin)})
+            if (count_pixels(canvas(), end, Theme::WINDOW) != end.area())
+                faults.push_back(fmt::format("the status line reaches into the footer's margin at x {}", end.left()));
+        return faults;
     }
 
     void press_all(std::initializer_list<std::string_view> chords) {

@@ -181,6 +181,37 @@ TEST_F(CalculatorWindow, FlashesATypedKeyAndThenRests) {
     EXPECT_EQ(desktop.draws_in(100, *app), 0);
 }
 
+// A window too low for labelled keys leaves the keypad out and gives the display its room; the keyboard still types,
+// and no text of the display runs under the history's button.
+TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
+    const struct {
+        Size client;
+        bool keys;
+    } CASES[] = {{{340, 520}, true}, {{340, 190}, true}, {{640, 120}, false}, {{Window::MIN_W, Window::MIN_H}, false}};
+    desktop.type("123456789*987654321-1");
+    for (const auto& [client, keys] : CASES) {
+        desktop.resize(client);
+        const CalculatorLayout layout = app->layout();
+        EXPECT_EQ(layout.keys_shown(), keys) << client;
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << client;
+        EXPECT_EQ(count_pixels(desktop.window().canvas(), Rect::of(client), 0xFF2A2C3A) > 0, keys) << client;
+        EXPECT_EQ(layout.display().bottom() == client.height - 16, !keys) << client;
+    }
+    desktop.resize({Window::MIN_W, 300});
+    desktop.press("h");
+    const Rect panel = app->layout().history_rect();
+    EXPECT_EQ(
+        count_pixels(desktop.window().canvas(), Rect::between(panel.right() - 14, 0, Window::MIN_W, 300), Theme::FAINT),
+        0);
+    desktop.press("h");
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    const Rect figures = app->layout().figures_box(model.figures());
+    const Rect under_button = Rect::between(16, figures.top(), figures.left(), figures.bottom());
+    EXPECT_EQ(count_pixels(desktop.window().canvas(), under_button, Theme::TEXT), 0);
+    desktop.type("\n");
+    EXPECT_EQ(model.shown(), "1.219326311e+17");
+}
+
 TEST_F(CalculatorWindow, APressCountsOnlyOnTheKeyWhereItBegan) {
     desktop.drag(center_of("7"), center_of("8"));
     desktop.click(center_of("9"));

@@ -4,6 +4,7 @@
 #include "apps/system_monitor/monitor_graph.h"
 #include "apps/system_monitor/system_monitor.h"
 #include "lib/platform/serial.h"
+#include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
 
 namespace {
@@ -66,23 +67,30 @@ std::vector<Color> colors_in(const Canvas& canvas, Rect area) {
     return colors;
 }
 
-// A narrow panel cuts its title where its clip ends, as the title would look in a wide one, and never shortens it.
-TEST(MonitorPanels, CutTheirTitlesAtTheirClips) {
+// The texts that a narrow panel or card has no room for are cut with an ellipsis where their clip would end, and look
+// as that shorter text does in a wide one.
+TEST(MonitorPanels, CutTheirTitlesWithAnEllipsis) {
+    constexpr std::string_view TITLE = "CPU busy: time not halted", LABEL = "Garbage collector";
     Canvas narrow(140, 150), wide(600, 150);
-    MonitorGraph::draw_panel(narrow, narrow.bounds(), "CPU busy: time not halted");
-    MonitorGraph::draw_panel(wide, wide.bounds(), "CPU busy: time not halted");
-    const Rect title = Rect::at(0, 0, 140 - 24 - Canvas::text_w("100%", Gfx::BOLD), 40);
-    ASSERT_LT(title.width(), 16 + Canvas::text_w("CPU busy: time not halted", Gfx::BOLD));
-    EXPECT_EQ(colors_in(narrow, title), colors_in(wide, title));
+    const Rect title = MonitorLayout::graph_lines(narrow.bounds()).title;
+    EXPECT_EQ(title.right(), 140 - 24 - Canvas::text_w("100%", Gfx::BOLD));
+    const std::string shortened = UI::ellipsis(TITLE, title.width(), Gfx::BOLD);
+    ASSERT_TRUE(shortened.ends_with("…"));
+    MonitorGraph::draw_panel(narrow, narrow.bounds(), TITLE);
+    MonitorGraph::draw_panel(wide, wide.bounds(), shortened);
+    const Rect line = Rect::between(0, title.top(), 140, title.bottom());
+    EXPECT_EQ(colors_in(narrow, line), colors_in(wide, line));
 
-    const MonitorLayout narrow_layout({200, 300}), first({760, 548});
-    Canvas small_backdrop(200, 300), first_backdrop(760, 548);
-    MonitorCards::draw_panels(small_backdrop, narrow_layout);
-    MonitorCards::draw_panels(first_backdrop, first);
-    const Rect small_card = narrow_layout.card(3), label = Rect::at(0, 10, small_card.width() - 8, 20);
-    ASSERT_LT(label.width(), 16 + Canvas::text_w("Garbage collector", Gfx::SMALL));
-    EXPECT_EQ(colors_in(small_backdrop, label.moved(small_card.left(), small_card.top())),
-              colors_in(first_backdrop, label.moved(first.card(3).left(), first.card(3).top())));
+    const MonitorLayout small({200, 300}), first({760, 548});
+    Canvas small_backdrop(200, 300), first_backdrop(760, 548, Theme::PANEL);
+    MonitorCards::draw_panels(small_backdrop, small);
+    const Rect label = small.card_lines(3).label;
+    const std::string label_shown = UI::ellipsis(LABEL, label.width(), Gfx::SMALL);
+    ASSERT_TRUE(label_shown.ends_with("…"));
+    first_backdrop.text(first.card_lines(3).label.origin(), label_shown, Theme::DIM, Gfx::SMALL);
+    const Rect card_line = label.with_width(small.card(3).width() - MonitorLayout::PADDING);
+    EXPECT_EQ(colors_in(small_backdrop, card_line),
+              colors_in(first_backdrop, card_line.moved_to(first.card_lines(3).label.origin())));
 }
 
 struct MonitorWindow : testing::Test {
@@ -110,6 +118,36 @@ struct MonitorWindow : testing::Test {
     Pid system_task = spawn("disk", Task::Kind::SYSTEM);
     std::shared_ptr<DrawCounted<SystemMonitor>> app = desktop.open<DrawCounted<SystemMonitor>>();
 };
+
+// A window too low for two rows of whole cards gets compact ones, one too low for a graph's curve leaves the graphs
+// out, and one too narrow for the lists' columns leaves the lists out; at every size no two texts or controls meet and
+// all four figures show.
+TEST_F(MonitorWindow, ShowsItsCardsWholeAtEverySize) {
+    const struct {
+        Size client;
+        bool compact, graphs, lists;
+    } CASES[] = {{{760, 548}, false, true, true},
+                 {{508, 600}, false, true, true},
+                 {{507, 600}, false, true, false},
+                 {{639, 300}, false, true, false},
+                 {{639, 200}, true, true, false},
+                 {{639, 170}, true, false, false},
+                 {{640, Window::MIN_H}, false, false, false},
+                 {{Window::MIN_W, Window::MIN_H}, true, false, false}};
+    for (const auto& [client, compact, graphs, lists] : CASES) {
+        desktop.resize(client);
+        wait_for_sample();
+        const MonitorLayout layout = app->layout();
+        EXPECT_EQ(layout.compact_cards(), compact) << client;
+        EXPECT_EQ(layout.graphs_visible(), graphs) << client;
+        EXPECT_EQ(layout.lists_visible(), lists) << client;
+        EXPECT_TRUE(Rect::of(client).contains(layout.card(3))) << client;
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << client;
+        for (int card = 0; card < MonitorLayout::CARDS; ++card)
+            EXPECT_GT(count_pixels(desktop.window().canvas(), layout.card_lines(card).value, Theme::TEXT), 0)
+                << client << " card " << card;
+    }
+}
 
 TEST_F(MonitorWindow, IsDrawnOnlyAtSamples) {
     EXPECT_EQ(app->tasks().rows().size(), 2);

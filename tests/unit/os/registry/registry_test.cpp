@@ -138,7 +138,8 @@ TEST(Layouts, NoTwoBoxesOverlap) {
     const int high = desktop.wm().work_area().height() - Window::TITLE_H;
     const Size sizes[] = {{Window::MIN_W, Window::MIN_H}, {640, high}, {1280, high}};
     for (const std::string_view name :
-         {"Music", "Code", "Chess", "Checkers", "Theseus", "Color Cube", "Tic-Tac-Toe", "Rock Paper Scissors"}) {
+         {"Music", "Code", "Chess", "Checkers", "Theseus", "Color Cube", "Tic-Tac-Toe", "Rock Paper Scissors",
+          "Gem Miner", "Roda Rav", "Calculator", "System Monitor"}) {
         const auto app = Velmar::launch(std::string(name));
         for (const bool begun : {false, true}) {
             if (begun) {

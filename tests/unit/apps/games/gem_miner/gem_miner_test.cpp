@@ -200,17 +200,23 @@ TEST_F(GemMinerTest, InASmallWindowTheBandsTakeNoDigs) {
     EXPECT_NE(game->current_dig().phase(), READY);
 }
 
-TEST_F(GemMinerTest, InANarrowWindowTheFiguresKeepTheirPlacesAndALongStatusRunsOutOfTheFooter) {
-    resize({400, 300});
-    const Rect buttons = game->layout().buttons.bounds();
-    EXPECT_GT(count_pixels(canvas(), Rect::between(0, 0, buttons.left(), GemMinerLayout::HEADER_H), Theme::accent()),
-              0);
-    EXPECT_GT(count_pixels(canvas(), Rect::between(buttons.right(), 0, 400, GemMinerLayout::HEADER_H), Theme::TEXT), 0);
-
-    resize({Window::MIN_W, Window::MIN_H});
-    const Rect footer = game->layout().footer;
-    for (const Rect end : {footer.left_strip(10), footer.right_strip(10)})
-        EXPECT_LT(count_pixels(canvas(), end, Theme::WINDOW), end.area()) << end;
+// In a narrow window the header leaves out the buttons that do not fit between its texts, and the status line is cut
+// with an ellipsis inside the margins; the keys still choose the size.
+TEST_F(GemMinerTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
+    const struct {
+        Size client;
+        int buttons;
+    } CASES[] = {{{644, 512}, 4}, {{460, 300}, 3}, {{300, 200}, 1}, {{Window::MIN_W, Window::MIN_H}, 0}};
+    for (const auto& [client, buttons] : CASES) {
+        resize(client);
+        EXPECT_EQ(game->layout().buttons.count(), buttons) << client;
+        EXPECT_EQ(banded_faults(game->layout(), GemMinerLayout::MARGIN), std::vector<std::string>{}) << client;
+    }
+    const GemMinerLayout layout = game->layout();
+    const Rect gap = Rect::between(layout.lead.right(), 0, layout.trail.left(), GemMinerLayout::HEADER_H - 1);
+    EXPECT_EQ(count_pixels(canvas(), gap, Theme::PANEL), gap.area());
+    type("3");
+    EXPECT_EQ(field().columns(), 18);
 }
 
 TEST_F(GemMinerTest, RandomPlayLeavesThePictureOfAFullRepaint) {

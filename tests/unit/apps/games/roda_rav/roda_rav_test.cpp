@@ -150,16 +150,25 @@ TEST_F(RodaRavTest, AClickSteersOnlyWhereTheCaveShows) {
     }
 }
 
-TEST_F(RodaRavTest, InANarrowWindowTheFiguresKeepTheirPlacesAndALongStatusRunsOutOfTheFooter) {
-    resize({300, 200});
-    const Rect buttons = game->layout().buttons.bounds();
-    EXPECT_GT(count_pixels(canvas(), Rect::between(0, 0, buttons.left(), RodaRavLayout::HEADER_H), Theme::TEXT), 0);
-    EXPECT_GT(count_pixels(canvas(), Rect::between(buttons.right(), 0, 300, RodaRavLayout::HEADER_H), Theme::DIM), 0);
-
-    resize({Window::MIN_W, Window::MIN_H});
-    const Rect footer = game->layout().footer;
-    for (const Rect end : {footer.left_strip(10), footer.right_strip(10)})
-        EXPECT_LT(count_pixels(canvas(), end, Theme::WINDOW), end.area()) << end;
+// In a narrow window the header leaves out the buttons that do not fit between the score and the best, and the status
+// line is cut with an ellipsis inside the margins; the keys still start and pause a run.
+TEST_F(RodaRavTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
+    const struct {
+        Size client;
+        int buttons;
+    } CASES[] = {{RodaRavLayout::INITIAL_SIZE, 2}, {{300, 200}, 1}, {{Window::MIN_W, Window::MIN_H}, 0}};
+    for (const auto& [client, buttons] : CASES) {
+        resize(client);
+        EXPECT_EQ(game->layout().buttons.count(), buttons) << client;
+        EXPECT_EQ(banded_faults(game->layout(), RodaRavLayout::MARGIN), std::vector<std::string>{}) << client;
+    }
+    const RodaRavLayout layout = game->layout();
+    const Rect gap = Rect::between(layout.lead.right(), 0, layout.trail.left(), RodaRavLayout::HEADER_H - 1);
+    EXPECT_EQ(count_pixels(canvas(), gap, Theme::PANEL), gap.area());
+    press("space");
+    EXPECT_EQ(run().phase(), RUNNING);
+    press("space");
+    EXPECT_EQ(run().phase(), PAUSED);
 }
 
 TEST_F(RodaRavTest, OnlyABetterScoreThanTheFilesIsSaved) {
