@@ -16,12 +16,16 @@ CellGrid ClockView::ButtonRow::grid(Size client) const {
 }
 
 void ClockView::draw_figures(Canvas& canvas, int top, std::string_view text) {
+    const int height = std::min(FIGURES_H, canvas.h() - top);
     const bool fits = Canvas::text_w(text, Gfx::HUGE) <= canvas.w() - 2 * MARGIN;
-    canvas.text_center(0, top, canvas.w(), FIGURES_H, text, Theme::TEXT, fits ? Gfx::HUGE : Gfx::TITLE);
+    const FontId font = fits && Canvas::font_h(Gfx::HUGE) <= height ? Gfx::HUGE : Gfx::TITLE;
+    if (Canvas::font_h(font) <= height)
+        canvas.text_center(0, top, canvas.w(), height, text, Theme::TEXT, font);
 }
 
 void ClockView::draw_caption(Canvas& canvas, int top, std::string_view text) {
-    canvas.text_center(0, top, canvas.w(), CAPTION_H, text, Theme::DIM);
+    if (top + CAPTION_H <= canvas.h())
+        canvas.text_center(0, top, canvas.w(), CAPTION_H, text, Theme::DIM);
 }
 
 std::string ClockView::zone_label() {
