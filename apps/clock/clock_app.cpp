@@ -30,8 +30,9 @@ void ClockApp::draw(Canvas& canvas) {
     draw_segments(canvas);
     view().draw(canvas);
     for (const auto& row : view().button_rows(client_size()))
-        for (int index = 0; index < count_of(row.buttons); ++index)
-            draw_button(canvas, row.grid(client_size()).rect(index), row.buttons[index]);
+        if (row.fits(client_size()))
+            for (int index = 0; index < count_of(row.buttons); ++index)
+                draw_button(canvas, row.grid(client_size()).rect(index), row.buttons[index]);
 }
 
 void ClockApp::key(const KeyEvent& event) {
@@ -73,9 +74,22 @@ std::optional<ClockView::Button> ClockApp::control_at(Point point) {
     if (const auto index = segments().index_at(point))
         return ClockView::Button{std::string(views_[*index]->name()), [this, index] { shown_ = *index; }};
     for (const auto& row : view().button_rows(client_size()))
-        if (const auto index = row.grid(client_size()).index_at(point))
+        if (const auto index = row.grid(client_size()).index_at(point); index && row.fits(client_size()))
             return row.buttons[*index];
     return std::nullopt;
+}
+
+std::vector<App::LayoutBox> ClockApp::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    std::vector<LayoutBox> boxes;
+    const CellGrid tabs = segments();
+    for (int index = 0; index < tabs.count(); ++index)
+        boxes.push_back({CONTROL, std::string(views_[index]->name()), tabs.rect(index)});
+    for (const auto& row : views_[shown_]->button_rows(client_size()))
+        if (row.fits(client_size()))
+            for (int index = 0; index < count_of(row.buttons); ++index)
+                boxes.push_back({CONTROL, row.buttons[index].label, row.grid(client_size()).rect(index)});
+    return boxes;
 }
 
 CellGrid ClockApp::segments() const {

@@ -21,6 +21,7 @@ public:
     void mouse(const MouseEvent& event) override;
     void tick() override;
     void closed() override;
+    std::vector<LayoutBox> layout_boxes() const override;
 
     // The segment or the button of the shown view that lies at a point.
     std::optional<ClockView::Button> control_at(Point point);

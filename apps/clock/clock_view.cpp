@@ -15,13 +15,19 @@ CellGrid ClockView::ButtonRow::grid(Size client) const {
     return CellGrid{{}, {width, BUTTON_H}, BUTTON_GAP, count}.centered_across(Rect::of(client).moved(0, top));
 }
 
+// A window too low for them where they belong has them higher, though never over the row of segments.
 void ClockView::draw_figures(Canvas& canvas, int top, std::string_view text) {
+    top = std::min(top, std::max(canvas.h() - FIGURES_H, CONTENT_TOP));
+    const int height = std::min(FIGURES_H, canvas.h() - top);
     const bool fits = Canvas::text_w(text, Gfx::HUGE) <= canvas.w() - 2 * MARGIN;
-    canvas.text_center(0, top, canvas.w(), FIGURES_H, text, Theme::TEXT, fits ? Gfx::HUGE : Gfx::TITLE);
+    const FontId font = fits && Canvas::font_h(Gfx::HUGE) <= height ? Gfx::HUGE : Gfx::TITLE;
+    if (Canvas::font_h(font) <= height)
+        canvas.text_center(0, top, canvas.w(), height, text, Theme::TEXT, font);
 }
 
 void ClockView::draw_caption(Canvas& canvas, int top, std::string_view text) {
-    canvas.text_center(0, top, canvas.w(), CAPTION_H, text, Theme::DIM);
+    if (top + CAPTION_H <= canvas.h())
+        canvas.text_center(0, top, canvas.w(), CAPTION_H, text, Theme::DIM);
 }
 
 std::string ClockView::zone_label() {

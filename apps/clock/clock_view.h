@@ -28,6 +28,8 @@ public:
         std::vector<Button> buttons;
 
         CellGrid grid(Size client) const;
+        // A window too low for the whole row leaves it out; its keys still work.
+        bool fits(Size client) const { return top + BUTTON_H <= client.height; }
     };
 
     virtual ~ClockView() = default;
@@ -52,7 +54,8 @@ protected:
     static constexpr int FIGURES_TOP = CONTENT_TOP + 8;
     static constexpr int BUTTON_H = 40, BUTTON_W = 120, NARROW_BUTTON_W = 96;
 
-    // Both are centred across the canvas.
+    // Both are centred across the canvas, and left out where the window is too low for them whole; the figures move up
+    // and take a smaller font first.
     static void draw_figures(Canvas& canvas, int top, std::string_view text);
     static void draw_caption(Canvas& canvas, int top, std::string_view text);
     // "UTC" or "UTC+05:30"

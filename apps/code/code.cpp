@@ -60,7 +60,7 @@ void Code::key(const KeyEvent& event) {
 void Code::mouse(const MouseEvent& event) {
     switch (event.kind) {
     case MouseEvent::Kind::MOVE:
-        if (!toolbar_.hover(event.position()))
+        if (!toolbar_.hover(event.position(), width()))
             return;
         break;
     case MouseEvent::Kind::DRAG:
@@ -188,7 +188,7 @@ void Code::press(const MouseEvent& event) {
             open_file(*name);
         return toolbar_.close_list();
     }
-    toolbar_.press(event.position());
+    toolbar_.press(event.position(), width());
     const CodeLayout layout = workspace_.layout();
     if (!layout.editor().contains(event.position()))
         return;
@@ -206,7 +206,7 @@ void Code::drag(Point pointer) {
 
 void Code::release(Point pointer) {
     selecting_ = false;
-    const auto button = toolbar_.release(pointer);
+    const auto button = toolbar_.release(pointer, width());
     if (!button)
         return;
     switch (*button) {
@@ -245,7 +245,7 @@ std::vector<App::LayoutBox> Code::layout_boxes() const {
     std::vector<LayoutBox> boxes{{Kind::BAND, "editor", layout.editor()}, {Kind::BAND, "output", layout.output()}};
     for (const auto button : {CodeToolbar::Button::RUN, CodeToolbar::Button::SAVE, CodeToolbar::Button::OPEN,
                               CodeToolbar::Button::NEW, CodeToolbar::Button::SHARE})
-        boxes.push_back({Kind::CONTROL, fmt::format("button {}", ordinal(button)),
-                         CodeToolbar::button_rect(button).intersection(Rect::of(layout.size))});
+        if (const auto box = CodeToolbar::shown_rect(button, layout.size.width))
+            boxes.push_back({Kind::CONTROL, fmt::format("button {}", ordinal(button)), *box});
     return boxes;
 }

@@ -25,9 +25,9 @@ constexpr Face FACES[] = {
     {Button::NEW, "New", 60},    {Button::SHARE, "Share", 68},
 };
 
-std::optional<Button> button_at(Point pointer) {
+std::optional<Button> button_at(Point pointer, int width) {
     for (const Face& face : FACES)
-        if (CodeToolbar::button_rect(face.button).contains(pointer))
+        if (const auto box = CodeToolbar::shown_rect(face.button, width); box && box->contains(pointer))
             return face.button;
     return std::nullopt;
 }
@@ -54,20 +54,25 @@ Rect CodeToolbar::button_rect(Button button) {
     return Rect::at(left, BUTTON_Y, FACES[ordinal(button)].width, BUTTON_H);
 }
 
-bool CodeToolbar::hover(Point pointer) {
+std::optional<Rect> CodeToolbar::shown_rect(Button button, int width) {
+    const Rect box = button_rect(button);
+    return box.right() + MARGIN <= width ? std::optional(box) : std::nullopt;
+}
+
+bool CodeToolbar::hover(Point pointer, int width) {
     if (list_open())
         return list_.hover(pointer);
-    const std::optional<Button> button = button_at(pointer);
+    const std::optional<Button> button = button_at(pointer, width);
     return std::exchange(hot_button_, button) != button;
 }
 
-void CodeToolbar::press(Point pointer) {
-    pressed_button_ = button_at(pointer);
+void CodeToolbar::press(Point pointer, int width) {
+    pressed_button_ = button_at(pointer, width);
 }
 
-std::optional<Button> CodeToolbar::release(Point pointer) {
+std::optional<Button> CodeToolbar::release(Point pointer, int width) {
     const std::optional<Button> pressed = std::exchange(pressed_button_, std::nullopt);
-    return pressed == button_at(pointer) ? pressed : std::nullopt;
+    return pressed == button_at(pointer, width) ? pressed : std::nullopt;
 }
 
 void CodeToolbar::toggle_list(int height) {
@@ -84,9 +89,11 @@ void CodeToolbar::draw(Canvas& canvas, const Shown& shown) const {
     canvas.fill(band, Theme::PANEL);
     canvas.fill(band.bottom_strip(1), Theme::BORDER);
     for (const Face& face : FACES) {
-        const Rect box = button_rect(face.button);
-        canvas.rrect(box, BUTTON_RADIUS, button_color(face.button, shown.running));
-        canvas.text_center(box, face.label, Theme::TEXT);
+        const auto box = shown_rect(face.button, canvas.w());
+        if (!box)
+            continue;
+        canvas.rrect(*box, BUTTON_RADIUS, button_color(face.button, shown.running));
+        canvas.text_center(*box, face.label, Theme::TEXT);
     }
     draw_file_name(canvas, shown);
 }

@@ -20,12 +20,15 @@ public:
     static constexpr int H = 52;
 
     static Rect button_rect(Button button);
+    // Where the button is drawn in a toolbar of this width: none where it would not fit whole, so that a narrow window
+    // leaves out its last buttons rather than cut one at its edge. Their keys still work.
+    static std::optional<Rect> shown_rect(Button button, int width);
 
-    // Answers whether something else is lit now.
-    bool hover(Point pointer);
-    void press(Point pointer);
+    // Answers whether something else is lit now. The width is the toolbar's.
+    bool hover(Point pointer, int width);
+    void press(Point pointer, int width);
     // The button that was pressed, if the pointer is still on it.
-    std::optional<Button> release(Point pointer);
+    std::optional<Button> release(Point pointer, int width);
 
     bool list_open() const { return list_.is_open(); }
     // The list fits into a window of this height.

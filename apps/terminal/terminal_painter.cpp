@@ -30,6 +30,10 @@ Size grid_of(Size client) {
             std::max((client.height - 2 * PAD_Y) / CELL_H, 1)};
 }
 
+Rect rows_area(Size grid) {
+    return Rect::at(PAD_X, PAD_Y, grid.width * UI::mono_w(), grid.height * CELL_H);
+}
+
 void draw_lines(Canvas& canvas, const TerminalScreen& screen) {
     const WrappedRows& lines = screen.lines();
     const int first = screen.first_row();

@@ -15,6 +15,9 @@ enum class Cursor { BRIGHT, FAINT, OUTLINE };
 // How many columns and rows a client area holds.
 Size grid_of(Size client);
 
+// Where the rows of a grid of characters lie in a client area.
+Rect rows_area(Size grid);
+
 // Everything but the prompt's row.
 void draw_lines(Canvas& canvas, const TerminalScreen& screen);
 // That row alone, if it is in view. A line too long for it scrolls sideways.

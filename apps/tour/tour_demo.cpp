@@ -51,6 +51,12 @@ void TourDemo::closed() {
     Serial::log("demo: {} frames a second, cells of {} pixels", frames_ * TICKS_PER_SECOND / ticks, cell_.size());
 }
 
+std::vector<App::LayoutBox> TourDemo::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    return {{BAND, "plasma", client_rect().inset(0, 0, 0, BAND_H)},
+            {BAND, "message", client_rect().bottom_strip(BAND_H)}};
+}
+
 void TourDemo::draw_ruby(Canvas& canvas, Ticks time) const {
     const Rect stage = canvas.bounds().inset(0, 0, 0, BAND_H);
     const int size = std::min(stage.width(), stage.height()) * 3 / 10;

@@ -21,6 +21,8 @@ public:
     void tick() override { invalidate(); }
     // Logs the frame rate that it reached.
     void closed() override;
+    // The plasma with the gem, and the band of the message, which scrolls through it past both of its ends.
+    std::vector<LayoutBox> layout_boxes() const override;
 
 private:
     void draw_ruby(Canvas& canvas, Ticks time) const;

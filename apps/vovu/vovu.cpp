@@ -41,6 +41,25 @@ VovuPainter::Scene Vovu::scene() const {
 }
 
 // With nothing marked stale, it is the window manager that wants a picture, and it wants all of it.
+std::vector<App::LayoutBox> Vovu::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    const VovuLayout layout = this->layout();
+    std::vector<LayoutBox> boxes{{CONTROL, "filter", layout.field}, {BAND, "list", layout.list}};
+    for (const VovuLayout::Button& button : layout.buttons)
+        boxes.push_back({CONTROL, std::string(button.label), button.box});
+    // The row of chips runs on past a narrow window's edge, which cuts it.
+    for (const Chip& chip : layout.chips)
+        boxes.push_back({CONTROL, std::string(chip.label), chip.box.intersection(client_rect())});
+    if (layout.status)
+        boxes.push_back({TEXT, "status", *layout.status});
+    for (const VovuLayout::Column& column : layout.columns)
+        if (column.room > 0)
+            boxes.push_back({TEXT, std::string(column.title), layout.title_box(column)});
+    if (layout.detail)
+        boxes.push_back({BAND, "detail", *layout.detail});
+    return boxes;
+}
+
 void Vovu::draw(Canvas& canvas) {
     const int parts = stale_ == 0 ? ALL : stale_;
     stale_ = 0;

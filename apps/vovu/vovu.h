@@ -21,6 +21,7 @@ public:
     void tick() override;
     void resized(Size size) override;
     void closed() override;
+    std::vector<LayoutBox> layout_boxes() const override;
 
     VovuLayout layout() const { return VovuLayout(client_size()); }
     VovuPainter::Scene scene() const;

@@ -10,6 +10,7 @@ using Layout = VovuLayout;
 constexpr int MARGIN = Layout::MARGIN, GAP = Layout::GAP;
 constexpr int BAR_H = 32, BUTTON_W = 68, SMALLEST_FIELD = 110, CHIP_H = 24, CHIPS_TOP = MARGIN + BAR_H + GAP;
 constexpr int LIST_SHARE = 45, ROOM_FOR_CHIPS = 250, ROOM_FOR_DETAIL = 230, ADDRESS_COLUMNS = 640;
+constexpr int SMALLEST_STATUS = 40, STATUS_GAP = 12, ROW_END = MARGIN + 12, NARROWEST_COLUMN = 2;
 constexpr std::string_view CHIPS[] = {"All", "ARP", "DHCP", "DNS", "ICMP", "TCP", "HTTP"};
 
 // From the right edge leftwards, for as long as the field keeps its room.
@@ -24,12 +25,14 @@ std::vector<Layout::Button> place_buttons(int width) {
     return buttons;
 }
 
-// Each column keeps its last character free, and the summary has the rest of the row.
+// Each column keeps its last character free, and the summary has the rest of the row. In a narrow window a column
+// ends where the rows do, and one with room for less than two characters is left out.
 std::array<Layout::Column, Layout::COLUMNS> place_columns(int width) {
-    const int address = width >= ADDRESS_COLUMNS ? 16 : 0;
+    const int address = width >= ADDRESS_COLUMNS ? 16 : 0, end = width - ROW_END;
     int x = MARGIN + 8;
+    const auto cut = [&](int room) { return room < NARROWEST_COLUMN * UI::mono_w() ? 0 : room; };
     const auto column = [&](std::string_view title, int characters) {
-        const Layout::Column placed{title, x, (characters - 1) * UI::mono_w()};
+        const Layout::Column placed{title, x, characters ? cut(std::min((characters - 1) * UI::mono_w(), end - x)) : 0};
         x += characters * UI::mono_w();
         return placed;
     };
@@ -39,7 +42,18 @@ std::array<Layout::Column, Layout::COLUMNS> place_columns(int width) {
             column("Proto", 6),
             column("From", address),
             column("To", address),
-            {"Summary", x, width - MARGIN - 12 - x}};
+            {"Summary", x, cut(end - x)}};
+}
+
+// Right of the chips, where there is room.
+std::optional<Rect> place_status(const std::vector<Chip>& chips, Rect list) {
+    if (chips.empty())
+        return std::nullopt;
+    const Rect last = chips.back().box;
+    const int room = list.right() - last.right() - STATUS_GAP;
+    if (room <= SMALLEST_STATUS)
+        return std::nullopt;
+    return Rect::at(list.right() - room, last.top(), room, last.height());
 }
 
 } // namespace
@@ -56,6 +70,8 @@ VovuLayout::VovuLayout(Size size) : buttons(place_buttons(size.width)), columns(
     list_rows = std::max(((with_detail ? room_below * LIST_SHARE / 100 : room_below) - HEAD_H) / ROW_H, 1);
     list = Rect::at(MARGIN, bar.bottom(), inner_width, HEAD_H + list_rows * ROW_H);
 
+    status = place_status(chips, list);
+
     const Rect rest = Rect::between(MARGIN, list.bottom() + GAP, list.right(), size.height - GAP);
     detail_rows = std::max((rest.height() - 2 * DETAIL_PADDING) / LINE_H, 1);
     if (with_detail)
@@ -64,6 +80,10 @@ VovuLayout::VovuLayout(Size size) : buttons(place_buttons(size.width)), columns(
 
 std::string VovuLayout::chip_words(std::string_view label) {
     return label == CHIPS[0] ? "" : Text::downcase(label);
+}
+
+Rect VovuLayout::title_box(const Column& column) const {
+    return Rect::at(column.x, list.top() + 3, column.room, Canvas::font_h(Gfx::MONO));
 }
 
 std::string_view VovuLayout::label_at(Point place) const {

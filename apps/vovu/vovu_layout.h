@@ -18,6 +18,7 @@ struct VovuLayout {
 
     struct Column {
         std::string_view title;
+        // A column without room is not drawn.
         int x, room;
     };
 
@@ -26,6 +27,8 @@ struct VovuLayout {
     // The filter text that a chip stands for.
     static std::string chip_words(std::string_view label);
 
+    // Where a column's title is drawn in the list's header strip.
+    Rect title_box(const Column& column) const;
     Rect rows_area() const { return list.inset(0, HEAD_H, 0, 0); }
     // Of the button or chip at a place; empty where there is none.
     std::string_view label_at(Point place) const;
@@ -36,6 +39,8 @@ struct VovuLayout {
     Rect field;
     std::vector<Button> buttons;
     std::vector<Chip> chips;
+    // Of the status text, right of the chips.
+    std::optional<Rect> status;
     Rect list;
     int list_rows;
     std::array<Column, COLUMNS> columns;

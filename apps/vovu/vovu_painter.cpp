@@ -9,8 +9,7 @@
 namespace {
 
 constexpr Color BACKGROUND = 0xFF14151D;
-constexpr int PANEL_RADIUS = 8, SMALLEST_STATUS = 40, STATUS_GAP = 12, HINT_LINE_H = 20, HINT_CHARACTER_W = 7,
-              NARROWEST_HINT = 20;
+constexpr int PANEL_RADIUS = 8, HINT_LINE_H = 20, HINT_CHARACTER_W = 7, NARROWEST_HINT = 20;
 constexpr std::string_view NO_CARD = "This machine has no network card.";
 constexpr std::string_view HINT =
     "Click a frame, or press ↑ ↓, for its headers and bytes. Type to filter: dns, tcp, 80, 10.0.2.2, in, out. "
@@ -46,19 +45,8 @@ void VovuPainter::draw_chips() {
     draw_status();
 }
 
-// Right of the chips, where there is room.
-std::optional<Rect> VovuPainter::status_area() const {
-    if (layout_.chips.empty())
-        return std::nullopt;
-    const Rect last = layout_.chips.back().box;
-    const int right = layout_.list.right(), room = right - last.right() - STATUS_GAP;
-    if (room <= SMALLEST_STATUS)
-        return std::nullopt;
-    return Rect::at(right - room, last.top(), room, last.height());
-}
-
 void VovuPainter::draw_status() {
-    const auto area = status_area();
+    const auto& area = layout_.status;
     if (!area)
         return;
     canvas_.fill(*area, Theme::WINDOW);
@@ -72,7 +60,7 @@ void VovuPainter::draw_list() {
     draw_panel(layout_.list);
     canvas_.rrect(layout_.list.top_strip(VovuLayout::HEAD_H), PANEL_RADIUS, Theme::PANEL);
     for (const VovuLayout::Column& column : layout_.columns)
-        mono({column.x, layout_.list.top() + 3}, column.title, column.room, Theme::DIM);
+        mono(layout_.title_box(column).origin(), column.title, column.room, Theme::DIM);
 
     const FrameList& list = scene_.list;
     if (list.rows().empty())

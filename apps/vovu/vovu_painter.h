@@ -32,7 +32,6 @@ public:
 
 private:
     void draw_chips();
-    std::optional<Rect> status_area() const;
     void draw_row(CapturedFrame& frame, int y);
     void draw_empty_list();
     void draw_detail_line(Rect area, int line);

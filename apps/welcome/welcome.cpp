@@ -91,3 +91,18 @@ void Welcome::toggle_startup() {
         close_window();
     }
 }
+
+std::vector<App::LayoutBox> Welcome::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    const WelcomePage page(client_size());
+    std::vector<LayoutBox> boxes{{BAND, "banner", page.banner()},
+                                 {TEXT, "paragraphs", page.paragraphs().inset(0, 18, 0, 0)},
+                                 {TEXT, "hint", page.hint()},
+                                 {CONTROL, "Take the tour", page.rect(Button::TOUR)},
+                                 {CONTROL, "Not now", page.rect(Button::LATER)},
+                                 {CONTROL, "startup", page.rect(Button::STARTUP)}};
+    for (const auto& text : {page.title(), page.subtitle()})
+        if (text)
+            boxes.push_back({TEXT, "banner text", *text});
+    return boxes;
+}

@@ -20,6 +20,7 @@ public:
     void draw(Canvas& canvas) override;
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
+    std::vector<LayoutBox> layout_boxes() const override;
 
 private:
     using Button = WelcomePage::Button;

@@ -24,8 +24,17 @@ public:
 
     void draw(Canvas& canvas, const Look& look) const;
 
+    // The banner gives way to the buttons in a low window, and then shows only those of its texts that fit whole.
+    Rect banner() const;
+    std::optional<Rect> title() const;
+    std::optional<Rect> subtitle() const;
+    // Where the paragraphs may draw their lines, above the buttons.
+    Rect paragraphs() const;
+    Rect hint() const;
+
 private:
     int text_width() const;
+    Rect banner_clip() const;
     void draw_banner(Canvas& canvas) const;
     void draw_paragraphs(Canvas& canvas) const;
     // Answers the y below its last line.

@@ -1,5 +1,7 @@
 #include "apps/xray/xray.h"
 
+#include <fmt/core.h>
+
 #include "apps/xray/xray_painter.h"
 #include "boot/xray_primitives.h"
 
@@ -52,6 +54,26 @@ void Xray::mouse(const MouseEvent& event) {
 void Xray::resized(Size size) {
     browser_->resize(size);
     map_->layout(browser_->layout().panes());
+}
+
+std::vector<App::LayoutBox> Xray::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    if (!browser_ || !browser_->has_data())
+        return {};
+    const XrayLayout& layout = browser_->layout();
+    const Rect sort = map_mode_ ? Rect() : layout.sort_button();
+    std::vector<LayoutBox> boxes{{BAND, "summary", layout.summary()},
+                                 {BAND, "status", layout.status()},
+                                 {CONTROL, "map", layout.map_button()},
+                                 {CONTROL, "sort", sort},
+                                 {TEXT, "summary", layout.summary_text(!sort.empty())},
+                                 {TEXT, "hint", layout.status_text()}};
+    if (!map_mode_) {
+        for (const XrayPane pane : {XrayPane::CLASSES, XrayPane::MEMBERS, XrayPane::LISTING})
+            boxes.push_back({BAND, fmt::format("pane {}", ordinal(pane)), layout.pane(pane)});
+        boxes.push_back({TEXT, "facts", layout.listing_facts()});
+    }
+    return boxes;
 }
 
 bool Xray::focus_class_map(std::string_view name) {

@@ -27,6 +27,7 @@ public:
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
     void resized(Size size) override;
+    std::vector<LayoutBox> layout_boxes() const override;
 
     // Chooses the class and shows its community on the map. Answers whether there is such a class.
     bool focus_class_map(std::string_view name);

@@ -1,10 +1,11 @@
 #include "apps/xray/xray_layout.h"
 
 #include "apps/xray/xray_listing.h"
+#include "lib/gfx/canvas.h"
 
 namespace {
 
-constexpr int BUTTON_MARGIN = 10, BUTTON_GAP = 8;
+constexpr int BUTTON_MARGIN = 10, BUTTON_GAP = 8, TEXT_MARGIN = 12, FACTS_Y = 38;
 
 Rect button(int right, int width) {
     return Rect::at(right - width, 0, width, XrayLayout::SUMMARY_H).inset(0, BUTTON_GAP);
@@ -45,4 +46,24 @@ Rect XrayLayout::map_button() const {
 Rect XrayLayout::sort_button() const {
     const int taken = map_shown ? MAP_BTN_W + BUTTON_GAP : 0;
     return size.width >= 2 * SORT_W + taken ? button(size.width - BUTTON_MARGIN - taken, SORT_W) : Rect();
+}
+
+Rect XrayLayout::summary_text(bool with_sort) const {
+    int right = size.width;
+    for (const Rect button : {map_button(), with_sort ? sort_button() : Rect()})
+        if (!button.empty())
+            right = button.left();
+    return Rect::at(TEXT_MARGIN, 13, std::max(right - 2 * TEXT_MARGIN, 1), Canvas::font_h(Gfx::UI));
+}
+
+Rect XrayLayout::status_text() const {
+    return Rect::at(TEXT_MARGIN, status().top() + 6, std::max(size.width - 2 * TEXT_MARGIN, 1),
+                    Canvas::font_h(Gfx::SMALL));
+}
+
+Rect XrayLayout::listing_facts() const {
+    const Rect whole = pane(XrayPane::LISTING);
+    const Rect facts = Rect::at(whole.left() + XrayListing::PAD, whole.top() + FACTS_Y,
+                                whole.width() - 2 * XrayListing::PAD, Canvas::font_h(Gfx::SMALL));
+    return whole.contains(facts) ? facts : Rect();
 }

@@ -31,4 +31,11 @@ struct XrayLayout {
     // Empty while they are not shown.
     Rect map_button() const;
     Rect sort_button() const;
+
+    // Where the texts of the two strips are drawn. The summary ends left of the buttons, of the sort button too while
+    // it is shown.
+    Rect summary_text(bool with_sort) const;
+    Rect status_text() const;
+    // The line of facts under the listing's title; empty where the pane is too low to show it whole.
+    Rect listing_facts() const;
 };

@@ -14,8 +14,6 @@ constexpr std::string_view HINT = "Tab or ← →: pane   ↑ ↓ PgUp PgDn Home
 constexpr std::string_view MAP_HINT =
     "M: list   arrows: pan   +/-: zoom   F: focus   Home: fit   click: select   Enter: open";
 
-constexpr int MARGIN = 12;
-
 } // namespace
 
 void XrayPainter::draw_list_mode() {
@@ -42,22 +40,21 @@ void XrayPainter::draw_summary(std::string_view map_label, Rect sort_button) {
     canvas_.fill(strip, Theme::PANEL);
     canvas_.fill(strip.bottom_strip(1), Theme::BORDER);
 
-    int right = strip.right();
     const auto draw_button = [&](Rect box, std::string_view label) {
-        if (box.empty())
-            return;
-        canvas_.button(box, label);
-        right = box.left();
+        if (!box.empty())
+            canvas_.button(box, label);
     };
     draw_button(layout_.map_button(), map_label);
     draw_button(sort_button, browser_.order() == XrayList::Order::SIZE ? "Sort: size" : "Sort: name");
-    UI::text_fit(canvas_, {MARGIN, 13}, summary(), std::max(right - 2 * MARGIN, 1), Theme::TEXT);
+    const Rect text = layout_.summary_text(!sort_button.empty());
+    UI::text_fit(canvas_, text.origin(), summary(), text.width(), Theme::TEXT);
 }
 
 void XrayPainter::draw_status(std::string_view hint) {
     const Rect strip = layout_.status();
     canvas_.fill(strip, Theme::PANEL);
-    UI::text_fit(canvas_, strip.origin().moved(MARGIN, 6), hint, strip.width() - 2 * MARGIN, Theme::DIM, Gfx::SMALL);
+    const Rect text = layout_.status_text();
+    UI::text_fit(canvas_, text.origin(), hint, text.width(), Theme::DIM, Gfx::SMALL);
 }
 
 void XrayPainter::draw_pane(XrayPane pane) {
@@ -103,7 +100,8 @@ void XrayPainter::draw_listing() {
     const auto clip = canvas_.clipped(area.top_strip(XrayLayout::TITLE_H));
     const Rect text = area.inset(XrayListing::PAD, 0);
     canvas_.text(text.origin().moved(0, 8), listing_title(), Theme::TEXT, Gfx::TITLE);
-    UI::text_fit(canvas_, text.origin().moved(0, 38), listing_facts(), text.width(), Theme::DIM, Gfx::SMALL);
+    if (const Rect facts = layout_.listing_facts(); !facts.empty())
+        UI::text_fit(canvas_, facts.origin(), listing_facts(), facts.width(), Theme::DIM, Gfx::SMALL);
 }
 
 XrayPainter::Row XrayPainter::class_row(int position) const {

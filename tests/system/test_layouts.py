@@ -18,7 +18,7 @@ sizes = {
 colours = lambda do |canvas, left, top, width, height|
   top.step(top + height - 1, 2).flat_map { |y| left.step(left + width - 1, 2).map { |x| canvas.get(x, y) } }.uniq.size
 end
-(Velmar.all_app_names - ["Terminal"]).each do |name|
+Velmar.all_app_names.each do |name|
   window = Velmar.launch(name).window
   app = window.app
   sizes.each do |size, give|
@@ -74,5 +74,6 @@ def test_every_app_keeps_its_controls_apart_and_draws_its_bands_at_every_size(bo
     layouts, faults = faults_of(machine.log)
     told = {app for app, *_ in layouts}
     assert {"Settings", "Notes", "Weather", "Paint", "Files", "Race", "About", "Gem Miner", "Roda Rav", "Calculator",
-            "System Monitor"} <= told
+            "System Monitor", "Vovu", "Code", "X-ray", "Clock", "Terminal", "Skerrit-Mice", "Brisolet Games",
+            "Welcome"} <= told
     assert not faults, "\n".join(faults)

@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr std::string_view SUBTITLE = "Seven deterministic games for Velmar";
 constexpr int LAST_GAME = BrisoletCatalog::COUNT - 1;
 constexpr IntroFade::Stage TITLE_STAGE{0, 25}, FOOTER_STAGE{20, 20};
 constexpr int CARD_DELAY = 20, CARD_STAGGER = 4, CARD_FADE = 20;
@@ -151,11 +152,39 @@ void BrisoletGames::draw(Canvas& canvas) {
     }
 }
 
+std::vector<App::LayoutBox> BrisoletGames::layout_boxes() const {
+    using enum LayoutBox::Kind;
+    const BrisoletLayout parts = layout();
+    std::vector<LayoutBox> boxes{{CONTROL, "Info", parts.info_button()}};
+    if (info_.is_open()) {
+        std::ranges::copy(info_.layout_boxes(), std::back_inserter(boxes));
+        return boxes;
+    }
+    const FontId title_font = parts.compact() ? Gfx::BOLD : Gfx::TITLE;
+    boxes.push_back(
+        {TEXT, "title", Rect::at(parts.margin(), 8, Canvas::text_w(title(), title_font), Canvas::font_h(title_font))});
+    if (!parts.compact()) {
+        boxes.push_back(
+            {TEXT, "subtitle",
+             Rect::at(parts.margin(), 36, Canvas::text_w(SUBTITLE, Gfx::SMALL), Canvas::font_h(Gfx::SMALL))});
+        boxes.push_back({TEXT, "footer", footer_text_rect()});
+    }
+    for (int index = parts.first_shown(); index < parts.first_shown() + parts.shown_count(); ++index)
+        boxes.push_back({CONTROL, std::string(GAME_NAMES[index]), parts.cards().rect(index)});
+    return boxes;
+}
+
+Rect BrisoletGames::footer_text_rect() const {
+    const BrisoletLayout parts = layout();
+    return Rect::at(parts.margin(), height() - 23, parts.info_button().left() - parts.margin() - 12,
+                    Canvas::font_h(Gfx::SMALL));
+}
+
 void BrisoletGames::draw_header(Canvas& canvas, Ticks now) {
     const BrisoletLayout parts = layout();
     canvas.text(parts.margin(), 8, title(), Theme::TEXT, parts.compact() ? Gfx::BOLD : Gfx::TITLE);
     if (!parts.compact()) {
-        canvas.text(parts.margin(), 36, "Seven deterministic games for Velmar", Theme::DIM, Gfx::SMALL);
+        canvas.text(parts.margin(), 36, SUBTITLE, Theme::DIM, Gfx::SMALL);
         intro_.draw_gem(canvas, parts.gem(), now);
     }
     const int spared = parts.compact() ? 50 : parts.gem().width() + 10;
@@ -179,11 +208,10 @@ void BrisoletGames::draw_games(Canvas& canvas, Ticks now) {
 }
 
 void BrisoletGames::draw_footer(Canvas& canvas, Ticks now) {
-    const BrisoletLayout parts = layout();
-    UI::text_fit(canvas, {parts.margin(), height() - 23}, footer_text(),
-                 parts.info_button().left() - parts.margin() - 12, info_.copied() ? Theme::GREEN : Theme::DIM,
+    const Rect text = footer_text_rect();
+    UI::text_fit(canvas, text.origin(), footer_text(), text.width(), info_.copied() ? Theme::GREEN : Theme::DIM,
                  Gfx::SMALL);
-    intro_.cover(canvas, parts.footer(), FOOTER_STAGE, now);
+    intro_.cover(canvas, layout().footer(), FOOTER_STAGE, now);
 }
 
 void BrisoletGames::draw_info_button(Canvas& canvas) const {

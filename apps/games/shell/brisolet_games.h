@@ -23,6 +23,7 @@ public:
     void mouse(const MouseEvent& event) override;
     void tick() override;
     void resized(Size) override { scroll_ = layout().first_shown(); }
+    std::vector<LayoutBox> layout_boxes() const override;
 
     BrisoletLayout layout() const { return BrisoletLayout(client_size(), scroll_); }
     const BrisoletInfoPanel& info() const { return info_; }
@@ -47,6 +48,7 @@ private:
     void draw_games(Canvas& canvas, Ticks now);
     void draw_footer(Canvas& canvas, Ticks now);
     void draw_info_button(Canvas& canvas) const;
+    Rect footer_text_rect() const;
 
     int focus_ = 0;
     FocusTarget focus_target_ = FocusTarget::GAMES;

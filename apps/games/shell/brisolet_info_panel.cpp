@@ -51,7 +51,7 @@ constexpr LinkPanel::Metrics COMPACT{.compact = true,
                                      .text = {.heading_font = Gfx::SMALL, .heading_h = 14, .line_h = 13, .gap = 6}};
 
 constexpr Size COPY_BUTTON{108, 26}, COMPACT_COPY_BUTTON{82, 20};
-constexpr int COPY_BUTTON_GAP = 8;
+constexpr int COPY_BUTTON_GAP = 8, STATUS_TEXT_H = 12;
 // In the compact layout the launcher's Info button lies over the end of the title.
 constexpr int INFO_BUTTON_ROOM = 48;
 
@@ -140,23 +140,45 @@ void BrisoletInfoPanel::flow_after_links(PanelFlow& flow) const {
     flow.paragraph(ATTRIBUTION_NOTE, Theme::DIM);
 }
 
+Rect BrisoletInfoPanel::title_rect() const {
+    const Metrics sizes = metrics();
+    return Rect::at(inner_rect().origin(), {inner_rect().width() - (sizes.compact ? INFO_BUTTON_ROOM : 0),
+                                            Canvas::font_h(sizes.text.heading_font)});
+}
+
+Rect BrisoletInfoPanel::status_rect() const {
+    const Rect button = copy_rect();
+    const Point place{inner_rect().left(), button.top() + (button.height() - STATUS_TEXT_H) / 2};
+    const int room = button.left() - COPY_BUTTON_GAP - place.x;
+    return room > STATUS_TEXT_H ? Rect::at(place, {room, Canvas::font_h(Gfx::SMALL)}) : Rect();
+}
+
+std::vector<App::LayoutBox> BrisoletInfoPanel::layout_boxes() const {
+    using enum App::LayoutBox::Kind;
+    std::vector<App::LayoutBox> boxes{{BAND, "info panel", panel_rect()},
+                                      {TEXT, "info title", title_rect()},
+                                      {TEXT, "info status", status_rect()},
+                                      {CONTROL, "Copy links", copy_rect()}};
+    // The rows that the body shows whole; the others are scrolled past its edges, which cut them.
+    for (int index = 0; index < count_of(LINKS); ++index)
+        if (body_rect().contains(link_rect(index)))
+            boxes.push_back({CONTROL, std::string(LINKS[index].label), link_rect(index)});
+    return boxes;
+}
+
 void BrisoletInfoPanel::draw_frame(Canvas& canvas) const {
     const Metrics sizes = metrics();
-    const int title_room = inner_rect().width() - (sizes.compact ? INFO_BUTTON_ROOM : 0);
-    UI::text_fit(canvas, inner_rect().origin(), "About Brisolet Games", title_room, Theme::TEXT,
-                 sizes.text.heading_font);
+    const Rect title = title_rect();
+    UI::text_fit(canvas, title.origin(), "About Brisolet Games", title.width(), Theme::TEXT, sizes.text.heading_font);
     draw_status(canvas);
     copy_button_.draw(canvas, copy_rect(), "Copy links", sizes.compact);
     UI::focus_ring(canvas, copy_rect());
 }
 
 void BrisoletInfoPanel::draw_status(Canvas& canvas) const {
-    constexpr int TEXT_H = 12;
-    const Rect button = copy_rect();
-    const Point place{inner_rect().left(), button.top() + (button.height() - TEXT_H) / 2};
-    const int room = button.left() - COPY_BUTTON_GAP - place.x;
+    const Rect place = status_rect();
     const std::string_view news = copied_ ? COPIED : status();
-    if (room > TEXT_H)
-        UI::text_fit(canvas, place, news.empty() ? STATUS_HINT : news, room, news.empty() ? Theme::FAINT : Theme::GREEN,
-                     Gfx::SMALL);
+    if (!place.empty())
+        UI::text_fit(canvas, place.origin(), news.empty() ? STATUS_HINT : news, place.width(),
+                     news.empty() ? Theme::FAINT : Theme::GREEN, Gfx::SMALL);
 }

@@ -21,6 +21,10 @@ public:
     bool copied() const { return copied_; }
     void clear_copied();
     Rect copy_rect() const;
+    // The panel's title, and its status left of the copy button; empty where there is no room for it.
+    Rect title_rect() const;
+    Rect status_rect() const;
+    std::vector<App::LayoutBox> layout_boxes() const;
 
 private:
     Metrics metrics() const override;

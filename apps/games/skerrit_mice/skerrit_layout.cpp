@@ -1,6 +1,7 @@
 #include "apps/games/skerrit_mice/skerrit_layout.h"
 
 #include "apps/games/skerrit_mice/skerrit_board.h"
+#include "lib/gfx/canvas.h"
 
 namespace {
 
@@ -33,4 +34,16 @@ std::optional<int> SkerritLayout::button_at(Point point) const {
         if (button_rect(index).contains(point))
             return index;
     return std::nullopt;
+}
+
+Rect SkerritLayout::status_text() const {
+    const Rect room = footer.inset(margin, 0);
+    const int indent = compact ? 8 : 12;
+    return Rect::at(room.left() + indent, room.top() + (compact ? 4 : 6), room.width() - indent,
+                    Canvas::font_h(compact ? Gfx::SMALL : Gfx::UI));
+}
+
+Rect SkerritLayout::hint_text() const {
+    const Rect room = footer.inset(margin, 0);
+    return compact ? Rect() : Rect::at(room.left(), room.top() + 26, room.width(), Canvas::font_h(Gfx::SMALL));
 }

@@ -11,6 +11,9 @@ struct SkerritLayout : BandedBoard {
     // The buttons differ in width, so they are not the board's grid of buttons.
     Rect button_rect(int index) const;
     std::optional<int> button_at(Point point) const;
+    // The footer's status line, and its line of keys under it; a compact window has no key line.
+    Rect status_text() const;
+    Rect hint_text() const;
 
     // A compact window has no buttons, subtitle, badges or hint.
     bool compact;

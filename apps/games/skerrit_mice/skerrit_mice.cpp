@@ -145,3 +145,16 @@ void SkerritMice::note_figures() {
         notes_.note_cell(SkerritBeasts::overhang(creature));
     }
 }
+
+std::vector<App::LayoutBox> SkerritMice::game_boxes() const {
+    using enum LayoutBox::Kind;
+    const SkerritLayout layout = this->layout();
+    std::vector<LayoutBox> boxes{{BAND, "header", layout.header},
+                                 {BAND, "footer", layout.footer},
+                                 {CONTROL, "board", layout.cells.bounds()},
+                                 {TEXT, "status", layout.status_text()},
+                                 {TEXT, "keys", layout.hint_text()}};
+    for (int index = 0; index < SkerritLayout::BUTTON_COUNT && !layout.compact; ++index)
+        boxes.push_back({CONTROL, fmt::format("button {}", index), layout.button_rect(index)});
+    return boxes;
+}

@@ -38,6 +38,7 @@ private:
     void game_key(const KeyEvent& event) override;
     void game_mouse(const MouseEvent& event) override;
     void game_tick(Ticks now) override;
+    std::vector<LayoutBox> game_boxes() const override;
 
     void direction_key(const KeyEvent& event);
     void jump(Point dir);

@@ -85,13 +85,15 @@ void SkerritPainter::draw_footer() const {
     const auto [text, color] = window_.status();
     const Rect room = layout_.footer.inset(layout_.margin, 0);
     canvas_.fill(layout_.footer, Theme::WINDOW);
+    const Rect status = layout_.status_text();
     if (layout_.compact) {
         canvas_.circle(room.origin().moved(2, 10), 2, color);
-        UI::text_fit(canvas_, room.origin().moved(8, 4), text, room.width() - 8, color, Gfx::SMALL);
+        UI::text_fit(canvas_, status.origin(), text, status.width(), color, Gfx::SMALL);
         return;
     }
     canvas_.fill(layout_.footer.top_strip(1), Theme::BORDER);
     canvas_.circle(room.origin().moved(3, 14), 3, color);
-    UI::text_fit(canvas_, room.origin().moved(12, 6), text, room.width() - 12, color);
-    UI::text_fit(canvas_, room.origin().moved(0, 26), HINT, room.width(), Theme::DIM, Gfx::SMALL);
+    UI::text_fit(canvas_, status.origin(), text, status.width(), color);
+    const Rect hint = layout_.hint_text();
+    UI::text_fit(canvas_, hint.origin(), HINT, hint.width(), Theme::DIM, Gfx::SMALL);
 }

@@ -180,6 +180,28 @@ TEST_F(ClockWindow, TheTimersLengthIsLockedWhileItRuns) {
     EXPECT_EQ(label_at({150, 204}), "Start");
 }
 
+// In a low window each view leaves out the buttons and texts that would be cut at its bottom edge, and what is left
+// out cannot be pressed; its keys still work. The figures move up to stay in view.
+TEST_F(ClockWindow, AWindowTooLowForAViewLeavesOutWhatWouldBeCut) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {320, 200}, {630, 420}, {1280, 700}})
+        for (int view = 0; view < 4; ++view, desktop.press("tab")) {
+            desktop.resize(size);
+            EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << " in view " << view;
+            const Rect below = Rect::between(0, size.height - 2, size.width, size.height);
+            EXPECT_EQ(count_pixels(desktop.canvas(), below, Theme::WINDOW), below.area()) << size << " " << view;
+        }
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    const Rect below_tabs = Rect::between(0, ClockView::CONTENT_TOP, Window::MIN_W, Window::MIN_H);
+    for (int view = 0; view < 4; ++view, desktop.press("tab"))
+        EXPECT_GT(count_pixels(desktop.canvas(), below_tabs, Theme::TEXT), 0) << "the figures of view " << view;
+    desktop.press("tab");
+    EXPECT_EQ(app->layout_boxes().size(), 4u) << "the tabs, and no button";
+    EXPECT_EQ(label_at({100, 118}), "");
+    desktop.press("space");
+    desktop.resize({630, 420});
+    EXPECT_EQ(label_at({381, 185}), "Stop");
+}
+
 TEST_F(ClockWindow, ShowsAnAlarmThatRangAtOnceAsOff) {
     set_time(7, 0);
     desktop.press("shift+tab");

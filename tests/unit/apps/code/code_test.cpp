@@ -176,6 +176,19 @@ TEST_F(CodeTest, SelectsAndOpensWithThePointer) {
     EXPECT_EQ(desktop.last_notice(), "Share links need Velmar in the browser");
 }
 
+// A narrow window leaves out the buttons that would not fit whole rather than cut one at its edge.
+TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatDoNotFit) {
+    for (const auto& [width, shown] : {std::pair{Window::MIN_W, 2}, {279, 2}, {280, 3}, {423, 4}, {424, 5}}) {
+        desktop.resize({width, 300});
+        const auto boxes = code->layout_boxes();
+        EXPECT_EQ(std::ranges::count_if(boxes, [](const auto& box) { return box.name.starts_with("button"); }), shown)
+            << width;
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << width;
+    }
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    EXPECT_EQ(count_pixels(desktop.canvas(), Rect::between(Window::MIN_W - 16, 0, Window::MIN_W, 50), Theme::TEXT), 0);
+}
+
 TEST_F(CodeTest, RecoloursTheLinesBelowAnEditAndAnUndo) {
     code->load_text("p.rb", "x\nMMM");
     const auto string_pixels = [&] {

@@ -152,6 +152,14 @@ TEST_F(TourTest, TheDemoDrawsItsGemAndLogsItsRate) {
     EXPECT_TRUE(desktop.machine().logged("demo: 22 frames a second, cells of 4 pixels"));
 }
 
+TEST_F(TourTest, TheDemoDrawsInBothOfItsBandsAtEverySize) {
+    desktop.open<TourDemo>();
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {480, 270}, {1280, 700}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+    }
+}
+
 TEST(Plasma, FillsCellsFromItsPalette) {
     EXPECT_EQ(Plasma::palette_color(64), Gfx::rgb(254, 6, 53));
     EXPECT_EQ(Plasma::palette_color(192), Gfx::rgb(62, 6, 155));

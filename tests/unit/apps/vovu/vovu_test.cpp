@@ -2,6 +2,7 @@
 
 #include "apps/vovu/vovu.h"
 #include "lib/ui/clipboard.h"
+#include "lib/ui/ui.h"
 #include "tests/support/lan/networked_desktop.h"
 #include "tests/support/pictures/pictures.h"
 
@@ -165,12 +166,23 @@ TEST_F(VovuTest, RepaintingPartsGivesTheSamePictureAsRepaintingAll) {
     EXPECT_EQ(as_if_painted_whole(), "");
 }
 
-TEST_F(VovuTest, InTheSmallestWindowTheColumnsKeepTheirRoomToTheEdge) {
+// A column ends where the rows do, and one with no room for two characters is left out, so no title is cut mid-letter
+// at the panel's edge.
+TEST_F(VovuTest, InANarrowWindowTheColumnsEndWithTheRows) {
     traffic(3);
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {232, 300}, {420, 560}, {860, 560}}) {
+        resize(size);
+        const VovuLayout layout = vovu->layout();
+        const Rect header = layout.list.top_strip(VovuLayout::HEAD_H);
+        const Rect end = Rect::between(layout.list.right() - 12, header.top(), size.width, header.bottom());
+        EXPECT_EQ(count_pixels(canvas(), end, Theme::DIM), 0) << size;
+        EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size;
+    }
     resize({Window::MIN_W, Window::MIN_H});
-    const Rect list = vovu->layout().list;
-    const Rect end = Rect::between(list.right() - 12, list.top(), Window::MIN_W, list.bottom());
-    EXPECT_GT(count_pixels(canvas(), end, Theme::DIM) + count_pixels(canvas(), end, Theme::TEXT), 0);
+    const auto columns = vovu->layout().columns;
+    EXPECT_EQ(columns[2].room, 3 * UI::mono_w());
+    EXPECT_EQ(columns[3].room, 0);
+    EXPECT_EQ(columns[6].room, 0);
 }
 
 TEST_F(VovuTest, StopsTheCaptureForGoodWhenClosed) {

@@ -34,8 +34,8 @@ TEST_F(WelcomeTest, TheButtonsShareTheWidth) {
     EXPECT_EQ(page.rect(STARTUP), Rect::at(332, 292, 203, 34));
 }
 
-// A label is drawn whole and cut three pixels outside its button.
-TEST_F(WelcomeTest, InTheNarrowestWindowALabelIsCutJustOutsideItsButton) {
+// A label too wide for its button ends with an ellipsis inside it.
+TEST_F(WelcomeTest, InTheNarrowestWindowALabelIsShortenedWithinItsButton) {
     const WelcomePage narrowest{{Window::MIN_W, 372}};
     Canvas canvas(Window::MIN_W, 372, Gfx::BLACK);
     narrowest.draw(canvas, {.chosen = TOUR, .hot = std::nullopt, .opens_at_startup = true});
@@ -43,8 +43,25 @@ TEST_F(WelcomeTest, InTheNarrowestWindowALabelIsCutJustOutsideItsButton) {
     const auto window_colored = [&](int x) {
         return count_pixels(canvas, Rect::at(x, box.top(), 1, box.height()), Theme::WINDOW) == box.height();
     };
-    EXPECT_TRUE(window_colored(box.left() - 4) && window_colored(box.right() + 3));
-    EXPECT_FALSE(window_colored(box.left() - 2) || window_colored(box.right() + 1));
+    EXPECT_TRUE(window_colored(box.left() - 1) && window_colored(box.right()));
+}
+
+// In a low window the banner gives way to the buttons, and it and the paragraphs show only the texts that fit whole.
+TEST_F(WelcomeTest, KeepsItsTextsAndButtonsApartAtEverySize) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {300, 200}, {560, 372}, {1280, 700}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+    }
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    const WelcomePage low{{Window::MIN_W, Window::MIN_H}};
+    EXPECT_EQ(low.banner().bottom(), low.rect(TOUR).top() - 8);
+    EXPECT_FALSE(low.title());
+    const Rect between = Rect::between(0, low.banner().bottom(), Window::MIN_W, low.rect(TOUR).top() - 3);
+    EXPECT_EQ(count_pixels(desktop.canvas(), between, Theme::WINDOW), between.area());
+    desktop.resize({560, 280});
+    const Rect gap = Rect::between(0, WelcomePage({560, 280}).paragraphs().bottom() - 6, 560,
+                                   WelcomePage({560, 280}).rect(TOUR).top() - 3);
+    EXPECT_EQ(count_pixels(desktop.canvas(), gap, Theme::WINDOW), gap.area()) << "no line is cut by the buttons' room";
 }
 
 TEST_F(WelcomeTest, OnlyTheGreetingStepsAside) {

@@ -122,6 +122,25 @@ TEST_F(XrayTest, ANarrowWindowShowsOnePaneAndRefitsTheListing) {
     EXPECT_EQ(browser().listing_scroll(), 0);
 }
 
+// In a pane too low for the line of facts under the listing's title, the line is left out rather than cut by the
+// status strip.
+TEST_F(XrayTest, KeepsItsTextsWholeAtEverySize) {
+    open();
+    press({"right", "right"});
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {293, 140}, {519, 400}, {1060, 600}, {1280, 700}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+        press({"m"});
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " with the map";
+        press({"m"});
+    }
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    EXPECT_EQ(focus(), LISTING);
+    EXPECT_EQ(pixels(Rect::between(0, 78, Window::MIN_W, 94), Theme::DIM), 0);
+    desktop.resize({Window::MIN_W, 140});
+    EXPECT_GT(pixels(Rect::between(0, 78, Window::MIN_W, 94), Theme::DIM), 0);
+}
+
 TEST_F(XrayTest, ANestedClassGoesToTheMapAndBack) {
     open();
     EXPECT_FALSE(xray->focus_class_map("raster") || xray->focus_class_map("") || xray->map_mode());

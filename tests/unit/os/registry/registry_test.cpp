@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "apps/games/shell/brisolet_games.h"
 #include "apps/race/race_board.h"
@@ -132,14 +132,14 @@ TEST(Registry, ListsTheAppsInTheirOrder) {
 }
 
 // At the smallest size, at half the screen and maximized, before a game has begun and after, no two of the controls
-// and texts that an app reports lie over one another.
+// and texts that an app reports lie over one another, and none is cut by the window's edge.
 TEST(Layouts, NoTwoBoxesOverlap) {
     NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
     const int high = desktop.wm().work_area().height() - Window::TITLE_H;
     const Size sizes[] = {{Window::MIN_W, Window::MIN_H}, {640, high}, {1280, high}};
     for (const std::string_view name :
          {"Music", "Code", "Chess", "Checkers", "Theseus", "Color Cube", "Tic-Tac-Toe", "Rock Paper Scissors",
-          "Gem Miner", "Roda Rav", "Calculator", "System Monitor"}) {
+          "Gem Miner", "Roda Rav", "Calculator", "System Monitor", "Skerrit-Mice", "Vovu", "Clock"}) {
         const auto app = Velmar::launch(std::string(name));
         for (const bool begun : {false, true}) {
             if (begun) {
@@ -150,6 +150,7 @@ TEST(Layouts, NoTwoBoxesOverlap) {
                 desktop.resize(size);
                 const auto boxes = app->layout_boxes();
                 EXPECT_FALSE(boxes.empty()) << name;
+                EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << name << " at " << size;
                 for (size_t one = 0; one < boxes.size(); ++one) {
                     for (size_t other = one + 1; other < boxes.size(); ++other) {
                         const bool kept = boxes[one].kind != App::LayoutBox::Kind::BAND &&

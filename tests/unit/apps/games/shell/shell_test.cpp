@@ -19,6 +19,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using Mode = StartScreen::Mode;
 
 class WhiteGame : public StartScreenHost {
@@ -324,6 +325,18 @@ TEST_F(Launcher, PanelCopiesLinks) {
     EXPECT_EQ(launcher->footer_text(), "Copied links");
     desktop.press("1");
     EXPECT_FALSE(panel.copied());
+}
+
+TEST_F(Launcher, KeepsItsTextsAndControlsApartAtEverySize) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {439, 379}, {640, 470}, {1280, 700}})
+        for (const bool panel_open : {false, true}) {
+            desktop.resize(size);
+            if (panel_open)
+                desktop.press("i");
+            EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << (panel_open ? " with the panel" : "");
+            if (panel_open)
+                desktop.press("esc");
+        }
 }
 
 TEST_F(Launcher, PanelScrollsWithinItsContent) {
