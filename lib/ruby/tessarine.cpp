@@ -40,7 +40,6 @@ void Init_enc() {
 
 VALUE __real_rb_fiber_yield(int count, const VALUE* values);
 VALUE __wrap_rb_fiber_yield(int count, const VALUE* values);
-VALUE __real_rb_fiber_resume(VALUE fiber, int count, const VALUE* values);
 VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values);
 
 // Ruby gives back the stack of a finished fiber with this call, which glibc ignores.
@@ -546,6 +545,8 @@ VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
     return Tessarine::switch_fiber([&] { return __real_rb_fiber_yield(count, values); });
 }
 
+// An abort that ends the enumerator's fiber goes on in the code that asked for the next value, as from Fiber#resume.
 VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
-    return Tessarine::switch_fiber([&] { return __real_rb_fiber_resume(fiber, count, values); });
+    return Tessarine::switch_fiber(
+        [&] { return Tessarine::resume_carrying_aborts(fiber, count, values, RB_NO_KEYWORDS); });
 }

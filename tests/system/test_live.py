@@ -146,6 +146,8 @@ CALLING = [
     (INSIDE_A_LIVE_CALL, 2, "Ctrl\\+C", True),
     ("said = 'holding'; Velmar.wm.close(Velmar.launch('Closer').tap { _1.open_file(said) }.window)", 2, "Ctrl\\+C", False),
     (f"Fiber.new {{ said = 'holding'; {CATCHING} }}.resume", 2, "Ctrl\\+C", False),
+    ("loop { begin; Enumerator.new { loop { begin; Serial.log('holding'); loop {}; rescue Exception; end } }.next; "
+     "rescue Exception; end }", 2, "Ctrl\\+C", False),
 ]
 
 # An installed app whose calls try to leave the fiber that the program calls them on.

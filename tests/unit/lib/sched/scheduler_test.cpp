@@ -374,6 +374,7 @@ TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClausesAndEveryCatch) {
                     HOLDING),
         fmt::format("Fiber.new {{ loop {{ catch {{ {} }} }} }}.resume", HOLDING),
         fmt::format("loop {{ begin; Fiber.new {{ {} }}.resume; rescue Exception; end }}", HOLDING),
+        fmt::format("loop {{ begin; Enumerator.new {{ {} }}.next; rescue Exception; end }}", HOLDING),
     };
     for (const auto& source : sources) {
         machine.ticks = 0;
