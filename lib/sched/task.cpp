@@ -22,8 +22,8 @@ void Task::step() {
 
     const Ticks started = HW::hw_ticks();
     const Tessarine::Interpreting interpreting(interpreted());
-    // Ruby code can yield the fiber behind the scheduler's back. While the task holds the processor, that changes
-    // nothing: the step goes on.
+    // Ruby code may not leave a fiber that holds the processor (see Tessarine::SystemCalls); should the task's fiber
+    // be given up all the same while it holds, that changes nothing: the step goes on.
     do
         fiber_->resume();
     while (watch_.held() && fiber_->alive());
