@@ -6,9 +6,13 @@
 #include "apps/games/shell/banded_board.h"
 #include "lib/gfx/canvas.h"
 
-// Where the parts of the gem miner's window lie. A small field grows to fill the window.
+// Where the parts of the gem miner's window lie. A small field grows to fill the window; a field that the window has
+// no room for at the usual smallest side shrinks, into the spare band first, so that every cell stays in view and in
+// reach.
 struct GemMinerLayout : BandedBoard {
     static constexpr int CELL = 34, LARGEST_CELL = 46;
+    // Below this side a cell is too small to point at; a field that would need it is cut off by the bands.
+    static constexpr int SMALLEST_CELL = 12;
     static constexpr int HEADER_H = 58, FOOTER_H = 34, MARGIN = 16, SPARE_H = 12;
     static constexpr int BUTTON_W = 76, BUTTON_H = 30, BUTTON_GAP = 8;
     // The count of rubies left begins so far right of the margin, after the header's ruby; the texts' top.
@@ -27,7 +31,9 @@ struct GemMinerLayout : BandedBoard {
         const GemField& field = dig.field();
         const int across = (client.width - 2 * MARGIN) / field.columns();
         const int down = (middle.height() - SPARE_H) / field.rows();
-        const int side = std::clamp(std::min(across, down), CELL, LARGEST_CELL);
+        int side = std::min({across, down, LARGEST_CELL});
+        if (side < CELL)
+            side = std::max(std::min(across, middle.height() / field.rows()), SMALLEST_CELL);
         cells = CellGrid{.cell = {side, side}, .columns = field.columns(), .rows = field.rows()}.centered_in(middle);
         count = std::to_string(field.gem_count() - field.stakes());
         time = fmt::format("{}:{:02}", dig.seconds() / 60, dig.seconds() % 60);
