@@ -4,6 +4,7 @@
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/storage/file_store.h"
+#include "lib/system/preferences.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/editing/highlighter.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -214,6 +215,28 @@ TEST_F(CodeTest, PartialDrawsGiveTheSamePictureAsWholeOnes) {
     desktop.wm().accent_changed();
     desktop.frame();
     EXPECT_GT(count_pixels(desktop.canvas(), CodeToolbar::button_rect(Button::RUN), Theme::GREEN), 0);
+}
+
+// Run is written in the window's dark colour on an accent too light for light letters, and in light letters again
+// once a running program fades it.
+TEST_F(CodeTest, TheRunButtonsLabelStandsOutFromEveryAccent) {
+    const Rect box = CodeToolbar::button_rect(Button::RUN);
+    const auto ink_pixels = [&](Color ink) { return count_pixels(desktop.canvas(), box, ink); };
+    for (const auto& [accent, ink] : {std::pair{Preferences::ACCENTS[0], Theme::TEXT},
+                                      {Preferences::ACCENTS[3], Theme::WINDOW},
+                                      {Preferences::ACCENTS[5], Theme::WINDOW}}) {
+        Theme::set_accent(accent.color);
+        desktop.wm().accent_changed();
+        desktop.frame();
+        EXPECT_GT(ink_pixels(ink), 0) << accent.name;
+        EXPECT_EQ(ink_pixels(ink == Theme::TEXT ? Theme::WINDOW : Theme::TEXT), 0) << accent.name;
+    }
+    start("sleep");
+    EXPECT_GT(ink_pixels(Theme::TEXT), 0);
+    EXPECT_EQ(ink_pixels(Theme::WINDOW), 0);
+    press("ctrl+c");
+    finish();
+    Theme::set_accent(Theme::ACCENT);
 }
 
 // Scrolled sideways, every line that goes on to the left shows the same mark beside the gutter, a short line that
