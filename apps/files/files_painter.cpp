@@ -77,7 +77,7 @@ void FilesPainter::draw_tool_button(int index) {
     else if (is_hot({TOOL, index}))
         color = Gfx::mix(color, Gfx::WHITE, 0.1);
     canvas_.rrect(box, RADIUS, color);
-    canvas_.text_center(box, label, Theme::TEXT);
+    canvas_.text_center(box, label, is_new ? Theme::on_accent(Theme::TEXT) : Theme::TEXT);
 }
 
 void FilesPainter::draw_titles() {
