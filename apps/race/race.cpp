@@ -110,7 +110,7 @@ std::vector<App::LayoutBox> Race::layout_boxes() const {
                                  {TEXT, "interpreted label", layout.label(Side::INTERPRETED)},
                                  {TEXT, "compiled numbers", layout.stats(Side::COMPILED).intersection(window)},
                                  {TEXT, "interpreted numbers", layout.stats(Side::INTERPRETED).intersection(window)},
-                                 {BAND, "result", window.contains(layout.result()) ? layout.result() : Rect()},
+                                 {BAND, "result", layout.result()},
                                  {TEXT, "hint", layout.hint()}};
     for (const auto& [button, box] : layout.buttons())
         boxes.push_back({CONTROL, fmt::format("button {}", ordinal(button)), box});

@@ -32,8 +32,8 @@ private:
     void draw_count(const RaceLane& lane, Rect area);
     void draw_stats(const RaceLane& lane, Rect band);
     void draw_result();
-    void draw_first_round(Rect area);
-    void draw_comparison(Rect area, const RaceLane::Result& slow, int64_t fast);
+    void draw_first_round(Rect strip);
+    void draw_comparison(Rect strip, const RaceLane::Result& slow, int64_t fast);
     void draw_bar(Point place, std::string_view name, int64_t micros, int length, Color color);
     void repaint_panel(Rect area, Color color);
 
