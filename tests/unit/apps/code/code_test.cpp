@@ -7,6 +7,7 @@
 #include "lib/system/preferences.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/editing/highlighter.h"
+#include "tests/support/desktop/accent_inks.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 #include "tests/support/pictures/pictures.h"
@@ -221,16 +222,9 @@ TEST_F(CodeTest, PartialDrawsGiveTheSamePictureAsWholeOnes) {
 // once a running program fades it.
 TEST_F(CodeTest, TheRunButtonsLabelStandsOutFromEveryAccent) {
     const Rect box = CodeToolbar::button_rect(Button::RUN);
+    EXPECT_THAT(accent_ink_faults(desktop, box), testing::IsEmpty());
+    Theme::set_accent(Preferences::ACCENTS[5].color);
     const auto ink_pixels = [&](Color ink) { return count_pixels(desktop.canvas(), box, ink); };
-    for (const auto& [accent, ink] : {std::pair{Preferences::ACCENTS[0], Theme::TEXT},
-                                      {Preferences::ACCENTS[3], Theme::WINDOW},
-                                      {Preferences::ACCENTS[5], Theme::WINDOW}}) {
-        Theme::set_accent(accent.color);
-        desktop.wm().accent_changed();
-        desktop.frame();
-        EXPECT_GT(ink_pixels(ink), 0) << accent.name;
-        EXPECT_EQ(ink_pixels(ink == Theme::TEXT ? Theme::WINDOW : Theme::TEXT), 0) << accent.name;
-    }
     start("sleep");
     EXPECT_GT(ink_pixels(Theme::TEXT), 0);
     EXPECT_EQ(ink_pixels(Theme::WINDOW), 0);

@@ -4,8 +4,8 @@
 #include "apps/files/recent_files.h"
 #include "lib/base/text.h"
 #include "lib/gfx/paint_file.h"
-#include "lib/system/preferences.h"
 #include "lib/ui/clipboard.h"
+#include "tests/support/desktop/accent_inks.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/disk/memory_disk.h"
 
@@ -110,18 +110,7 @@ TEST_F(FilesWindow, NothingIsDrawnOverAnythingElseAtAnySize) {
 
 // The New button is written in the window's dark colour on an accent too light for light letters.
 TEST_F(FilesWindow, TheNewButtonsLabelStandsOutFromEveryAccent) {
-    const Rect box = layout.tools.rect(ordinal(FilesTool::NEW)).inset(3);
-    for (const auto& [accent, ink] : {std::pair{Preferences::ACCENTS[0], Theme::TEXT},
-                                      {Preferences::ACCENTS[3], Theme::WINDOW},
-                                      {Preferences::ACCENTS[5], Theme::WINDOW}}) {
-        Theme::set_accent(accent.color);
-        desktop.wm().accent_changed();
-        desktop.frame();
-        EXPECT_GT(count_pixels(desktop.canvas(), box, ink), 0) << accent.name;
-        EXPECT_EQ(count_pixels(desktop.canvas(), box, ink == Theme::TEXT ? Theme::WINDOW : Theme::TEXT), 0)
-            << accent.name;
-    }
-    Theme::set_accent(Theme::ACCENT);
+    EXPECT_THAT(accent_ink_faults(desktop, layout.tools.rect(ordinal(FilesTool::NEW)).inset(3)), IsEmpty());
 }
 
 TEST_F(FilesWindow, NewFilesAndCopiesGetFreeNamesAndAreRevealed) {
