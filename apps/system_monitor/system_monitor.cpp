@@ -74,8 +74,8 @@ void SystemMonitor::paint_backdrop() {
     const MonitorLayout places = layout();
     MonitorCards::draw_panels(backdrop_, places);
     if (places.graphs_visible()) {
-        MonitorGraph::draw_panel(backdrop_, places.memory_graph(), "Memory in use");
-        MonitorGraph::draw_panel(backdrop_, places.busy_graph(), "CPU busy: time not halted");
+        MonitorGraph::draw_panel(backdrop_, places.memory_graph(), MonitorLayout::MEMORY_TITLE);
+        MonitorGraph::draw_panel(backdrop_, places.busy_graph(), MonitorLayout::BUSY_TITLE);
     }
     if (places.lists_visible()) {
         MonitorTaskList::draw_panel(backdrop_, places.task_panel());
