@@ -173,18 +173,22 @@ bool Files::focus_search() {
     return browser_.is_searching();
 }
 
-// Cut to the window: a very narrow one lets the last tools and filters run past its edges.
 std::vector<App::LayoutBox> Files::layout_boxes() const {
     using enum LayoutBox::Kind;
     const FilesLayout layout = this->layout();
-    const Rect window = client_rect();
     std::vector<LayoutBox> boxes{{BAND, "sidebar", layout.sidebar},
                                  {CONTROL, "search", layout.search.value_or(Rect())},
                                  {TEXT, "status", layout.status.value_or(Rect())}};
     for (int index = 0; index < layout.filters.count(); ++index)
-        boxes.push_back({CONTROL, fmt::format("filter {}", index), layout.filters.rect(index).intersection(window)});
+        boxes.push_back({CONTROL, fmt::format("filter {}", index), layout.filters.rect(index)});
     for (int index = 0; index < layout.tools.count(); ++index)
+        boxes.push_back({CONTROL, std::string(FilesLayout::TOOL_LABELS[index]), layout.tools.rect(index)});
+    // The column titles as wide as they are drawn, each with room for the sorting arrow.
+    const Rect titles = layout.titles.inset(FilesLayout::MARGIN + 42, 8, FilesLayout::MARGIN, 0);
+    const int title_h = Canvas::font_h(Gfx::SMALL);
+    boxes.push_back({TEXT, "name title", titles.left_strip(Canvas::text_w("Name ▼", Gfx::SMALL)).with_height(title_h)});
+    if (layout.sizes_shown)
         boxes.push_back(
-            {CONTROL, std::string(FilesLayout::TOOL_LABELS[index]), layout.tools.rect(index).intersection(window)});
+            {TEXT, "size title", titles.right_strip(Canvas::text_w("Size ▼", Gfx::SMALL)).with_height(title_h)});
     return boxes;
 }

@@ -28,6 +28,9 @@ struct FilesLayout {
     FilesPart dialog_part_at(Point point) const;
 
     bool narrow; // The sidebar shows only glyphs.
+    bool sidebar_title;
+    // The list's column of sizes, which gives way to the names in a narrow list.
+    bool sizes_shown;
     Rect sidebar, toolbar, titles, list;
     CellGrid filters, tools;
     std::optional<Rect> search, preview, status;

@@ -33,7 +33,7 @@ void FilesPainter::draw() {
 void FilesPainter::draw_sidebar() {
     canvas_.fill(layout_.sidebar, Theme::PANEL);
     canvas_.fill(layout_.sidebar.right_strip(1), Theme::BORDER);
-    if (!layout_.narrow)
+    if (layout_.sidebar_title)
         canvas_.text(MARGIN + 4, MARGIN + 4, "Files", Theme::TEXT, Gfx::TITLE);
     for (int index = 0; index < layout_.filters.count(); ++index)
         draw_filter(index);
@@ -43,15 +43,19 @@ void FilesPainter::draw_filter(int index) {
     const FileFilter& filter = FileCatalog::FILTERS[index];
     const Rect box = layout_.filters.rect(index);
     const bool current = index == list_.filter();
-    const int y = box.top() + 9;
+    // The filters of a low window are narrowed, and their labels take the small letters there.
+    const bool full = box.height() > Canvas::font_h(Gfx::UI);
+    const int y = full ? box.top() + 9 : box.top() + floor_div(box.height() - Canvas::font_h(Gfx::SMALL), 2);
     if (current || is_hot({FILTER, index}))
-        canvas_.rrect(box, RADIUS, current ? CURRENT_FILTER : HOT_FILTER);
+        canvas_.rrect(box, std::min(RADIUS, box.height() / 2), current ? CURRENT_FILTER : HOT_FILTER);
     if (current)
-        canvas_.rrect(box.left(), y, 3, 16, 1, Theme::accent());
-    const int glyph_x = layout_.narrow ? box.centered({Canvas::text_w(filter.glyph), 0}).left() : 26;
-    canvas_.text(glyph_x, y, filter.glyph, current ? Theme::accent() : Theme::DIM);
+        canvas_.rrect(box.left(), std::max(y, box.top()), 3, std::min(16, box.height()), 1, Theme::accent());
+    const FontId glyph_font = full ? Gfx::UI : Gfx::SMALL;
+    const int glyph_x = layout_.narrow ? box.centered({Canvas::text_w(filter.glyph, glyph_font), 0}).left() : 26;
+    canvas_.text(glyph_x, y, filter.glyph, current ? Theme::accent() : Theme::DIM, glyph_font);
     if (!layout_.narrow)
-        canvas_.text(50, y, filter.label, current ? Theme::TEXT : Theme::DIM, current ? Gfx::BOLD : Gfx::UI);
+        canvas_.text(50, y, filter.label, current ? Theme::TEXT : Theme::DIM,
+                     full ? (current ? Gfx::BOLD : Gfx::UI) : Gfx::SMALL);
 }
 
 void FilesPainter::draw_toolbar() {
@@ -85,8 +89,9 @@ void FilesPainter::draw_titles() {
     (list_.order().by_size ? size : name) += list_.order().descending ? " ▼" : " ▲";
     const Rect titles = layout_.titles.inset(MARGIN + 42, 8, MARGIN, 0);
     canvas_.text(titles.origin(), name, is_hot({NAME_TITLE}) ? Theme::TEXT : Theme::FAINT, Gfx::SMALL);
-    UI::text_right(canvas_, {titles.right(), titles.top()}, size, is_hot({SIZE_TITLE}) ? Theme::TEXT : Theme::FAINT,
-                   Gfx::SMALL);
+    if (layout_.sizes_shown)
+        UI::text_right(canvas_, {titles.right(), titles.top()}, size, is_hot({SIZE_TITLE}) ? Theme::TEXT : Theme::FAINT,
+                       Gfx::SMALL);
 }
 
 void FilesPainter::draw_list() {
@@ -106,8 +111,10 @@ void FilesPainter::draw_row(int row, Rect slot) {
         canvas_.rrect(slot.inset(0, 2), RADIUS, row == list_.selected() ? Theme::SELECTION : HOT_ROW);
     FileKind::of(name).draw_icon(canvas_, corner.moved(10, 6));
 
-    const std::string size = FileCatalog::human_size(FileCatalog::size_of(name));
-    const int size_x = UI::text_right(canvas_, {slot.right() - 8, corner.y + 10}, size, Theme::DIM);
+    int size_x = slot.right() - 8;
+    if (layout_.sizes_shown)
+        size_x = UI::text_right(canvas_, {size_x, corner.y + 10}, FileCatalog::human_size(FileCatalog::size_of(name)),
+                                Theme::DIM);
     const int name_w = size_x - MARGIN - (corner.x + 46);
     if (browser_.renaming() == name)
         browser_.rename_field().draw(canvas_, Rect::at(corner.moved(44, 4), {name_w, ROW_H - 8}), {.focused = true});
