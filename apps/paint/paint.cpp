@@ -185,7 +185,7 @@ std::vector<App::LayoutBox> Paint::layout_boxes() const {
                                  {CONTROL, "Open", layout.open},        {CONTROL, "Save", layout.save},
                                  {CONTROL, "Undo", layout.undo},        {CONTROL, "Clear", layout.clear},
                                  {CONTROL, "colour", layout.color_tile}};
-    for (int index = 0; index < layout.tools.count(); ++index)
+    for (int index = 0; index < count_of(PaintPen::TOOL_LABELS); ++index)
         boxes.push_back({CONTROL, std::string(PaintPen::TOOL_LABELS[index]), layout.tool(index)});
     for (int index = 0; index < layout.sizes.count(); ++index)
         boxes.push_back({CONTROL, fmt::format("size {}", index), layout.size(index)});
