@@ -81,7 +81,14 @@ Point PaintLayout::clamp_view(Point view) const {
 }
 
 Rect PaintLayout::file_list_room() const {
-    return Rect::between(open.left(), open.bottom() + 6, open.left() + FILE_LIST_W, client.height);
+    const Rect below = file_list_opener();
+    const int width = std::min(FILE_LIST_W, client.width - MARGIN);
+    const int left = std::max(std::min(below.left(), client.width - MARGIN / 2 - width), MARGIN / 2);
+    return Rect::between(left, below.bottom() + 6, left + width, client.height);
+}
+
+Rect PaintLayout::file_list_opener() const {
+    return open.empty() ? name_field : open;
 }
 
 Point PaintLayout::picker_corner() const {
