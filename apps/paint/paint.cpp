@@ -203,5 +203,7 @@ std::vector<App::LayoutBox> Paint::layout_boxes() const {
                          .name = "file list",
                          .rect = state_.files.rect(),
                          .owner = layout.open.empty() ? "file name" : "Open"});
+    if (state_.picker.is_open())
+        boxes.push_back({.kind = POPUP, .name = "colour mixer", .rect = state_.picker.rect(), .owner = "colour"});
     return boxes;
 }

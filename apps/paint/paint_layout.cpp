@@ -91,6 +91,8 @@ Rect PaintLayout::file_list_opener() const {
     return open.empty() ? name_field : open;
 }
 
+// Above the colour tile, and moved to the left as far as keeps it inside a narrow window.
 Point PaintLayout::picker_corner() const {
-    return {color_tile.left(), std::max(color_tile.top() - ColorPicker::H - 8, 4)};
+    const int left = std::max(std::min(color_tile.left(), client.width - MARGIN / 2 - ColorPicker::W), 0);
+    return {left, std::max(color_tile.top() - ColorPicker::H - 8, 4)};
 }

@@ -136,6 +136,16 @@ TEST_F(PaintWindow, TheFileListHangsBelowItsButtonInsideTheWindow) {
     EXPECT_EQ(paint->title(), "Paint — a.paint");
 }
 
+TEST_F(PaintWindow, TheColourMixerOpensAboveItsTileInsideTheWindow) {
+    for (const Size size : {Size{240, 560}, Size{320, 240}, Size{480, 320}, PaintLayout::FULL_SIZE}) {
+        desktop.resize(size);
+        desktop.click(PaintLayout(size).color_tile.center());
+        EXPECT_TRUE(paint->state().picker.is_open()) << size;
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+        desktop.press("esc");
+    }
+}
+
 TEST_F(PaintWindow, TheLastEightStrokesCanBeUndone) {
     for (int stroke = 0; stroke < 9; ++stroke)
         desktop.drag(at(10, 10 + 20 * stroke), at(200, 10 + 20 * stroke));
