@@ -335,7 +335,6 @@ TEST_F(RaceTest, ALaneShowsItsTimeWholeOrInSmallLetters) {
     const auto race = desktop.open<Race>();
     ASSERT_TRUE(desktop.advance_until([&] { return race->heat().interpreted().last().has_value(); }));
     desktop.press("space");
-    const std::string time = RaceText::duration(race->heat().interpreted().last()->micros);
     const struct {
         int width;
         FontId font;
@@ -343,9 +342,14 @@ TEST_F(RaceTest, ALaneShowsItsTimeWholeOrInSmallLetters) {
     } CASES[] = {
         {RaceLayout::INITIAL_SIZE.width, Gfx::TITLE, true}, {330, Gfx::TITLE, false}, {240, Gfx::SMALL, false}};
     for (const auto& [width, font, per_round] : CASES) {
-        desktop.resize({width, 560});
-        const Rect band = RaceLayout(race->client_size()).stats(Side::INTERPRETED);
-        Canvas expected(desktop.canvas().size());
+        // Drawn here, with the time that the lane has at that moment: a round that was under way may still end.
+        const Size size{width, 560};
+        Canvas drawn(size);
+        race->resized(size);
+        race->draw(drawn);
+        const std::string time = RaceText::duration(race->heat().interpreted().last()->micros);
+        const Rect band = RaceLayout(size).stats(Side::INTERPRETED);
+        Canvas expected(size);
         expected.fill(band, Theme::WINDOW);
         const Point corner = band.origin().moved(0, 6), small_corner = corner.moved(0, 9);
         const int64_t end = expected.text(font == Gfx::TITLE ? corner : small_corner, time, Theme::TEXT, font);
@@ -353,7 +357,7 @@ TEST_F(RaceTest, ALaneShowsItsTimeWholeOrInSmallLetters) {
             expected.text({end + 8, small_corner.y}, "per picture", Theme::DIM, Gfx::SMALL);
         const Rect time_line = band.with_height(28);
         Canvas shown(time_line.size()), wanted(time_line.size());
-        shown.blit_part(desktop.canvas(), {}, time_line);
+        shown.blit_part(drawn, {}, time_line);
         wanted.blit_part(expected, {}, time_line);
         EXPECT_EQ(first_difference(shown, wanted), "") << width;
     }
