@@ -19,6 +19,7 @@ struct GemMinerLayout : BandedBoard {
     static constexpr int COUNT_X = 32, TEXT_TOP = 17;
     // It follows the buttons of the sizes.
     static constexpr int NEW_BUTTON = GemDig::SIZE_COUNT;
+    static constexpr std::string_view NEW_LABEL = "New dig";
 
     static constexpr Size INITIAL_SIZE{GemDig::LARGEST.columns * CELL + 2 * MARGIN,
                                        HEADER_H + GemDig::LARGEST.rows* CELL + FOOTER_H + SPARE_H};

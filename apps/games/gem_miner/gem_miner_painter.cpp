@@ -85,7 +85,7 @@ void GemMinerPainter::draw_header() const {
                  Gfx::TITLE);
     for (int index = 0; index < layout_.buttons.count(); ++index)
         canvas_.button(layout_.buttons.rect(index),
-                       index == GemMinerLayout::NEW_BUTTON ? "New dig" : GemDig::SIZES[index].name,
+                       index == GemMinerLayout::NEW_BUTTON ? GemMinerLayout::NEW_LABEL : GemDig::SIZES[index].name,
                        {.hot = index == window_.hot().button, .primary = index == dig_.size()});
     UI::text_right(canvas_, {layout_.trail.right(), layout_.trail.top()}, layout_.time, Theme::TEXT, Gfx::TITLE);
 }

@@ -14,6 +14,7 @@ struct RodaRavLayout : BandedBoard {
     static constexpr int FRAME = 3, LEAST_CELL = 2;
     static constexpr int BUTTON_W = 84, BUTTON_H = 30, BUTTON_GAP = 8;
     static constexpr int NEW_BUTTON = 0, PAUSE_BUTTON = 1;
+    static constexpr std::string_view NEW_LABEL = "New run";
     // The score begins so far right of the margin, after the header's gem; the score's and the best's tops.
     static constexpr int SCORE_X = 28, SCORE_TOP = 14, BEST_TOP = 18;
 

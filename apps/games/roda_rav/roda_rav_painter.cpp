@@ -50,9 +50,9 @@ void RodaRavPainter::draw_header() const {
     canvas_.text(layout_.lead.left() + RodaRavLayout::SCORE_X, RodaRavLayout::SCORE_TOP, layout_.score, Theme::TEXT,
                  Gfx::TITLE);
     if (layout_.buttons.count() > RodaRavLayout::NEW_BUTTON)
-        draw_button(RodaRavLayout::NEW_BUTTON, "New run");
+        draw_button(RodaRavLayout::NEW_BUTTON, RodaRavLayout::NEW_LABEL);
     if (layout_.buttons.count() > RodaRavLayout::PAUSE_BUTTON)
-        draw_button(RodaRavLayout::PAUSE_BUTTON, run_.phase() == CaveRun::Phase::PAUSED ? "Go on" : "Pause");
+        draw_button(RodaRavLayout::PAUSE_BUTTON, window_.pause_label());
     UI::text_right(canvas_, {layout_.trail.right(), RodaRavLayout::BEST_TOP}, layout_.best, Theme::DIM, Gfx::BOLD);
 }
 
