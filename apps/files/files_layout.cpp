@@ -16,7 +16,8 @@ constexpr int PREVIEW_W = 320, MIN_LIST_W = 220, SIZE_COLUMN_W = 80;
 constexpr Size DIALOG_SIZE{340, 160}, DIALOG_BUTTON{96, 34};
 // A filter's full height with the gap under it, the least it shrinks to in a low window, and the room kept below the
 // last one.
-constexpr int FILTER_PITCH = 40, LEAST_FILTER_PITCH = 16, FILTER_GAP = 6, SIDEBAR_TITLE_H = 64, FILTERS_TOP = 16;
+constexpr int FILTER_GAP = 6, FILTER_PITCH = FilesLayout::FILTER_H + FILTER_GAP, LEAST_FILTER_PITCH = 16;
+constexpr int SIDEBAR_TITLE_H = 64, FILTERS_TOP = 16;
 // A tool's label keeps this many letters before its ellipsis, or the tool is left out; and a row's name keeps this
 // much room beside the room of a size, or the sizes are left out.
 constexpr int TOOL_LETTERS_KEPT = 3, LEAST_NAME_W = 48, SIZE_ROOM = 60;
@@ -27,7 +28,7 @@ CellGrid fitting_tools(Point origin, int room) {
         const int width = std::clamp(room / count - TOOL_GAP, TOOL_MIN_W, TOOL_W);
         const CellGrid tools{.origin = origin, .cell = {width, TOOL_H}, .gap = TOOL_GAP, .columns = count};
         const bool labels_kept = std::ranges::all_of(std::span(FilesLayout::TOOL_LABELS).first(count), [&](auto label) {
-            const std::string shown = UI::ellipsis(label, width - 8);
+            const std::string shown = UI::ellipsis(label, width - 8); // as tool_label() cuts it
             return shown == label || Utf8::length(shown) - 1 >= TOOL_LETTERS_KEPT;
         });
         if (labels_kept && tools.size().width <= room)
@@ -48,10 +49,10 @@ FilesLayout::FilesLayout(Size client, bool preview_open) : narrow(client.width <
     sidebar_title = !narrow && pitch_from(SIDEBAR_TITLE_H) >= FILTER_PITCH;
     const int filters_top = sidebar_title ? SIDEBAR_TITLE_H : FILTERS_TOP;
     const int pitch = std::clamp(pitch_from(filters_top), LEAST_FILTER_PITCH, FILTER_PITCH);
-    filters = {.origin = {10, filters_top},
-               .cell = {sidebar.width() - 20, pitch - FILTER_GAP},
-               .gap = FILTER_GAP,
-               .rows = filter_count};
+    // Narrowed filters keep a line of small letters, and the gaps between them give way first.
+    const int gap = std::clamp(pitch - Gfx::line_height(Gfx::SMALL), 1, FILTER_GAP);
+    filters = {
+        .origin = {10, filters_top}, .cell = {sidebar.width() - 20, pitch - gap}, .gap = gap, .rows = filter_count};
 
     const Rect main = window.inset(sidebar.width(), 0, 0, 0);
     const bool has_search = main.width() >= SEARCH_ROOM;
@@ -93,6 +94,10 @@ FilesPart FilesLayout::part_at(Point point, const FileList& files) const {
         return {sizes_shown && titles.right_strip(SIZE_COLUMN_W).contains(point) ? SIZE_TITLE : NAME_TITLE};
     const int row = files.first_row() + (point.y - list.top()) / ROW_H;
     return list.contains(point) && row < files.size() ? FilesPart{ROW, row} : FilesPart();
+}
+
+std::string FilesLayout::tool_label(int index) const {
+    return UI::ellipsis(TOOL_LABELS[index], tools.cell.width - 8);
 }
 
 FilesPart FilesLayout::dialog_part_at(Point point) const {

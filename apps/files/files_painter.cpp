@@ -43,19 +43,26 @@ void FilesPainter::draw_filter(int index) {
     const FileFilter& filter = FileCatalog::FILTERS[index];
     const Rect box = layout_.filters.rect(index);
     const bool current = index == list_.filter();
-    // The filters of a low window are narrowed, and their labels take the small letters there.
-    const bool full = box.height() > Canvas::font_h(Gfx::UI);
-    const int y = full ? box.top() + 9 : box.top() + floor_div(box.height() - Canvas::font_h(Gfx::SMALL), 2);
+    const FontId font = filter_font(box);
+    const int y = filter_text_top(box);
     if (current || is_hot({FILTER, index}))
         canvas_.rrect(box, std::min(RADIUS, box.height() / 2), current ? CURRENT_FILTER : HOT_FILTER);
     if (current)
-        canvas_.rrect(box.left(), std::max(y, box.top()), 3, std::min(16, box.height()), 1, Theme::accent());
-    const FontId glyph_font = full ? Gfx::UI : Gfx::SMALL;
-    const int glyph_x = layout_.narrow ? box.centered({Canvas::text_w(filter.glyph, glyph_font), 0}).left() : 26;
-    canvas_.text(glyph_x, y, filter.glyph, current ? Theme::accent() : Theme::DIM, glyph_font);
+        canvas_.rrect(box.left(), y, 3, std::min(16, box.height()), 1, Theme::accent());
+    const int glyph_x = layout_.narrow ? box.centered({Canvas::text_w(filter.glyph, font), 0}).left() : 26;
+    canvas_.text(glyph_x, y, filter.glyph, current ? Theme::accent() : Theme::DIM, font);
     if (!layout_.narrow)
         canvas_.text(50, y, filter.label, current ? Theme::TEXT : Theme::DIM,
-                     full ? (current ? Gfx::BOLD : Gfx::UI) : Gfx::SMALL);
+                     current && font == Gfx::UI ? Gfx::BOLD : font);
+}
+
+FontId FilesPainter::filter_font(Rect box) {
+    return box.height() >= Canvas::font_h(Gfx::UI) + 4 ? Gfx::UI : Gfx::SMALL;
+}
+
+int FilesPainter::filter_text_top(Rect box) {
+    return box.height() >= FilesLayout::FILTER_H ? box.top() + 9
+                                                 : box.top() + (box.height() - Canvas::font_h(filter_font(box))) / 2;
 }
 
 void FilesPainter::draw_toolbar() {
@@ -69,7 +76,7 @@ void FilesPainter::draw_toolbar() {
 
 void FilesPainter::draw_tool_button(int index) {
     const Rect box = layout_.tools.rect(index);
-    const std::string label = UI::ellipsis(FilesLayout::TOOL_LABELS[index], box.width() - 8);
+    const std::string label = layout_.tool_label(index);
     const bool is_new = FilesTool(index) == FilesTool::NEW;
     if (!is_new && list_.names().empty()) {
         UI::disabled_button(canvas_, box, label);
@@ -129,13 +136,19 @@ void FilesPainter::draw_empty_list() {
     canvas_.text_center(box.moved(0, 24), "Ctrl+N makes a new file", Theme::FAINT, Gfx::SMALL);
 }
 
+// Cut with an ellipsis in a window too narrow for it.
+std::string FilesPainter::status_summary(const FileList& list, Rect bar) {
+    const std::string summary =
+        fmt::format("{}  •  {}  •  {}", Text::counted(list.size(), "file"),
+                    FileCatalog::human_size(FileCatalog::total_bytes(list.names())), Velmar::files().storage());
+    return UI::ellipsis(summary, bar.width() - 2 * MARGIN, Gfx::SMALL);
+}
+
 void FilesPainter::draw_status_bar(Rect bar) {
     canvas_.fill(bar, Theme::PANEL);
     canvas_.fill(bar.top_strip(1), Theme::BORDER);
-    const std::string summary =
-        fmt::format("{}  •  {}  •  {}", Text::counted(list_.size(), "file"),
-                    FileCatalog::human_size(FileCatalog::total_bytes(list_.names())), Velmar::files().storage());
-    const int summary_end = canvas_.text(bar.origin().moved(MARGIN, 8), summary, Theme::DIM, Gfx::SMALL);
+    const int summary_end =
+        canvas_.text(bar.origin().moved(MARGIN, 8), status_summary(list_, bar), Theme::DIM, Gfx::SMALL);
     const int hint_x = bar.right() - MARGIN - Canvas::text_w(KEY_HINT, Gfx::SMALL);
     if (hint_x > summary_end + MARGIN)
         canvas_.text(hint_x, bar.top() + 8, KEY_HINT, Theme::FAINT, Gfx::SMALL);
