@@ -86,7 +86,7 @@ void TcpConnection::abort(std::string reason) {
 }
 
 void TcpConnection::step() {
-    if (fin_ == Fin::CONFIRMED && !remote_finished_ && Port::ticks() - sent_at_ >= LINGER_TICKS)
+    if (fin_ == Fin::CONFIRMED && !remote_finished_ && Port::ticks() - heard_at_ >= LINGER_TICKS)
         return abort("the peer did not close");
     const bool waiting = state_ == State::OPENING || (is_open() && (!unconfirmed_.empty() || fin_ == Fin::SENT));
     if (!waiting || Port::ticks() - sent_at_ < RESEND_TICKS)
@@ -104,6 +104,7 @@ void TcpConnection::segment(const TcpSegment& segment) {
         return take_answer_to_syn(segment);
     if (!is_open())
         return;
+    heard_at_ = Port::ticks();
     if (segment.has(RST))
         return take_reset(segment);
     if (segment.has(ACK))

@@ -16,7 +16,7 @@ public:
     static constexpr size_t MOST_RECEIVED = 4 << 20;
     static constexpr Ticks RESEND_TICKS = 100;
     static constexpr int TRIES = 6;
-    // How long a peer may keep its direction open once ours is closed and confirmed, before it is reset.
+    // How long a peer may stay silent with its direction open once ours is closed and confirmed, before it is reset.
     static constexpr Ticks LINGER_TICKS = TRIES * RESEND_TICKS;
 
     TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
@@ -77,7 +77,7 @@ private:
     std::string unconfirmed_; // the bytes from first_unconfirmed_ on, sent or not
     Fin fin_ = Fin::UNWANTED;
     size_t remote_window_ = SEGMENT_BYTES, remote_segment_bytes_ = SEGMENT_BYTES;
-    Ticks sent_at_ = 0;
+    Ticks sent_at_ = 0, heard_at_ = 0;
     int tries_ = 0;
 
     uint32_t receive_next_ = 0;

@@ -477,6 +477,24 @@ TEST_F(Tcp, RunningOutOfMemoryFailsNoMoreThanTheConnectionThatWantedIt) {
     EXPECT_EQ(take().at(0).icmp().type, IcmpMessage::ECHO_REPLY);
 }
 
+// Our direction closed and confirmed, theirs may go on as long as it is heard from.
+TEST_F(Tcp, ResetsAPeerThatFallsSilentWithItsDirectionOpen) {
+    accept();
+    connection->close();
+    hear(ACK, 0, 1);
+    for (int i = 0; i < 10; ++i) {
+        run(TcpConnection::LINGER_TICKS - 1);
+        hear(ACK, i, 1, "x");
+    }
+    EXPECT_FALSE(connection->failed());
+    take();
+    run(TcpConnection::LINGER_TICKS - 1);
+    EXPECT_THAT(segments(), IsEmpty());
+    run(1);
+    EXPECT_EQ(connection->error(), "the peer did not close");
+    EXPECT_THAT(segments(), ElementsAre("14 1+0 10"));
+}
+
 TEST_F(Tcp, CutsOffAPeerThatNeverStops) {
     accept();
     const std::string block(60000, 'x');
