@@ -117,12 +117,13 @@ void FileStore::rename(std::string old_name, std::string new_name) {
         throw ArgumentError("no file called {}", old_name);
     if (old_name == new_name)
         return;
-    if (fresh_.contains(old_name))
-        fresh_.insert(new_name);
     // The file would leave the disk under its old name and never reach it under the new one.
     if (persistent() && !VolumeDirectory::is_valid_name(new_name))
         throw ArgumentError("the disk cannot keep that name: it takes 1 to {} bytes, none of them zero",
                             VolumeDirectory::NAME_BYTES);
+    // The old name that the disk holds the file under must wait for this name too.
+    if (fresh_.contains(old_name))
+        fresh_.insert(new_name);
     const bool on_disk = persistent() && VolumeDirectory::is_valid_name(old_name);
     const bool up_to_date = std::ranges::count(changed_, old_name) + std::ranges::count(left_out_, old_name) == 0;
     if (on_disk)
@@ -164,7 +165,10 @@ std::optional<std::string> FileStore::only_in_memory(std::string_view name) cons
 
 std::string FileStore::storage() const {
     switch (volume_.state()) {
-    case State::READY: return fmt::format("On disk, {:.1f} MB free", static_cast<double>(disk_free_bytes()) / MIB);
+    case State::READY:
+        return fmt::format(
+            "On disk, {:.1f} MB free{}", static_cast<double>(disk_free_bytes()) / MIB,
+            refused_.empty() ? "" : fmt::format(", {} only in memory", Text::counted(count_of(refused_), "file")));
     case State::NO_DISK: return "In memory, no disk";
     case State::FOREIGN: return "In memory, unknown disk";
     case State::DAMAGED: return "In memory, damaged disk";

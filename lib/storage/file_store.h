@@ -47,7 +47,7 @@ public:
     std::optional<std::string> only_in_memory(std::string_view name) const;
     int64_t disk_bytes() const { return persistent() ? volume_.capacity_bytes() : 0; }
     int64_t disk_free_bytes() const { return persistent() ? volume_.free_bytes() : 0; }
-    // Where the files are, in a few words for a status bar.
+    // Where the files are, in a few words for a status bar; it counts the files that the disk does not take.
     std::string storage() const;
 
     // The body of the task 'disk'.

@@ -115,6 +115,11 @@ def test_a_file_the_disk_has_no_room_for_is_never_called_saved(boot, tmp_path):
     assert not machine.find_text(f"Saved {name}")
     assert set(machine.files()) == {"settings", "ballast"}
 
+    machine.press("super", "end")
+    machine.press_on_keyboard("enter")
+    machine.wait_for_log(r"Velmar: left behind: .*Disk full: kept is only in memory")
+    machine.wait_for_log("Velmar: restarting")
+
 
 @pytest.mark.parametrize("device", DISKS)
 def test_a_file_that_grows_on_a_full_disk_survives_a_power_cut_at_any_write(boot, tmp_path, device):

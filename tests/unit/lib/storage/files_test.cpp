@@ -323,6 +323,7 @@ TEST_F(FileStoreTest, AFileOnlyInMemoryIsNeverCalledSaved) {
     EXPECT_THAT(notices, ElementsAre("Saved notes", "Disk full: drawing.paint is only in memory"));
     EXPECT_EQ(files.only_in_memory("drawing.paint"), "Disk full: drawing.paint is only in memory");
     EXPECT_EQ(files.only_in_memory("notes"), std::nullopt);
+    EXPECT_EQ(files.storage(), "On disk, 0.0 MB free, 1 file only in memory");
 
     files.remove("big");
     files.flush();
