@@ -24,11 +24,21 @@ struct GemMinerLayout : BandedBoard {
     static constexpr Size INITIAL_SIZE{GemDig::LARGEST.columns * CELL + 2 * MARGIN,
                                        HEADER_H + GemDig::LARGEST.rows* CELL + FOOTER_H + SPARE_H};
 
+    // A window too low for the field with its status line gives the status line's room to the field, where that lets
+    // every cell show.
+    static int footer_h(Size client, const GemField& field) {
+        const auto side = [&](int footer) {
+            return std::min((client.width - 2 * MARGIN) / field.columns(),
+                            (client.height - HEADER_H - footer) / field.rows());
+        };
+        return side(FOOTER_H) < SMALLEST_CELL && side(0) >= SMALLEST_CELL ? 0 : FOOTER_H;
+    }
+
     // The rubies left to stake, and the time.
     std::string count;
     std::string time;
 
-    GemMinerLayout(Size client, const GemDig& dig) : BandedBoard(client, HEADER_H, FOOTER_H) {
+    GemMinerLayout(Size client, const GemDig& dig) : BandedBoard(client, HEADER_H, footer_h(client, dig.field())) {
         const GemField& field = dig.field();
         const int across = (client.width - 2 * MARGIN) / field.columns();
         const int down = (middle.height() - SPARE_H) / field.rows();

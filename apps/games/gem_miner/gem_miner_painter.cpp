@@ -91,6 +91,8 @@ void GemMinerPainter::draw_header() const {
 }
 
 void GemMinerPainter::draw_footer() const {
+    if (layout_.footer.empty())
+        return;
     const Color color = dig_.phase() == WON ? Theme::GREEN : dig_.phase() == LOST ? PINK : Theme::DIM;
     GameArt::draw_status_band(canvas_, layout_.footer, GemMinerLayout::MARGIN, window_.status(), color);
 }

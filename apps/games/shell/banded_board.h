@@ -53,7 +53,7 @@ struct BandedBoard {
     }
 
     // What the layout tells: the three bands, the board as far as it shows in its room, the header's texts, the status
-    // line cut to its margins, and the buttons with their labels.
+    // line cut to its margins unless the footer was left out, and the buttons with their labels.
     struct Names {
         std::string_view board, lead, trail;
     };
