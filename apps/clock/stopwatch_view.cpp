@@ -34,16 +34,18 @@ void draw_laps(Canvas& canvas, Rect list, const std::vector<Stopwatch::Lap>& lap
 
 void StopwatchView::draw(Canvas& canvas) {
     const Ticks elapsed = stopwatch_.ticks();
-    draw_figures(canvas, FIGURES_TOP, Stopwatch::text(elapsed));
     const Rect room = canvas.bounds().inset(MARGIN, FIGURES_TOP + 152, MARGIN, MARGIN);
     draw_laps(canvas, room.centered({std::min(room.width(), LIST_W), room.height()}), stopwatch_.lap_rows(elapsed));
 }
 
-std::vector<ClockView::ButtonRow> StopwatchView::button_rows(Size) {
+// A low window gives the figures the smaller font before it gives up the buttons.
+std::vector<ClockView::Piece> StopwatchView::pieces(Size) {
+    using enum Piece::Kind;
     const Button lap{"Lap", [this] { stopwatch_.take_lap(); }}, reset{"Reset", [this] { stopwatch_.reset(); }};
     const char* start = stopwatch_.ticks() == 0 ? "Start" : "Resume";
     const Button start_or_stop{stopwatch_.running() ? "Stop" : start, [this] { toggle(); }, PRIMARY};
-    return {{FIGURES_TOP + 92, BUTTON_W, {stopwatch_.running() ? lap : reset, start_or_stop}}};
+    const ButtonRow buttons{0, BUTTON_W, {stopwatch_.running() ? lap : reset, start_or_stop}};
+    return {{FIGURES, FIGURES_TOP, 0, Stopwatch::text(stopwatch_.ticks())}, {ROW, FIGURES_TOP + 92, 1, "", buttons}};
 }
 
 std::optional<int64_t> StopwatchView::look() {

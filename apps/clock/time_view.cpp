@@ -12,14 +12,34 @@ constexpr int FACE_GAP = 32, SIDE_BY_SIDE_W = FACE_SIZE + FACE_GAP + MonthCalend
 // What the time and the date take below the dial.
 constexpr int STACKED_TEXT_H = 76;
 
+bool side_by_side(Size client) {
+    return client.width - 2 * ClockView::MARGIN >= SIDE_BY_SIDE_W &&
+           client.height - ClockView::CONTENT_TOP - ClockView::MARGIN >= FACE_SIZE;
+}
+
+int stacked_face_size(Size client) {
+    return std::min(
+        {client.width - 2 * ClockView::MARGIN, client.height - ClockView::CONTENT_TOP - STACKED_TEXT_H, FACE_SIZE});
+}
+
+std::string time_text(const Clock::Reading& now) {
+    return fmt::format("{:02}:{:02}:{:02}", now.hour, now.minute, now.second);
+}
+
 } // namespace
 
 void TimeView::draw(Canvas& canvas) {
-    const Rect room = canvas.bounds().inset(MARGIN, CONTENT_TOP, MARGIN, MARGIN);
-    if (room.width() >= SIDE_BY_SIDE_W && room.height() >= FACE_SIZE)
+    if (side_by_side(canvas.size()))
         draw_side_by_side(canvas, Clock::local());
-    else
+    else if (stacked_face_size(canvas.size()) >= MIN_FACE_SIZE)
         draw_stacked(canvas, Clock::local());
+}
+
+// A window too small for the dial shows the time in figures alone.
+std::vector<ClockView::Piece> TimeView::pieces(Size client) {
+    if (side_by_side(client) || stacked_face_size(client) >= MIN_FACE_SIZE)
+        return {};
+    return {{Piece::Kind::FIGURES, CONTENT_TOP, 0, time_text(Clock::local())}};
 }
 
 void TimeView::draw_side_by_side(Canvas& canvas, const Clock::Reading& now) {
@@ -35,14 +55,10 @@ void TimeView::draw_side_by_side(Canvas& canvas, const Clock::Reading& now) {
 }
 
 void TimeView::draw_stacked(Canvas& canvas, const Clock::Reading& now) {
-    const std::string time = fmt::format("{:02}:{:02}:{:02}", now.hour, now.minute, now.second);
-    const int room = canvas.w() - 2 * MARGIN;
-    const int size = std::min({room, canvas.h() - CONTENT_TOP - STACKED_TEXT_H, FACE_SIZE});
-    if (size < MIN_FACE_SIZE)
-        return draw_figures(canvas, CONTENT_TOP, time);
+    const int size = stacked_face_size(canvas.size());
     face_.draw(canvas, {(canvas.w() - size) / 2, CONTENT_TOP}, size, now);
 
     const int top = CONTENT_TOP + size + 4;
-    canvas.text_center(0, top, canvas.w(), 30, time + " " + zone_label(), Theme::TEXT, Gfx::TITLE);
-    draw_caption(canvas, top + 32, UI::ellipsis(MonthCalendar::date_text(now.date), room));
+    canvas.text_center(0, top, canvas.w(), 30, time_text(now) + " " + zone_label(), Theme::TEXT, Gfx::TITLE);
+    draw_caption(canvas, top + 32, UI::ellipsis(MonthCalendar::date_text(now.date), canvas.w() - 2 * MARGIN));
 }

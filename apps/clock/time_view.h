@@ -9,6 +9,7 @@ class TimeView : public ClockView {
 public:
     std::string_view name() const override { return "Clock"; }
     void draw(Canvas& canvas) override;
+    std::vector<Piece> pieces(Size client) override;
     std::optional<int64_t> look() override { return Clock::second(); }
     Ticks look_interval() const override { return TICKS_PER_SECOND / 10; }
 
