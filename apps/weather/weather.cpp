@@ -66,8 +66,12 @@ void Weather::press(std::string_view label) {
 }
 
 void Weather::scroll_by(int pixels) {
-    scroll_ = WeatherLayout(client_size(), scroll_ + pixels).scroll;
+    scroll_ = WeatherLayout(client_size(), scroll_ + pixels, tiles()).scroll;
     invalidate();
+}
+
+WeatherLayout::Tiles Weather::tiles() const {
+    return station_.report() ? WeatherLayout::Tiles::SHOWN : WeatherLayout::Tiles::NONE;
 }
 
 std::vector<App::LayoutBox> Weather::layout_boxes() const {
@@ -78,11 +82,13 @@ std::vector<App::LayoutBox> Weather::layout_boxes() const {
                                  {CONTROL, "Show", shown(layout.button)},
                                  {BAND, "sky", shown(layout.sky)},
                                  {TEXT, "footer", layout.footer}};
-    // A narrow window cuts the row of chips at its edge.
     for (const Chip& chip : layout.chips)
-        boxes.push_back({CONTROL, std::string(chip.label), shown(chip.box).intersection(Rect::of(client_size()))});
+        boxes.push_back({CONTROL, std::string(chip.label), shown(chip.box)});
     if (station_.report())
         for (int index = 0; index < 8; ++index)
             boxes.push_back({TEXT, "tile", shown(layout.tile(index))});
+    else
+        for (auto& line : layout.message_lines(station_.message(Velmar::net())))
+            boxes.push_back({TEXT, std::move(line.text), shown(line.box)});
     return boxes;
 }

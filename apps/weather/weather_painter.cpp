@@ -92,9 +92,8 @@ void draw_content(Canvas& canvas, const WeatherLayout& layout, const Scene& scen
         draw_tiles(canvas, layout, *report);
     } else {
         draw_sky(canvas, layout.sky, WeatherIcon{}.sky());
-        const std::string message = scene.station.message(scene.network);
-        // Centred whatever its width: a longer message reaches past the sky on both sides.
-        canvas.text_center(layout.sky, message, Gfx::WHITE, Gfx::BOLD);
+        for (const auto& line : layout.message_lines(scene.station.message(scene.network)))
+            canvas.text(line.box.origin(), line.text, Gfx::WHITE, WeatherLayout::MESSAGE_FONT);
     }
 }
 
