@@ -96,13 +96,14 @@ std::vector<App::LayoutBox> Welcome::layout_boxes() const {
     using enum LayoutBox::Kind;
     const WelcomePage page(client_size());
     std::vector<LayoutBox> boxes{{BAND, "banner", page.banner()},
-                                 {TEXT, "paragraphs", page.paragraphs().inset(0, 18, 0, 0)},
                                  {TEXT, "hint", page.hint()},
                                  {CONTROL, "Take the tour", page.rect(Button::TOUR)},
                                  {CONTROL, "Not now", page.rect(Button::LATER)},
                                  {CONTROL, "startup", page.rect(Button::STARTUP)}};
-    for (const auto& text : {page.title(), page.subtitle()})
-        if (text)
-            boxes.push_back({TEXT, "banner text", *text});
+    // The full banner cuts its texts at its clip.
+    for (const auto& line : page.banner_lines())
+        boxes.push_back({TEXT, line.text, line.box.intersection(page.banner_clip())});
+    for (const auto& line : page.paragraph_lines())
+        boxes.push_back({TEXT, line.text, line.box});
     return boxes;
 }
