@@ -39,7 +39,6 @@ void CalculatorPainter::paint() {
         paint_history();
 }
 
-// The clip takes the beginning of a long line, so that its end shows, where the typing happens.
 void CalculatorPainter::paint_display() {
     const Rect box = layout_.display();
     canvas_.rrect(box, RADIUS, Theme::FIELD);
@@ -49,12 +48,13 @@ void CalculatorPainter::paint_display() {
 
     const std::string note = model_.note();
     if (const auto line = layout_.note_box(note))
-        UI::text_right(canvas_, {line->right(), line->top()}, note, Theme::DIM);
+        UI::text_right(canvas_, {line->right(), line->top()}, layout_.shown_line(note), Theme::DIM);
 
     const std::string figures = model_.figures();
     const Rect line = layout_.figures_box(figures);
-    UI::text_right(canvas_, {line.right(), line.top()}, figures,
-                   figures == CalculatorModel::ERROR ? Theme::ACCENT : Theme::TEXT, layout_.figures_font(figures));
+    const FontId font = layout_.figures_font(figures);
+    UI::text_right(canvas_, {line.right(), line.top()}, layout_.shown_line(figures, font),
+                   figures == CalculatorModel::ERROR ? Theme::ACCENT : Theme::TEXT, font);
 }
 
 void CalculatorPainter::paint_history_button() {
