@@ -16,7 +16,7 @@ constexpr std::string_view COMPACT_LABELS[] = {"New", "2P", "CPU"};
 constexpr std::string_view HINT = "Arrows move  •  Enter select/move  •  N new game  •  M mode  •  Esc clear";
 // By winner.
 constexpr Color RESULT_COLORS[] = {Theme::TEXT, Theme::GREEN, Theme::ORANGE, Theme::DIM};
-constexpr int MIN_CELL_FOR_PIECES = 6, MIN_CELL_FOR_CURSOR = 11;
+constexpr int MIN_CELL_FOR_CURSOR = 11;
 
 Color base_square_color(int square) {
     constexpr Color EVEN_ROW = 0xFF272936, ODD_ROW = 0xFF21232D;
@@ -85,8 +85,6 @@ void CheckersPainter::draw_board() const {
     GameArt::draw_plate(canvas_, layout_.board.bounds().inset(-3), 10, Theme::FIELD, Theme::BORDER);
     for (int square = 0; square < CheckersSquare::COUNT; ++square)
         draw_square(square);
-    if (cell < MIN_CELL_FOR_PIECES)
-        return;
     draw_hints();
     if (game_.animation())
         draw_animation(*game_.animation());
@@ -99,7 +97,7 @@ void CheckersPainter::draw_square(int square) const {
     const CheckersPiece piece = game_.state().board().at(square);
     const bool in_flight = game_.animation() && game_.animation()->destination() == square;
     canvas_.fill(cell, square_color(square));
-    if (piece != CheckersPiece::EMPTY && !in_flight && cell.width() >= MIN_CELL_FOR_PIECES)
+    if (piece != CheckersPiece::EMPTY && !in_flight)
         art_.draw_piece_shape(piece, cell.center(), square == game_.selected());
 }
 
