@@ -12,6 +12,10 @@ constexpr int NET_COLUMNS = 4 * FACE_SIDE, NET_ROWS = 3 * FACE_SIDE;
 constexpr int MIN_CELL = 2, MAX_CELL = 64;
 // The top left cell of each face in the net.
 constexpr Point FACE_CELLS[N_FACES] = {{3, 0}, {6, 3}, {3, 3}, {3, 6}, {0, 3}, {9, 3}};
+// The tags of U and D stand to the left of the face, those of L, R and B above it, F's diagonally above and left.
+constexpr Point FACE_TAG_CELLS[N_FACES] = {{2, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 2}, {9, 2}};
+// From this cell on, a tag is as high as its letter and stays inside its cell.
+constexpr int MIN_CELL_FOR_TAGS = 18;
 
 } // namespace
 
@@ -73,6 +77,12 @@ Rect ColorCubeLayout::sidebar() const {
 
 Rect ColorCubeLayout::cell_rect(Point cell) const {
     return Rect::at(net_origin_.moved(cell.x * cell_, cell.y * cell_), {cell_, cell_});
+}
+
+std::optional<Rect> ColorCubeLayout::face_tag(int face) const {
+    if (cell_ < MIN_CELL_FOR_TAGS)
+        return std::nullopt;
+    return cell_rect(FACE_TAG_CELLS[face]).centered({std::clamp(cell_ - 1, 10, 20), std::clamp(cell_ - 4, 8, 14)});
 }
 
 Rect ColorCubeLayout::face_rect(int face) const {

@@ -21,6 +21,9 @@ public:
     int cube_cell() const { return cell_; }
     Rect cell_rect(Point cell) const;
     Rect face_rect(int face) const;
+    // The small label with a face's letter, in a free cell beside the face; none where the cell is too small for the
+    // letter, which would reach over the stickers around it.
+    std::optional<Rect> face_tag(int face) const;
 
     // The coloured strip above a face's column of turn controls; empty in a tiny window.
     Rect face_strip(int face) const;

@@ -11,7 +11,6 @@ using namespace CubeGeometry;
 namespace {
 
 // A free cell of the net beside each face.
-constexpr Point FACE_TAG_CELLS[N_FACES] = {{2, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 2}, {9, 2}};
 constexpr int SIDEBAR_RADIUS = 10, SIDEBAR_PAD = 12, HEADING_H = 20, MOVES_LINE_H = 17;
 constexpr std::string_view KEY_HINT = "U D L R F B turn • Shift inverse • Alt half • S scramble • N reset";
 
@@ -87,13 +86,10 @@ void ColorCubePainter::draw_face_glow() {
 }
 
 void ColorCubePainter::draw_face_tag(int face) {
-    const int cell = layout_.cube_cell();
-    if (cell < 10)
-        return;
-    const Size size{std::clamp(cell - 1, 10, 20), std::clamp(cell - 4, 8, 14)};
-    const Rect tag = layout_.cell_rect(FACE_TAG_CELLS[face]).centered(size);
-    canvas_.rrect(tag, 3, ColorCubeArt::face_color(face));
-    ColorCubeArt::face_letter(canvas_, tag, face);
+    if (const auto tag = layout_.face_tag(face)) {
+        canvas_.rrect(*tag, 3, ColorCubeArt::face_color(face));
+        ColorCubeArt::face_letter(canvas_, *tag, face);
+    }
 }
 
 void ColorCubePainter::draw_sidebar(Rect panel) {

@@ -95,6 +95,23 @@ TEST_F(ColorCubeWindow, TheFocusWalksRoundTheControls) {
     }
 }
 
+// A face's tag is as high as its letter, so a net too small for that has none, rather than letters drawn over the
+// stickers next to them.
+TEST_F(ColorCubeWindow, FacesAreTaggedOnlyWhereTheLetterFits) {
+    const Point tag_of_up{2, 0}, tag_of_down{2, 6};
+    for (const auto& [size, tagged] :
+         {std::pair{Size{640, 560}, true}, {Size{640, 400}, false}, {Size{260, 180}, false}}) {
+        desktop.resize(size);
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << size;
+        for (const Point cell : {tag_of_up, tag_of_down}) {
+            const Rect free = layout().cell_rect(cell);
+            EXPECT_EQ(count_pixels(desktop.canvas(), free, Theme::WINDOW) < free.area(), tagged) << size;
+        }
+        for (int face = 0; face < 6; ++face)
+            EXPECT_EQ(layout().face_tag(face).has_value(), tagged) << size;
+    }
+}
+
 TEST_F(ColorCubeWindow, TheTurnedFaceFlashesAndTheNetShowsTheTurn) {
     const Point front = layout().cell_rect({4, 4}).center(), right_of_top = layout().cell_rect({5, 1}).center();
     const Color green = ColorCubeArt::sticker_color(CubeColor::F);
