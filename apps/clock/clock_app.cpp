@@ -85,14 +85,27 @@ std::vector<App::LayoutBox> ClockApp::layout_boxes() const {
     using enum LayoutBox::Kind;
     std::vector<LayoutBox> boxes;
     const CellGrid tabs = segments();
-    for (int index = 0; index < tabs.count(); ++index)
-        boxes.push_back({CONTROL, std::string(views_[index]->name()), tabs.rect(index)});
+    for (int index = 0; index < tabs.count(); ++index) {
+        const std::string_view name = views_[index]->name();
+        const FontId font = index == shown_ ? Gfx::BOLD : Gfx::UI;
+        boxes.push_back({.kind = CONTROL,
+                         .name = std::string(name),
+                         .rect = tabs.rect(index),
+                         .text = fitted(name, tabs.rect(index), font),
+                         .font = font});
+    }
     const ClockView::Layout layout = views_[shown_]->layout(client_size());
     for (const auto& text : layout.texts)
-        boxes.push_back({TEXT, text.text, text.drawn()});
-    for (const auto& row : layout.rows)
-        for (int index = 0; index < count_of(row.buttons); ++index)
-            boxes.push_back({CONTROL, row.buttons[index].label, row.grid(client_size()).rect(index)});
+        boxes.push_back(text.layout_box());
+    for (const auto& row : layout.rows) {
+        for (int index = 0; index < count_of(row.buttons); ++index) {
+            const Rect box = row.grid(client_size()).rect(index);
+            const std::string& label = row.buttons[index].label;
+            boxes.push_back({.kind = CONTROL, .name = label, .rect = box, .text = fitted(label, box)});
+        }
+    }
+    for (auto& box : views_[shown_]->text_boxes(client_size()))
+        boxes.push_back(std::move(box));
     return boxes;
 }
 

@@ -24,8 +24,17 @@ CellGrid ClockView::ButtonRow::grid(Size client) const {
     return CellGrid{{}, {width, BUTTON_H}, BUTTON_GAP, count}.centered_across(Rect::of(client).moved(0, top));
 }
 
+ClockView::Text ClockView::Text::at(Point corner, std::string text, FontId font, Color color) {
+    const Rect box = Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)});
+    return {std::move(text), box, font, color};
+}
+
 Rect ClockView::Text::drawn() const {
     return box.centered({Canvas::text_w(text, font), Canvas::font_h(font)});
+}
+
+App::LayoutBox ClockView::Text::layout_box() const {
+    return {.kind = App::LayoutBox::Kind::TEXT, .name = text, .rect = drawn(), .text = text, .font = font};
 }
 
 int ClockView::Piece::height(bool small_figures) const {
@@ -89,11 +98,6 @@ ClockView::Layout ClockView::layout(Size client) {
         }
     }
     return layout;
-}
-
-void ClockView::draw_caption(Canvas& canvas, int top, std::string_view text) {
-    if (top + CAPTION_H <= canvas.h())
-        canvas.text_center(0, top, canvas.w(), CAPTION_H, text, Theme::DIM);
 }
 
 std::string ClockView::zone_label() {

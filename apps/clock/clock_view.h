@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/desktop/app.h"
 #include "lib/gfx/canvas.h"
 #include "lib/platform/hw.h"
 #include "lib/ui/cell_grid.h"
@@ -37,8 +38,12 @@ public:
         FontId font;
         Color color;
 
+        // A text drawn from its top left corner, in a box of its own size.
+        static Text at(Point corner, std::string text, FontId font, Color color);
+
         // The part of the box that the text takes.
         Rect drawn() const;
+        App::LayoutBox layout_box() const;
     };
 
     // What the view shows under the segments at one size: a window too low for a part leaves it out, and its keys
@@ -54,6 +59,8 @@ public:
     // Without the texts and the buttons of its layout, on a canvas of the client area's size.
     virtual void draw(Canvas& canvas) = 0;
     Layout layout(Size client);
+    // The boxes of what the view draws besides its layout.
+    virtual std::vector<App::LayoutBox> text_boxes(Size /*client*/) { return {}; }
 
     // A number that changes whenever the view would look different, and the ticks to let pass between two looks at it.
     virtual std::optional<int64_t> look() = 0;
@@ -86,8 +93,6 @@ protected:
     };
     virtual std::vector<Piece> pieces(Size /*client*/) { return {}; }
 
-    // Centred across the canvas, and left out where the window is too low for it whole.
-    static void draw_caption(Canvas& canvas, int top, std::string_view text);
     // "UTC" or "UTC+05:30"
     static std::string zone_label();
 
