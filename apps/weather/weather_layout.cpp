@@ -8,7 +8,7 @@ namespace {
 
 constexpr int MARGIN = 16, GAP = 8, FIELD_H = 36, BUTTON_W = 96, CHIPS_TOP = 64, CHIP_H = 28;
 constexpr int SKY_TOP = 106, SKY_H = 150, TILES_TOP = 268, TILE_H = 56, TILES_IN_A_ROW = 4, FOOTER_H = 24;
-constexpr int LEAST_TILE_W = 110, TEXT_X = 190, PADDING = 12, TILE_COUNT = 8;
+constexpr int LEAST_TILE_W = 110, TEXT_X = 190, PADDING = 12;
 
 } // namespace
 

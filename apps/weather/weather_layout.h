@@ -10,6 +10,7 @@ struct WeatherLayout {
     // Of the sky's text column beside the picture: with less the picture is left out.
     static constexpr int LEAST_TEXT_COLUMN = 150;
     static constexpr FontId MESSAGE_FONT = Gfx::BOLD;
+    static constexpr int TILE_COUNT = 8;
 
     // The tiles are there while a report is shown, and only then is there anything below the sky to scroll to.
     enum class Tiles { NONE, SHOWN };

@@ -145,7 +145,8 @@ TEST_F(WeatherTest, AtEverySizeTheReportStaysClearOfTheFooter) {
     configure();
     settle();
     ASSERT_TRUE(station().report());
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{330, 400}, Size{580, 200}, Size{640, 638}}) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{330, 400}, Size{580, 200}, Size{640, 638},
+                            Size{240, 560}, Size{260, 180}, Size{800, 140}, Size{480, 320}}) {
         resize(size);
         EXPECT_THAT(layout_faults(), IsEmpty()) << size.width << "x" << size.height;
     }
