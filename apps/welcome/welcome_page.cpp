@@ -8,7 +8,7 @@ using enum WelcomePage::Button;
 namespace {
 
 constexpr int MARGIN = 24, LINE_H = 21, HINT_H = 22;
-constexpr int BUTTON_H = 34, BUTTON_GAP = 12, LABEL_PADDING = 8, TEXT_LEFT = MARGIN + 100;
+constexpr int BUTTON_H = 34, BUTTON_GAP = 12, LABEL_PADDING = 8, NARROW_BUTTON_W = 48, TEXT_LEFT = MARGIN + 100;
 constexpr int BUTTON_TWELFTHS[WelcomePage::BUTTON_COUNT] = {4, 3, 5};
 constexpr int TITLE_TOP = 26, SUBTITLE_TOP = 62, LOW_BANNER_GAP = 6;
 constexpr GemBanner BANNER{.height = WelcomePage::BANNER_H, .gem_center = {MARGIN + 40, 52}, .gem_size = 36};
@@ -82,10 +82,21 @@ void WelcomePage::draw(Canvas& canvas, const Look& look) const {
     draw_banner(canvas);
     for (const Line& line : paragraph_lines())
         canvas.text(line.box.origin(), line.text, line.color, line.font);
-    draw_button(canvas, TOUR, "Take the tour", look);
-    draw_button(canvas, LATER, "Not now", look);
-    draw_button(canvas, STARTUP, look.opens_at_startup ? "Don’t show again" : "Show at startup", look);
-    UI::text_fit(canvas, hint().origin(), HINT, hint().width(), Theme::FAINT, Gfx::SMALL);
+    for (const Button button : {TOUR, LATER, STARTUP})
+        draw_button(canvas, button, label(button, look.opens_at_startup), look);
+    canvas.text(hint().origin(), hint_text(), Theme::FAINT, Gfx::SMALL);
+}
+
+std::string WelcomePage::label(Button button, bool opens_at_startup) const {
+    const std::string_view labels[] = {"Take the tour", "Not now",
+                                       opens_at_startup ? "Don’t show again" : "Show at startup"};
+    // A button too narrow for more than a letter of its label keeps less room at its sides.
+    const int width = rect(button).width(), padding = width < NARROW_BUTTON_W ? LABEL_PADDING / 2 : LABEL_PADDING;
+    return UI::ellipsis(labels[ordinal(button)], width - 2 * padding);
+}
+
+std::string WelcomePage::hint_text() const {
+    return UI::ellipsis(HINT, hint().width(), Gfx::SMALL);
 }
 
 int WelcomePage::text_width() const {
@@ -127,8 +138,7 @@ int WelcomePage::add_paragraph(std::vector<Line>& lines, int top, std::string_vi
 void WelcomePage::draw_button(Canvas& canvas, Button button, std::string_view label, const Look& look) const {
     const Rect box = rect(button);
     const auto clip = canvas.clipped(box.inset(-3));
-    canvas.button(box, UI::ellipsis(label, box.width() - 2 * LABEL_PADDING),
-                  {.hot = look.hot == button, .primary = button == TOUR});
+    canvas.button(box, label, {.hot = look.hot == button, .primary = button == TOUR});
     if (look.chosen == button)
         UI::focus_ring(canvas, box);
 }

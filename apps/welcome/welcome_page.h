@@ -44,6 +44,9 @@ public:
     // The lines of both paragraphs that fit whole above the buttons.
     std::vector<Line> paragraph_lines() const;
     Rect hint() const;
+    // As drawn: cut with an ellipsis to the room they have.
+    std::string label(Button button, bool opens_at_startup) const;
+    std::string hint_text() const;
 
     // Where the full banner cuts its texts.
     Rect banner_clip() const;
