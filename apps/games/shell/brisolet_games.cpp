@@ -65,7 +65,7 @@ void BrisoletGames::main_key(const KeyEvent& event) {
 }
 
 void BrisoletGames::mouse(const MouseEvent& event) {
-    const bool on_info_button = layout().info_button().contains(event.position());
+    const bool on_info_button = info_button().contains(event.position());
     if (event.is_move())
         set_shown(*this, info_button_.hot, on_info_button);
     if (event.is_release() || event.is_leave())
@@ -155,7 +155,11 @@ void BrisoletGames::draw(Canvas& canvas) {
 std::vector<App::LayoutBox> BrisoletGames::layout_boxes() const {
     using enum LayoutBox::Kind;
     const BrisoletLayout parts = layout();
-    std::vector<LayoutBox> boxes{{CONTROL, "Info", parts.info_button()}};
+    std::vector<LayoutBox> boxes{{.kind = CONTROL,
+                                  .name = "Info",
+                                  .rect = info_button(),
+                                  .text = "Info",
+                                  .font = parts.compact() ? Gfx::SMALL : Gfx::UI}};
     if (info_.is_open()) {
         std::ranges::copy(info_.layout_boxes(), std::back_inserter(boxes));
         return boxes;
@@ -215,7 +219,7 @@ void BrisoletGames::draw_footer(Canvas& canvas, Ticks now) {
 }
 
 void BrisoletGames::draw_info_button(Canvas& canvas) const {
-    const Rect box = layout().info_button();
+    const Rect box = info_button();
     info_button_.draw(canvas, box, "Info", layout().compact());
     if (info_focused())
         UI::focus_ring(canvas, box);

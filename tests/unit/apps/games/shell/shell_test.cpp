@@ -344,7 +344,7 @@ TEST_F(Launcher, PanelScrollsWithinItsContent) {
     desktop.press("i");
     desktop.wheel({100, 100}, 2);
     EXPECT_EQ(panel.scroll(), 48);
-    desktop.press_all({"down", "down"});
+    desktop.press_all({"down", "down", "down"});
     const Rect row = panel.link_rect(0);
     ASSERT_LT(row.top(), panel.body_rect().top());
     EXPECT_EQ(panel.link_at(row.origin()), std::nullopt);
