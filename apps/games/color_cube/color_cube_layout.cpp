@@ -26,7 +26,8 @@ ColorCubeLayout::ColorCubeLayout(Size client) : client_(client), metrics_(choose
 }
 
 ColorCubeLayout::Metrics ColorCubeLayout::choose_metrics() const {
-    constexpr Metrics TINY{3, 13, 0, 14, 13, 1, 1, 0, 0};
+    // The small font's lines are 15 pixels high, and a tiny window's status and controls are no lower than that.
+    constexpr Metrics TINY{3, 15, 0, 15, 15, 1, 1, 0, 0};
     constexpr Metrics COMPACT{8, 22, 18, 22, 20, 4, 3, 8, 2};
     constexpr Metrics FULL{16, 52, 28, 30, 28, 8, 6, 16, 4};
     if (client_.width < 260 || client_.height < 200)

@@ -10,6 +10,7 @@ public:
     explicit ColorCubeLayout(Size client);
 
     bool compact() const { return client_.width < 360 || client_.height < 300; }
+    Size client() const { return client_; }
 
     // The status line and the key hints begin at the corners of these. A tiny window has no footer.
     Rect header() const;

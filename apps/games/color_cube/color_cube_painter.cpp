@@ -1,5 +1,7 @@
 #include "apps/games/color_cube/color_cube_painter.h"
 
+#include <fmt/core.h>
+
 #include "apps/games/color_cube/color_cube_art.h"
 #include "apps/games/color_cube/color_cube_controls.h"
 #include "apps/games/color_cube/cube_notation.h"
@@ -40,12 +42,49 @@ void ColorCubePainter::draw() {
         draw_footer(footer);
 }
 
-std::string ColorCubePainter::status_text() const {
-    const auto history = puzzle_.history();
-    std::string text = puzzle_.cube().solved() ? "Solved!" : "Scrambled • " + Text::counted(count_of(history), "move");
-    if (!layout_.compact() && !history.empty())
+std::string ColorCubePainter::status_text(const ColorCubePuzzle& puzzle, const ColorCubeLayout& layout) {
+    const auto history = puzzle.history();
+    std::string text = puzzle.cube().solved() ? "Solved!" : "Scrambled • " + Text::counted(count_of(history), "move");
+    if (!layout.compact() && !history.empty())
         text.append(" • Last: ").append(history.back().to_singmaster());
     return text;
+}
+
+std::vector<App::LayoutBox> ColorCubePainter::text_boxes(const ColorCubePuzzle& puzzle, const ColorCubeLayout& layout) {
+    using enum App::LayoutBox::Kind;
+    const auto at = [](std::string name, Point corner, std::string text, FontId font) {
+        const Rect box = Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)});
+        return App::LayoutBox{
+            .kind = TEXT, .name = std::move(name), .rect = box, .text = std::move(text), .font = font};
+    };
+    const Rect header = layout.header();
+    std::vector<App::LayoutBox> boxes;
+    if (layout.compact()) {
+        boxes.push_back(at("status", header.origin(),
+                           UI::ellipsis(status_text(puzzle, layout), header.width(), Gfx::SMALL), Gfx::SMALL));
+    } else {
+        // Uncut: a long one ends at the window's edge.
+        boxes.push_back(at("status", header.origin().moved(0, 6), status_text(puzzle, layout), Gfx::TITLE));
+        boxes.back().rect = boxes.back().rect.intersection(Rect::of(layout.client()));
+        boxes.back().cut = App::LayoutBox::Cut::CLIPPED;
+    }
+    if (const Rect footer = layout.footer(); !footer.empty())
+        boxes.push_back(
+            at("hint", footer.origin().moved(0, 3), UI::fit_hints(KEY_HINT, footer.width(), Gfx::SMALL), Gfx::SMALL));
+    for (int control = 0; control < ColorCubeControls::CONTROL_COUNT; ++control) {
+        const Rect box = layout.control_rect(control);
+        const auto move = CubeMove::from_index(control);
+        const std::string_view label = move                                             ? move->to_singmaster()
+                                       : control == ColorCubeControls::SCRAMBLE_CONTROL ? "Scramble"
+                                                                                        : "Reset";
+        const bool large = box.height() >= (move ? 20 : 22);
+        boxes.push_back({.kind = CONTROL,
+                         .name = fmt::format("control {}", control),
+                         .rect = box,
+                         .text = std::string(label),
+                         .font = large ? Gfx::UI : Gfx::SMALL});
+    }
+    return boxes;
 }
 
 void ColorCubePainter::draw_header() {

@@ -15,7 +15,7 @@ TEST(ColorCubeLayout, EachSizeClassPlacesTheNetAndTheSidebar) {
         Rect first_cell;
         int sidebar_w;
     } cases[] = {
-        {{640, 560}, Rect::at(46, 80, 30, 30), 180},     {{200, 120}, Rect::at(76, 20, 4, 4), 0},
+        {{640, 560}, Rect::at(46, 80, 30, 30), 180},     {{200, 120}, Rect::at(82, 22, 3, 3), 0},
         {{360, 300}, Rect::at(168, 76, 2, 2), 0},        {{359, 300}, Rect::at(95, 38, 14, 14), 0},
         {{1600, 1000}, Rect::at(307, 147, 64, 64), 210},
     };
@@ -30,8 +30,8 @@ TEST(ColorCubeLayout, ControlsAreHitWhereTheyLie) {
     EXPECT_EQ(full.sidebar(), Rect::at(444, 76, 180, 278));
     EXPECT_EQ(full.control_rect(17), Rect::at(526, 488, 96, 28));
     EXPECT_EQ(full.control_rect(19), Rect::at(324, 362, 300, 30));
-    EXPECT_EQ(tiny.control_rect(0), Rect::at(3, 76, 31, 13));
-    EXPECT_EQ(tiny.control_rect(19), Rect::at(100, 61, 96, 14));
+    EXPECT_EQ(tiny.control_rect(0), Rect::at(3, 70, 31, 15)) << "as high as its label";
+    EXPECT_EQ(tiny.control_rect(19), Rect::at(100, 54, 96, 15));
     EXPECT_EQ(full.control_at({111, 420}), 0);
     EXPECT_EQ(full.control_at({112, 420}), std::nullopt);
     EXPECT_EQ(full.control_at({16, 454}), 1);
