@@ -166,15 +166,30 @@ std::vector<App::LayoutBox> BrisoletGames::layout_boxes() const {
     }
     const FontId title_font = parts.compact() ? Gfx::BOLD : Gfx::TITLE;
     boxes.push_back(
-        {TEXT, "title", Rect::at(parts.margin(), 8, Canvas::text_w(title(), title_font), Canvas::font_h(title_font))});
+        {.kind = TEXT,
+         .name = "title",
+         .rect = Rect::at(parts.margin(), 8, Canvas::text_w(title(), title_font), Canvas::font_h(title_font)),
+         .text = title(),
+         .font = title_font});
     if (!parts.compact()) {
         boxes.push_back(
-            {TEXT, "subtitle",
-             Rect::at(parts.margin(), 36, Canvas::text_w(SUBTITLE, Gfx::SMALL), Canvas::font_h(Gfx::SMALL))});
-        boxes.push_back({TEXT, "footer", footer_text_rect()});
+            {.kind = TEXT,
+             .name = "subtitle",
+             .rect = Rect::at(parts.margin(), 36, Canvas::text_w(SUBTITLE, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)),
+             .text = std::string(SUBTITLE),
+             .font = Gfx::SMALL});
+        boxes.push_back({.kind = TEXT,
+                         .name = "footer",
+                         .rect = footer_text_rect(),
+                         .text = UI::ellipsis(footer_text(), footer_text_rect().width(), Gfx::SMALL),
+                         .font = Gfx::SMALL});
     }
-    for (int index = parts.first_shown(); index < parts.first_shown() + parts.shown_count(); ++index)
-        boxes.push_back({CONTROL, std::string(GAME_NAMES[index]), parts.cards().rect(index)});
+    for (int index = parts.first_shown(); index < parts.first_shown() + parts.shown_count(); ++index) {
+        const std::string name(GAME_NAMES[index]);
+        const BrisoletCard card{index, hover_ == index, focus_target_ == FocusTarget::GAMES && focus_ == index};
+        boxes.push_back({CONTROL, name, parts.cards().rect(index)});
+        std::ranges::copy(card.text_boxes(parts.cards().rect(index), parts.compact(), name), std::back_inserter(boxes));
+    }
     return boxes;
 }
 
