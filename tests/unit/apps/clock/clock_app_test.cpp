@@ -183,7 +183,16 @@ TEST_F(ClockWindow, TheTimersLengthIsLockedWhileItRuns) {
 // In a low window each view leaves out the buttons and texts that would be cut at its bottom edge, and what is left
 // out cannot be pressed; its keys still work. The figures move up to stay in view.
 TEST_F(ClockWindow, AWindowTooLowForAViewLeavesOutWhatWouldBeCut) {
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {320, 200}, {630, 420}, {1280, 700}})
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
+                            {320, 200},
+                            {630, 420},
+                            {1280, 700},
+                            {260, 180},
+                            {320, 240},
+                            {480, 320},
+                            {640, 400},
+                            {800, 140},
+                            {240, 560}})
         for (int view = 0; view < 4; ++view, desktop.press("tab")) {
             desktop.resize(size);
             EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << " in view " << view;
