@@ -330,25 +330,31 @@ TEST_F(RaceTest, TheResultLinesStopAtTheStripsClip) {
     EXPECT_EQ(first_difference(shown_of_300(300), shown_of_300(340)), "");
 }
 // A time is never shown cut, which would read as another figure: a lane too narrow for it in large letters writes it
-// in small ones, and what follows the time shows only where it fits whole.
+// in small ones, and what follows the time shows only where it fits whole. The time is measured, so its length varies
+// from run to run: the narrow windows are the one whose lane just holds it in large letters, and one a pixel narrower.
 TEST_F(RaceTest, ALaneShowsItsTimeWholeOrInSmallLetters) {
     const auto race = desktop.open<Race>();
     ASSERT_TRUE(desktop.advance_until([&] { return race->heat().interpreted().last().has_value(); }));
     desktop.press("space");
+    const std::string time = RaceText::duration(race->heat().interpreted().last()->micros);
+    const auto lane_of = [](int width) { return RaceLayout({width, 560}).stats(Side::INTERPRETED); };
+    int holding = RaceLayout::INITIAL_SIZE.width;
+    while (holding > 1 && lane_of(holding - 1).width() >= Gfx::text_width(time, Gfx::TITLE))
+        --holding;
+    const int per_end = Gfx::text_width(time, Gfx::SMALL) + 8 + Gfx::text_width("per picture", Gfx::SMALL);
     const struct {
         int width;
         FontId font;
         bool per_round;
-    } CASES[] = {
-        {RaceLayout::INITIAL_SIZE.width, Gfx::TITLE, true}, {330, Gfx::TITLE, false}, {240, Gfx::SMALL, false}};
+    } CASES[] = {{RaceLayout::INITIAL_SIZE.width, Gfx::TITLE, true},
+                 {holding, Gfx::TITLE, false},
+                 {holding - 1, Gfx::SMALL, per_end <= lane_of(holding - 1).width()}};
     for (const auto& [width, font, per_round] : CASES) {
-        // Drawn here, with the time that the lane has at that moment: a round that was under way may still end.
         const Size size{width, 560};
         Canvas drawn(size);
         race->resized(size);
         race->draw(drawn);
-        const std::string time = RaceText::duration(race->heat().interpreted().last()->micros);
-        const Rect band = RaceLayout(size).stats(Side::INTERPRETED);
+        const Rect band = lane_of(width);
         Canvas expected(size);
         expected.fill(band, Theme::WINDOW);
         const Point corner = band.origin().moved(0, 6), small_corner = corner.moved(0, 9);
@@ -359,7 +365,7 @@ TEST_F(RaceTest, ALaneShowsItsTimeWholeOrInSmallLetters) {
         Canvas shown(time_line.size()), wanted(time_line.size());
         shown.blit_part(drawn, {}, time_line);
         wanted.blit_part(expected, {}, time_line);
-        EXPECT_EQ(first_difference(shown, wanted), "") << width;
+        EXPECT_EQ(first_difference(shown, wanted), "") << width << " " << time;
     }
 }
 
