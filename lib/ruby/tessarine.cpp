@@ -89,28 +89,23 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     rb_raise(rb_path2class("FiberError"), "can't leave a fiber in the middle of a call to the system");
 }
 
-// The fibers that are in the middle of a switch of their own. When one of them is switched back to, Ruby handles
-// the alarms that wait before it hands the fiber what it was given: a value, or what ended the fiber that it resumed.
-// Had the scheduler taken the processor there, its own resume would be handed over instead, and that would be lost.
-std::vector<VALUE> switching;
-
+// When a fiber is switched back to, Ruby handles the alarms that wait before it hands the fiber what it was given: a
+// value, or what ended the fiber that it resumed. Had the scheduler taken the processor there, its own resume would be
+// handed over instead, and that would be lost. Only a task's own fiber is ever preempted, so only its switches are
+// counted, in the task: a fiber that is never switched back to leaves nothing behind once its task has gone on.
 template <typename Switch>
 VALUE switch_fiber(const Switch& away) {
-    const VALUE fiber = rb_fiber_current();
-    bool noted = true;
-    try {
-        switching.push_back(fiber);
-    } catch (const std::bad_alloc&) {
-        noted = false;
-    }
-    if (!noted)
-        rb_memerror();
+    if (!host || !host->on_task_fiber())
+        return away();
+    ++running_calls->switching;
     const Callback call(away);
-    const auto done = [](VALUE fiber) {
-        switching.erase(std::ranges::find(switching | std::views::reverse, fiber).base() - 1);
+    const auto done = [](VALUE) {
+        // It may come back in another task's step, which never counted it.
+        if (host && host->on_task_fiber() && running_calls->switching > 0)
+            --running_calls->switching;
         return Qnil;
     };
-    return rb_ensure(call.function, call.argument, done, fiber);
+    return rb_ensure(call.function, call.argument, done, Qnil);
 }
 
 // Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#resume,
@@ -440,7 +435,7 @@ bool SystemCalls::pinned(Raw fiber) const {
 }
 
 bool switching_fibers() {
-    return std::ranges::count(switching, rb_fiber_current()) > 0;
+    return running_calls->switching > 0;
 }
 
 Host* set_host(Host* new_host) {

@@ -35,6 +35,8 @@ struct SystemCalls {
     int depth = 0;
     // A stop was raised inside such a call, and may have been swallowed.
     bool stop_aside = false;
+    // Switches of the task's own fiber to another and back that have not come back yet in this step of the task.
+    int switching = 0;
 
     // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
     bool enter() noexcept {
@@ -94,7 +96,7 @@ public:
     virtual void finalizer_due() noexcept = 0;
 };
 
-// Whether the current fiber is in the middle of a switch to another and back, where it must not be left.
+// Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();
 
 // Answers the host that it replaces.

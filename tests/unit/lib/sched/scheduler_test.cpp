@@ -335,6 +335,20 @@ TEST_F(SchedulerTest, WhatAFiberGivesBackReachesItsResumerThoughTheSliceEndsOnTh
     }
 }
 
+// Fibers left suspended, here enumerators read to their end, are given up to the collector in the middle of a switch
+// of their own. The fibers of later tasks take their places, and are preempted as ever.
+TEST_F(SchedulerTest, FibersLeftInTheMiddleOfASwitchLeaveNothingToTheTasksAfterThem) {
+    static Scheduler* probed;
+    probed = &scheduler;
+    Tessarine::Module("Probe").def("preemptible", [] { return probed->in_interpreted_task(); });
+    run_until_gone(run_ruby("20_000.times { e = [1].each; e.next; (e.next rescue nil) }; GC.start"));
+    std::vector<Pid> later;
+    for (int each = 0; each < 300; ++each)
+        later.push_back(run_ruby("print Probe.preemptible ? '' : 'x'"));
+    run_until_gone(later.back());
+    EXPECT_EQ(window->text, "");
+}
+
 TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
     ctrl_c_at = {HogWatch::NOTICE_AFTER + 20};
     run_until_gone(run_ruby("Fiber.new { loop {} }.resume"));
