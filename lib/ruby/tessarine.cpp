@@ -94,7 +94,7 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
 // handed over instead, and that would be lost. Only a task's own fiber is ever preempted, so only its switches are
 // counted, in the task: a fiber that is never switched back to leaves nothing behind once its task has gone on.
 template <typename Switch>
-VALUE switch_fiber(const Switch& away) {
+VALUE counted_switch(const Switch& away) {
     if (!host || !host->on_task_fiber())
         return away();
     ++running_calls->switching;
@@ -108,6 +108,12 @@ VALUE switch_fiber(const Switch& away) {
     return rb_ensure(call.function, call.argument, done, Qnil);
 }
 
+template <typename Switch>
+VALUE switch_fiber(const Switch& away) {
+    const auto counted = [&] { return counted_switch(away); };
+    return switch_carrying_aborts(Callback(counted));
+}
+
 // Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#resume,
 // Fiber#transfer and Fiber#raise become them. A resume is always fine: what it starts comes back before a call can end.
 VALUE yield_fiber(int count, VALUE* values, VALUE) {
@@ -119,7 +125,7 @@ VALUE yield_fiber(int count, VALUE* values, VALUE) {
 
 VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
     const int keywords = rb_keyword_given_p();
-    return switch_fiber([&] { return resume_carrying_aborts(fiber, count, values, keywords); });
+    return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
 // The fiber given may be anywhere, and nothing says whether it comes back.
@@ -434,6 +440,11 @@ bool SystemCalls::pinned(Raw fiber) const {
     return std::ranges::any_of(pins, [&](const Pin& pin) { return pin.fiber == fiber; });
 }
 
+void SystemCalls::leave_interpreting(Raw fiber) noexcept {
+    if (const auto last = std::ranges::find(interpreting | std::views::reverse, fiber); last != interpreting.rend())
+        interpreting.erase(std::next(last).base());
+}
+
 bool switching_fibers() {
     return running_calls->switching > 0;
 }
@@ -453,6 +464,7 @@ void start() {
         rb_gc_register_address(&top_level);
         rb_gc_register_address(&session_class);
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
+        prepare_aborts(hidden_original(rb_cThread, "handle_interrupt"));
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
         keep_the_alarm();
         keep_finalizers_stoppable();
@@ -542,6 +554,5 @@ VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
 
 // An abort that ends the enumerator's fiber goes on in the code that asked for the next value, as from Fiber#resume.
 VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
-    return Tessarine::switch_fiber(
-        [&] { return Tessarine::resume_carrying_aborts(fiber, count, values, RB_NO_KEYWORDS); });
+    return Tessarine::switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, RB_NO_KEYWORDS); });
 }

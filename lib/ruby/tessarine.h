@@ -37,6 +37,11 @@ struct SystemCalls {
     bool stop_aside = false;
     // Switches of the task's own fiber to another and back that have not come back yet in this step of the task.
     int switching = 0;
+    // The fibers of the task's open evaluations, innermost last, and whether an abort is on its way out of the
+    // innermost. A throw finds its catch only on the fiber that made it.
+    std::vector<Raw> interpreting;
+    bool aborting = false;
+    void leave_interpreting(Raw fiber) noexcept;
 
     // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
     bool enter() noexcept {

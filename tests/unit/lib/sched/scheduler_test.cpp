@@ -400,6 +400,59 @@ TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClausesAndEveryCatch) {
     }
 }
 
+// The abort ends the fiber that the program made, and goes on in the program. A ticker in another task goes on too,
+// though it puts off the interrupts, which every task shares, while it sleeps.
+TEST_F(SchedulerTest, AnAbortThatEndsAFiberEndsOnlyItsOwnProgram) {
+    static constexpr const char* HOLDING[] = {
+        "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.resume",
+        "Enumerator.new { loop { begin; loop { }; rescue Interrupt; end } }.next",
+        "Thread.handle_interrupt(Object => :never) { Fiber.new { loop { begin; loop {}; rescue Interrupt; end } "
+        "}.resume }",
+    };
+    const Pid ticker = scheduler.run_interpreted(
+        "ticker",
+        [] {
+            Tessarine::eval(
+                "loop { $ticks = $ticks.to_i + 1; Thread.handle_interrupt(Object => :never) { sleep 0.1 } }");
+        },
+        window);
+    const auto ticks = [] { return std::stoi(Tessarine::eval("$ticks.to_i").inspect()); };
+    for (const char* source : HOLDING) {
+        // It holds the processor, so the keys are read ahead.
+        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 80};
+        run_until_gone(run_ruby(source));
+        const int before = ticks();
+        EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
+        EXPECT_TRUE(scheduler.alive(ticker)) << source;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+    }
+}
+
+// A program that holds the processor in a fiber of its own making, stopped by two Ctrl+C read ahead, whatever way its
+// code leaves that fiber.
+TEST_F(SchedulerTest, TheAbortGoesOnWhicheverWayTheCodeLeavesAFiber) {
+    static constexpr const char* HOLDING = "begin; loop {}; rescue Exception; retry; end";
+    const std::string sources[] = {
+        // Each way out of a fiber that a program made, and through a call to the system that converts. What the
+        // abort leaves them is never an exception that the program can rescue.
+        fmt::format("loop {{ begin; Fiber.new {{ {} }}.transfer; rescue Exception; $kept = $!; end }}", HOLDING),
+        fmt::format("loop {{ begin; f = Fiber.new {{ begin; Fiber.yield; rescue; end; {} }}; f.resume; f.raise 'x'; "
+                    "rescue Exception; $kept = $!; end }}",
+                    HOLDING),
+        fmt::format("o = Object.new; o.define_singleton_method(:to_int) {{ {} }}; "
+                    "Fiber.new {{ loop {{ begin; Probe.take(o); rescue Exception; $kept = $!; end }} }}.resume",
+                    HOLDING),
+        fmt::format("loop {{ Fiber.new {{ begin; {}; ensure; Fiber.yield; end }}.resume; $kept = :resumed }}", HOLDING),
+    };
+    bind_probe();
+    for (const auto& source : sources) {
+        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 30};
+        run_until_gone(run_ruby(source.c_str()));
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+        EXPECT_EQ(Tessarine::eval("$kept.inspect.tap { $kept = nil }").as<std::string>(), "nil") << source;
+    }
+}
+
 // A call from a task into the system's code that runs Ruby code aside, here one that rescues Interrupt. That code has
 // the stop once, and the task's own code has it as the call returns; a call that goes on is still preempted, and the
 // next stop aborts it.
