@@ -148,6 +148,28 @@ TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo
     }
 }
 
+// Such a task holds nothing up, however long its bracket lasts: Ctrl+C is read by the desktop, for the program of the
+// window that it was typed in, and never ahead by the task that happens to run.
+TEST_F(SchedulerTest, ATaskPreemptedInsideABracketLeavesCtrlCToTheDesktop) {
+    const std::function<void()> brackets[] = {
+        [this] {
+            scheduler.enter_live_call();
+            const ScopeExit leave([this] { scheduler.leave_live_call(); });
+            Tessarine::eval("loop { begin; loop {}; rescue Interrupt; end }");
+        },
+        [] { Tessarine::run("loop { begin; loop {}; rescue Interrupt; end }"); },
+    };
+    spawn_desktop();
+    for (const auto& bracket : brackets) {
+        const Pid pid = scheduler.run_interpreted("program", bracket, window);
+        const Ticks started = machine.ticks;
+        run_until([&] { return first_read_ahead || machine.ticks > started + 4 * HogWatch::PATIENCE; });
+        EXPECT_EQ(first_read_ahead, std::nullopt);
+        EXPECT_TRUE(scheduler.kill(pid));
+        run_until_gone(pid);
+    }
+}
+
 // A live app's guarded call, and a bound method that calls Ruby code, swallow the stop that lands in them. The task's
 // own code gets the stop all the same, and may rescue it once.
 TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
