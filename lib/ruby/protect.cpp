@@ -116,6 +116,8 @@ void abort_interpreting() {
 VALUE switch_carrying_aborts(Callback away) {
     int state = 0;
     const VALUE result = rb_protect(away.function, away.argument, &state);
+    if (running_calls->leaving)
+        leave_task();
     if (state == 0 && !running_calls->aborting)
         return result;
     if (running_calls->aborting) {

@@ -56,6 +56,9 @@ VALUE interpret(const auto& call) {
 // Leaves the innermost interpret() of the running task past every rescue clause. Call it only from a frame that owns
 // nothing.
 [[noreturn]] void abort_interpreting();
+// Gives up the fibers of a task that has been killed, so that nothing of its Ruby runs again, as nothing of a killed
+// process does: ensure clauses included. Call it only from a frame that owns nothing.
+[[noreturn]] void leave_task();
 // A switch to another fiber and back, so that an abort that ended that fiber, or that is under way in the task however
 // the switch came back, goes on in the code that switched.
 VALUE switch_carrying_aborts(Callback away);

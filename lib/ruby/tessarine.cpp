@@ -17,6 +17,7 @@
 #include "lib/ruby/binding.h"
 #include "lib/ruby/crypt_cost.h"
 #include "lib/ruby/embedded.h"
+#include "lib/ruby/fiber.h"
 #include "lib/ruby/protect.h"
 
 extern "C" {
@@ -80,6 +81,7 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     case Host::Verdict::CONTINUE: break;
     case Host::Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
     case Host::Verdict::ABORT: abort_interpreting();
+    case Host::Verdict::LEAVE: leave_task();
     case Host::Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
     }
     return Qnil;
@@ -438,6 +440,26 @@ void SystemCalls::unpin() noexcept {
 
 bool SystemCalls::pinned(Raw fiber) const {
     return std::ranges::any_of(pins, [&](const Pin& pin) { return pin.fiber == fiber; });
+}
+
+// Each fiber gives the processor up to the one that resumed it, which does the same from its own switch, until the
+// task's own fiber hands it back to the scheduler, which never resumes a killed task. A fiber that cannot be given up
+// so, since it was transferred to, is aborted instead.
+void leave_task() {
+    running_calls->leaving = true;
+    if (host && host->on_task_fiber()) {
+        try {
+            Fiber::yield();
+        } catch (...) {
+        }
+    } else {
+        const auto away = [] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); };
+        const Callback given_up(away);
+        for (int state = 0; state == 0;)
+            rb_protect(given_up.function, given_up.argument, &state);
+        rb_set_errinfo(Qnil);
+    }
+    abort_interpreting();
 }
 
 void SystemCalls::leave_interpreting(Raw fiber) noexcept {

@@ -41,6 +41,8 @@ struct SystemCalls {
     // innermost. A throw finds its catch only on the fiber that made it.
     std::vector<Raw> interpreting;
     bool aborting = false;
+    // The task has been killed from inside, and its fibers are being given up.
+    bool leaving = false;
     void leave_interpreting(Raw fiber) noexcept;
 
     // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
@@ -79,6 +81,7 @@ public:
         CONTINUE,
         INTERRUPT,     // raise Interrupt in the code
         ABORT,         // leave the code past its rescue clauses
+        LEAVE,         // the task has been killed: give up its fibers, and run none of its Ruby further
         OUT_OF_MEMORY, // raise NoMemoryError in the code
     };
 

@@ -475,6 +475,28 @@ TEST_F(SchedulerTest, TheAbortGoesOnWhicheverWayTheCodeLeavesAFiber) {
     }
 }
 
+// Each Ctrl+C would end one of its ensure clauses, each of which starts over, and millions are left. The third ends the
+// program, wherever it is; nothing of it stays behind to hold up the programs after it.
+TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
+    static constexpr const char* ENDLESS = "def f(n) = n == 0 ? loop { begin; loop {}; rescue Interrupt; end } : "
+                                           "(begin; f(n - 1); ensure; f(n - 1); end); ";
+    static constexpr const char* PLACES[] = {
+        "Fiber.new { f(22) }.resume",
+        "Enumerator.new { f(22) }.next",
+        "o = Object.new; def o.to_int = f(22); Fiber.new { Probe.take(o) }.resume",
+        "Fiber.new { Fiber.new { Fiber.yield }.resume; f(22) }.resume",
+    };
+    bind_probe();
+    spawn_desktop();
+    for (const char* place : PLACES) {
+        const Ticks now = machine.ticks + HogWatch::PATIENCE;
+        ctrl_c_at = {now + 10, now + 20, now + 30};
+        run_until_gone(run_ruby((std::string(ENDLESS) + place).c_str()));
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << place;
+        expect_sharing_until_stopped(run_ruby("loop {}"));
+    }
+}
+
 // A call from a task into the system's code that runs Ruby code aside, here one that rescues Interrupt. That code has
 // the stop once, and the task's own code has it as the call returns; a call that goes on is still preempted, and the
 // next stop aborts it.
