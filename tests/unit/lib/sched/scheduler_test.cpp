@@ -50,6 +50,18 @@ protected:
         return done();
     }
 
+    // The source run by a task inside a live call, and inside a program run on the task's behalf.
+    std::vector<std::function<void()>> in_brackets(const char* source) {
+        return {
+            [this, source] {
+                scheduler.enter_live_call();
+                const ScopeExit leave([this] { scheduler.leave_live_call(); });
+                Tessarine::eval(source);
+            },
+            [source] { Tessarine::run(source); },
+        };
+    }
+
     // A native task that counts its steps in others.
     void spawn_desktop() {
         scheduler.spawn("desktop", [this] {
@@ -133,16 +145,8 @@ TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
 }
 
 TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo) {
-    const std::function<void()> brackets[] = {
-        [this] {
-            scheduler.enter_live_call();
-            const ScopeExit leave([this] { scheduler.leave_live_call(); });
-            Tessarine::eval("begin; loop {}; ensure; print 'out'; end");
-        },
-        [] { Tessarine::run("begin; loop {}; ensure; print 'out'; end"); },
-    };
     spawn_desktop();
-    for (const auto& bracket : brackets) {
+    for (const auto& bracket : in_brackets("begin; loop {}; ensure; print 'out'; end")) {
         expect_sharing_until_stopped(scheduler.run_interpreted("program", bracket, window));
         EXPECT_EQ(std::exchange(window->text, ""), "out");
     }
@@ -151,16 +155,8 @@ TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo
 // Such a task holds nothing up, however long its bracket lasts: Ctrl+C is read by the desktop, for the program of the
 // window that it was typed in, and never ahead by the task that happens to run.
 TEST_F(SchedulerTest, ATaskPreemptedInsideABracketLeavesCtrlCToTheDesktop) {
-    const std::function<void()> brackets[] = {
-        [this] {
-            scheduler.enter_live_call();
-            const ScopeExit leave([this] { scheduler.leave_live_call(); });
-            Tessarine::eval("loop { begin; loop {}; rescue Interrupt; end }");
-        },
-        [] { Tessarine::run("loop { begin; loop {}; rescue Interrupt; end }"); },
-    };
     spawn_desktop();
-    for (const auto& bracket : brackets) {
+    for (const auto& bracket : in_brackets("loop { begin; loop {}; rescue Interrupt; end }")) {
         const Pid pid = scheduler.run_interpreted("program", bracket, window);
         const Ticks started = machine.ticks;
         run_until([&] { return first_read_ahead || machine.ticks > started + 4 * HogWatch::PATIENCE; });
