@@ -148,7 +148,6 @@ bool Scheduler::back_from_system(bool interrupted) {
 Scheduler::Verdict Scheduler::alarm() {
     const bool stop = stop_requested();
     if (leaving_now()) {
-        log_failure(*current_, Tessarine::Stopped());
         kill(current_->pid());
         return Verdict::LEAVE;
     }

@@ -488,7 +488,8 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
         const Ticks now = machine.ticks + HogWatch::PATIENCE;
         ctrl_c_at = {now + 10, now + 20, now + 30};
         run_until_gone(run_ruby((std::string(ENDLESS) + place).c_str()));
-        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << place;
+        // As when it is killed, what ran it records how it ended.
+        EXPECT_EQ(machine.serial, "") << place;
         expect_sharing_until_stopped(run_ruby("loop {}"));
     }
 }
