@@ -162,7 +162,7 @@ CALLING = [
     ("def f(n) = n == 0 ? loop { begin; Serial.log('holding'); loop {}; rescue Interrupt; end } : "
      "(begin; f(n - 1); ensure; f(n - 1); end); Fiber.new { f(22) }.resume", 3, "killed", False),
     # Enumerators left suspended leave nothing to the fiber of the program after them, which is preempted as ever.
-    ("20_000.times { e = [1].each; e.next; (e.next rescue nil) }; GC.start; :left", ENDS, ":left", False),
+    ("200_000.times { e = [1].each; e.next; (e.next rescue nil) }; GC.start; :left", ENDS, ":left", False),
     ("begin; sleep 1; loop {}; rescue Interrupt; end; sleep 1; loop {}", 2, "Ctrl\\+C", True),
 ]
 
