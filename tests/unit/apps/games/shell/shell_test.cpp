@@ -91,6 +91,34 @@ TEST(StartScreen, CentresItsBlock) {
     EXPECT_EQ(StartScreenLayout({640, 420}, 2, false).gem.top(), 57);
 }
 
+// Each text is told as it is drawn, cut to its room, so that the layout check measures it; at the sizes that users
+// give a window, none of them is cut by the edge or lies over a button.
+TEST(StartScreen, TellsItsTextsAsDrawnAndKeepsThemApart) {
+    GameDesktop desktop;
+    for (const int modes : {1, 2}) {
+        desktop.open<WhiteGame>(modes);
+        desktop.skip(60);
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
+                                {260, 180},
+                                {320, 240},
+                                {480, 320},
+                                {640, 400},
+                                {800, 140},
+                                {240, 560},
+                                {1280, 700}}) {
+            desktop.resize(size);
+            EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << " with " << modes << " modes";
+            for (const auto& box : desktop.window().app()->layout_boxes())
+                EXPECT_FALSE(box.text.empty()) << box.describe() << " at " << size;
+        }
+        desktop.resize({Window::MIN_W, Window::MIN_H});
+        const auto boxes = desktop.window().app()->layout_boxes();
+        EXPECT_EQ(boxes.back().text, modes == 1 ? "Enter starts  •  1" : "← → choose  •  Enter starts  ...");
+        EXPECT_EQ(boxes.back().font, Gfx::SMALL);
+        desktop.close();
+    }
+}
+
 TEST(StartScreen, TakesOneChoiceFromTheKeys) {
     const std::tuple<int, const char*, std::vector<Mode>> cases[] = {
         {2, "enter", {Mode::ONE}},  {2, "left space", {Mode::TWO}}, {2, "tab shift+tab enter", {Mode::ONE}},
