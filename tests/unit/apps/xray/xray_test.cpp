@@ -1,4 +1,5 @@
 #include <list>
+#include <map>
 
 #include <gmock/gmock.h>
 
@@ -139,6 +140,39 @@ TEST_F(XrayTest, KeepsItsTextsWholeAtEverySize) {
     EXPECT_EQ(pixels(Rect::between(0, 78, Window::MIN_W, 94), Theme::DIM), 0);
     desktop.resize({Window::MIN_W, 140});
     EXPECT_GT(pixels(Rect::between(0, 78, Window::MIN_W, 94), Theme::DIM), 0);
+}
+
+// Each text of the strips, the rows, the listing's title and facts and the listing's rows in view is told as drawn, so
+// that the layout check measures it, with each pane in front and with the map, at the sizes users give the window.
+TEST_F(XrayTest, TellsEachTextAsDrawnInEveryPane) {
+    open();
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
+                            {260, 180},
+                            {320, 240},
+                            {480, 320},
+                            {640, 400},
+                            {800, 140},
+                            {240, 560},
+                            {1060, 600},
+                            {1280, 700}}) {
+        desktop.resize(size);
+        for (const std::string_view pane : {"class", "member", "listing"}) {
+            EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " in the " << pane << " pane";
+            press({"tab"});
+        }
+        press({"m"});
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " with the map";
+        press({"m"});
+    }
+    desktop.resize({1060, 600});
+    std::map<std::string, std::string> told;
+    for (const auto& box : xray->layout_boxes())
+        told[box.name] = box.text;
+    EXPECT_EQ(told["title"], "Raster#plot");
+    EXPECT_EQ(told["map"], "Map");
+    EXPECT_EQ(told["facts"], "20 bytes of x86-64 machine code   •   lib/gfx/raster.h, line 7");
+    EXPECT_EQ(told["heading 0"], "Signature, as declared");
+    EXPECT_EQ(told["code 6"], "return;");
 }
 
 TEST_F(XrayTest, ANestedClassGoesToTheMapAndBack) {
