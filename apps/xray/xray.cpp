@@ -59,7 +59,12 @@ void Xray::resized(Size size) {
 std::vector<App::LayoutBox> Xray::layout_boxes() const {
     if (!browser_ || !browser_->has_data())
         return {};
-    return XrayPainter(*browser_).boxes(map_mode_);
+    std::vector<LayoutBox> boxes = XrayPainter(*browser_).boxes(map_mode_);
+    if (map_mode_) {
+        for (LayoutBox& box : map_->boxes())
+            boxes.push_back(std::move(box));
+    }
+    return boxes;
 }
 
 bool Xray::focus_class_map(std::string_view name) {

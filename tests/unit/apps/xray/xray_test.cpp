@@ -142,8 +142,9 @@ TEST_F(XrayTest, KeepsItsTextsWholeAtEverySize) {
     EXPECT_GT(pixels(Rect::between(0, 78, Window::MIN_W, 94), Theme::DIM), 0);
 }
 
-// Each text of the strips, the rows, the listing's title and facts and the listing's rows in view is told as drawn, so
-// that the layout check measures it, with each pane in front and with the map, at the sizes users give the window.
+// Each text of the strips, the rows, the listing's title and facts, the listing's rows in view and the map's panels is
+// told as drawn, so that the layout check measures it, with each pane in front and with the map, at the sizes users
+// give the window. The selected node's label moves out from under the map's panels.
 TEST_F(XrayTest, TellsEachTextAsDrawnInEveryPane) {
     open();
     for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
@@ -173,6 +174,14 @@ TEST_F(XrayTest, TellsEachTextAsDrawnInEveryPane) {
     EXPECT_EQ(told["facts"], "20 bytes of x86-64 machine code   •   lib/gfx/raster.h, line 7");
     EXPECT_EQ(told["heading 0"], "Signature, as declared");
     EXPECT_EQ(told["code 6"], "return;");
+    // The map's panels and the selected node's label, which stands clear of them.
+    press({"m"});
+    told.clear();
+    for (const auto& box : xray->layout_boxes())
+        told[box.name] = box.text;
+    EXPECT_EQ(told["selected"], "Raster");
+    EXPECT_EQ(told["label"], "Raster");
+    EXPECT_EQ(told["zoom"], fmt::format("zoom {}%  click a node", xray->map().camera().zoom()));
 }
 
 TEST_F(XrayTest, ANestedClassGoesToTheMapAndBack) {
