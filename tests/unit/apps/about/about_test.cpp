@@ -1,10 +1,9 @@
-#include <map>
-
 #include <gmock/gmock.h>
 
 #include "apps/about/about.h"
 #include "apps/tour/tour.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/desktop/told_texts.h"
 
 namespace {
 
@@ -60,11 +59,8 @@ TEST_F(AboutTest, ANarrowWindowCutsItsTextsShortOfTheMargin) {
 // scrolled window's edge crosses is a scroll away and not told.
 TEST_F(AboutTest, TellsEachTextAsItIsDrawn) {
     const auto texts = [&] {
-        std::map<std::string, std::string> told;
-        for (const auto& box : about->layout_boxes()) {
-            if (box.kind != App::LayoutBox::Kind::BAND)
-                told[box.name] = box.text;
-        }
+        auto told = told_texts(*about);
+        told.erase("banner");
         return told;
     };
     // The name, the version, the button, both cards' headings and six lines, the credits' heading and five rows of
@@ -72,14 +68,7 @@ TEST_F(AboutTest, TellsEachTextAsItIsDrawn) {
     EXPECT_EQ(texts().size(), 2 + 1 + 2 * 7 + 1 + 10 + 1u);
     EXPECT_EQ(texts()["tour"], "Take the tour  (T)");
     EXPECT_EQ(texts()["memory"], About::memory_line());
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
-                            {260, 180},
-                            {320, 240},
-                            {480, 320},
-                            {640, 400},
-                            {800, 140},
-                            {240, 560},
-                            {1280, 700}}) {
+    for (const Size size : USERS_SIZES) {
         desktop.resize(size);
         EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
         for (const auto& [name, text] : texts())

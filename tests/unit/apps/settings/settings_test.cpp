@@ -1,11 +1,10 @@
-#include <map>
-
 #include <gmock/gmock.h>
 
 #include "apps/settings/settings.h"
 #include "lib/platform/clock.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/desktop/told_texts.h"
 
 namespace {
 
@@ -68,12 +67,7 @@ TEST_F(SettingsTest, AtEverySizeNothingIsDrawnOverAnythingElse) {
 // The rows' labels, the footer's lines, the time line and the progress line are told as drawn, so that the layout
 // check measures them at every size, also while a wallpaper is painted.
 TEST_F(SettingsTest, TellsTheTextsOfItsRowsFooterAndReadoutsAsDrawn) {
-    const auto texts = [&] {
-        std::map<std::string, std::string> told;
-        for (const auto& box : desktop.window().app()->layout_boxes())
-            told[box.name] = box.text;
-        return told;
-    };
+    const auto texts = [&] { return told_texts(*desktop.window().app()); };
     EXPECT_THAT(texts(), testing::IsSupersetOf(std::map<std::string, std::string>{
                              {"Clock", "Clock"},
                              {"Time format", "Time format"},

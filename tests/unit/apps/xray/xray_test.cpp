@@ -1,5 +1,4 @@
 #include <list>
-#include <map>
 
 #include <gmock/gmock.h>
 
@@ -8,6 +7,7 @@
 #include "lib/ui/editing/highlighter.h"
 #include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/xray/xray_blobs.h"
 #include "tools/xray/writer/class_blob.h"
 #include "tools/xray/writer/map_blob.h"
@@ -147,15 +147,7 @@ TEST_F(XrayTest, KeepsItsTextsWholeAtEverySize) {
 // give the window. The selected node's label moves out from under the map's panels.
 TEST_F(XrayTest, TellsEachTextAsDrawnInEveryPane) {
     open();
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
-                            {260, 180},
-                            {320, 240},
-                            {480, 320},
-                            {640, 400},
-                            {800, 140},
-                            {240, 560},
-                            {1060, 600},
-                            {1280, 700}}) {
+    for (const Size size : USERS_SIZES) {
         desktop.resize(size);
         for (const std::string_view pane : {"class", "member", "listing"}) {
             EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " in the " << pane << " pane";
@@ -166,9 +158,7 @@ TEST_F(XrayTest, TellsEachTextAsDrawnInEveryPane) {
         press({"m"});
     }
     desktop.resize({1060, 600});
-    std::map<std::string, std::string> told;
-    for (const auto& box : xray->layout_boxes())
-        told[box.name] = box.text;
+    auto told = told_texts(*xray);
     EXPECT_EQ(told["title"], "Raster#plot");
     EXPECT_EQ(told["map"], "Map");
     EXPECT_EQ(told["facts"], "20 bytes of x86-64 machine code   •   lib/gfx/raster.h, line 7");
@@ -176,9 +166,7 @@ TEST_F(XrayTest, TellsEachTextAsDrawnInEveryPane) {
     EXPECT_EQ(told["code 6"], "return;");
     // The map's panels and the selected node's label, which stands clear of them.
     press({"m"});
-    told.clear();
-    for (const auto& box : xray->layout_boxes())
-        told[box.name] = box.text;
+    told = told_texts(*xray);
     EXPECT_EQ(told["selected"], "Raster");
     EXPECT_EQ(told["label"], "Raster");
     EXPECT_EQ(told["zoom"], fmt::format("zoom {}%  click a node", xray->map().camera().zoom()));

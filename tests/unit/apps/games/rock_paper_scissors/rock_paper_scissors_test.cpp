@@ -1,5 +1,3 @@
-#include <map>
-
 #include <gmock/gmock.h>
 
 #include "apps/games/rock_paper_scissors/rock_paper_scissors.h"
@@ -8,6 +6,7 @@
 #include "apps/games/rock_paper_scissors/rps_history.h"
 #include "apps/games/rock_paper_scissors/rps_move_button.h"
 #include "lib/base/dice.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/games/game_desktop.h"
 
 namespace {
@@ -253,12 +252,7 @@ TEST_F(RockPaperScissorsTest, AMatchIsPlayedByLetterDigitFocusAndClick) {
 // check measures them: in every form of the window, fresh and with a finished match, no two of them meet and none is
 // cut by an edge.
 TEST_F(RockPaperScissorsTest, TellsItsTextsAsDrawnInEveryForm) {
-    const auto told = [&] {
-        std::map<std::string, std::string> texts;
-        for (const auto& box : game->layout_boxes())
-            texts[box.name] = box.text;
-        return texts;
-    };
+    const auto told = [&] { return told_texts(*game); };
     EXPECT_THAT(told(), testing::IsSupersetOf(std::map<std::string, std::string>{
                             {"round", "Round 1 of 5"},
                             {"wins", "You 0"},

@@ -12,6 +12,7 @@
 #include "apps/games/shell/start_screen_host.h"
 #include "lib/base/text.h"
 #include "lib/ui/clipboard.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/games/game_desktop.h"
 #include "tests/support/pictures/pictures.h"
 
@@ -98,14 +99,7 @@ TEST(StartScreen, TellsItsTextsAsDrawnAndKeepsThemApart) {
     for (const int modes : {1, 2}) {
         desktop.open<WhiteGame>(modes);
         desktop.skip(60);
-        for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
-                                {260, 180},
-                                {320, 240},
-                                {480, 320},
-                                {640, 400},
-                                {800, 140},
-                                {240, 560},
-                                {1280, 700}}) {
+        for (const Size size : USERS_SIZES) {
             desktop.resize(size);
             EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << " with " << modes << " modes";
             for (const auto& box : desktop.window().app()->layout_boxes())

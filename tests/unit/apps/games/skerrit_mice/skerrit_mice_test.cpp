@@ -1,5 +1,3 @@
-#include <map>
-
 #include <gmock/gmock.h>
 
 #include "apps/games/skerrit_mice/skerrit_art.h"
@@ -8,6 +6,7 @@
 #include "apps/games/skerrit_mice/skerrit_palette.h"
 #include "lib/base/dice.h"
 #include "lib/base/text.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/games/game_desktop.h"
 #include "tests/support/machine/allocations.h"
 
@@ -621,12 +620,7 @@ TEST_F(SkerritMiceTest, TheSubtitleNamesTheSeed) {
 TEST_F(SkerritMiceTest, TellsItsTextsAsDrawnAtEverySize) {
     begin(corner("MJ#J#J/##### /#####./##### /#####.", false));
     press("d");
-    const auto told = [&] {
-        std::map<std::string, std::string> texts;
-        for (const auto& box : mice->layout_boxes())
-            texts[box.name] = box.text;
-        return texts;
-    };
+    const auto told = [&] { return told_texts(*mice); };
     EXPECT_THAT(told(), testing::IsSupersetOf(std::map<std::string, std::string>{
                             {"counter 0", "Score 0"},
                             {"counter 2", "Crumbs 2"},
