@@ -8,6 +8,7 @@
 
 #include <crypt.h>
 #include <malloc.h>
+#include <ruby/encoding.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
@@ -171,15 +172,16 @@ void bind_primitives() {
 // String#crypt as Ruby has it, with the ceilings of CryptCost: the hash runs in C from its start to its end.
 VALUE crypt_within_limits(VALUE text, VALUE salt) {
     StringValue(salt);
+    for (const VALUE string : {text, salt})
+        if (rb_enc_mbminlen(rb_enc_get(string)) > 1)
+            rb_raise(rb_eArgError, "wide char encoding: %s", rb_enc_name(rb_enc_get(string)));
     const char* word = StringValueCStr(text);
     const char* setting = RSTRING_PTR(salt);
     if (RSTRING_LEN(salt) < 2 || !setting[0] || !setting[1])
         rb_raise(rb_eArgError, "salt too short (need >=2 bytes)");
-    char refused[160] = "";
-    if (const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}))
-        refusal->copy(refused, sizeof refused - 1);
-    if (refused[0])
-        rb_raise(rb_eArgError, "%s", refused);
+    const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}, strlen(word));
+    if (refusal)
+        rb_raise(rb_eArgError, "%s", refusal.text);
     // Ruby calls nothing while it hashes, so one is enough.
     static crypt_data data;
     data.initialized = 0;

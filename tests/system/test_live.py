@@ -73,7 +73,9 @@ HOSTILE = [
         ("Process.instance_method(:daemon).bind_call(self)", "daemon"),
     ]),
     # Each would hash in C for hours, where no tick preempts it and no key stops it.
-    ("'x'.crypt('$6$rounds=999999999$saltsalt$')", ENDS, re.escape("$6$ takes at most 1000000 rounds")),
+    ("'x'.crypt('$6$rounds=999999999$saltsalt$')", ENDS, re.escape("$6$ takes at most 600000 rounds")),
+    ("'x'.crypt('$md5$rounds=4000000000$')", ENDS, re.escape("$md5$ takes at most 300000 rounds")),
+    ("('x' * 511).crypt('$5$rounds=400000$saltsalt$')", ENDS, re.escape("$5$ takes at most 47058 rounds")),
     ("'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", ENDS, re.escape("the cost of $2b$ is at most 13")),
     ("open('|ls')", ENDS, "EBADF"),
     ("Process.clock_gettime(12345)", ENDS, "EINVAL"),
