@@ -462,6 +462,31 @@ def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boo
     assert_saves(machine, terminal)
 
 
+# A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then
+# it makes symbols, which the collector frees, where allocations fail inside the interpreter too: it ends with them
+# made or with NoMemoryError.
+EXHAUSTING = """begin; "x" * 2**31; rescue NoMemoryError; end
+s = +""
+begin; loop { s << "x" * 1_000_000 }; rescue NoMemoryError; end
+GC.start
+a = []
+begin; loop { a << Array.new(100_000, 1) }; rescue NoMemoryError; end
+GC.start
+h = {}
+begin; i = 0; loop { h[i] = i.to_s; i += 1 }; rescue NoMemoryError; end
+GC.start
+200_000.times { "sym#{_1}".to_sym }
+"""
+
+
+def test_a_program_that_runs_out_of_memory_again_and_again_ends_alone(boot):
+    machine, terminal = boot_with(boot, [EXHAUSTING])
+    for _ in range(4):
+        assert re.search("NoMemoryError: failed to allocate memory|=> 200000", "".join(terminal.enter("run 0.rb")))
+        assert_ticking(machine)
+        assert_saves(machine, terminal)
+
+
 def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):
     machine = boot(files=NO_WELCOME)
     terminal = Terminal(machine)

@@ -1,0 +1,135 @@
+#include "lib/ruby/memory_reserve.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include <ruby.h>
+#include <ruby/debug.h>
+
+#include "lib/platform/hw.h"
+
+// Every allocation of Ruby's, and of the C library's, comes through these.
+extern "C" {
+void* __real_malloc(size_t bytes);
+void* __real_calloc(size_t count, size_t bytes);
+void* __real_realloc(void* memory, size_t bytes);
+int __real_posix_memalign(void** memory, size_t alignment, size_t bytes);
+}
+
+namespace MemoryReserve {
+namespace {
+
+// What must be left free besides the reserve for it to be taken back: more than a program is let come down to.
+constexpr int64_t ROOM = 20 * MIB;
+
+void* reserve = nullptr;
+const bool* asking_code_interpreted = nullptr;
+bool drawn = false;
+
+// What fail_after() asked for: allocations that may still succeed, and whether the rest fail.
+constexpr size_t NEVER = SIZE_MAX;
+size_t successes_left = NEVER;
+bool failed = false;
+
+bool out_of_memory() {
+    if (successes_left == NEVER)
+        return false;
+    if (successes_left > 0) {
+        --successes_left;
+        return false;
+    }
+    failed = true;
+    return true;
+}
+
+// Gives the reserve up, so that the allocation can be made again, and rings the alarm: its trap raises NoMemoryError
+// at the next safe point of the code. False when there is no reserve to give.
+bool draw() {
+    if (!reserve)
+        return false;
+    free(std::exchange(reserve, nullptr));
+    successes_left = NEVER;
+    drawn = drawn || *asking_code_interpreted;
+    raise(SIGALRM);
+    return true;
+}
+
+// An allocation that fails while the reserve is held is made once more, in its place, if the reserve is enough for
+// it. One that asks for more fails as it would have: such are a program's own strings and arrays, and tables whose
+// growth leaves them as they were when it fails.
+template <typename Allocate>
+void* allocated(size_t bytes, const Allocate& allocate) {
+    void* memory = out_of_memory() ? nullptr : allocate();
+    return memory || bytes > BYTES || !draw() ? memory : allocate();
+}
+
+// Runs as each step of a collection ends.
+void take_back(VALUE, void*) {
+    const HW::MemoryStats memory = HW::hw_stat();
+    if (!reserve && memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
+        reserve = __real_malloc(BYTES);
+}
+
+} // namespace
+
+void hold(const bool& interpreting) {
+    asking_code_interpreted = &interpreting;
+    take_back(Qnil, nullptr);
+    const VALUE hook = rb_tracepoint_new(0, RUBY_INTERNAL_EVENT_GC_EXIT, take_back, nullptr);
+    rb_gc_register_mark_object(hook);
+    rb_tracepoint_enable(hook);
+}
+
+bool drawn_on() {
+    return std::exchange(drawn, false);
+}
+
+bool held() {
+    return reserve != nullptr;
+}
+
+void fail_after(size_t successes) {
+    successes_left = successes;
+    failed = false;
+}
+
+bool stop_failing() {
+    successes_left = NEVER;
+    return std::exchange(failed, false);
+}
+
+} // namespace MemoryReserve
+
+extern "C" {
+
+void* __wrap_malloc(size_t bytes) {
+    return MemoryReserve::allocated(bytes, [&] { return __real_malloc(bytes); });
+}
+
+void* __wrap_calloc(size_t count, size_t bytes) {
+    size_t total = 0;
+    if (__builtin_mul_overflow(count, bytes, &total))
+        total = SIZE_MAX;
+    return MemoryReserve::allocated(total, [&] { return __real_calloc(count, bytes); });
+}
+
+// realloc(memory, 0) frees the memory and answers nothing, which is no failure.
+void* __wrap_realloc(void* memory, size_t bytes) {
+    if (bytes == 0)
+        return __real_realloc(memory, bytes);
+    return MemoryReserve::allocated(bytes, [&] { return __real_realloc(memory, bytes); });
+}
+
+int __wrap_posix_memalign(void** memory, size_t alignment, size_t bytes) {
+    int error = 0;
+    *memory = MemoryReserve::allocated(bytes, [&] {
+        void* aligned = nullptr;
+        error = __real_posix_memalign(&aligned, alignment, bytes);
+        return aligned;
+    });
+    return *memory ? 0 : error ? error : ENOMEM;
+}
+}
