@@ -87,6 +87,7 @@ void Code::tick() {
 
 void Code::resized(Size size) {
     workspace_.size = size;
+    toolbar_.fit_list(size);
     workspace_.scroll_by(0);
     workspace_.scroll_to_cursor();
     changed();
@@ -212,7 +213,7 @@ void Code::release(Point pointer) {
     switch (*button) {
     case CodeToolbar::Button::RUN: return request_run();
     case CodeToolbar::Button::SAVE: return save();
-    case CodeToolbar::Button::OPEN: return toolbar_.toggle_list(height());
+    case CodeToolbar::Button::OPEN: return toolbar_.toggle_list(client_size());
     case CodeToolbar::Button::NEW: return new_buffer();
     case CodeToolbar::Button::SHARE: return share();
     }
@@ -247,5 +248,10 @@ std::vector<App::LayoutBox> Code::layout_boxes() const {
                               CodeToolbar::Button::NEW, CodeToolbar::Button::SHARE})
         if (const auto box = CodeToolbar::shown_rect(button, layout.size.width))
             boxes.push_back({Kind::CONTROL, fmt::format("button {}", ordinal(button)), *box});
+    if (toolbar_.list_open())
+        boxes.push_back({.kind = Kind::POPUP,
+                         .name = "file list",
+                         .rect = toolbar_.list_rect(),
+                         .owner = fmt::format("button {}", ordinal(CodeToolbar::Button::OPEN))});
     return boxes;
 }

@@ -75,13 +75,26 @@ std::optional<Button> CodeToolbar::release(Point pointer, int width) {
     return pressed == button_at(pointer, width) ? pressed : std::nullopt;
 }
 
-void CodeToolbar::toggle_list(int height) {
+void CodeToolbar::toggle_list(Size client) {
     if (list_open())
         return close_list();
+    if (shown_rect(Button::OPEN, client.width))
+        open_list(client);
+}
+
+void CodeToolbar::fit_list(Size client) {
+    if (!list_open())
+        return;
+    close_list();
+    toggle_list(client);
+}
+
+// Below its button, and as far to the left as keeps it inside a narrow window.
+void CodeToolbar::open_list(Size client) {
     std::vector<std::string> names = Velmar::files().names();
     std::ranges::stable_partition(names, [](const std::string& name) { return name.ends_with(".rb"); });
-    list_.open(std::move(names),
-               Rect::at(button_rect(Button::OPEN).left(), LIST_TOP, LIST_W, height - LIST_TOP - MARGIN));
+    const int left = std::min(button_rect(Button::OPEN).left(), client.width - MARGIN - LIST_W);
+    list_.open(std::move(names), Rect::at(left, LIST_TOP, LIST_W, client.height - LIST_TOP - MARGIN));
 }
 
 void CodeToolbar::draw(Canvas& canvas, const Shown& shown) const {

@@ -31,15 +31,19 @@ public:
     std::optional<Button> release(Point pointer, int width);
 
     bool list_open() const { return list_.is_open(); }
-    // The list fits into a window of this height.
-    void toggle_list(int height);
+    // The list opens below the Open button, within a window of this client size.
+    void toggle_list(Size client);
+    // Fits the open list to a new size, or closes it where the Open button is left out.
+    void fit_list(Size client);
     void close_list() { list_.close(); }
+    Rect list_rect() const { return list_.rect(); }
     std::optional<std::string> file_under(Point pointer) const { return list_.item_at(pointer); }
 
     void draw(Canvas& canvas, const Shown& shown) const;
     void draw_list(Canvas& canvas, std::string_view current_file) const { list_.draw(canvas, current_file); }
 
 private:
+    void open_list(Size client);
     Color button_color(Button button, bool running) const;
 
     std::optional<Button> hot_button_;

@@ -34,7 +34,7 @@ void ColorPicker::close() {
 }
 
 bool ColorPicker::press(Point pointer) {
-    if (!panel().contains(pointer))
+    if (!rect().contains(pointer))
         return false;
     dragged_ = slider_rows(corner_).index_at(pointer);
     drag(pointer.x);
@@ -48,9 +48,9 @@ bool ColorPicker::drag(int x) {
 }
 
 void ColorPicker::draw(Canvas& canvas, Color current) const {
-    canvas.shadow(panel(), RADIUS, 12, 90);
-    canvas.rrect(panel(), RADIUS, PANEL_COLOR);
-    canvas.rrect_line(panel(), RADIUS, Theme::BORDER);
+    canvas.shadow(rect(), RADIUS, 12, 90);
+    canvas.rrect(rect(), RADIUS, PANEL_COLOR);
+    canvas.rrect_line(rect(), RADIUS, Theme::BORDER);
     canvas.text(corner_.moved(PAD, 10), "Mix a color", Theme::DIM, Gfx::SMALL);
     canvas.rrect(Rect::at(corner_.moved(192, 8), {30, 18}), 5, current);
     for (int channel = 0; channel < count_of(CHANNELS); ++channel)

@@ -13,6 +13,7 @@ public:
     void open(Point corner, Color color);
     void close();
     bool is_open() const { return open_; }
+    Rect rect() const { return Rect::at(corner_, {W, H}); }
     Color color() const { return Gfx::rgb(levels_[0], levels_[1], levels_[2]); }
 
     // Answers whether the press is inside the panel. One on a slider's row grabs that slider.
@@ -24,7 +25,6 @@ public:
     void draw(Canvas& canvas, Color current) const;
 
 private:
-    Rect panel() const { return Rect::at(corner_, {W, H}); }
     void draw_slider(Canvas& canvas, int channel, Point row) const;
 
     bool open_ = false;

@@ -169,6 +169,13 @@ void Paint::cancel() {
     state_.editor.drop_text();
 }
 
+// An open list moves with the button that it hangs from.
+void Paint::resized(Size) {
+    scroll_view({});
+    if (state_.files.is_open())
+        open_file_list();
+}
+
 void Paint::open_file_list() {
     state_.files.open(PaintDocument::saved_pictures(), layout().file_list_room());
 }
@@ -191,5 +198,12 @@ std::vector<App::LayoutBox> Paint::layout_boxes() const {
         boxes.push_back({CONTROL, fmt::format("size {}", index), layout.size(index)});
     for (int index = 0; index < PaintPen::SWATCHES; ++index)
         boxes.push_back({CONTROL, fmt::format("swatch {}", index), layout.swatch(index)});
+    if (state_.files.is_open())
+        boxes.push_back({.kind = POPUP,
+                         .name = "file list",
+                         .rect = state_.files.rect(),
+                         .owner = layout.open.empty() ? "file name" : "Open"});
+    if (state_.picker.is_open())
+        boxes.push_back({.kind = POPUP, .name = "colour mixer", .rect = state_.picker.rect(), .owner = "colour"});
     return boxes;
 }

@@ -16,7 +16,7 @@ public:
     void draw(Canvas& canvas) override;
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
-    void resized(Size) override { scroll_view({}); }
+    void resized(Size) override;
 
     const PaintState& state() const { return state_; }
 

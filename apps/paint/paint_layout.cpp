@@ -81,9 +81,18 @@ Point PaintLayout::clamp_view(Point view) const {
 }
 
 Rect PaintLayout::file_list_room() const {
-    return Rect::between(open.left(), open.bottom() + 6, open.left() + FILE_LIST_W, client.height);
+    const Rect below = file_list_opener();
+    const int width = std::min(FILE_LIST_W, client.width - MARGIN);
+    const int left = std::max(std::min(below.left(), client.width - MARGIN / 2 - width), MARGIN / 2);
+    return Rect::between(left, below.bottom() + 6, left + width, client.height);
 }
 
+Rect PaintLayout::file_list_opener() const {
+    return open.empty() ? name_field : open;
+}
+
+// Above the colour tile, and moved to the left as far as keeps it inside a narrow window.
 Point PaintLayout::picker_corner() const {
-    return {color_tile.left(), std::max(color_tile.top() - ColorPicker::H - 8, 4)};
+    const int left = std::max(std::min(color_tile.left(), client.width - MARGIN / 2 - ColorPicker::W), 0);
+    return {left, std::max(color_tile.top() - ColorPicker::H - 8, 4)};
 }

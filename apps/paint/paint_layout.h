@@ -32,7 +32,9 @@ struct PaintLayout {
     PaintControl control_at(Point point) const;
     // The nearest place in the picture that the area's corner can show.
     Point clamp_view(Point view) const;
+    // Below the Open button, or below the name field where the button is left out, and inside the window.
     Rect file_list_room() const;
+    Rect file_list_opener() const;
     Point picker_corner() const;
 
     // Each empty where it does not fit.

@@ -33,7 +33,8 @@ Size App::client_size() const {
 }
 
 std::string App::LayoutBox::describe() const {
-    static constexpr const char* KINDS[] = {"control", "text", "band"};
-    return fmt::format("{} {} {} {} {} {}", KINDS[static_cast<int>(kind)], rect.left(), rect.top(), rect.width(),
-                       rect.height(), name);
+    static constexpr const char* KINDS[] = {"control", "text", "band", "popup"};
+    std::string line = fmt::format("{} {} {} {} {} {}", KINDS[static_cast<int>(kind)], rect.left(), rect.top(),
+                                   rect.width(), rect.height(), name);
+    return text.empty() || text == name ? line : fmt::format("{} \"{}\"", line, text);
 }

@@ -49,15 +49,26 @@ public:
     // A new window was opened to show this file of the file store.
     virtual void open_file(const std::string& /*name*/) {}
 
-    // A box of the layout at the current client size, in the client area's coordinates.
+    // A box of the layout at the current client size, in the client area's coordinates. What the layout leaves out
+    // has an empty box, or none, and tells no text.
     struct LayoutBox {
-        // Controls and texts never overlap one another; a band is a part of the window that the app always draws in.
-        enum class Kind { CONTROL, TEXT, BAND };
+        // Controls and texts never overlap one another; a band is a part of the window that the app always draws in; a
+        // popup lies over the rest while it is open, next to the control that opened it.
+        enum class Kind { CONTROL, TEXT, BAND, POPUP };
+        // Whether the box's edges may cut a text wider than the box, as some places of the desktop do on purpose.
+        enum class Cut { NEVER, CLIPPED };
+
         Kind kind;
         std::string name;
         Rect rect;
+        // What is written in the box, as it is drawn: a text cut to its room ends in "…". A control tells its label.
+        std::string text = {};
+        FontId font = Gfx::UI;
+        Cut cut = Cut::NEVER;
+        // The box that holds this one, as a button holds its label, or the control that opened this popup.
+        std::string owner = {};
 
-        // "control 8 40 120 28 Save": the kind, the place and the size, then the name.
+        // "control 8 40 120 28 Save", then the text in quotes when there is one.
         std::string describe() const;
     };
     // What the layout gives at the current size, so that every size can be checked in the running system. None from

@@ -1,8 +1,11 @@
 #include "lib/desktop/switcher.h"
 
+#include <fmt/core.h>
+
 namespace {
 
 constexpr int MOST = 11, PANEL_H = 116, ICON = 48;
+constexpr int TITLE_TOP = 66, TITLE_H = 18, TITLE_INSET = 6;
 constexpr Size TILE{104, 96};
 constexpr Point PADDING{12, 10};
 
@@ -63,14 +66,34 @@ void Switcher::draw(Canvas& back, Frost& frost) const {
         draw_tile(back, index);
 }
 
+Rect Switcher::tile(int index) const {
+    return Rect::at(panel().origin() + PADDING, TILE).moved(index * TILE.width, 0);
+}
+
+Rect Switcher::title_rect(Rect tile) {
+    return tile.top_strip(TITLE_H).moved(0, TITLE_TOP).inset(TITLE_INSET, 0);
+}
+
 void Switcher::draw_tile(Canvas& back, int index) const {
     const Window& window = *offered_[index];
-    const Rect tile = Rect::at(panel().origin() + PADDING, TILE).moved(index * TILE.width, 0);
+    const Rect tile = this->tile(index);
     if (index == chosen_)
         back.rrect(tile.inset(2, 0), 10, 0x38FFFFFF);
     window.shown_icon().draw(back, tile.origin().moved((TILE.width - ICON) / 2, 10), ICON);
     // A long title is cut off at both ends.
-    const auto clip = back.clipped(tile.inset(6, 0));
-    back.text_center(tile.top_strip(18).moved(0, 66), window.shown_title(), index == chosen_ ? Theme::TEXT : Theme::DIM,
-                     Gfx::SMALL);
+    const auto clip = back.clipped(tile.inset(TITLE_INSET, 0));
+    back.text_center(tile.top_strip(TITLE_H).moved(0, TITLE_TOP), window.shown_title(),
+                     index == chosen_ ? Theme::TEXT : Theme::DIM, Gfx::SMALL);
+}
+
+std::vector<App::LayoutBox> Switcher::layout_boxes() const {
+    using enum App::LayoutBox::Kind;
+    std::vector<App::LayoutBox> boxes;
+    for (int index = 0; index < count_of(offered_); ++index) {
+        const std::string name = fmt::format("tile {}", index);
+        boxes.push_back({CONTROL, name, tile(index)});
+        boxes.push_back({TEXT, fmt::format("title {}", index), title_rect(tile(index)), offered_[index]->shown_title(),
+                         Gfx::SMALL, App::LayoutBox::Cut::CLIPPED, name});
+    }
+    return boxes;
 }

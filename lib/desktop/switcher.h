@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "lib/desktop/overlay.h"
 #include "lib/desktop/window_stack.h"
 
@@ -20,9 +22,14 @@ public:
     void refresh();
 
     void draw(Canvas& back, Frost& frost) const override;
+    // On the screen while it is shown, for the layout's checks.
+    std::vector<App::LayoutBox> layout_boxes() const;
 
 private:
     Rect panel() const;
+    Rect tile(int index) const;
+    // The part of a tile that shows its title.
+    static Rect title_rect(Rect tile);
     void damage_panel();
     void stop();
     void draw_tile(Canvas& back, int index) const;

@@ -1,5 +1,7 @@
 #include "lib/desktop/taskbar.h"
 
+#include <fmt/core.h>
+
 #include "lib/platform/clock.h"
 #include "lib/ui/ui.h"
 
@@ -125,14 +127,23 @@ void Taskbar::draw_start_button(Canvas& back) const {
     back.tri(gem(21, 12), gem(18, 18), gem(38, 18), Theme::accent_light());
 }
 
+Rect Taskbar::button_rect(Rect column) {
+    return column.inset(0, BUTTON_INSET);
+}
+
+std::optional<Rect> Taskbar::title_rect(Rect column) {
+    if (column.width() < TITLED_FROM)
+        return std::nullopt;
+    return column.inset(40, 0, 8, 0).top_strip(Gfx::line_height()).moved(0, 16);
+}
+
 void Taskbar::draw_window_button(Canvas& back, const Window& window, Rect column) const {
     const bool active = &window == stack_.focused().get();
-    back.rrect(column.inset(0, BUTTON_INSET), BUTTON_RADIUS, active ? BUTTON_LIT : BUTTON_PLAIN);
+    back.rrect(button_rect(column), BUTTON_RADIUS, active ? BUTTON_LIT : BUTTON_PLAIN);
     window.shown_icon().draw(back, column.origin().moved(8, ICON_TOP), ICON);
-    if (column.width() >= TITLED_FROM) {
-        const Rect box = column.inset(40, 0, 8, 0);
-        const auto clip = back.clipped(box);
-        UI::text_fit(back, box.origin().moved(0, 16), window.shown_title(), box.width(),
+    if (const auto box = title_rect(column)) {
+        const auto clip = back.clipped(column.inset(40, 0, 8, 0));
+        UI::text_fit(back, box->origin(), window.shown_title(), box->width(),
                      window.minimized() ? Theme::DIM : Theme::TEXT);
     }
     if (active)
@@ -145,10 +156,41 @@ void Taskbar::draw_settings_button(Canvas& back) const {
     settings_icon_.draw(back, zone.origin().moved((SETTINGS_W - ICON) / 2, ICON_TOP), ICON);
 }
 
-void Taskbar::draw_clock(Canvas& back) const {
+Rect Taskbar::time_rect() const {
     const int time_h = Gfx::line_height(Gfx::CLOCK_TIME), date_h = Gfx::line_height(Gfx::CLOCK_DATE);
-    const Point corner{clock_left_, area_.top() + std::max((area_.height() - time_h - date_h) / 2, 2)};
-    back.text(corner, time_, Theme::TEXT, Gfx::CLOCK_TIME);
-    back.text(corner.moved(0, time_h), date_, Theme::DIM, Gfx::CLOCK_DATE);
+    const int top = area_.top() + std::max((area_.height() - time_h - date_h) / 2, 2);
+    return Rect::between(clock_left_, top, show_desktop_zone().left() - CLOCK_PAD, top + time_h);
+}
+
+Rect Taskbar::date_rect() const {
+    const Rect time = time_rect();
+    return time.moved(0, time.height()).with_height(Gfx::line_height(Gfx::CLOCK_DATE));
+}
+
+void Taskbar::draw_clock(Canvas& back) const {
+    back.text(time_rect().origin(), time_, Theme::TEXT, Gfx::CLOCK_TIME);
+    back.text(date_rect().origin(), date_, Theme::DIM, Gfx::CLOCK_DATE);
     back.fill(show_desktop_zone().left_strip(1).inset(0, 8), 0x40FFFFFF);
+}
+
+std::vector<App::LayoutBox> Taskbar::layout_boxes() const {
+    using enum App::LayoutBox::Kind;
+    std::vector<App::LayoutBox> boxes{{CONTROL, "start", start_zone().inset(8, BUTTON_INSET)}};
+    const int slot = slot_width();
+    Rect column = area_.left_strip(slot - BUTTON_GAP).moved(BUTTONS_LEFT, 0);
+    int index = 0;
+    for (const auto& window : stack_.in_opening_order()) {
+        const std::string button = fmt::format("button {}", index++);
+        boxes.push_back({CONTROL, button, button_rect(column)});
+        if (const auto box = title_rect(column))
+            boxes.push_back({TEXT, fmt::format("title {}", index - 1), *box,
+                             UI::ellipsis(window->shown_title(), box->width()), Gfx::UI, App::LayoutBox::Cut::NEVER,
+                             button});
+        column = column.moved(slot, 0);
+    }
+    boxes.push_back({CONTROL, "settings", settings_zone().inset(2, BUTTON_INSET)});
+    boxes.push_back({TEXT, "time", time_rect(), time_, Gfx::CLOCK_TIME});
+    boxes.push_back({TEXT, "date", date_rect(), date_, Gfx::CLOCK_DATE});
+    boxes.push_back({CONTROL, "show desktop", show_desktop_zone()});
+    return boxes;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/desktop/overlay.h"
 #include "lib/desktop/start_menu.h"
@@ -30,6 +31,8 @@ public:
     void refresh(Ticks now);
 
     void draw(Canvas& back, Frost& frost) const override;
+    // On the screen, for the layout's checks.
+    std::vector<App::LayoutBox> layout_boxes() const;
 
 private:
     static constexpr Ticks CLOCK_CHECK_TICKS = 50;
@@ -38,6 +41,11 @@ private:
     Rect settings_zone() const;
     int slot_width() const;
     void read_clock();
+    // Where a window's button is drawn in its column, and its title, when the button is wide enough for one.
+    static Rect button_rect(Rect column);
+    static std::optional<Rect> title_rect(Rect column);
+    Rect time_rect() const;
+    Rect date_rect() const;
 
     void draw_start_button(Canvas& back) const;
     void draw_window_button(Canvas& back, const Window& window, Rect column) const;

@@ -32,6 +32,17 @@ std::optional<Window::Light> Window::light_at(Point point) const {
     return std::nullopt;
 }
 
+std::vector<App::LayoutBox> Window::frame_boxes() const {
+    using enum App::LayoutBox::Kind;
+    static constexpr const char* NAMES[] = {"close", "minimize", "maximize"};
+    std::vector<App::LayoutBox> boxes;
+    for (const Light light : {Light::CLOSE, Light::MINIMIZE, Light::MAXIMIZE})
+        boxes.push_back({CONTROL, NAMES[ordinal(light)],
+                         Rect::centered_on(light_center(light), {2 * LIGHT_HIT_RADIUS, 2 * LIGHT_HIT_RADIUS})});
+    boxes.push_back({TEXT, "title", title_box(), shown_title(), Gfx::BOLD, App::LayoutBox::Cut::CLIPPED});
+    return boxes;
+}
+
 void Window::move_to(Point corner) {
     corner_ = {std::clamp(corner.x, -FARTHEST, FARTHEST), std::clamp(corner.y, -FARTHEST, FARTHEST)};
 }

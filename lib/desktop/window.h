@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/base/error.h"
 #include "lib/desktop/app.h"
@@ -48,6 +49,10 @@ public:
     Rect grip() const { return frame().bottom_strip(GRIP).right_strip(GRIP); }
     Point light_center(Light light) const;
     std::optional<Light> light_at(Point point) const;
+    // Where the title is centred, clear of the lights; a longer title is cut at both of its ends.
+    Rect title_box() const { return title_bar().inset(TITLE_MARGIN, 0); }
+    // The lights and the title on the screen, as the layout's checks see them.
+    std::vector<App::LayoutBox> frame_boxes() const;
 
     bool is_open() const { return state_ != State::CLOSED; }
     bool minimized() const { return state_ == State::MINIMIZED; }
@@ -85,6 +90,8 @@ public:
 
 private:
     friend class WindowStack;
+
+    static constexpr int TITLE_MARGIN = 70;
 
     enum class State { VISIBLE, MINIMIZED, CLOSED };
 

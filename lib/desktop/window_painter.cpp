@@ -15,7 +15,7 @@ struct WindowPainter::Look {
 namespace {
 
 constexpr Color LIGHT_OFF = 0xFF4A4C5A, GRIP_LINE = 0x50FFFFFF;
-constexpr int SHADOW_DROP = 6, LIGHT_RADIUS = 6, TITLE_MARGIN = 70;
+constexpr int SHADOW_DROP = 6, LIGHT_RADIUS = 6;
 
 } // namespace
 
@@ -47,7 +47,7 @@ void WindowPainter::draw_title_bar() const {
     for (int light = 0; light < count_of(look_.lights); ++light)
         back_.circle(window_.light_center(Window::Light(light)), LIGHT_RADIUS, look_.lights[light]);
 
-    const Rect box = bar.inset(TITLE_MARGIN, 0);
+    const Rect box = window_.title_box();
     const auto title_clip = back_.clipped(box);
     // A title wider than the box is centred all the same, and cut at both ends.
     back_.text_center(box, window_.shown_title(), look_.title, Gfx::BOLD);

@@ -1,6 +1,7 @@
 #include "lib/desktop/wm.h"
 
 #include "lib/desktop/input_router.h"
+#include "lib/desktop/layout_check.h"
 #include "lib/desktop/shell.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
@@ -94,6 +95,20 @@ void WM::toggle_desktop() {
 
 WindowList WM::windows() const {
     return shell_->stack.windows();
+}
+
+std::vector<std::string> WM::layout_faults() const {
+    std::vector<std::string> found;
+    const auto add = [&found](std::string_view place, std::vector<std::string> faults) {
+        for (std::string& fault : faults)
+            found.push_back(fmt::format("{}: {}", place, fault));
+    };
+    add("the taskbar", LayoutCheck::faults(shell_->taskbar.layout_boxes(), shell_->taskbar.area()));
+    add("the switcher", LayoutCheck::faults(shell_->switcher.layout_boxes(), Rect::of(size_)));
+    for (const auto& window : shell_->stack.windows())
+        if (window->visible())
+            add(window->shown_title(), LayoutCheck::faults(window->frame_boxes(), window->frame()));
+    return found;
 }
 
 std::shared_ptr<Window> WM::focused() const {

@@ -1,5 +1,6 @@
 #include "lib/base/numbers.h"
 #include "lib/base/text.h"
+#include "lib/desktop/layout_check.h"
 #include "lib/desktop/wm.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/bindings/conversions.h"
@@ -86,7 +87,8 @@ void bind_window() {
         .def("dock",
              [](Window& window, int16_t x, int16_t y, int16_t w, int16_t h) { window.dock(Rect::at(x, y, w, h)); })
         .def<&Window::undock>("undock")
-        .def<&Window::detach>("detach");
+        .def<&Window::detach>("detach")
+        .def<&LayoutCheck::window_faults>("layout_faults");
 }
 
 std::vector<std::weak_ptr<Window>> watch_windows(const WM& wm) {
@@ -106,6 +108,7 @@ void bind_wm() {
         .def<&WM::bar_top>("bar_top")
         .def<&watch_windows>("windows")
         .def("focused", [](const WM& wm) { return std::weak_ptr(wm.focused()); })
+        .def<&WM::layout_faults>("layout_faults")
         .def("open", [](WM& wm, std::shared_ptr<App> app) { return std::weak_ptr(wm.open(std::move(app))); })
         .def<&WM::close>("close")
         .def<&WM::focus>("focus")

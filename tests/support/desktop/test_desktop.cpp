@@ -1,6 +1,7 @@
 #include "tests/support/desktop/test_desktop.h"
 
 #include "lib/base/utf8.h"
+#include "lib/desktop/layout_check.h"
 #include "lib/gfx/display.h"
 #include "lib/input/mouse.h"
 #include "lib/system/preferences.h"
@@ -242,28 +243,7 @@ void TestDesktop::resize(Size client) {
 }
 
 std::vector<std::string> TestDesktop::layout_faults() {
-    using Kind = App::LayoutBox::Kind;
-    const Window& shown = window();
-    const Rect client = Rect::of(shown.canvas().size());
-    std::vector<App::LayoutBox> placed;
-    std::vector<std::string> faults;
-    for (const App::LayoutBox& box : shown.app()->layout_boxes()) {
-        if (box.rect.empty())
-            continue;
-        if (box.kind == Kind::BAND) {
-            const Color first = shown.canvas().get(box.rect.left(), box.rect.top());
-            if (count_pixels(shown.canvas(), box.rect, first) == box.rect.area())
-                faults.push_back("nothing is drawn in " + box.describe());
-            continue;
-        }
-        if (!client.contains(box.rect))
-            faults.push_back("the edge cuts " + box.describe());
-        for (const App::LayoutBox& other : placed)
-            if (other.rect.intersects(box.rect))
-                faults.push_back(box.describe() + " overlaps " + other.describe());
-        placed.push_back(box);
-    }
-    return faults;
+    return LayoutCheck::window_faults(window());
 }
 
 void TestDesktop::close() {

@@ -189,6 +189,31 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatDoNotFit) {
     EXPECT_EQ(count_pixels(desktop.canvas(), Rect::between(Window::MIN_W - 16, 0, Window::MIN_W, 50), Theme::TEXT), 0);
 }
 
+// The file list hangs below the Open button inside the window, follows a resize, and goes with the button.
+TEST_F(CodeTest, TheFileListStaysBelowItsButtonAndInsideTheWindow) {
+    desktop.files().write("1.rb", "ruby first");
+    const auto list = [&]() -> std::optional<Rect> {
+        for (const App::LayoutBox& box : code->layout_boxes())
+            if (box.name == "file list")
+                return box.rect;
+        return std::nullopt;
+    };
+    click(Button::OPEN);
+    for (const Size size : {Size{320, 240}, Size{280, Window::MIN_H}, Size{640, 400}}) {
+        desktop.resize(size);
+        EXPECT_TRUE(list()) << size;
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+    }
+    desktop.resize({320, 240});
+    desktop.click(list()->origin().moved(list()->width() / 2, DropList::PAD + 4));
+    EXPECT_EQ(buffer().text(), "ruby first");
+
+    click(Button::OPEN);
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    EXPECT_FALSE(list());
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+}
+
 TEST_F(CodeTest, RecoloursTheLinesBelowAnEditAndAnUndo) {
     code->load_text("p.rb", "x\nMMM");
     const auto string_pixels = [&] {

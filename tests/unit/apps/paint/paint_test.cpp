@@ -110,6 +110,42 @@ TEST_F(PaintWindow, ASmallWindowKeepsThePictureAndLeavesOutWhatDoesNotFit) {
     EXPECT_EQ(image().get(30, 5), INK);
 }
 
+// Also where the Open button is left out and Ctrl+O opens it, and when the window changes its size under it.
+TEST_F(PaintWindow, TheFileListHangsBelowItsButtonInsideTheWindow) {
+    desktop.files().write("a.paint", PaintFile::encode(Canvas(800, 50, RED)));
+    const auto list = [&]() -> std::optional<Rect> {
+        for (const App::LayoutBox& box : static_cast<const App&>(*paint).layout_boxes())
+            if (box.kind == App::LayoutBox::Kind::POPUP)
+                return box.rect;
+        return std::nullopt;
+    };
+    for (const Size size :
+         {Size{Window::MIN_W, Window::MIN_H}, Size{320, 240}, Size{480, 320}, PaintLayout::FULL_SIZE}) {
+        desktop.resize(size);
+        desktop.press("ctrl+o");
+        EXPECT_TRUE(list()) << size;
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+        desktop.press("esc");
+    }
+    desktop.press("ctrl+o");
+    desktop.resize({320, 240});
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+    desktop.click(list()->origin().moved(list()->width() / 2, DropList::PAD + 4));
+    EXPECT_EQ(paint->title(), "Paint — a.paint");
+}
+
+TEST_F(PaintWindow, TheColourMixerOpensAboveItsTileInsideTheWindow) {
+    for (const Size size : {Size{240, 560}, Size{320, 240}, Size{480, 320}, PaintLayout::FULL_SIZE}) {
+        desktop.resize(size);
+        desktop.click(PaintLayout(size).color_tile.center());
+        EXPECT_TRUE(paint->state().picker.is_open()) << size;
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+        desktop.press("esc");
+    }
+}
+
 TEST_F(PaintWindow, TheLastEightStrokesCanBeUndone) {
     for (int stroke = 0; stroke < 9; ++stroke)
         desktop.drag(at(10, 10 + 20 * stroke), at(200, 10 + 20 * stroke));

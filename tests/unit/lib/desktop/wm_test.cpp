@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "lib/input/keyboard.h"
 #include "lib/input/mouse.h"
@@ -400,6 +400,23 @@ TEST_F(Desktop, TheSwitcherOffersWindowsFromTheTopDown) {
                   EXPECT_TRUE(middle.expired());
               }),
               "AC*");
+}
+
+// The frame of a narrow window, the taskbar from one window to many, and the switcher over all of them.
+TEST_F(Desktop, TheFramesTheTaskbarAndTheSwitcherKeepTheirLayout) {
+    probe("Rock Paper Scissors — a game of three hands");
+    for (const int width : {Window::MIN_W, 230, 260})
+        resize({width, 200});
+    EXPECT_THAT(layout_faults(), testing::IsEmpty());
+    for (int count = 2; count <= 23; ++count) {
+        probe(fmt::format("Notes {} — an untitled note", count));
+        EXPECT_THAT(wm().layout_faults(), testing::IsEmpty()) << count << " windows";
+    }
+    wm().keyboard().feed(Scancode::ALT);
+    press("alt+tab");
+    EXPECT_THAT(wm().layout_faults(), testing::IsEmpty());
+    wm().keyboard().feed(Scancode::ALT | Scancode::RELEASE);
+    frame();
 }
 
 TEST_F(Desktop, TheStartMenuByKeys) {

@@ -1,0 +1,148 @@
+#include "lib/desktop/layout_check.h"
+
+#include <fmt/core.h>
+
+#include "lib/desktop/window.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+using Box = App::LayoutBox;
+using Kind = Box::Kind;
+
+bool blank(const Canvas& drawn, Rect area) {
+    const Rect part = area.intersection(drawn.bounds());
+    if (part.empty())
+        return true;
+    const Color first = drawn.get(part.left(), part.top());
+    for (int y = part.top(); y < part.bottom(); ++y)
+        for (int x = part.left(); x < part.right(); ++x)
+            if (drawn.get(x, y) != first)
+                return false;
+    return true;
+}
+
+class Checker {
+public:
+    Checker(std::span<const Box> boxes, Rect room, const Canvas* drawn) : boxes_(boxes), room_(room), drawn_(drawn) {}
+
+    std::vector<std::string> faults() {
+        for (size_t index = 0; index < boxes_.size(); ++index) {
+            const Box& box = boxes_[index];
+            // An empty box is what the layout leaves out, unless it tells a text that is drawn there all the same.
+            if (box.rect.empty()) {
+                if (!box.text.empty())
+                    fault("{} is empty, but its text is drawn", box.describe());
+                continue;
+            }
+            if (box.kind == Kind::BAND) {
+                check_band(box);
+                continue;
+            }
+            if (!room_.contains(box.rect))
+                fault("the edge cuts {}", box.describe());
+            check_text(box);
+            if (box.kind == Kind::POPUP)
+                check_popup(box);
+            else
+                check_overlaps(index);
+        }
+        return std::move(faults_);
+    }
+
+private:
+    template <typename... Arguments>
+    void fault(fmt::format_string<Arguments...> format, Arguments&&... arguments) {
+        faults_.push_back(fmt::format(format, std::forward<Arguments>(arguments)...));
+    }
+
+    const Box* named(const std::string& name) const {
+        const auto found = std::ranges::find(boxes_, name, &Box::name);
+        return found == boxes_.end() ? nullptr : &*found;
+    }
+
+    // Whether `inner` is held by `outer`, or by a box that `outer` holds.
+    bool holds(const Box& outer, const Box& inner) const {
+        const Box* step = &inner;
+        for (size_t depth = 0; depth < boxes_.size() && !step->owner.empty(); ++depth) {
+            step = named(step->owner);
+            if (!step)
+                return false;
+            if (step == &outer)
+                return true;
+        }
+        return false;
+    }
+
+    void check_band(const Box& box) {
+        if (!drawn_)
+            fault("{} is a band where there is no picture to look at", box.describe());
+        else if (blank(*drawn_, box.rect))
+            fault("nothing is drawn in {}", box.describe());
+    }
+
+    void check_text(const Box& box) {
+        if (box.text.empty())
+            return;
+        if (box.text == UI::ELLIPSIS)
+            fault("{} shows nothing of its text but the ellipsis", box.describe());
+        const int wide = Gfx::text_width(box.text, box.font), high = Gfx::line_height(box.font);
+        if (box.cut == Box::Cut::NEVER && wide > box.rect.width())
+            fault("{} is {} px too narrow for its text", box.describe(), wide - box.rect.width());
+        if (high > box.rect.height())
+            fault("{} is {} px too low for its text", box.describe(), high - box.rect.height());
+    }
+
+    void check_overlaps(size_t index) {
+        const Box& box = boxes_[index];
+        if (!box.owner.empty()) {
+            const Box* owner = named(box.owner);
+            if (!owner)
+                fault("{} names {}, which is not there", box.describe(), box.owner);
+            else if (!owner->rect.contains(box.rect))
+                fault("{} sticks out of {}", box.describe(), owner->describe());
+        }
+        for (size_t other_index = 0; other_index < index; ++other_index) {
+            const Box& other = boxes_[other_index];
+            const bool apart = other.kind == Kind::BAND || other.kind == Kind::POPUP || other.rect.empty();
+            if (!apart && !holds(box, other) && !holds(other, box) && other.rect.intersects(box.rect))
+                fault("{} overlaps {}", box.describe(), other.describe());
+        }
+    }
+
+    // Next to its control is above, below or beside it, along it and no further off than the reach.
+    void check_popup(const Box& popup) {
+        const Box* control = popup.owner.empty() ? nullptr : named(popup.owner);
+        if (!control || control->rect.empty())
+            return fault("{} is open, but the control that opened it is not shown", popup.describe());
+        const Rect one = popup.rect, other = control->rect;
+        const int across = std::max(one.left() - other.right(), other.left() - one.right());
+        const int down = std::max(one.top() - other.bottom(), other.top() - one.bottom());
+        if (across < 0 && down < 0)
+            fault("{} lies over {}, which opened it", popup.describe(), control->describe());
+        else if (!(across < 0 && down <= LayoutCheck::POPUP_REACH) && !(down < 0 && across <= LayoutCheck::POPUP_REACH))
+            fault("{} stands away from {}, which opened it", popup.describe(), control->describe());
+    }
+
+    std::span<const Box> boxes_;
+    Rect room_;
+    const Canvas* drawn_;
+    std::vector<std::string> faults_;
+};
+
+} // namespace
+
+std::vector<std::string> LayoutCheck::faults(std::span<const App::LayoutBox> boxes, const Canvas& drawn) {
+    return Checker(boxes, drawn.bounds(), &drawn).faults();
+}
+
+std::vector<std::string> LayoutCheck::faults(std::span<const App::LayoutBox> boxes, Rect room) {
+    return Checker(boxes, room, nullptr).faults();
+}
+
+std::vector<std::string> LayoutCheck::window_faults(const Window& window) {
+    std::vector<std::string> found = faults(window.app()->layout_boxes(), window.canvas());
+    for (std::string& fault : faults(window.frame_boxes(), window.frame()))
+        found.push_back("the frame: " + std::move(fault));
+    return found;
+}

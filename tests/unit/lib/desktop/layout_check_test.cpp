@@ -1,0 +1,91 @@
+#include <gmock/gmock.h>
+
+#include "lib/desktop/layout_check.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+using Box = App::LayoutBox;
+using enum Box::Kind;
+using testing::ElementsAre, testing::HasSubstr, testing::IsEmpty;
+
+struct Case {
+    const char* what;
+    std::vector<Box> boxes;
+    // A piece of the one fault, or nothing for a layout without one.
+    const char* fault;
+};
+
+// Boxes on a blank canvas of 200 x 100 with a stroke across its top left corner.
+std::vector<Case> cases() {
+    const int save = Gfx::text_width("Save"), line = Gfx::line_height();
+    const Rect button = Rect::at(10, 10, save + 16, 30), beside = button.moved(button.width(), 0);
+    const Rect label = button.inset(8, 0).top_strip(line), list = Rect::at(10, 40, 120, 50);
+    return {
+        {"a control and one that touches it", {{CONTROL, "Save", button, "Save"}, {CONTROL, "Open", beside}}, nullptr},
+        {"a control left out", {{CONTROL, "Save", button.with_width(0)}, {CONTROL, "Open", button}}, nullptr},
+        {"a text drawn in a box of no height", {{TEXT, "status", label.with_height(0), "Ready"}}, "is empty"},
+        {"a box past the edge", {{CONTROL, "Save", button.moved(180, 0)}}, "the edge cuts"},
+        {"a label wider than its control", {{CONTROL, "Save", button.with_width(save - 1), "Save"}}, "1 px too narrow"},
+        {"a text lower than its font", {{TEXT, "status", button.with_height(line - 2), "Ready"}}, "2 px too low"},
+        {"a text cut with an ellipsis",
+         {{TEXT, "status", label, UI::ellipsis("Saved everything", label.width())}},
+         nullptr},
+        {"a text cut to the ellipsis alone", {{TEXT, "status", label, "…"}}, "nothing of its text but the ellipsis"},
+        {"a text that its place clips",
+         {{TEXT, "title", label.with_width(4), "Save", Gfx::UI, Box::Cut::CLIPPED}},
+         nullptr},
+        {"two controls over one another",
+         {{CONTROL, "Save", button}, {TEXT, "Open", button.moved(10, 10)}},
+         "overlaps control"},
+        {"a label in its button",
+         {{CONTROL, "Save", button}, {.kind = TEXT, .name = "label", .rect = label, .text = "Save", .owner = "Save"}},
+         nullptr},
+        {"a label out of its button",
+         {{CONTROL, "Save", button},
+          {.kind = TEXT, .name = "label", .rect = label.moved(0, 30), .text = "Save", .owner = "Save"}},
+         "sticks out of control"},
+        {"a band with something in it", {{BAND, "picture", Rect::at(0, 0, 20, 20)}}, nullptr},
+        {"a blank band", {{BAND, "picture", Rect::at(100, 50, 20, 20)}}, "nothing is drawn"},
+        {"a popup below its control, over a text",
+         {{CONTROL, "Open", button},
+          {TEXT, "notes", list},
+          {.kind = POPUP, .name = "list", .rect = list, .owner = "Open"}},
+         nullptr},
+        {"a popup whose control is left out",
+         {{.kind = POPUP, .name = "list", .rect = list, .owner = "Open"}},
+         "is not shown"},
+        {"a popup that names no control", {{CONTROL, "Open", button}, {POPUP, "list", list}}, "is not shown"},
+        {"a popup beside its control, a reach away",
+         {{CONTROL, "Open", button},
+          {.kind = POPUP, .name = "list", .rect = list.moved(button.right() + 8 - list.left(), -30), .owner = "Open"}},
+         nullptr},
+        {"a popup off a corner of its control",
+         {{CONTROL, "Open", button},
+          {.kind = POPUP, .name = "list", .rect = list.moved(button.right() + 1 - list.left(), 0), .owner = "Open"}},
+         "stands away from"},
+        {"a popup far below its control",
+         {{CONTROL, "Open", button}, {.kind = POPUP, .name = "list", .rect = list.moved(0, 9), .owner = "Open"}},
+         "stands away from"},
+        {"a popup over its control",
+         {{CONTROL, "Open", button}, {.kind = POPUP, .name = "list", .rect = list.moved(0, -1), .owner = "Open"}},
+         "lies over"},
+        {"a popup past the edge",
+         {{CONTROL, "Open", button}, {.kind = POPUP, .name = "list", .rect = list.with_height(61), .owner = "Open"}},
+         "the edge cuts popup"},
+    };
+}
+
+TEST(LayoutCheck, FindsEachFaultOnceAndPassesWhatIsRight) {
+    Canvas drawn(Size{200, 100});
+    drawn.fill(Rect::at(0, 5, 20, 2), Theme::TEXT);
+    for (const Case& example : cases()) {
+        const std::vector<std::string> faults = LayoutCheck::faults(example.boxes, drawn);
+        if (example.fault)
+            EXPECT_THAT(faults, ElementsAre(HasSubstr(example.fault))) << example.what;
+        else
+            EXPECT_THAT(faults, IsEmpty()) << example.what;
+    }
+}
+
+} // namespace
