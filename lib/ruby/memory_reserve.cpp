@@ -22,12 +22,12 @@ int __real_posix_memalign(void** memory, size_t alignment, size_t bytes);
 namespace MemoryReserve {
 namespace {
 
-// What must be left free besides the reserve for it to be taken back: more than a program is let come down to.
-constexpr int64_t ROOM = 20 * MIB;
+// What must be left free besides the reserve for it to be taken back: what the kernel leaves below a program's small
+// mapping. So the reserve is back once an allocation as large would be made, as Ruby's own retry after a collection
+// would have made the one that failed.
+constexpr int64_t ROOM = 4 * MIB;
 
 void* reserve = nullptr;
-const bool* asking_code_interpreted = nullptr;
-bool drawn = false;
 
 // What fail_after() asked for: allocations that may still succeed, and whether the rest fail.
 constexpr size_t NEVER = SIZE_MAX;
@@ -45,14 +45,13 @@ bool out_of_memory() {
     return true;
 }
 
-// Gives the reserve up, so that the allocation can be made again, and rings the alarm: its trap raises NoMemoryError
-// at the next safe point of the code. False when there is no reserve to give.
+// Gives the reserve up, so that the allocation can be made again, and rings the alarm: at the next safe point of the
+// code, the scheduler sees how little memory is left. False when there is no reserve to give.
 bool draw() {
     if (!reserve)
         return false;
     free(std::exchange(reserve, nullptr));
     successes_left = NEVER;
-    drawn = drawn || *asking_code_interpreted;
     raise(SIGALRM);
     return true;
 }
@@ -75,20 +74,19 @@ void take_back(VALUE, void*) {
 
 } // namespace
 
-void hold(const bool& interpreting) {
-    asking_code_interpreted = &interpreting;
+void hold() {
     take_back(Qnil, nullptr);
     const VALUE hook = rb_tracepoint_new(0, RUBY_INTERNAL_EVENT_GC_EXIT, take_back, nullptr);
     rb_gc_register_mark_object(hook);
     rb_tracepoint_enable(hook);
 }
 
-bool drawn_on() {
-    return std::exchange(drawn, false);
-}
-
 bool held() {
     return reserve != nullptr;
+}
+
+size_t bytes_held() {
+    return held() ? BYTES : 0;
 }
 
 void fail_after(size_t successes) {

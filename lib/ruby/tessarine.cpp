@@ -78,8 +78,6 @@ Host::Verdict ask_host() noexcept {
 
 // The kernel's tick only marks the alarm as pending; Ruby runs this at the next safe point of the code.
 VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
-    if (interpreting && MemoryReserve::drawn_on())
-        rb_raise(rb_eNoMemError, "failed to allocate memory");
     switch (ask_host()) {
     case Host::Verdict::CONTINUE: break;
     case Host::Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
@@ -464,7 +462,7 @@ void start() {
         rb_gc_register_address(&session_class);
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
-        MemoryReserve::hold(interpreting);
+        MemoryReserve::hold();
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();

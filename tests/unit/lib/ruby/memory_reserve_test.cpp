@@ -2,6 +2,7 @@
 
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/tessarine.h"
+#include "tests/support/machine/fake_machine.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ std::string outcome(const std::string& source) {
 }
 
 // Each source is run with the memory running out at each of its allocations in turn: at the first, then at the
-// second, until one run makes no more than were let through. The code that asked is told by NoMemoryError, and Ruby's
-// tables hold: a collection that checks them finds nothing amiss, and the reserve is back.
-TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationRaisesInTheCodeAndLeavesRubyWhole) {
+// second, until one run makes no more than were let through. Ruby's tables hold: what the source made is whole, a
+// collection that checks them finds nothing amiss, and the reserve is back once there is room for it.
+TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationLeavesRubyWhole) {
     struct Case {
         const char* name;
         std::string before, source, check, expected;
@@ -27,6 +28,7 @@ TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationRaisesInTheCodeAndLeavesRubyW
         // A collection, whose marking pushes what it finds onto a stack of its own.
         {"collection", "$a = Array.new(3_000) { [[1]] * 20 }", "GC.start", "$a.flatten.sum", "60000"},
     };
+    FakeMachine machine;
     for (const auto& [name, before, source, check, expected] : cases) {
         size_t runs = 0;
         for (bool failed = true; failed; ++runs) {
@@ -36,16 +38,29 @@ TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationRaisesInTheCodeAndLeavesRubyW
                 return text;
             };
             outcome(before);
+            HW::MemoryStats& memory = machine.memory;
+            const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
             MemoryReserve::fail_after(runs);
-            const auto ran = outcome(numbered(source));
+            outcome(numbered(source));
             failed = MemoryReserve::stop_failing();
-            EXPECT_EQ(ran.starts_with("NoMemoryError"), failed) << name << " " << runs << ": " << ran;
+            memory.used_bytes = plenty;
             EXPECT_EQ(outcome(numbered(check)), expected) << name << " " << runs;
             EXPECT_EQ(outcome("GC.verify_internal_consistency; GC.start; nil"), "nil") << name << " " << runs;
             EXPECT_TRUE(MemoryReserve::held()) << name << " " << runs;
         }
         EXPECT_GT(runs, 3) << name;
     }
+}
+
+// The allocation that failed is made in the reserve, and the code goes on: whether it is told is the scheduler's to
+// say, from what is left. The next collection takes the reserve back.
+TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {
+    MemoryReserve::fail_after(0);
+    EXPECT_EQ(outcome("Array.new(1_000) { 'x' * 100 }.size"), "1000");
+    EXPECT_TRUE(MemoryReserve::stop_failing());
+    EXPECT_FALSE(MemoryReserve::held());
+    outcome("GC.start");
+    EXPECT_TRUE(MemoryReserve::held());
 }
 
 } // namespace
