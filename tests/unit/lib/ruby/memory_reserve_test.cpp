@@ -55,6 +55,7 @@ TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationLeavesRubyWhole) {
 // The allocation that failed is made in the reserve, and the code goes on: whether it is told is the scheduler's to
 // say, from what is left. The next collection takes the reserve back.
 TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {
+    Tessarine::start();
     MemoryReserve::fail_after(0);
     EXPECT_EQ(outcome("Array.new(1_000) { 'x' * 100 }.size"), "1000");
     EXPECT_TRUE(MemoryReserve::stop_failing());
