@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <ruby.h>
-#include <ruby/debug.h>
 
 #include "lib/platform/hw.h"
 
@@ -28,6 +27,9 @@ namespace {
 constexpr int64_t ROOM = 4 * MIB;
 
 void* reserve = nullptr;
+bool holding = false;
+// The collections there had been when the reserve was last asked for.
+size_t collections = 0;
 
 // What fail_after() asked for: allocations that may still succeed, and whether the rest fail.
 constexpr size_t NEVER = SIZE_MAX;
@@ -56,32 +58,36 @@ bool draw() {
     return true;
 }
 
+// Asked for again after each collection while it is given up, by the next allocation or question. (A hook at the end
+// of each collection would do it sooner, but any hook on the collector slows every allocation of an object.)
+void take_back() {
+    if (reserve || !holding || rb_gc_count() == collections)
+        return;
+    collections = rb_gc_count();
+    const HW::MemoryStats memory = HW::hw_stat();
+    if (memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
+        reserve = __real_malloc(BYTES);
+}
+
 // An allocation that fails while the reserve is held is made once more, in its place, if the reserve is enough for
 // it. One that asks for more fails as it would have: such are a program's own strings and arrays, and tables whose
 // growth leaves them as they were when it fails.
 template <typename Allocate>
 void* allocated(size_t bytes, const Allocate& allocate) {
+    take_back();
     void* memory = out_of_memory() ? nullptr : allocate();
     return memory || bytes > BYTES || !draw() ? memory : allocate();
-}
-
-// Runs as each step of a collection ends.
-void take_back(VALUE, void*) {
-    const HW::MemoryStats memory = HW::hw_stat();
-    if (!reserve && memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
-        reserve = __real_malloc(BYTES);
 }
 
 } // namespace
 
 void hold() {
-    take_back(Qnil, nullptr);
-    const VALUE hook = rb_tracepoint_new(0, RUBY_INTERNAL_EVENT_GC_EXIT, take_back, nullptr);
-    rb_gc_register_mark_object(hook);
-    rb_tracepoint_enable(hook);
+    holding = true;
+    reserve = __real_malloc(BYTES);
 }
 
 bool held() {
+    take_back();
     return reserve != nullptr;
 }
 
