@@ -150,6 +150,22 @@ CALLING = [
     (f"Fiber.new {{ said = 'holding'; {CATCHING} }}.resume", 2, "Ctrl\\+C", False),
     ("loop { begin; Enumerator.new { loop { begin; Serial.log('holding'); loop {}; rescue Exception; end } }.next; "
      "rescue Exception; end }", 2, "Ctrl\\+C", False),
+    # Every way out of a fiber carries the abort, and what ended the fiber ends no other task: the ticker goes on.
+    *((source.replace("HOLD", "loop { begin; Serial.log('holding'); loop {}; rescue Interrupt; end }"), 2, "Ctrl\\+C",
+       False) for source in [
+        "loop { begin; Fiber.new { HOLD }.transfer; rescue Exception; end }",
+        "loop { begin; f = Fiber.new { Fiber.yield rescue nil; HOLD }; f.resume; f.raise 'x'; rescue Exception; end }",
+        "o = Object.new; def o.to_int = HOLD; cv = Canvas.new(4, 4); "
+        "Fiber.new { loop { begin; cv.fill(o, 0, 1, 1, 0); rescue Exception; end } }.resume",
+        "loop { Fiber.new { begin; HOLD; ensure; Fiber.yield; end }.resume }",
+        "Thread.handle_interrupt(Object => :never) { Fiber.new { HOLD }.resume }",
+    ]),
+    # Millions of ensure clauses, each of which starts over: the third Ctrl+C ends the program all the same.
+    ("def f(n) = n == 0 ? loop { begin; Serial.log('holding'); loop {}; rescue Interrupt; end } : "
+     "(begin; f(n - 1); ensure; f(n - 1); end); Fiber.new { f(22) }.resume", 3, "killed", False),
+    # Enumerators left suspended leave nothing to the fiber of the program after them, which is preempted as ever.
+    ("200_000.times { e = [1].each; e.next; (e.next rescue nil) }; GC.start; :left", ENDS, ":left", False),
+    ("begin; sleep 1; loop {}; rescue Interrupt; end; sleep 1; loop {}", 2, "Ctrl\\+C", True),
 ]
 
 # An installed app whose calls try to leave the fiber that the program calls them on.
