@@ -8,6 +8,7 @@
 
 #include <crypt.h>
 #include <malloc.h>
+#include <ruby/encoding.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
@@ -18,6 +19,7 @@
 #include "lib/ruby/crypt_cost.h"
 #include "lib/ruby/embedded.h"
 #include "lib/ruby/fiber.h"
+#include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/protect.h"
 
 extern "C" {
@@ -174,15 +176,16 @@ void bind_primitives() {
 // String#crypt as Ruby has it, with the ceilings of CryptCost: the hash runs in C from its start to its end.
 VALUE crypt_within_limits(VALUE text, VALUE salt) {
     StringValue(salt);
+    for (const VALUE string : {text, salt})
+        if (rb_enc_mbminlen(rb_enc_get(string)) > 1)
+            rb_raise(rb_eArgError, "wide char encoding: %s", rb_enc_name(rb_enc_get(string)));
     const char* word = StringValueCStr(text);
     const char* setting = RSTRING_PTR(salt);
     if (RSTRING_LEN(salt) < 2 || !setting[0] || !setting[1])
         rb_raise(rb_eArgError, "salt too short (need >=2 bytes)");
-    char refused[160] = "";
-    if (const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}))
-        refusal->copy(refused, sizeof refused - 1);
-    if (refused[0])
-        rb_raise(rb_eArgError, "%s", refused);
+    const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}, strlen(word));
+    if (refusal)
+        rb_raise(rb_eArgError, "%s", refusal.text);
     // Ruby calls nothing while it hashes, so one is enough.
     static crypt_data data;
     data.initialized = 0;
@@ -488,6 +491,7 @@ void start() {
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
         prepare_aborts(hidden_original(rb_cThread, "handle_interrupt"));
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
+        MemoryReserve::hold();
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();
