@@ -419,6 +419,17 @@ TEST_F(Desktop, TheFramesTheTaskbarAndTheSwitcherKeepTheirLayout) {
     frame();
 }
 
+// On a narrow screen the buttons get narrower than their icons, which then shrink into them or go.
+TEST(NarrowTaskbar, KeepsTheIconsOfManyWindowsApart) {
+    TestDesktop desktop({.screen = {390, 700}});
+    for (int count = 1; count <= 16; ++count) {
+        auto app = std::make_shared<ProbeApp>();
+        app->name = fmt::format("Notes {}", count);
+        desktop.show(app);
+        EXPECT_THAT(desktop.wm().layout_faults(), testing::IsEmpty()) << count << " windows";
+    }
+}
+
 TEST(StartMenu, KeepsItsLayoutOnAWideAndANarrowScreen) {
     for (const Size screen : {Size{1280, 720}, Size{390, 700}}) {
         TestDesktop desktop({.screen = screen});
