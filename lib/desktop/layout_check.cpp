@@ -22,6 +22,7 @@ bool blank(const Canvas& drawn, Rect area) {
     return true;
 }
 
+// One look at the boxes of a layout, which gathers what is wrong with them.
 class Checker {
 public:
     Checker(std::span<const Box> boxes, Rect room, const Canvas* drawn) : boxes_(boxes), room_(room), drawn_(drawn) {}
