@@ -215,11 +215,12 @@ Result time(time_t* seconds) {
     return seconds ? *seconds = now : now;
 }
 
-// Good enough to seed hashes and dice; nothing here keeps secrets.
+// The processor's random numbers where it has them. Without them, what is left is the jitter of the time stamp
+// counter, stirred into all that came before.
 Result getrandom(uint8_t* bytes, int64_t count) {
     static uint64_t state = 0;
     for (int64_t i = 0; i < count; ++i) {
-        state = (state ^ state >> 29 ^ Cpu::time_stamp()) * 0x9E3779B97F4A7C15;
+        state = (state ^ state >> 29 ^ Cpu::time_stamp() ^ Cpu::random_number().value_or(0)) * 0x9E3779B97F4A7C15;
         bytes[i] = state >> 56;
     }
     return count;

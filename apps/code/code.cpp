@@ -134,8 +134,8 @@ void Code::load(CodeDocument next) {
 }
 
 void Code::save() {
+    // The file store tells the user whether the disk keeps it.
     document().save();
-    wm().notify("Saved " + document().file_name());
     changed();
 }
 

@@ -17,7 +17,7 @@ CodeDocument CodeDocument::unstored(const std::string& name, std::string_view te
 void CodeDocument::save() {
     if (name_pattern_ && Velmar::files().exist(file_name_))
         file_name_ = Velmar::files().unused_name(*name_pattern_);
-    Velmar::files().write(file_name_, buffer_.text());
+    Velmar::files().save(file_name_, buffer_.text());
     name_pattern_.reset();
     saved_version_ = buffer_.version();
 }

@@ -5,6 +5,8 @@
 #include "apps/notes/note_files.h"
 #include "lib/base/utf8.h"
 #include "lib/desktop/redraw.h"
+#include "lib/storage/file_store.h"
+#include "lib/system/velmar.h"
 #include "lib/ui/clipboard.h"
 
 namespace {
@@ -18,6 +20,10 @@ void Notes::tick() {
         open_first_note();
     if (state_.note.modified() && Port::ticks() >= save_at_)
         save();
+    // The disk may refuse the note a moment after it is stored, and the save state must not say it is saved.
+    const bool in_memory = state_.note.exists() && Velmar::files().only_in_memory(state_.note.name()).has_value();
+    if (std::exchange(shown_in_memory_, in_memory) != in_memory)
+        invalidate();
 }
 
 void Notes::refresh_list() {

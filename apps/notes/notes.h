@@ -51,5 +51,6 @@ private:
 
     NotesState state_;
     Ticks save_at_ = 0;
+    bool shown_in_memory_ = false;
     bool selecting_ = false;
 };

@@ -15,6 +15,13 @@ constexpr int MARGIN = NotesLayout::MARGIN, ITEM_H = NotesLayout::ITEM_H, LINE_H
 constexpr int RADIUS = 8, CURSOR_W = 2, LINE_BREAK_W = 6;
 constexpr std::string_view NEW_LABEL = "+  New note", NEW_LABEL_SHORT = "+";
 
+// A note that the disk refuses is never called saved.
+std::string_view save_state(const ShownNote& note) {
+    if (note.modified())
+        return "Editing…";
+    return Velmar::files().only_in_memory(note.name()) ? "In memory" : "Saved";
+}
+
 } // namespace
 
 void NotesPainter::draw() {
@@ -73,8 +80,7 @@ void NotesPainter::draw_header() {
         canvas_.text_center(box, "Delete", INK);
     }
     if (const Rect box = layout_.save_state(); !box.empty())
-        UI::text_right(canvas_, {box.right(), 15}, state_.note.modified() ? "Editing…" : "Saved", FADED_INK,
-                       Gfx::SMALL);
+        UI::text_right(canvas_, {box.right(), 15}, save_state(state_.note), FADED_INK, Gfx::SMALL);
     // A long heading is cut off short of the save state and the button.
     const Rect heading = layout_.heading();
     const auto clip = canvas_.clipped(Rect::between(layout_.header().left(), 0, heading.right(), heading.bottom()));

@@ -29,9 +29,9 @@ void PaintDocument::save(const Canvas& picture) {
         propose_name();
     if (!Text::contains(name(), "."))
         name_.set_text(name() + std::string(PaintFile::EXTENSION));
-    Velmar::files().write(name(), PaintFile::encode(picture));
+    // The file store tells the user whether the disk keeps it.
+    Velmar::files().save(name(), PaintFile::encode(picture));
     proposed_ = false;
-    Velmar::wm().notify("Saved " + name());
 }
 
 void PaintDocument::load(const std::string& name, PaintEditor& editor) {

@@ -2,12 +2,13 @@
 
 #include "lib/net/network.h"
 #include "lib/net/wire/dns_message.h"
+#include "lib/platform/randomness.h"
 
 DnsLookup::DnsLookup(Network& network, std::string name)
     : NetOperation(network),
       name_(std::move(name)),
       socket_(network.open_udp(network.next_port())),
-      identifier_(static_cast<uint16_t>(Port::ticks())),
+      identifier_(Randomness::number<uint16_t>()),
       question_(DnsMessage::question(identifier_, name_)) {
     if (const auto dotted = IPv4::parse(name_))
         found(*dotted);
@@ -25,16 +26,17 @@ void DnsLookup::advance() {
     if (done())
         return;
     const auto verdict = retries_.check();
-    if (verdict == RetryTimer::Verdict::SEND)
-        socket_->send_to(network_.dns_server(), DnsMessage::PORT, *question_);
-    else if (verdict == RetryTimer::Verdict::GIVE_UP)
+    if (verdict == RetryTimer::Verdict::SEND) {
+        asked_ = network_.dns_server();
+        socket_->send_to(*asked_, DnsMessage::PORT, *question_);
+    } else if (verdict == RetryTimer::Verdict::GIVE_UP)
         give_up("the DNS server did not answer about " + name_);
 }
 
 void DnsLookup::handle(const UdpDatagram& datagram) {
     const auto message = DnsMessage::parse(datagram.payload);
-    if (!datagram.comes_from(network_.dns_server(), DnsMessage::PORT) || !message || !message->is_answer() ||
-        message->identifier != identifier_)
+    if (!asked_ || !datagram.comes_from(*asked_, DnsMessage::PORT) || !message || !message->is_answer() ||
+        message->identifier != identifier_ || !message->asks_as(*DnsMessage::parse(*question_)))
         return;
     if (message->error() == DnsMessage::NO_SUCH_NAME)
         return give_up("there is no " + name_);

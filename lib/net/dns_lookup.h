@@ -7,7 +7,9 @@
 #include "lib/net/udp_socket.h"
 
 // Finds a host's address by asking the network's DNS server. For a dotted address, a name that was found before and a
-// name that cannot be asked about, it is done as soon as it is made.
+// name that cannot be asked about, it is done as soon as it is made. Its port and identifier are drawn at random, and
+// only an answer from the server asked, to that port, with that identifier and question counts, so that a stranger
+// who cannot see the question cannot answer it.
 class DnsLookup : public NetOperation {
 public:
     static constexpr int TRIES = 3;
@@ -30,5 +32,6 @@ private:
     std::shared_ptr<UdpSocket> socket_;
     uint16_t identifier_;
     std::optional<ByteVector> question_;
+    std::optional<IpAddress> asked_; // the server that the question went to last
     RetryTimer retries_{TRIES, RETRY_TICKS};
 };

@@ -4,17 +4,23 @@
 #include <optional>
 #include <string>
 
-// What a web server sent, from its status line up to the close of the connection.
+// What a web server sent, from the status line of its final answer up to where its headers say the body ends, or to
+// the close of the connection where they do not say. Interim answers (1xx) before it are passed over.
 struct HttpAnswer {
     static constexpr int OK = 200;
 
     int status = 0;
     std::map<std::string, std::string> headers; // by their names in lower case
-    std::string body;                           // unchunked
+    std::string body;                           // unchunked, and no longer than the length the headers gave
     // The connection closed before the length the headers gave, or before a chunked body's last chunk.
     bool cut_short = false;
+    // The body cannot be read as the headers say: a chunk runs on past its size, or the coding is not chunked.
+    bool malformed = false;
 
     static std::optional<HttpAnswer> parse(std::string_view text);
+    // Whether the text already holds a whole answer that says where it ends (by its length, its last chunk, or a
+    // status that has no body), or one that no more bytes can set right.
+    static bool ends_within(std::string_view text);
 
     // The location, if this is a redirect that names one.
     std::optional<std::string> redirect() const;

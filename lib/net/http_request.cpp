@@ -1,5 +1,7 @@
 #include "lib/net/http_request.h"
 
+#include <utility>
+
 #include "lib/base/version.h"
 #include "lib/net/network.h"
 #include "lib/net/tcp_connection.h"
@@ -27,12 +29,19 @@ void HttpRequest::advance() {
         stop(address_.host + ": " + connection_->error());
     else if (connection_->received().size() > LONGEST_ANSWER)
         stop("the answer is too long");
-    else if (connection_->remote_finished())
+    else if (connection_->remote_finished() || answer_has_ended())
         take_answer();
+}
+
+// Looked at only when more has arrived, so that an answer in many segments is not read over and over for nothing.
+bool HttpRequest::answer_has_ended() {
+    const size_t received = connection_->received().size();
+    return std::exchange(bytes_looked_at_, received) != received && HttpAnswer::ends_within(connection_->received());
 }
 
 void HttpRequest::connect() {
     connection_ = network_.connect(*lookup_->address(), address_.port);
+    bytes_looked_at_ = 0;
     connection_->write(fmt::format("GET {} HTTP/1.0\r\n"
                                    "Host: {}\r\n"
                                    "User-Agent: Velmar/{}\r\n"
@@ -47,6 +56,8 @@ void HttpRequest::take_answer() {
     auto answer = HttpAnswer::parse(connection_->received());
     if (!answer)
         return give_up("the server sent no HTTP answer");
+    if (answer->malformed)
+        return give_up("the answer was malformed");
     if (answer->cut_short)
         return give_up("the answer was cut short");
     answer_ = std::move(*answer);

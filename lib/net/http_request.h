@@ -6,8 +6,9 @@
 
 class TcpConnection;
 
-// Fetches one web page with an HTTP/1.0 GET, following redirects. The answer ends where the server closes the
-// connection. Any status is a success: the owner looks at it.
+// Fetches one web page with an HTTP/1.0 GET, following redirects. The answer is taken as soon as it is whole: where
+// its length or its last chunk says, or where the server closes the connection. Any status is a success: the owner
+// looks at it.
 class HttpRequest : public NetOperation {
 public:
     static constexpr Ticks PATIENCE_TICKS = 2000;
@@ -32,6 +33,7 @@ private:
 
     void go_to(std::string url);
     void connect();
+    bool answer_has_ended();
     void take_answer();
     void stop(std::string reason);
 
@@ -41,5 +43,6 @@ private:
     WebAddress address_;
     std::shared_ptr<DnsLookup> lookup_;
     std::shared_ptr<TcpConnection> connection_; // made for the current address
+    size_t bytes_looked_at_ = 0;
     HttpAnswer answer_;
 };

@@ -9,11 +9,15 @@
 #include "lib/net/ping.h"
 #include "lib/net/tcp_connection.h"
 #include "lib/net/udp_socket.h"
+#include "lib/net/wire/net_bytes.h"
 #include "lib/platform/port.h"
+#include "lib/platform/randomness.h"
 
 namespace {
 
 constexpr std::string_view ECHO_DATA = "abcdefghijklmnopqrstuvwxyzabcdef";
+// The clock in first sequence numbers runs at one a 4 microseconds, the pace that TCP was made for.
+constexpr uint32_t SEQUENCE_PER_TICK = MICROS_PER_TICK / 4;
 
 } // namespace
 
@@ -26,23 +30,39 @@ void Network::configure(const Configuration& configuration) {
     neighbors_.set_own_address(address());
 }
 
+Network::Network(std::unique_ptr<NetworkCard> card)
+    : link_(std::move(card)), sequence_key_{Randomness::number<uint64_t>(), Randomness::number<uint64_t>()} {}
+
+// A turn that runs out of memory has failed what asked for it; the task goes on, to serve what comes next.
 void Network::run(const Pause& pause) {
     start<DhcpClient>();
-    for (;; pause())
-        poll();
+    for (;; pause()) {
+        try {
+            poll();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
+// Running out of memory drops the frame being taken in, or fails the connection or operation that wanted it.
 void Network::poll() {
     for (int taken = 0, most = frames_this_turn(); taken < most; ++taken) {
-        const ByteVector frame = link_.receive();
-        if (frame.empty())
+        bool more = true;
+        if (attempt([&] { more = take_frame(); }) || !more)
             break;
-        handle_frame(frame);
     }
     for (const auto& connection : connections_)
-        connection->step();
+        if (const auto error = attempt([&] { connection->step(); }))
+            connection->abort(error->describe());
     std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
     step_operations();
+}
+
+bool Network::take_frame() {
+    const ByteVector frame = link_.receive();
+    if (!frame.empty())
+        handle_frame(frame);
+    return !frame.empty();
 }
 
 int Network::frames_this_turn() {
@@ -93,8 +113,30 @@ std::string Network::fetch(std::string url, const Waiter& waiter) {
     return request->body();
 }
 
+// A few draws find a free port unless nearly all are taken; only then does it look for the next free one in turn.
 uint16_t Network::next_port() {
-    return std::exchange(next_port_, next_port_ == LAST_PORT ? FIRST_FREE_PORT : next_port_ + 1);
+    constexpr int PORTS = LAST_PORT - FIRST_FREE_PORT + 1, DRAWS = 8;
+    const auto port_at = [](int index) { return static_cast<uint16_t>(FIRST_FREE_PORT + index % PORTS); };
+    int drawn = 0;
+    for (int i = 0; i < DRAWS; ++i)
+        if (drawn = Randomness::number<uint16_t>() % PORTS; !port_in_use(port_at(drawn)))
+            return port_at(drawn);
+    for (int i = 1; i < PORTS; ++i)
+        if (!port_in_use(port_at(drawn + i)))
+            return port_at(drawn + i);
+    return port_at(drawn);
+}
+
+bool Network::port_in_use(uint16_t port) const {
+    return udp_socket(port) ||
+           std::ranges::any_of(connections_, [&](const auto& connection) { return connection->local_port() == port; });
+}
+
+uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const {
+    IpAddress own = address();
+    const ByteVector ends = NetBytes::pack(std::tie(own, local_port, remote, remote_port));
+    return static_cast<uint32_t>(SipHash::of(sequence_key_, ends)) +
+           static_cast<uint32_t>(Port::ticks()) * SEQUENCE_PER_TICK;
 }
 
 std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
@@ -116,7 +158,9 @@ std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
 }
 
 std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port) {
-    auto connection = std::make_shared<TcpConnection>(*this, next_port(), remote, remote_port);
+    const uint16_t port = next_port();
+    auto connection =
+        std::make_shared<TcpConnection>(*this, port, remote, remote_port, first_sequence(port, remote, remote_port));
     connections_.push_back(connection);
     connection->open();
     return connection;
@@ -218,5 +262,6 @@ void Network::handle_tcp(const Ipv4Packet& ip) {
         return;
     for (const auto& connection : connections_)
         if (connection->serves(tcp->destination_port, ip.source, tcp->source_port))
-            connection->segment(*tcp);
+            if (const auto error = attempt([&] { connection->segment(*tcp); }))
+                connection->abort(error->describe());
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "lib/base/sip_hash.h"
 #include "lib/net/neighbors.h"
 #include "lib/net/net_operation.h"
 
@@ -33,7 +34,7 @@ public:
         std::function<bool()> others_run = [] { return false; };
     };
 
-    explicit Network(std::unique_ptr<NetworkCard> card) : link_(std::move(card)) {}
+    explicit Network(std::unique_ptr<NetworkCard> card);
     Network(const Network&) = delete;
 
     bool present() const { return link_.card().present(); }
@@ -72,7 +73,13 @@ public:
     // The body of a web page; IOError if the request fails.
     std::string fetch(std::string url, const Waiter& waiter);
 
+    // A free port at random, so that a stranger cannot tell where an answer is awaited. Only when every port is
+    // taken does it hand out one that is.
     uint16_t next_port();
+    bool port_in_use(uint16_t port) const;
+    // The first sequence number of a connection: a keyed hash of its ports and addresses, which tells a peer nothing
+    // of other connections, plus a clock, so that a connection made again on the same ports starts further on.
+    uint32_t first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const;
 
     // The socket takes the port over from any other, and has it until it is closed or dropped.
     std::shared_ptr<UdpSocket> open_udp(uint16_t port);
@@ -88,6 +95,7 @@ public:
     void send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence);
 
 private:
+    bool take_frame();
     void handle_frame(ByteView bytes);
     void handle_ip(const Ipv4Packet& ip);
     bool for_us(IpAddress destination) const;
@@ -109,7 +117,7 @@ private:
     std::vector<std::shared_ptr<NetOperation>> operations_;
     std::vector<std::shared_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
-    uint16_t next_port_ = FIRST_FREE_PORT;
+    SipHash::Key sequence_key_;
     uint16_t next_packet_id_ = 1;
     Ticks last_turn_ = 0;
 };

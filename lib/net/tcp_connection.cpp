@@ -9,22 +9,40 @@ namespace {
 
 constexpr uint8_t FIN = TcpSegment::FIN, SYN = TcpSegment::SYN, RST = TcpSegment::RST, PUSH = TcpSegment::PUSH,
                   ACK = TcpSegment::ACK;
-constexpr uint8_t SEGMENT_OPTION[] = {2, 4, TcpConnection::SEGMENT_BYTES >> 8, TcpConnection::SEGMENT_BYTES & 0xFF};
-constexpr uint32_t SEQUENCE_PER_TICK = 64021;
+constexpr uint8_t SEGMENT_SIZE = 2, SEGMENT_SIZE_LENGTH = 4, OPTIONS_END = 0, NO_OPERATION = 1;
+constexpr uint8_t SEGMENT_OPTION[] = {SEGMENT_SIZE, SEGMENT_SIZE_LENGTH, TcpConnection::SEGMENT_BYTES >> 8,
+                                      TcpConnection::SEGMENT_BYTES & 0xFF};
 
 // How far one sequence number lies ahead of another, on numbers that wrap around.
 int32_t ahead(uint32_t first, uint32_t second) {
     return static_cast<int32_t>(first - second);
 }
 
+// The most data bytes a segment may carry as the options of a SYN say; nothing without a sound option to say so.
+std::optional<size_t> segment_bytes_in(ByteView options) {
+    while (!options.empty() && options[0] != OPTIONS_END) {
+        if (options[0] == NO_OPERATION) {
+            options = options.subspan(1);
+            continue;
+        }
+        if (options.size() < 2 || options[1] < 2 || options[1] > options.size())
+            return std::nullopt;
+        if (options[0] == SEGMENT_SIZE && options[1] == SEGMENT_SIZE_LENGTH)
+            return size_t{options[2]} << 8 | options[3];
+        options = options.subspan(options[1]);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port)
+TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
+                             uint32_t first_sequence)
     : network_(network),
       local_port_(local_port),
       remote_(remote),
       remote_port_(remote_port),
-      first_unconfirmed_(static_cast<uint32_t>(Port::ticks()) * SEQUENCE_PER_TICK),
+      first_unconfirmed_(first_sequence),
       send_next_(first_unconfirmed_) {}
 
 bool TcpConnection::serves(uint16_t port, IpAddress address, uint16_t port_there) const {
@@ -57,15 +75,19 @@ void TcpConnection::close() {
     send_what_fits();
 }
 
+// Failed before the reset goes out, so that a reset that cannot be sent leaves it failed all the same.
 void TcpConnection::abort(std::string reason) {
     if (failed())
         return;
-    if (state_ != State::CLOSED)
-        send(RST | ACK);
+    const bool was_closed = state_ == State::CLOSED;
     give_up(std::move(reason));
+    if (!was_closed)
+        send(RST | ACK);
 }
 
 void TcpConnection::step() {
+    if (fin_ == Fin::CONFIRMED && !remote_finished_ && Port::ticks() - heard_at_ >= LINGER_TICKS)
+        return abort("the peer did not close");
     const bool waiting = state_ == State::OPENING || (is_open() && (!unconfirmed_.empty() || fin_ == Fin::SENT));
     if (!waiting || Port::ticks() - sent_at_ < RESEND_TICKS)
         return;
@@ -82,6 +104,7 @@ void TcpConnection::segment(const TcpSegment& segment) {
         return take_answer_to_syn(segment);
     if (!is_open())
         return;
+    heard_at_ = Port::ticks();
     if (segment.has(RST))
         return take_reset(segment);
     if (segment.has(ACK))
@@ -101,6 +124,8 @@ void TcpConnection::take_answer_to_syn(const TcpSegment& segment) {
     receive_next_ = segment.sequence + 1;
     first_unconfirmed_ = send_next_ = segment.confirmed;
     remote_window_ = segment.window;
+    remote_segment_bytes_ =
+        std::clamp<size_t>(segment_bytes_in(segment.options).value_or(SEGMENT_BYTES), 1, SEGMENT_BYTES);
     state_ = State::OPEN;
     tries_ = 0;
     send(ACK);
@@ -149,7 +174,7 @@ void TcpConnection::send_what_fits() {
     const size_t limit = std::min({unconfirmed_.size(), remote_window_, IN_FLIGHT_BYTES});
     size_t sent = ahead(send_next_, first_unconfirmed_);
     while (sent < limit) {
-        const size_t count = std::min(limit - sent, SEGMENT_BYTES);
+        const size_t count = std::min(limit - sent, remote_segment_bytes_);
         send(ACK | PUSH, Bytes::of(unconfirmed_).subspan(sent, count));
         send_next_ += count;
         sent += count;

@@ -6,7 +6,8 @@
 class Network;
 
 // The client's side of a TCP connection; Network::connect() makes one. It is kept small: one fixed timeout, after which
-// everything unconfirmed is sent again, and only segments that continue the stream are taken.
+// everything unconfirmed is sent again, and only segments that continue the stream are taken. No segment it sends
+// carries more than the peer said it takes.
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
@@ -15,8 +16,11 @@ public:
     static constexpr size_t MOST_RECEIVED = 4 << 20;
     static constexpr Ticks RESEND_TICKS = 100;
     static constexpr int TRIES = 6;
+    // How long a peer may stay silent with its direction open once ours is closed and confirmed, before it is reset.
+    static constexpr Ticks LINGER_TICKS = TRIES * RESEND_TICKS;
 
-    TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port);
+    TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
+                  uint32_t first_sequence);
 
     uint16_t local_port() const { return local_port_; }
     IpAddress remote() const { return remote_; }
@@ -72,8 +76,8 @@ private:
     uint32_t first_unconfirmed_, send_next_;
     std::string unconfirmed_; // the bytes from first_unconfirmed_ on, sent or not
     Fin fin_ = Fin::UNWANTED;
-    size_t remote_window_ = SEGMENT_BYTES;
-    Ticks sent_at_ = 0;
+    size_t remote_window_ = SEGMENT_BYTES, remote_segment_bytes_ = SEGMENT_BYTES;
+    Ticks sent_at_ = 0, heard_at_ = 0;
     int tries_ = 0;
 
     uint32_t receive_next_ = 0;

@@ -16,13 +16,15 @@ std::vector<std::shared_ptr<Disk>> Disk::all() {
     return disks;
 }
 
+// An unreadable disk is taken only when there is no other, so that the files are said to be in memory because a disk
+// failed, not for want of one.
 std::shared_ptr<Disk> Disk::find(const std::vector<std::shared_ptr<Disk>>& disks) {
     auto chosen = std::make_shared<Disk>();
-    Contents best = Contents::UNREADABLE;
+    std::optional<Contents> best;
     for (const auto& disk : disks) {
         const Contents kind = disk->contents();
         Serial::log("disk: {}", disk->description(kind));
-        if (kind < best) {
+        if (!best || kind < *best) {
             best = kind;
             chosen = disk;
         }

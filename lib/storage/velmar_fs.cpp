@@ -133,21 +133,27 @@ void VelmarFS::remove(std::string_view name) {
         switch_entry(*slot, {});
 }
 
-void VelmarFS::rename(std::string_view old_name, std::string_view new_name) {
+bool VelmarFS::rename(std::string_view old_name, std::string_view new_name) {
     const auto slot = directory_.slot_of(old_name);
     if (!slot)
-        return;
-    remove(new_name);
-    VolumeDirectory::Entry entry = directory_[*slot];
-    entry.name = new_name;
-    directory_.store(*disk_, *slot, std::move(entry));
-    disk_->flush();
+        return true;
+    const auto replaced = directory_.slot_of(new_name);
+    if (replaced && !VolumeDirectory::share_a_sector(*slot, *replaced))
+        return false;
+    const VolumeDirectory::Entry old = replaced ? directory_[*replaced] : VolumeDirectory::Entry();
+    directory_.rename(*disk_, *slot, std::string(new_name), replaced);
+    release_once_unnamed(old);
+    return true;
 }
 
 void VelmarFS::switch_entry(int slot, VolumeDirectory::Entry entry) {
     const VolumeDirectory::Entry old = directory_[slot];
     directory_.store(*disk_, slot, std::move(entry));
-    // The old version's blocks may go only when the medium no longer names them.
+    release_once_unnamed(old);
+}
+
+// The old version's blocks may go only when the medium no longer names them.
+void VelmarFS::release_once_unnamed(const VolumeDirectory::Entry& old) {
     disk_->flush();
     table_.release(old);
     table_.write_dirty(*disk_);

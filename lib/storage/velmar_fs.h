@@ -40,9 +40,10 @@ public:
     void save_step();
 
     void remove(std::string_view name);
-    // One write of a directory entry, so a power cut leaves the file under either name. It replaces a file of the new
-    // name, which must be valid and differ from the old.
-    void rename(std::string_view old_name, std::string_view new_name);
+    // One write of a directory sector, so a power cut leaves the file under either name. It replaces a file of the new
+    // name, which must be valid and differ from the old. Answers false, and writes nothing, when a file of the new name
+    // lies in another directory sector: no one write could then both drop that file and name this one in its place.
+    bool rename(std::string_view old_name, std::string_view new_name);
     void flush() { disk_->flush(); }
 
 private:
@@ -57,6 +58,7 @@ private:
     void write_next_block();
     void enter_in_directory();
     void switch_entry(int slot, VolumeDirectory::Entry entry);
+    void release_once_unnamed(const VolumeDirectory::Entry& old);
 
     std::shared_ptr<Disk> disk_;
     State state_ = State::NO_DISK;

@@ -61,6 +61,21 @@ std::optional<int> VolumeDirectory::first_named(std::string_view name) const {
 
 void VolumeDirectory::store(Disk& disk, int slot, Entry entry) {
     entries_.at(slot) = std::move(entry);
+    write_sector(disk, slot);
+}
+
+bool VolumeDirectory::share_a_sector(int slot, int other) {
+    return slot / ENTRIES_PER_SECTOR == other / ENTRIES_PER_SECTOR;
+}
+
+void VolumeDirectory::rename(Disk& disk, int slot, std::string name, std::optional<int> freed) {
+    if (freed)
+        entries_.at(*freed) = {};
+    entries_.at(slot).name = std::move(name);
+    write_sector(disk, slot);
+}
+
+void VolumeDirectory::write_sector(Disk& disk, int slot) const {
     const int number = slot / ENTRIES_PER_SECTOR;
     VolumeLayout::Sector sector{};
     for (int i = 0; i < ENTRIES_PER_SECTOR; ++i)

@@ -28,8 +28,14 @@ public:
 
     // Changes a slot with a single sector write, which a disk does wholly or not at all.
     void store(Disk& disk, int slot, Entry entry);
+    // Whether one write can change both slots.
+    static bool share_a_sector(int slot, int other);
+    // Gives a slot's file another name and frees a slot of the same sector, in the one write of that sector.
+    void rename(Disk& disk, int slot, std::string name, std::optional<int> freed);
 
 private:
+    void write_sector(Disk& disk, int slot) const;
+
     std::optional<int> first_named(std::string_view name) const;
 
     std::array<Entry, MAX_FILES> entries_;

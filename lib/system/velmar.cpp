@@ -186,7 +186,8 @@ void Velmar::reboot() {
     for (const auto& window : wm().windows())
         if (window->is_open())
             window->call([](App& app) { app.closed(); });
-    files().flush();
+    if (const auto failure = attempt([] { files().flush(); }))
+        Serial::log("Velmar: left behind: {}", failure->message());
     Serial::log("Velmar: restarting");
     Port::outb(KEYBOARD_COMMAND, PULSE_RESET);
     Port::outb(RESET_CONTROL, HARD_RESET);

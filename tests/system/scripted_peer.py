@@ -19,6 +19,7 @@ FIRST_SEQUENCE = 2**32 - 1000
 
 class ScriptedPeer:
     """Every name but "nowhere.test" is an alias of SERVER, which serves `pages` by their paths. SILENT never answers.
+    The connection is closed behind each page but those in `held_open`.
 
     While `rough` is set, the guest's first try of each segment is lost, and a page's segments arrive out of order,
     twice, and with a gap that is filled last.
@@ -26,6 +27,7 @@ class ScriptedPeer:
 
     def __init__(self):
         self.pages = {}
+        self.held_open = set()
         self.rough = False
         self.wire = []  # every frame in both directions
         self._lost = set()
@@ -42,6 +44,11 @@ class ScriptedPeer:
         with self._sending:
             self.wire.append(frame)
             self._socket.sendall(struct.pack(">I", len(frame)) + frame)
+
+    def flood(self, frame, count):
+        """Sends the frame that many times as fast as the link takes it, and keeps none of them on the wire."""
+        with self._sending:
+            self._socket.sendall((struct.pack(">I", len(frame)) + frame) * count)
 
     def _serve(self):
         with self._listener:
@@ -105,7 +112,9 @@ class ScriptedPeer:
             return [segment("SA", FIRST_SEQUENCE)]
         if not request:
             return [segment("A", asked.ack)] if asked.flags.F else []
-        page = self.pages.get(request.split()[1].split(b"?")[0].decode(), b"HTTP/1.0 404 Not Found\r\n\r\n")
+        path = request.split()[1].split(b"?")[0].decode()
+        page = self.pages.get(path, b"HTTP/1.0 404 Not Found\r\n\r\n")
         segments = [segment("PA", asked.ack + at) / page[at:at + 500] for at in range(0, len(page), 500)]
-        segments.append(segment("FA", asked.ack + len(page)))
+        if path not in self.held_open:
+            segments.append(segment("FA", asked.ack + len(page)))
         return [segments[1], segments[0], segments[0], *segments[2:], *segments[1:]] if self.rough else segments

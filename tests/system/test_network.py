@@ -1,9 +1,11 @@
 """The three cards on QEMU's user network, and the stack, its commands and Weather against a scripted peer."""
 
+import ast
 import os
 import re
 import shutil
 import subprocess
+import threading
 import time
 
 import pytest
@@ -118,6 +120,84 @@ def test_a_fetch_closes_its_connection_without_a_reset(boot):
     # For each connection, by its local port: whether it sent a FIN, and whether it sent a reset.
     assert terminal.enter("sent.group_by { |f| f.bytes[34, 2] }.map { |_, fs| [1, 4].map { |flag| "
                           "fs.any? { |f| f.bytes[47] & flag > 0 } } }") == ["=> [[true, false], [true, false]]"]
+
+
+def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
+    peer = ScriptedPeer()
+    peer.pages = {"/none": b"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n",
+                  "/same": b"HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n",
+                  "/long": OK + b"Content-Length: 3\r\n\r\nhello",
+                  "/later": b"HTTP/1.1 100 Continue\r\n\r\n" + OK + b"Content-Length: 2\r\n\r\nok",
+                  "/open": OK + b"Content-Length: 5\r\n\r\nhello",
+                  "/chunks": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+                  "/coded": OK + b"Transfer-Encoding: notchunked-please\r\n\r\nhello",
+                  "/runs": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhelloXX\r\n5\r\nworld\r\n0\r\n\r\n"}
+    peer.held_open = {"/open", "/chunks"}
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    # Each body or error, and the ticks it took.
+    terminal.enter("Serial.log(['answers', *%w[none same long later open chunks coded runs].map { |path| "
+                   "t = Port.ticks; [(fetch('http://one.test/' + path) rescue $!.message), Port.ticks - t] }].inspect)")
+    answers = ast.literal_eval(machine.wait_for_log(r'^\["answers", (.*)\]$')[1])
+    assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", "the answer was malformed",
+                                             "the answer was malformed"]
+    assert all(ticks < 500 for _, ticks in answers), answers
+
+
+def test_lookups_and_connections_tell_nothing_of_the_clock(boot):
+    """Read from the capture in Ruby: the identifier and port of each lookup and the port and first sequence number
+    of each connection, made one after another."""
+    peer = ScriptedPeer()
+    peer.pages = {"/": OK + b"Content-Length: 2\r\n\r\nok"}
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.enter("capture = Velmar.net.capture; capture.watch; first = capture.count")
+    terminal.enter("spans = %w[a b c d e].map { |n| t = Port.ticks; fetch(\"http://#{n}.test/\"); [t, Port.ticks] }")
+    terminal.enter("sent = capture.after(first).select(&:outgoing?).map(&:bytes)")
+    terminal.enter("Serial.log(['clock', spans, sent.filter_map { |b| b[34, 2] + b[42, 2] if b[23] == 17 && "
+                   "b[36, 2] == [0, 53] }, sent.filter_map { |b| b[34, 2] + b[38, 4] if b[23] == 6 && b[47] & 2 > 0 }]"
+                   ".inspect)")
+    spans, queries, syns = ast.literal_eval(machine.wait_for_log(r'^\["clock", (.*)\]$')[1])
+    assert len(queries) == len(syns) == len(spans)
+
+    def number(data):
+        return int.from_bytes(bytes(data), "big")
+
+    ticks = [range(first, last + 1) for first, last in spans]
+    assert not all(number(query[2:]) in {tick & 0xFFFF for tick in span} for query, span in zip(queries, ticks))
+    assert not any(number(syn[2:]) in {tick * 64021 % 2**32 for tick in span} for syn, span in zip(syns, ticks))
+    ports = [number(frame[:2]) for pair in zip(queries, syns) for frame in pair]
+    assert ports != list(range(ports[0], ports[0] + len(ports)))
+
+
+def test_an_rtl8139_hears_again_after_resets_during_a_flood(boot):
+    """Reset with its ring full, the card holds back what arrives until it is told where the driver reads."""
+    peer = ScriptedPeer()
+    machine = boot(extra=peer.arguments())
+    card = next(device for device in machine.pci_devices() if device["id"]["device"] == 0x8139)
+    ports = next(region["address"] for region in card["regions"] if region["type"] == "io")
+
+    def ring_full():
+        read_pointer, write_position = (int(machine.qtest(f"inw {ports + offset:#x}"), 16) for offset in (0x38, 0x3A))
+        return (write_position - read_pointer - 16) % 8192 > 8192 - 1514
+
+    noise = bytes(Ether(src="02:00:0a:00:02:09", dst="ff:ff:ff:ff:ff:ff", type=0x88B5) / Raw(b"\0" * 46))
+    for boots in range(1, 4):
+        machine.wait_until(lambda: machine.log.count("net: address 10.0.2.15") == boots, "the address")
+        flooding = threading.Event()
+        flooding.set()
+        threading.Thread(target=lambda: [peer.flood(noise, 100) for _ in iter(flooding.is_set, False)],
+                         daemon=True).start()
+        machine.wait_until(ring_full, "a full ring")
+        flooding.clear()
+        machine.reset()
+    machine.wait_until(lambda: machine.log.count("net: address 10.0.2.15") == 4, "the address")
+    peer.send(IP(src=SERVER, dst=GUEST) / ICMP(id=7, seq=1))
+    machine.wait_until(lambda: any(ICMP in Ether(f) and Ether(f)[ICMP].type == 0 for f in peer.wire), "the echo")
 
 
 def test_an_rtl8139_drops_a_frame_too_long_for_any_card_and_the_usb_input_lives_on(boot):

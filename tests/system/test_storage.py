@@ -88,6 +88,39 @@ def test_a_file_waits_for_room_on_a_full_disk(boot, tmp_path):
     machine.wait_for_files(lambda files: files == {"first": ballast["first"], "copy": ballast["first"]})
 
 
+def test_a_file_the_disk_has_no_room_for_is_never_called_saved(boot, tmp_path):
+    """A program, Paint, Notes and Code each hear that the file is only in memory, and nothing says it is saved."""
+    write_volume(tmp_path / "disk.img", {"settings": b"welcome=no\n", "ballast": b"b" * 59 * BLOCK}, megabytes=0.25)
+    machine = boot(disk="ide")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.start("Velmar.files['kept'] = 'k'; begin; Velmar.files.flush; rescue IOError => e; "
+                   "p [e.message, Velmar.files.unsaved?]; end")
+    terminal.wait_for(r'\["Disk full: kept is only in memory", false\]')
+
+    machine.launch("Paint")
+    machine.press("ctrl+s")
+    machine.wait_for_text("Disk full: drawing.paint is only in memory")
+    assert not machine.find_text("Saved drawing.paint")
+
+    machine.launch("Notes")
+    machine.wait_for_text("Disk full: note-1 is only in memory")
+    machine.wait_for_text("In memory")
+
+    machine.launch("Code")
+    machine.type("puts 1")
+    machine.press("ctrl+s")
+    name = machine.wait_for_log(r"files: Disk full: (\S+\.rb) is only in memory").group(1)
+    machine.wait_for_text(f"Disk full: {name} is only in memory")
+    assert not machine.find_text(f"Saved {name}")
+    assert set(machine.files()) == {"settings", "ballast"}
+
+    machine.press("super", "end")
+    machine.press_on_keyboard("enter")
+    machine.wait_for_log(r"Velmar: left behind: .*Disk full: kept is only in memory")
+    machine.wait_for_log("Velmar: restarting")
+
+
 @pytest.mark.parametrize("device", DISKS)
 def test_a_file_that_grows_on_a_full_disk_survives_a_power_cut_at_any_write(boot, tmp_path, device):
     """The new version waits in memory until a removal makes room beside the old one."""

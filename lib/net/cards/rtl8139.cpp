@@ -1,5 +1,6 @@
 #include "lib/net/cards/rtl8139.h"
 
+#include "lib/base/crc32.h"
 #include "lib/base/numbers.h"
 #include "lib/platform/pci.h"
 
@@ -9,14 +10,15 @@ constexpr uint16_t VENDOR = 0x10EC, DEVICE = 0x8139;
 
 constexpr Register32 TRANSMIT_STATUS{0x10}, TRANSMIT_ADDRESS{0x20}; // one of each for every buffer
 constexpr Register32 RECEIVE_BUFFER{0x30}, RECEIVE_CONFIG{0x44};
-constexpr Register16 READ_POINTER{0x38}, INTERRUPT_MASK{0x3C};
+constexpr Register16 READ_POINTER{0x38}, INTERRUPT_MASK{0x3C}, INTERRUPT_STATUS{0x3E};
 constexpr Register8 COMMAND{0x37}, CONFIG_1{0x52};
 
 constexpr uint8_t RESET = 0x10, RECEIVER_ON = 0x08, TRANSMITTER_ON = 0x04, BUFFER_EMPTY = 0x01, POWER_ON = 0;
 constexpr uint32_t ACCEPT_OURS = 0x02, ACCEPT_MULTICAST = 0x04, ACCEPT_BROADCAST = 0x08, WRAP = 0x80;
 constexpr uint32_t TRANSMIT_DONE = 0x2000;
+constexpr uint16_t EVERY_INTERRUPT = 0xFFFF;
 
-// The header before each frame in the ring. The length counts the check sequence.
+// The header before each frame in the ring. The length counts the check sequence, which follows the frame.
 constexpr Register16 FRAME_STATUS{0}, FRAME_LENGTH{2};
 constexpr uint16_t RECEIVED_OK = 0x0001;
 constexpr size_t HEADER_BYTES = 4, LONGEST_RECEIVED = NetworkCard::LONGEST_FRAME + 4;
@@ -50,19 +52,22 @@ Rtl8139::Rtl8139(Registers registers, DmaBuffer ring, DmaBuffer transmit_buffers
     allow(RESET_TICKS, [&] { return !(registers_.get(COMMAND) & RESET); });
     read_mac(registers_);
     registers_.put(INTERRUPT_MASK, 0);
+    registers_.put(INTERRUPT_STATUS, EVERY_INTERRUPT);
     start_receiver();
 }
 
+// The read pointer is written whatever the card holds: a card that was reset while frames arrived can keep a full
+// ring's worth of them back, and takes them in again only once it is told where the driver reads.
 void Rtl8139::start_receiver() {
     registers_.put(RECEIVE_BUFFER, ring_.address());
     registers_.put(RECEIVE_CONFIG, ACCEPT_OURS | ACCEPT_MULTICAST | ACCEPT_BROADCAST | WRAP);
     registers_.put(COMMAND, RECEIVER_ON | TRANSMITTER_ON);
+    move_to(0);
 }
 
 // Switching the receiver off and on makes the card begin again at the start of the ring.
 void Rtl8139::restart_receiver() {
     registers_.put(COMMAND, TRANSMITTER_ON);
-    move_to(0);
     start_receiver();
 }
 
@@ -81,10 +86,17 @@ ByteVector Rtl8139::receive() {
         return {};
     }
     // A longer frame is dropped and passed over. Its 16-bit length is the true one modulo 64 KiB, a multiple of the
-    // ring's size, so the next header is where the card put it.
+    // ring's size, so the next header is where the card put it. Such a length can also look like a short frame's:
+    // then the four bytes behind it are the frame's own, not the check sequence of those before them.
     ByteVector frame;
-    if (header.get(FRAME_STATUS) & RECEIVED_OK && length <= LONGEST_RECEIVED)
-        frame = frame_at(ring_.slice(read_at_ + HEADER_BYTES, length), length - CHECKSUM_BYTES);
+    if (header.get(FRAME_STATUS) & RECEIVED_OK && length <= LONGEST_RECEIVED) {
+        frame = frame_at(ring_.slice(read_at_ + HEADER_BYTES, length), length);
+        const size_t check_at = length - CHECKSUM_BYTES;
+        uint32_t sequence = 0; // the lowest byte first
+        for (size_t i = 0; i < CHECKSUM_BYTES; ++i)
+            sequence |= uint32_t{frame[check_at + i]} << 8 * i;
+        frame.resize(Crc32::of(ByteView(frame).first(check_at)) == sequence ? check_at : 0);
+    }
     move_to(round_up(read_at_ + HEADER_BYTES + length, sizeof(uint32_t)));
     return frame;
 }

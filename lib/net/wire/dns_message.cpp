@@ -1,5 +1,7 @@
 #include "lib/net/wire/dns_message.h"
 
+#include <algorithm>
+
 #include "lib/base/text.h"
 #include "lib/net/wire/net_bytes.h"
 
@@ -23,7 +25,15 @@ bool is_pointer(uint8_t length) {
     return (length & POINTER) == POINTER;
 }
 
+bool fits_a_label(uint8_t byte) {
+    return byte != ' ' && !Text::is_control(byte);
+}
+
 std::optional<ByteVector> encode_name(std::string_view name) {
+    if (name.ends_with('.'))
+        name.remove_suffix(1);
+    if (name.empty() || name.ends_with('.') || !std::ranges::all_of(name, fits_a_label))
+        return std::nullopt;
     ByteVector bytes;
     for (const std::string& label : Text::split(name, ".")) {
         if (label.empty() || label.size() > LONGEST_LABEL)
@@ -103,6 +113,15 @@ std::vector<DnsMessage::Record> DnsMessage::answers() const {
         records.push_back(record);
     }
     return records;
+}
+
+bool DnsMessage::asks_as(const DnsMessage& query) const {
+    const size_t end = query.after_name(HEADER_BYTES) + KIND_AND_CLASS;
+    const auto lower = [](uint8_t byte) { return Text::is_upper(byte) ? byte | 0x20 : byte; };
+    const auto same = [&](uint8_t first, uint8_t second) { return lower(first) == lower(second); };
+    return question_count == 1 && query.question_count == 1 && end <= query.bytes.size() && end <= bytes.size() &&
+           std::ranges::equal(bytes.subspan(HEADER_BYTES, end - HEADER_BYTES),
+                              query.bytes.subspan(HEADER_BYTES, end - HEADER_BYTES), same);
 }
 
 std::optional<IpAddress> DnsMessage::first_address() const {

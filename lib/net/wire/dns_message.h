@@ -22,7 +22,8 @@ struct DnsMessage {
     ByteView bytes; // all of it: pointers in names count from its start
 
     static std::optional<DnsMessage> parse(ByteView bytes);
-    // Asks for a name's address; nothing for a name that has an empty label or is too long for the format.
+    // Asks for a name's address. Nothing for a name that is empty, has an empty label, holds a blank or a control
+    // character, or is too long for the format; one dot at its end is left out.
     static std::optional<ByteVector> question(uint16_t identifier, std::string_view name);
 
     bool is_answer() const { return flags & ANSWER; }
@@ -38,4 +39,7 @@ struct DnsMessage {
     // Up to the first that does not fit.
     std::vector<Record> answers() const;
     std::optional<IpAddress> first_address() const;
+    // Whether this holds the one question of the query, and nothing else up to its answers. Names are the same
+    // whatever the case of their letters.
+    bool asks_as(const DnsMessage& query) const;
 };

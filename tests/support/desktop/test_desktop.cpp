@@ -82,6 +82,7 @@ TestDesktop::TestDesktop(Options options) : parts_(std::make_unique<Parts>(optio
     Display::layout(options.screen.width * Display::BYTES_PER_PIXEL, false);
     Apps::set_table(std::move(options.apps), options.grouped_in_launcher);
     Velmar::install({.wm = &wm(), .sched = &sched(), .files = &files(), .wallpapers = &parts_->wallpapers});
+    files().show_notices_with([this](const std::string& text) { wm().notify(text); });
     parts_->wallpapers.keep_default(wm().wallpaper());
 }
 

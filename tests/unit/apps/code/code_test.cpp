@@ -84,7 +84,7 @@ TEST_F(CodeTest, SavesBeforeItLetsGoOfAText) {
     EXPECT_EQ(code->title(), "Code — hello.rb •");
     code->open_file("hello.rb");
     EXPECT_EQ(buffer().text(), "edited");
-    EXPECT_EQ(desktop.last_notice(), "Saved hello.rb");
+    EXPECT_EQ(desktop.last_notice(), "No disk: hello.rb is only in memory");
 
     desktop.files().write("raw.txt", "\xFF\r\n\xC3");
     code->open_file("raw.txt");

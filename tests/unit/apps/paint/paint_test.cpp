@@ -213,7 +213,7 @@ TEST_F(PaintWindow, AProposedNameNeverReplacesAPictureButATypedOneDoes) {
     EXPECT_EQ(desktop.last_notice(), "Type a file name first");
     desktop.type("drawing");
     desktop.press("ctrl+s");
-    EXPECT_EQ(desktop.last_notice(), "Saved drawing.paint");
+    EXPECT_EQ(desktop.last_notice(), "No disk: drawing.paint is only in memory");
     EXPECT_EQ(saved_pixel("drawing.paint", 10, 10), PAPER);
     EXPECT_THAT(PaintDocument::saved_pictures(), ElementsAre("drawing-2.paint", "drawing.paint"));
 }

@@ -1,8 +1,11 @@
+#include <set>
+
 #include <gmock/gmock.h>
 
 #include "lib/net/dhcp_client.h"
 #include "lib/net/http_request.h"
 #include "lib/net/ping.h"
+#include "lib/net/tcp_connection.h"
 #include "lib/net/time_query.h"
 #include "lib/net/wire/ntp_message.h"
 #include "tests/support/lan/fake_lan.h"
@@ -118,28 +121,51 @@ TEST_F(Operations, OneThatRaisesFailsAlone) {
     EXPECT_EQ(broken->error(), "RangeError: broken");
 }
 
-TEST_F(Operations, DnsTakesOnlyItsServersAnswerAndRemembersIt) {
-    ticks = 0x11234;
+TEST_F(Operations, DnsTakesOnlyItsServersAnswerToItsQuestionAndRemembersIt) {
     const auto lookup = network.start<DnsLookup>("one.two.");
     const Sent asked = question();
     const ByteView query = asked.udp().payload;
-    EXPECT_THAT(query, testing::ElementsAreArray<uint8_t>({0x12, 0x34, 1,   0, 0,   1,   0,   0, 0, 0, 0, 0, 3,
-                                                           'o',  'n',  'e', 3, 't', 'w', 'o', 0, 0, 1, 0, 1}));
+    EXPECT_THAT(query.subspan(2), testing::ElementsAreArray<uint8_t>({1,   0,   0, 1,   0,   0,   0, 0, 0, 0, 3, 'o',
+                                                                      'n', 'e', 3, 't', 'w', 'o', 0, 0, 1, 0, 1}));
     const uint16_t port = asked.udp().source_port;
     ByteVector forged = dns_answer(query, {1});
     receive(frame(GATEWAY, UdpPacket{53, port, 0, 0, forged}));
     receive(frame(DNS, UdpPacket{54, port, 0, 0, forged}));
+    receive(frame(DNS, UdpPacket{53, uint16_t(port + 1), 0, 0, forged}));
     reply(asked, query);
-    ++forged[1];
-    reply(asked, forged);
+    for (const auto& [at, change] : std::initializer_list<std::pair<size_t, int>>{{1, 1}, {13, 1}, {22, 1}, {5, 1}}) {
+        forged[at] += change; // the identifier, a letter of the name, its kind, the count of questions
+        reply(asked, forged);
+        forged[at] -= change;
+    }
     EXPECT_FALSE(lookup->done());
 
     ByteVector answer = dns_answer(query, {1, SERVER});
     answer[query.size() + 3] = 5; // the first record becomes an alias
+    answer[13] = 'O';             // a name is the same in capitals
     reply(asked, answer);
     EXPECT_THAT(lookup->messages(), ElementsAre("one.two. has the address 93.184.216.34"));
     EXPECT_EQ(DnsLookup(network, "one.two.").address(), SERVER);
     EXPECT_FALSE(network.udp_socket(port));
+}
+
+// Lookups begun at the same moment share neither the identifier nor the port, and neither follows from the other.
+TEST_F(Operations, DnsDrawsEachLookupsIdentifierAndPortAtRandom) {
+    std::set<uint16_t> identifiers, ports;
+    for (int i = 0; i < 8; ++i) {
+        network.start<DnsLookup>(fmt::format("host{}", i));
+        network.poll();
+    }
+    network.poll();
+    for (const Sent& sent : take()) {
+        if (sent.ethernet().type != EthernetFrame::TYPE_IPV4)
+            continue;
+        identifiers.insert(NetBytes::u16(sent.udp().payload, 0));
+        ports.insert(sent.udp().source_port);
+    }
+    EXPECT_GT(identifiers.size(), 6u);
+    EXPECT_GT(ports.size(), 6u);
+    EXPECT_GT(*ports.rbegin() - *ports.begin(), 16);
 }
 
 TEST_F(Operations, DnsSaysWhyItFailed) {
@@ -162,7 +188,9 @@ TEST_F(Operations, DnsSaysWhyItFailed) {
     EXPECT_EQ(silent->error(), "the DNS server did not answer about x");
 
     const std::string label(63, 'a');
-    for (const std::string& name : {std::string("a..b"), label + "a", label + "." + label + "." + label + "." + label})
+    for (const std::string& name : {std::string("a..b"), label + "a", label + "." + label + "." + label + "." + label,
+                                    std::string(), std::string("."), std::string("..."), std::string("a.."),
+                                    std::string(".a"), std::string("a b"), std::string("a\0b", 3), std::string("a\tb")})
         EXPECT_EQ(DnsLookup(network, name).error(), "not a host name: " + name);
     network.configure({});
     EXPECT_EQ(finished<Ping>("x", 1)->error(), "the network has no address yet");
@@ -268,6 +296,9 @@ TEST_F(Operations, HttpSaysWhyItFailed) {
         {"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789", "the answer was cut short"},
         {"HTTP/1.0 302 Found\r\nLocation: /\r\nContent-Length: 11\r\n\r\n0123456789", "the answer was cut short"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\nabc", "the answer was cut short"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXX", "the answer was malformed"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: notchunked-please\r\n\r\nhello", "the answer was malformed"},
+        {"HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n", ""},
         {"SSH-2.0\r\n\r\n", "the server sent no HTTP answer"},
         {longest, ""},
         {longest + "x", "the answer is too long"}};
@@ -308,34 +339,121 @@ TEST_F(Operations, HttpResetsItsConnectionWhenCancelledAfterTheAnswer) {
 }
 
 TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
-    const std::tuple<std::string, std::string, bool> cases[] = {
-        {"4\r\nWiki\r\nA;x=1\r\n0123456789\r\n0\r\nT: 1\r\n\r\n", "Wiki0123456789", false},
-        {"2\r\nab\r\n0\r\n", "ab", false},
-        {"2\r\nab\r\n-6\r\ncd", "ab", false},
-        {"zz\r\nab", "", false},
-        {"2\r\nab\r\n9\r\ncut", "abcut", true},
-        {"2\r\nab\r\n", "ab", true},
-        {"2\r\nab", "ab", true},
-        {"2\r\nab\r\n0", "ab", true},
-        {"ffffffffffffffffff\r\nab", "ab", true},
-        {"", "", true}};
-    for (const auto& [chunks, body, cut_short] : cases) {
+    enum Ending { WHOLE, CUT_SHORT, MALFORMED };
+    const std::tuple<std::string, std::string, Ending> cases[] = {
+        {"4\r\nWiki\r\nA;x=1\r\n0123456789\r\n0\r\nT: 1\r\n\r\n", "Wiki0123456789", WHOLE},
+        {"2\r\nab\r\n0\r\n", "ab", WHOLE},
+        {"2\r\nab\r\n-6\r\ncd", "ab", WHOLE},
+        {"zz\r\nab", "", WHOLE},
+        {"2\r\nab\r\n9\r\ncut", "abcut", CUT_SHORT},
+        {"2\r\nab\r\n", "ab", CUT_SHORT},
+        {"2\r\nab", "ab", CUT_SHORT},
+        {"2\r\nab\r", "ab", CUT_SHORT},
+        {"2\r\nab\r\n0", "ab", CUT_SHORT},
+        {"ffffffffffffffffff\r\nab", "ab", CUT_SHORT},
+        {"", "", CUT_SHORT},
+        {"5\r\nhelloXX\r\n5\r\nworld\r\n0\r\n\r\n", "hello", MALFORMED},
+        {"3\r\nhello\r\n0\r\n\r\n", "hel", MALFORMED},
+        {"2\r\nab\n\r\n0\r\n\r\n", "ab", MALFORMED}};
+    for (const auto& [chunks, body, ending] : cases) {
         const auto answer = HttpAnswer::parse("HTTP/1.1 200\r\nTransfer-Encoding: x, Chunked\r\n\r\n" + chunks);
         EXPECT_EQ(answer->body, body) << chunks;
-        EXPECT_EQ(answer->cut_short, cut_short) << chunks;
+        EXPECT_EQ(answer->cut_short, ending == CUT_SHORT) << chunks;
+        EXPECT_EQ(answer->malformed, ending == MALFORMED) << chunks;
     }
     EXPECT_EQ(HttpAnswer::parse("HTTP/\r\n\r\n")->status, 0);
 }
 
-// Only a body shorter than a length in plain digits is cut short; one without a length ends where the connection did.
-TEST(HttpAnswer, IsCutShortBeforeItsContentLength) {
+// Only the last coding can be chunked; any other cannot be read.
+TEST(HttpAnswer, UnchunksOnlyWhatEndsInTheChunkedCoding) {
+    const std::pair<std::string, bool> cases[] = {{"chunked", true},
+                                                  {" CHUNKED ", true},
+                                                  {"gzip, chunked", true},
+                                                  {"notchunked-please", false},
+                                                  {"chunked, gzip", false},
+                                                  {"chunkedx", false},
+                                                  {"", false}};
+    for (const auto& [coding, unchunked] : cases) {
+        const auto answer =
+            HttpAnswer::parse("HTTP/1.1 200 OK\r\nTransfer-Encoding:" + coding + "\r\n\r\n2\r\nab\r\n0\r\n\r\n");
+        EXPECT_EQ(answer->malformed, !unchunked) << coding;
+        EXPECT_EQ(answer->body, unchunked ? "ab" : "") << coding;
+    }
+}
+
+// Only a body shorter than a length in plain digits is cut short, and a longer one is cut to the length; one without
+// a length ends where the connection did.
+TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
+    const std::tuple<std::string, std::string, bool> cases[] = {
+        {"Content-Length: 5", "hello", false},
+        {"content-length:  4 ", "hell", false},
+        {"Content-Length: 0", "", false},
+        {"Content-Length: 6", "hello", true},
+        {"Content-Length: 99999999999999999999999", "hello", true},
+        {"Content-Length: +6", "hello", false},
+        {"Content-Length: 6, 6", "hello", false},
+        {"Content-Length:", "hello", false},
+        {"X: 6", "hello", false}};
+    for (const auto& [header, body, cut_short] : cases) {
+        const auto answer = HttpAnswer::parse("HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello");
+        EXPECT_EQ(answer->body, body) << header;
+        EXPECT_EQ(answer->cut_short, cut_short) << header;
+    }
+}
+
+// Whatever their headers say; an interim answer is passed over for the one behind it.
+TEST(HttpAnswer, HasNoBodyWhereItsStatusSaysSo) {
+    const std::tuple<std::string, int, std::string> cases[] = {
+        {"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", 204, ""},
+        {"HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\nhello", 304, ""},
+        {"HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n", 304, ""},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n\r\nhello", 200, "hello"},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early\r\nLink: x\r\n\r\nHTTP/1.0 204 None\r\n\r\n", 204, ""}};
+    for (const auto& [text, status, body] : cases) {
+        const auto answer = HttpAnswer::parse(text);
+        EXPECT_EQ(answer->status, status) << text;
+        EXPECT_EQ(answer->body, body) << text;
+        EXPECT_FALSE(answer->cut_short || answer->malformed) << text;
+    }
+    EXPECT_FALSE(HttpAnswer::parse("HTTP/1.1 100 Continue\r\n\r\n"));
+    EXPECT_FALSE(HttpAnswer::parse("HTTP/1.1 100 Continue\r\n\r\nhello"));
+}
+
+TEST(HttpAnswer, EndsWhereItsHeadersSay) {
     const std::pair<std::string, bool> cases[] = {
-        {"Content-Length: 5", false},  {"content-length:  4 ", false},
-        {"Content-Length: 6", true},   {"Content-Length: 99999999999999999999999", true},
-        {"Content-Length: +6", false}, {"Content-Length: 6, 6", false},
-        {"Content-Length:", false},    {"X: 6", false}};
-    for (const auto& [header, cut_short] : cases)
-        EXPECT_EQ(HttpAnswer::parse("HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello")->cut_short, cut_short) << header;
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", true},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhell", false},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n", true},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n", false},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabXX", true},
+        {"HTTP/1.1 204 No Content\r\n\r\n", true},
+        {"HTTP/1.1 200 OK\r\n\r\nhello", false},
+        {"HTTP/1.1 100 Continue\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n", false}};
+    for (const auto& [text, ends] : cases)
+        EXPECT_EQ(HttpAnswer::ends_within(text), ends) << text;
+}
+
+// A server that holds the connection open after a whole answer is reset once it has had time to close.
+TEST_F(Operations, HttpTakesAWholeAnswerAtOnce) {
+    closes_connections = false;
+    const std::pair<std::string, std::string> cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nhello", "hel"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "hello"},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 304 Not Modified\r\nContent-Length: 9\r\n\r\n", ""}};
+    for (const auto& [page, body] : cases) {
+        serve(page);
+        const auto request = network.start<HttpRequest>("http://10.0.2.2");
+        EXPECT_LT(run_until_done(*request), 10) << page;
+        EXPECT_EQ(request->error(), "") << page;
+        EXPECT_EQ(request->body(), body) << page;
+        const auto sent = take();
+        EXPECT_TRUE(sent.back().tcp().has(TcpSegment::FIN)) << page;
+    }
+    run(TcpConnection::LINGER_TICKS + 30);
+    const auto resets = take();
+    ASSERT_THAT(resets, SizeIs(3));
+    EXPECT_TRUE(std::ranges::all_of(resets, [](const Sent& sent) { return sent.tcp().has(TcpSegment::RST); }));
 }
 
 TEST_F(Operations, FetchAnswersTheBodyOrRaises) {

@@ -1,3 +1,7 @@
+#include <cstdlib>
+#include <new>
+#include <set>
+
 #include <gmock/gmock.h>
 
 #include "lib/net/tcp_connection.h"
@@ -5,6 +9,32 @@
 #include "lib/net/unix_time.h"
 #include "tests/support/lan/fake_lan.h"
 #include "tests/support/machine/fake_machine.h"
+
+namespace {
+
+// How many allocations from now the one that fails is; below zero while none is to.
+int64_t allocations_before_failure = -1;
+bool allocation_failed = false;
+
+} // namespace
+
+void* operator new(size_t size) {
+    if (allocations_before_failure >= 0 && allocations_before_failure-- == 0) {
+        allocation_failed = true;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -177,10 +207,18 @@ TEST_F(Stack, NeverSendsAUdpChecksumOfZero) {
     EXPECT_EQ(take().at(0).udp().checksum, 0xFFFF);
 }
 
-TEST_F(Stack, HandsOutPortsInACycle) {
-    for (int port = 49152; port <= 65535; ++port)
-        ASSERT_EQ(network.next_port(), port);
-    EXPECT_EQ(network.next_port(), 49152);
+TEST_F(Stack, HandsOutFreePortsAtRandom) {
+    std::vector<std::shared_ptr<UdpSocket>> taken;
+    for (uint16_t port = 49152; port < 50152; ++port)
+        taken.push_back(network.open_udp(port));
+    const auto connection = network.connect(SERVER, 80);
+    std::set<uint16_t> ports;
+    for (int i = 0; i < 200; ++i)
+        ports.insert(network.next_port());
+    EXPECT_GE(*ports.begin(), 50152);
+    EXPECT_FALSE(ports.contains(connection->local_port()));
+    EXPECT_GT(ports.size(), 190u);
+    EXPECT_GT(*ports.rbegin() - *ports.begin(), 10000);
 }
 
 TEST_F(Stack, CapturesTheNewestFramesOnlyWhileWatched) {
@@ -225,12 +263,11 @@ TEST_F(Stack, ClearsTheCaptureButGoesOnCounting) {
     EXPECT_EQ(capture.count(), 3);
 }
 
-// Both streams begin just before their numbers wrap.
+// Their stream begins just before its numbers wrap.
 struct Tcp : Stack {
     static constexpr uint32_t THEIRS = 0xFFFFFFFE;
 
     Tcp() {
-        ticks = (int64_t{1} << 32) / 64021;
         configure();
         hear_arp(GATEWAY);
         connection = network.connect(SERVER, 80);
@@ -285,6 +322,56 @@ TEST_F(Tcp, SendsWhatWasWrittenBehindTheHandshakeAndCloses) {
     hear(ACK, 1, 3001);
     EXPECT_TRUE(connection->gone());
     EXPECT_FALSE(connection->failed());
+}
+
+TEST_F(Tcp, SendsNoMoreThanThePeersSegmentSize) {
+    const std::pair<ByteVector, size_t> cases[] = {{{2, 4, 0, 100}, 100},
+                                                   {{1, 1, 2, 4, 2, 0x18, 0, 0}, 536},
+                                                   {{3, 3, 7, 1, 2, 4, 0, 200}, 200},
+                                                   {{2, 4, 0, 0}, 1},
+                                                   {{2, 4, 0x40, 0}, 1460},
+                                                   {{0, 0, 0, 0, 2, 4, 0, 100}, 1460},
+                                                   {{8, 9, 2, 4, 0, 100, 0, 0}, 1460},
+                                                   {{}, 1460}};
+    for (const auto& [options, most] : cases) {
+        connection = network.connect(SERVER, 80);
+        ours = take().at(0).tcp().sequence + 1;
+        receive(frame(SERVER, TcpSegment{.source_port = 80,
+                                         .destination_port = connection->local_port(),
+                                         .sequence = THEIRS - 1,
+                                         .confirmed = ours,
+                                         .flags = SYN | ACK,
+                                         .window = 0xFFFF,
+                                         .options = options}));
+        take();
+        connection->write(std::string(1500, 'x'));
+        const auto sent = take();
+        EXPECT_EQ(sent.at(0).tcp().payload.size(), std::min<size_t>(most, 1500)) << most;
+        size_t total = 0, longest = 0;
+        for (const Sent& segment : sent) {
+            total += segment.tcp().payload.size();
+            longest = std::max(longest, segment.tcp().payload.size());
+        }
+        EXPECT_EQ(total, 1500u) << most;
+        EXPECT_EQ(longest, std::min<size_t>(most, 1500)) << most;
+    }
+}
+
+// Their first numbers follow neither from the clock alone nor from one another, and go on with the clock.
+TEST_F(Tcp, StartsEachConnectionAtANumberThatTellsNothingOfTheOthers) {
+    std::set<uint32_t> firsts{ours - 1};
+    for (int i = 0; i < 8; ++i) {
+        network.connect(SERVER + i % 2, 80 + i);
+        firsts.insert(take().at(0).tcp().sequence);
+    }
+    EXPECT_EQ(firsts.size(), 9u);
+    EXPECT_FALSE(firsts.contains(0));
+
+    // Made again on the same ports and addresses, a connection starts further on by the clock.
+    const uint16_t port = connection->local_port();
+    EXPECT_EQ(network.first_sequence(port, SERVER, 80), ours - 1);
+    advance(100);
+    EXPECT_EQ(network.first_sequence(port, SERVER, 80) - (ours - 1), 250'000u);
 }
 
 TEST_F(Tcp, KeepsToThePeersWindowAndItsOwnLimit) {
@@ -354,6 +441,58 @@ TEST_F(Tcp, IsResetOnlyWithinTheWindow) {
     EXPECT_EQ(connection->error(), "connection reset");
     connection->abort();
     EXPECT_THAT(segments(), IsEmpty());
+}
+
+// The allocations of a turn that takes in data fail one at a time: the frame is lost, or the connection that wanted
+// the memory fails, and the network goes on.
+TEST_F(Tcp, RunningOutOfMemoryFailsNoMoreThanTheConnectionThatWantedIt) {
+    int failed_connections = 0;
+    for (int64_t failing = 0;; ++failing) {
+        connection = network.connect(SERVER, 80);
+        ours = take().at(0).tcp().sequence + 1;
+        accept();
+        incoming.push_back(frame(SERVER, TcpSegment{.source_port = 80,
+                                                    .destination_port = connection->local_port(),
+                                                    .sequence = THEIRS,
+                                                    .confirmed = ours,
+                                                    .flags = ACK,
+                                                    .window = 0xFFFF,
+                                                    .payload = Bytes::of("abc")}));
+        allocation_failed = false;
+        allocations_before_failure = failing;
+        EXPECT_NO_THROW(network.poll()) << failing;
+        allocations_before_failure = -1;
+        take();
+        if (!allocation_failed) {
+            EXPECT_EQ(connection->received(), "abc");
+            break;
+        }
+        if (connection->failed()) {
+            EXPECT_EQ(connection->error(), "NoMemoryError: failed to allocate memory");
+            ++failed_connections;
+        }
+    }
+    EXPECT_GT(failed_connections, 0);
+    receive(frame(GATEWAY, IcmpMessage{.type = IcmpMessage::ECHO_REQUEST}));
+    EXPECT_EQ(take().at(0).icmp().type, IcmpMessage::ECHO_REPLY);
+}
+
+// Our direction closed and confirmed, theirs may go on as long as it is heard from.
+TEST_F(Tcp, ResetsAPeerThatFallsSilentWithItsDirectionOpen) {
+    accept();
+    connection->close();
+    hear(ACK, 0, 1);
+    for (int i = 0; i < 10; ++i) {
+        run(TcpConnection::LINGER_TICKS - 1);
+        hear(ACK, i, 1, "x");
+    }
+    EXPECT_FALSE(connection->failed());
+    take();
+    run(TcpConnection::LINGER_TICKS - 1);
+    EXPECT_THAT(segments(), IsEmpty());
+    run(1);
+    EXPECT_EQ(connection->error(), "the peer did not close");
+    EXPECT_THAT(segments(), ElementsAre("14 1+0 10"));
 }
 
 TEST_F(Tcp, CutsOffAPeerThatNeverStops) {

@@ -4,6 +4,7 @@
 #include "lib/base/numbers.h"
 #include "lib/storage/ahci_controller.h"
 #include "lib/storage/ata_disk.h"
+#include "lib/storage/file_store.h"
 #include "lib/storage/nvme_disk.h"
 #include "lib/storage/velmar_fs.h"
 #include "tests/support/disk/memory_disk.h"
@@ -60,7 +61,10 @@ TEST(Disk, AVolumeBeatsABlankDiskBeatsAForeignOne) {
     VelmarFS(volume).format();
     VelmarFS(second_volume).format();
 
-    EXPECT_FALSE(Disk::find({unreadable})->present());
+    EXPECT_EQ(Disk::find({unreadable}), unreadable) << "a disk that fails is not taken for none";
+    EXPECT_EQ(FileStore(VelmarFS(unreadable)).storage(), "In memory, the disk failed");
+    EXPECT_TRUE(machine.logged("files: The disk does not answer: files stay in memory"));
+    EXPECT_FALSE(Disk::find({})->present());
     EXPECT_TRUE(machine.logged("disk: none"));
     EXPECT_EQ(Disk::find({unreadable, foreign}), foreign);
     EXPECT_TRUE(machine.logged("disk: memory disk: SMALL, 0 MB in 512-byte blocks, foreign"));

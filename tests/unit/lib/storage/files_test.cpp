@@ -299,16 +299,61 @@ TEST_F(FileStoreTest, AFileWithoutRoomWaitsForARemoval) {
     EXPECT_THAT(notices, IsEmpty()) << "the removal goes first";
 
     files.write("late", blocks(20));
-    files.flush();
+    EXPECT_TRUE(attempt([&] { files.flush(); }));
     files.remove("tiny");
-    files.flush();
+    EXPECT_TRUE(attempt([&] { files.flush(); }));
     EXPECT_THAT(notices, ElementsAre("Disk full: late is only in memory"));
     files.write("late", blocks(21));
-    files.flush();
+    EXPECT_TRUE(attempt([&] { files.flush(); }));
     EXPECT_EQ(notices.size(), 2) << "once for each version";
     files.remove("renamed");
     files.flush();
     EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(21)}}));
+}
+
+TEST_F(FileStoreTest, AFileOnlyInMemoryIsNeverCalledSaved) {
+    FileStore& files = boot(disk_with({{"big", blocks(55)}}));
+    files.save("notes", "fits");
+    files.save("drawing.paint", blocks(6));
+    files.sync_step();
+    EXPECT_THAT(notices, IsEmpty()) << "not before the disk has it";
+    const auto refusal = attempt([&] { files.flush(); });
+    EXPECT_EQ(refusal ? refusal->describe() : "flushed", "IOError: Disk full: drawing.paint is only in memory");
+    EXPECT_FALSE(files.unsaved()) << "a loop on it ends";
+    EXPECT_THAT(notices, ElementsAre("Saved notes", "Disk full: drawing.paint is only in memory"));
+    EXPECT_EQ(files.only_in_memory("drawing.paint"), "Disk full: drawing.paint is only in memory");
+    EXPECT_EQ(files.only_in_memory("notes"), std::nullopt);
+    EXPECT_EQ(files.storage(), "On disk, 0.0 MB free, 1 file only in memory");
+
+    files.remove("big");
+    files.flush();
+    EXPECT_EQ(files.only_in_memory("drawing.paint"), std::nullopt);
+    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"drawing.paint", blocks(6)}, {"notes", "fits"}}));
+
+    disk->allow = [] { return false; };
+    files.write("notes", "lost");
+    const auto failure = attempt([&] { files.flush(); });
+    EXPECT_EQ(failure ? failure->describe() : "flushed", "IOError: The disk failed: files stay in memory");
+
+    FileStore in_memory;
+    in_memory.show_notices_with([&](const std::string& text) { notices.push_back(text); });
+    in_memory.save("todo", "");
+    EXPECT_EQ(notices.back(), "No disk: todo is only in memory");
+}
+
+TEST_F(FileStoreTest, AFileWithoutRoomIsTriedAgainWheneverRoomIsMade) {
+    const std::function<void(FileStore&)> making_room[] = {
+        [](FileStore& files) { files.write("big", blocks(5)); },
+        [](FileStore& files) { files.rename("small", "big"); },
+    };
+    for (const auto& make_room : making_room) {
+        FileStore& files = boot(disk_with({{"big", blocks(49)}, {"small", "1"}}));
+        files.write("late", blocks(11));
+        EXPECT_TRUE(attempt([&] { files.flush(); }));
+        make_room(files);
+        files.flush();
+        EXPECT_EQ(mounted_files(disk->bytes)["late"], blocks(11));
+    }
 }
 
 // A version that does not fit beside the old one waits, in memory, until a removal makes room.
@@ -316,7 +361,7 @@ TEST_F(FileStoreTest, AFileThatGrowsOnAFullDiskIsNeverLostByAPowerCut) {
     const Files before{{"big", blocks(47)}, {"grows", blocks(3)}};
     FileStore& files = boot(disk_with(before));
     files.write("grows", blocks(11, 'g'));
-    files.flush();
+    EXPECT_TRUE(attempt([&] { files.flush(); }));
     EXPECT_THAT(notices, ElementsAre("Disk full: grows is only in memory"));
     EXPECT_EQ(disk->writes, 0);
     EXPECT_EQ(mounted_files(disk->bytes), before);
@@ -349,8 +394,59 @@ TEST_F(FileStoreTest, APowerCutDuringARenameLeavesTheFileUnderOneName) {
     EXPECT_EQ(mounted_files(disk->bytes), after);
 }
 
+// The file renamed over the target shares its directory sector, or lies in another, where no one write can switch them.
+TEST_F(FileStoreTest, APowerCutDuringARenameOverAFileLeavesThatFileOldOrNew) {
+    for (const int others : {0, 7}) {
+        Files before{{"ren-c", blocks(3, 'c')}, {"ren-d", blocks(2, 'd')}};
+        for (int other = 0; other < others; ++other)
+            before[fmt::format("other {}", other)] = "text";
+        Files after = before;
+        after["ren-d"] = after.extract("ren-c").mapped();
+        FileStore& files = boot(disk_with(before));
+        SplitMix64 random(1);
+        int cuts = 0;
+        disk->allow = [&] {
+            for (int outcome = 0; outcome < 4; ++outcome, ++cuts) {
+                Files found = mounted_files(disk->after_power_cut(random));
+                EXPECT_THAT(found["ren-d"], testing::AnyOf(blocks(2, 'd'), blocks(3, 'c')))
+                    << "at write " << disk->writes;
+                if (found["ren-d"] != blocks(3, 'c')) {
+                    EXPECT_EQ(found["ren-c"], blocks(3, 'c')) << "at write " << disk->writes;
+                }
+                found.erase("ren-c");
+                found.erase("ren-d");
+                EXPECT_EQ(found.size(), others);
+            }
+            return true;
+        };
+        files.rename("ren-c", "ren-d");
+        files.flush();
+        disk->allow = [] { return true; };
+        EXPECT_EQ(mounted_files(disk->bytes), after) << others;
+        EXPECT_GT(cuts, 0);
+    }
+
+    // Without room for the copy, the disk keeps both files as they were, and says so.
+    Files crowded{{"ren-c", blocks(20, 'c')}, {"ren-d", blocks(20, 'd')}};
+    for (int other = 0; other < 7; ++other)
+        crowded[fmt::format("other {}", other)] = "text";
+    FileStore& files = boot(disk_with(crowded));
+    files.rename("ren-c", "ren-d");
+    const auto refusal = attempt([&] { files.flush(); });
+    EXPECT_EQ(refusal ? refusal->describe() : "flushed", "IOError: Disk full: ren-d is only in memory");
+    EXPECT_EQ(mounted_files(disk->bytes), crowded);
+    for (int other = 0; other < 7; ++other)
+        files.remove(fmt::format("other {}", other));
+    files.flush();
+    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"ren-d", blocks(20, 'c')}}));
+}
+
+// The files come to lie in one directory sector or in two.
 TEST_F(FileStoreTest, TheDiskCatchesUpWithAnyMixOfRenamesAndOtherChanges) {
-    FileStore& files = boot(disk_with({}));
+    Files others;
+    for (int other = 0; other < 6; ++other)
+        others[std::to_string(other)] = "text";
+    FileStore& files = boot(disk_with(others));
     const std::string names[] = {"a", "b", "c", std::string(49, 'n')};
     std::mt19937 random(1);
     const auto any_name = [&] { return names[random() % std::size(names)]; };
@@ -359,12 +455,16 @@ TEST_F(FileStoreTest, TheDiskCatchesUpWithAnyMixOfRenamesAndOtherChanges) {
             switch (random() % 4) {
             case 0: files.write(any_name(), std::to_string(random())); break;
             case 1: files.remove(any_name()); break;
-            case 2: files.rename(any_name(), names[random() % 3]); break;
+            case 2:
+                if (const std::string name = any_name(); files.exist(name))
+                    files.rename(name, names[random() % 3]);
+                break;
             default: files.sync_step();
             }
         }
-        files.flush();
-        Files expected;
+        EXPECT_EQ(attempt([&] { files.flush(); }).has_value(), files.exist(names[3]))
+            << "only the long name is refused";
+        Files expected = others;
         for (const char* name : {"a", "b", "c"})
             if (files.exist(name))
                 expected[name] = files.read(name);
@@ -379,6 +479,8 @@ TEST_F(FileStoreTest, ARenameToANameThatTheDiskCannotKeepChangesNothing) {
         EXPECT_EQ(refusal ? refusal->describe() : "accepted",
                   "ArgumentError: the disk cannot keep that name: it takes 1 to 48 bytes, none of them zero");
     }
+    const auto missing = attempt([&] { files.rename("missing", "kept"); });
+    EXPECT_EQ(missing ? missing->describe() : "accepted", "ArgumentError: no file called missing");
     EXPECT_THAT(files.names(), ElementsAre("kept"));
     EXPECT_FALSE(files.unsaved());
     EXPECT_EQ(mounted_files(disk->bytes), (Files{{"kept", "text"}}));
@@ -392,10 +494,12 @@ TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {
     FileStore& files = boot(disk_with({}));
     const std::string long_name(49, 'n');
     files.write(long_name, "");
+    files.write("", "");
     for (int number = 0; number <= VelmarFS::MAX_FILES; ++number)
         files.write(std::to_string(number), "");
-    files.flush();
+    EXPECT_TRUE(attempt([&] { files.flush(); }));
     EXPECT_THAT(notices, ElementsAre("Name too long for the disk: " + long_name + " is only in memory",
+                                     "The disk needs a name: a file with no name is only in memory",
                                      "The disk holds 128 files: 128 is only in memory"));
 }
 
@@ -403,7 +507,7 @@ TEST_F(FileStoreTest, LeavesOutDamagedFiles) {
     const auto damaged = disk_with({{"a", "1"}, {"b", "2"}, {"c", "3"}});
     damaged->bytes[4 * BLOCK] = damaged->bytes[6 * BLOCK] = '?';
     EXPECT_THAT(boot(damaged).names(), ElementsAre("b"));
-    EXPECT_THAT(notices, ElementsAre("2 damaged files on the disk left out"));
+    EXPECT_THAT(notices, ElementsAre("2 damaged files on the disk left out: a, c"));
 }
 
 TEST_F(FileStoreTest, ADiskThatFailsWhileLoadingGivesTheDefaults) {
@@ -421,10 +525,10 @@ TEST_F(FileStoreTest, ReportsAFailureOfAnyWriteOrFlushOnce) {
         FileStore& files = boot(disk_with({{"notes", "old"}}));
         disk->allow = [left = operations]() mutable { return left-- > 0; };
         files.write("notes", "new");
-        files.flush();
+        EXPECT_TRUE(attempt([&] { files.flush(); }));
         EXPECT_THAT(notices, ElementsAre("The disk failed: files stay in memory")) << operations;
         files.write("later", "text");
-        files.flush();
+        EXPECT_TRUE(attempt([&] { files.flush(); }));
         EXPECT_EQ(notices.size(), 1);
         EXPECT_EQ(files.read("notes"), "new");
         EXPECT_EQ(files.storage(), "In memory, the disk failed");

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "lib/base/crc32.h"
 #include "lib/net/cards/network_card.h"
 #include "tests/support/machine/fake_machine.h"
 
@@ -69,9 +70,14 @@ public:
         return FakeRam::read(offset, size) | (offset == 0x37 && empty);
     }
 
-    // Whole, however long, and past the ring's end: the length in the header keeps only its low 16 bits.
+    // Whole, however long, and past the ring's end, with its check sequence behind it: the length in the header keeps
+    // only its low 16 bits. A card that holds frames back keeps them until its read pointer is written.
     void arrive(const ByteVector& frame, bool damaged) override {
+        if (holds_frames)
+            return held_.push_back(frame);
+        const uint32_t sequence = Crc32::of(frame);
         std::ranges::copy(frame, &memory<uint8_t>(word(0x30) + write_at_ + 4));
+        std::memcpy(&memory<uint8_t>(word(0x30) + write_at_ + 4 + frame.size()), &sequence, sizeof(sequence));
         put_header(damaged ? 0 : 1, static_cast<uint16_t>(frame.size() + 4));
     }
 
@@ -87,10 +93,15 @@ public:
         }
     }
 
+    bool holds_frames = false;
+
 private:
     void written(uint32_t offset, uint32_t value) override {
         if (offset >= 0x10 && offset < 0x20)
             waiting_.push_back(offset);
+        if (offset == 0x38 && bytes[0x37] & 0x08)
+            for (holds_frames = false; !held_.empty(); held_.pop_front())
+                arrive(held_.front(), false);
         if (offset != 0x37)
             return;
         realtek_command(value);
@@ -102,6 +113,7 @@ private:
 
     uint32_t write_at_ = 0;
     std::deque<uint32_t> waiting_;
+    std::deque<ByteVector> held_;
 };
 
 class FakeRtl8169 : public FakeCard {
@@ -354,7 +366,8 @@ TEST_F(Cards, Rtl8169DropsPiecesAndImpossibleLengths) {
 
 struct Rtl8139LongFrames : testing::TestWithParam<size_t>, Bench {};
 
-INSTANTIATE_TEST_SUITE_P(, Rtl8139LongFrames, testing::Values(1515, 65531, 65532, 68 * 1024));
+// The last but one looks like a frame of 60 bytes by the header's length.
+INSTANTIATE_TEST_SUITE_P(, Rtl8139LongFrames, testing::Values(1515, 65531, 65532, 65536 + 60, 68 * 1024));
 
 // At the last place in the ring, where most of the frame lands behind it.
 TEST_P(Rtl8139LongFrames, AreDroppedAndWrittenOnlyOverTheRing) {
@@ -376,6 +389,16 @@ TEST_P(Rtl8139LongFrames, AreDroppedAndWrittenOnlyOverTheRing) {
     fake.stalled = false;
     fake.send_what_waits();
     EXPECT_THAT(fake.wire, ElementsAre(pattern(60, 7)));
+}
+
+// As a card does that was reset while frames arrived.
+TEST_F(Cards, Rtl8139TakesFramesFromACardThatHeldThemBack) {
+    auto& fake = plug<FakeRtl8139>(0x10EC, 0x8139);
+    fake.holds_frames = true;
+    fake.arrive(pattern(60, 1), false);
+    const auto card = NetworkCard::find();
+    EXPECT_EQ(card->receive(), pattern(60, 1));
+    EXPECT_EQ(fake.word(0x3C) >> 16, 0xFFFFu);
 }
 
 TEST_F(Cards, Rtl8139RestartsItsReceiverAfterAnImpossibleHeader) {
