@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "apps/calculator/calculator_painter.h"
 #include "lib/desktop/redraw.h"
 #include "lib/desktop/wm.h"
 #include "lib/platform/port.h"
@@ -35,15 +36,39 @@ std::vector<App::LayoutBox> Calculator::layout_boxes() const {
     const CalculatorLayout layout = this->layout();
     std::vector<LayoutBox> boxes{{Kind::BAND, "display", layout.display()}};
     if (!layout.is_wide())
-        boxes.push_back({Kind::CONTROL, "history button", CalculatorLayout::HISTORY_BUTTON});
-    if (const auto note = layout.note_box(model_.note()))
-        boxes.push_back({Kind::TEXT, "note", *note});
-    boxes.push_back({Kind::TEXT, "figures", layout.figures_box(model_.figures())});
-    if (layout.keys_shown())
-        for (const auto& button : CalculatorKeypad::BUTTONS)
-            boxes.push_back({Kind::CONTROL, std::string(button.label), layout.key_rect(button)});
-    if (layout.history_drawn())
+        boxes.push_back(
+            {.kind = Kind::CONTROL, .name = "history button", .rect = CalculatorLayout::HISTORY_BUTTON, .text = "☰"});
+    const std::string note = model_.note();
+    if (const auto box = layout.note_box(note))
+        boxes.push_back({.kind = Kind::TEXT, .name = "note", .rect = *box, .text = layout.shown_line(note)});
+    const std::string figures = model_.figures();
+    const FontId font = layout.figures_font(figures);
+    boxes.push_back({.kind = Kind::TEXT,
+                     .name = "figures",
+                     .rect = layout.figures_box(figures),
+                     .text = layout.shown_line(figures, font),
+                     .font = font});
+    if (layout.keys_shown()) {
+        for (const auto& button : CalculatorKeypad::BUTTONS) {
+            const Rect key = layout.key_rect(button);
+            const FontId key_font = CalculatorLayout::key_font(key.height());
+            const bool labelled = key.height() >= Canvas::font_h(key_font);
+            boxes.push_back({.kind = Kind::CONTROL,
+                             .name = std::string(button.label),
+                             .rect = key,
+                             .text = labelled ? std::string(model_.label_of(button)) : "",
+                             .font = key_font});
+        }
+    }
+    if (layout.history_drawn()) {
         boxes.push_back({Kind::BAND, "history", layout.history_rect()});
+        for (auto& text : CalculatorPainter::history_texts(layout, model_))
+            boxes.push_back({.kind = Kind::TEXT,
+                             .name = text.text,
+                             .rect = text.box,
+                             .text = std::move(text.text),
+                             .font = text.font});
+    }
     return boxes;
 }
 

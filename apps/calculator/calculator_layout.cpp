@@ -1,5 +1,8 @@
 #include "apps/calculator/calculator_layout.h"
 
+#include "lib/base/utf8.h"
+#include "lib/ui/ui.h"
+
 namespace {
 
 constexpr int MARGIN = 16, GAP = 10, TIGHT_GAP = 4;
@@ -47,20 +50,35 @@ FontId CalculatorLayout::figures_font(std::string_view figures) const {
     return Canvas::text_w(figures, Gfx::TITLE) <= room ? Gfx::TITLE : Gfx::BOLD;
 }
 
+std::string CalculatorLayout::shown_line(std::string_view line, FontId font) const {
+    const int room = display_.right() - TEXT_PADDING - display_text_room().left();
+    if (Canvas::text_w(line, font) <= room)
+        return std::string(line);
+    // The fewest characters to leave out, found by halves: the longer the end, the wider it is.
+    const int left = room - Canvas::text_w(UI::ELLIPSIS, font);
+    int fewest = 1, most = Utf8::length(line);
+    while (fewest < most) {
+        const int middle = fewest + (most - fewest) / 2;
+        if (Canvas::text_w(Utf8::from(line, middle), font) <= left)
+            most = middle;
+        else
+            fewest = middle + 1;
+    }
+    return std::string(UI::ELLIPSIS).append(Utf8::from(line, most));
+}
+
 Rect CalculatorLayout::figures_box(std::string_view figures) const {
     const FontId font = figures_font(figures);
     const int right = display_.right() - TEXT_PADDING, height = Canvas::font_h(font);
-    const Rect line = Rect::between(right - Canvas::text_w(figures, font), display_.bottom() - FIGURES_DROP - height,
-                                    right, display_.bottom() - FIGURES_DROP);
-    return line.intersection(display_text_room());
+    return Rect::between(right - Canvas::text_w(shown_line(figures, font), font),
+                         display_.bottom() - FIGURES_DROP - height, right, display_.bottom() - FIGURES_DROP);
 }
 
 std::optional<Rect> CalculatorLayout::note_box(std::string_view note) const {
     if (display_.height() < TWO_LINES_H)
         return std::nullopt;
     const int right = display_.right() - TEXT_PADDING, top = display_.top() + TEXT_PADDING;
-    return Rect::between(right - Canvas::text_w(note), top, right, top + Canvas::font_h())
-        .intersection(display_text_room());
+    return Rect::between(right - Canvas::text_w(shown_line(note)), top, right, top + Canvas::font_h());
 }
 
 bool CalculatorLayout::is_wide() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "apps/calculator/calculator_history.h"
 #include "apps/calculator/calculator_keypad.h"
@@ -37,7 +38,9 @@ public:
     Rect display() const { return display_; }
     // Where the display's texts may lie: clear of its edges and of the history's button.
     Rect display_text_room() const;
-    // The display's line of figures, the current one or the result, in its font and as far as it shows.
+    // A line of the display too long for its room keeps its end, where the typing happens, after an ellipsis.
+    std::string shown_line(std::string_view line, FontId font = Gfx::UI) const;
+    // The display's line of figures, the current one or the result, in its font and as shown.
     Rect figures_box(std::string_view figures) const;
     FontId figures_font(std::string_view figures) const;
     // The line above it, with the expression of the result or the preview, when the display is high enough for it.

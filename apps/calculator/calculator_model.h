@@ -31,6 +31,10 @@ public:
     std::string figures() const { return shown().empty() ? "0" : pretty(shown()); }
     // Whether the clear key takes only the number being typed.
     bool clears_entry() const { return !result_ && expression_.ends_in_number(); }
+    // The clear key reads "C" while it would clear only the number being typed.
+    std::string_view label_of(const CalculatorKeypad::Button& button) const {
+        return button.kind == CalculatorKeypad::Kind::CLEAR && clears_entry() ? "C" : button.label;
+    }
     const CalculatorHistory& history() const { return history_; }
     CalculatorHistory& history() { return history_; }
 

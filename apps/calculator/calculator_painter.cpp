@@ -39,7 +39,6 @@ void CalculatorPainter::paint() {
         paint_history();
 }
 
-// The clip takes the beginning of a long line, so that its end shows, where the typing happens.
 void CalculatorPainter::paint_display() {
     const Rect box = layout_.display();
     canvas_.rrect(box, RADIUS, Theme::FIELD);
@@ -49,12 +48,13 @@ void CalculatorPainter::paint_display() {
 
     const std::string note = model_.note();
     if (const auto line = layout_.note_box(note))
-        UI::text_right(canvas_, {line->right(), line->top()}, note, Theme::DIM);
+        UI::text_right(canvas_, {line->right(), line->top()}, layout_.shown_line(note), Theme::DIM);
 
     const std::string figures = model_.figures();
     const Rect line = layout_.figures_box(figures);
-    UI::text_right(canvas_, {line.right(), line.top()}, figures,
-                   figures == CalculatorModel::ERROR ? Theme::ACCENT : Theme::TEXT, layout_.figures_font(figures));
+    const FontId font = layout_.figures_font(figures);
+    UI::text_right(canvas_, {line.right(), line.top()}, layout_.shown_line(figures, font),
+                   figures == CalculatorModel::ERROR ? Theme::ACCENT : Theme::TEXT, font);
 }
 
 void CalculatorPainter::paint_history_button() {
@@ -81,7 +81,7 @@ void CalculatorPainter::paint_key(const CalculatorKeypad::Button& button) {
     const Rect body = pressed ? sunk : raised;
     canvas_.rrect(body, radius, colors.body);
 
-    const std::string_view label = button.kind == Kind::CLEAR && model_.clears_entry() ? "C" : button.label;
+    const std::string_view label = model_.label_of(button);
     if (const FontId font = CalculatorLayout::key_font(body.height()); body.height() >= Canvas::font_h(font))
         canvas_.text_center(body, label, colors.label, font);
 }
@@ -91,26 +91,42 @@ void CalculatorPainter::paint_history() {
     const CalculatorHistory& history = model_.history();
     const Rect panel = layout_.history_rect(), list = layout_.history_list();
     canvas_.rrect(panel, RADIUS, Theme::PANEL);
-    canvas_.text(panel.origin().moved(TEXT_PADDING, 10), "History", Theme::DIM, Gfx::SMALL);
-    if (history.size() == 0)
-        canvas_.text(panel.origin().moved(TEXT_PADDING, HEADER_H + 4),
-                     UI::ellipsis(EMPTY_HINT, panel.width() - 2 * TEXT_PADDING, Gfx::SMALL), Theme::FAINT, Gfx::SMALL);
-
     {
         const auto clip = canvas_.clipped(list);
         for (int slot = 0; slot < layout_.rows_shown() && history.first() + slot < history.size(); ++slot)
-            paint_history_row(history.first() + slot, list.moved(0, slot * ROW_H).with_height(ROW_H - 4));
+            if (history.first() + slot == highlights_.hovered_row)
+                canvas_.rrect(list.moved(0, slot * ROW_H).with_height(ROW_H - 4), 8, ROW_VEIL);
     }
+    for (const PanelText& text : history_texts(layout_, model_))
+        canvas_.text(text.box.origin(), text.text, text.color, text.font);
     UI::scrollbar(canvas_, panel.inset(0, HEADER_H, 0, 0), history.first(), layout_.rows_shown(), history.size());
 }
 
-void CalculatorPainter::paint_history_row(int row, Rect box) {
-    if (row == highlights_.hovered_row)
-        canvas_.rrect(box, 8, ROW_VEIL);
-    const auto& [expression, result] = model_.history()[row];
-    const Rect room = box.inset(10, 0);
-    UI::text_right(canvas_, {room.right(), room.top() + 4}, UI::ellipsis(expression + " =", room.width(), Gfx::SMALL),
-                   Theme::FAINT, Gfx::SMALL);
-    UI::text_right(canvas_, {room.right(), room.top() + 20}, UI::ellipsis(result, room.width(), Gfx::BOLD), Theme::TEXT,
-                   Gfx::BOLD);
+std::vector<CalculatorPainter::PanelText> CalculatorPainter::history_texts(const CalculatorLayout& layout,
+                                                                           const CalculatorModel& model) {
+    constexpr int HEADER_H = CalculatorLayout::HEADER_H, ROW_H = CalculatorLayout::ROW_H;
+    const CalculatorHistory& history = model.history();
+    const Rect panel = layout.history_rect(), list = layout.history_list();
+    const auto at = [](Point corner, std::string text, FontId font, Color color) {
+        const Rect box = Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)});
+        return PanelText{std::move(text), box, font, color};
+    };
+    const auto right_of = [&](int right, int top, std::string text, FontId font, Color color) {
+        const int left = right - Canvas::text_w(text, font);
+        return at({left, top}, std::move(text), font, color);
+    };
+    std::vector<PanelText> texts{at(panel.origin().moved(TEXT_PADDING, 10), "History", Gfx::SMALL, Theme::DIM)};
+    if (history.size() == 0)
+        texts.push_back(at(panel.origin().moved(TEXT_PADDING, HEADER_H + 4),
+                           UI::ellipsis(EMPTY_HINT, panel.width() - 2 * TEXT_PADDING, Gfx::SMALL), Gfx::SMALL,
+                           Theme::FAINT));
+    for (int slot = 0; slot < layout.rows_shown() && history.first() + slot < history.size(); ++slot) {
+        const auto& [expression, result] = history[history.first() + slot];
+        const Rect room = list.moved(0, slot * ROW_H).with_height(ROW_H - 4).inset(10, 0);
+        texts.push_back(right_of(room.right(), room.top() + 4,
+                                 UI::ellipsis(expression + " =", room.width(), Gfx::SMALL), Gfx::SMALL, Theme::FAINT));
+        texts.push_back(right_of(room.right(), room.top() + 20, UI::ellipsis(result, room.width(), Gfx::BOLD),
+                                 Gfx::BOLD, Theme::TEXT));
+    }
+    return texts;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "apps/calculator/calculator_layout.h"
 #include "apps/calculator/calculator_model.h"
 #include "lib/gfx/canvas.h"
@@ -19,14 +22,23 @@ public:
                       const CalculatorHighlights& highlights)
         : canvas_(canvas), model_(model), layout_(layout), highlights_(highlights) {}
 
+    // A text of the history's panel as it is drawn, cut to its room.
+    struct PanelText {
+        std::string text;
+        Rect box;
+        FontId font;
+        Color color;
+    };
+
     void paint();
+    // The heading, then the hint of an empty history or the rows that show.
+    static std::vector<PanelText> history_texts(const CalculatorLayout& layout, const CalculatorModel& model);
 
 private:
     void paint_display();
     void paint_history_button();
     void paint_key(const CalculatorKeypad::Button& button);
     void paint_history();
-    void paint_history_row(int row, Rect box);
 
     Canvas& canvas_;
     const CalculatorModel& model_;

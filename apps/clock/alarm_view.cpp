@@ -8,18 +8,19 @@ constexpr std::pair<const char*, int> CHANGES[] = {{"– 1 h", -60}, {"+ 1 h", 6
 
 } // namespace
 
-void AlarmView::draw(Canvas& canvas) {
-    draw_figures(canvas, FIGURES_TOP, alarm_.time_text());
-    const std::string state = alarm_.is_on() ? "On: rings in " + alarm_.time_left_text() : "Off";
-    draw_caption(canvas, FIGURES_TOP + 70, fmt::format("{}  •  {}, as the clock", state, zone_label()));
-}
-
-std::vector<ClockView::ButtonRow> AlarmView::button_rows(Size) {
-    ButtonRow changes{FIGURES_TOP + 104, NARROW_BUTTON_W, {}};
+// A low window gives up the line under the figures first, then the buttons that move the time, which the arrow keys
+// also do, then the big font.
+std::vector<ClockView::Piece> AlarmView::pieces(Size) {
+    using enum Piece::Kind;
+    ButtonRow changes{0, NARROW_BUTTON_W, {}};
     for (const auto& [label, minutes] : CHANGES)
         changes.buttons.push_back({label, [this, steps = minutes] { adjust(steps); }});
     const Button on_or_off{alarm_.is_on() ? "Turn off" : "Turn on", [this] { toggle(); }, PRIMARY};
-    return {changes, {FIGURES_TOP + 156, BUTTON_W, {on_or_off}}};
+    const std::string state = alarm_.is_on() ? "On: rings in " + alarm_.time_left_text() : "Off";
+    return {{FIGURES, FIGURES_TOP, 2, alarm_.time_text()},
+            {CAPTION, FIGURES_TOP + 70, 0, fmt::format("{}  •  {}, as the clock", state, zone_label())},
+            {ROW, FIGURES_TOP + 104, 1, "", changes},
+            {ROW, FIGURES_TOP + 156, 3, "", {0, BUTTON_W, {on_or_off}}}};
 }
 
 std::optional<int64_t> AlarmView::look() {

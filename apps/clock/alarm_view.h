@@ -7,8 +7,8 @@
 class AlarmView : public ClockView {
 public:
     std::string_view name() const override { return "Alarm"; }
-    void draw(Canvas& canvas) override;
-    std::vector<ButtonRow> button_rows(Size client) override;
+    void draw(Canvas&) override {}
+    std::vector<Piece> pieces(Size client) override;
     std::optional<int64_t> look() override;
     Ticks look_interval() const override { return TICKS_PER_SECOND; }
     void toggle() override { alarm_.toggle(); }

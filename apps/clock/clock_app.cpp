@@ -29,10 +29,12 @@ void ClockApp::draw(Canvas& canvas) {
     canvas.clear(Theme::WINDOW);
     draw_segments(canvas);
     view().draw(canvas);
-    for (const auto& row : view().button_rows(client_size()))
-        if (row.fits(client_size()))
-            for (int index = 0; index < count_of(row.buttons); ++index)
-                draw_button(canvas, row.grid(client_size()).rect(index), row.buttons[index]);
+    const ClockView::Layout layout = view().layout(client_size());
+    for (const auto& text : layout.texts)
+        canvas.text_center(text.box, text.text, text.color, text.font);
+    for (const auto& row : layout.rows)
+        for (int index = 0; index < count_of(row.buttons); ++index)
+            draw_button(canvas, row.grid(client_size()).rect(index), row.buttons[index]);
 }
 
 void ClockApp::key(const KeyEvent& event) {
@@ -73,8 +75,8 @@ void ClockApp::closed() {
 std::optional<ClockView::Button> ClockApp::control_at(Point point) {
     if (const auto index = segments().index_at(point))
         return ClockView::Button{std::string(views_[*index]->name()), [this, index] { shown_ = *index; }};
-    for (const auto& row : view().button_rows(client_size()))
-        if (const auto index = row.grid(client_size()).index_at(point); index && row.fits(client_size()))
+    for (const auto& row : view().layout(client_size()).rows)
+        if (const auto index = row.grid(client_size()).index_at(point))
             return row.buttons[*index];
     return std::nullopt;
 }
@@ -83,12 +85,27 @@ std::vector<App::LayoutBox> ClockApp::layout_boxes() const {
     using enum LayoutBox::Kind;
     std::vector<LayoutBox> boxes;
     const CellGrid tabs = segments();
-    for (int index = 0; index < tabs.count(); ++index)
-        boxes.push_back({CONTROL, std::string(views_[index]->name()), tabs.rect(index)});
-    for (const auto& row : views_[shown_]->button_rows(client_size()))
-        if (row.fits(client_size()))
-            for (int index = 0; index < count_of(row.buttons); ++index)
-                boxes.push_back({CONTROL, row.buttons[index].label, row.grid(client_size()).rect(index)});
+    for (int index = 0; index < tabs.count(); ++index) {
+        const std::string_view name = views_[index]->name();
+        const FontId font = index == shown_ ? Gfx::BOLD : Gfx::UI;
+        boxes.push_back({.kind = CONTROL,
+                         .name = std::string(name),
+                         .rect = tabs.rect(index),
+                         .text = fitted(name, tabs.rect(index), font),
+                         .font = font});
+    }
+    const ClockView::Layout layout = views_[shown_]->layout(client_size());
+    for (const auto& text : layout.texts)
+        boxes.push_back(text.layout_box());
+    for (const auto& row : layout.rows) {
+        for (int index = 0; index < count_of(row.buttons); ++index) {
+            const Rect box = row.grid(client_size()).rect(index);
+            const std::string& label = row.buttons[index].label;
+            boxes.push_back({.kind = CONTROL, .name = label, .rect = box, .text = fitted(label, box)});
+        }
+    }
+    for (auto& box : views_[shown_]->text_boxes(client_size()))
+        boxes.push_back(std::move(box));
     return boxes;
 }
 

@@ -1,11 +1,20 @@
 #include "apps/clock/clock_view.h"
 
+#include <algorithm>
+
 #include "lib/gfx/theme.h"
 #include "lib/platform/clock.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
 constexpr int BUTTON_GAP = 12, FIGURES_H = 70, CAPTION_H = 20;
+// A low window packs the parts of a view between the segments and this margin, one gap apart.
+constexpr int PACKED_TOP = ClockView::CONTENT_TOP - 8, PACKED_MARGIN = 4, PACKED_GAP = 8;
+
+int small_figures_h() {
+    return Canvas::font_h(Gfx::TITLE) + 4;
+}
 
 } // namespace
 
@@ -15,19 +24,80 @@ CellGrid ClockView::ButtonRow::grid(Size client) const {
     return CellGrid{{}, {width, BUTTON_H}, BUTTON_GAP, count}.centered_across(Rect::of(client).moved(0, top));
 }
 
-// A window too low for them where they belong has them higher, though never over the row of segments.
-void ClockView::draw_figures(Canvas& canvas, int top, std::string_view text) {
-    top = std::min(top, std::max(canvas.h() - FIGURES_H, CONTENT_TOP));
-    const int height = std::min(FIGURES_H, canvas.h() - top);
-    const bool fits = Canvas::text_w(text, Gfx::HUGE) <= canvas.w() - 2 * MARGIN;
-    const FontId font = fits && Canvas::font_h(Gfx::HUGE) <= height ? Gfx::HUGE : Gfx::TITLE;
-    if (Canvas::font_h(font) <= height)
-        canvas.text_center(0, top, canvas.w(), height, text, Theme::TEXT, font);
+ClockView::Text ClockView::Text::at(Point corner, std::string text, FontId font, Color color) {
+    const Rect box = Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)});
+    return {std::move(text), box, font, color};
 }
 
-void ClockView::draw_caption(Canvas& canvas, int top, std::string_view text) {
-    if (top + CAPTION_H <= canvas.h())
-        canvas.text_center(0, top, canvas.w(), CAPTION_H, text, Theme::DIM);
+Rect ClockView::Text::drawn() const {
+    return box.centered({Canvas::text_w(text, font), Canvas::font_h(font)});
+}
+
+App::LayoutBox ClockView::Text::layout_box() const {
+    return {.kind = App::LayoutBox::Kind::TEXT, .name = text, .rect = drawn(), .text = text, .font = font};
+}
+
+int ClockView::Piece::height(bool small_figures) const {
+    if (kind == Kind::FIGURES)
+        return small_figures ? small_figures_h() : FIGURES_H;
+    return kind == Kind::CAPTION ? CAPTION_H : BUTTON_H;
+}
+
+// The line under the figures belongs to them; other parts keep a gap.
+int ClockView::packed_h(const std::vector<Piece>& pieces, bool small_figures) {
+    int total = 0;
+    for (size_t index = 0; index < pieces.size(); ++index) {
+        const bool gap = index > 0 && pieces[index].kind != Piece::Kind::CAPTION;
+        total += pieces[index].height(small_figures) + (gap ? PACKED_GAP : 0);
+    }
+    return total;
+}
+
+bool ClockView::pack(std::vector<Piece>& pieces, Size client) {
+    bool small_figures = false;
+    const int bottom = client.height - PACKED_MARGIN;
+    for (int rank = 0; packed_h(pieces, small_figures) > bottom - PACKED_TOP; ++rank) {
+        for (const Piece& piece : pieces)
+            small_figures |= piece.kind == Piece::Kind::FIGURES && piece.rank == rank;
+        std::erase_if(pieces,
+                      [&](const Piece& piece) { return piece.kind != Piece::Kind::FIGURES && piece.rank == rank; });
+        if (std::ranges::all_of(pieces, [&](const Piece& piece) { return piece.rank <= rank; }))
+            break;
+    }
+    if (pieces.empty())
+        return small_figures;
+    int top = std::max(PACKED_TOP, std::min(pieces.front().top, bottom - packed_h(pieces, small_figures)));
+    for (size_t index = 0; index < pieces.size(); ++index) {
+        top += index > 0 && pieces[index].kind != Piece::Kind::CAPTION ? PACKED_GAP : 0;
+        pieces[index].top = top;
+        top += pieces[index].height(small_figures);
+    }
+    return small_figures;
+}
+
+ClockView::Layout ClockView::layout(Size client) {
+    std::vector<Piece> kept = pieces(client);
+    const bool in_place =
+        std::ranges::all_of(kept, [&](const Piece& piece) { return piece.top + piece.height(false) <= client.height; });
+    const bool small_figures = !in_place && pack(kept, client);
+
+    Layout layout;
+    const int room = client.width - 2 * MARGIN;
+    for (const Piece& piece : kept) {
+        const Rect box = Rect::at(0, piece.top, client.width, piece.height(small_figures));
+        if (box.bottom() > client.height)
+            continue;
+        if (piece.kind == Piece::Kind::ROW) {
+            layout.rows.push_back(piece.row);
+            layout.rows.back().top = piece.top;
+        } else if (piece.kind == Piece::Kind::CAPTION) {
+            layout.texts.push_back({UI::ellipsis(piece.text, room), box, Gfx::UI, Theme::DIM});
+        } else {
+            const bool huge = !small_figures && Canvas::text_w(piece.text, Gfx::HUGE) <= room;
+            layout.texts.push_back({piece.text, box, huge ? Gfx::HUGE : Gfx::TITLE, Theme::TEXT});
+        }
+    }
+    return layout;
 }
 
 std::string ClockView::zone_label() {

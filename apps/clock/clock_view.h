@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/desktop/app.h"
 #include "lib/gfx/canvas.h"
 #include "lib/platform/hw.h"
 #include "lib/ui/cell_grid.h"
@@ -28,16 +29,38 @@ public:
         std::vector<Button> buttons;
 
         CellGrid grid(Size client) const;
-        // A window too low for the whole row leaves it out; its keys still work.
-        bool fits(Size client) const { return top + BUTTON_H <= client.height; }
+    };
+
+    // A line of the view, centred in its box.
+    struct Text {
+        std::string text;
+        Rect box;
+        FontId font;
+        Color color;
+
+        // A text drawn from its top left corner, in a box of its own size.
+        static Text at(Point corner, std::string text, FontId font, Color color);
+
+        // The part of the box that the text takes.
+        Rect drawn() const;
+        App::LayoutBox layout_box() const;
+    };
+
+    // What the view shows under the segments at one size: a window too low for a part leaves it out, and its keys
+    // still work.
+    struct Layout {
+        std::vector<Text> texts;
+        std::vector<ButtonRow> rows;
     };
 
     virtual ~ClockView() = default;
 
     virtual std::string_view name() const = 0;
-    // Without its buttons, on a canvas of the client area's size.
+    // Without the texts and the buttons of its layout, on a canvas of the client area's size.
     virtual void draw(Canvas& canvas) = 0;
-    virtual std::vector<ButtonRow> button_rows(Size /*client*/) { return {}; }
+    Layout layout(Size client);
+    // The boxes of what the view draws besides its layout.
+    virtual std::vector<App::LayoutBox> text_boxes(Size /*client*/) { return {}; }
 
     // A number that changes whenever the view would look different, and the ticks to let pass between two looks at it.
     virtual std::optional<int64_t> look() = 0;
@@ -54,10 +77,27 @@ protected:
     static constexpr int FIGURES_TOP = CONTENT_TOP + 8;
     static constexpr int BUTTON_H = 40, BUTTON_W = 120, NARROW_BUTTON_W = 96;
 
-    // Both are centred across the canvas, and left out where the window is too low for them whole; the figures move up
-    // and take a smaller font first.
-    static void draw_figures(Canvas& canvas, int top, std::string_view text);
-    static void draw_caption(Canvas& canvas, int top, std::string_view text);
+    // One part of the view's column: the big figures, the line under them or a row of buttons, at the top it has in a
+    // window with room for all of them. A lower window packs the parts up under the segments and gives up the lowest
+    // rank first; for the figures, the rank is where they take the smaller font, for they are never left out.
+    struct Piece {
+        enum class Kind { FIGURES, CAPTION, ROW };
+
+        Kind kind;
+        int top;
+        int rank;
+        std::string text = {};
+        ButtonRow row = {};
+
+        int height(bool small_figures) const;
+    };
+    virtual std::vector<Piece> pieces(Size /*client*/) { return {}; }
+
     // "UTC" or "UTC+05:30"
     static std::string zone_label();
+
+private:
+    // Moves the pieces up and gives up the ones with no room left, and tells whether the figures take the smaller font.
+    static bool pack(std::vector<Piece>& pieces, Size client);
+    static int packed_h(const std::vector<Piece>& pieces, bool small_figures);
 };

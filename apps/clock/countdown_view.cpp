@@ -25,16 +25,20 @@ void CountdownView::draw(Canvas& canvas) {
         const double share = static_cast<double>(countdown_.ticks_left(now)) / static_cast<double>(countdown_.length());
         ring_->draw(canvas, center, share, Theme::accent());
     }
-    const int64_t seconds = countdown_.seconds_left(now);
-    draw_figures(canvas, center.y - 44, fmt::format("{}:{:02}", seconds / 60, seconds % 60));
-    draw_caption(canvas, center.y + 26, fmt::format("of {}:00", countdown_.minutes()));
 }
 
-std::vector<ClockView::ButtonRow> CountdownView::button_rows(Size client) {
-    const ButtonRow main = controls(ring_shown(client) ? RING_BOTTOM + 22 : RING_TOP + 100);
-    if (client.width < ROOM_FOR_PRESETS)
-        return {main};
-    return {presets(), main};
+// Without the ring, a low window gives up the presets first, then the length under the figures, then the big font.
+std::vector<ClockView::Piece> CountdownView::pieces(Size client) {
+    using enum Piece::Kind;
+    const int center_y = RING_TOP + (ring_shown(client) ? RING_RADIUS : 40);
+    const int64_t seconds = countdown_.seconds_left(Port::ticks());
+    std::vector<Piece> pieces;
+    if (client.width >= ROOM_FOR_PRESETS)
+        pieces.push_back({ROW, CONTENT_TOP - 8, 0, "", presets()});
+    pieces.push_back({FIGURES, center_y - 44, 2, fmt::format("{}:{:02}", seconds / 60, seconds % 60)});
+    pieces.push_back({CAPTION, center_y + 26, 1, fmt::format("of {}:00", countdown_.minutes())});
+    pieces.push_back({ROW, ring_shown(client) ? RING_BOTTOM + 22 : RING_TOP + 100, 3, "", controls()});
+    return pieces;
 }
 
 std::optional<int64_t> CountdownView::look() {
@@ -49,17 +53,17 @@ ClockView::Button CountdownView::length_button(std::string label, int minutes) {
 }
 
 ClockView::ButtonRow CountdownView::presets() {
-    ButtonRow row{CONTENT_TOP - 8, PRESET_W, {}};
+    ButtonRow row{0, PRESET_W, {}};
     for (const int minutes : PRESET_MINUTES)
         row.buttons.push_back(length_button(fmt::format("{} m", minutes), minutes));
     return row;
 }
 
-ClockView::ButtonRow CountdownView::controls(int top) {
+ClockView::ButtonRow CountdownView::controls() {
     const char* start = countdown_.paused() ? "Resume" : "Start";
     const Button start_or_pause{countdown_.running() ? "Pause" : start, [this] { toggle(); }, PRIMARY};
     const Button shorter = length_button("– 1 min", countdown_.minutes() - 1);
     const Button longer = length_button("+ 1 min", countdown_.minutes() + 1);
     const Button reset{"Reset", [this] { countdown_.reset(); }};
-    return {top, NARROW_BUTTON_W, {shorter, start_or_pause, longer, reset}};
+    return {0, NARROW_BUTTON_W, {shorter, start_or_pause, longer, reset}};
 }

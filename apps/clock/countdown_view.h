@@ -9,7 +9,7 @@ class CountdownView : public ClockView {
 public:
     std::string_view name() const override { return "Timer"; }
     void draw(Canvas& canvas) override;
-    std::vector<ButtonRow> button_rows(Size client) override;
+    std::vector<Piece> pieces(Size client) override;
     std::optional<int64_t> look() override;
     void toggle() override { countdown_.toggle(); }
     void adjust(int steps) override { countdown_.set_minutes(countdown_.minutes() + steps); }
@@ -18,7 +18,7 @@ public:
 private:
     Button length_button(std::string label, int minutes);
     ButtonRow presets();
-    ButtonRow controls(int top);
+    ButtonRow controls();
 
     Countdown countdown_;
     // Made when it is first drawn.

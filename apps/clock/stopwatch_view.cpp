@@ -11,39 +11,65 @@ constexpr int LIST_W = 360, MIN_LIST_H = 44, LAP_H = 26, PADDING = 16;
 // Where the lap's own time begins and ends. A narrow list leaves the total out rather than run the two together.
 constexpr int LENGTH_LEFT = 100, LENGTH_RIGHT = 190;
 
-void draw_lap(Canvas& canvas, Rect row, const Stopwatch::Lap& lap) {
-    canvas.text(row.origin().moved(PADDING, 0), fmt::format("Lap {}", lap.number), Theme::DIM);
-    canvas.text(row.origin().moved(LENGTH_LEFT, 0), Stopwatch::text(lap.length), Theme::TEXT, Gfx::MONO);
+using Text = ClockView::Text;
+
+void add_lap(std::vector<Text>& texts, Rect row, const Stopwatch::Lap& lap) {
+    texts.push_back(Text::at(row.origin().moved(PADDING, 0), fmt::format("Lap {}", lap.number), Gfx::UI, Theme::DIM));
+    texts.push_back(Text::at(row.origin().moved(LENGTH_LEFT, 0), Stopwatch::text(lap.length), Gfx::MONO, Theme::TEXT));
     const std::string total = Stopwatch::text(lap.total);
-    if (row.width() - PADDING - Canvas::text_w(total, Gfx::MONO) > LENGTH_RIGHT)
-        UI::text_right(canvas, {row.right() - PADDING, row.top()}, total, Theme::FAINT, Gfx::MONO);
+    const int total_w = Canvas::text_w(total, Gfx::MONO);
+    if (row.width() - PADDING - total_w > LENGTH_RIGHT)
+        texts.push_back(Text::at({row.right() - PADDING - total_w, row.top()}, total, Gfx::MONO, Theme::FAINT));
 }
 
-void draw_laps(Canvas& canvas, Rect list, const std::vector<Stopwatch::Lap>& laps) {
+// The newest laps first, as many as the list holds.
+std::vector<Text> lap_texts(Rect list, const std::vector<Stopwatch::Lap>& laps) {
     if (list.height() < MIN_LIST_H)
-        return;
-    canvas.rrect(list, 10, Theme::PANEL);
+        return {};
     if (laps.empty())
-        canvas.text_center(list.top_strip(MIN_LIST_H), "Laps appear here", Theme::FAINT);
+        return {{"Laps appear here", list.top_strip(MIN_LIST_H), Gfx::UI, Theme::FAINT}};
+    std::vector<Text> texts;
     const Rect rows = list.inset(0, 10, 0, 0);
     for (int row = 0; row < std::min(count_of(laps), rows.height() / LAP_H); ++row)
-        draw_lap(canvas, rows.top_strip(LAP_H).moved(0, row * LAP_H), laps[row]);
+        add_lap(texts, rows.top_strip(LAP_H).moved(0, row * LAP_H), laps[row]);
+    return texts;
+}
+
+Rect lap_list(Size client) {
+    const Rect room = Rect::of(client).inset(ClockView::MARGIN, ClockView::CONTENT_TOP + 8 + 152, ClockView::MARGIN,
+                                             ClockView::MARGIN);
+    return room.centered({std::min(room.width(), LIST_W), room.height()});
 }
 
 } // namespace
 
 void StopwatchView::draw(Canvas& canvas) {
-    const Ticks elapsed = stopwatch_.ticks();
-    draw_figures(canvas, FIGURES_TOP, Stopwatch::text(elapsed));
-    const Rect room = canvas.bounds().inset(MARGIN, FIGURES_TOP + 152, MARGIN, MARGIN);
-    draw_laps(canvas, room.centered({std::min(room.width(), LIST_W), room.height()}), stopwatch_.lap_rows(elapsed));
+    const Rect list = lap_list(canvas.size());
+    if (list.height() >= MIN_LIST_H)
+        canvas.rrect(list, 10, Theme::PANEL);
+    for (const Text& text : lap_texts(list, stopwatch_.lap_rows(stopwatch_.ticks())))
+        canvas.text_center(text.box, text.text, text.color, text.font);
 }
 
-std::vector<ClockView::ButtonRow> StopwatchView::button_rows(Size) {
+std::vector<App::LayoutBox> StopwatchView::text_boxes(Size client) {
+    using enum App::LayoutBox::Kind;
+    const Rect list = lap_list(client);
+    if (list.height() < MIN_LIST_H)
+        return {};
+    std::vector<App::LayoutBox> boxes{{BAND, "laps", list}};
+    for (const Text& text : lap_texts(list, stopwatch_.lap_rows(stopwatch_.ticks())))
+        boxes.push_back(text.layout_box());
+    return boxes;
+}
+
+// A low window gives the figures the smaller font before it gives up the buttons.
+std::vector<ClockView::Piece> StopwatchView::pieces(Size) {
+    using enum Piece::Kind;
     const Button lap{"Lap", [this] { stopwatch_.take_lap(); }}, reset{"Reset", [this] { stopwatch_.reset(); }};
     const char* start = stopwatch_.ticks() == 0 ? "Start" : "Resume";
     const Button start_or_stop{stopwatch_.running() ? "Stop" : start, [this] { toggle(); }, PRIMARY};
-    return {{FIGURES_TOP + 92, BUTTON_W, {stopwatch_.running() ? lap : reset, start_or_stop}}};
+    const ButtonRow buttons{0, BUTTON_W, {stopwatch_.running() ? lap : reset, start_or_stop}};
+    return {{FIGURES, FIGURES_TOP, 0, Stopwatch::text(stopwatch_.ticks())}, {ROW, FIGURES_TOP + 92, 1, "", buttons}};
 }
 
 std::optional<int64_t> StopwatchView::look() {

@@ -8,7 +8,8 @@ class StopwatchView : public ClockView {
 public:
     std::string_view name() const override { return "Stopwatch"; }
     void draw(Canvas& canvas) override;
-    std::vector<ButtonRow> button_rows(Size client) override;
+    std::vector<Piece> pieces(Size client) override;
+    std::vector<App::LayoutBox> text_boxes(Size client) override;
     std::optional<int64_t> look() override;
     void toggle() override { stopwatch_.toggle(); }
 

@@ -9,12 +9,15 @@ class TimeView : public ClockView {
 public:
     std::string_view name() const override { return "Clock"; }
     void draw(Canvas& canvas) override;
+    std::vector<Piece> pieces(Size client) override;
     std::optional<int64_t> look() override { return Clock::second(); }
     Ticks look_interval() const override { return TICKS_PER_SECOND / 10; }
 
+    std::vector<App::LayoutBox> text_boxes(Size client) override;
+
 private:
-    void draw_side_by_side(Canvas& canvas, const Clock::Reading& now);
-    void draw_stacked(Canvas& canvas, const Clock::Reading& now);
+    static Rect calendar(Size client);
+    static std::vector<Text> texts(Size client, const Clock::Reading& now);
 
     ClockFace face_;
 };

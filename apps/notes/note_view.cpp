@@ -21,6 +21,12 @@ void NoteView::scroll_to_cursor(const SelectableText& text, const NotesLayout& l
     scroll_x = std::clamp(scroll_x, x - layout.text_room(), x);
 }
 
+void NoteView::fit(const SelectableText& text, const NotesLayout& layout) {
+    scroll_to_cursor(text, layout);
+    first_line = std::min(first_line, std::max(text.line_count() - layout.visible_lines(), 0));
+    scroll_x = std::max(x_of(text.current_line(), text.cursor().column) - layout.text_room(), 0);
+}
+
 void NoteView::scroll_lines(int lines, const SelectableText& text) {
     first_line = std::clamp(first_line + lines, 0, text.line_count() - 1);
 }

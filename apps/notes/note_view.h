@@ -10,6 +10,9 @@ struct NoteView {
 
     // No further than it takes.
     void scroll_to_cursor(const SelectableText& text, const NotesLayout& layout);
+    // After a resize: no further than the new size takes, so a window that grows shows more of the note rather than
+    // leave it scrolled past the room it now has.
+    void fit(const SelectableText& text, const NotesLayout& layout);
     void scroll_lines(int lines, const SelectableText& text);
     TextPosition position_at(Point point, const SelectableText& text, const NotesLayout& layout) const;
 

@@ -214,11 +214,26 @@ std::vector<App::LayoutBox> Notes::layout_boxes() const {
         {BAND, "header", layout.header()},
         {BAND, "paper", layout.paper()},
         {CONTROL, "search", layout.search()},
-        {CONTROL, "New note", layout.new_button()},
-        {CONTROL, "Delete", layout.delete_button()},
-        {TEXT, "save state", layout.save_state()},
-        {TEXT, "heading", layout.heading()},
+        {.kind = CONTROL, .name = "New note", .rect = layout.new_button(), .text = std::string(layout.new_label())},
+        {.kind = CONTROL,
+         .name = "Delete",
+         .rect = layout.delete_button(),
+         .text = layout.delete_button().empty() ? "" : "Delete"},
     };
+    if (const Rect box = layout.save_state(); !box.empty()) {
+        const std::string_view state = state_.note.modified() ? "Editing…" : "Saved";
+        const int width = Canvas::text_w(state, Gfx::SMALL);
+        const Rect drawn = Rect::at(box.right() - width, 15, width, Canvas::font_h(Gfx::SMALL));
+        boxes.push_back(
+            {.kind = TEXT, .name = "save state", .rect = drawn, .text = std::string(state), .font = Gfx::SMALL});
+    }
+    // A long heading is cut off short of the save state and the button; a window too narrow leaves it out.
+    boxes.push_back({.kind = TEXT,
+                     .name = "heading",
+                     .rect = layout.heading(),
+                     .text = layout.heading().empty() ? "" : std::string(state_.note.heading()),
+                     .font = Gfx::BOLD,
+                     .cut = LayoutBox::Cut::CLIPPED});
     const int shown = std::min(layout.visible_items(), count_of(state_.list.names) - state_.list.first_row);
     for (int row = 0; row < shown; ++row)
         boxes.push_back({CONTROL, fmt::format("row {}", row), layout.row(row).intersection(layout.list())});

@@ -17,7 +17,7 @@ public:
     void opened() override { open_first_note(); }
     void closed() override { state_.note.leave(); }
     void tick() override;
-    void resized(Size) override { scroll_to_cursor(); }
+    void resized(Size) override { state_.view.fit(buffer(), layout()); }
     void draw(Canvas& canvas) override { NotesPainter(canvas, state_).draw(); }
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <string_view>
 
-#include "lib/gfx/geometry.h"
+#include "lib/gfx/canvas.h"
 
 // Where everything lies in a Notes window of some size: the list on the left, the paper on the right. A window
 // narrower than the default narrows the list, so that the paper keeps the larger part of it.
@@ -17,6 +18,11 @@ struct NotesLayout {
     int list_w() const { return std::clamp(client.width * 2 / 5, LEAST_LIST_W, LIST_W); }
     Rect search() const { return Rect::at(MARGIN, MARGIN, list_w() - 2 * MARGIN, 32); }
     Rect new_button() const { return Rect::at(MARGIN, 52, list_w() - 2 * MARGIN, BUTTON_H); }
+    // The whole label where the button has room for it.
+    std::string_view new_label() const {
+        constexpr std::string_view LABEL = "+  New note", SHORT_LABEL = "+";
+        return Gfx::text_width(LABEL) <= new_button().width() - 2 * MARGIN ? LABEL : SHORT_LABEL;
+    }
     Point text_origin() const { return {list_w() + TEXT_PAD, HEADER_H + TEXT_PAD / 2}; }
 
     Rect panel() const { return Rect::at(0, 0, list_w(), client.height); }

@@ -13,7 +13,6 @@ constexpr Color PAPER = 0xFFF3E5A6, PAPER_EDGE = 0xFFE5D07C, INK = 0xFF2C2613, F
 constexpr Color PAPER_SELECTION = 0x603B82F6, HOT_ITEM = 0x18FFFFFF, BUTTON = 0x20000000, HOT_BUTTON = 0x40000000;
 constexpr int MARGIN = NotesLayout::MARGIN, ITEM_H = NotesLayout::ITEM_H, LINE_H = NotesLayout::LINE_H;
 constexpr int RADIUS = 8, CURSOR_W = 2, LINE_BREAK_W = 6;
-constexpr std::string_view NEW_LABEL = "+  New note", NEW_LABEL_SHORT = "+";
 
 // A note that the disk refuses is never called saved.
 std::string_view save_state(const ShownNote& note) {
@@ -28,8 +27,7 @@ void NotesPainter::draw() {
     canvas_.fill(layout_.panel(), Theme::PANEL);
     draw_search();
     const Rect new_button = layout_.new_button();
-    const bool fits = Gfx::text_width(NEW_LABEL) <= new_button.width() - 2 * MARGIN;
-    canvas_.button(new_button, fits ? NEW_LABEL : NEW_LABEL_SHORT, {.hot = state_.hover.new_button});
+    canvas_.button(new_button, layout_.new_label(), {.hot = state_.hover.new_button});
     draw_list();
     draw_header();
     draw_paper();

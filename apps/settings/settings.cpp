@@ -4,6 +4,7 @@
 
 #include "lib/platform/clock.h"
 #include "lib/system/velmar.h"
+#include "lib/ui/ui.h"
 
 using enum SettingsControl::Kind;
 
@@ -115,24 +116,34 @@ std::vector<App::LayoutBox> Settings::layout_boxes() const {
     const SettingsLayout layout = this->layout();
     const Rect sections = layout.sections();
     std::vector<LayoutBox> boxes{{BAND, "footer", layout.footer()}, {TEXT, "footer text", layout.footer_text()}};
-    const auto shown = [&](LayoutBox::Kind kind, std::string name, Rect rect) {
+    const auto shown = [&](LayoutBox::Kind kind, std::string name, Rect rect, std::string text = {},
+                           FontId font = Gfx::UI) {
         if (sections.contains(rect))
-            boxes.push_back({kind, std::move(name), rect});
+            boxes.push_back({kind, std::move(name), rect, std::move(text), font});
     };
-    for (const auto kind : {FORMAT_24, FORMAT_12, SECONDS, ZONE_EARLIER, ZONE_LATER})
-        shown(CONTROL, fmt::format("clock control {}", ordinal(kind)), layout.rect({kind}));
-    boxes.push_back({CONTROL, "About", layout.rect({ABOUT})});
+    const std::pair<SettingsControl::Kind, const char*> labelled[] = {
+        {FORMAT_24, "24-hour"}, {FORMAT_12, "12-hour"}, {SECONDS, ""}, {ZONE_EARLIER, "–"}, {ZONE_LATER, "+"}};
+    for (const auto& [kind, label] : labelled)
+        shown(CONTROL, fmt::format("clock control {}", ordinal(kind)), layout.rect({kind}), label);
+    boxes.push_back({.kind = CONTROL, .name = "About", .rect = layout.rect({ABOUT}), .text = "About Velmar"});
     for (int index = 0; index < count_of(Wallpapers::NAMES); ++index) {
-        shown(CONTROL, std::string(Wallpapers::NAMES[index]), layout.thumbnail(index));
-        shown(TEXT, fmt::format("name of {}", Wallpapers::NAMES[index]), layout.thumbnail_name(index));
+        const std::string name(Wallpapers::NAMES[index]);
+        shown(CONTROL, name, layout.thumbnail(index));
+        const Rect line = layout.thumbnail_name(index);
+        shown(TEXT, "name of " + name, line.centered({Canvas::text_w(name, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)}),
+              name, Gfx::SMALL);
     }
     for (int index = 0; index < count_of(Preferences::ACCENTS); ++index)
         shown(CONTROL, std::string(Preferences::ACCENTS[index].name), layout.swatches().rect(index));
-    shown(TEXT, "accent name", layout.accent_name());
+    const Rect accent = layout.accent_name();
+    const std::string accent_name = UI::ellipsis(Preferences::ACCENTS[Preferences::accent()].name, accent.width());
+    shown(TEXT, "accent name", Rect::at(accent.origin(), {Canvas::text_w(accent_name), Canvas::font_h()}), accent_name);
     for (const auto row :
          {SettingsLayout::ClockRow::FORMAT, SettingsLayout::ClockRow::SECONDS, SettingsLayout::ClockRow::ZONE})
         shown(TEXT, fmt::format("row label {}", ordinal(row)), layout.row_label(row));
-    shown(TEXT, "zone name", layout.zone_name());
+    const std::string zone = Clock::zone_name();
+    shown(TEXT, "zone name", layout.zone_name().centered({Canvas::text_w(zone, Gfx::BOLD), Canvas::font_h(Gfx::BOLD)}),
+          zone, Gfx::BOLD);
     shown(TEXT, "time line", layout.time_line());
     return boxes;
 }

@@ -66,8 +66,12 @@ void Weather::press(std::string_view label) {
 }
 
 void Weather::scroll_by(int pixels) {
-    scroll_ = WeatherLayout(client_size(), scroll_ + pixels).scroll;
+    scroll_ = WeatherLayout(client_size(), scroll_ + pixels, tiles()).scroll;
     invalidate();
+}
+
+WeatherLayout::Tiles Weather::tiles() const {
+    return station_.report() ? WeatherLayout::Tiles::SHOWN : WeatherLayout::Tiles::NONE;
 }
 
 std::vector<App::LayoutBox> Weather::layout_boxes() const {
@@ -75,14 +79,23 @@ std::vector<App::LayoutBox> Weather::layout_boxes() const {
     const WeatherLayout layout = this->layout();
     const auto shown = [&](Rect rect) { return rect.intersection(layout.content); };
     std::vector<LayoutBox> boxes{{CONTROL, "place", shown(layout.field)},
-                                 {CONTROL, "Show", shown(layout.button)},
-                                 {BAND, "sky", shown(layout.sky)},
-                                 {TEXT, "footer", layout.footer}};
-    // A narrow window cuts the row of chips at its edge.
+                                 {.kind = CONTROL, .name = "Show", .rect = shown(layout.button), .text = "Show"},
+                                 {BAND, "sky", shown(layout.sky)}};
     for (const Chip& chip : layout.chips)
-        boxes.push_back({CONTROL, std::string(chip.label), shown(chip.box).intersection(Rect::of(client_size()))});
+        boxes.push_back({.kind = CONTROL,
+                         .name = std::string(chip.label),
+                         .rect = shown(chip.box),
+                         .text = std::string(chip.label)});
     if (station_.report())
-        for (int index = 0; index < 8; ++index)
-            boxes.push_back({TEXT, "tile", shown(layout.tile(index))});
+        for (int index = 0; index < WeatherLayout::TILE_COUNT; ++index)
+            boxes.push_back({BAND, "tile", shown(layout.tile(index))});
+    const WeatherPainter::Scene scene{field_, station_, Velmar::net(), hover_};
+    // What the scroll has partly moved out of view is not checked.
+    for (const auto& text : WeatherPainter::content_texts(layout, scene))
+        if (layout.content.contains(text.box()))
+            boxes.push_back(
+                {.kind = TEXT, .name = text.text, .rect = text.box(), .text = text.text, .font = text.font});
+    const auto footer = WeatherPainter::footer_text(layout, Velmar::net());
+    boxes.push_back({.kind = TEXT, .name = "footer", .rect = footer.box(), .text = footer.text, .font = footer.font});
     return boxes;
 }

@@ -22,7 +22,7 @@ public:
     void closed() override;
 
     const WeatherStation& station() const { return station_; }
-    WeatherLayout layout() const { return WeatherLayout(client_size(), scroll_); }
+    WeatherLayout layout() const { return WeatherLayout(client_size(), scroll_, tiles()); }
     std::vector<LayoutBox> layout_boxes() const override;
 
 private:
@@ -31,6 +31,7 @@ private:
     void ask();
     void press(std::string_view label);
     void scroll_by(int pixels);
+    WeatherLayout::Tiles tiles() const;
 
     TextField field_;
     WeatherStation station_;

@@ -36,24 +36,19 @@ void draw_sky(Canvas& canvas, Rect box, WeatherIcon::Sky sky) {
 
 // The place is the one asked about last: while a new one is asked, the old report stays under its name.
 // A sky too narrow for the picture beside the text shows the text alone, the temperature then cut like the rest.
-void draw_weather(Canvas& canvas, const WeatherLayout& layout, const Report& report, std::string_view place) {
+void add_weather(std::vector<PlacedText>& texts, const WeatherLayout& layout, const Report& report,
+                 std::string_view place) {
     const WeatherReading& reading = report.reading;
-    const Rect box = layout.sky;
-    const WeatherIcon icon{WeatherIcon::kind_of(reading.condition), reading.night()};
-    draw_sky(canvas, box, icon.sky());
     const Rect column = layout.text_column();
-    if (layout.shows_picture()) {
-        icon.draw(canvas, {box.left() + ICON_X, box.center().y});
-        canvas.text(column.origin().moved(0, 14), without_plus(reading.temperature), Gfx::WHITE, Gfx::HUGE);
-    } else {
-        UI::text_fit(canvas, column.origin().moved(0, 14), without_plus(reading.temperature), column.width(),
-                     Gfx::WHITE, Gfx::HUGE);
-    }
-    UI::text_fit(canvas, column.origin().moved(0, 84), reading.condition, column.width(), Gfx::WHITE, Gfx::TITLE);
-    UI::text_fit(canvas, column.origin().moved(0, 116), place, column.width(), PLACE_COLOR);
+    const std::string temperature = without_plus(reading.temperature);
+    texts.push_back({layout.shows_picture() ? temperature : UI::ellipsis(temperature, column.width(), Gfx::HUGE),
+                     column.origin().moved(0, 14), Gfx::HUGE, Gfx::WHITE});
+    texts.push_back({UI::ellipsis(reading.condition, column.width(), Gfx::TITLE), column.origin().moved(0, 84),
+                     Gfx::TITLE, Gfx::WHITE});
+    texts.push_back({UI::ellipsis(place, column.width()), column.origin().moved(0, 116), Gfx::UI, PLACE_COLOR});
 }
 
-void draw_tiles(Canvas& canvas, const WeatherLayout& layout, const Report& report) {
+void add_tiles(std::vector<PlacedText>& texts, const WeatherLayout& layout, const Report& report) {
     const WeatherReading& reading = report.reading;
     const std::string took = fmt::format("{} ms", report.answer_ms);
     const Tile tiles[] = {{"Feels like", reading.feels_like},
@@ -65,11 +60,11 @@ void draw_tiles(Canvas& canvas, const WeatherLayout& layout, const Report& repor
                           {"Time there", hours_and_minutes(reading.time_there)},
                           {"Answer took", took}};
     for (int i = 0; i < count_of(tiles); ++i) {
-        canvas.rrect(layout.tile(i), TILE_RADIUS, Theme::PANEL);
         const Rect inner = layout.tile(i).inset(PADDING, 0);
-        UI::text_fit(canvas, inner.origin().moved(0, 8), tiles[i].name, inner.width(), Theme::DIM, Gfx::SMALL);
-        UI::text_fit(canvas, inner.origin().moved(0, 27), without_plus(tiles[i].value), inner.width(), Theme::TEXT,
-                     Gfx::BOLD);
+        texts.push_back({UI::ellipsis(tiles[i].name, inner.width(), Gfx::SMALL), inner.origin().moved(0, 8), Gfx::SMALL,
+                         Theme::DIM});
+        texts.push_back({UI::ellipsis(without_plus(tiles[i].value), inner.width(), Gfx::BOLD),
+                         inner.origin().moved(0, 27), Gfx::BOLD, Theme::TEXT});
     }
 }
 
@@ -88,14 +83,18 @@ void draw_content(Canvas& canvas, const WeatherLayout& layout, const Scene& scen
         chip.draw(canvas, {.chosen = chip.label == scene.station.place(), .hot = chip.label == scene.hover});
 
     if (const auto& report = scene.station.report()) {
-        draw_weather(canvas, layout, *report, scene.station.place());
-        draw_tiles(canvas, layout, *report);
+        const WeatherReading& reading = report->reading;
+        const WeatherIcon icon{WeatherIcon::kind_of(reading.condition), reading.night()};
+        draw_sky(canvas, layout.sky, icon.sky());
+        if (layout.shows_picture())
+            icon.draw(canvas, {layout.sky.left() + ICON_X, layout.sky.center().y});
+        for (int i = 0; i < WeatherLayout::TILE_COUNT; ++i)
+            canvas.rrect(layout.tile(i), TILE_RADIUS, Theme::PANEL);
     } else {
         draw_sky(canvas, layout.sky, WeatherIcon{}.sky());
-        const std::string message = scene.station.message(scene.network);
-        // Centred whatever its width: a longer message reaches past the sky on both sides.
-        canvas.text_center(layout.sky, message, Gfx::WHITE, Gfx::BOLD);
     }
+    for (const PlacedText& text : content_texts(layout, scene))
+        canvas.text(text.corner, text.text, text.color, text.font);
 }
 
 } // namespace
@@ -104,8 +103,25 @@ void draw(Canvas& canvas, const WeatherLayout& layout, const Scene& scene) {
     canvas.clear(Theme::WINDOW);
     draw_content(canvas, layout, scene);
     UI::scrollbar(canvas, layout.content, layout.scroll, layout.content.height(), layout.content_height);
-    UI::text_fit(canvas, layout.footer.origin(), footer(scene.network), layout.footer.width(), Theme::FAINT,
-                 Gfx::SMALL);
+    const PlacedText footer = footer_text(layout, scene.network);
+    canvas.text(footer.corner, footer.text, footer.color, footer.font);
+}
+
+std::vector<PlacedText> content_texts(const WeatherLayout& layout, const Scene& scene) {
+    std::vector<PlacedText> texts;
+    if (const auto& report = scene.station.report()) {
+        add_weather(texts, layout, *report, scene.station.place());
+        add_tiles(texts, layout, *report);
+    } else {
+        for (auto& line : layout.message_lines(scene.station.message(scene.network)))
+            texts.push_back({std::move(line.text), line.box.origin(), WeatherLayout::MESSAGE_FONT, Gfx::WHITE});
+    }
+    return texts;
+}
+
+PlacedText footer_text(const WeatherLayout& layout, const Network& network) {
+    return {UI::ellipsis(footer(network), layout.footer.width(), Gfx::SMALL), layout.footer.origin(), Gfx::SMALL,
+            Theme::FAINT};
 }
 
 } // namespace WeatherPainter

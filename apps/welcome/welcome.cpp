@@ -95,14 +95,23 @@ void Welcome::toggle_startup() {
 std::vector<App::LayoutBox> Welcome::layout_boxes() const {
     using enum LayoutBox::Kind;
     const WelcomePage page(client_size());
-    std::vector<LayoutBox> boxes{{BAND, "banner", page.banner()},
-                                 {TEXT, "paragraphs", page.paragraphs().inset(0, 18, 0, 0)},
-                                 {TEXT, "hint", page.hint()},
-                                 {CONTROL, "Take the tour", page.rect(Button::TOUR)},
-                                 {CONTROL, "Not now", page.rect(Button::LATER)},
-                                 {CONTROL, "startup", page.rect(Button::STARTUP)}};
-    for (const auto& text : {page.title(), page.subtitle()})
-        if (text)
-            boxes.push_back({TEXT, "banner text", *text});
+    const bool at_startup = Preferences::welcome();
+    std::vector<LayoutBox> boxes{
+        {BAND, "banner", page.banner()},
+        {.kind = TEXT, .name = "hint", .rect = page.hint(), .text = page.hint_text(), .font = Gfx::SMALL}};
+    for (const auto& [button, name] :
+         {std::pair{Button::TOUR, "Take the tour"}, {Button::LATER, "Not now"}, {Button::STARTUP, "startup"}})
+        boxes.push_back(
+            {.kind = CONTROL, .name = name, .rect = page.rect(button), .text = page.label(button, at_startup)});
+    // The full banner cuts its texts at its clip.
+    for (const auto& line : page.banner_lines())
+        boxes.push_back({.kind = TEXT,
+                         .name = line.text,
+                         .rect = line.box.intersection(page.banner_clip()),
+                         .text = line.text,
+                         .font = line.font,
+                         .cut = page.full_banner() ? LayoutBox::Cut::CLIPPED : LayoutBox::Cut::NEVER});
+    for (const auto& line : page.paragraph_lines())
+        boxes.push_back({.kind = TEXT, .name = line.text, .rect = line.box, .text = line.text, .font = line.font});
     return boxes;
 }

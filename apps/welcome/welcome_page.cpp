@@ -8,9 +8,10 @@ using enum WelcomePage::Button;
 namespace {
 
 constexpr int MARGIN = 24, LINE_H = 21, HINT_H = 22;
-constexpr int BUTTON_H = 34, BUTTON_GAP = 12, LABEL_PADDING = 8, TEXT_LEFT = MARGIN + 100;
+constexpr int BUTTON_H = 34, BUTTON_GAP = 12, LABEL_PADDING = 8, NARROW_BUTTON_W = 48, TEXT_LEFT = MARGIN + 100;
 constexpr int BUTTON_TWELFTHS[WelcomePage::BUTTON_COUNT] = {4, 3, 5};
-constexpr GemBanner BANNER{.height = 108, .gem_center = {MARGIN + 40, 52}, .gem_size = 36};
+constexpr int TITLE_TOP = 26, SUBTITLE_TOP = 62, LOW_BANNER_GAP = 6;
+constexpr GemBanner BANNER{.height = WelcomePage::BANNER_H, .gem_center = {MARGIN + 40, 52}, .gem_size = 36};
 
 constexpr std::string_view SUBTITLE = "An operating system that you can program live in Ruby";
 constexpr std::string_view ABOUT = "The kernel, the drivers, the window manager and every app are written in C++. "
@@ -38,22 +39,34 @@ std::optional<WelcomePage::Button> WelcomePage::button_at(Point point) const {
 }
 
 Rect WelcomePage::banner() const {
-    return Rect::of(client_).top_strip(std::clamp(rect(TOUR).top() - 8, 0, BANNER.height));
+    return Rect::of(client_).top_strip(std::clamp(rect(TOUR).top() - 8, 0, BANNER_H));
 }
 
-std::optional<Rect> WelcomePage::title() const {
-    const Rect place =
-        Rect::at(TEXT_LEFT, 26, Canvas::text_w("Welcome to Velmar", Gfx::TITLE), Canvas::font_h(Gfx::TITLE));
-    return place.bottom() <= banner().bottom() ? std::optional(place.intersection(banner_clip())) : std::nullopt;
-}
-
-std::optional<Rect> WelcomePage::subtitle() const {
-    const Rect place = Rect::at(TEXT_LEFT, 62, Canvas::text_w(SUBTITLE, Gfx::SMALL), Canvas::font_h(Gfx::SMALL));
-    return place.bottom() <= banner().bottom() ? std::optional(place.intersection(banner_clip())) : std::nullopt;
+std::vector<WelcomePage::Line> WelcomePage::banner_lines() const {
+    constexpr std::string_view TITLE = "Welcome to Velmar";
+    const int title_h = Canvas::font_h(Gfx::TITLE), subtitle_h = Canvas::font_h(Gfx::SMALL);
+    const auto line = [](std::string text, Point at, FontId font, Color color) {
+        const Rect box = Rect::at(at, {Canvas::text_w(text, font), Canvas::font_h(font)});
+        return Line{std::move(text), box, font, color};
+    };
+    if (full_banner())
+        return {line(std::string(TITLE), {TEXT_LEFT, TITLE_TOP}, Gfx::TITLE, Theme::TEXT),
+                line(std::string(SUBTITLE), {TEXT_LEFT, SUBTITLE_TOP}, Gfx::SMALL, Theme::DIM)};
+    const Rect strip = banner().inset(MARGIN, 0, 8, 0);
+    const bool both = title_h + LOW_BANNER_GAP + subtitle_h + 2 * LOW_BANNER_GAP <= strip.height();
+    if (!both && title_h + 2 * LOW_BANNER_GAP > strip.height())
+        return {};
+    const int top = strip.centered({0, both ? title_h + LOW_BANNER_GAP + subtitle_h : title_h}).top();
+    std::vector<Line> lines{
+        line(UI::ellipsis(TITLE, strip.width(), Gfx::TITLE), {MARGIN, top}, Gfx::TITLE, Theme::TEXT)};
+    if (both)
+        lines.push_back(line(UI::ellipsis(SUBTITLE, strip.width(), Gfx::SMALL),
+                             {MARGIN, top + title_h + LOW_BANNER_GAP}, Gfx::SMALL, Theme::DIM));
+    return lines;
 }
 
 Rect WelcomePage::paragraphs() const {
-    return Rect::between(0, BANNER.height, client_.width, std::max(rect(TOUR).top() - 8, BANNER.height));
+    return Rect::between(0, BANNER_H, client_.width, std::max(rect(TOUR).top() - 8, BANNER_H));
 }
 
 Rect WelcomePage::hint() const {
@@ -61,17 +74,29 @@ Rect WelcomePage::hint() const {
 }
 
 Rect WelcomePage::banner_clip() const {
-    return Rect::between(TEXT_LEFT, 0, client_.width - 8, BANNER.height);
+    return Rect::between(full_banner() ? TEXT_LEFT : MARGIN, 0, client_.width - 8, banner().bottom());
 }
 
 void WelcomePage::draw(Canvas& canvas, const Look& look) const {
     canvas.clear(Theme::WINDOW);
     draw_banner(canvas);
-    draw_paragraphs(canvas);
-    draw_button(canvas, TOUR, "Take the tour", look);
-    draw_button(canvas, LATER, "Not now", look);
-    draw_button(canvas, STARTUP, look.opens_at_startup ? "Don’t show again" : "Show at startup", look);
-    UI::text_fit(canvas, hint().origin(), HINT, hint().width(), Theme::FAINT, Gfx::SMALL);
+    for (const Line& line : paragraph_lines())
+        canvas.text(line.box.origin(), line.text, line.color, line.font);
+    for (const Button button : {TOUR, LATER, STARTUP})
+        draw_button(canvas, button, label(button, look.opens_at_startup), look);
+    canvas.text(hint().origin(), hint_text(), Theme::FAINT, Gfx::SMALL);
+}
+
+std::string WelcomePage::label(Button button, bool opens_at_startup) const {
+    const std::string_view labels[] = {"Take the tour", "Not now",
+                                       opens_at_startup ? "Don’t show again" : "Show at startup"};
+    // A button too narrow for more than a letter of its label keeps less room at its sides.
+    const int width = rect(button).width(), padding = width < NARROW_BUTTON_W ? LABEL_PADDING / 2 : LABEL_PADDING;
+    return UI::ellipsis(labels[ordinal(button)], width - 2 * padding);
+}
+
+std::string WelcomePage::hint_text() const {
+    return UI::ellipsis(HINT, hint().width(), Gfx::SMALL);
 }
 
 int WelcomePage::text_width() const {
@@ -80,7 +105,7 @@ int WelcomePage::text_width() const {
 
 void WelcomePage::draw_banner(Canvas& canvas) const {
     const Rect strip = banner();
-    if (strip.height() == BANNER.height) {
+    if (full_banner()) {
         BANNER.draw(canvas);
     } else if (!strip.empty()) {
         // Too low for the gem.
@@ -88,22 +113,23 @@ void WelcomePage::draw_banner(Canvas& canvas) const {
         canvas.fill(strip.bottom_strip(1), Theme::BORDER);
     }
     const auto clip = canvas.clipped(banner_clip());
-    if (title())
-        canvas.text(TEXT_LEFT, 26, "Welcome to Velmar", Theme::TEXT, Gfx::TITLE);
-    if (subtitle())
-        canvas.text(TEXT_LEFT, 62, SUBTITLE, Theme::DIM, Gfx::SMALL);
+    for (const Line& line : banner_lines())
+        canvas.text(line.box.origin(), line.text, line.color, line.font);
 }
 
-void WelcomePage::draw_paragraphs(Canvas& canvas) const {
-    const int below = draw_paragraph(canvas, BANNER.height + 18, ABOUT, Theme::TEXT);
-    draw_paragraph(canvas, below + 12, OFFER, Theme::DIM);
+std::vector<WelcomePage::Line> WelcomePage::paragraph_lines() const {
+    std::vector<Line> lines;
+    const int below = add_paragraph(lines, BANNER_H + 18, ABOUT, Theme::TEXT);
+    add_paragraph(lines, below + 12, OFFER, Theme::DIM);
+    return lines;
 }
 
-// Only the lines that fit whole above the buttons are drawn.
-int WelcomePage::draw_paragraph(Canvas& canvas, int top, std::string_view text, Color color) const {
-    for (const std::string& line : UI::wrap_to(text, text_width())) {
-        if (top + Canvas::font_h(Gfx::UI) <= paragraphs().bottom())
-            canvas.text(MARGIN, top, line, color);
+// Only the lines that fit whole above the buttons are kept.
+int WelcomePage::add_paragraph(std::vector<Line>& lines, int top, std::string_view text, Color color) const {
+    for (std::string& line : UI::wrap_to(text, text_width())) {
+        const Rect box = Rect::at(MARGIN, top, Canvas::text_w(line), Canvas::font_h(Gfx::UI));
+        if (box.bottom() <= paragraphs().bottom())
+            lines.push_back({std::move(line), box, Gfx::UI, color});
         top += LINE_H;
     }
     return top;
@@ -112,8 +138,7 @@ int WelcomePage::draw_paragraph(Canvas& canvas, int top, std::string_view text, 
 void WelcomePage::draw_button(Canvas& canvas, Button button, std::string_view label, const Look& look) const {
     const Rect box = rect(button);
     const auto clip = canvas.clipped(box.inset(-3));
-    canvas.button(box, UI::ellipsis(label, box.width() - 2 * LABEL_PADDING),
-                  {.hot = look.hot == button, .primary = button == TOUR});
+    canvas.button(box, label, {.hot = look.hot == button, .primary = button == TOUR});
     if (look.chosen == button)
         UI::focus_ring(canvas, box);
 }

@@ -95,15 +95,7 @@ void Checkers::start_computer_turn() {
 std::vector<App::LayoutBox> Checkers::game_boxes() const {
     using Kind = LayoutBox::Kind;
     const CheckersLayout layout = this->layout();
-    const GameFrame& frame = layout.frame;
-    std::vector<LayoutBox> boxes = board_boxes(layout.board, layout.buttons);
-    if (frame.compact) {
-        boxes.push_back({Kind::TEXT, "status", frame.text_line(7, Canvas::font_h(Gfx::UI))});
-        return boxes;
-    }
-    const int small_h = Canvas::font_h(Gfx::SMALL);
-    boxes.push_back({Kind::TEXT, "status", frame.text_line(10, Canvas::font_h(Gfx::TITLE))});
-    boxes.push_back({Kind::TEXT, "sub-line", frame.text_line(42, small_h)});
-    boxes.push_back({Kind::TEXT, "hint", frame.text_line(frame.client.height - 22, small_h)});
+    std::vector<LayoutBox> boxes{{Kind::CONTROL, "board", layout.board.bounds()}};
+    std::ranges::copy(CheckersPainter::text_boxes(game_, layout), std::back_inserter(boxes));
     return boxes;
 }

@@ -1,5 +1,7 @@
 #include "apps/games/checkers/checkers_painter.h"
 
+#include <span>
+
 #include <fmt/core.h>
 
 #include "apps/games/checkers/checkers_computer.h"
@@ -16,7 +18,7 @@ constexpr std::string_view COMPACT_LABELS[] = {"New", "2P", "CPU"};
 constexpr std::string_view HINT = "Arrows move  •  Enter select/move  •  N new game  •  M mode  •  Esc clear";
 // By winner.
 constexpr Color RESULT_COLORS[] = {Theme::TEXT, Theme::GREEN, Theme::ORANGE, Theme::DIM};
-constexpr int MIN_CELL_FOR_PIECES = 6, MIN_CELL_FOR_CURSOR = 11;
+constexpr int MIN_CELL_FOR_CURSOR = 11;
 
 Color base_square_color(int square) {
     constexpr Color EVEN_ROW = 0xFF272936, ODD_ROW = 0xFF21232D;
@@ -32,7 +34,48 @@ std::string sub_line(const CheckersGame& game) {
                        board.piece_count(CheckersPlayer::BLACK), mode);
 }
 
+FontId status_font(const GameFrame& frame) {
+    return frame.compact ? Gfx::UI : Gfx::TITLE;
+}
+
+Rect status_line(const GameFrame& frame) {
+    return frame.line_at(frame.compact ? 7 : 10);
+}
+
+std::string status_shown(const CheckersGame& game, const GameFrame& frame) {
+    return UI::ellipsis(game.status_text(), status_line(frame).width(), status_font(frame));
+}
+
+std::span<const std::string_view> labels(const GameFrame& frame) {
+    return frame.compact ? std::span(COMPACT_LABELS) : std::span(BUTTON_LABELS);
+}
+
 } // namespace
+
+std::vector<App::LayoutBox> CheckersPainter::text_boxes(const CheckersGame& game, const CheckersLayout& layout) {
+    using enum App::LayoutBox::Kind;
+    const GameFrame& frame = layout.frame;
+    const auto centred = [](std::string name, Rect line, std::string text, FontId font) {
+        return App::LayoutBox{.kind = TEXT,
+                              .name = std::move(name),
+                              .rect = GameArt::centered_text_box(line, text, font),
+                              .text = text,
+                              .font = font};
+    };
+    std::vector<App::LayoutBox> boxes{
+        centred("status", status_line(frame), status_shown(game, frame), status_font(frame))};
+    if (!frame.compact) {
+        const Rect sub = frame.line_at(42), hint = frame.line_at(frame.client.height - 22);
+        boxes.push_back(centred("sub-line", sub, UI::fit_hints(sub_line(game), sub.width(), Gfx::SMALL), Gfx::SMALL));
+        boxes.push_back(centred("hint", hint, UI::fit_hints(HINT, hint.width(), Gfx::SMALL), Gfx::SMALL));
+    }
+    for (int index = 0; index < CheckersLayout::BUTTON_COUNT; ++index)
+        boxes.push_back({.kind = CONTROL,
+                         .name = fmt::format("button {}", index),
+                         .rect = layout.buttons.rect(index),
+                         .text = std::string(labels(frame)[index])});
+    return boxes;
+}
 
 CheckersPainter::CheckersPainter(Canvas& canvas, const CheckersGame& game, BoardHit hot, int pulse)
     : canvas_(canvas),
@@ -54,14 +97,13 @@ void CheckersPainter::draw() const {
 
 void CheckersPainter::draw_header() const {
     const GameFrame& frame = layout_.frame;
-    if (frame.compact)
-        return draw_status(frame.line_at(7), Gfx::UI);
-    draw_status(frame.line_at(10), Gfx::TITLE);
-    GameArt::draw_centered_cut(canvas_, frame.line_at(42), sub_line(game_), Theme::DIM, Gfx::SMALL);
+    draw_status(status_line(frame), status_font(frame));
+    if (!frame.compact)
+        GameArt::draw_centered_cut(canvas_, frame.line_at(42), sub_line(game_), Theme::DIM, Gfx::SMALL);
 }
 
 void CheckersPainter::draw_status(Rect line, FontId font) const {
-    const std::string text = UI::ellipsis(game_.status_text(), line.width(), font);
+    const std::string text = status_shown(game_, layout_.frame);
     const Rect box = GameArt::centered_text_box(line, text, font);
     if (game_.capture_required())
         draw_notice_banner(box);
@@ -85,8 +127,6 @@ void CheckersPainter::draw_board() const {
     GameArt::draw_plate(canvas_, layout_.board.bounds().inset(-3), 10, Theme::FIELD, Theme::BORDER);
     for (int square = 0; square < CheckersSquare::COUNT; ++square)
         draw_square(square);
-    if (cell < MIN_CELL_FOR_PIECES)
-        return;
     draw_hints();
     if (game_.animation())
         draw_animation(*game_.animation());
@@ -99,7 +139,7 @@ void CheckersPainter::draw_square(int square) const {
     const CheckersPiece piece = game_.state().board().at(square);
     const bool in_flight = game_.animation() && game_.animation()->destination() == square;
     canvas_.fill(cell, square_color(square));
-    if (piece != CheckersPiece::EMPTY && !in_flight && cell.width() >= MIN_CELL_FOR_PIECES)
+    if (piece != CheckersPiece::EMPTY && !in_flight)
         art_.draw_piece_shape(piece, cell.center(), square == game_.selected());
 }
 
@@ -145,7 +185,7 @@ void CheckersPainter::draw_footer() const {
     const GameFrame& frame = layout_.frame;
     const bool primary[] = {game_.state().over(), game_.mode() == Mode::TWO_PLAYERS, game_.mode() == Mode::COMPUTER};
     for (int index = 0; index < CheckersLayout::BUTTON_COUNT; ++index) {
-        canvas_.button(layout_.buttons.rect(index), (frame.compact ? COMPACT_LABELS : BUTTON_LABELS)[index],
+        canvas_.button(layout_.buttons.rect(index), labels(frame)[index],
                        {.hot = hot_.button == index, .primary = primary[index]});
     }
     if (!frame.compact)

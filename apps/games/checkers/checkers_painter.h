@@ -3,6 +3,7 @@
 #include "apps/games/checkers/checkers_art.h"
 #include "apps/games/checkers/checkers_game.h"
 #include "apps/games/checkers/checkers_layout.h"
+#include "lib/desktop/app.h"
 
 // Paints the draughts window: the status, the board with the hop under way, and the footer.
 class CheckersPainter {
@@ -11,6 +12,8 @@ public:
     CheckersPainter(Canvas& canvas, const CheckersGame& game, BoardHit hot, int pulse);
 
     void draw() const;
+    // The status, the lines of the header and the footer, and the buttons with their labels, as drawn.
+    static std::vector<App::LayoutBox> text_boxes(const CheckersGame& game, const CheckersLayout& layout);
 
 private:
     void draw_header() const;

@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include "apps/games/color_cube/color_cube_art.h"
+#include "apps/games/color_cube/color_cube_painter.h"
 #include "lib/desktop/redraw.h"
 #include "lib/platform/port.h"
 
@@ -95,12 +97,13 @@ void ColorCube::perform(int control) {
 std::vector<App::LayoutBox> ColorCube::game_boxes() const {
     using Kind = LayoutBox::Kind;
     const ColorCubeLayout layout(client_size());
-    std::vector<LayoutBox> boxes{{Kind::TEXT, "status", layout.header()},
-                                 {Kind::TEXT, "hint", layout.footer()},
-                                 {Kind::BAND, "sidebar", layout.sidebar()}};
-    for (int face = 0; face < 6; ++face)
+    std::vector<LayoutBox> boxes = ColorCubePainter::text_boxes(puzzle_, layout);
+    boxes.push_back({Kind::BAND, "sidebar", layout.sidebar()});
+    for (int face = 0; face < 6; ++face) {
         boxes.push_back({Kind::CONTROL, fmt::format("face {}", face), layout.face_rect(face)});
-    for (int control = 0; control < ColorCubeControls::CONTROL_COUNT; ++control)
-        boxes.push_back({Kind::CONTROL, fmt::format("control {}", control), layout.control_rect(control)});
+        if (const auto tag = layout.face_tag(face))
+            boxes.push_back(
+                {Kind::TEXT, fmt::format("tag of face {}", face), ColorCubeArt::face_letter_box(*tag, face)});
+    }
     return boxes;
 }

@@ -23,6 +23,10 @@ void bevelled_sticker(Canvas& canvas, Rect square, Color color) {
     canvas.fill(square.left() + 2, square.bottom() - 2, length, 1, Gfx::mix256(color, Gfx::BLACK, 48));
 }
 
+std::string_view letter_of(int face) {
+    return CubeMove(face, CubeMove::Step::QUARTER).to_singmaster();
+}
+
 } // namespace
 
 Color sticker_color(CubeColor color) {
@@ -45,8 +49,11 @@ void sticker(Canvas& canvas, Rect square, Color color) {
 void face_letter(Canvas& canvas, Rect box, int face) {
     const CubeColor color = CubeGeometry::FACE_COLOR_INDEX[face];
     const bool on_light = color == CubeColor::U || color == CubeColor::D;
-    const std::string_view letter = CubeMove(face, CubeMove::Step::QUARTER).to_singmaster();
-    canvas.text_center(box, letter, on_light ? LABEL_DARK : LABEL_LIGHT, Gfx::SMALL);
+    canvas.text_center(box, letter_of(face), on_light ? LABEL_DARK : LABEL_LIGHT, Gfx::SMALL);
+}
+
+Rect face_letter_box(Rect box, int face) {
+    return box.centered({Canvas::text_w(letter_of(face), Gfx::SMALL), Canvas::font_h(Gfx::SMALL)});
 }
 
 } // namespace ColorCubeArt

@@ -12,5 +12,7 @@ Color face_color(int face);
 
 void sticker(Canvas& canvas, Rect square, Color color);
 void face_letter(Canvas& canvas, Rect box, int face);
+// Where that letter lies, as high as its font's lines.
+Rect face_letter_box(Rect box, int face);
 
 } // namespace ColorCubeArt

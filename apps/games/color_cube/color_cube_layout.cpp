@@ -12,6 +12,10 @@ constexpr int NET_COLUMNS = 4 * FACE_SIDE, NET_ROWS = 3 * FACE_SIDE;
 constexpr int MIN_CELL = 2, MAX_CELL = 64;
 // The top left cell of each face in the net.
 constexpr Point FACE_CELLS[N_FACES] = {{3, 0}, {6, 3}, {3, 3}, {3, 6}, {0, 3}, {9, 3}};
+// The tags of U and D stand to the left of the face, those of L, R and B above it, F's diagonally above and left.
+constexpr Point FACE_TAG_CELLS[N_FACES] = {{2, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 2}, {9, 2}};
+// From this cell on, a tag is as high as its letter and stays inside its cell.
+constexpr int MIN_CELL_FOR_TAGS = 18;
 
 } // namespace
 
@@ -22,7 +26,8 @@ ColorCubeLayout::ColorCubeLayout(Size client) : client_(client), metrics_(choose
 }
 
 ColorCubeLayout::Metrics ColorCubeLayout::choose_metrics() const {
-    constexpr Metrics TINY{3, 13, 0, 14, 13, 1, 1, 0, 0};
+    // The small font's lines are 15 pixels high, and a tiny window's status and controls are no lower than that.
+    constexpr Metrics TINY{3, 15, 0, 15, 15, 1, 1, 0, 0};
     constexpr Metrics COMPACT{8, 22, 18, 22, 20, 4, 3, 8, 2};
     constexpr Metrics FULL{16, 52, 28, 30, 28, 8, 6, 16, 4};
     if (client_.width < 260 || client_.height < 200)
@@ -73,6 +78,12 @@ Rect ColorCubeLayout::sidebar() const {
 
 Rect ColorCubeLayout::cell_rect(Point cell) const {
     return Rect::at(net_origin_.moved(cell.x * cell_, cell.y * cell_), {cell_, cell_});
+}
+
+std::optional<Rect> ColorCubeLayout::face_tag(int face) const {
+    if (cell_ < MIN_CELL_FOR_TAGS)
+        return std::nullopt;
+    return cell_rect(FACE_TAG_CELLS[face]).centered({std::clamp(cell_ - 1, 10, 20), std::clamp(cell_ - 4, 8, 14)});
 }
 
 Rect ColorCubeLayout::face_rect(int face) const {

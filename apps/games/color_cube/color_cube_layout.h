@@ -10,6 +10,7 @@ public:
     explicit ColorCubeLayout(Size client);
 
     bool compact() const { return client_.width < 360 || client_.height < 300; }
+    Size client() const { return client_; }
 
     // The status line and the key hints begin at the corners of these. A tiny window has no footer.
     Rect header() const;
@@ -21,6 +22,9 @@ public:
     int cube_cell() const { return cell_; }
     Rect cell_rect(Point cell) const;
     Rect face_rect(int face) const;
+    // The small label with a face's letter, in a free cell beside the face; none where the cell is too small for the
+    // letter, which would reach over the stickers around it.
+    std::optional<Rect> face_tag(int face) const;
 
     // The coloured strip above a face's column of turn controls; empty in a tiny window.
     Rect face_strip(int face) const;

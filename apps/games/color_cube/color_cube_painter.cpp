@@ -1,5 +1,7 @@
 #include "apps/games/color_cube/color_cube_painter.h"
 
+#include <fmt/core.h>
+
 #include "apps/games/color_cube/color_cube_art.h"
 #include "apps/games/color_cube/color_cube_controls.h"
 #include "apps/games/color_cube/cube_notation.h"
@@ -11,7 +13,6 @@ using namespace CubeGeometry;
 namespace {
 
 // A free cell of the net beside each face.
-constexpr Point FACE_TAG_CELLS[N_FACES] = {{2, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 2}, {9, 2}};
 constexpr int SIDEBAR_RADIUS = 10, SIDEBAR_PAD = 12, HEADING_H = 20, MOVES_LINE_H = 17;
 constexpr std::string_view KEY_HINT = "U D L R F B turn • Shift inverse • Alt half • S scramble • N reset";
 
@@ -41,12 +42,49 @@ void ColorCubePainter::draw() {
         draw_footer(footer);
 }
 
-std::string ColorCubePainter::status_text() const {
-    const auto history = puzzle_.history();
-    std::string text = puzzle_.cube().solved() ? "Solved!" : "Scrambled • " + Text::counted(count_of(history), "move");
-    if (!layout_.compact() && !history.empty())
+std::string ColorCubePainter::status_text(const ColorCubePuzzle& puzzle, const ColorCubeLayout& layout) {
+    const auto history = puzzle.history();
+    std::string text = puzzle.cube().solved() ? "Solved!" : "Scrambled • " + Text::counted(count_of(history), "move");
+    if (!layout.compact() && !history.empty())
         text.append(" • Last: ").append(history.back().to_singmaster());
     return text;
+}
+
+std::vector<App::LayoutBox> ColorCubePainter::text_boxes(const ColorCubePuzzle& puzzle, const ColorCubeLayout& layout) {
+    using enum App::LayoutBox::Kind;
+    const auto at = [](std::string name, Point corner, std::string text, FontId font) {
+        const Rect box = Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)});
+        return App::LayoutBox{
+            .kind = TEXT, .name = std::move(name), .rect = box, .text = std::move(text), .font = font};
+    };
+    const Rect header = layout.header();
+    std::vector<App::LayoutBox> boxes;
+    if (layout.compact()) {
+        boxes.push_back(at("status", header.origin(),
+                           UI::ellipsis(status_text(puzzle, layout), header.width(), Gfx::SMALL), Gfx::SMALL));
+    } else {
+        // Uncut: a long one ends at the window's edge.
+        boxes.push_back(at("status", header.origin().moved(0, 6), status_text(puzzle, layout), Gfx::TITLE));
+        boxes.back().rect = boxes.back().rect.intersection(Rect::of(layout.client()));
+        boxes.back().cut = App::LayoutBox::Cut::CLIPPED;
+    }
+    if (const Rect footer = layout.footer(); !footer.empty())
+        boxes.push_back(
+            at("hint", footer.origin().moved(0, 3), UI::fit_hints(KEY_HINT, footer.width(), Gfx::SMALL), Gfx::SMALL));
+    for (int control = 0; control < ColorCubeControls::CONTROL_COUNT; ++control) {
+        const Rect box = layout.control_rect(control);
+        const auto move = CubeMove::from_index(control);
+        const std::string_view label = move                                             ? move->to_singmaster()
+                                       : control == ColorCubeControls::SCRAMBLE_CONTROL ? "Scramble"
+                                                                                        : "Reset";
+        const bool large = box.height() >= (move ? 20 : 22);
+        boxes.push_back({.kind = CONTROL,
+                         .name = fmt::format("control {}", control),
+                         .rect = box,
+                         .text = std::string(label),
+                         .font = large ? Gfx::UI : Gfx::SMALL});
+    }
+    return boxes;
 }
 
 void ColorCubePainter::draw_header() {
@@ -87,13 +125,10 @@ void ColorCubePainter::draw_face_glow() {
 }
 
 void ColorCubePainter::draw_face_tag(int face) {
-    const int cell = layout_.cube_cell();
-    if (cell < 10)
-        return;
-    const Size size{std::clamp(cell - 1, 10, 20), std::clamp(cell - 4, 8, 14)};
-    const Rect tag = layout_.cell_rect(FACE_TAG_CELLS[face]).centered(size);
-    canvas_.rrect(tag, 3, ColorCubeArt::face_color(face));
-    ColorCubeArt::face_letter(canvas_, tag, face);
+    if (const auto tag = layout_.face_tag(face)) {
+        canvas_.rrect(*tag, 3, ColorCubeArt::face_color(face));
+        ColorCubeArt::face_letter(canvas_, *tag, face);
+    }
 }
 
 void ColorCubePainter::draw_sidebar(Rect panel) {

@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/games/color_cube/color_cube_layout.h"
 #include "apps/games/color_cube/color_cube_puzzle.h"
+#include "lib/desktop/app.h"
 #include "lib/gfx/canvas.h"
 
 // Paints one frame of the cube window.
@@ -25,7 +27,10 @@ public:
         : canvas_(canvas), layout_(canvas.size()), puzzle_(puzzle), highlights_(highlights) {}
 
     void draw();
-    std::string status_text() const;
+    std::string status_text() const { return status_text(puzzle_, layout_); }
+    static std::string status_text(const ColorCubePuzzle& puzzle, const ColorCubeLayout& layout);
+    // The status line, the key hints and the controls with their labels, as drawn.
+    static std::vector<App::LayoutBox> text_boxes(const ColorCubePuzzle& puzzle, const ColorCubeLayout& layout);
 
 private:
     enum class Keep { FIRST_LINES, LAST_LINES };

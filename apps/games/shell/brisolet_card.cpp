@@ -11,17 +11,40 @@ constexpr int MIN_HEIGHT_FOR_BLURB = 58;
 
 } // namespace
 
+std::vector<BrisoletCard::Line> BrisoletCard::lines(Rect resting_place, bool compact) const {
+    const auto& game = BrisoletCatalog::GAMES[index];
+    const Rect place = compact ? resting_place : lifted(resting_place);
+    if (compact)
+        return {{UI::ellipsis(game.name, place.width() - 58, Gfx::SMALL), place.origin().moved(32, 5), Gfx::SMALL,
+                 Theme::TEXT}};
+    std::vector<Line> shown{{std::string(game.name), place.origin().moved(66, 13), Gfx::BOLD, Theme::TEXT}};
+    if (place.height() >= MIN_HEIGHT_FOR_BLURB)
+        shown.push_back({UI::ellipsis(game.blurb, place.width() - 88, Gfx::SMALL), place.origin().moved(66, 35),
+                         Gfx::SMALL, Theme::DIM});
+    return shown;
+}
+
+std::vector<App::LayoutBox> BrisoletCard::text_boxes(Rect resting_place, bool compact, const std::string& owner) const {
+    std::vector<App::LayoutBox> boxes;
+    for (const auto& [text, corner, font, color] : lines(resting_place, compact))
+        boxes.push_back({.kind = App::LayoutBox::Kind::TEXT,
+                         .name = text,
+                         .rect = Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)}),
+                         .text = text,
+                         .font = font,
+                         .owner = owner});
+    return boxes;
+}
+
 void BrisoletCard::draw_card(Canvas& canvas, Rect resting_place) const {
     const auto& game = BrisoletCatalog::GAMES[index];
-    const int lift = hovered ? 2 : focused;
-    const Rect card = resting_place.moved(0, -lift);
+    const Rect card = lifted(resting_place);
     GameArt::draw_plate(canvas, card, 10, fill(), border());
     draw_edge(canvas, card.inset(1, 10).left_strip(3));
     game.draw_icon(canvas, card.moved(12, 0).left_strip(CARD_ICON.width).centered(CARD_ICON));
     draw_badge(canvas, {card.right() - 16, card.top() + 16}, 9);
-    canvas.text(card.origin().moved(66, 13), game.name, Theme::TEXT, Gfx::BOLD);
-    if (card.height() >= MIN_HEIGHT_FOR_BLURB)
-        UI::text_fit(canvas, card.origin().moved(66, 35), game.blurb, card.width() - 88, Theme::DIM, Gfx::SMALL);
+    for (const auto& [text, corner, font, color] : lines(resting_place, false))
+        canvas.text(corner, text, color, font);
     if (focused)
         UI::focus_ring(canvas, card.inset(-2), 12);
 }
@@ -32,7 +55,8 @@ void BrisoletCard::draw_row(Canvas& canvas, Rect row) const {
     draw_edge(canvas, row.inset(1, 4).left_strip(2));
     game.draw_icon(canvas, Rect::at(row.origin().moved(6, 3), ROW_ICON));
     draw_badge(canvas, {row.right() - 16, row.center().y}, 8);
-    UI::text_fit(canvas, row.origin().moved(32, 5), game.name, row.width() - 58, Theme::TEXT, Gfx::SMALL);
+    for (const auto& [text, corner, font, color] : lines(row, true))
+        canvas.text(corner, text, color, font);
     if (focused)
         UI::focus_ring(canvas, row.inset(-1), 8);
 }

@@ -65,7 +65,7 @@ void BrisoletGames::main_key(const KeyEvent& event) {
 }
 
 void BrisoletGames::mouse(const MouseEvent& event) {
-    const bool on_info_button = layout().info_button().contains(event.position());
+    const bool on_info_button = info_button().contains(event.position());
     if (event.is_move())
         set_shown(*this, info_button_.hot, on_info_button);
     if (event.is_release() || event.is_leave())
@@ -155,22 +155,41 @@ void BrisoletGames::draw(Canvas& canvas) {
 std::vector<App::LayoutBox> BrisoletGames::layout_boxes() const {
     using enum LayoutBox::Kind;
     const BrisoletLayout parts = layout();
-    std::vector<LayoutBox> boxes{{CONTROL, "Info", parts.info_button()}};
+    std::vector<LayoutBox> boxes{{.kind = CONTROL,
+                                  .name = "Info",
+                                  .rect = info_button(),
+                                  .text = "Info",
+                                  .font = parts.compact() ? Gfx::SMALL : Gfx::UI}};
     if (info_.is_open()) {
         std::ranges::copy(info_.layout_boxes(), std::back_inserter(boxes));
         return boxes;
     }
     const FontId title_font = parts.compact() ? Gfx::BOLD : Gfx::TITLE;
     boxes.push_back(
-        {TEXT, "title", Rect::at(parts.margin(), 8, Canvas::text_w(title(), title_font), Canvas::font_h(title_font))});
+        {.kind = TEXT,
+         .name = "title",
+         .rect = Rect::at(parts.margin(), 8, Canvas::text_w(title(), title_font), Canvas::font_h(title_font)),
+         .text = title(),
+         .font = title_font});
     if (!parts.compact()) {
         boxes.push_back(
-            {TEXT, "subtitle",
-             Rect::at(parts.margin(), 36, Canvas::text_w(SUBTITLE, Gfx::SMALL), Canvas::font_h(Gfx::SMALL))});
-        boxes.push_back({TEXT, "footer", footer_text_rect()});
+            {.kind = TEXT,
+             .name = "subtitle",
+             .rect = Rect::at(parts.margin(), 36, Canvas::text_w(SUBTITLE, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)),
+             .text = std::string(SUBTITLE),
+             .font = Gfx::SMALL});
+        boxes.push_back({.kind = TEXT,
+                         .name = "footer",
+                         .rect = footer_text_rect(),
+                         .text = UI::ellipsis(footer_text(), footer_text_rect().width(), Gfx::SMALL),
+                         .font = Gfx::SMALL});
     }
-    for (int index = parts.first_shown(); index < parts.first_shown() + parts.shown_count(); ++index)
-        boxes.push_back({CONTROL, std::string(GAME_NAMES[index]), parts.cards().rect(index)});
+    for (int index = parts.first_shown(); index < parts.first_shown() + parts.shown_count(); ++index) {
+        const std::string name(GAME_NAMES[index]);
+        const BrisoletCard card{index, hover_ == index, focus_target_ == FocusTarget::GAMES && focus_ == index};
+        boxes.push_back({CONTROL, name, parts.cards().rect(index)});
+        std::ranges::copy(card.text_boxes(parts.cards().rect(index), parts.compact(), name), std::back_inserter(boxes));
+    }
     return boxes;
 }
 
@@ -215,7 +234,7 @@ void BrisoletGames::draw_footer(Canvas& canvas, Ticks now) {
 }
 
 void BrisoletGames::draw_info_button(Canvas& canvas) const {
-    const Rect box = layout().info_button();
+    const Rect box = info_button();
     info_button_.draw(canvas, box, "Info", layout().compact());
     if (info_focused())
         UI::focus_ring(canvas, box);

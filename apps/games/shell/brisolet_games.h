@@ -48,6 +48,7 @@ private:
     void draw_games(Canvas& canvas, Ticks now);
     void draw_footer(Canvas& canvas, Ticks now);
     void draw_info_button(Canvas& canvas) const;
+    Rect info_button() const { return info_.info_button_over(layout().info_button()); }
     Rect footer_text_rect() const;
 
     int focus_ = 0;

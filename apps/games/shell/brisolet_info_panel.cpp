@@ -48,7 +48,8 @@ constexpr LinkPanel::Metrics COMPACT{.compact = true,
                                      .link_gap = 3,
                                      .scroll_unit = 24,
                                      .wheel_step = 24,
-                                     .text = {.heading_font = Gfx::SMALL, .heading_h = 14, .line_h = 13, .gap = 6}};
+                                     // Lines of the small font step by its whole height, or they would touch.
+                                     .text = {.heading_font = Gfx::SMALL, .heading_h = 15, .line_h = 15, .gap = 6}};
 
 constexpr Size COPY_BUTTON{108, 26}, COMPACT_COPY_BUTTON{82, 20};
 constexpr int COPY_BUTTON_GAP = 8, STATUS_TEXT_H = 12;
@@ -146,6 +147,13 @@ Rect BrisoletInfoPanel::title_rect() const {
                                             Canvas::font_h(sizes.text.heading_font)});
 }
 
+Rect BrisoletInfoPanel::info_button_over(Rect button) const {
+    if (!is_open() || !metrics().compact || !button.intersects(panel_rect()))
+        return button;
+    const Rect title = inner_rect().top_strip(metrics().title_h);
+    return Rect::at(title.right() - button.width(), title.bottom() - button.height(), button.width(), button.height());
+}
+
 Rect BrisoletInfoPanel::status_rect() const {
     const Rect button = copy_rect();
     const Point place{inner_rect().left(), button.top() + (button.height() - STATUS_TEXT_H) / 2};
@@ -155,30 +163,38 @@ Rect BrisoletInfoPanel::status_rect() const {
 
 std::vector<App::LayoutBox> BrisoletInfoPanel::layout_boxes() const {
     using enum App::LayoutBox::Kind;
-    std::vector<App::LayoutBox> boxes{{BAND, "info panel", panel_rect()},
-                                      {TEXT, "info title", title_rect()},
-                                      {TEXT, "info status", status_rect()},
-                                      {CONTROL, "Copy links", copy_rect()}};
-    // The rows that the body shows whole; the others are scrolled past its edges, which cut them.
-    for (int index = 0; index < count_of(LINKS); ++index)
-        if (body_rect().contains(link_rect(index)))
-            boxes.push_back({CONTROL, std::string(LINKS[index].label), link_rect(index)});
+    const FontId title_font = metrics().text.heading_font, copy_font = metrics().compact ? Gfx::SMALL : Gfx::UI;
+    std::vector<App::LayoutBox> boxes{
+        {BAND, "info panel", panel_rect()},
+        {.kind = TEXT, .name = "info title", .rect = title_rect(), .text = title_text(), .font = title_font},
+        {.kind = TEXT, .name = "info status", .rect = status_rect(), .text = status_text(), .font = Gfx::SMALL},
+        {.kind = CONTROL, .name = "Copy links", .rect = copy_rect(), .text = "Copy links", .font = copy_font}};
+    std::ranges::copy(body_boxes(), std::back_inserter(boxes));
     return boxes;
 }
 
 void BrisoletInfoPanel::draw_frame(Canvas& canvas) const {
     const Metrics sizes = metrics();
-    const Rect title = title_rect();
-    UI::text_fit(canvas, title.origin(), "About Brisolet Games", title.width(), Theme::TEXT, sizes.text.heading_font);
+    canvas.text(title_rect().origin(), title_text(), Theme::TEXT, sizes.text.heading_font);
     draw_status(canvas);
     copy_button_.draw(canvas, copy_rect(), "Copy links", sizes.compact);
     UI::focus_ring(canvas, copy_rect());
 }
 
 void BrisoletInfoPanel::draw_status(Canvas& canvas) const {
-    const Rect place = status_rect();
+    const bool news = copied_ || !status().empty();
+    if (!status_rect().empty())
+        canvas.text(status_rect().origin(), status_text(), news ? Theme::GREEN : Theme::FAINT, Gfx::SMALL);
+}
+
+std::string BrisoletInfoPanel::title_text() const {
+    return UI::ellipsis("About Brisolet Games", title_rect().width(), metrics().text.heading_font);
+}
+
+// Empty where there is no room for it.
+std::string BrisoletInfoPanel::status_text() const {
+    if (status_rect().empty())
+        return {};
     const std::string_view news = copied_ ? COPIED : status();
-    if (!place.empty())
-        UI::text_fit(canvas, place.origin(), news.empty() ? STATUS_HINT : news, place.width(),
-                     news.empty() ? Theme::FAINT : Theme::GREEN, Gfx::SMALL);
+    return UI::ellipsis(news.empty() ? STATUS_HINT : news, status_rect().width(), Gfx::SMALL);
 }

@@ -24,6 +24,9 @@ public:
     // The panel's title, and its status left of the copy button; empty where there is no room for it.
     Rect title_rect() const;
     Rect status_rect() const;
+    // Where the launcher's Info button goes while the panel is open: in a compact window, where it would lie on the
+    // panel's frame, at the end of the panel's title instead.
+    Rect info_button_over(Rect button) const;
     std::vector<App::LayoutBox> layout_boxes() const;
 
 private:
@@ -35,6 +38,8 @@ private:
     void activate_link(int index) override;
 
     void draw_status(Canvas& canvas) const;
+    std::string title_text() const;
+    std::string status_text() const;
 
     BrisoletButton copy_button_;
     bool copied_ = false;

@@ -122,6 +122,26 @@ Rect LinkPanel::link_rect(int index) const {
     return content.link_rows.at(index).moved(content.origin);
 }
 
+std::vector<App::LayoutBox> LinkPanel::body_boxes() const {
+    using enum App::LayoutBox::Kind;
+    const Page content = page();
+    const Rect body = body_rect();
+    const FontId font = metrics().text.heading_font;
+    std::vector<App::LayoutBox> boxes;
+    for (int index = 0; index < count_of(links_); ++index)
+        if (const Rect row = content.link_rows[index].moved(content.origin); body.contains(row))
+            boxes.push_back({.kind = CONTROL,
+                             .name = std::string(links_[index].label),
+                             .rect = row,
+                             .text = link_label(row, index),
+                             .font = font});
+    for (const auto& [text, place, line_font] : content.flow.lines())
+        if (body.contains(place.moved(content.origin)))
+            boxes.push_back(
+                {.kind = TEXT, .name = text, .rect = place.moved(content.origin), .text = text, .font = line_font});
+    return boxes;
+}
+
 std::optional<int> LinkPanel::link_at(Point pointer) const {
     if (!open_ || !body_rect().contains(pointer))
         return std::nullopt;
@@ -177,7 +197,11 @@ void LinkPanel::draw_link_row(Canvas& canvas, Rect row, int index) const {
     GameArt::draw_plate(canvas, row, radius, row_fill(hot, focused), row_outline(hot, focused));
     if (focused)
         UI::focus_ring(canvas, row, radius);
-    UI::text_fit(canvas, row.origin().moved(indent, (row.height() - label_h) / 2),
-                 fmt::format("{}  {}  ↗", index + 1, links_[index].label), row.width() - 24, Theme::TEXT,
-                 sizes.text.heading_font);
+    canvas.text(row.origin().moved(indent, (row.height() - label_h) / 2), link_label(row, index), Theme::TEXT,
+                sizes.text.heading_font);
+}
+
+std::string LinkPanel::link_label(Rect row, int index) const {
+    return UI::ellipsis(fmt::format("{}  {}  ↗", index + 1, links_[index].label), row.width() - 24,
+                        metrics().text.heading_font);
 }

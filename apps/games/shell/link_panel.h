@@ -63,6 +63,8 @@ public:
     // Where a link's row lies in the window, which can be outside the body.
     Rect link_rect(int index) const;
     std::optional<int> link_at(Point pointer) const;
+    // The link rows and the lines that the body shows whole; the others are scrolled past its edges, which cut them.
+    std::vector<App::LayoutBox> body_boxes() const;
 
 protected:
     // What the links refer to must outlive the panel.
@@ -99,6 +101,8 @@ private:
     void move_focus(int step);
     void scroll_by(int pixels);
     void draw_link_row(Canvas& canvas, Rect row, int index) const;
+    // As drawn, cut to the row.
+    std::string link_label(Rect row, int index) const;
 
     App& app_;
     std::span<const Link> links_;

@@ -50,6 +50,8 @@ void PanelFlow::draw(Canvas& canvas, Point origin) const {
 }
 
 void PanelFlow::add_lines(std::string_view text, Color color, FontId font, int step, int indent) {
-    for (const std::string& line : wrap_lines(text, room_ - 2 * indent, font))
+    for (const std::string& line : wrap_lines(text, room_ - 2 * indent, font)) {
+        lines_.push_back({line, Rect::at(indent, height_, Canvas::text_w(line, font), Canvas::font_h(font)), font});
         block(step, [=](Canvas& canvas, Rect row) { canvas.text(row.origin().moved(indent, 0), line, color, font); });
+    }
 }

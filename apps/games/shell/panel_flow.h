@@ -17,6 +17,12 @@ public:
         int gap;
     };
     using Painter = std::function<void(Canvas&, Rect)>;
+    // A line of a heading or a paragraph, as wide as its text.
+    struct Line {
+        std::string text;
+        Rect place;
+        FontId font;
+    };
 
     PanelFlow(int room, Style style) : room_(room), style_(style) {}
 
@@ -25,6 +31,7 @@ public:
 
     int room() const { return room_; }
     int height() const { return height_; }
+    const std::vector<Line>& lines() const { return lines_; }
     const Style& style() const { return style_; }
 
     void heading(std::string_view text);
@@ -48,4 +55,5 @@ private:
     Style style_;
     int height_ = 0;
     std::vector<Block> blocks_;
+    std::vector<Line> lines_;
 };

@@ -212,6 +212,24 @@ TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
     EXPECT_EQ(model.shown(), "1.219326311e+17");
 }
 
+// A line too long for the display keeps its end, where the typing happens, after an ellipsis, and no letter of it is
+// cut by the edge of the room beside the history's button.
+TEST_F(CalculatorWindow, ALongLineKeepsItsEndAfterAnEllipsis) {
+    desktop.type("123456789*987654321-1");
+    for (const Size client : {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}}) {
+        desktop.resize(client);
+        const CalculatorLayout layout = app->layout();
+        const FontId font = layout.figures_font(model.figures());
+        const std::string shown = layout.shown_line(model.figures(), font);
+        EXPECT_TRUE(shown.starts_with("…")) << shown;
+        EXPECT_TRUE(model.figures().ends_with(shown.substr(std::string_view("…").size()))) << shown;
+        const Rect box = layout.figures_box(model.figures());
+        EXPECT_EQ(box.width(), Canvas::text_w(shown, font)) << client;
+        EXPECT_TRUE(layout.display_text_room().contains(box)) << client;
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << client;
+    }
+}
+
 TEST_F(CalculatorWindow, APressCountsOnlyOnTheKeyWhereItBegan) {
     desktop.drag(center_of("7"), center_of("8"));
     desktop.click(center_of("9"));

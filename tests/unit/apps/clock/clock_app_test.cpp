@@ -183,7 +183,16 @@ TEST_F(ClockWindow, TheTimersLengthIsLockedWhileItRuns) {
 // In a low window each view leaves out the buttons and texts that would be cut at its bottom edge, and what is left
 // out cannot be pressed; its keys still work. The figures move up to stay in view.
 TEST_F(ClockWindow, AWindowTooLowForAViewLeavesOutWhatWouldBeCut) {
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {320, 200}, {630, 420}, {1280, 700}})
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
+                            {320, 200},
+                            {630, 420},
+                            {1280, 700},
+                            {260, 180},
+                            {320, 240},
+                            {480, 320},
+                            {640, 400},
+                            {800, 140},
+                            {240, 560}})
         for (int view = 0; view < 4; ++view, desktop.press("tab")) {
             desktop.resize(size);
             EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << " in view " << view;
@@ -195,11 +204,45 @@ TEST_F(ClockWindow, AWindowTooLowForAViewLeavesOutWhatWouldBeCut) {
     for (int view = 0; view < 4; ++view, desktop.press("tab"))
         EXPECT_GT(count_pixels(desktop.canvas(), below_tabs, Theme::TEXT), 0) << "the figures of view " << view;
     desktop.press("tab");
-    EXPECT_EQ(app->layout_boxes().size(), 4u) << "the tabs, and no button";
+    EXPECT_EQ(app->layout_boxes().size(), 5u) << "the tabs and the figures, and no button";
     EXPECT_EQ(label_at({100, 118}), "");
     desktop.press("space");
     desktop.resize({630, 420});
     EXPECT_EQ(label_at({381, 185}), "Stop");
+}
+
+// A window too low for the views' places packs their parts under the segments: the figures take the smaller font and
+// the least needed parts go first, so that the buttons that run the view stay in reach and nothing is drawn over them.
+TEST_F(ClockWindow, ALowWindowKeepsTheButtonsThatRunEachView) {
+    using Kind = App::LayoutBox::Kind;
+    const auto names = [&](Kind kind) {
+        std::vector<std::string> found;
+        for (const App::LayoutBox& box : app->layout_boxes())
+            if (box.kind == kind && box.rect.top() >= ClockView::CONTENT_TOP - 8)
+                found.push_back(box.name);
+        return found;
+    };
+    const std::vector<std::string> timer{"– 1 min", "Start", "+ 1 min", "Reset"};
+    const std::tuple<Size, int, std::vector<std::string>, std::vector<std::string>> cases[] = {
+        {{800, 140}, 2, {"5:00"}, timer},
+        {{260, 180}, 2, {"5:00"}, timer},
+        {{320, 240}, 2, {"5:00", "of 5:00"}, timer},
+        {{800, 140}, 1, {"00:00.00"}, {"Reset", "Start"}},
+        {{800, 140}, 3, {"07:00"}, {"Turn on"}},
+        {{320, 240}, 3, {"07:00"}, {"– 1 h", "+ 1 h", "– 1 min", "+ 1 min", "Turn on"}},
+    };
+    for (const auto& [size, view, texts, buttons] : cases) {
+        desktop.resize(size);
+        desktop.click(app->layout_boxes()[view].rect.center());
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << " in view " << view;
+        EXPECT_EQ(names(Kind::TEXT), texts) << size << " in view " << view;
+        EXPECT_EQ(names(Kind::CONTROL), buttons) << size << " in view " << view;
+        const Rect figures = app->layout_boxes()[4].rect;
+        EXPECT_GT(count_pixels(desktop.canvas(), figures, Theme::TEXT), 0) << "drawn where told, " << size;
+    }
+    const Point switch_at = app->layout_boxes().back().rect.center();
+    desktop.click(switch_at);
+    EXPECT_EQ(label_at(switch_at), "Turn off");
 }
 
 TEST_F(ClockWindow, ShowsAnAlarmThatRangAtOnceAsOff) {

@@ -93,6 +93,31 @@ TEST_F(NotesWindow, ASmallWindowNarrowsTheListAndKeepsThePaper) {
     EXPECT_THAT(listed(), ElementsAre("note-2"));
 }
 
+// A window made small scrolls the note to keep the cursor in view; brought back to a size where the note fits, it shows
+// the note from its start again, the cursor still in view.
+TEST_F(NotesWindow, AWindowThatGrowsAgainShowsTheWholeNote) {
+    open();
+    desktop.press("ctrl+end");
+    for (const Size size : {Size{760, 470}, Size{640, 400}}) {
+        desktop.resize({Window::MIN_W, Window::MIN_H});
+        const NoteView small = notes->state().view;
+        EXPECT_GT(small.scroll_x + small.first_line, 0) << "the small window scrolls";
+        desktop.resize(size);
+        EXPECT_EQ(notes->state().view.scroll_x, 0) << size.width;
+        EXPECT_EQ(notes->state().view.first_line, 0) << size.width;
+    }
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.resize({300, 200});
+    const NotesLayout layout{{300, 200}};
+    const NoteView view = notes->state().view;
+    const auto [line, column] = notes->state().note.buffer().cursor();
+    EXPECT_GE(line, view.first_line);
+    EXPECT_LT(line, view.first_line + layout.visible_lines());
+    const int x = NoteView::x_of(notes->state().note.buffer().current_line(), column);
+    EXPECT_GE(x, view.scroll_x);
+    EXPECT_LE(x, view.scroll_x + layout.text_room());
+}
+
 TEST_F(NotesWindow, SavesWhenTheTypingPausesAndOnClosing) {
     open();
     const std::string welcome = stored("note-1");

@@ -107,11 +107,36 @@ TEST_F(WeatherTest, AProblemReplacesTheReport) {
     EXPECT_EQ(message(), "This machine has no network card.");
 }
 
-// The sky's message is centred whatever its width: in a narrow window it reaches past the sky into the margins.
-TEST_F(WeatherTest, TheSkyMessageIsNotShortened) {
-    resize({Window::MIN_W, 440});
-    const Rect margin = Rect::at(0, 106, 16, 150);
-    EXPECT_LT(count_pixels(canvas(), margin, Theme::WINDOW), margin.area());
+// The sky's message keeps inside the sky in whole words, and only the chips that fit whole are shown: a narrow window
+// neither cuts them under the scroll bar nor lets the message run out of the window.
+TEST_F(WeatherTest, ANarrowWindowKeepsTheMessageInTheSkyAndTheChipsWhole) {
+    configure();
+    settle();
+    resize({240, 560});
+    const WeatherLayout reported = weather->layout();
+    EXPECT_GT(reported.content_height, reported.content.height());
+    ASSERT_EQ(reported.chips.size(), 2u);
+    EXPECT_EQ(reported.chips.back().label, "Miyazaki");
+    EXPECT_LE(reported.chips.back().box.right(), 240 - 16);
+    EXPECT_EQ(reported.label_at({230, 78}), "");
+
+    unplug();
+    press("f5");
+    for (const Size size : {Size{240, 560}, Size{Window::MIN_W, 300}}) {
+        resize(size);
+        EXPECT_THAT(layout_faults(), IsEmpty()) << size.width << "x" << size.height;
+        const WeatherLayout layout = weather->layout();
+        std::string words;
+        for (const auto& line : layout.message_lines(message())) {
+            EXPECT_TRUE(layout.sky.contains(line.box)) << line.text;
+            EXPECT_GT(count_pixels(canvas(), line.box, Gfx::WHITE), 0) << line.text;
+            words += (words.empty() ? "" : " ") + line.text;
+        }
+        EXPECT_EQ(words, "This machine has no network card.") << size.width;
+        EXPECT_LE(layout.content_height, layout.content.height()) << "nothing below the sky to scroll to";
+        const Rect margin = Rect::at(0, 106, 16, 150);
+        EXPECT_EQ(count_pixels(canvas(), margin, Theme::WINDOW), margin.area());
+    }
 }
 
 // The footer never lies over the report: a short window scrolls the report above it, and a narrow one shows fewer
@@ -120,7 +145,8 @@ TEST_F(WeatherTest, AtEverySizeTheReportStaysClearOfTheFooter) {
     configure();
     settle();
     ASSERT_TRUE(station().report());
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{330, 400}, Size{580, 200}, Size{640, 638}}) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{330, 400}, Size{580, 200}, Size{640, 638},
+                            Size{240, 560}, Size{260, 180}, Size{800, 140}, Size{480, 320}}) {
         resize(size);
         EXPECT_THAT(layout_faults(), IsEmpty()) << size.width << "x" << size.height;
     }

@@ -55,13 +55,33 @@ TEST_F(WelcomeTest, KeepsItsTextsAndButtonsApartAtEverySize) {
     desktop.resize({Window::MIN_W, Window::MIN_H});
     const WelcomePage low{{Window::MIN_W, Window::MIN_H}};
     EXPECT_EQ(low.banner().bottom(), low.rect(TOUR).top() - 8);
-    EXPECT_FALSE(low.title());
+    EXPECT_THAT(low.banner_lines(), testing::IsEmpty());
     const Rect between = Rect::between(0, low.banner().bottom(), Window::MIN_W, low.rect(TOUR).top() - 3);
     EXPECT_EQ(count_pixels(desktop.canvas(), between, Theme::WINDOW), between.area());
     desktop.resize({560, 280});
     const Rect gap = Rect::between(0, WelcomePage({560, 280}).paragraphs().bottom() - 6, 560,
                                    WelcomePage({560, 280}).rect(TOUR).top() - 3);
     EXPECT_EQ(count_pixels(desktop.canvas(), gap, Theme::WINDOW), gap.area()) << "no line is cut by the buttons' room";
+}
+
+// A banner too low for the gem is not left empty: the title, and the subtitle where there is room, stand at the margin
+// and end with an ellipsis where they are too wide.
+TEST_F(WelcomeTest, ALowBannerKeepsItsTitleAtTheMargin) {
+    for (const auto& [size, lines] : {std::pair{Size{800, 140}, 1}, {Size{260, 180}, 2}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+        const WelcomePage page{size};
+        ASSERT_LT(page.banner().height(), WelcomePage::BANNER_H);
+        const Rect left = page.banner().inset(24, 0, 0, 0).with_width(16);
+        EXPECT_GT(count_pixels(desktop.canvas(), left, Theme::TEXT), 0) << size;
+        const auto shown = page.banner_lines();
+        ASSERT_EQ(count_of(shown), lines) << size;
+        EXPECT_THAT(shown[0].text, testing::StartsWith("Welcome to Vel"));
+        for (const auto& line : shown)
+            EXPECT_TRUE(page.banner_clip().contains(line.box)) << line.text;
+    }
+    EXPECT_EQ(WelcomePage({800, 140}).banner_lines()[0].text, "Welcome to Velmar");
+    EXPECT_THAT(WelcomePage({260, 180}).banner_lines()[1].text, testing::EndsWith("…"));
 }
 
 TEST_F(WelcomeTest, OnlyTheGreetingStepsAside) {

@@ -1,3 +1,5 @@
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "apps/games/checkers/checkers.h"
@@ -49,6 +51,24 @@ TEST(CheckersLayout, FollowsTheWindow) {
         EXPECT_EQ(layout.hit(board.origin()).square, std::nullopt);
         EXPECT_EQ(layout.hit({board.right() - 1, board.top()}).square, 3);
     }
+}
+
+// The smallest window has the smallest board, 5 pixels a square, and its pieces still show on it.
+TEST_F(CheckersWindow, TheSmallestBoardShowsItsPieces) {
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    ASSERT_EQ(checkers->layout().board.bounds().width(), 40);
+    const auto colors_on = [&](int square) {
+        const Rect cell = checkers->layout().square_rect(square);
+        std::set<Color> colors;
+        for (int y = cell.top(); y < cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.right(); ++x)
+                colors.insert(desktop.pixel({x, y}));
+        return colors.size();
+    };
+    EXPECT_EQ(colors_on(16), 1u) << "an empty square";
+    for (const int square : {0, 11, 20, 31})
+        EXPECT_GT(colors_on(square), 1u) << "the piece on square " << square;
+    EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
 }
 
 TEST_F(CheckersWindow, GuidesThePlayerThroughAForcedMultipleCapture) {

@@ -15,7 +15,7 @@ TEST(ColorCubeLayout, EachSizeClassPlacesTheNetAndTheSidebar) {
         Rect first_cell;
         int sidebar_w;
     } cases[] = {
-        {{640, 560}, Rect::at(46, 80, 30, 30), 180},     {{200, 120}, Rect::at(76, 20, 4, 4), 0},
+        {{640, 560}, Rect::at(46, 80, 30, 30), 180},     {{200, 120}, Rect::at(82, 22, 3, 3), 0},
         {{360, 300}, Rect::at(168, 76, 2, 2), 0},        {{359, 300}, Rect::at(95, 38, 14, 14), 0},
         {{1600, 1000}, Rect::at(307, 147, 64, 64), 210},
     };
@@ -30,8 +30,8 @@ TEST(ColorCubeLayout, ControlsAreHitWhereTheyLie) {
     EXPECT_EQ(full.sidebar(), Rect::at(444, 76, 180, 278));
     EXPECT_EQ(full.control_rect(17), Rect::at(526, 488, 96, 28));
     EXPECT_EQ(full.control_rect(19), Rect::at(324, 362, 300, 30));
-    EXPECT_EQ(tiny.control_rect(0), Rect::at(3, 76, 31, 13));
-    EXPECT_EQ(tiny.control_rect(19), Rect::at(100, 61, 96, 14));
+    EXPECT_EQ(tiny.control_rect(0), Rect::at(3, 70, 31, 15)) << "as high as its label";
+    EXPECT_EQ(tiny.control_rect(19), Rect::at(100, 54, 96, 15));
     EXPECT_EQ(full.control_at({111, 420}), 0);
     EXPECT_EQ(full.control_at({112, 420}), std::nullopt);
     EXPECT_EQ(full.control_at({16, 454}), 1);
@@ -92,6 +92,23 @@ TEST_F(ColorCubeWindow, TheFocusWalksRoundTheControls) {
     for (const auto& [chord, focus] : walk) {
         desktop.press(chord);
         EXPECT_EQ(app->focus(), focus) << chord;
+    }
+}
+
+// A face's tag is as high as its letter, so a net too small for that has none, rather than letters drawn over the
+// stickers next to them.
+TEST_F(ColorCubeWindow, FacesAreTaggedOnlyWhereTheLetterFits) {
+    const Point tag_of_up{2, 0}, tag_of_down{2, 6};
+    for (const auto& [size, tagged] :
+         {std::pair{Size{640, 560}, true}, {Size{640, 400}, false}, {Size{260, 180}, false}}) {
+        desktop.resize(size);
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << size;
+        for (const Point cell : {tag_of_up, tag_of_down}) {
+            const Rect free = layout().cell_rect(cell);
+            EXPECT_EQ(count_pixels(desktop.canvas(), free, Theme::WINDOW) < free.area(), tagged) << size;
+        }
+        for (int face = 0; face < 6; ++face)
+            EXPECT_EQ(layout().face_tag(face).has_value(), tagged) << size;
     }
 }
 

@@ -339,12 +339,29 @@ TEST_F(Launcher, KeepsItsTextsAndControlsApartAtEverySize) {
         }
 }
 
+// In a compact window the open panel reaches the Info button's corner; the button then stands at the end of the
+// panel's title, clear of its frame, and still closes it.
+TEST_F(Launcher, TheInfoButtonStandsInsideTheOpenPanel) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {320, 240}}) {
+        desktop.resize(size);
+        desktop.press("i");
+        const auto boxes = launcher->layout_boxes();
+        const auto info = std::ranges::find(boxes, "Info", &App::LayoutBox::name);
+        ASSERT_NE(info, boxes.end());
+        EXPECT_TRUE(panel.panel_rect().inset(4).contains(info->rect)) << "clear of the frame, " << size;
+        EXPECT_FALSE(info->rect.intersects(panel.title_rect())) << size;
+        EXPECT_FALSE(info->rect.intersects(panel.body_rect())) << size;
+        desktop.click(info->rect.center());
+        EXPECT_FALSE(panel.is_open()) << size;
+    }
+}
+
 TEST_F(Launcher, PanelScrollsWithinItsContent) {
     desktop.resize({300, 200});
     desktop.press("i");
     desktop.wheel({100, 100}, 2);
     EXPECT_EQ(panel.scroll(), 48);
-    desktop.press_all({"down", "down"});
+    desktop.press_all({"down", "down", "down"});
     const Rect row = panel.link_rect(0);
     ASSERT_LT(row.top(), panel.body_rect().top());
     EXPECT_EQ(panel.link_at(row.origin()), std::nullopt);
