@@ -232,10 +232,12 @@ Result prlimit64(int, int, const rlimit*, rlimit* old_limit) {
     return 0;
 }
 
-// The one signal that the C library sends to itself comes from abort().
+// The C library sends itself a signal from abort(), and the alarm when an allocation has drawn on Ruby's reserve.
 Result tgkill(int, int, int signal) {
     if (signal == SIGABRT)
         panic("abort");
+    if (signal == SIGALRM)
+        process.ring_alarm();
     return 0;
 }
 

@@ -106,7 +106,9 @@ void CodeToolbar::draw(Canvas& canvas, const Shown& shown) const {
         if (!box)
             continue;
         canvas.rrect(*box, BUTTON_RADIUS, button_color(face.button, shown.running));
-        canvas.text_center(*box, face.label, Theme::TEXT);
+        // The faded Run button of a running program is dark whatever the accent.
+        const bool on_accent = face.button == Button::RUN && !shown.running;
+        canvas.text_center(*box, face.label, on_accent ? Theme::on_accent(Theme::TEXT) : Theme::TEXT);
     }
     draw_file_name(canvas, shown);
 }

@@ -173,18 +173,44 @@ bool Files::focus_search() {
     return browser_.is_searching();
 }
 
-// Cut to the window: a very narrow one lets the last tools and filters run past its edges.
 std::vector<App::LayoutBox> Files::layout_boxes() const {
     using enum LayoutBox::Kind;
     const FilesLayout layout = this->layout();
-    const Rect window = client_rect();
     std::vector<LayoutBox> boxes{{BAND, "sidebar", layout.sidebar},
-                                 {CONTROL, "search", layout.search.value_or(Rect())},
-                                 {TEXT, "status", layout.status.value_or(Rect())}};
-    for (int index = 0; index < layout.filters.count(); ++index)
-        boxes.push_back({CONTROL, fmt::format("filter {}", index), layout.filters.rect(index).intersection(window)});
+                                 {CONTROL, "search", layout.search.value_or(Rect())}};
+    if (layout.status) {
+        const std::string summary = FilesPainter::status_summary(browser_.list(), *layout.status);
+        const Point place = layout.status->origin().moved(FilesLayout::MARGIN, 8);
+        boxes.push_back({.kind = TEXT,
+                         .name = "status",
+                         .rect = Rect::at(place, {Canvas::text_w(summary, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)}),
+                         .text = summary,
+                         .font = Gfx::SMALL});
+    }
+    for (int index = 0; index < layout.filters.count(); ++index) {
+        const FileFilter& filter = FileCatalog::FILTERS[index];
+        const Rect box = layout.filters.rect(index);
+        boxes.push_back({.kind = CONTROL,
+                         .name = fmt::format("filter {}", index),
+                         .rect = box,
+                         .text = std::string(layout.narrow ? filter.glyph : filter.label),
+                         .font = FilesPainter::filter_font(box)});
+    }
     for (int index = 0; index < layout.tools.count(); ++index)
+        boxes.push_back({.kind = CONTROL,
+                         .name = std::string(FilesLayout::TOOL_LABELS[index]),
+                         .rect = layout.tools.rect(index),
+                         .text = layout.tool_label(index)});
+    // The column titles as wide as they are drawn, each with room for the sorting arrow.
+    const Rect titles = layout.titles.inset(FilesLayout::MARGIN + 42, 8, FilesLayout::MARGIN, 0);
+    const int title_h = Canvas::font_h(Gfx::SMALL);
+    const auto title = [&](std::string name, Point place, std::string text) {
+        const Rect box = Rect::at(place, {Canvas::text_w(text, Gfx::SMALL), title_h});
         boxes.push_back(
-            {CONTROL, std::string(FilesLayout::TOOL_LABELS[index]), layout.tools.rect(index).intersection(window)});
+            {.kind = TEXT, .name = std::move(name), .rect = box, .text = std::move(text), .font = Gfx::SMALL});
+    };
+    title("name title", titles.origin(), "Name ▼");
+    if (layout.sizes_shown)
+        title("size title", {titles.right() - Canvas::text_w("Size ▼", Gfx::SMALL), titles.top()}, "Size ▼");
     return boxes;
 }

@@ -17,7 +17,7 @@ enum class FilesTool { NEW, RENAME, DUPLICATE, DELETE };
 
 // Where everything lies in a Files window of some size. What there is no room for is left out.
 struct FilesLayout {
-    static constexpr int MARGIN = 16, ROW_H = 36;
+    static constexpr int MARGIN = 16, ROW_H = 36, FILTER_H = 34;
     static constexpr std::string_view TOOL_LABELS[] = {"New", "Rename", "Duplicate", "Delete"};
 
     FilesLayout(Size client, bool preview_open);
@@ -25,9 +25,14 @@ struct FilesLayout {
     int visible_rows() const { return std::max(list.height() / ROW_H, 1); }
     bool over_preview(int x) const { return preview && x >= preview->left(); }
     FilesPart part_at(Point point, const FileList& files) const;
+    // A tool's label as its button shows it.
+    std::string tool_label(int index) const;
     FilesPart dialog_part_at(Point point) const;
 
     bool narrow; // The sidebar shows only glyphs.
+    bool sidebar_title;
+    // The list's column of sizes, which gives way to the names in a narrow list.
+    bool sizes_shown;
     Rect sidebar, toolbar, titles, list;
     CellGrid filters, tools;
     std::optional<Rect> search, preview, status;

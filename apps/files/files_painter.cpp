@@ -33,7 +33,7 @@ void FilesPainter::draw() {
 void FilesPainter::draw_sidebar() {
     canvas_.fill(layout_.sidebar, Theme::PANEL);
     canvas_.fill(layout_.sidebar.right_strip(1), Theme::BORDER);
-    if (!layout_.narrow)
+    if (layout_.sidebar_title)
         canvas_.text(MARGIN + 4, MARGIN + 4, "Files", Theme::TEXT, Gfx::TITLE);
     for (int index = 0; index < layout_.filters.count(); ++index)
         draw_filter(index);
@@ -43,15 +43,26 @@ void FilesPainter::draw_filter(int index) {
     const FileFilter& filter = FileCatalog::FILTERS[index];
     const Rect box = layout_.filters.rect(index);
     const bool current = index == list_.filter();
-    const int y = box.top() + 9;
+    const FontId font = filter_font(box);
+    const int y = filter_text_top(box);
     if (current || is_hot({FILTER, index}))
-        canvas_.rrect(box, RADIUS, current ? CURRENT_FILTER : HOT_FILTER);
+        canvas_.rrect(box, std::min(RADIUS, box.height() / 2), current ? CURRENT_FILTER : HOT_FILTER);
     if (current)
-        canvas_.rrect(box.left(), y, 3, 16, 1, Theme::accent());
-    const int glyph_x = layout_.narrow ? box.centered({Canvas::text_w(filter.glyph), 0}).left() : 26;
-    canvas_.text(glyph_x, y, filter.glyph, current ? Theme::accent() : Theme::DIM);
+        canvas_.rrect(box.left(), y, 3, std::min(16, box.height()), 1, Theme::accent());
+    const int glyph_x = layout_.narrow ? box.centered({Canvas::text_w(filter.glyph, font), 0}).left() : 26;
+    canvas_.text(glyph_x, y, filter.glyph, current ? Theme::accent() : Theme::DIM, font);
     if (!layout_.narrow)
-        canvas_.text(50, y, filter.label, current ? Theme::TEXT : Theme::DIM, current ? Gfx::BOLD : Gfx::UI);
+        canvas_.text(50, y, filter.label, current ? Theme::TEXT : Theme::DIM,
+                     current && font == Gfx::UI ? Gfx::BOLD : font);
+}
+
+FontId FilesPainter::filter_font(Rect box) {
+    return box.height() >= Canvas::font_h(Gfx::UI) + 4 ? Gfx::UI : Gfx::SMALL;
+}
+
+int FilesPainter::filter_text_top(Rect box) {
+    return box.height() >= FilesLayout::FILTER_H ? box.top() + 9
+                                                 : box.top() + (box.height() - Canvas::font_h(filter_font(box))) / 2;
 }
 
 void FilesPainter::draw_toolbar() {
@@ -65,7 +76,7 @@ void FilesPainter::draw_toolbar() {
 
 void FilesPainter::draw_tool_button(int index) {
     const Rect box = layout_.tools.rect(index);
-    const std::string label = UI::ellipsis(FilesLayout::TOOL_LABELS[index], box.width() - 8);
+    const std::string label = layout_.tool_label(index);
     const bool is_new = FilesTool(index) == FilesTool::NEW;
     if (!is_new && list_.names().empty()) {
         UI::disabled_button(canvas_, box, label);
@@ -77,7 +88,7 @@ void FilesPainter::draw_tool_button(int index) {
     else if (is_hot({TOOL, index}))
         color = Gfx::mix(color, Gfx::WHITE, 0.1);
     canvas_.rrect(box, RADIUS, color);
-    canvas_.text_center(box, label, Theme::TEXT);
+    canvas_.text_center(box, label, is_new ? Theme::on_accent(Theme::TEXT) : Theme::TEXT);
 }
 
 void FilesPainter::draw_titles() {
@@ -85,8 +96,9 @@ void FilesPainter::draw_titles() {
     (list_.order().by_size ? size : name) += list_.order().descending ? " ▼" : " ▲";
     const Rect titles = layout_.titles.inset(MARGIN + 42, 8, MARGIN, 0);
     canvas_.text(titles.origin(), name, is_hot({NAME_TITLE}) ? Theme::TEXT : Theme::FAINT, Gfx::SMALL);
-    UI::text_right(canvas_, {titles.right(), titles.top()}, size, is_hot({SIZE_TITLE}) ? Theme::TEXT : Theme::FAINT,
-                   Gfx::SMALL);
+    if (layout_.sizes_shown)
+        UI::text_right(canvas_, {titles.right(), titles.top()}, size, is_hot({SIZE_TITLE}) ? Theme::TEXT : Theme::FAINT,
+                       Gfx::SMALL);
 }
 
 void FilesPainter::draw_list() {
@@ -106,8 +118,10 @@ void FilesPainter::draw_row(int row, Rect slot) {
         canvas_.rrect(slot.inset(0, 2), RADIUS, row == list_.selected() ? Theme::SELECTION : HOT_ROW);
     FileKind::of(name).draw_icon(canvas_, corner.moved(10, 6));
 
-    const std::string size = FileCatalog::human_size(FileCatalog::size_of(name));
-    const int size_x = UI::text_right(canvas_, {slot.right() - 8, corner.y + 10}, size, Theme::DIM);
+    int size_x = slot.right() - 8;
+    if (layout_.sizes_shown)
+        size_x = UI::text_right(canvas_, {size_x, corner.y + 10}, FileCatalog::human_size(FileCatalog::size_of(name)),
+                                Theme::DIM);
     const int name_w = size_x - MARGIN - (corner.x + 46);
     if (browser_.renaming() == name)
         browser_.rename_field().draw(canvas_, Rect::at(corner.moved(44, 4), {name_w, ROW_H - 8}), {.focused = true});
@@ -122,13 +136,19 @@ void FilesPainter::draw_empty_list() {
     canvas_.text_center(box.moved(0, 24), "Ctrl+N makes a new file", Theme::FAINT, Gfx::SMALL);
 }
 
+// Cut with an ellipsis in a window too narrow for it.
+std::string FilesPainter::status_summary(const FileList& list, Rect bar) {
+    const std::string summary =
+        fmt::format("{}  •  {}  •  {}", Text::counted(list.size(), "file"),
+                    FileCatalog::human_size(FileCatalog::total_bytes(list.names())), Velmar::files().storage());
+    return UI::ellipsis(summary, bar.width() - 2 * MARGIN, Gfx::SMALL);
+}
+
 void FilesPainter::draw_status_bar(Rect bar) {
     canvas_.fill(bar, Theme::PANEL);
     canvas_.fill(bar.top_strip(1), Theme::BORDER);
-    const std::string summary =
-        fmt::format("{}  •  {}  •  {}", Text::counted(list_.size(), "file"),
-                    FileCatalog::human_size(FileCatalog::total_bytes(list_.names())), Velmar::files().storage());
-    const int summary_end = canvas_.text(bar.origin().moved(MARGIN, 8), summary, Theme::DIM, Gfx::SMALL);
+    const int summary_end =
+        canvas_.text(bar.origin().moved(MARGIN, 8), status_summary(list_, bar), Theme::DIM, Gfx::SMALL);
     const int hint_x = bar.right() - MARGIN - Canvas::text_w(KEY_HINT, Gfx::SMALL);
     if (hint_x > summary_end + MARGIN)
         canvas_.text(hint_x, bar.top() + 8, KEY_HINT, Theme::FAINT, Gfx::SMALL);

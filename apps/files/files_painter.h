@@ -19,6 +19,12 @@ public:
 
     void draw();
 
+    static std::string status_summary(const FileList& list, Rect bar);
+    // The font of a filter's glyph and label, and the top of their line: the filters of a low window are narrowed, and
+    // take the small letters there.
+    static FontId filter_font(Rect box);
+    static int filter_text_top(Rect box);
+
 private:
     bool is_hot(FilesPart part) const { return pointer_.hover == part; }
     void draw_sidebar();

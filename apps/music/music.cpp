@@ -134,7 +134,17 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
             boxes.push_back({kind, std::move(name), *box});
     };
     shown(Kind::TEXT, "cover", layout.cover());
-    shown(Kind::TEXT, "song", layout.info());
+    if (const auto info = layout.info()) {
+        const MusicBackdrop::State state{layout, player_ ? player_->song_index() : 0, player_ && player_->playing(),
+                                         pointer_.hot_row, Theme::accent()};
+        int line = 0;
+        for (const auto& [text, place, font, color] : MusicBackdrop::info_lines(state, *info))
+            boxes.push_back({.kind = Kind::TEXT,
+                             .name = fmt::format("song {}", line++),
+                             .rect = Rect::at(place, {Canvas::text_w(text, font), Canvas::font_h(font)}),
+                             .text = text,
+                             .font = font});
+    }
     shown(Kind::BAND, "spectrum", layout.visualizer());
     // With the note drawn before the bar.
     if (const auto bar = layout.volume())

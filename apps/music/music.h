@@ -16,7 +16,8 @@ public:
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
     void tick() override { player().tick(); }
-    void resized(Size) override { scroll_playlist(0); }
+    // A window of fewer rows still shows the song that plays.
+    void resized(Size) override { show_current_row(); }
     void closed() override { player().pause(); }
     std::vector<LayoutBox> layout_boxes() const override;
 

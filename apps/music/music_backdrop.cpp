@@ -46,24 +46,11 @@ void draw_card_status(Canvas& canvas, Rect info, const SoundCard& card) {
                  card.present() ? Theme::DIM : Theme::YELLOW, Gfx::SMALL);
 }
 
-// The title, and the composer under it where the band has room for both.
-void draw_brief_info(Canvas& canvas, Rect band, const Song& song) {
-    const int title_h = Canvas::font_h(Gfx::BOLD), composer_h = Canvas::font_h(Gfx::SMALL);
-    const bool both = band.height() >= title_h + 2 + composer_h;
-    const int top = band.top() + (band.height() - (both ? title_h + 2 + composer_h : title_h)) / 2;
-    UI::text_fit(canvas, {band.left(), top}, song.title, band.width(), Theme::TEXT, Gfx::BOLD);
-    if (both)
-        UI::text_fit(canvas, {band.left(), top + title_h + 2}, song.composer, band.width(), Theme::DIM, Gfx::SMALL);
-}
-
 void draw_song_info(Canvas& canvas, Rect info, const State& state, const SoundCard& card) {
-    const Song& song = Songs::all()[state.song_index];
-    if (state.layout.brief_info())
-        return draw_brief_info(canvas, info, song);
-    canvas.text(info.origin().moved(0, 10), state.playing ? "NOW PLAYING" : "PAUSED", Theme::DIM, Gfx::SMALL);
-    UI::text_fit(canvas, info.origin().moved(0, 30), song.title, info.width(), Theme::TEXT, Gfx::TITLE);
-    UI::text_fit(canvas, info.origin().moved(0, 62), song.composer, info.width(), Theme::DIM);
+    for (const auto& [text, place, font, color] : MusicBackdrop::info_lines(state, info))
+        canvas.text(place, text, color, font);
     if (state.layout.cover()) {
+        const Song& song = Songs::all()[state.song_index];
         draw_chips(canvas, info, song);
         draw_card_status(canvas, info, card);
     }
@@ -108,6 +95,23 @@ void draw_playlist(Canvas& canvas, Rect panel, const State& state, int sample_ra
 }
 
 } // namespace
+
+std::vector<MusicBackdrop::InfoLine> MusicBackdrop::info_lines(const State& state, Rect info) {
+    const Song& song = Songs::all()[state.song_index];
+    const auto fitted = [&](std::string_view text, FontId font) { return UI::ellipsis(text, info.width(), font); };
+    if (!state.layout.brief_info())
+        return {{state.playing ? "NOW PLAYING" : "PAUSED", info.origin().moved(0, 10), Gfx::SMALL, Theme::DIM},
+                {fitted(song.title, Gfx::TITLE), info.origin().moved(0, 30), Gfx::TITLE, Theme::TEXT},
+                {fitted(song.composer, Gfx::UI), info.origin().moved(0, 62), Gfx::UI, Theme::DIM}};
+    // The title, and the composer under it where the band has room for both.
+    const int title_h = Canvas::font_h(Gfx::BOLD), composer_h = Canvas::font_h(Gfx::SMALL);
+    const bool both = info.height() >= title_h + 2 + composer_h;
+    const int top = info.top() + (info.height() - (both ? title_h + 2 + composer_h : title_h)) / 2;
+    std::vector<InfoLine> lines{{fitted(song.title, Gfx::BOLD), {info.left(), top}, Gfx::BOLD, Theme::TEXT}};
+    if (both)
+        lines.push_back({fitted(song.composer, Gfx::SMALL), {info.left(), top + title_h + 2}, Gfx::SMALL, Theme::DIM});
+    return lines;
+}
 
 const Canvas& MusicBackdrop::picture(const State& state, const SoundCard& card) {
     if (state_ == state)

@@ -24,6 +24,16 @@ public:
 
     const Canvas& picture(const State& state, const SoundCard& card);
 
+    // A line of the song's information as it is drawn: the state, the title and the composer, or in a low window the
+    // title and, where there is room, the composer.
+    struct InfoLine {
+        std::string text;
+        Point place;
+        FontId font;
+        Color color;
+    };
+    static std::vector<InfoLine> info_lines(const State& state, Rect info);
+
 private:
     void draw_cover(Rect area, int song_index);
 

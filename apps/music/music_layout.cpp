@@ -1,11 +1,14 @@
 #include "apps/music/music_layout.h"
 
 #include "apps/music/spectrum.h"
+#include "lib/gfx/font.h"
 
 namespace {
 
 constexpr int COMPACT_W = 600, VOLUME_W = 100, ORDER_W = 104, PLAYLIST_TOP = MusicLayout::MARGIN + 50;
 constexpr int BUTTON_SPACING = 64, BUTTON_REACH = 24, PLAY_REACH = 28;
+// The composer's line is the last of the state, the title and the composer.
+constexpr int COMPOSER_TOP = 62;
 
 std::optional<Rect> shown_if(bool fits, Rect area) {
     return fits ? std::optional(area) : std::nullopt;
@@ -33,7 +36,10 @@ std::optional<Rect> MusicLayout::info() const {
         const Rect band = Rect::between(MARGIN, MARGIN, main().right(), progress_y() - 4);
         return shown_if(band.height() >= BRIEF_INFO_H, band);
     }
-    return main().inset(cover() ? ART + 24 : 0, 0, 0, 0).with_height(ART);
+    // Beside the cover it holds the chips and the card's status too; alone, its three lines.
+    return main()
+        .inset(cover() ? ART + 24 : 0, 0, 0, 0)
+        .with_height(cover() ? ART : COMPOSER_TOP + Gfx::line_height(Gfx::UI));
 }
 
 std::optional<Rect> MusicLayout::visualizer() const {

@@ -188,12 +188,24 @@ void Paint::save_file() {
 std::vector<App::LayoutBox> Paint::layout_boxes() const {
     using enum LayoutBox::Kind;
     const PaintLayout layout = this->layout();
-    std::vector<LayoutBox> boxes{{CONTROL, "picture", layout.area},     {CONTROL, "file name", layout.name_field},
-                                 {CONTROL, "Open", layout.open},        {CONTROL, "Save", layout.save},
-                                 {CONTROL, "Undo", layout.undo},        {CONTROL, "Clear", layout.clear},
+    std::vector<LayoutBox> boxes{{CONTROL, "picture", layout.area},
+                                 {CONTROL, "file name", layout.name_field},
                                  {CONTROL, "colour", layout.color_tile}};
-    for (int index = 0; index < layout.tools.count(); ++index)
-        boxes.push_back({CONTROL, std::string(PaintPen::TOOL_LABELS[index]), layout.tool(index)});
+    for (const auto& [name, box, label] : {std::tuple{"Open", layout.open, "Open ▼"},
+                                           {"Save", layout.save, "Save"},
+                                           {"Undo", layout.undo, "Undo"},
+                                           {"Clear", layout.clear, "Clear"}})
+        boxes.push_back({.kind = CONTROL, .name = name, .rect = box, .text = box.empty() ? "" : label});
+    // Only the tools of a tall window have labels under their icons.
+    for (int index = 0; index < count_of(PaintPen::TOOL_LABELS); ++index) {
+        const std::string_view label = PaintPen::TOOL_LABELS[index];
+        const Rect box = layout.tool(index);
+        boxes.push_back({.kind = CONTROL,
+                         .name = std::string(label),
+                         .rect = box,
+                         .text = layout.tall && !box.empty() ? std::string(label) : std::string(),
+                         .font = Gfx::SMALL});
+    }
     for (int index = 0; index < layout.sizes.count(); ++index)
         boxes.push_back({CONTROL, fmt::format("size {}", index), layout.size(index)});
     for (int index = 0; index < PaintPen::SWATCHES; ++index)

@@ -5,6 +5,8 @@
 namespace {
 
 constexpr int TALL_H = 490, TOOL_H = 48, SMALL_TOOL_H = 32, TOOL_GAP = 6;
+// Tools in two columns stand closer, and keep a little room under the last row.
+constexpr int PAIRED_TOOL_GAP = 4, PAIRED_TOOL_BOTTOM = 4;
 constexpr int BAR_H = 32, BAR_BUTTON_W = 64, BAR_GAP = 8, GROUP_GAP = 24;
 constexpr int LEAST_FILE_FIELD_W = 90, FILE_FIELD_W = 176, BAR_BUTTONS_W = 3 * BAR_GAP + GROUP_GAP + 4 * BAR_BUTTON_W;
 constexpr int TILE = 40, SWATCH_SIDE = 26, SWATCH_STEP = 32;
@@ -17,16 +19,27 @@ Rect button_after(Rect neighbour, int gap) {
 } // namespace
 
 PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) {
+    const int tool_count = count_of(PaintPen::TOOL_LABELS);
     tools = {.origin = {MARGIN, MARGIN},
              .cell = {TOOL_W, tall ? TOOL_H : SMALL_TOOL_H},
              .gap = TOOL_GAP,
-             .rows = count_of(PaintPen::TOOL_LABELS)};
+             .rows = tool_count};
+    // A window too low for the column of tools gets two narrower columns, with buttons as low as they must be to fit,
+    // so that every tool, the chosen one too, stays in view.
+    if (tools.bounds().bottom() > size.height) {
+        const int rows = ceil_div(tool_count, 2), pitch = (size.height - MARGIN - PAIRED_TOOL_BOTTOM) / rows;
+        tools = {.origin = {MARGIN, MARGIN},
+                 .cell = {(TOOL_W - PAIRED_TOOL_GAP) / 2, std::min(pitch - PAIRED_TOOL_GAP, SMALL_TOOL_H)},
+                 .gap = PAIRED_TOOL_GAP,
+                 .columns = 2,
+                 .rows = rows};
+    }
     const Point below_tools = tools.rect(0, tools.rows).origin();
     sizes = {.origin = below_tools.moved(0, tall ? 28 : 6), .cell = {28, 28}, .gap = 4, .columns = 2, .rows = 2};
     const Rect window = Rect::of(size);
-    while (shown_tools < tools.count() && window.contains(tools.rect(shown_tools)))
+    while (shown_tools < tool_count && window.contains(tools.rect(shown_tools)))
         ++shown_tools;
-    shows_sizes = shown_tools == tools.count() && window.contains(sizes.bounds());
+    shows_sizes = shown_tools == tool_count && window.contains(sizes.bounds());
 
     const int room = client.width - AREA_ORIGIN.x - MARGIN;
     name_field =

@@ -4,6 +4,7 @@
 
 #include "apps/race/race_painter.h"
 #include "lib/base/text.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -105,14 +106,36 @@ std::vector<App::LayoutBox> Race::layout_boxes() const {
     using enum LayoutBox::Kind;
     using Side = RaceLayout::Side;
     const RaceLayout layout = this->layout();
-    const Rect window = client_rect();
-    std::vector<LayoutBox> boxes{{TEXT, "compiled label", layout.label(Side::COMPILED)},
-                                 {TEXT, "interpreted label", layout.label(Side::INTERPRETED)},
-                                 {TEXT, "compiled numbers", layout.stats(Side::COMPILED).intersection(window)},
-                                 {TEXT, "interpreted numbers", layout.stats(Side::INTERPRETED).intersection(window)},
-                                 {BAND, "result", window.contains(layout.result()) ? layout.result() : Rect()},
-                                 {TEXT, "hint", layout.hint()}};
+    std::vector<LayoutBox> boxes{{BAND, "result", layout.result()}};
+    for (const auto& [side, name] : {std::pair{Side::COMPILED, "compiled"}, {Side::INTERPRETED, "interpreted"}}) {
+        const RaceLane& lane = side == Side::COMPILED ? heat_->compiled() : heat_->interpreted();
+        boxes.push_back({.kind = TEXT,
+                         .name = fmt::format("{} label", name),
+                         .rect = RacePainter::label_box(layout.label(side)).with_height(Canvas::font_h(Gfx::BOLD)),
+                         .text = RacePainter::label_text(lane, layout.label(side)),
+                         .font = Gfx::BOLD});
+        int line = 0;
+        // The ellipsis that stands for a time not measured yet is not a text cut short.
+        for (const auto& [text, place, font, color] :
+             RacePainter::stats_lines(lane, heat_->scene().round_name, layout.stats(side)))
+            boxes.push_back({.kind = TEXT,
+                             .name = fmt::format("{} numbers {}", name, line++),
+                             .rect = Rect::at(place, {Canvas::text_w(text, font), Canvas::font_h(font)}),
+                             .text = text == UI::ELLIPSIS ? std::string() : text,
+                             .font = font});
+    }
+    if (const Rect hint = layout.hint(); !hint.empty()) {
+        const std::string shown = UI::ellipsis(RacePainter::HINT, hint.width(), Gfx::SMALL);
+        boxes.push_back({.kind = TEXT,
+                         .name = "hint",
+                         .rect = Rect::at(hint.origin().moved(0, 2), {hint.width(), Canvas::font_h(Gfx::SMALL)}),
+                         .text = shown,
+                         .font = Gfx::SMALL});
+    }
     for (const auto& [button, box] : layout.buttons())
-        boxes.push_back({CONTROL, fmt::format("button {}", ordinal(button)), box});
+        boxes.push_back({.kind = CONTROL,
+                         .name = fmt::format("button {}", ordinal(button)),
+                         .rect = box,
+                         .text = UI::ellipsis(RacePainter::caption(button, *heat_), box.width() - 8)});
     return boxes;
 }

@@ -49,7 +49,8 @@ Rect RaceLayout::stats(Side side) const {
 }
 
 Rect RaceLayout::result() const {
-    return across(stats(Side::COMPILED).bottom(), RESULT_H);
+    const Rect shown = whole_result().intersection(Rect::of(client_));
+    return shown.height() >= RESULT_LINE_H ? shown : Rect();
 }
 
 int RaceLayout::source_rows() const {
@@ -66,7 +67,7 @@ Rect RaceLayout::source() const {
 
 Rect RaceLayout::hint() const {
     const Rect hint = across(client_.height - HINT_H, HINT_H);
-    return hint.top() >= result().bottom() ? hint : Rect();
+    return hint.top() >= whole_result().bottom() ? hint : Rect();
 }
 
 int RaceLayout::lane_w() const {
@@ -84,6 +85,10 @@ Rect RaceLayout::across(int top, int height) const {
     return Rect::between(MARGIN, top, client_.width - MARGIN, top + height);
 }
 
+Rect RaceLayout::whole_result() const {
+    return across(stats(Side::COMPILED).bottom(), RESULT_H);
+}
+
 int RaceLayout::source_top() const {
-    return result().bottom() + SOURCE_GAP;
+    return whole_result().bottom() + SOURCE_GAP;
 }

@@ -22,7 +22,7 @@ constexpr std::string_view SOURCE_HEADING =
 void RacePainter::draw_setting(std::optional<RaceButton> hot, std::span<const std::string> source_lines, int scroll) {
     canvas_.clear(Theme::WINDOW);
     for (const auto& [button, box] : layout_.buttons())
-        canvas_.button(box, UI::ellipsis(caption(button), box.width() - 8),
+        canvas_.button(box, UI::ellipsis(caption(button, heat_), box.width() - 8),
                        {.hot = button == hot, .primary = ordinal(button) == ordinal(heat_.kind())});
     draw_label(Side::COMPILED, COMPILED_COLOR);
     draw_label(Side::INTERPRETED, INTERPRETED_COLOR);
@@ -38,18 +38,22 @@ void RacePainter::draw_race() {
     draw_result();
 }
 
-std::string_view RacePainter::caption(RaceButton button) const {
+std::string_view RacePainter::caption(RaceButton button, const RaceHeat& heat) {
     switch (button) {
-    case RaceButton::PAUSE: return heat_.paused() ? "Resume" : "Pause";
+    case RaceButton::PAUSE: return heat.paused() ? "Resume" : "Pause";
     case RaceButton::RESTART: return "Restart";
     default: return RaceScenes::entry(static_cast<RaceScenes::Kind>(button)).name;
     }
 }
 
+std::string RacePainter::label_text(const RaceLane& lane, Rect label) {
+    return UI::ellipsis(lane.label(), label_box(label).width(), Gfx::BOLD);
+}
+
 void RacePainter::draw_label(Side side, Color color) {
-    const Rect area = layout_.label(side), text = area.inset(18, 1, 0, 0);
+    const Rect area = layout_.label(side);
     canvas_.circle(area.origin().moved(6, 10), 5, color);
-    UI::text_fit(canvas_, text.origin(), lane(side).label(), text.width(), Theme::TEXT, Gfx::BOLD);
+    canvas_.text(label_box(area).origin(), label_text(lane(side), area), Theme::TEXT, Gfx::BOLD);
 }
 
 void RacePainter::draw_source(std::span<const std::string> lines, int scroll) {
@@ -103,62 +107,80 @@ void RacePainter::draw_count(const RaceLane& lane, Rect area) {
         canvas_.rrect(track.with_width(done_w), BAR_RADIUS, Theme::accent());
 }
 
+std::vector<RacePainter::StatsLine> RacePainter::stats_lines(const RaceLane& lane, std::string_view round_name,
+                                                             Rect band) {
+    const Point corner = band.origin().moved(0, 6);
+    if (lane.failed())
+        return {{UI::ellipsis(lane.error(), band.width(), Gfx::SMALL), corner.moved(0, 4), Gfx::SMALL, Theme::ACCENT}};
+
+    std::vector<StatsLine> lines;
+    const std::string time = lane.last() ? RaceText::duration(lane.last()->micros) : std::string(UI::ELLIPSIS);
+    // A figure that was cut would read as another one, so a lane too narrow for the time in large letters shows it in
+    // small ones on the line of what follows it, and what follows it only when that fits whole.
+    const Point small_corner = corner.moved(0, 9);
+    int time_end = band.left();
+    for (const auto& [font, place] : {std::pair{Gfx::TITLE, corner}, {Gfx::SMALL, small_corner}})
+        if (Gfx::text_width(time, font) <= band.width()) {
+            lines.push_back({time, place, font, Theme::TEXT});
+            time_end = place.x + Gfx::text_width(time, font);
+            break;
+        }
+    const std::string per = fmt::format("per {}", round_name);
+    if (time_end + 8 + Gfx::text_width(per, Gfx::SMALL) <= band.right())
+        lines.push_back({per, {time_end + 8, small_corner.y}, Gfx::SMALL, Theme::DIM});
+    const std::string progress =
+        fmt::format("{} {}, {} of {} done", round_name, lane.round() + 1, lane.done(), lane.units());
+    lines.push_back({UI::ellipsis(progress, band.width(), Gfx::SMALL), corner.moved(0, 28), Gfx::SMALL, Theme::FAINT});
+    return lines;
+}
+
 void RacePainter::draw_stats(const RaceLane& lane, Rect band) {
     const auto clip = canvas_.clipped(band);
     canvas_.fill(band, Theme::WINDOW);
-    const Point corner = band.origin().moved(0, 6);
-    if (lane.failed()) {
-        UI::text_fit(canvas_, corner.moved(0, 4), lane.error(), band.width(), Theme::ACCENT, Gfx::SMALL);
-        return;
-    }
-
-    const std::string_view round_name = heat_.scene().round_name;
-    const std::string time = lane.last() ? RaceText::duration(lane.last()->micros) : std::string(UI::ELLIPSIS);
-    const int time_end = static_cast<int>(UI::text_fit(canvas_, corner, time, band.width(), Theme::TEXT, Gfx::TITLE));
-    // In a narrow lane what follows the time is cut short of the lane's edge, or left out.
-    if (const int room = band.right() - time_end - 8; room >= Gfx::text_width(UI::ELLIPSIS, Gfx::SMALL))
-        UI::text_fit(canvas_, {time_end + 8, corner.y + 9}, fmt::format("per {}", round_name), room, Theme::DIM,
-                     Gfx::SMALL);
-    const std::string progress =
-        fmt::format("{} {}, {} of {} done", round_name, lane.round() + 1, lane.done(), lane.units());
-    UI::text_fit(canvas_, corner.moved(0, 28), progress, band.width(), Theme::FAINT, Gfx::SMALL);
+    for (const StatsLine& line : stats_lines(lane, heat_.scene().round_name, band))
+        canvas_.text(line.place, line.text, line.color, line.font);
 }
 
 // Only rounds that did the same work are compared: a scene's rows differ too much in cost for a fair projection.
 void RacePainter::draw_result() {
     const Rect strip = layout_.result();
+    if (strip.empty())
+        return;
     repaint_panel(strip, Theme::PANEL);
     if (heat_.interpreted().failed())
         return;
 
     // The strip's texts stop where its clip does, 8 pixels inside the panel.
     const auto clip = canvas_.clipped(strip.inset(0, 0, 8, 0));
-    const Rect area = strip.inset(14, 10);
     if (const auto& slow = heat_.interpreted().last(); !slow)
-        draw_first_round(area);
+        draw_first_round(strip);
     else if (const auto fast = heat_.compiled().time_of(slow->round))
-        draw_comparison(area, *slow, *fast);
+        draw_comparison(strip, *slow, *fast);
 }
 
-void RacePainter::draw_first_round(Rect area) {
+// A strip that the window cuts short keeps the lines that it holds whole.
+void RacePainter::draw_first_round(Rect strip) {
+    const Rect area = strip.inset(14, 10);
     const RaceLane& slow = heat_.interpreted();
     std::string line = fmt::format("First {}: {} of {} {} interpreted in {}.", heat_.scene().round_name, slow.done(),
                                    slow.units(), heat_.scene().unit_name, RaceText::duration(slow.spent()));
     if (const auto fast = heat_.compiled().time_of(0))
         line += fmt::format(" Compiled, all {} took {}.", slow.units(), RaceText::duration(*fast));
     canvas_.text(area.origin(), line, Theme::TEXT, Gfx::BOLD);
-    canvas_.text(area.origin().moved(0, 28), "The comparison comes when the interpreter has finished it.", Theme::DIM,
-                 Gfx::SMALL);
+    if (strip.height() >= RaceLayout::RESULT_SECOND_LINE_H)
+        canvas_.text(area.origin().moved(0, 28), "The comparison comes when the interpreter has finished it.",
+                     Theme::DIM, Gfx::SMALL);
 }
 
-void RacePainter::draw_comparison(Rect area, const RaceLane::Result& slow, int64_t fast) {
+void RacePainter::draw_comparison(Rect strip, const RaceLane::Result& slow, int64_t fast) {
+    const Rect area = strip.inset(14, 10);
     const std::string headline =
         fmt::format("{} {}: the compiled code was {} faster", Text::capitalize(heat_.scene().round_name),
                     slow.round + 1, RaceText::times_faster(slow.micros, fast));
     canvas_.text(area.origin(), headline, Theme::TEXT, Gfx::BOLD);
 
     const int track = area.width() - BAR_LABEL_W;
-    if (track < SHORTEST_TRACK)
+    if (strip.height() < RaceLayout::RESULT_BARS_H || track < SHORTEST_TRACK)
         return;
     const int fast_w = std::clamp(saturate<int>(track * fast / slow.micros), SHORTEST_BAR, track);
     draw_bar(area.origin().moved(0, 26), "compiled", fast, fast_w, COMPILED_COLOR);

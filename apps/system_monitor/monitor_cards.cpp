@@ -15,22 +15,27 @@ enum Card { MEMORY, PROCESSOR, UPTIME, COLLECTOR };
 constexpr std::string_view CARD_LABELS[] = {"Memory", "CPU busy", "Uptime", "Garbage collector"};
 constexpr int BAR_H = 4;
 
-void draw_line(Canvas& canvas, Rect line, std::string_view text, Color color, FontId font) {
-    canvas.text(line.origin(), UI::ellipsis(text, line.width(), font), color, font);
+Shown fitted(std::string_view text, Rect line, FontId font) {
+    return {UI::ellipsis(text, line.width(), font), font};
 }
 
-void draw_figure(Canvas& canvas, const MonitorLayout& layout, int card, std::string_view value,
-                 std::string_view detail) {
-    const MonitorLayout::CardLines lines = layout.card_lines(card);
-    draw_line(canvas, lines.value, value, Theme::TEXT, layout.value_font(card, value));
-    if (lines.detail)
-        draw_line(canvas, *lines.detail, detail, Theme::FAINT, Gfx::SMALL);
+// The figure and the detail of a card, as they read now.
+std::pair<std::string, std::string> figures(const LoadHistory& load, int card) {
+    const HW::MemoryStats memory = HW::hw_stat();
+    switch (card) {
+    case MEMORY:
+        return {fmt::format("{} MB", saturate<int>(memory.used_bytes / MIB)),
+                fmt::format("of {} MB mapped", saturate<int>(memory.total_bytes / MIB))};
+    case PROCESSOR: return {fmt::format("{}%", load.busy_percent()), fmt::format("{} frames/s", load.fps())};
+    case UPTIME: return {uptime_text(Port::ticks()), "since boot"};
+    default:
+        return {fmt::format("{} runs", Tessarine::collections()), fmt::format("{} page faults", memory.page_faults)};
+    }
 }
 
-void draw_memory(Canvas& canvas, const MonitorLayout& layout, const HW::MemoryStats& memory) {
+void draw_memory_bar(Canvas& canvas, const MonitorLayout& layout) {
+    const HW::MemoryStats memory = HW::hw_stat();
     const int used = saturate<int>(memory.used_bytes / MIB), total = saturate<int>(memory.total_bytes / MIB);
-    draw_figure(canvas, layout, MEMORY, fmt::format("{} MB", used), fmt::format("of {} MB mapped", total));
-
     const auto track = layout.card_lines(MEMORY).bar;
     if (!track)
         return;
@@ -41,21 +46,32 @@ void draw_memory(Canvas& canvas, const MonitorLayout& layout, const HW::MemorySt
 
 } // namespace
 
+CardTexts card_texts(const MonitorLayout& layout, const LoadHistory& load, int card) {
+    const MonitorLayout::CardLines lines = layout.card_lines(card);
+    const auto [value, detail] = figures(load, card);
+    return {fitted(CARD_LABELS[card], lines.label, Gfx::SMALL),
+            fitted(value, lines.value, layout.value_font(card, value)),
+            lines.detail ? fitted(detail, *lines.detail, Gfx::SMALL) : Shown{{}, Gfx::SMALL}};
+}
+
 void draw_panels(Canvas& backdrop, const MonitorLayout& layout) {
     for (int card = 0; card < count_of(CARD_LABELS); ++card) {
         backdrop.rrect(layout.card(card), MonitorLayout::RADIUS, Theme::PANEL);
-        draw_line(backdrop, layout.card_lines(card).label, CARD_LABELS[card], Theme::DIM, Gfx::SMALL);
+        const Rect line = layout.card_lines(card).label;
+        const Shown label = fitted(CARD_LABELS[card], line, Gfx::SMALL);
+        backdrop.text(line.origin(), label.text, Theme::DIM, label.font);
     }
 }
 
 void draw_figures(Canvas& canvas, const MonitorLayout& layout, const LoadHistory& load) {
-    const HW::MemoryStats memory = HW::hw_stat();
-    draw_memory(canvas, layout, memory);
-    draw_figure(canvas, layout, PROCESSOR, fmt::format("{}%", load.busy_percent()),
-                fmt::format("{} frames/s", load.fps()));
-    draw_figure(canvas, layout, UPTIME, uptime_text(Port::ticks()), "since boot");
-    draw_figure(canvas, layout, COLLECTOR, fmt::format("{} runs", Tessarine::collections()),
-                fmt::format("{} page faults", memory.page_faults));
+    for (int card = 0; card < count_of(CARD_LABELS); ++card) {
+        const MonitorLayout::CardLines lines = layout.card_lines(card);
+        const CardTexts texts = card_texts(layout, load, card);
+        canvas.text(lines.value.origin(), texts.value.text, Theme::TEXT, texts.value.font);
+        if (lines.detail)
+            canvas.text(lines.detail->origin(), texts.detail.text, Theme::FAINT, texts.detail.font);
+    }
+    draw_memory_bar(canvas, layout);
 }
 
 std::string uptime_text(Ticks uptime) {

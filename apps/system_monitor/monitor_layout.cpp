@@ -44,6 +44,11 @@ MonitorLayout::MonitorLayout(Size client) {
         room.height() >= MIN_GRAPH_H + GAP + MIN_VISIBLE_LIST_H && columns_across(room, 2, 0).cell.width >= MIN_LIST_W;
     const int beside_lists = std::clamp(room.height() - GAP - MIN_LIST_H, MIN_GRAPH_H, GRAPH_H);
     graphs_ = columns_across(room, 2, lists_visible_ ? beside_lists : room.height());
+    if (!lists_visible_ && graph_lines(graphs_.rect(0)).title.width() < Canvas::text_w(MEMORY_TITLE, Gfx::BOLD)) {
+        const CellGrid stacked = columns_across(room, 1, floor_div(room.height() - GAP, 2), 2);
+        if (stacked.cell.height >= MIN_SHOWN_GRAPH_H)
+            graphs_ = stacked;
+    }
     graphs_visible_ = graphs_.cell.height >= MIN_SHOWN_GRAPH_H;
 
     room = below(room, graphs_);

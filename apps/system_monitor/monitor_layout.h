@@ -9,10 +9,12 @@ enum class MonitorTab { DEVICES, KERNEL_LOG };
 
 // Where the monitor's parts lie in a window of some size: four cards, two graphs under them and, if there is room, the
 // task list beside a panel with two tabs. A window too low for the cards whole gets compact ones, with their titles
-// and figures only, and one too low for graphs that show a curve leaves them out.
+// and figures only, and one too low for graphs that show a curve leaves them out. Graphs too narrow side by side for a
+// title stand one above the other where the window is tall enough.
 class MonitorLayout {
 public:
     static constexpr int PADDING = 16, RADIUS = 10, ROW_H = 24, LOG_LINE_H = 17, CARDS = 4;
+    static constexpr std::string_view MEMORY_TITLE = "Memory in use", BUSY_TITLE = "CPU busy: time not halted";
 
     // What lies under the pointer.
     struct Target {

@@ -8,6 +8,7 @@
 #include "lib/desktop/redraw.h"
 #include "lib/desktop/wm.h"
 #include "lib/system/velmar.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ void SystemMonitor::paint_backdrop() {
     const MonitorLayout places = layout();
     MonitorCards::draw_panels(backdrop_, places);
     if (places.graphs_visible()) {
-        MonitorGraph::draw_panel(backdrop_, places.memory_graph(), "Memory in use");
-        MonitorGraph::draw_panel(backdrop_, places.busy_graph(), "CPU busy: time not halted");
+        MonitorGraph::draw_panel(backdrop_, places.memory_graph(), MonitorLayout::MEMORY_TITLE);
+        MonitorGraph::draw_panel(backdrop_, places.busy_graph(), MonitorLayout::BUSY_TITLE);
     }
     if (places.lists_visible()) {
         MonitorTaskList::draw_panel(backdrop_, places.task_panel());
@@ -87,21 +88,28 @@ std::vector<App::LayoutBox> SystemMonitor::layout_boxes() const {
     using Kind = LayoutBox::Kind;
     const MonitorLayout places = layout();
     std::vector<LayoutBox> boxes;
+    const auto text = [&](std::string name, Rect line, const MonitorCards::Shown& shown) {
+        boxes.push_back(
+            {.kind = Kind::TEXT, .name = std::move(name), .rect = line, .text = shown.text, .font = shown.font});
+    };
     for (int card = 0; card < MonitorLayout::CARDS; ++card) {
         const MonitorLayout::CardLines lines = places.card_lines(card);
+        const MonitorCards::CardTexts texts = MonitorCards::card_texts(places, load(), card);
         const std::string name = fmt::format("card {}", card);
         boxes.push_back({Kind::BAND, name, places.card(card)});
-        boxes.push_back({Kind::TEXT, name + " title", lines.label});
-        boxes.push_back({Kind::TEXT, name + " figure", lines.value});
+        text(name + " title", lines.label, texts.label);
+        text(name + " figure", lines.value, texts.value);
         if (lines.detail)
-            boxes.push_back({Kind::TEXT, name + " detail", *lines.detail});
+            text(name + " detail", *lines.detail, texts.detail);
     }
     if (places.graphs_visible())
-        for (const auto& [name, graph] :
-             {std::pair{"memory graph", places.memory_graph()}, {"busy graph", places.busy_graph()}}) {
+        for (const auto& [name, graph, title] :
+             {std::tuple{"memory graph", places.memory_graph(), MonitorLayout::MEMORY_TITLE},
+              {"busy graph", places.busy_graph(), MonitorLayout::BUSY_TITLE}}) {
             const MonitorLayout::GraphLines lines = MonitorLayout::graph_lines(graph);
             boxes.push_back({Kind::BAND, name, graph});
-            boxes.push_back({Kind::TEXT, std::string(name) + " title", lines.title});
+            text(std::string(name) + " title", lines.title,
+                 {UI::ellipsis(title, lines.title.width(), Gfx::BOLD), Gfx::BOLD});
             boxes.push_back({Kind::TEXT, std::string(name) + " figure", lines.figure});
         }
     if (places.lists_visible()) {

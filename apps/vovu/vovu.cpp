@@ -208,6 +208,9 @@ void Vovu::toggle_pause() {
 // Makes a little traffic to look at.
 void Vovu::ping_gateway() {
     Network& network = Velmar::net();
+    // Without a card the network never gets an address, so waiting for one is not what to say.
+    if (!network.present())
+        return wm().notify(VovuPainter::NO_CARD);
     if (!network.up())
         return wm().notify("The network has no address yet.");
     if (ping_)

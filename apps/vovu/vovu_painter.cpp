@@ -10,7 +10,6 @@ namespace {
 
 constexpr Color BACKGROUND = 0xFF14151D;
 constexpr int PANEL_RADIUS = 8, HINT_LINE_H = 20, HINT_CHARACTER_W = 7, NARROWEST_HINT = 20;
-constexpr std::string_view NO_CARD = "This machine has no network card.";
 constexpr std::string_view HINT =
     "Click a frame, or press ↑ ↓, for its headers and bytes. Type to filter: dns, tcp, 80, 10.0.2.2, in, out. "
     "F5 pauses, F6 pings the gateway, Ctrl+L empties the list, End follows the newest, Ctrl+C copies the chosen frame.";

@@ -88,6 +88,8 @@ void keep_failure(const std::exception& failure) noexcept {
 }
 
 void raise_kept_failure() {
+    if (running_calls->aborting)
+        abort_interpreting();
     if (!NIL_P(kept.exception))
         rb_exc_raise(kept.exception);
     if (!kept.error)

@@ -105,8 +105,10 @@ public:
             refuse_for_want_of_memory();
         try {
             const Raw result = invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
-            // The task may have changed meanwhile, by a preemption and back.
-            if (running_calls->leave() > 0 || !running_calls->stop_aside || !stopped_on_return())
+            // The task may have changed meanwhile, by a preemption and back. An abort goes on, even where the
+            // system's code let it go.
+            const bool deeper = running_calls->leave() > 0;
+            if (!running_calls->aborting && (deeper || !running_calls->stop_aside || !stopped_on_return()))
                 return result;
         } catch (const std::exception& failure) {
             leave_failing(failure);

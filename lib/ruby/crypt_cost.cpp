@@ -2,18 +2,26 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
 namespace CryptCost {
 namespace {
 
-// The ceilings. Each costs two or three seconds of an emulated processor, a fraction of one on a real one.
-constexpr uint64_t SHA_ROUNDS = 1'000'000, SHA1_ROUNDS = 300'000, SUN_MD5_ROUNDS = 300'000;
+// The ceilings. Each costs a second or two of an emulated processor, a fraction of one on a real one.
+constexpr uint64_t SHA256_ROUNDS = 400'000, SHA512_ROUNDS = 600'000, SHA1_ROUNDS = 250'000, SUN_MD5_ROUNDS = 300'000;
 constexpr uint64_t BCRYPT_COST = 13;
 constexpr uint64_t DES_ROUNDS = 5'000'000;
 // N × r × p for scrypt and yescrypt, which also need 128 bytes for each of N × r: this one, 64 MB, is what bounds them.
 constexpr uint64_t MEMORY_HARD_WORK = uint64_t{1} << 19;
+
+// A round of $5$, $6$ and $sha1$ hashes the key as well, so their ceilings hold for keys of up to SHORT_KEY bytes.
+// A longer one makes a round cost (round + key) / (round + SHORT_KEY) times as much, where round is the length of key
+// that costs what the rest of a round does: 50 bytes for $5$, 100 for $6$ and 150 for $sha1$, a little under what
+// each measures, so that no key makes the ceiling's hash slower than a short one's.
+constexpr uint64_t SHORT_KEY = 16;
 
 // Whatever a setting's numbers say, the work is counted in a word that cannot wrap.
 constexpr uint64_t MUCH = uint64_t{1} << 62;
@@ -131,24 +139,45 @@ struct Method {
     std::string_view unit;
     // The cost that the rest of the setting asks for; nothing where the library refuses the setting anyway.
     std::optional<uint64_t> (*cost)(std::string_view rest);
+    // The round's own work in bytes of key, or 0 where the key's length costs nothing that counts.
+    uint64_t round = 0;
+
+    // The ceiling for a key of so many bytes.
+    uint64_t ceiling_for(size_t key_bytes) const {
+        if (round == 0 || key_bytes <= SHORT_KEY)
+            return ceiling;
+        return times(ceiling, round + SHORT_KEY) / (round + std::min<uint64_t>(key_bytes, MUCH));
+    }
 };
 
+std::optional<uint64_t> rounds(std::string_view rest) {
+    return decimal(rest);
+}
+
 // The methods whose cost a setting chooses. The others ($1$, $3$ and DES of two characters) cost little and always
-// the same.
+// the same. SunMD5 reads its count after a comma or after a '$'.
 constexpr Method METHODS[] = {
-    {"$5$rounds=", "$5$", SHA_ROUNDS, "rounds", [](std::string_view rest) { return std::optional(decimal(rest)); }},
-    {"$6$rounds=", "$6$", SHA_ROUNDS, "rounds", [](std::string_view rest) { return std::optional(decimal(rest)); }},
-    {"$sha1$", "$sha1$", SHA1_ROUNDS, "rounds", [](std::string_view rest) { return std::optional(decimal(rest)); }},
-    {"$md5,rounds=", "$md5$", SUN_MD5_ROUNDS, "rounds",
-     [](std::string_view rest) { return std::optional(decimal(rest)); }},
+    {"$5$rounds=", "$5$", SHA256_ROUNDS, "rounds", rounds, 50},
+    {"$6$rounds=", "$6$", SHA512_ROUNDS, "rounds", rounds, 100},
+    {"$sha1$", "$sha1$", SHA1_ROUNDS, "rounds", rounds, 150},
+    {"$md5,rounds=", "$md5$", SUN_MD5_ROUNDS, "rounds", rounds},
+    {"$md5$rounds=", "$md5$", SUN_MD5_ROUNDS, "rounds", rounds},
     {"_", "_", DES_ROUNDS, "rounds", [](std::string_view rest) { return little_endian64(rest, 4); }},
     {"$7$", "$7$", MEMORY_HARD_WORK, "N*r*p", scrypt_work},
     {"$y$", "$y$", MEMORY_HARD_WORK, "N*r*p*(t+1)", yescrypt_work},
     {"$gy$", "$gy$", MEMORY_HARD_WORK, "N*r*p*(t+1)", yescrypt_work},
 };
 
+// Writes the text into the refusal, cut to its room; formatting there allocates nothing and throws nothing.
+template <typename... Arguments>
+Refusal refused(fmt::format_string<Arguments...> format, Arguments&&... arguments) {
+    Refusal refusal;
+    fmt::format_to_n(refusal.text, sizeof refusal.text - 1, format, std::forward<Arguments>(arguments)...);
+    return refusal;
+}
+
 // "$2a$", "$2b$", "$2x$" and "$2y$", then the cost in two digits: 2**cost rounds.
-std::optional<std::string> bcrypt_refusal(std::string_view setting) {
+std::optional<Refusal> bcrypt_refusal(std::string_view setting) {
     if (setting.size() < 7 || !setting.starts_with("$2") || setting[3] != '$')
         return std::nullopt;
     const auto digit = [](char character) { return character >= '0' && character <= '9'; };
@@ -157,23 +186,27 @@ std::optional<std::string> bcrypt_refusal(std::string_view setting) {
     const auto cost = static_cast<uint64_t>((setting[4] - '0') * 10 + (setting[5] - '0'));
     if (cost <= BCRYPT_COST)
         return std::nullopt;
-    return fmt::format("crypt: the cost of {} is at most {}", setting.substr(0, 4), BCRYPT_COST);
+    return refused("crypt: the cost of {} is at most {}", setting.substr(0, 4), BCRYPT_COST);
 }
 
 } // namespace
 
-std::optional<std::string> refusal(std::string_view setting) {
-    if (auto refused = bcrypt_refusal(setting))
-        return refused;
+Refusal refusal(std::string_view setting, size_t key_bytes) {
+    if (auto refusal = bcrypt_refusal(setting))
+        return *refusal;
     for (const auto& method : METHODS) {
         if (!setting.starts_with(method.prefix))
             continue;
         const auto cost = method.cost(setting.substr(method.prefix.size()));
-        if (!cost || *cost <= method.ceiling)
-            return std::nullopt;
-        return fmt::format("crypt: {} takes at most {} {}", method.name, method.ceiling, method.unit);
+        const auto ceiling = method.ceiling_for(key_bytes);
+        if (!cost || *cost <= ceiling)
+            return {};
+        if (ceiling == method.ceiling)
+            return refused("crypt: {} takes at most {} {}", method.name, ceiling, method.unit);
+        return refused("crypt: {} takes at most {} {} with a key of {} bytes", method.name, ceiling, method.unit,
+                       key_bytes);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace CryptCost

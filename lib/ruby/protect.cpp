@@ -37,19 +37,21 @@ std::string message_of(VALUE exception) {
 // What an abort throws: no Symbol, and no object that ObjectSpace shows, so that no program can name it, find it or
 // catch it.
 VALUE abort_tag = Qnil;
-// A throw finds its catch only on the fiber that made it, so these are the fibers of the open interpret() calls.
-std::vector<VALUE> interpreting_fibers;
-// Where code of a fiber that a program made is aborted, that fiber ends with this, and it is raised in the code that
-// resumed it. Being an exception, it is an object; it is found only while it lives.
-VALUE fatal_abort = Qnil;
+// Ruby's own Thread.handle_interrupt, and what lets every interrupt through at once.
+VALUE handle_interrupt = Qnil, immediately = Qnil;
 
-VALUE tag_of_abort() {
-    if (NIL_P(abort_tag)) {
-        rb_gc_register_address(&abort_tag);
-        rb_gc_register_address(&fatal_abort);
-        abort_tag = rb_obj_hide(rb_obj_alloc(rb_cObject));
-    }
-    return abort_tag;
+// A fiber that the abort ended leaves what ended it queued for the thread too, which every task shares: raised where
+// Ruby next looks for interrupts, it would end another program. So it is taken out in the task that it was meant for,
+// though the program may have put off its interrupts.
+void drop_queued_abort() {
+    const auto take = [] {
+        const auto check = [](VALUE, VALUE, int, const VALUE*, VALUE) { return rb_thread_check_ints(), Qnil; };
+        return rb_method_call_with_block(1, &immediately, handle_interrupt, rb_proc_new(check, Qnil));
+    };
+    const Callback taken(take);
+    int state = 0;
+    rb_protect(taken.function, taken.argument, &state);
+    rb_set_errinfo(Qnil);
 }
 
 } // namespace
@@ -58,9 +60,14 @@ VALUE protect(Callback callback) {
     start();
     int state = 0;
     const VALUE result = rb_protect(callback.function, callback.argument, &state);
-    if (state != 0)
-        throw_failure(state);
-    return result;
+    if (state == 0)
+        return result;
+    // Whatever comes out of the code on the abort's way, the abort goes on.
+    if (running_calls->aborting) {
+        rb_set_errinfo(Qnil);
+        throw Stopped();
+    }
+    throw_failure(state);
 }
 
 VALUE interpret(Callback callback) {
@@ -70,54 +77,53 @@ VALUE interpret(Callback callback) {
         const auto& inner = *reinterpret_cast<const Callback*>(address);
         return inner.function(inner.argument);
     };
-    const VALUE tag = tag_of_abort();
-    interpreting_fibers.push_back(protect([] { return rb_fiber_current(); }));
-    const ScopeExit done([fiber = interpreting_fibers.back()] {
-        interpreting_fibers.erase(std::ranges::find(interpreting_fibers | std::views::reverse, fiber).base() - 1);
-    });
+    const VALUE fiber = protect([] { return rb_fiber_current(); });
+    running_calls->interpreting.push_back(fiber);
+    const ScopeExit done([fiber] { running_calls->leave_interpreting(fiber); });
     VALUE result = Qnil;
     try {
-        result = protect([&] { return rb_catch_obj(tag, run, reinterpret_cast<VALUE>(&callback)); });
-    } catch (const RubyError& failure) {
-        if (failure.exception().raw() == fatal_abort)
+        result = protect([&] { return rb_catch_obj(abort_tag, run, reinterpret_cast<VALUE>(&callback)); });
+    } catch (const Error&) {
+        if (std::exchange(running_calls->aborting, false))
             throw Stopped();
         throw;
     }
-    if (result == tag)
-        throw Stopped();
-    return result;
+    if (result != abort_tag)
+        return result;
+    running_calls->aborting = false;
+    throw Stopped();
+}
+
+void prepare_aborts(VALUE ruby_handle_interrupt) {
+    for (VALUE* kept : {&abort_tag, &handle_interrupt, &immediately})
+        rb_gc_register_address(kept);
+    abort_tag = rb_obj_hide(rb_obj_alloc(rb_cObject));
+    handle_interrupt = ruby_handle_interrupt;
+    immediately = rb_obj_hide(rb_hash_new());
+    rb_hash_aset(immediately, rb_cObject, ID2SYM(rb_intern("immediate")));
 }
 
 // Neither rescue nor catch stops a throw whose tag no code has, nor an exception raised as fatal; ensure clauses still
 // run. Where the catch is out of reach, on a fiber that a program made, such an exception ends that fiber instead.
+// Until the abort has left the innermost interpret() of the task, every way back into its code carries it on.
 void abort_interpreting() {
-    if (std::ranges::find(interpreting_fibers, rb_fiber_current()) != interpreting_fibers.end()) {
-        const auto throw_abort = [] { return rb_throw_obj(abort_tag, abort_tag), Qnil; };
-        const Callback thrown(throw_abort);
-        int state = 0;
-        rb_protect(thrown.function, thrown.argument, &state);
-        if (state != RAISED)
-            rb_jump_tag(state);
-        // It found no catch: the fiber was a killed task's, whose frames went without unwinding, and its address is
-        // another's now. What Ruby raised says what it threw, and is dropped without it.
-        const VALUE uncaught = rb_errinfo();
-        rb_set_errinfo(Qnil);
-        for (const char* name : {"tag", "value"})
-            rb_ivar_set(uncaught, rb_intern(name), Qnil);
-    }
-    fatal_abort = rb_exc_new_cstr(rb_eFatal, STOPPED.data());
-    rb_exc_fatal(fatal_abort);
+    running_calls->aborting = true;
+    if (std::ranges::find(running_calls->interpreting, rb_fiber_current()) != running_calls->interpreting.end())
+        rb_throw_obj(abort_tag, abort_tag);
+    rb_exc_fatal(rb_exc_new_cstr(rb_eFatal, STOPPED.data()));
 }
 
-VALUE resume_carrying_aborts(VALUE fiber, int count, const VALUE* arguments, int keywords) {
-    const auto resume = [&] { return rb_fiber_resume_kw(fiber, count, arguments, keywords); };
-    const Callback callback(resume);
+VALUE switch_carrying_aborts(Callback away) {
     int state = 0;
-    const VALUE result = rb_protect(callback.function, callback.argument, &state);
-    if (state == 0)
+    const VALUE result = rb_protect(away.function, away.argument, &state);
+    if (running_calls->leaving)
+        leave_task();
+    if (state == 0 && !running_calls->aborting)
         return result;
-    if (!NIL_P(fatal_abort) && rb_errinfo() == fatal_abort)
+    if (running_calls->aborting) {
+        drop_queued_abort();
         abort_interpreting();
+    }
     rb_jump_tag(state);
 }
 

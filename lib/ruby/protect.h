@@ -53,10 +53,17 @@ VALUE interpret(const auto& call) {
     return interpret(Callback(call));
 }
 
-// Leaves the innermost interpret() past every rescue clause. Call it only from a frame that owns nothing.
+// Leaves the innermost interpret() of the running task past every rescue clause. Call it only from a frame that owns
+// nothing.
 [[noreturn]] void abort_interpreting();
-// Fiber#resume, so that an abort that ended the fiber goes on in the code that resumed it.
-VALUE resume_carrying_aborts(VALUE fiber, int count, const VALUE* arguments, int keywords);
+// Gives up the fibers of a task that has been killed, so that nothing of its Ruby runs again, as nothing of a killed
+// process does: ensure clauses included. Call it only from a frame that owns nothing.
+[[noreturn]] void leave_task();
+// A switch to another fiber and back, so that an abort that ended that fiber, or that is under way in the task however
+// the switch came back, goes on in the code that switched.
+VALUE switch_carrying_aborts(Callback away);
+// Part of starting the interpreter: it is given Ruby's own Thread.handle_interrupt, before any program can change it.
+void prepare_aborts(VALUE ruby_handle_interrupt);
 
 std::string copy_string(VALUE string);
 

@@ -8,6 +8,7 @@
 
 #include <crypt.h>
 #include <malloc.h>
+#include <ruby/encoding.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
@@ -17,6 +18,8 @@
 #include "lib/ruby/binding.h"
 #include "lib/ruby/crypt_cost.h"
 #include "lib/ruby/embedded.h"
+#include "lib/ruby/fiber.h"
+#include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/protect.h"
 
 extern "C" {
@@ -80,6 +83,7 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     case Host::Verdict::CONTINUE: break;
     case Host::Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
     case Host::Verdict::ABORT: abort_interpreting();
+    case Host::Verdict::LEAVE: leave_task();
     case Host::Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
     }
     return Qnil;
@@ -89,28 +93,29 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     rb_raise(rb_path2class("FiberError"), "can't leave a fiber in the middle of a call to the system");
 }
 
-// The fibers that are in the middle of a switch of their own. When one of them is switched back to, Ruby handles
-// the alarms that wait before it hands the fiber what it was given: a value, or what ended the fiber that it resumed.
-// Had the scheduler taken the processor there, its own resume would be handed over instead, and that would be lost.
-std::vector<VALUE> switching;
+// When a fiber is switched back to, Ruby handles the alarms that wait before it hands the fiber what it was given: a
+// value, or what ended the fiber that it resumed. Had the scheduler taken the processor there, its own resume would be
+// handed over instead, and that would be lost. Only a task's own fiber is ever preempted, so only its switches are
+// counted, in the task: a fiber that is never switched back to leaves nothing behind once its task has gone on.
+template <typename Switch>
+VALUE counted_switch(const Switch& away) {
+    if (!host || !host->on_task_fiber())
+        return away();
+    ++running_calls->switching;
+    const Callback call(away);
+    const auto done = [](VALUE) {
+        // It may come back in another task's step, which never counted it.
+        if (host && host->on_task_fiber() && running_calls->switching > 0)
+            --running_calls->switching;
+        return Qnil;
+    };
+    return rb_ensure(call.function, call.argument, done, Qnil);
+}
 
 template <typename Switch>
 VALUE switch_fiber(const Switch& away) {
-    const VALUE fiber = rb_fiber_current();
-    bool noted = true;
-    try {
-        switching.push_back(fiber);
-    } catch (const std::bad_alloc&) {
-        noted = false;
-    }
-    if (!noted)
-        rb_memerror();
-    const Callback call(away);
-    const auto done = [](VALUE fiber) {
-        switching.erase(std::ranges::find(switching | std::views::reverse, fiber).base() - 1);
-        return Qnil;
-    };
-    return rb_ensure(call.function, call.argument, done, fiber);
+    const auto counted = [&] { return counted_switch(away); };
+    return switch_carrying_aborts(Callback(counted));
 }
 
 // Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#resume,
@@ -124,7 +129,7 @@ VALUE yield_fiber(int count, VALUE* values, VALUE) {
 
 VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
     const int keywords = rb_keyword_given_p();
-    return switch_fiber([&] { return resume_carrying_aborts(fiber, count, values, keywords); });
+    return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
 // The fiber given may be anywhere, and nothing says whether it comes back.
@@ -171,15 +176,16 @@ void bind_primitives() {
 // String#crypt as Ruby has it, with the ceilings of CryptCost: the hash runs in C from its start to its end.
 VALUE crypt_within_limits(VALUE text, VALUE salt) {
     StringValue(salt);
+    for (const VALUE string : {text, salt})
+        if (rb_enc_mbminlen(rb_enc_get(string)) > 1)
+            rb_raise(rb_eArgError, "wide char encoding: %s", rb_enc_name(rb_enc_get(string)));
     const char* word = StringValueCStr(text);
     const char* setting = RSTRING_PTR(salt);
     if (RSTRING_LEN(salt) < 2 || !setting[0] || !setting[1])
         rb_raise(rb_eArgError, "salt too short (need >=2 bytes)");
-    char refused[160] = "";
-    if (const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}))
-        refusal->copy(refused, sizeof refused - 1);
-    if (refused[0])
-        rb_raise(rb_eArgError, "%s", refused);
+    const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}, strlen(word));
+    if (refusal)
+        rb_raise(rb_eArgError, "%s", refusal.text);
     // Ruby calls nothing while it hashes, so one is enough.
     static crypt_data data;
     data.initialized = 0;
@@ -439,8 +445,33 @@ bool SystemCalls::pinned(Raw fiber) const {
     return std::ranges::any_of(pins, [&](const Pin& pin) { return pin.fiber == fiber; });
 }
 
+// Each fiber gives the processor up to the one that resumed it, which does the same from its own switch, until the
+// task's own fiber hands it back to the scheduler, which never resumes a killed task. A fiber that cannot be given up
+// so, since it was transferred to, is aborted instead.
+void leave_task() {
+    running_calls->leaving = true;
+    if (host && host->on_task_fiber()) {
+        try {
+            Fiber::yield();
+        } catch (...) {
+        }
+    } else {
+        const auto away = [] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); };
+        const Callback given_up(away);
+        for (int state = 0; state == 0;)
+            rb_protect(given_up.function, given_up.argument, &state);
+        rb_set_errinfo(Qnil);
+    }
+    abort_interpreting();
+}
+
+void SystemCalls::leave_interpreting(Raw fiber) noexcept {
+    if (const auto last = std::ranges::find(interpreting | std::views::reverse, fiber); last != interpreting.rend())
+        interpreting.erase(std::next(last).base());
+}
+
 bool switching_fibers() {
-    return std::ranges::count(switching, rb_fiber_current()) > 0;
+    return running_calls->switching > 0;
 }
 
 Host* set_host(Host* new_host) {
@@ -458,7 +489,9 @@ void start() {
         rb_gc_register_address(&top_level);
         rb_gc_register_address(&session_class);
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
+        prepare_aborts(hidden_original(rb_cThread, "handle_interrupt"));
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
+        MemoryReserve::hold();
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();
@@ -547,6 +580,5 @@ VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
 
 // An abort that ends the enumerator's fiber goes on in the code that asked for the next value, as from Fiber#resume.
 VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
-    return Tessarine::switch_fiber(
-        [&] { return Tessarine::resume_carrying_aborts(fiber, count, values, RB_NO_KEYWORDS); });
+    return Tessarine::switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, RB_NO_KEYWORDS); });
 }

@@ -35,6 +35,15 @@ struct SystemCalls {
     int depth = 0;
     // A stop was raised inside such a call, and may have been swallowed.
     bool stop_aside = false;
+    // Switches of the task's own fiber to another and back that have not come back yet in this step of the task.
+    int switching = 0;
+    // The fibers of the task's open evaluations, innermost last, and whether an abort is on its way out of the
+    // innermost. A throw finds its catch only on the fiber that made it.
+    std::vector<Raw> interpreting;
+    bool aborting = false;
+    // The task has been killed from inside, and its fibers are being given up.
+    bool leaving = false;
+    void leave_interpreting(Raw fiber) noexcept;
 
     // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
     bool enter() noexcept {
@@ -72,6 +81,7 @@ public:
         CONTINUE,
         INTERRUPT,     // raise Interrupt in the code
         ABORT,         // leave the code past its rescue clauses
+        LEAVE,         // the task has been killed: give up its fibers, and run none of its Ruby further
         OUT_OF_MEMORY, // raise NoMemoryError in the code
     };
 
@@ -94,7 +104,7 @@ public:
     virtual void finalizer_due() noexcept = 0;
 };
 
-// Whether the current fiber is in the middle of a switch to another and back, where it must not be left.
+// Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();
 
 // Answers the host that it replaces.

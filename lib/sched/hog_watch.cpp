@@ -23,12 +23,15 @@ void HogWatch::begin_interpreted_step() {
     watch_from(*step_started_);
 }
 
-// A live call is short as a rule, and until it has tried our patience Ctrl+C is the app's own key for copying.
+// A live call is short as a rule, and until it has tried our patience Ctrl+C is the app's own key for copying. An
+// interpreted task is preempted inside its brackets too, so it holds up the desktop only while one step lasts: until
+// then the keys are the desktop's, for whichever program they were typed for.
 bool HogWatch::stoppable_now() const {
+    if (step_started_)
+        return HW::hw_ticks() - *step_started_ > PATIENCE;
     if (interpreter_depth_ > 0)
         return true;
-    const auto started = live_depth_ > 0 ? live_call_started_ : step_started_;
-    return started && HW::hw_ticks() - *started > PATIENCE;
+    return live_depth_ > 0 && HW::hw_ticks() - live_call_started_ > PATIENCE;
 }
 
 bool HogWatch::take_notice() {

@@ -1,5 +1,6 @@
 #include "lib/sched/memory_watch.h"
 
+#include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/tessarine.h"
 
 namespace {
@@ -7,9 +8,11 @@ namespace {
 // While one program sits on the memory, the others may go on as long as they grow by less than this.
 constexpr int64_t LEEWAY = 3 * MIB / 2;
 
+// Ruby's reserve counts as free: it goes to the first allocation that would fail.
 int64_t available() {
     const HW::MemoryStats memory = HW::hw_stat();
-    return memory.total_bytes - memory.used_bytes - memory.promised_bytes;
+    return memory.total_bytes - memory.used_bytes - memory.promised_bytes +
+           static_cast<int64_t>(MemoryReserve::bytes_held());
 }
 
 } // namespace

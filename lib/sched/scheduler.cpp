@@ -12,8 +12,9 @@ namespace {
 
 // A task that has printed this much in one step lets its window catch up.
 constexpr size_t PRINTED_PER_SLICE = 32 * KIB;
-// Code that has shrugged off Interrupt is left past its rescue clauses at the next Ctrl+C.
-constexpr int STOPS_BEFORE_ABORT = 2;
+// Code that has shrugged off Interrupt is left past its rescue clauses at the next Ctrl+C, and a task whose code has
+// outlasted that too is ended at the next, as a killed process is, however many ensure clauses it had yet to run.
+constexpr int STOPS_BEFORE_ABORT = 2, STOPS_BEFORE_LEAVING = 3;
 
 void log_failure(const Task& task, const std::optional<Error>& failure) {
     if (failure)
@@ -71,6 +72,7 @@ void Scheduler::ask_to_stop(Task& task) {
     if (task.stop_asked_ && task.watch_.system_calls().stop_aside)
         task.abort_asked_ = true;
     task.stop_asked_ = true;
+    ++task.stops_unheeded_;
 }
 
 bool Scheduler::kill(Pid pid) {
@@ -131,6 +133,7 @@ bool Scheduler::take_stop() {
     if (!current_->watch_.in_own_code())
         return !std::exchange(calls.stop_aside, true);
     current_->stop_asked_ = current_->abort_asked_ = calls.stop_aside = false;
+    current_->stops_unheeded_ = 0;
     return true;
 }
 
@@ -144,6 +147,10 @@ bool Scheduler::back_from_system(bool interrupted) {
 
 Scheduler::Verdict Scheduler::alarm() {
     const bool stop = stop_requested();
+    if (leaving_now()) {
+        kill(current_->pid());
+        return Verdict::LEAVE;
+    }
     if ((current_ && std::exchange(current_->abort_asked_, false)) ||
         (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_ABORT))
         return Verdict::ABORT;
@@ -153,6 +160,14 @@ Scheduler::Verdict Scheduler::alarm() {
         return Verdict::OUT_OF_MEMORY;
     preempt();
     return Verdict::CONTINUE;
+}
+
+// Only an interpreted task's code may be left unrun, and only outside a hold, whose native code must end whole.
+bool Scheduler::leaving_now() {
+    if (!current_ || !current_->interpreted() || current_->watch_.held())
+        return false;
+    return current_->stops_unheeded_ >= STOPS_BEFORE_LEAVING ||
+           (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_LEAVING);
 }
 
 void Scheduler::preempt() {

@@ -108,6 +108,7 @@ private:
     void deliver_output(const Task& task);
     void ask_to_stop(Task& task);
     bool take_stop();
+    bool leaving_now();
     void preempt();
     void yield_slice();
     void drop_ended_tasks();

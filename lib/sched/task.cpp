@@ -17,6 +17,9 @@ void Task::step() {
     ++runs_;
     alarms_ = 0;
     printed_ = 0;
+    // Between steps the fiber is left where it was preempted, or in a switch that comes back in some later step, if
+    // ever, and with nothing for it to lose.
+    watch_.system_calls().switching = 0;
     if (interpreted())
         watch_.begin_interpreted_step();
 

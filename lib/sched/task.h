@@ -54,6 +54,8 @@ private:
     bool stop_asked_ = false;
     // A further stop came while code aside kept the first: that code is to be left past its rescue clauses.
     bool abort_asked_ = false;
+    // Stops asked for since its own code last had one.
+    int stops_unheeded_ = 0;
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
     int64_t runs_ = 0;

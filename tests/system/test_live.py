@@ -73,7 +73,9 @@ HOSTILE = [
         ("Process.instance_method(:daemon).bind_call(self)", "daemon"),
     ]),
     # Each would hash in C for hours, where no tick preempts it and no key stops it.
-    ("'x'.crypt('$6$rounds=999999999$saltsalt$')", ENDS, re.escape("$6$ takes at most 1000000 rounds")),
+    ("'x'.crypt('$6$rounds=999999999$saltsalt$')", ENDS, re.escape("$6$ takes at most 600000 rounds")),
+    ("'x'.crypt('$md5$rounds=4000000000$')", ENDS, re.escape("$md5$ takes at most 300000 rounds")),
+    ("('x' * 511).crypt('$5$rounds=400000$saltsalt$')", ENDS, re.escape("$5$ takes at most 47058 rounds")),
     ("'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", ENDS, re.escape("the cost of $2b$ is at most 13")),
     ("open('|ls')", ENDS, "EBADF"),
     ("Process.clock_gettime(12345)", ENDS, "EINVAL"),
@@ -148,6 +150,22 @@ CALLING = [
     (f"Fiber.new {{ said = 'holding'; {CATCHING} }}.resume", 2, "Ctrl\\+C", False),
     ("loop { begin; Enumerator.new { loop { begin; Serial.log('holding'); loop {}; rescue Exception; end } }.next; "
      "rescue Exception; end }", 2, "Ctrl\\+C", False),
+    # Every way out of a fiber carries the abort, and what ended the fiber ends no other task: the ticker goes on.
+    *((source.replace("HOLD", "loop { begin; Serial.log('holding'); loop {}; rescue Interrupt; end }"), 2, "Ctrl\\+C",
+       False) for source in [
+        "loop { begin; Fiber.new { HOLD }.transfer; rescue Exception; end }",
+        "loop { begin; f = Fiber.new { Fiber.yield rescue nil; HOLD }; f.resume; f.raise 'x'; rescue Exception; end }",
+        "o = Object.new; def o.to_int = HOLD; cv = Canvas.new(4, 4); "
+        "Fiber.new { loop { begin; cv.fill(o, 0, 1, 1, 0); rescue Exception; end } }.resume",
+        "loop { Fiber.new { begin; HOLD; ensure; Fiber.yield; end }.resume }",
+        "Thread.handle_interrupt(Object => :never) { Fiber.new { HOLD }.resume }",
+    ]),
+    # Millions of ensure clauses, each of which starts over: the third Ctrl+C ends the program all the same.
+    ("def f(n) = n == 0 ? loop { begin; Serial.log('holding'); loop {}; rescue Interrupt; end } : "
+     "(begin; f(n - 1); ensure; f(n - 1); end); Fiber.new { f(22) }.resume", 3, "killed", False),
+    # Enumerators left suspended leave nothing to the fiber of the program after them, which is preempted as ever.
+    ("200_000.times { e = [1].each; e.next; (e.next rescue nil) }; GC.start; :left", ENDS, ":left", False),
+    ("begin; sleep 1; loop {}; rescue Interrupt; end; sleep 1; loop {}", 2, "Ctrl\\+C", True),
 ]
 
 # An installed app whose calls try to leave the fiber that the program calls them on.
@@ -458,6 +476,31 @@ def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boo
     machine.press("ctrl+c")
     assert terminal.finish()[-1] == STOPPED
     assert_saves(machine, terminal)
+
+
+# A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then
+# it makes symbols, which the collector frees, where allocations fail inside the interpreter too: it ends with them
+# made or with NoMemoryError.
+EXHAUSTING = """begin; "x" * 2**31; rescue NoMemoryError; end
+s = +""
+begin; loop { s << "x" * 1_000_000 }; rescue NoMemoryError; end
+GC.start
+a = []
+begin; loop { a << Array.new(100_000, 1) }; rescue NoMemoryError; end
+GC.start
+h = {}
+begin; i = 0; loop { h[i] = i.to_s; i += 1 }; rescue NoMemoryError; end
+GC.start
+200_000.times { "sym#{_1}".to_sym }
+"""
+
+
+def test_a_program_that_runs_out_of_memory_again_and_again_ends_alone(boot):
+    machine, terminal = boot_with(boot, [EXHAUSTING])
+    for _ in range(4):
+        assert re.search("NoMemoryError: failed to allocate memory|=> 200000", "".join(terminal.enter("run 0.rb")))
+        assert_ticking(machine)
+        assert_saves(machine, terminal)
 
 
 def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):

@@ -4,6 +4,7 @@
 
 #include "apps/games/chess/chess_painter.h"
 #include "lib/desktop/redraw.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -133,11 +134,22 @@ std::vector<App::LayoutBox> Chess::game_boxes() const {
         boxes.push_back({Kind::TEXT, fmt::format("rank {}", line), layout.rank_label(line)});
     }
     const int small_h = Canvas::font_h(Gfx::SMALL);
+    const std::string status = ChessPainter::status_text(game_);
     if (frame.compact) {
-        boxes.push_back({Kind::TEXT, "status", frame.text_line((frame.header_h - small_h) / 2, small_h)});
+        boxes.push_back({.kind = Kind::TEXT,
+                         .name = "status",
+                         .rect = frame.text_line((frame.header_h - small_h) / 2, small_h),
+                         .text = UI::ellipsis(status, frame.room(), Gfx::SMALL),
+                         .font = Gfx::SMALL});
         return boxes;
     }
-    boxes.push_back({Kind::TEXT, "status", Rect::at(0, 10, frame.client.width, 26)});
+    // Centred on its line, as tall as its font.
+    const Rect status_line = Rect::at(0, 10, frame.client.width, 26);
+    boxes.push_back({.kind = Kind::TEXT,
+                     .name = "status",
+                     .rect = status_line.centered({status_line.width(), Canvas::font_h(Gfx::TITLE)}),
+                     .text = status,
+                     .font = Gfx::TITLE});
     boxes.push_back({Kind::TEXT, "info", Rect::at(0, 40, frame.client.width, 18)});
     boxes.push_back({Kind::TEXT, "hint", frame.text_line(frame.client.height - 21, small_h)});
     return boxes;

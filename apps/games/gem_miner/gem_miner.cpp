@@ -37,8 +37,18 @@ void GemMiner::draw(Canvas& canvas) {
 }
 
 std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
-    // A field larger than its room is cut off at both sides and at the footer.
-    return layout().boxes({.board = "field", .lead = "rubies left", .trail = "time"}, GemMinerLayout::MARGIN, status());
+    const GemMinerLayout layout = this->layout();
+    std::vector<std::string_view> labels;
+    for (const auto& size : GemDig::SIZES)
+        labels.push_back(size.name);
+    labels.push_back(GemMinerLayout::NEW_LABEL);
+    return layout.boxes({.board = "field", .lead = "rubies left", .trail = "time"},
+                        {.lead = layout.count,
+                         .trail = layout.time,
+                         .lead_font = Gfx::TITLE,
+                         .trail_font = Gfx::TITLE,
+                         .labels = labels},
+                        GemMinerLayout::MARGIN, status());
 }
 
 std::string GemMiner::status() const {

@@ -6,28 +6,45 @@
 #include "apps/games/shell/banded_board.h"
 #include "lib/gfx/canvas.h"
 
-// Where the parts of the gem miner's window lie. A small field grows to fill the window.
+// Where the parts of the gem miner's window lie. A small field grows to fill the window; a field that the window has
+// no room for at the usual smallest side shrinks, into the spare band first, so that every cell stays in view and in
+// reach.
 struct GemMinerLayout : BandedBoard {
     static constexpr int CELL = 34, LARGEST_CELL = 46;
+    // Below this side a cell is too small to point at; a field that would need it is cut off by the bands.
+    static constexpr int SMALLEST_CELL = 12;
     static constexpr int HEADER_H = 58, FOOTER_H = 34, MARGIN = 16, SPARE_H = 12;
     static constexpr int BUTTON_W = 76, BUTTON_H = 30, BUTTON_GAP = 8;
     // The count of rubies left begins so far right of the margin, after the header's ruby; the texts' top.
     static constexpr int COUNT_X = 32, TEXT_TOP = 17;
     // It follows the buttons of the sizes.
     static constexpr int NEW_BUTTON = GemDig::SIZE_COUNT;
+    static constexpr std::string_view NEW_LABEL = "New dig";
 
     static constexpr Size INITIAL_SIZE{GemDig::LARGEST.columns * CELL + 2 * MARGIN,
                                        HEADER_H + GemDig::LARGEST.rows* CELL + FOOTER_H + SPARE_H};
+
+    // A window too low for the field with its status line gives the status line's room to the field, where that lets
+    // every cell show.
+    static int footer_h(Size client, const GemField& field) {
+        const auto side = [&](int footer) {
+            return std::min((client.width - 2 * MARGIN) / field.columns(),
+                            (client.height - HEADER_H - footer) / field.rows());
+        };
+        return side(FOOTER_H) < SMALLEST_CELL && side(0) >= SMALLEST_CELL ? 0 : FOOTER_H;
+    }
 
     // The rubies left to stake, and the time.
     std::string count;
     std::string time;
 
-    GemMinerLayout(Size client, const GemDig& dig) : BandedBoard(client, HEADER_H, FOOTER_H) {
+    GemMinerLayout(Size client, const GemDig& dig) : BandedBoard(client, HEADER_H, footer_h(client, dig.field())) {
         const GemField& field = dig.field();
         const int across = (client.width - 2 * MARGIN) / field.columns();
         const int down = (middle.height() - SPARE_H) / field.rows();
-        const int side = std::clamp(std::min(across, down), CELL, LARGEST_CELL);
+        int side = std::min({across, down, LARGEST_CELL});
+        if (side < CELL)
+            side = std::max(std::min(across, middle.height() / field.rows()), SMALLEST_CELL);
         cells = CellGrid{.cell = {side, side}, .columns = field.columns(), .rows = field.rows()}.centered_in(middle);
         count = std::to_string(field.gem_count() - field.stakes());
         time = fmt::format("{}:{:02}", dig.seconds() / 60, dig.seconds() % 60);

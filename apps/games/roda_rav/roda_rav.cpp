@@ -32,8 +32,14 @@ void RodaRav::draw(Canvas& canvas) {
 }
 
 std::vector<App::LayoutBox> RodaRav::layout_boxes() const {
-    // The cave has one size: in a smaller window it is cut off at both sides and at the footer.
-    return layout().boxes({.board = "cave", .lead = "score", .trail = "best"}, RodaRavLayout::MARGIN, status());
+    const RodaRavLayout layout = this->layout();
+    return layout.boxes({.board = "cave", .lead = "score", .trail = "best"},
+                        {.lead = layout.score,
+                         .trail = layout.best,
+                         .lead_font = Gfx::TITLE,
+                         .trail_font = Gfx::BOLD,
+                         .labels = {RodaRavLayout::NEW_LABEL, pause_label()}},
+                        RodaRavLayout::MARGIN, status());
 }
 
 std::string RodaRav::status() const {

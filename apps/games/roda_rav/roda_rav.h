@@ -26,6 +26,8 @@ public:
     int best() const { return best_score_.best(); }
     std::optional<int> hot_button() const { return hot_button_; }
     std::string status() const;
+    // The second button's, which pauses a run or lets it go on.
+    std::string_view pause_label() const { return run_.phase() == CaveRun::Phase::PAUSED ? "Go on" : "Pause"; }
 
 private:
     void letter_key(const std::string& letter);

@@ -53,11 +53,17 @@ struct BandedBoard {
     }
 
     // What the layout tells: the three bands, the board as far as it shows in its room, the header's texts, the status
-    // line cut to its margins, and the buttons.
+    // line cut to its margins unless the footer was left out, and the buttons with their labels.
     struct Names {
         std::string_view board, lead, trail;
     };
-    std::vector<App::LayoutBox> boxes(Names names, int margin, std::string_view status) const;
+    // What the header's texts and the buttons say, as drawn.
+    struct Words {
+        std::string_view lead, trail;
+        FontId lead_font, trail_font;
+        std::vector<std::string_view> labels;
+    };
+    std::vector<App::LayoutBox> boxes(Names names, const Words& words, int margin, std::string_view status) const;
 
     constexpr BoardHit hit(Point point) const {
         return {middle.contains(point) ? cells.index_at(point) : std::nullopt, buttons.index_at(point)};

@@ -4,8 +4,10 @@
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/storage/file_store.h"
+#include "lib/system/preferences.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/editing/highlighter.h"
+#include "tests/support/desktop/accent_inks.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 #include "tests/support/pictures/pictures.h"
@@ -239,6 +241,21 @@ TEST_F(CodeTest, PartialDrawsGiveTheSamePictureAsWholeOnes) {
     desktop.wm().accent_changed();
     desktop.frame();
     EXPECT_GT(count_pixels(desktop.canvas(), CodeToolbar::button_rect(Button::RUN), Theme::GREEN), 0);
+}
+
+// Run is written in the window's dark colour on an accent too light for light letters, and in light letters again
+// once a running program fades it.
+TEST_F(CodeTest, TheRunButtonsLabelStandsOutFromEveryAccent) {
+    const Rect box = CodeToolbar::button_rect(Button::RUN);
+    EXPECT_THAT(accent_ink_faults(desktop, box), testing::IsEmpty());
+    Theme::set_accent(Preferences::ACCENTS[5].color);
+    const auto ink_pixels = [&](Color ink) { return count_pixels(desktop.canvas(), box, ink); };
+    start("sleep");
+    EXPECT_GT(ink_pixels(Theme::TEXT), 0);
+    EXPECT_EQ(ink_pixels(Theme::WINDOW), 0);
+    press("ctrl+c");
+    finish();
+    Theme::set_accent(Theme::ACCENT);
 }
 
 // Scrolled sideways, every line that goes on to the left shows the same mark beside the gutter, a short line that

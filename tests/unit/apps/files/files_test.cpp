@@ -5,6 +5,7 @@
 #include "lib/base/text.h"
 #include "lib/gfx/paint_file.h"
 #include "lib/ui/clipboard.h"
+#include "tests/support/desktop/accent_inks.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/disk/memory_disk.h"
 
@@ -104,6 +105,37 @@ TEST_F(FilesWindow, NothingIsDrawnOverAnythingElseAtAnySize) {
     for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{640, 638}, Size{1280, 638}}) {
         desktop.resize(size);
         EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size.width << "x" << size.height;
+    }
+}
+
+// The New button is written in the window's dark colour on an accent too light for light letters.
+TEST_F(FilesWindow, TheNewButtonsLabelStandsOutFromEveryAccent) {
+    EXPECT_THAT(accent_ink_faults(desktop, layout.tools.rect(ordinal(FilesTool::NEW)).inset(3)), IsEmpty());
+}
+
+// In a small window every filter stays in reach, the tools that would not show whole, or with a label of little more
+// than its ellipsis, are left out from the end, and a narrow list gives the names the room of the sizes.
+TEST_F(FilesWindow, ASmallWindowKeepsEveryFilterAndOnlyWholeTools) {
+    const struct {
+        Size client;
+        int tools;
+        bool sizes;
+    } CASES[] = {{{Window::MIN_W, Window::MIN_H}, 2, false},
+                 {{260, 180}, 2, true},
+                 {{320, 240}, 4, true},
+                 {{800, 140}, 4, true},
+                 {{240, 560}, 2, true}};
+    for (const auto& [client, tools, sizes] : CASES) {
+        SCOPED_TRACE(testing::Message() << client);
+        desktop.resize(client);
+        const FilesLayout shown{client, window->browser().preview().is_open()};
+        EXPECT_EQ(shown.tools.count(), tools);
+        EXPECT_EQ(shown.sizes_shown, sizes);
+        EXPECT_TRUE(shown.toolbar.contains(shown.tools.bounds()));
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+        desktop.click(shown.filters.rect(5).center());
+        EXPECT_EQ(window->browser().list().filter(), 5);
+        desktop.click(shown.filters.rect(0).center());
     }
 }
 

@@ -103,6 +103,20 @@ protected:
     std::shared_ptr<Music> music = desktop.open<Music>();
 };
 
+// Nothing meets anything else at the sizes that leave parts out, and a window made too low for more than a row of the
+// playlist still shows the song that plays in it.
+TEST_F(MusicTest, EverySizeShowsItsPartsApartAndTheSongThatPlays) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}, Size{320, 240}, Size{480, 320},
+                            Size{640, 400}, Size{240, 560}, Size{800, 140}}) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+    }
+    player().choose_song(5);
+    desktop.resize({800, 452});
+    desktop.resize({800, 140});
+    EXPECT_EQ(music->layout().first_row(), 5);
+}
+
 TEST_F(MusicTest, PausesWhereTheListenerIs) {
     const Canvas at_rest = desktop.canvas();
     EXPECT_GT(count_pixels(at_rest, Rect::at(232, 156, 100, 16), Theme::YELLOW), 0) << "it says that there is no card";

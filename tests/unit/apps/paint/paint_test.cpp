@@ -110,6 +110,24 @@ TEST_F(PaintWindow, ASmallWindowKeepsThePictureAndLeavesOutWhatDoesNotFit) {
     EXPECT_EQ(image().get(30, 5), INK);
 }
 
+// A window too low for the column of tools puts them in two, so that every tool shows and the chosen one is lit.
+TEST_F(PaintWindow, ALowWindowShowsEveryTool) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}, Size{320, 240}, Size{800, 140}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        desktop.resize(size);
+        const PaintLayout shown(size);
+        EXPECT_EQ(shown.shown_tools, count_of(PaintPen::TOOL_LABELS));
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+        for (const char* key : {"t", "x"}) {
+            desktop.type(key);
+            const Rect chosen = shown.tool(std::string_view(key) == "t" ? 6 : 5);
+            EXPECT_GT(count_pixels(desktop.canvas(), chosen, Theme::BLUE), 0) << key;
+        }
+        desktop.click(shown.tool(0).center());
+        EXPECT_EQ(paint->state().editor.pen().tool, PaintTool::BRUSH);
+    }
+}
+
 // Also where the Open button is left out and Ctrl+O opens it, and when the window changes its size under it.
 TEST_F(PaintWindow, TheFileListHangsBelowItsButtonInsideTheWindow) {
     desktop.files().write("a.paint", PaintFile::encode(Canvas(800, 50, RED)));

@@ -69,6 +69,16 @@ TEST(RaceLayout, GivesThePicturesWhatRoomThereIs) {
     EXPECT_EQ(RaceLayout({535, 604}).button_at({500, 20}), std::nullopt);
 }
 
+// A window too short for the whole result strip shows what of it holds the first line, and leaves it out below that;
+// the source and the hint still keep clear of where the whole strip would be.
+TEST(RaceLayout, CutsTheResultStripShortWithTheWindow) {
+    for (const auto& [client, strip] : std::initializer_list<std::pair<Size, Rect>>{
+             {{800, 140}, Rect()}, {{260, 180}, Rect::at(16, 120, 228, 60)}, {{816, 300}, Rect::at(16, 120, 784, 92)}})
+        EXPECT_EQ(RaceLayout(client).result(), strip) << client;
+    EXPECT_EQ(RaceLayout({800, 140}).hint(), Rect());
+    EXPECT_FALSE(RaceLayout({260, 180}).source_shown());
+}
+
 // A lane over an engine whose every slice takes as long as the test says.
 class RaceLaneTest : public testing::Test {
 protected:
@@ -319,6 +329,46 @@ TEST_F(RaceTest, TheResultLinesStopAtTheStripsClip) {
     };
     EXPECT_EQ(first_difference(shown_of_300(300), shown_of_300(340)), "");
 }
+// A time is never shown cut, which would read as another figure: a lane too narrow for it in large letters writes it
+// in small ones, and what follows the time shows only where it fits whole. The time is measured, so its length varies
+// from run to run: the narrow windows are the one whose lane just holds it in large letters, and one a pixel narrower.
+TEST_F(RaceTest, ALaneShowsItsTimeWholeOrInSmallLetters) {
+    const auto race = desktop.open<Race>();
+    ASSERT_TRUE(desktop.advance_until([&] { return race->heat().interpreted().last().has_value(); }));
+    desktop.press("space");
+    const std::string time = RaceText::duration(race->heat().interpreted().last()->micros);
+    const auto lane_of = [](int width) { return RaceLayout({width, 560}).stats(Side::INTERPRETED); };
+    int holding = RaceLayout::INITIAL_SIZE.width;
+    while (holding > 1 && lane_of(holding - 1).width() >= Gfx::text_width(time, Gfx::TITLE))
+        --holding;
+    const int per_end = Gfx::text_width(time, Gfx::SMALL) + 8 + Gfx::text_width("per picture", Gfx::SMALL);
+    const struct {
+        int width;
+        FontId font;
+        bool per_round;
+    } CASES[] = {{RaceLayout::INITIAL_SIZE.width, Gfx::TITLE, true},
+                 {holding, Gfx::TITLE, false},
+                 {holding - 1, Gfx::SMALL, per_end <= lane_of(holding - 1).width()}};
+    for (const auto& [width, font, per_round] : CASES) {
+        const Size size{width, 560};
+        Canvas drawn(size);
+        race->resized(size);
+        race->draw(drawn);
+        const Rect band = lane_of(width);
+        Canvas expected(size);
+        expected.fill(band, Theme::WINDOW);
+        const Point corner = band.origin().moved(0, 6), small_corner = corner.moved(0, 9);
+        const int64_t end = expected.text(font == Gfx::TITLE ? corner : small_corner, time, Theme::TEXT, font);
+        if (per_round)
+            expected.text({end + 8, small_corner.y}, "per picture", Theme::DIM, Gfx::SMALL);
+        const Rect time_line = band.with_height(28);
+        Canvas shown(time_line.size()), wanted(time_line.size());
+        shown.blit_part(drawn, {}, time_line);
+        wanted.blit_part(expected, {}, time_line);
+        EXPECT_EQ(first_difference(shown, wanted), "") << width << " " << time;
+    }
+}
+
 TEST_F(RaceTest, PartialFramesLeaveWhatAFullOneWouldPaint) {
     const auto race = desktop.open<Race>();
     for (const char* scene : {"2", "3"}) {

@@ -47,6 +47,17 @@ TEST(MonitorLayout, GivesUpGraphHeightAndThenTheLists) {
     EXPECT_EQ(too_low.memory_graph(), Rect::at(16, 112, 298, 227));
 }
 
+// Side by side in a narrow window the graphs would have no room for a title, so where the window is tall enough they
+// stand one above the other, each as wide as the window.
+TEST(MonitorLayout, StacksGraphsThatAreTooNarrowForATitle) {
+    const MonitorLayout tall({240, 560}), low({240, 300});
+    EXPECT_EQ(tall.memory_graph(), Rect::at(16, 208, 208, 162));
+    EXPECT_EQ(tall.busy_graph(), Rect::at(16, 382, 208, 162));
+    EXPECT_GE(MonitorLayout::graph_lines(tall.busy_graph()).title.width(),
+              Canvas::text_w(MonitorLayout::MEMORY_TITLE, Gfx::BOLD));
+    EXPECT_EQ(low.busy_graph().top(), low.memory_graph().top());
+}
+
 TEST(MonitorGraph, GrowsFromTheRightWithTheGridOverItsShade) {
     constexpr Color SHADE = 0xFF2D405F;
     Canvas canvas(358, 150, Theme::PANEL);
@@ -133,7 +144,8 @@ TEST_F(MonitorWindow, ShowsItsCardsWholeAtEverySize) {
                  {{639, 200}, true, true, false},
                  {{639, 170}, true, false, false},
                  {{640, Window::MIN_H}, false, false, false},
-                 {{Window::MIN_W, Window::MIN_H}, true, false, false}};
+                 {{Window::MIN_W, Window::MIN_H}, true, false, false},
+                 {{240, 560}, false, true, false}};
     for (const auto& [client, compact, graphs, lists] : CASES) {
         desktop.resize(client);
         wait_for_sample();

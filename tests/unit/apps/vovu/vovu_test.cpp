@@ -194,4 +194,13 @@ TEST_F(VovuTest, StopsTheCaptureForGoodWhenClosed) {
     EXPECT_EQ(status(), "This machine has no network card.");
 }
 
+TEST_F(VovuTest, APingWithoutACardSaysThatThereIsNone) {
+    unplug();
+    vovu = open<Vovu>();
+    press("f6");
+    click(vovu->layout().buttons[1].box.center());
+    EXPECT_THAT(notices(),
+                testing::ElementsAre("This machine has no network card.", "This machine has no network card."));
+}
+
 } // namespace

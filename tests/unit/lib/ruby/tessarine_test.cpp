@@ -122,7 +122,10 @@ TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
 // A hash runs in C to its end, so what it may cost is bounded; below that, crypt is Ruby's.
 TEST(Tessarine, CryptRefusesACostThatWouldHoldTheMachine) {
     expect_outcomes({
-        {"'x'.crypt('$6$rounds=999999999$saltsalt$')", "ArgumentError: crypt: $6$ takes at most 1000000 rounds"},
+        {"'x'.crypt('$6$rounds=999999999$saltsalt$')", "ArgumentError: crypt: $6$ takes at most 600000 rounds"},
+        {"('x' * 511).crypt('$5$rounds=400000$saltsalt$')",
+         "ArgumentError: crypt: $5$ takes at most 47058 rounds with a key of 511 bytes"},
+        {"'x'.crypt('$md5$rounds=3000000$')", "ArgumentError: crypt: $md5$ takes at most 300000 rounds"},
         {"'x'.crypt('$2b$31$abcdefghijklmnopqrstuu')", "ArgumentError: crypt: the cost of $2b$ is at most 13"},
         {"'x'.crypt(\"_zzzzsalt\\0\")", "ArgumentError: crypt: _ takes at most 5000000 rounds"},
         {"'x'.crypt('ab')", "\"abiQ6Ep3EYTHc\""},

@@ -50,6 +50,18 @@ protected:
         return done();
     }
 
+    // The source run by a task inside a live call, and inside a program run on the task's behalf.
+    std::vector<std::function<void()>> in_brackets(const char* source) {
+        return {
+            [this, source] {
+                scheduler.enter_live_call();
+                const ScopeExit leave([this] { scheduler.leave_live_call(); });
+                Tessarine::eval(source);
+            },
+            [source] { Tessarine::run(source); },
+        };
+    }
+
     // A native task that counts its steps in others.
     void spawn_desktop() {
         scheduler.spawn("desktop", [this] {
@@ -133,18 +145,24 @@ TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
 }
 
 TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo) {
-    const std::function<void()> brackets[] = {
-        [this] {
-            scheduler.enter_live_call();
-            const ScopeExit leave([this] { scheduler.leave_live_call(); });
-            Tessarine::eval("begin; loop {}; ensure; print 'out'; end");
-        },
-        [] { Tessarine::run("begin; loop {}; ensure; print 'out'; end"); },
-    };
     spawn_desktop();
-    for (const auto& bracket : brackets) {
+    for (const auto& bracket : in_brackets("begin; loop {}; ensure; print 'out'; end")) {
         expect_sharing_until_stopped(scheduler.run_interpreted("program", bracket, window));
         EXPECT_EQ(std::exchange(window->text, ""), "out");
+    }
+}
+
+// Such a task holds nothing up, however long its bracket lasts: Ctrl+C is read by the desktop, for the program of the
+// window that it was typed in, and never ahead by the task that happens to run.
+TEST_F(SchedulerTest, ATaskPreemptedInsideABracketLeavesCtrlCToTheDesktop) {
+    spawn_desktop();
+    for (const auto& bracket : in_brackets("loop { begin; loop {}; rescue Interrupt; end }")) {
+        const Pid pid = scheduler.run_interpreted("program", bracket, window);
+        const Ticks started = machine.ticks;
+        run_until([&] { return first_read_ahead || machine.ticks > started + 4 * HogWatch::PATIENCE; });
+        EXPECT_EQ(first_read_ahead, std::nullopt);
+        EXPECT_TRUE(scheduler.kill(pid));
+        run_until_gone(pid);
     }
 }
 
@@ -335,6 +353,20 @@ TEST_F(SchedulerTest, WhatAFiberGivesBackReachesItsResumerThoughTheSliceEndsOnTh
     }
 }
 
+// Fibers left suspended, here enumerators read to their end, are given up to the collector in the middle of a switch
+// of their own. The fibers of later tasks take their places, and are preempted as ever.
+TEST_F(SchedulerTest, FibersLeftInTheMiddleOfASwitchLeaveNothingToTheTasksAfterThem) {
+    static Scheduler* probed;
+    probed = &scheduler;
+    Tessarine::Module("Probe").def("preemptible", [] { return probed->in_interpreted_task(); });
+    run_until_gone(run_ruby("20_000.times { e = [1].each; e.next; (e.next rescue nil) }; GC.start"));
+    std::vector<Pid> later;
+    for (int each = 0; each < 300; ++each)
+        later.push_back(run_ruby("print Probe.preemptible ? '' : 'x'"));
+    run_until_gone(later.back());
+    EXPECT_EQ(window->text, "");
+}
+
 TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
     ctrl_c_at = {HogWatch::NOTICE_AFTER + 20};
     run_until_gone(run_ruby("Fiber.new { loop {} }.resume"));
@@ -383,6 +415,82 @@ TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClausesAndEveryCatch) {
         ASSERT_TRUE(failure) << source;
         EXPECT_EQ(failure->describe(), "Interrupt: stopped with Ctrl+C") << source;
         EXPECT_EQ(Tessarine::eval("1_000_000.times {}").inspect(), "1000000");
+    }
+}
+
+// The abort ends the fiber that the program made, and goes on in the program. A ticker in another task goes on too,
+// though it puts off the interrupts, which every task shares, while it sleeps.
+TEST_F(SchedulerTest, AnAbortThatEndsAFiberEndsOnlyItsOwnProgram) {
+    static constexpr const char* HOLDING[] = {
+        "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.resume",
+        "Enumerator.new { loop { begin; loop { }; rescue Interrupt; end } }.next",
+        "Thread.handle_interrupt(Object => :never) { Fiber.new { loop { begin; loop {}; rescue Interrupt; end } "
+        "}.resume }",
+    };
+    const Pid ticker = scheduler.run_interpreted(
+        "ticker",
+        [] {
+            Tessarine::eval(
+                "loop { $ticks = $ticks.to_i + 1; Thread.handle_interrupt(Object => :never) { sleep 0.1 } }");
+        },
+        window);
+    const auto ticks = [] { return std::stoi(Tessarine::eval("$ticks.to_i").inspect()); };
+    for (const char* source : HOLDING) {
+        // It holds the processor, so the keys are read ahead.
+        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 80};
+        run_until_gone(run_ruby(source));
+        const int before = ticks();
+        EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
+        EXPECT_TRUE(scheduler.alive(ticker)) << source;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+    }
+}
+
+// A program that holds the processor in a fiber of its own making, stopped by two Ctrl+C read ahead, whatever way its
+// code leaves that fiber.
+TEST_F(SchedulerTest, TheAbortGoesOnWhicheverWayTheCodeLeavesAFiber) {
+    static constexpr const char* HOLDING = "begin; loop {}; rescue Exception; retry; end";
+    const std::string sources[] = {
+        // Each way out of a fiber that a program made, and through a call to the system that converts. What the
+        // abort leaves them is never an exception that the program can rescue.
+        fmt::format("loop {{ begin; Fiber.new {{ {} }}.transfer; rescue Exception; $kept = $!; end }}", HOLDING),
+        fmt::format("loop {{ begin; f = Fiber.new {{ begin; Fiber.yield; rescue; end; {} }}; f.resume; f.raise 'x'; "
+                    "rescue Exception; $kept = $!; end }}",
+                    HOLDING),
+        fmt::format("o = Object.new; o.define_singleton_method(:to_int) {{ {} }}; "
+                    "Fiber.new {{ loop {{ begin; Probe.take(o); rescue Exception; $kept = $!; end }} }}.resume",
+                    HOLDING),
+        fmt::format("loop {{ Fiber.new {{ begin; {}; ensure; Fiber.yield; end }}.resume; $kept = :resumed }}", HOLDING),
+    };
+    bind_probe();
+    for (const auto& source : sources) {
+        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 30};
+        run_until_gone(run_ruby(source.c_str()));
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+        EXPECT_EQ(Tessarine::eval("$kept.inspect.tap { $kept = nil }").as<std::string>(), "nil") << source;
+    }
+}
+
+// Each Ctrl+C would end one of its ensure clauses, each of which starts over, and millions are left. The third ends the
+// program, wherever it is; nothing of it stays behind to hold up the programs after it.
+TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
+    static constexpr const char* ENDLESS = "def f(n) = n == 0 ? loop { begin; loop {}; rescue Interrupt; end } : "
+                                           "(begin; f(n - 1); ensure; f(n - 1); end); ";
+    static constexpr const char* PLACES[] = {
+        "Fiber.new { f(22) }.resume",
+        "Enumerator.new { f(22) }.next",
+        "o = Object.new; def o.to_int = f(22); Fiber.new { Probe.take(o) }.resume",
+        "Fiber.new { Fiber.new { Fiber.yield }.resume; f(22) }.resume",
+    };
+    bind_probe();
+    spawn_desktop();
+    for (const char* place : PLACES) {
+        const Ticks now = machine.ticks + HogWatch::PATIENCE;
+        ctrl_c_at = {now + 10, now + 20, now + 30};
+        run_until_gone(run_ruby((std::string(ENDLESS) + place).c_str()));
+        // As when it is killed, what ran it records how it ended.
+        EXPECT_EQ(machine.serial, "") << place;
+        expect_sharing_until_stopped(run_ruby("loop {}"));
     }
 }
 

@@ -219,10 +219,37 @@ TEST_F(GemMinerTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
     EXPECT_EQ(field().columns(), 18);
 }
 
+// A window too small for the field at the usual smallest cell shrinks the cells instead of cutting off the field, so
+// that the corner cells can still be dug with the pointer; one too low for that gives it the status line's room.
+TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
+    const struct {
+        Size client;
+        std::string_view size_key;
+        int side;
+    } CASES[] = {{{480, 320}, "1", 25},
+                 {{320, 240}, "1", 16},
+                 {{240, 560}, "1", 23},
+                 {{480, 320}, "3", 19},
+                 {{260, 180}, "1", 13}};
+    for (const auto& [client, size_key, side] : CASES) {
+        SCOPED_TRACE(testing::Message() << client << " size " << size_key);
+        resize(client);
+        type(size_key);
+        const GemMinerLayout layout = game->layout();
+        EXPECT_EQ(layout.cells.cell.width, side);
+        EXPECT_TRUE(layout.middle.contains(layout.cells.bounds())) << layout.cells.bounds();
+        click_cell(field().cells() - 1, MouseButton::RIGHT);
+        click_cell(0, MouseButton::RIGHT);
+        EXPECT_EQ(field().stakes(), 2);
+        EXPECT_EQ(layout.footer.empty(), client.height == 180);
+        EXPECT_EQ(banded_faults(layout, GemMinerLayout::MARGIN), std::vector<std::string>{});
+    }
+}
+
 TEST_F(GemMinerTest, RandomPlayLeavesThePictureOfAFullRepaint) {
     constexpr std::string_view KEYS[] = {"left", "right", "up", "down", "f", "f", "space"};
     Dice dice(28);
-    for (const Size size : {Size{644, 512}, Size{380, 220}}) {
+    for (const Size size : {Size{644, 512}, Size{380, 220}, Size{300, 260}}) {
         resize(size);
         for (int action = 0; action < 120; ++action) {
             const Point pointer{dice.between(20, size.width - 20), dice.roll(size.height - 10)};

@@ -171,6 +171,25 @@ TEST_F(RodaRavTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
     EXPECT_EQ(run().phase(), PAUSED);
 }
 
+// A window smaller than the cave shrinks its cells, so that the runner and the gem stay in view wherever they are.
+TEST_F(RodaRavTest, ASmallWindowShowsTheWholeCave) {
+    const struct {
+        Size client;
+        int side;
+    } CASES[] = {
+        {{Window::MIN_W, Window::MIN_H}, 2}, {{260, 180}, 5}, {{320, 240}, 9}, {{800, 140}, 3}, {{240, 560}, 8}};
+    for (const auto& [client, side] : CASES) {
+        resize(client);
+        const RodaRavLayout layout = game->layout();
+        EXPECT_EQ(layout.cells.cell, (Size{side, side})) << client;
+        EXPECT_TRUE(layout.middle.contains(layout.cells.bounds())) << client << " " << layout.cells.bounds();
+        EXPECT_EQ(banded_faults(layout, RodaRavLayout::MARGIN), std::vector<std::string>{}) << client;
+    }
+    resize({320, 240});
+    const Rect head = game->layout().cells.rect(run().head());
+    EXPECT_GT(count_pixels(canvas(), head, Theme::accent_light()), head.area() / 3);
+}
+
 TEST_F(RodaRavTest, OnlyABetterScoreThanTheFilesIsSaved) {
     files().write(BEST_FILE, "500 from another window");
     play_a_run();
@@ -190,7 +209,7 @@ TEST_F(RodaRavTest, RandomPlayLeavesThePictureOfAFullRepaint) {
     constexpr std::string_view KEYS[] = {"left", "right", "up", "down", "space"};
     Dice dice(29);
     int most_gems = 0;
-    for (const Size size : {Size{652, 480}, Size{300, 170}}) {
+    for (const Size size : {Size{652, 480}, Size{300, 170}, Size{400, 300}}) {
         resize(size);
         for (int action = 0; action < 120; ++action) {
             switch (run().is_over() ? -1 : dice.roll(8)) {

@@ -1,0 +1,139 @@
+#include "lib/ruby/memory_reserve.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include <ruby.h>
+
+#include "lib/platform/hw.h"
+
+// Every allocation of Ruby's, and of the C library's, comes through these.
+extern "C" {
+void* __real_malloc(size_t bytes);
+void* __real_calloc(size_t count, size_t bytes);
+void* __real_realloc(void* memory, size_t bytes);
+int __real_posix_memalign(void** memory, size_t alignment, size_t bytes);
+}
+
+namespace MemoryReserve {
+namespace {
+
+// What must be left free besides the reserve for it to be taken back: what the kernel leaves below a program's small
+// mapping. So the reserve is back once an allocation as large would be made, as Ruby's own retry after a collection
+// would have made the one that failed.
+constexpr int64_t ROOM = 4 * MIB;
+
+void* reserve = nullptr;
+bool holding = false;
+// The collections there had been when the reserve was last asked for.
+size_t collections = 0;
+
+// What fail_after() asked for: allocations that may still succeed, and whether the rest fail.
+constexpr size_t NEVER = SIZE_MAX;
+size_t successes_left = NEVER;
+bool failed = false;
+
+bool out_of_memory() {
+    if (successes_left == NEVER)
+        return false;
+    if (successes_left > 0) {
+        --successes_left;
+        return false;
+    }
+    failed = true;
+    return true;
+}
+
+// Gives the reserve up, so that the allocation can be made again, and rings the alarm: at the next safe point of the
+// code, the scheduler sees how little memory is left. False when there is no reserve to give.
+bool draw() {
+    if (!reserve)
+        return false;
+    free(std::exchange(reserve, nullptr));
+    successes_left = NEVER;
+    raise(SIGALRM);
+    return true;
+}
+
+// Asked for again after each collection while it is given up, by the next allocation or question. (A hook at the end
+// of each collection would do it sooner, but any hook on the collector slows every allocation of an object.)
+void take_back() {
+    if (reserve || !holding || rb_gc_count() == collections)
+        return;
+    collections = rb_gc_count();
+    const HW::MemoryStats memory = HW::hw_stat();
+    if (memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
+        reserve = __real_malloc(BYTES);
+}
+
+// An allocation that fails while the reserve is held is made once more, in its place, if the reserve is enough for
+// it. One that asks for more fails as it would have: such are a program's own strings and arrays, and tables whose
+// growth leaves them as they were when it fails.
+template <typename Allocate>
+void* allocated(size_t bytes, const Allocate& allocate) {
+    take_back();
+    void* memory = out_of_memory() ? nullptr : allocate();
+    return memory || bytes > BYTES || !draw() ? memory : allocate();
+}
+
+} // namespace
+
+void hold() {
+    holding = true;
+    reserve = __real_malloc(BYTES);
+}
+
+bool held() {
+    take_back();
+    return reserve != nullptr;
+}
+
+size_t bytes_held() {
+    return held() ? BYTES : 0;
+}
+
+void fail_after(size_t successes) {
+    successes_left = successes;
+    failed = false;
+}
+
+bool stop_failing() {
+    successes_left = NEVER;
+    return std::exchange(failed, false);
+}
+
+} // namespace MemoryReserve
+
+extern "C" {
+
+void* __wrap_malloc(size_t bytes) {
+    return MemoryReserve::allocated(bytes, [&] { return __real_malloc(bytes); });
+}
+
+void* __wrap_calloc(size_t count, size_t bytes) {
+    size_t total = 0;
+    if (__builtin_mul_overflow(count, bytes, &total))
+        total = SIZE_MAX;
+    return MemoryReserve::allocated(total, [&] { return __real_calloc(count, bytes); });
+}
+
+// realloc(memory, 0) frees the memory and answers nothing, which is no failure.
+void* __wrap_realloc(void* memory, size_t bytes) {
+    if (bytes == 0)
+        return __real_realloc(memory, bytes);
+    return MemoryReserve::allocated(bytes, [&] { return __real_realloc(memory, bytes); });
+}
+
+int __wrap_posix_memalign(void** memory, size_t alignment, size_t bytes) {
+    int error = 0;
+    *memory = MemoryReserve::allocated(bytes, [&] {
+        void* aligned = nullptr;
+        error = __real_posix_memalign(&aligned, alignment, bytes);
+        return aligned;
+    });
+    return *memory ? 0 : error ? error : ENOMEM;
+}
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+
+#include "lib/base/numbers.h"
+
+// Ruby is not built for an allocation to fail in the middle of its own bookkeeping. It raises NoMemoryError there and
+// leaves behind a symbol that its table never took, a table that a collection was growing, or a mark stack that it
+// goes on pushing to as if it had grown; the next collection then ends the machine. So once the interpreter runs, a
+// reserve is set aside, and the first allocation that fails is given the reserve's memory instead. The alarm rings, so
+// that at the next safe point of the code that asked the scheduler finds the memory short and raises NoMemoryError
+// there, as it does whenever a program creeps up on the limit; and a collection that frees enough takes the reserve
+// back.
+namespace MemoryReserve {
+
+// The kernel refuses a program's small mapping that would leave less than 4 MB free, and it rings the alarm long
+// before. So a program's allocation is refused on its way down to there, and the reserve given up then is room for
+// the C library's heap to grow once more by the megabyte that it grows by. Each byte of it is one that programs lack.
+constexpr size_t BYTES = 1 * MIB;
+
+// Sets the reserve aside, and takes it back after a collection that leaves room for it. Called once the alarm's trap
+// is Ruby's, since drawing on the reserve rings the alarm.
+void hold();
+// Whether the reserve is set aside, once it is asked for again if a collection has come since it was given up.
+bool held();
+// What it holds: memory that is not in use, and is there for whichever allocation fails first.
+size_t bytes_held();
+
+// After so many more allocations, each fails as when the memory has run out, until the reserve is given up.
+void fail_after(size_t successes);
+// Lets allocations succeed again, and answers whether one failed since fail_after().
+bool stop_failing();
+
+} // namespace MemoryReserve
