@@ -76,5 +76,5 @@ void About::tick() {
 }
 
 std::vector<App::LayoutBox> About::layout_boxes() const {
-    return AboutPainter::boxes(client_size(), scroll_);
+    return AboutPainter::boxes(client_size(), scroll_, shown_line_);
 }

@@ -62,52 +62,69 @@ constexpr Credit CREDITS[] = {
     {"glibc", "the C library under the runtime"},
 };
 
-Rect between_margins(const Canvas& canvas, int top, int height) {
-    return Rect::at(MARGIN, top, canvas.w() - 2 * MARGIN, height);
-}
-
 // In a narrow window every text is cut short of the right margin with "…", and left out where hardly any of it fits.
-int room_after(const Canvas& canvas, int left) {
-    return canvas.w() - MARGIN - left;
+int room_after(int width, int left) {
+    return width - MARGIN - left;
 }
 
-void fit(Canvas& canvas, Point corner, std::string_view text, int room, Color color, FontId font) {
-    if (room >= LEAST_TEXT_ROOM)
-        UI::text_fit(canvas, corner, text, room, color, font);
+Rect card_box(int width, int column) {
+    const int card_w = (width - 2 * MARGIN - CARD_GAP) / 2;
+    return Rect::at(MARGIN + column * (card_w + CARD_GAP), CARD_TOP, card_w, CARD_H);
 }
 
-void draw_banner(Canvas& canvas) {
-    BANNER.draw(canvas);
+// Each text of the page as it is drawn, cut to its room, on a page of the window's width.
+struct PageText {
+    std::string name;
+    Point corner;
+    std::string text;
+    Color color;
+    FontId font;
+
+    Rect box() const { return Rect::at(corner, {Gfx::text_width(text, font), Gfx::line_height(font)}); }
+};
+
+std::vector<PageText> page_texts(int width) {
+    std::vector<PageText> texts;
+    const auto add = [&](std::string name, Point corner, std::string_view text, int room, Color color, FontId font) {
+        if (room >= LEAST_TEXT_ROOM)
+            texts.push_back({std::move(name), corner, UI::ellipsis(text, room, font), color, font});
+    };
     // A banner too narrow for the name in its own size shows it smaller before it cuts it.
-    const int room = room_after(canvas, NAME_LEFT);
+    const int room = room_after(width, NAME_LEFT);
     const bool fits = Gfx::text_width(NAME, Gfx::HUGE) <= room;
-    fit(canvas, {NAME_LEFT, fits ? 20 : 34}, NAME, room, Theme::TEXT, fits ? Gfx::HUGE : Gfx::TITLE);
-    fit(canvas, {NAME_LEFT + 4, 88},
+    add("name", {NAME_LEFT, fits ? 20 : 34}, NAME, room, Theme::TEXT, fits ? Gfx::HUGE : Gfx::TITLE);
+    add("version", {NAME_LEFT + 4, 88},
         fmt::format("Version {}   •   x86-64   •   an operating system in C++", Velmar::VERSION),
-        room_after(canvas, NAME_LEFT + 4), Theme::DIM, Gfx::SMALL);
-    if (const auto button = AboutPainter::tour_button(canvas.w()))
-        canvas.button(*button, "Take the tour  (T)", {.primary = true});
-}
-
-void draw_card(Canvas& canvas, Rect box, const Card& card) {
-    canvas.rrect(box, RADIUS, Theme::PANEL);
-    canvas.circle(box.origin().moved(20, 24), 5, card.dot);
-    const auto clip = canvas.clipped(box.inset(0, 0, 8, 0));
-    fit(canvas, box.origin().moved(34, 15), card.heading, box.width() - 8 - 34, Theme::TEXT, Gfx::BOLD);
-    for (int line = 0; line < count_of(card.parts); ++line)
-        fit(canvas, box.origin().moved(20, 50 + line * LINE_H), card.parts[line], box.width() - 8 - 20, Theme::DIM,
-            Gfx::SMALL);
-}
-
-void draw_credits(Canvas& canvas) {
-    fit(canvas, {MARGIN, CREDITS_TOP}, "It stands on", room_after(canvas, MARGIN), Theme::TEXT, Gfx::BOLD);
-    int y = CREDITS_TOP + 28;
-    for (const Credit& credit : CREDITS) {
-        fit(canvas, {MARGIN, y}, credit.name, CREDIT_NAME_W - 8, Theme::TEXT, Gfx::SMALL);
-        fit(canvas, {MARGIN + CREDIT_NAME_W, y}, credit.text, room_after(canvas, MARGIN + CREDIT_NAME_W), Theme::DIM,
-            Gfx::SMALL);
-        y += LINE_H;
+        room_after(width, NAME_LEFT + 4), Theme::DIM, Gfx::SMALL);
+    for (int column = 0; column < 2; ++column) {
+        const Rect box = card_box(width, column);
+        const Card& card = column == 0 ? MAIN_PARTS : OTHER_PARTS;
+        add(std::string(card.heading), box.origin().moved(34, 15), card.heading, box.width() - 8 - 34, Theme::TEXT,
+            Gfx::BOLD);
+        for (int line = 0; line < count_of(card.parts); ++line)
+            add(std::string(card.parts[line]), box.origin().moved(20, 50 + line * LINE_H), card.parts[line],
+                box.width() - 8 - 20, Theme::DIM, Gfx::SMALL);
     }
+    add("credits", {MARGIN, CREDITS_TOP}, "It stands on", room_after(width, MARGIN), Theme::TEXT, Gfx::BOLD);
+    for (int row = 0; row < count_of(CREDITS); ++row) {
+        const int y = CREDITS_TOP + 28 + row * LINE_H;
+        add(fmt::format("credit {} name", row), {MARGIN, y}, CREDITS[row].name, CREDIT_NAME_W - 8, Theme::TEXT,
+            Gfx::SMALL);
+        add(fmt::format("credit {}", row), {MARGIN + CREDIT_NAME_W, y}, CREDITS[row].text,
+            room_after(width, MARGIN + CREDIT_NAME_W), Theme::DIM, Gfx::SMALL);
+    }
+    return texts;
+}
+
+constexpr std::string_view TOUR_LABEL = "Take the tour  (T)";
+
+void draw_card(Canvas& canvas, Rect box, Color dot) {
+    canvas.rrect(box, RADIUS, Theme::PANEL);
+    canvas.circle(box.origin().moved(20, 24), 5, dot);
+}
+
+Rect memory_panel(int width, int scroll) {
+    return Rect::at(MARGIN, MEMORY_TOP - scroll, width - 2 * MARGIN, MEMORY_H);
 }
 
 } // namespace
@@ -119,48 +136,53 @@ std::optional<Rect> AboutPainter::tour_button(int client_width) {
 
 void AboutPainter::draw_page(Canvas& canvas) {
     canvas.clear(Theme::WINDOW);
-    draw_banner(canvas);
-    const Rect row = between_margins(canvas, CARD_TOP, CARD_H), first = row.left_strip((row.width() - CARD_GAP) / 2);
-    draw_card(canvas, first, MAIN_PARTS);
-    draw_card(canvas, first.moved(first.width() + CARD_GAP, 0), OTHER_PARTS);
-    draw_credits(canvas);
+    BANNER.draw(canvas);
+    if (const auto button = AboutPainter::tour_button(canvas.w()))
+        canvas.button(*button, TOUR_LABEL, {.primary = true});
+    draw_card(canvas, card_box(canvas.w(), 0), MAIN_PARTS.dot);
+    draw_card(canvas, card_box(canvas.w(), 1), OTHER_PARTS.dot);
+    for (const PageText& text : page_texts(canvas.w()))
+        canvas.text(text.corner, text.text, text.color, text.font);
 }
 
 void AboutPainter::draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory, int scroll) {
-    const Rect panel = between_margins(canvas, MEMORY_TOP - scroll, MEMORY_H), track = panel.bottom_strip(BAR_H);
+    const Rect panel = memory_panel(canvas.w(), scroll), track = panel.bottom_strip(BAR_H);
     // In a narrow window the line is longer than the panel, and smooth corners thicken when painted over themselves.
     canvas.fill(panel.inset(-MARGIN, 0), Theme::WINDOW);
     canvas.rrect(panel, RADIUS, Theme::FIELD);
     const int used_w = saturate<int>(track.width() * memory.used_bytes / std::max<int64_t>(memory.total_bytes, 1));
     canvas.rrect(track, BAR_H / 2, Theme::BORDER);
     canvas.rrect(track.left_strip(std::clamp(used_w, BAR_H, track.width())), BAR_H / 2, Theme::accent());
-    canvas.text_center(panel.inset(0, 0, 0, BAR_H), UI::ellipsis(line, panel.width() - 16, Gfx::SMALL), Theme::TEXT,
+    canvas.text_center(panel.inset(0, 0, 0, BAR_H), AboutPainter::shown_memory(line, canvas.w()), Theme::TEXT,
                        Gfx::SMALL);
 }
 
-std::vector<App::LayoutBox> AboutPainter::boxes(Size client, int scroll) {
+std::string AboutPainter::shown_memory(std::string_view line, int client_width) {
+    return UI::ellipsis(line, memory_panel(client_width, 0).width() - 16, Gfx::SMALL);
+}
+
+std::vector<App::LayoutBox> AboutPainter::boxes(Size client, int scroll, std::string_view memory) {
     using enum App::LayoutBox::Kind;
-    // On the page, whose top the scroll moves above the window's.
+    // On the page, whose top the scroll moves above the window's. A text that the scrolled window's edge crosses is
+    // not told: the rest of it is a scroll away.
     const Rect window = Rect::of(client).moved(0, scroll);
-    const auto text = [&](Point corner, std::string_view shown, int room, FontId font) {
-        const int width = std::min(Gfx::text_width(shown, font), room);
-        return Rect::at(corner, {width, Gfx::line_height(font)}).intersection(window);
+    std::vector<App::LayoutBox> boxes{{BAND, "banner", window.top_strip(BANNER.height).intersection(window)}};
+    const auto add = [&](App::LayoutBox::Kind kind, std::string name, Rect box, std::string text, FontId font) {
+        if (window.contains(box))
+            boxes.push_back({.kind = kind,
+                             .name = std::move(name),
+                             .rect = box.moved(0, -scroll),
+                             .text = std::move(text),
+                             .font = font});
     };
-    const int card_w = (client.width - 2 * MARGIN - CARD_GAP) / 2;
-    std::vector<App::LayoutBox> boxes{
-        {BAND, "banner", window.top_strip(BANNER.height).intersection(window)},
-        {TEXT, "name", text({NAME_LEFT, 20}, NAME, client.width - MARGIN - NAME_LEFT, Gfx::HUGE)},
-        {CONTROL, "tour", tour_button(client.width).value_or(Rect()).intersection(window)},
-        {TEXT, "main card", Rect::at(MARGIN, CARD_TOP, card_w, CARD_H).intersection(window)},
-        {TEXT, "other card", Rect::at(MARGIN + card_w + CARD_GAP, CARD_TOP, card_w, CARD_H).intersection(window)},
-        {TEXT, "memory", Rect::at(MARGIN, MEMORY_TOP, client.width - 2 * MARGIN, MEMORY_H).intersection(window)},
-    };
-    for (int row = 0; row < count_of(CREDITS); ++row)
-        boxes.push_back({TEXT, fmt::format("credit {}", row),
-                         Rect::between(MARGIN, CREDITS_TOP + 28 + row * LINE_H, client.width - MARGIN,
-                                       CREDITS_TOP + 28 + (row + 1) * LINE_H)
-                             .intersection(window)});
-    for (App::LayoutBox& box : boxes)
-        box.rect = box.rect.moved(0, -scroll);
+    if (const auto button = tour_button(client.width))
+        add(CONTROL, "tour", *button, std::string(TOUR_LABEL), Gfx::UI);
+    for (PageText& text : page_texts(client.width))
+        add(TEXT, text.name, text.box(), text.text, text.font);
+    const std::string shown = shown_memory(memory, client.width);
+    const Rect line = memory_panel(client.width, 0).inset(0, 0, 0, BAR_H);
+    add(TEXT, "memory", line.centered({Gfx::text_width(shown, Gfx::SMALL), Gfx::line_height(Gfx::SMALL)}), shown,
+        Gfx::SMALL);
+    boxes.front().rect = boxes.front().rect.moved(0, -scroll);
     return boxes;
 }

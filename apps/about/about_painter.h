@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "lib/desktop/app.h"
@@ -18,9 +19,11 @@ std::optional<Rect> tour_button(int client_width);
 
 // The banner, the two cards and the credits, on a canvas of the page's height.
 void draw_page(Canvas& page);
-// Where each part lies in the window at a size and a scroll.
-std::vector<App::LayoutBox> boxes(Size client, int scroll);
+// Where each part lies in the window at a size and a scroll, with the memory line as last drawn.
+std::vector<App::LayoutBox> boxes(Size client, int scroll, std::string_view memory);
 // The one part that changes.
 void draw_memory(Canvas& canvas, std::string_view line, const HW::MemoryStats& memory, int scroll);
+// The memory line as the panel shows it, cut to its room.
+std::string shown_memory(std::string_view line, int client_width);
 
 } // namespace AboutPainter

@@ -115,17 +115,26 @@ std::vector<App::LayoutBox> Settings::layout_boxes() const {
     using enum LayoutBox::Kind;
     const SettingsLayout layout = this->layout();
     const Rect sections = layout.sections();
-    std::vector<LayoutBox> boxes{{BAND, "footer", layout.footer()}, {TEXT, "footer text", layout.footer_text()}};
+    std::vector<LayoutBox> boxes{{BAND, "footer", layout.footer()}};
     const auto shown = [&](LayoutBox::Kind kind, std::string name, Rect rect, std::string text = {},
                            FontId font = Gfx::UI) {
         if (sections.contains(rect))
             boxes.push_back({kind, std::move(name), rect, std::move(text), font});
+    };
+    const auto told = [&](const std::vector<SettingsPainter::Text>& texts, bool in_sections) {
+        for (const SettingsPainter::Text& text : texts) {
+            if (in_sections)
+                shown(TEXT, text.name, text.box(), text.text, text.font);
+            else
+                boxes.push_back({TEXT, text.name, text.box(), text.text, text.font});
+        }
     };
     const std::pair<SettingsControl::Kind, const char*> labelled[] = {
         {FORMAT_24, "24-hour"}, {FORMAT_12, "12-hour"}, {SECONDS, ""}, {ZONE_EARLIER, "–"}, {ZONE_LATER, "+"}};
     for (const auto& [kind, label] : labelled)
         shown(CONTROL, fmt::format("clock control {}", ordinal(kind)), layout.rect({kind}), label);
     boxes.push_back({.kind = CONTROL, .name = "About", .rect = layout.rect({ABOUT}), .text = "About Velmar"});
+    told(SettingsPainter::footer_texts(layout), false);
     for (int index = 0; index < count_of(Wallpapers::NAMES); ++index) {
         const std::string name(Wallpapers::NAMES[index]);
         shown(CONTROL, name, layout.thumbnail(index));
@@ -135,15 +144,10 @@ std::vector<App::LayoutBox> Settings::layout_boxes() const {
     }
     for (int index = 0; index < count_of(Preferences::ACCENTS); ++index)
         shown(CONTROL, std::string(Preferences::ACCENTS[index].name), layout.swatches().rect(index));
-    const Rect accent = layout.accent_name();
-    const std::string accent_name = UI::ellipsis(Preferences::ACCENTS[Preferences::accent()].name, accent.width());
-    shown(TEXT, "accent name", Rect::at(accent.origin(), {Canvas::text_w(accent_name), Canvas::font_h()}), accent_name);
-    for (const auto row :
-         {SettingsLayout::ClockRow::FORMAT, SettingsLayout::ClockRow::SECONDS, SettingsLayout::ClockRow::ZONE})
-        shown(TEXT, fmt::format("row label {}", ordinal(row)), layout.row_label(row));
+    told(SettingsPainter::section_texts(layout, Preferences::accent()), true);
     const std::string zone = Clock::zone_name();
     shown(TEXT, "zone name", layout.zone_name().centered({Canvas::text_w(zone, Gfx::BOLD), Canvas::font_h(Gfx::BOLD)}),
           zone, Gfx::BOLD);
-    shown(TEXT, "time line", layout.time_line());
+    told(SettingsPainter::readout_texts(layout, Velmar::wallpapers().current(), shown_readouts_), true);
     return boxes;
 }

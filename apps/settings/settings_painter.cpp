@@ -27,6 +27,59 @@ constexpr std::pair<Row, std::string_view> ROW_LABELS[] = {
 
 } // namespace
 
+std::vector<SettingsPainter::Text> SettingsPainter::section_texts(const SettingsLayout& layout, int accent_index) {
+    const int width = layout.footer().width();
+    std::vector<Text> texts;
+    const auto add = [&](std::string name, Point corner, std::string_view text, int room, Color color, FontId font) {
+        texts.push_back({std::move(name), corner, UI::ellipsis(text, room, font), color, font});
+    };
+    for (const auto& [name, top] : {std::pair{"Wallpaper", layout.heading_top(layout.thumbnails().origin.y)},
+                                    {"Accent color", layout.heading_top(layout.swatches().origin.y)},
+                                    {"Clock", layout.clock_top()}})
+        add(name, {MARGIN, top}, name, width - 2 * MARGIN, Theme::TEXT, Gfx::BOLD);
+    const Rect accent = layout.accent_name();
+    add("accent name", accent.origin(), Preferences::ACCENTS[accent_index].name, accent.width(), Theme::DIM, Gfx::UI);
+    for (const auto& [row, label] : ROW_LABELS) {
+        const Rect box = layout.row_label(row);
+        add(std::string(label), box.origin(), label, box.width(), Theme::DIM, Gfx::UI);
+    }
+    return texts;
+}
+
+std::vector<SettingsPainter::Text> SettingsPainter::footer_texts(const SettingsLayout& layout) {
+    // Cut short of the button, or left out where there is hardly room for them.
+    const Rect text = layout.footer_text();
+    if (text.empty())
+        return {};
+    const auto line = [&](std::string name, int drop, std::string_view shown, Color color) {
+        return Text{std::move(name), text.origin().moved(0, drop), UI::ellipsis(shown, text.width(), Gfx::SMALL), color,
+                    Gfx::SMALL};
+    };
+    return {line("file", 2, fmt::format("Kept in the file “{}”.", Preferences::FILE), Theme::DIM),
+            line("keys", 20, KEYS_HINT, Theme::FAINT)};
+}
+
+std::vector<SettingsPainter::Text>
+SettingsPainter::readout_texts(const SettingsLayout& layout, std::string_view wallpaper, const Readouts& readouts) {
+    std::vector<Text> texts;
+    if (readouts.percent_painted) {
+        const Rect strip = layout.progress();
+        texts.push_back({"progress", strip.origin(),
+                         UI::ellipsis(fmt::format("Painting {}… {}%", wallpaper, *readouts.percent_painted),
+                                      strip.width(), Gfx::SMALL),
+                         Theme::DIM, Gfx::SMALL});
+    }
+    const Rect line = layout.time_line();
+    texts.push_back({"time line", line.origin().moved(0, TEXT_DROP),
+                     UI::ellipsis(readouts.time_line, line.width() - MARGIN), Theme::DIM});
+    return texts;
+}
+
+void SettingsPainter::draw_texts(const std::vector<Text>& texts) const {
+    for (const Text& text : texts)
+        canvas_.text(text.corner, text.text, text.color, text.font);
+}
+
 void SettingsPainter::draw_controls(std::span<const Canvas> thumbnails) const {
     canvas_.clear(Theme::WINDOW);
     {
@@ -34,6 +87,7 @@ void SettingsPainter::draw_controls(std::span<const Canvas> thumbnails) const {
         draw_wallpapers(thumbnails);
         draw_accents();
         draw_clock();
+        draw_texts(section_texts(layout_, controls_.accent_index));
     }
     const Rect sections = layout_.sections();
     UI::scrollbar(canvas_, sections, layout_.scroll(), sections.height(), layout_.content_height());
@@ -45,13 +99,11 @@ void SettingsPainter::draw_readouts(const Readouts& readouts) const {
     canvas_.fill(layout_.progress(), Theme::WINDOW);
     if (readouts.percent_painted)
         draw_progress(*readouts.percent_painted);
-    const Rect line = layout_.time_line();
-    canvas_.fill(line, Theme::WINDOW);
-    UI::text_fit(canvas_, line.origin().moved(0, TEXT_DROP), readouts.time_line, line.width() - MARGIN, Theme::DIM);
+    canvas_.fill(layout_.time_line(), Theme::WINDOW);
+    draw_texts(readout_texts(layout_, controls_.wallpaper, readouts));
 }
 
 void SettingsPainter::draw_wallpapers(std::span<const Canvas> thumbnails) const {
-    heading(layout_.heading_top(layout_.thumbnails().origin.y), "Wallpaper");
     for (int index = 0; index < count_of(Wallpapers::NAMES); ++index) {
         const Rect box = layout_.thumbnail(index);
         const std::string_view name = Wallpapers::NAMES[index];
@@ -71,7 +123,6 @@ void SettingsPainter::draw_wallpapers(std::span<const Canvas> thumbnails) const 
 void SettingsPainter::draw_accents() const {
     const CellGrid grid = layout_.swatches();
     constexpr int RADIUS = SettingsLayout::SWATCH.width / 2;
-    heading(layout_.heading_top(grid.origin.y), "Accent color");
     for (int index = 0; index < count_of(Preferences::ACCENTS); ++index) {
         const Point center = grid.rect(index).center();
         if (controls_.hot == SettingsControl{ACCENT, index})
@@ -81,17 +132,10 @@ void SettingsPainter::draw_accents() const {
         canvas_.circle(center, RADIUS + 2, Theme::WINDOW);
         canvas_.circle(center, RADIUS, Preferences::ACCENTS[index].color);
     }
-    const Rect name = layout_.accent_name();
-    UI::text_fit(canvas_, name.origin(), Preferences::ACCENTS[controls_.accent_index].name, name.width(), Theme::DIM);
 }
 
 void SettingsPainter::draw_clock() const {
     canvas_.fill(layout_.separator(), Theme::BORDER);
-    heading(layout_.clock_top(), "Clock");
-    for (const auto& [row, label] : ROW_LABELS) {
-        const Rect box = layout_.row_label(row);
-        UI::text_fit(canvas_, box.origin(), label, box.width(), Theme::DIM);
-    }
     draw_segment({FORMAT_24}, "24-hour", !controls_.twelve_hour);
     draw_segment({FORMAT_12}, "12-hour", controls_.twelve_hour);
     draw_switch({SECONDS}, controls_.show_seconds);
@@ -122,25 +166,14 @@ void SettingsPainter::draw_footer() const {
     const Rect footer = layout_.footer();
     canvas_.fill(footer, Theme::PANEL);
     canvas_.fill(footer.top_strip(1), Theme::BORDER);
-    // Cut short of the button, or left out where there is hardly room for them.
-    if (const Rect text = layout_.footer_text(); !text.empty()) {
-        UI::text_fit(canvas_, text.origin().moved(0, 2), fmt::format("Kept in the file “{}”.", Preferences::FILE),
-                     text.width(), Theme::DIM, Gfx::SMALL);
-        UI::text_fit(canvas_, text.origin().moved(0, 20), KEYS_HINT, text.width(), Theme::FAINT, Gfx::SMALL);
-    }
+    draw_texts(footer_texts(layout_));
     draw_button({ABOUT}, "About Velmar");
 }
 
 void SettingsPainter::draw_progress(int percent) const {
-    const Rect strip = layout_.progress(), track = strip.moved(0, 18).top_strip(BAR_H);
-    UI::text_fit(canvas_, strip.origin(), fmt::format("Painting {}… {}%", controls_.wallpaper, percent), strip.width(),
-                 Theme::DIM, Gfx::SMALL);
+    const Rect track = layout_.progress().moved(0, 18).top_strip(BAR_H);
     canvas_.rrect(track, BAR_H / 2, Theme::BORDER);
     canvas_.rrect(track.left_strip(std::max(track.width() * percent / 100, BAR_H)), BAR_H / 2, controls_.accent);
-}
-
-void SettingsPainter::heading(int y, std::string_view text) const {
-    UI::text_fit(canvas_, {MARGIN, y}, text, canvas_.w() - 2 * MARGIN, Theme::TEXT, Gfx::BOLD);
 }
 
 Color SettingsPainter::lit_if_hot(SettingsControl control, Color color) const {

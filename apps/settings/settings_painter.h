@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "apps/settings/settings_layout.h"
 #include "lib/gfx/canvas.h"
@@ -31,6 +32,25 @@ public:
         bool operator==(const Readouts&) const = default;
     };
 
+    // A text as it is drawn: cut to its room, at its corner, in its font.
+    struct Text {
+        std::string name;
+        Point corner;
+        std::string text;
+        Color color;
+        FontId font = Gfx::UI;
+
+        Rect box() const { return Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)}); }
+    };
+
+    // The sections' headings, the clock's row labels and the accent's name, in the sections.
+    static std::vector<Text> section_texts(const SettingsLayout& layout, int accent_index);
+    // The footer's two lines, or none where there is no room for them.
+    static std::vector<Text> footer_texts(const SettingsLayout& layout);
+    // The progress line while a wallpaper is painted, and the time line.
+    static std::vector<Text> readout_texts(const SettingsLayout& layout, std::string_view wallpaper,
+                                           const Readouts& readouts);
+
     SettingsPainter(Canvas& canvas, const SettingsLayout& layout, const Controls& controls)
         : canvas_(canvas), layout_(layout), controls_(controls) {}
 
@@ -47,7 +67,7 @@ private:
     void draw_button(SettingsControl control, std::string_view label) const;
     void draw_footer() const;
     void draw_progress(int percent) const;
-    void heading(int y, std::string_view text) const;
+    void draw_texts(const std::vector<Text>& texts) const;
     Color lit_if_hot(SettingsControl control, Color color) const;
 
     Canvas& canvas_;

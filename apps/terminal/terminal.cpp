@@ -25,6 +25,14 @@ void Terminal::draw(Canvas& canvas) {
     TerminalPainter::draw_prompt(canvas, screen(), shell_.running() ? "" : shell_.prompt(), input_, cursor_);
 }
 
+std::vector<App::LayoutBox> Terminal::layout_boxes() const {
+    std::vector<LayoutBox> boxes{{LayoutBox::Kind::BAND, "screen", client_rect()}};
+    for (LayoutBox& box :
+         TerminalPainter::boxes(client_size(), shell_.screen(), shell_.running() ? "" : shell_.prompt(), input_))
+        boxes.push_back(std::move(box));
+    return boxes;
+}
+
 void Terminal::key(const KeyEvent& event) {
     blink_.restart();
     if (event.key == Key::PAGE_UP)

@@ -24,10 +24,7 @@ public:
     void resized(Size size) override { screen().resize(TerminalPainter::grid_of(size)); }
     void closed() override { shell_.close(); }
     void write(std::string_view text) override { screen().write(text); }
-    std::vector<LayoutBox> layout_boxes() const override {
-        return {{LayoutBox::Kind::BAND, "screen", client_rect()},
-                {LayoutBox::Kind::TEXT, "rows", TerminalPainter::rows_area(TerminalPainter::grid_of(client_size()))}};
-    }
+    std::vector<LayoutBox> layout_boxes() const override;
 
     const TerminalShell& shell() const { return shell_; }
     const TextField& input() const { return input_; }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "apps/terminal/terminal_screen.h"
+#include "lib/desktop/app.h"
 #include "lib/gfx/canvas.h"
 #include "lib/ui/text_field.h"
 
@@ -15,8 +17,9 @@ enum class Cursor { BRIGHT, FAINT, OUTLINE };
 // How many columns and rows a client area holds.
 Size grid_of(Size client);
 
-// Where the rows of a grid of characters lie in a client area.
-Rect rows_area(Size grid);
+// The rows in view and the prompt's row, each text as drawn.
+std::vector<App::LayoutBox> boxes(Size client, const TerminalScreen& screen, std::string_view prompt,
+                                  const TextField& input);
 
 // Everything but the prompt's row.
 void draw_lines(Canvas& canvas, const TerminalScreen& screen);

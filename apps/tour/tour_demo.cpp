@@ -53,8 +53,22 @@ void TourDemo::closed() {
 
 std::vector<App::LayoutBox> TourDemo::layout_boxes() const {
     using enum LayoutBox::Kind;
-    return {{BAND, "plasma", client_rect().inset(0, 0, 0, BAND_H)},
-            {BAND, "message", client_rect().bottom_strip(BAND_H)}};
+    const Rect band = client_rect().bottom_strip(BAND_H);
+    std::vector<LayoutBox> boxes{{BAND, "plasma", client_rect().inset(0, 0, 0, BAND_H)}, {BAND, "message band", band}};
+    // The band's ends cut the message as it scrolls through.
+    if (const Rect shown = message_box(band, Port::ticks() - started_).intersection(band); !shown.empty())
+        boxes.push_back({.kind = TEXT,
+                         .name = "message",
+                         .rect = shown,
+                         .text = std::string(MESSAGE),
+                         .font = Gfx::TITLE,
+                         .cut = LayoutBox::Cut::CLIPPED});
+    return boxes;
+}
+
+Rect TourDemo::message_box(Rect band, Ticks time) const {
+    const auto scrolled = static_cast<int>(MESSAGE_PIXELS_PER_TICK * time % (message_w_ + band.width()));
+    return Rect::at(band.right() - scrolled, band.top() + 7, message_w_, Gfx::line_height(Gfx::TITLE));
 }
 
 void TourDemo::draw_ruby(Canvas& canvas, Ticks time) const {
@@ -76,7 +90,6 @@ void TourDemo::draw_ruby(Canvas& canvas, Ticks time) const {
 
 void TourDemo::draw_message(Canvas& canvas, Ticks time) const {
     const Rect band = canvas.bounds().bottom_strip(BAND_H);
-    const auto scrolled = static_cast<int>(MESSAGE_PIXELS_PER_TICK * time % (message_w_ + band.width()));
     canvas.fill(band, BAND);
-    canvas.text(band.right() - scrolled, band.top() + 7, MESSAGE, Gfx::WHITE, Gfx::TITLE);
+    canvas.text(message_box(band, time).origin(), MESSAGE, Gfx::WHITE, Gfx::TITLE);
 }

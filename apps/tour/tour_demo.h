@@ -21,12 +21,14 @@ public:
     void tick() override { invalidate(); }
     // Logs the frame rate that it reached.
     void closed() override;
-    // The plasma with the gem, and the band of the message, which scrolls through it past both of its ends.
+    // The plasma with the gem, the band of the message, and the part of the message that is in it.
     std::vector<LayoutBox> layout_boxes() const override;
 
 private:
     void draw_ruby(Canvas& canvas, Ticks time) const;
     void draw_message(Canvas& canvas, Ticks time) const;
+    // Where the message stands in its band at a time; it scrolls in at the right and out at the left.
+    Rect message_box(Rect band, Ticks time) const;
 
     Plasma plasma_;
     AdaptiveCell cell_;

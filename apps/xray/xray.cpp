@@ -57,21 +57,12 @@ void Xray::resized(Size size) {
 }
 
 std::vector<App::LayoutBox> Xray::layout_boxes() const {
-    using enum LayoutBox::Kind;
     if (!browser_ || !browser_->has_data())
         return {};
-    const XrayLayout& layout = browser_->layout();
-    const Rect sort = map_mode_ ? Rect() : layout.sort_button();
-    std::vector<LayoutBox> boxes{{BAND, "summary", layout.summary()},
-                                 {BAND, "status", layout.status()},
-                                 {CONTROL, "map", layout.map_button()},
-                                 {CONTROL, "sort", sort},
-                                 {TEXT, "summary", layout.summary_text(!sort.empty())},
-                                 {TEXT, "hint", layout.status_text()}};
-    if (!map_mode_) {
-        for (const XrayPane pane : {XrayPane::CLASSES, XrayPane::MEMBERS, XrayPane::LISTING})
-            boxes.push_back({BAND, fmt::format("pane {}", ordinal(pane)), layout.pane(pane)});
-        boxes.push_back({TEXT, "facts", layout.listing_facts()});
+    std::vector<LayoutBox> boxes = XrayPainter(*browser_).boxes(map_mode_);
+    if (map_mode_) {
+        for (LayoutBox& box : map_->boxes())
+            boxes.push_back(std::move(box));
     }
     return boxes;
 }

@@ -113,12 +113,44 @@ void XrayListing::show_method(const XrayMethod& method, std::string_view body) {
     }
 }
 
-void XrayListing::draw(Canvas& canvas, Rect area, int first) const {
-    const auto clip = canvas.clipped(area);
+void XrayListing::each_row(Rect area, int first, const std::function<void(Rect, const Row&)>& visit) const {
     Rect box = area.inset(PAD, 0).moved(0, PAD / 2).with_height(LINE_H);
     for (int row = first; row < size() && box.top() < area.bottom(); ++row, box = box.moved(0, LINE_H))
-        draw_row(canvas, box, rows_[row]);
+        visit(box, rows_[row]);
+}
+
+void XrayListing::draw(Canvas& canvas, Rect area, int first) const {
+    const auto clip = canvas.clipped(area);
+    each_row(area, first, [&](Rect box, const Row& row) { draw_row(canvas, box, row); });
     UI::scrollbar(canvas, area, first, rows_in(area.height()), size());
+}
+
+std::vector<App::LayoutBox> XrayListing::boxes(Rect area, int first) const {
+    std::vector<App::LayoutBox> boxes;
+    const auto add = [&](std::string_view name, Point place, const std::string& text, FontId font) {
+        const Rect box = Rect::at(place, {Canvas::text_w(text, font), Canvas::font_h(font)}).intersection(area);
+        if (!text.empty() && box.left() == place.x && box.height() == Canvas::font_h(font))
+            boxes.push_back({.kind = App::LayoutBox::Kind::TEXT,
+                             .name = fmt::format("{} {}", name, boxes.size()),
+                             .rect = box,
+                             .text = text,
+                             .font = font,
+                             .cut = App::LayoutBox::Cut::CLIPPED});
+    };
+    each_row(area, first, [&](Rect box, const Row& row) {
+        using enum Kind;
+        switch (row.kind) {
+        case HEADING: add("heading", box.origin(), row.text, Gfx::BOLD); break;
+        case NOTE: add("note", box.origin().moved(0, 1), row.text, Gfx::SMALL); break;
+        case TYPES: add("types", box.origin(), row.text, Gfx::MONO); break;
+        case CODE:
+            if (!row.gutter.empty())
+                add("gutter", box.origin(), Text::rjust(row.gutter, GUTTER_CHARS), Gfx::MONO);
+            add("code", box.origin().moved(gutter_w(), 0), row.text, Gfx::MONO);
+            break;
+        }
+    });
+    return boxes;
 }
 
 void XrayListing::heading(std::string text) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "apps/xray/data/xray_data.h"
+#include "lib/desktop/app.h"
 #include "lib/gfx/canvas.h"
 
 // The text of the X-ray's right pane: a class's overview, or a method's signature, source and machine code. It is
@@ -32,11 +35,15 @@ public:
     std::span<const Row> rows() const { return rows_; }
     int size() const { return count_of(rows_); }
     void draw(Canvas& canvas, Rect area, int first) const;
+    // The texts of the rows that lie whole in the area, as drawn. The area's edge cuts a row that is wider.
+    std::vector<App::LayoutBox> boxes(Rect area, int first) const;
 
 private:
     void heading(std::string text);
     void note(std::string text);
     void wrapped(std::string gutter, std::string_view line, Kind kind);
+    // Calls back with each row's box, from `first` on, while its top is in the area.
+    void each_row(Rect area, int first, const std::function<void(Rect, const Row&)>& visit) const;
 
     int columns_ = 80;
     std::vector<Row> rows_;

@@ -37,24 +37,10 @@ Rect box_around(std::span<const GraphMapNode> nodes, auto&& counts) {
     return box.value_or(Rect());
 }
 
-// A translucent box for a few lines of text, as wide as the view allows.
-class MapPanel {
-public:
-    MapPanel(Canvas& canvas, Rect strip, int preferred_width, int alpha)
-        : canvas_(canvas), box_(strip.with_width(std::clamp(strip.width(), 1, preferred_width))) {
-        canvas.rrect(box_, PANEL_RADIUS, Gfx::alpha(Theme::PANEL, alpha));
-        canvas.rrect_line(box_, PANEL_RADIUS, Theme::BORDER);
-    }
-
-    void line(int y, std::string_view text, Color color, FontId font = Gfx::SMALL) const {
-        const Rect room = box_.inset(PANEL_MARGIN, 0);
-        UI::text_fit(canvas_, room.origin().moved(0, y), text, std::max(room.width(), 1), color, font);
-    }
-
-private:
-    Canvas& canvas_;
-    Rect box_;
-};
+// A panel for a few lines of text, as wide as the view allows.
+Rect panel_in(Rect strip, int preferred_width) {
+    return strip.with_width(std::clamp(strip.width(), 1, preferred_width));
+}
 
 } // namespace
 
@@ -145,35 +131,113 @@ void XrayMap::draw(Canvas& canvas) {
     picture_.draw(canvas, camera_);
     if (selected_)
         draw_selection(canvas);
-    draw_legend(canvas);
-    if (selected_ && view.width() >= ROOM_FOR_DETAILS.width && view.height() >= ROOM_FOR_DETAILS.height)
-        draw_details(canvas);
+    draw_panel(canvas, legend_panel(), 220, legend_lines());
+    if (details_shown())
+        draw_panel(canvas, details_panel(), 232, details_lines());
+}
+
+std::vector<App::LayoutBox> XrayMap::boxes() const {
+    using enum App::LayoutBox::Kind;
+    if (!available())
+        return {};
+    std::vector<App::LayoutBox> boxes{{BAND, "map", camera_.view()}, {BAND, "legend", legend_panel()}};
+    const auto add = [&](const Line& line, std::string owner) {
+        boxes.push_back(
+            {.kind = TEXT,
+             .name = line.name,
+             .rect = Rect::at(line.corner, {Canvas::text_w(line.text, line.font), Canvas::font_h(line.font)}),
+             .text = line.text,
+             .font = line.font,
+             .owner = std::move(owner)});
+    };
+    for (const Line& line : legend_lines())
+        add(line, "");
+    if (details_shown()) {
+        boxes.push_back({BAND, "details", details_panel()});
+        for (const Line& line : details_lines())
+            add(line, "");
+    }
+    if (const auto label = selection_line())
+        add(*label, "");
+    return boxes;
 }
 
 void XrayMap::draw_selection(Canvas& canvas) const {
     const Point center = camera_.project({selected_->x, selected_->y});
     const int ring = MapPicture::node_radius(*selected_) + 3;
     canvas.rrect_line(Rect::centered_on(center, {2 * ring, 2 * ring}), ring, Theme::TEXT);
+    if (const auto label = selection_line())
+        canvas.text(label->corner, label->text, label->color, label->font);
+}
 
+std::optional<XrayMap::Line> XrayMap::selection_line() const {
+    if (!selected_)
+        return std::nullopt;
+    const Point center = camera_.project({selected_->x, selected_->y});
+    const int ring = MapPicture::node_radius(*selected_) + 3;
     const Point corner = camera_.view().origin().moved(6, 6);
-    const Point place{std::max(center.x - 50, corner.x), std::max(center.y - ring - 16, corner.y)};
-    UI::text_fit(canvas, place, selected_->label, 150, Theme::TEXT, Gfx::SMALL);
+    Line label{"selected", {}, UI::ellipsis(selected_->label, 150, Gfx::SMALL), Theme::TEXT, Gfx::SMALL};
+    const Size size{Canvas::text_w(label.text, label.font), Canvas::font_h(label.font)};
+    // Above the node and inside the view, unless a panel would cover it there; then below it. A view too small for
+    // either leaves it out.
+    const int left = std::max(std::min(center.x - 50, camera_.view().right() - 6 - size.width), corner.x);
+    const auto clear = [&](int top) {
+        const Rect box = Rect::at(left, top, size.width, size.height);
+        return camera_.view().contains(box) && !box.intersects(legend_panel()) &&
+               !(details_shown() && box.intersects(details_panel()));
+    };
+    for (const int top : {std::max(center.y - ring - 16, corner.y), center.y + ring + 2}) {
+        if (clear(top)) {
+            label.corner = {left, top};
+            return label;
+        }
+    }
+    return std::nullopt;
 }
 
-void XrayMap::draw_legend(Canvas& canvas) const {
-    const MapPanel panel(canvas, camera_.view().inset(PANEL_MARGIN).top_strip(LEGEND_H), LEGEND_W, 220);
-    panel.line(7,
-               fmt::format("{} nodes  {} edges  {} communities", data_.nodes().size(), data_.edges().size(),
-                           data_.community_count()),
-               Theme::TEXT);
-    panel.line(23, fmt::format("zoom {}%  click a node", camera_.zoom()), Theme::DIM);
+void XrayMap::draw_panel(Canvas& canvas, Rect panel, int alpha, const std::vector<Line>& lines) const {
+    canvas.rrect(panel, PANEL_RADIUS, Gfx::alpha(Theme::PANEL, alpha));
+    canvas.rrect_line(panel, PANEL_RADIUS, Theme::BORDER);
+    for (const Line& line : lines)
+        canvas.text(line.corner, line.text, line.color, line.font);
 }
 
-void XrayMap::draw_details(Canvas& canvas) const {
+Rect XrayMap::legend_panel() const {
+    return panel_in(camera_.view().inset(PANEL_MARGIN).top_strip(LEGEND_H), LEGEND_W);
+}
+
+std::vector<XrayMap::Line> XrayMap::legend_lines() const {
+    const Rect room = legend_panel().inset(PANEL_MARGIN, 0);
+    const int width = std::max(room.width(), 1);
+    return {{"counts", room.origin().moved(0, 7),
+             UI::ellipsis(fmt::format("{} nodes  {} edges  {} communities", data_.nodes().size(), data_.edges().size(),
+                                      data_.community_count()),
+                          width, Gfx::SMALL),
+             Theme::TEXT, Gfx::SMALL},
+            {"zoom", room.origin().moved(0, 23),
+             UI::ellipsis(fmt::format("zoom {}%  click a node", camera_.zoom()), width, Gfx::SMALL), Theme::DIM,
+             Gfx::SMALL}};
+}
+
+bool XrayMap::details_shown() const {
+    const Rect view = camera_.view();
+    return selected_ && view.width() >= ROOM_FOR_DETAILS.width && view.height() >= ROOM_FOR_DETAILS.height;
+}
+
+Rect XrayMap::details_panel() const {
+    return panel_in(camera_.view().inset(PANEL_MARGIN).bottom_strip(DETAILS_H), DETAILS_W);
+}
+
+std::vector<XrayMap::Line> XrayMap::details_lines() const {
     const GraphMapNode& node = *selected_;
-    const MapPanel panel(canvas, camera_.view().inset(PANEL_MARGIN).bottom_strip(DETAILS_H), DETAILS_W, 232);
-    panel.line(6, node.label, Theme::TEXT, Gfx::UI);
-    panel.line(27, fmt::format("{}  •  community {}  •  degree {}", node.kind, node.community, node.degree),
-               Theme::DIM);
-    panel.line(47, node.line > 0 ? fmt::format("{}:{}", node.file, node.line) : node.file, Theme::DIM);
+    const Rect room = details_panel().inset(PANEL_MARGIN, 0);
+    const int width = std::max(room.width(), 1);
+    const auto line = [&](std::string name, int y, const std::string& text, Color color, FontId font) {
+        return Line{std::move(name), room.origin().moved(0, y), UI::ellipsis(text, width, font), color, font};
+    };
+    return {line("label", 6, node.label, Theme::TEXT, Gfx::UI),
+            line("node", 27, fmt::format("{}  •  community {}  •  degree {}", node.kind, node.community, node.degree),
+                 Theme::DIM, Gfx::SMALL),
+            line("place", 47, node.line > 0 ? fmt::format("{}:{}", node.file, node.line) : node.file, Theme::DIM,
+                 Gfx::SMALL)};
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "apps/xray/map_picture.h"
+#include "lib/desktop/app.h"
 #include "lib/input/key_event.h"
 #include "lib/input/mouse_event.h"
 
@@ -35,11 +36,27 @@ public:
     Result key(const KeyEvent& event);
     Result mouse(const MouseEvent& event);
     void draw(Canvas& canvas);
+    // The view, its panels and each text on them as drawn; nothing while there is no map.
+    std::vector<App::LayoutBox> boxes() const;
 
 private:
+    // A text as drawn: cut to its room, at its corner.
+    struct Line {
+        std::string name;
+        Point corner;
+        std::string text;
+        Color color;
+        FontId font;
+    };
+
     void draw_selection(Canvas& canvas) const;
-    void draw_legend(Canvas& canvas) const;
-    void draw_details(Canvas& canvas) const;
+    void draw_panel(Canvas& canvas, Rect panel, int alpha, const std::vector<Line>& lines) const;
+    Rect legend_panel() const;
+    std::vector<Line> legend_lines() const;
+    bool details_shown() const;
+    Rect details_panel() const;
+    std::vector<Line> details_lines() const;
+    std::optional<Line> selection_line() const;
 
     const GraphMapData& data_;
     MapCamera camera_;

@@ -17,54 +17,52 @@ constexpr std::string_view MAP_HINT =
 } // namespace
 
 void XrayPainter::draw_list_mode() {
-    canvas_.clear(Theme::WINDOW);
+    canvas_->clear(Theme::WINDOW);
     if (!browser_.has_data()) {
-        canvas_.text_center(Rect::of(layout_.size), NO_DATA, Theme::DIM);
+        canvas_->text_center(Rect::of(layout_.size), NO_DATA, Theme::DIM);
         return;
     }
-    draw_summary("Map", layout_.sort_button());
+    draw_summary(map_label(false), layout_.sort_button());
     draw_list(CLASSES, browser_.class_list(), &XrayPainter::class_row);
     draw_list(MEMBERS, browser_.member_list(), &XrayPainter::member_row);
     draw_listing();
-    draw_status(HINT);
+    draw_status(hint_line(false));
 }
 
 void XrayPainter::draw_map_mode(XrayMap& map) {
-    draw_summary("List", Rect());
-    map.draw(canvas_);
-    draw_status(MAP_HINT);
+    draw_summary(map_label(true), Rect());
+    map.draw(*canvas_);
+    draw_status(hint_line(true));
 }
 
-void XrayPainter::draw_summary(std::string_view map_label, Rect sort_button) {
+void XrayPainter::draw_summary(std::string_view button_label, Rect sort_button) {
     const Rect strip = layout_.summary();
-    canvas_.fill(strip, Theme::PANEL);
-    canvas_.fill(strip.bottom_strip(1), Theme::BORDER);
+    canvas_->fill(strip, Theme::PANEL);
+    canvas_->fill(strip.bottom_strip(1), Theme::BORDER);
 
     const auto draw_button = [&](Rect box, std::string_view label) {
         if (!box.empty())
-            canvas_.button(box, label);
+            canvas_->button(box, label);
     };
-    draw_button(layout_.map_button(), map_label);
-    draw_button(sort_button, browser_.order() == XrayList::Order::SIZE ? "Sort: size" : "Sort: name");
-    const Rect text = layout_.summary_text(!sort_button.empty());
-    UI::text_fit(canvas_, text.origin(), summary(), text.width(), Theme::TEXT);
+    draw_button(layout_.map_button(), button_label);
+    draw_button(sort_button, sort_label());
+    const Line text = summary_line(!sort_button.empty());
+    canvas_->text(text.corner, text.text, Theme::TEXT, text.font);
 }
 
-void XrayPainter::draw_status(std::string_view hint) {
-    const Rect strip = layout_.status();
-    canvas_.fill(strip, Theme::PANEL);
-    const Rect text = layout_.status_text();
-    UI::text_fit(canvas_, text.origin(), hint, text.width(), Theme::DIM, Gfx::SMALL);
+void XrayPainter::draw_status(const Line& hint) {
+    canvas_->fill(layout_.status(), Theme::PANEL);
+    canvas_->text(hint.corner, hint.text, Theme::DIM, hint.font);
 }
 
 void XrayPainter::draw_pane(XrayPane pane) {
     const Rect area = layout_.pane(pane);
     if (pane != LISTING) {
-        canvas_.fill(area, Theme::FIELD);
-        canvas_.fill(area.right_strip(1), Theme::BORDER);
+        canvas_->fill(area, Theme::FIELD);
+        canvas_->fill(area.right_strip(1), Theme::BORDER);
     }
     if (pane == layout_.focus)
-        canvas_.fill(area.moved(0, -1).top_strip(2), UI::FOCUS);
+        canvas_->fill(area.moved(0, -1).top_strip(2), UI::FOCUS);
 }
 
 void XrayPainter::draw_list(XrayPane pane, const XrayList& list, Row (XrayPainter::*row_at)(int) const) {
@@ -76,18 +74,18 @@ void XrayPainter::draw_list(XrayPane pane, const XrayList& list, Row (XrayPainte
     Rect box = area.top_strip(XrayLayout::ROW_H);
     for (int position = list.scroll(); position < end; ++position, box = box.moved(0, box.height())) {
         if (position == list.pick())
-            canvas_.rrect(box.inset(3, 1, 4, 1), 6, pane == layout_.focus ? Theme::SELECTION : Theme::BORDER);
+            canvas_->rrect(box.inset(3, 1, 4, 1), 6, pane == layout_.focus ? Theme::SELECTION : Theme::BORDER);
         draw_row(box, (this->*row_at)(position));
     }
-    UI::scrollbar(canvas_, area, list.scroll(), layout_.list_rows(), list.size());
+    UI::scrollbar(*canvas_, area, list.scroll(), layout_.list_rows(), list.size());
 }
 
 void XrayPainter::draw_row(Rect box, const Row& row) {
-    const int detail_w = Canvas::text_w(row.detail, Gfx::SMALL);
-    canvas_.text(box.right() - 14 - detail_w, box.top() + 5, row.detail, Theme::DIM, Gfx::SMALL);
-    UI::text_fit(canvas_, box.origin().moved(18, 3), row.label, box.width() - 40 - detail_w, Theme::TEXT);
+    const auto [label, detail] = row_lines(box, row);
+    canvas_->text(detail.corner, detail.text, Theme::DIM, detail.font);
+    canvas_->text(label.corner, label.text, Theme::TEXT, label.font);
     if (row.untyped)
-        canvas_.circle(box.origin().moved(9, 12), 3, XrayListing::UNTYPED_COLOR);
+        canvas_->circle(box.origin().moved(9, 12), 3, XrayListing::UNTYPED_COLOR);
 }
 
 void XrayPainter::draw_listing() {
@@ -95,13 +93,96 @@ void XrayPainter::draw_listing() {
     if (area.empty())
         return;
     draw_pane(LISTING);
-    browser_.listing().draw(canvas_, layout_.listing(), browser_.listing_scroll());
+    browser_.listing().draw(*canvas_, layout_.listing(), browser_.listing_scroll());
 
-    const auto clip = canvas_.clipped(area.top_strip(XrayLayout::TITLE_H));
-    const Rect text = area.inset(XrayListing::PAD, 0);
-    canvas_.text(text.origin().moved(0, 8), listing_title(), Theme::TEXT, Gfx::TITLE);
-    if (const Rect facts = layout_.listing_facts(); !facts.empty())
-        UI::text_fit(canvas_, facts.origin(), listing_facts(), facts.width(), Theme::DIM, Gfx::SMALL);
+    const auto clip = canvas_->clipped(area.top_strip(XrayLayout::TITLE_H));
+    canvas_->text(listing_title_corner(), listing_title(), Theme::TEXT, Gfx::TITLE);
+    if (!layout_.listing_facts().empty()) {
+        const Line facts = facts_line();
+        canvas_->text(facts.corner, facts.text, Theme::DIM, facts.font);
+    }
+}
+
+std::string_view XrayPainter::sort_label() const {
+    return browser_.order() == XrayList::Order::SIZE ? "Sort: size" : "Sort: name";
+}
+
+XrayPainter::Line XrayPainter::summary_line(bool with_sort) const {
+    const Rect text = layout_.summary_text(with_sort);
+    return {text.origin(), UI::ellipsis(summary(), text.width()), Gfx::UI};
+}
+
+XrayPainter::Line XrayPainter::hint_line(bool map_mode) const {
+    const Rect text = layout_.status_text();
+    return {text.origin(), UI::ellipsis(map_mode ? MAP_HINT : HINT, text.width(), Gfx::SMALL), Gfx::SMALL};
+}
+
+std::pair<XrayPainter::Line, XrayPainter::Line> XrayPainter::row_lines(Rect box, const Row& row) const {
+    const int detail_w = Canvas::text_w(row.detail, Gfx::SMALL);
+    return {{box.origin().moved(18, 3), UI::ellipsis(row.label, box.width() - 40 - detail_w), Gfx::UI},
+            {{box.right() - 14 - detail_w, box.top() + 5}, row.detail, Gfx::SMALL}};
+}
+
+Point XrayPainter::listing_title_corner() const {
+    return layout_.pane(LISTING).origin().moved(XrayListing::PAD, 8);
+}
+
+XrayPainter::Line XrayPainter::facts_line() const {
+    const Rect facts = layout_.listing_facts();
+    return {facts.origin(), UI::ellipsis(listing_facts(), facts.width(), Gfx::SMALL), Gfx::SMALL};
+}
+
+std::vector<App::LayoutBox> XrayPainter::boxes(bool map_mode) const {
+    using enum App::LayoutBox::Kind;
+    std::vector<App::LayoutBox> boxes{{BAND, "summary", layout_.summary()}, {BAND, "status", layout_.status()}};
+    const auto add_line = [&](std::string name, const Line& line) {
+        boxes.push_back(
+            {.kind = TEXT, .name = std::move(name), .rect = line.box(), .text = line.text, .font = line.font});
+    };
+    const Rect sort = map_mode ? Rect() : layout_.sort_button();
+    if (const Rect map = layout_.map_button(); !map.empty())
+        boxes.push_back({.kind = CONTROL, .name = "map", .rect = map, .text = std::string(map_label(map_mode))});
+    if (!sort.empty())
+        boxes.push_back({.kind = CONTROL, .name = "sort", .rect = sort, .text = std::string(sort_label())});
+    add_line("summary", summary_line(!sort.empty()));
+    add_line("hint", hint_line(map_mode));
+    if (map_mode)
+        return boxes;
+    const auto add_rows = [&](XrayPane pane, const XrayList& list, Row (XrayPainter::*row_at)(int) const) {
+        const Rect area = layout_.pane(pane);
+        boxes.push_back({BAND, fmt::format("pane {}", ordinal(pane)), area});
+        if (area.empty())
+            return;
+        const int end = std::min(list.scroll() + layout_.list_rows(), list.size());
+        Rect box = area.top_strip(XrayLayout::ROW_H);
+        for (int position = list.scroll(); position < end; ++position, box = box.moved(0, box.height())) {
+            const auto [label, detail] = row_lines(box, (this->*row_at)(position));
+            add_line(fmt::format("pane {} row {}", ordinal(pane), position), label);
+            if (!detail.text.empty())
+                add_line(fmt::format("pane {} row {} detail", ordinal(pane), position), detail);
+        }
+    };
+    add_rows(CLASSES, browser_.class_list(), &XrayPainter::class_row);
+    add_rows(MEMBERS, browser_.member_list(), &XrayPainter::member_row);
+    const Rect listing = layout_.pane(LISTING);
+    boxes.push_back({BAND, fmt::format("pane {}", ordinal(LISTING)), listing});
+    if (listing.empty())
+        return boxes;
+    // A long title is cut by the edge of its area.
+    const Point title = listing_title_corner();
+    const std::string title_text = listing_title();
+    boxes.push_back({.kind = TEXT,
+                     .name = "title",
+                     .rect = Rect::at(title, {Canvas::text_w(title_text, Gfx::TITLE), Canvas::font_h(Gfx::TITLE)})
+                                 .intersection(listing.top_strip(XrayLayout::TITLE_H)),
+                     .text = title_text,
+                     .font = Gfx::TITLE,
+                     .cut = App::LayoutBox::Cut::CLIPPED});
+    if (!layout_.listing_facts().empty())
+        add_line("facts", facts_line());
+    for (App::LayoutBox& box : browser_.listing().boxes(layout_.listing(), browser_.listing_scroll()))
+        boxes.push_back(std::move(box));
+    return boxes;
 }
 
 XrayPainter::Row XrayPainter::class_row(int position) const {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::string_view HINT = "R / P / S play  •  Arrows select  •  Enter  •  N new match";
+constexpr std::string_view HINT = "R / P / S play  •  Arrows select  •  Enter  •  N new match", NEW_MATCH = "New Match";
 
 std::optional<RpsMove> move_for(const KeyEvent& event) {
     if (const auto digit = event.digit(); digit >= 1 && digit <= Rps::MOVE_COUNT)
@@ -21,27 +21,36 @@ std::optional<RpsMove> move_for(const KeyEvent& event) {
     return Rps::parse_move(event.name());
 }
 
+std::string move_name(int index) {
+    return fmt::format("move {}", index);
+}
+
 } // namespace
 
 void RockPaperScissors::draw_game(Canvas& canvas) {
     const RpsLayout places = layout();
     canvas.clear(Theme::WINDOW);
-    RpsHeader(canvas, places, match_).draw();
-    for (int index = 0; index < Rps::MOVE_COUNT; ++index)
+    RpsPen pen(canvas);
+    RpsHeader(pen, places, match_).draw();
+    for (int index = 0; index < Rps::MOVE_COUNT; ++index) {
+        pen.hold_in(move_name(index));
         RpsMoveButton{static_cast<RpsMove>(index), places.moves.rect(index), hot_ == index, focus_.is_on(index)}.draw(
-            canvas);
-    RpsReveal::draw(canvas, places, match_);
-    RpsHistory::draw(canvas, places, match_.journal(), history_scroll_);
-    draw_footer(canvas, places);
+            pen);
+    }
+    pen.hold_in("");
+    RpsReveal::draw(pen, places, match_);
+    RpsHistory::draw(pen, places, match_.journal(), history_scroll_);
+    draw_footer(pen, places);
+    drawn_texts_ = pen.take();
 }
 
-void RockPaperScissors::draw_footer(Canvas& canvas, const RpsLayout& layout) const {
+void RockPaperScissors::draw_footer(RpsPen& pen, const RpsLayout& layout) const {
     const bool focused = focus_.is_on(RpsLayout::FOCUS_NEW);
-    canvas.button(layout.new_button, "New Match", {.hot = hot_ == RpsLayout::FOCUS_NEW, .primary = focused});
+    pen.canvas().button(layout.new_button, NEW_MATCH, {.hot = hot_ == RpsLayout::FOCUS_NEW, .primary = focused});
     if (focused)
-        UI::focus_ring(canvas, layout.new_button);
+        UI::focus_ring(pen.canvas(), layout.new_button);
     if (layout.form == RpsLayout::Form::NORMAL)
-        GameArt::draw_centered_fit(canvas, layout.hint, HINT, Theme::DIM, Gfx::SMALL);
+        pen.centered_fit("hint", layout.hint, HINT, Theme::DIM, Gfx::SMALL);
 }
 
 void RockPaperScissors::game_tick(Ticks now) {
@@ -106,13 +115,16 @@ void RockPaperScissors::scroll_history(int lines) {
 std::vector<App::LayoutBox> RockPaperScissors::game_boxes() const {
     using Kind = LayoutBox::Kind;
     const RpsLayout layout = this->layout();
-    std::vector<LayoutBox> boxes{{Kind::TEXT, "header", layout.header},
-                                 {Kind::TEXT, "reveal", layout.reveal},
-                                 {Kind::BAND, "history", layout.history},
-                                 {Kind::CONTROL, "New Match", layout.new_button}};
-    if (layout.form == RpsLayout::Form::NORMAL)
-        boxes.push_back({Kind::TEXT, "hint", layout.hint});
+    std::vector<LayoutBox> boxes{
+        {Kind::BAND, "header", layout.header},
+        {Kind::BAND, "reveal", layout.reveal},
+        {.kind = Kind::CONTROL, .name = "New Match", .rect = layout.new_button, .text = std::string(NEW_MATCH)}};
+    // A history too low for a line is not drawn.
+    if (layout.history.height() >= layout.history_line_h)
+        boxes.push_back({Kind::BAND, "history", layout.history});
     for (int move = 0; move < layout.moves.count(); ++move)
-        boxes.push_back({Kind::CONTROL, fmt::format("move {}", move), layout.moves.rect(move)});
+        boxes.push_back({Kind::CONTROL, move_name(move), layout.moves.rect(move)});
+    // The texts of the last picture, the moves' names and letters among them.
+    boxes.insert(boxes.end(), drawn_texts_.begin(), drawn_texts_.end());
     return boxes;
 }

@@ -2,6 +2,7 @@
 
 #include "apps/games/rock_paper_scissors/rps_layout.h"
 #include "apps/games/rock_paper_scissors/rps_match.h"
+#include "apps/games/rock_paper_scissors/rps_pen.h"
 #include "apps/games/shell/start_screen_host.h"
 
 // The rock-paper-scissors window: five rounds against the computer, above the journal of the match.
@@ -27,7 +28,7 @@ private:
     void game_mouse(const MouseEvent& event) override;
     void game_tick(Ticks now) override;
 
-    void draw_footer(Canvas& canvas, const RpsLayout& layout) const;
+    void draw_footer(RpsPen& pen, const RpsLayout& layout) const;
     void activate_focus();
     void new_match();
     void play_move(RpsMove move);
@@ -38,4 +39,5 @@ private:
     FocusOrder focus_{RpsLayout::FOCUS_COUNT};
     std::optional<int> hot_;
     int history_scroll_ = 0;
+    std::vector<LayoutBox> drawn_texts_;
 };

@@ -44,14 +44,15 @@ Line describe(const RpsEvent::Rejected& event) {
     return {"!", Theme::YELLOW, "Rejected: " + Text::downcase(Rps::rejection_text(event.reason))};
 }
 
-void draw_entry(Canvas& canvas, Rect row, const RpsJournalEntry& entry) {
+void draw_entry(RpsPen& pen, Rect row, const RpsJournalEntry& entry) {
     const Line line = RpsHistory::line_for(entry.event);
     const Rect badge = Rect::at(row.origin().moved(5, 1), {row.height() >= 15 ? 14 : 12, row.height() - 4});
-    canvas.rrect(badge, 3, Gfx::mix(Theme::FIELD, line.badge_color, 0.32));
-    canvas.text_center(badge, line.badge, Theme::TEXT, Gfx::SMALL);
+    pen.canvas().rrect(badge, 3, Gfx::mix(Theme::FIELD, line.badge_color, 0.32));
+    pen.text_center(fmt::format("history {} badge", entry.seq), badge, line.badge, Theme::TEXT, Gfx::SMALL);
 
     const int text_x = badge.right() + 4;
-    UI::text_fit(canvas, {text_x, row.top()}, fmt::format("{}  {}", entry.seq, line.summary), row.right() - 14 - text_x,
+    pen.text_fit(fmt::format("history {}", entry.seq), {text_x, row.top()},
+                 fmt::format("{}  {}", entry.seq, line.summary), row.right() - 14 - text_x,
                  entry.event.as<RpsEvent::Rejected>() ? Theme::YELLOW : Theme::TEXT, Gfx::SMALL);
 }
 
@@ -61,7 +62,8 @@ Line RpsHistory::line_for(const RpsEvent& event) {
     return std::visit([](const auto& details) { return describe(details); }, event.details);
 }
 
-void RpsHistory::draw(Canvas& canvas, const RpsLayout& layout, const RpsEventJournal& journal, int scroll) {
+void RpsHistory::draw(RpsPen& pen, const RpsLayout& layout, const RpsEventJournal& journal, int scroll) {
+    Canvas& canvas = pen.canvas();
     const Rect pane = layout.history;
     if (pane.height() < layout.history_line_h)
         return;
@@ -71,6 +73,6 @@ void RpsHistory::draw(Canvas& canvas, const RpsLayout& layout, const RpsEventJou
     const int first = std::max(layout.max_history_scroll(journal.len()) - scroll, 0);
     const Rect top_row = pane.moved(0, RpsLayout::HISTORY_PAD).with_height(layout.history_line_h);
     for (int row = 0; row < std::min(visible, journal.len()); ++row)
-        draw_entry(canvas, top_row.moved(0, row * top_row.height()), journal.entries()[first + row]);
+        draw_entry(pen, top_row.moved(0, row * top_row.height()), journal.entries()[first + row]);
     UI::scrollbar(canvas, pane, first, visible, journal.len());
 }

@@ -2,6 +2,7 @@
 
 #include "apps/games/rock_paper_scissors/rps_event_journal.h"
 #include "apps/games/rock_paper_scissors/rps_layout.h"
+#include "apps/games/rock_paper_scissors/rps_pen.h"
 #include "lib/gfx/canvas.h"
 
 // The pane that lists the journal in words, the newest entry at the bottom.
@@ -16,6 +17,6 @@ struct Line {
 Line line_for(const RpsEvent& event);
 
 // The scroll counts lines back from the newest.
-void draw(Canvas& canvas, const RpsLayout& layout, const RpsEventJournal& journal, int scroll);
+void draw(RpsPen& pen, const RpsLayout& layout, const RpsEventJournal& journal, int scroll);
 
 } // namespace RpsHistory

@@ -14,9 +14,9 @@ struct Metrics {
     int hint_band_h;
 };
 
-// By form.
+// By form. A history line is at least as high as the line of its font.
 constexpr Metrics METRICS[] = {
-    {4, 2, 13, 30, 4, 15, 14, {108, 22}, 0},
+    {4, 2, 13, 30, 4, 15, 15, {108, 22}, 0},
     {10, 6, 34, 38, 6, 26, 15, {120, 26}, 0},
     {16, 10, 58, 58, 10, 46, 16, {150, 32}, 20},
 };

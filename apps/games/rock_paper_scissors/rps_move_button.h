@@ -1,7 +1,7 @@
 #pragma once
 
+#include "apps/games/rock_paper_scissors/rps_pen.h"
 #include "apps/games/rock_paper_scissors/rps_rules.h"
-#include "lib/gfx/canvas.h"
 
 // The look of a move's button. The smaller it is, the more tightly its icon, name and letter are packed.
 class RpsMoveButton {
@@ -11,11 +11,13 @@ public:
     bool hot;
     bool focused;
 
-    void draw(Canvas& canvas) const;
+    void draw(RpsPen& pen) const;
 
 private:
     Color fill() const;
-    void draw_large(Canvas& canvas) const;
-    void draw_compact(Canvas& canvas) const;
-    void draw_tiny(Canvas& canvas) const;
+    std::string name(std::string_view part) const;
+    void draw_large(RpsPen& pen) const;
+    void draw_compact(RpsPen& pen) const;
+    void draw_tiny(RpsPen& pen) const;
+    void draw_name_over_letter(RpsPen& pen, int left, int room, FontId letter_font) const;
 };

@@ -16,8 +16,8 @@ Color headline_color(const RpsMatch& match) {
     return RpsArt::color_of(match.is_over() ? match.state().score.outcome() : match.played().back().outcome);
 }
 
-void draw_headline(Canvas& canvas, Rect line, const RpsMatch& match, FontId font) {
-    UI::text_fit(canvas, line.origin(), match.reveal_text(), line.width(), headline_color(match), font);
+void draw_headline(RpsPen& pen, Rect line, const RpsMatch& match, FontId font) {
+    pen.text_fit("headline", line.origin(), match.reveal_text(), line.width(), headline_color(match), font);
 }
 
 // Answers its fill.
@@ -41,22 +41,23 @@ void draw_ai_move(Canvas& canvas, Rect panel, Color fill, const RpsMatch& match)
 
 } // namespace
 
-void RpsReveal::draw(Canvas& canvas, const RpsLayout& layout, const RpsMatch& match) {
+void RpsReveal::draw(RpsPen& pen, const RpsLayout& layout, const RpsMatch& match) {
+    Canvas& canvas = pen.canvas();
     const Rect panel = layout.reveal;
     const double way_left = 1 - match.reveal_ease();
     if (layout.form == RpsLayout::Form::TINY)
-        return draw_headline(canvas, panel.inset(static_cast<int>(way_left * 6), 0, 0, 0), match, Gfx::SMALL);
+        return draw_headline(pen, panel.inset(static_cast<int>(way_left * 6), 0, 0, 0), match, Gfx::SMALL);
 
     const bool compact = layout.form == RpsLayout::Form::COMPACT;
     const Color fill = draw_panel(canvas, panel, compact ? 8 : 10, match);
     Rect room = panel.inset(TEXT_PAD, 0).moved(round_to_int(way_left * 8), 0);
     if (compact)
-        return draw_headline(canvas, room.moved(0, 4), match, Gfx::UI);
+        return draw_headline(pen, room.moved(0, 4), match, Gfx::UI);
 
     if (!match.played().empty()) {
         draw_ai_move(canvas, panel, fill, match);
         room = room.inset(0, 0, ICON_ROOM, 0);
     }
-    draw_headline(canvas, room.moved(0, 6), match, Gfx::BOLD);
-    UI::text_fit(canvas, room.origin().moved(0, 28), match.reveal_detail(), room.width(), Theme::DIM, Gfx::SMALL);
+    draw_headline(pen, room.moved(0, 6), match, Gfx::BOLD);
+    pen.text_fit("detail", room.origin().moved(0, 28), match.reveal_detail(), room.width(), Theme::DIM, Gfx::SMALL);
 }

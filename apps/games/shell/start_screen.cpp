@@ -42,11 +42,6 @@ std::string fit_text(std::string_view text, int room, FontId font) {
     return std::string(Utf8::first(text, 1));
 }
 
-void draw_line(Canvas& canvas, Rect line, std::string_view text, Color color, FontId font) {
-    if (!line.empty())
-        GameArt::draw_centered_fit(canvas, line, fit_text(text, line.width(), font), color, font);
-}
-
 } // namespace
 
 StartScreen::StartScreen(App& app, std::string subtitle, int mode_count)
@@ -111,22 +106,43 @@ void StartScreen::draw(Canvas& canvas) {
     draw_title(canvas, parts, now);
     for (int index = 0; index < parts.buttons.count(); ++index)
         draw_button(canvas, parts, index, now);
-    if (!parts.hint.empty())
-        draw_hint(canvas, parts, now);
+    draw_hint(canvas, parts, now);
     if (chosen_at_)
         Fade::veil(canvas, canvas.bounds(), Fade::linear(now - *chosen_at_, FADE_OUT_TICKS));
 }
 
+std::vector<StartScreen::Line> StartScreen::title_lines(const StartScreenLayout& layout) const {
+    const FontId title_font = layout.compact ? Gfx::BOLD : Gfx::TITLE;
+    std::vector<Line> shown{{layout.title, fit_text(app_.title(), layout.title.width(), title_font), title_font}};
+    if (!layout.subtitle.empty())
+        shown.push_back({layout.subtitle, fit_text(subtitle_, layout.subtitle.width(), Gfx::SMALL), Gfx::SMALL});
+    return shown;
+}
+
+std::optional<StartScreen::Line> StartScreen::hint_line(const StartScreenLayout& layout) const {
+    if (layout.hint.empty())
+        return std::nullopt;
+    return Line{layout.hint, fit_text(wording(layout).hint, layout.hint.width(), Gfx::SMALL), Gfx::SMALL};
+}
+
+StartScreen::Line StartScreen::label(const StartScreenLayout& layout, int index) const {
+    const Rect box = layout.buttons.rect(index);
+    const FontId font = layout.compact ? Gfx::SMALL : Gfx::BOLD;
+    return {box, fit_text(wording(layout).labels[index], box.width() - 16, font), font};
+}
+
 void StartScreen::draw_title(Canvas& canvas, const StartScreenLayout& layout, Ticks now) {
-    draw_line(canvas, layout.title, app_.title(), Theme::TEXT, layout.compact ? Gfx::BOLD : Gfx::TITLE);
-    draw_line(canvas, layout.subtitle, subtitle_, Theme::DIM, Gfx::SMALL);
+    Color color = Theme::TEXT;
+    for (const Line& line : title_lines(layout)) {
+        GameArt::draw_centered_fit(canvas, line.box, line.text, color, line.font);
+        color = Theme::DIM;
+    }
     intro_.cover(canvas, Rect::between(0, layout.title.top(), canvas.w(), layout.subtitle.bottom()), TITLE_STAGE, now);
 }
 
 void StartScreen::draw_button(Canvas& canvas, const StartScreenLayout& layout, int index, Ticks now) {
     const Rect box = layout.buttons.rect(index);
     const int radius = layout.compact ? 7 : 10;
-    const FontId font = layout.compact ? Gfx::SMALL : Gfx::BOLD;
     const bool hot = hot_ == index, focused = focus_.is_on(index);
     const Color unfocused_outline = hot ? Theme::TEXT : Theme::BORDER;
 
@@ -134,12 +150,16 @@ void StartScreen::draw_button(Canvas& canvas, const StartScreenLayout& layout, i
                         focused ? Theme::BLUE : unfocused_outline);
     if (focused)
         UI::focus_ring(canvas, box, radius);
-    canvas.text_center(box, fit_text(wording(layout).labels[index], box.width() - 16, font), Theme::TEXT, font);
+    const Line shown = label(layout, index);
+    canvas.text_center(box, shown.text, Theme::TEXT, shown.font);
     intro_.cover(canvas, box.inset(-3), button_stage(index), now);
 }
 
 void StartScreen::draw_hint(Canvas& canvas, const StartScreenLayout& layout, Ticks now) {
-    draw_line(canvas, layout.hint, wording(layout).hint, Theme::DIM, Gfx::SMALL);
+    const auto line = hint_line(layout);
+    if (!line)
+        return;
+    GameArt::draw_centered_fit(canvas, line->box, line->text, Theme::DIM, line->font);
     const Rect band = Rect::at(0, layout.hint.top() - 2, canvas.w(), layout.compact ? 14 : 18);
     intro_.cover(canvas, band, button_stage(layout.buttons.count()), now);
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/games/shell/focus_order.h"
 #include "apps/games/shell/intro_fade.h"
@@ -26,6 +27,18 @@ public:
     void clear_hover();
 
     StartScreenLayout layout() const { return {app_.client_size(), focus_.count(), !subtitle_.empty()}; }
+    // A text as the screen draws it, cut to its room, in its font.
+    struct Line {
+        Rect box;
+        std::string text;
+        FontId font;
+    };
+    // The title, then the subtitle when it is shown.
+    std::vector<Line> title_lines(const StartScreenLayout& layout) const;
+    // None in a window too low for it.
+    std::optional<Line> hint_line(const StartScreenLayout& layout) const;
+    // A button's label, in the button's box.
+    Line label(const StartScreenLayout& layout, int index) const;
     int focus() const { return focus_.index(); }
     std::optional<int> hot() const { return hot_; }
 

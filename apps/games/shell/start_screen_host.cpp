@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "apps/games/shell/game_art.h"
 #include "lib/platform/port.h"
 
 void StartScreenHost::draw(Canvas& canvas) {
@@ -53,11 +54,28 @@ std::vector<App::LayoutBox> StartScreenHost::layout_boxes() const {
     if (!start_open_)
         return game_boxes();
     const StartScreenLayout layout = start_.layout();
-    std::vector<LayoutBox> boxes{{LayoutBox::Kind::TEXT, "title", layout.title},
-                                 {LayoutBox::Kind::TEXT, "subtitle", layout.subtitle},
-                                 {LayoutBox::Kind::TEXT, "hint", layout.hint}};
-    for (int index = 0; index < layout.buttons.count(); ++index)
-        boxes.push_back({LayoutBox::Kind::CONTROL, fmt::format("mode {}", index + 1), layout.buttons.rect(index)});
+    std::vector<LayoutBox> boxes;
+    // A line's text takes its font's height from the line's top, and may reach below the line.
+    const auto add_text = [&](std::string name, const StartScreen::Line& line) {
+        boxes.push_back({.kind = LayoutBox::Kind::TEXT,
+                         .name = std::move(name),
+                         .rect = GameArt::centered_text_box(line.box, line.text, line.font),
+                         .text = line.text,
+                         .font = line.font});
+    };
+    const std::vector<StartScreen::Line> titles = start_.title_lines(layout);
+    for (size_t index = 0; index < titles.size(); ++index)
+        add_text(index == 0 ? "title" : "subtitle", titles[index]);
+    for (int index = 0; index < layout.buttons.count(); ++index) {
+        const StartScreen::Line label = start_.label(layout, index);
+        boxes.push_back({.kind = LayoutBox::Kind::CONTROL,
+                         .name = fmt::format("mode {}", index + 1),
+                         .rect = label.box,
+                         .text = label.text,
+                         .font = label.font});
+    }
+    if (const auto hint = start_.hint_line(layout))
+        add_text("hint", *hint);
     return boxes;
 }
 

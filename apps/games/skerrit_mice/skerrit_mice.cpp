@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "apps/games/skerrit_mice/skerrit_beasts.h"
+#include "apps/games/skerrit_mice/skerrit_hud.h"
 #include "apps/games/skerrit_mice/skerrit_painter.h"
 #include "apps/games/skerrit_mice/skerrit_palette.h"
 
@@ -149,12 +150,27 @@ void SkerritMice::note_figures() {
 std::vector<App::LayoutBox> SkerritMice::game_boxes() const {
     using enum LayoutBox::Kind;
     const SkerritLayout layout = this->layout();
-    std::vector<LayoutBox> boxes{{BAND, "header", layout.header},
-                                 {BAND, "footer", layout.footer},
-                                 {CONTROL, "board", layout.cells.bounds()},
-                                 {TEXT, "status", layout.status_text()},
-                                 {TEXT, "keys", layout.hint_text()}};
-    for (int index = 0; index < SkerritLayout::BUTTON_COUNT && !layout.compact; ++index)
-        boxes.push_back({CONTROL, fmt::format("button {}", index), layout.button_rect(index)});
+    std::vector<LayoutBox> boxes{
+        {BAND, "header", layout.header}, {BAND, "footer", layout.footer}, {CONTROL, "board", layout.cells.bounds()}};
+    const auto add_text = [&](std::string name, Rect box, std::string text, FontId font = Gfx::SMALL) {
+        boxes.push_back({.kind = TEXT, .name = std::move(name), .rect = box, .text = std::move(text), .font = font});
+    };
+    for (const SkerritHud::Chip& chip : SkerritHud::chips(SkerritPainter::chip_row(layout), layout.compact, game_))
+        add_text(fmt::format("counter {}", ordinal(chip.kind)), chip.box, chip.label);
+    for (const auto& lines : {SkerritPainter::header_lines(*this, layout), SkerritPainter::footer_lines(*this, layout)})
+        for (const SkerritPainter::Line& line : lines)
+            add_text(line.name,
+                     Rect::at(line.corner, {Canvas::text_w(line.text, line.font), Canvas::font_h(line.font)}),
+                     line.text, line.font);
+    if (layout.compact)
+        return boxes;
+    for (int index = 0; index < SkerritLayout::BUTTON_COUNT; ++index)
+        boxes.push_back({.kind = CONTROL,
+                         .name = fmt::format("button {}", index),
+                         .rect = layout.button_rect(index),
+                         .text = std::string(SkerritPainter::BUTTON_LABELS[index])});
+    for (const SkerritHud::Badge& badge :
+         SkerritHud::power_badges(layout.header.right() - layout.margin, game_.powers()))
+        add_text(badge.label, badge.box, badge.label);
     return boxes;
 }

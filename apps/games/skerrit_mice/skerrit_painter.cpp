@@ -11,7 +11,6 @@
 namespace {
 
 constexpr Color FRAME_RIM = 0xFF101119;
-constexpr std::string_view BUTTON_LABELS[] = {"Wait", "New Game"};
 constexpr std::string_view HINT = "Arrows/WASD move  •  Space jump  •  J + direction  •  . wait  •  N new game";
 
 } // namespace
@@ -52,14 +51,48 @@ void SkerritPainter::draw_creatures(int pos) const {
 void SkerritPainter::draw_header() const {
     GameArt::draw_header_band(canvas_, layout_.header);
     canvas_.fill(layout_.header.top_strip(2), Theme::ACCENT);
+    SkerritHud::draw_chips(canvas_, chip_row(layout_), layout_.compact, game_);
     if (layout_.compact)
-        return SkerritHud::draw_chips(canvas_, layout_.header.inset(layout_.margin, 4), true, game_);
-
-    const Rect wait = layout_.button_rect(SkerritLayout::WAIT_BUTTON);
-    SkerritHud::draw_chips(canvas_, Rect::between(layout_.margin, wait.top(), wait.left() - 10, wait.bottom()), false,
-                           game_);
+        return;
     draw_buttons();
-    draw_subtitle();
+    SkerritHud::draw_power_badges(canvas_, layout_.header.right() - layout_.margin, game_.powers());
+    draw_lines(header_lines(window_, layout_));
+}
+
+Rect SkerritPainter::chip_row(const SkerritLayout& layout) {
+    if (layout.compact)
+        return layout.header.inset(layout.margin, 4);
+    const Rect wait = layout.button_rect(SkerritLayout::WAIT_BUTTON);
+    return Rect::between(layout.margin, wait.top(), wait.left() - 10, wait.bottom());
+}
+
+std::vector<SkerritPainter::Line> SkerritPainter::header_lines(const SkerritMice& window, const SkerritLayout& layout) {
+    if (layout.compact)
+        return {};
+    const auto badges = SkerritHud::power_badges(layout.header.right() - layout.margin, window.game().powers());
+    const int right = badges.empty() ? layout.header.right() - layout.margin : badges.back().box.left() - 5;
+    const std::string line =
+        fmt::format("Skerrit-Mice  •  Demo · seed {:X}{}", window.seed(), window.paused() ? "  •  Paused" : "");
+    return {{"subtitle",
+             {layout.margin, 44},
+             UI::ellipsis(line, std::max(right - layout.margin - 8, 40), Gfx::SMALL),
+             window.paused() ? Theme::YELLOW : Theme::DIM,
+             Gfx::SMALL}};
+}
+
+std::vector<SkerritPainter::Line> SkerritPainter::footer_lines(const SkerritMice& window, const SkerritLayout& layout) {
+    const auto [text, color] = window.status();
+    const Rect status = layout.status_text();
+    const FontId font = layout.compact ? Gfx::SMALL : Gfx::UI;
+    std::vector<Line> lines{{"status", status.origin(), UI::ellipsis(text, status.width(), font), color, font}};
+    if (const Rect hint = layout.hint_text(); !hint.empty())
+        lines.push_back({"keys", hint.origin(), UI::fit_hints(HINT, hint.width(), Gfx::SMALL), Theme::DIM, Gfx::SMALL});
+    return lines;
+}
+
+void SkerritPainter::draw_lines(const std::vector<Line>& lines) const {
+    for (const Line& line : lines)
+        canvas_.text(line.corner, line.text, line.color, line.font);
 }
 
 void SkerritPainter::draw_buttons() const {
@@ -73,27 +106,15 @@ void SkerritPainter::draw_buttons() const {
     }
 }
 
-void SkerritPainter::draw_subtitle() const {
-    const int right = SkerritHud::draw_power_badges(canvas_, layout_.header.right() - layout_.margin, game_.powers());
-    const std::string line =
-        fmt::format("Skerrit-Mice  •  Demo · seed {:X}{}", window_.seed(), window_.paused() ? "  •  Paused" : "");
-    UI::text_fit(canvas_, {layout_.margin, 44}, line, std::max(right - layout_.margin - 8, 40),
-                 window_.paused() ? Theme::YELLOW : Theme::DIM, Gfx::SMALL);
-}
-
 void SkerritPainter::draw_footer() const {
-    const auto [text, color] = window_.status();
+    const Color color = window_.status().color;
     const Rect room = layout_.footer.inset(layout_.margin, 0);
     canvas_.fill(layout_.footer, Theme::WINDOW);
-    const Rect status = layout_.status_text();
     if (layout_.compact) {
         canvas_.circle(room.origin().moved(2, 10), 2, color);
-        UI::text_fit(canvas_, status.origin(), text, status.width(), color, Gfx::SMALL);
-        return;
+    } else {
+        canvas_.fill(layout_.footer.top_strip(1), Theme::BORDER);
+        canvas_.circle(room.origin().moved(3, 14), 3, color);
     }
-    canvas_.fill(layout_.footer.top_strip(1), Theme::BORDER);
-    canvas_.circle(room.origin().moved(3, 14), 3, color);
-    UI::text_fit(canvas_, status.origin(), text, status.width(), color);
-    const Rect hint = layout_.hint_text();
-    UI::text_fit(canvas_, hint.origin(), HINT, hint.width(), Theme::DIM, Gfx::SMALL);
+    draw_lines(footer_lines(window_, layout_));
 }

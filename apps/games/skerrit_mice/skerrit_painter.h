@@ -12,6 +12,22 @@ public:
           feedback_(window.feedback()),
           layout_(window.layout()) {}
 
+    // A line of text as drawn, cut to its room.
+    struct Line {
+        std::string name;
+        Point corner;
+        std::string text;
+        Color color;
+        FontId font;
+    };
+    static constexpr std::string_view BUTTON_LABELS[] = {"Wait", "New Game"};
+    // The header's line under the buttons, left of the badges; none in a compact window.
+    static std::vector<Line> header_lines(const SkerritMice& window, const SkerritLayout& layout);
+    // The status line, and under it the keys unless the window is compact.
+    static std::vector<Line> footer_lines(const SkerritMice& window, const SkerritLayout& layout);
+    // Where the header's counters start, and how far they may reach.
+    static Rect chip_row(const SkerritLayout& layout);
+
     void draw_frame() const override;
     void draw_cell(int pos, Rect square) const override;
     void draw_header() const override;
@@ -21,7 +37,7 @@ private:
     void draw_tile(int pos, Rect square) const;
     void draw_creatures(int pos) const;
     void draw_buttons() const;
-    void draw_subtitle() const;
+    void draw_lines(const std::vector<Line>& lines) const;
 
     Canvas& canvas_;
     const SkerritMice& window_;

@@ -3,6 +3,7 @@
 #include "apps/about/about.h"
 #include "apps/tour/tour.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/desktop/told_texts.h"
 
 namespace {
 
@@ -52,6 +53,32 @@ TEST_F(AboutTest, ANarrowWindowCutsItsTextsShortOfTheMargin) {
         for (const Color ink : {Theme::TEXT, Theme::DIM})
             EXPECT_EQ(count_pixels(desktop.canvas(), margin, ink), 0) << width;
     }
+}
+
+// Each text of the page is told as it is drawn, so that the layout check measures it at every size; a text that the
+// scrolled window's edge crosses is a scroll away and not told.
+TEST_F(AboutTest, TellsEachTextAsItIsDrawn) {
+    const auto texts = [&] {
+        auto told = told_texts(*about);
+        told.erase("banner");
+        return told;
+    };
+    // The name, the version, the button, both cards' headings and six lines, the credits' heading and five rows of
+    // two, and the memory line.
+    EXPECT_EQ(texts().size(), 2 + 1 + 2 * 7 + 1 + 10 + 1u);
+    EXPECT_EQ(texts()["tour"], "Take the tour  (T)");
+    EXPECT_EQ(texts()["memory"], About::memory_line());
+    for (const Size size : USERS_SIZES) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+        for (const auto& [name, text] : texts())
+            EXPECT_NE(text, "") << name << " at " << size;
+    }
+    desktop.resize({240, 560});
+    EXPECT_EQ(texts()["credit 0"], "the C++ compil…");
+    EXPECT_EQ(texts()["name"], "Vel…");
+    desktop.resize({Window::MIN_W, 580});
+    EXPECT_FALSE(texts().contains("name"));
 }
 
 // The credits at the bottom of the page are in reach of the wheel, and the tour button moves with the page.

@@ -4,6 +4,7 @@
 #include "lib/platform/clock.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/desktop/told_texts.h"
 
 namespace {
 
@@ -60,6 +61,27 @@ TEST_F(SettingsTest, AtEverySizeNothingIsDrawnOverAnythingElse) {
         // Left of the button the footer is bare, or shows its lines cut short with "…".
         const Rect gap = Rect::at(size.width - 168, size.height - SettingsLayout::FOOTER_H + 1, 8, 60);
         EXPECT_EQ(count_pixels(desktop.canvas(), gap, Theme::PANEL), gap.area());
+    }
+}
+
+// The rows' labels, the footer's lines, the time line and the progress line are told as drawn, so that the layout
+// check measures them at every size, also while a wallpaper is painted.
+TEST_F(SettingsTest, TellsTheTextsOfItsRowsFooterAndReadoutsAsDrawn) {
+    const auto texts = [&] { return told_texts(*desktop.window().app()); };
+    EXPECT_THAT(texts(), testing::IsSupersetOf(std::map<std::string, std::string>{
+                             {"Clock", "Clock"},
+                             {"Time format", "Time format"},
+                             {"Show seconds", "Show seconds"},
+                             {"Time zone", "Time zone"},
+                             {"file", "Kept in the file “settings”."},
+                             {"keys", "Keys: 1–5 wallpaper, A accent, T format, S seconds, – + zone"},
+                             {"time line", Clock::label() + "   " + Clock::date_label()},
+                         }));
+    desktop.type("5");
+    EXPECT_THAT(texts()["progress"], testing::StartsWith("Painting "));
+    for (const Size size : SIZES) {
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size.width << "x" << size.height;
     }
 }
 

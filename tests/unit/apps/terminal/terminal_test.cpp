@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gmock/gmock.h>
 
 #include "apps/terminal/terminal.h"
@@ -208,6 +210,38 @@ TEST_F(TerminalTest, PastesOneLineAndOnlyWhatFits) {
     // The line has scrolled, and the cursor stands in the last column.
     EXPECT_EQ(desktop.pixel({12 + (screen().columns() - 1) * UI::mono_w(), 8 + count_of(rows()) * 18 + 2}),
               Theme::TEXT);
+}
+
+// Each row in view and the prompt's row are told as drawn, so that the layout check measures them: a row printed at
+// the window's width fits it, an older row is cut by the edge of a window made narrower since, and a long input line
+// shows the part of it that holds the cursor.
+TEST_F(TerminalTest, TellsItsRowsAndThePromptAsDrawn) {
+    const auto told = [&] {
+        std::map<std::string, App::LayoutBox> boxes;
+        for (const auto& box : terminal->layout_boxes())
+            boxes[box.name] = box;
+        return boxes;
+    };
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {800, 140}, {240, 560}}) {
+        desktop.resize(size);
+        enter("echo " + std::string(60, 'o'));
+        desktop.type(std::string(200, 'x'));
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size;
+        auto boxes = told();
+        const int last = screen().lines().size() - 1;
+        EXPECT_EQ(boxes[fmt::format("row {}", last)].text, screen().lines()[last].text) << size;
+        EXPECT_EQ(boxes["prompt"].text, "") << size;
+        EXPECT_EQ(boxes["input"].text, std::string(screen().columns() - 1, 'x')) << size;
+        desktop.press("ctrl+u");
+    }
+    desktop.resize({1200, 440});
+    enter("echo " + std::string(140, 'o'));
+    desktop.resize({Window::MIN_W, 440});
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    const App::LayoutBox wide = told()[fmt::format("row {}", screen().lines().size() - 1)];
+    EXPECT_EQ(wide.text, std::string(140, 'o'));
+    EXPECT_EQ(wide.cut, App::LayoutBox::Cut::CLIPPED);
+    EXPECT_EQ(told()["prompt"].text, terminal->shell().prompt());
 }
 
 TEST_F(TerminalTest, BlinksWithoutLeavingTraces) {

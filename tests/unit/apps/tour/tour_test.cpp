@@ -160,6 +160,32 @@ TEST_F(TourTest, TheDemoDrawsInBothOfItsBandsAtEverySize) {
     }
 }
 
+// The message is told where it is drawn in its band, cut by the band's ends as it scrolls through, and not at all
+// while none of it is in view; no white of its letters lies outside what is told.
+TEST_F(TourTest, TheDemoTellsThePartOfItsMessageThatIsInView) {
+    const auto demo = desktop.open<TourDemo>();
+    const auto message = [&] {
+        const auto boxes = demo->layout_boxes();
+        const auto found = std::ranges::find(boxes, "message", &App::LayoutBox::name);
+        return found == boxes.end() ? std::optional<App::LayoutBox>() : *found;
+    };
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {800, 140}, {240, 560}}) {
+        desktop.resize(size);
+        for (int step = 0; step < 4; ++step) {
+            desktop.skip(30);
+            const auto told = message();
+            ASSERT_TRUE(told) << size;
+            EXPECT_EQ(told->cut, App::LayoutBox::Cut::CLIPPED);
+            EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+            const Rect band = Rect::of(size).bottom_strip(TourDemo::BAND_H);
+            EXPECT_EQ(count_pixels(desktop.canvas(), band, Gfx::WHITE),
+                      count_pixels(desktop.canvas(), told->rect, Gfx::WHITE))
+                << size;
+            EXPECT_GT(count_pixels(desktop.canvas(), told->rect, Gfx::WHITE), 0) << size;
+        }
+    }
+}
+
 TEST(Plasma, FillsCellsFromItsPalette) {
     EXPECT_EQ(Plasma::palette_color(64), Gfx::rgb(254, 6, 53));
     EXPECT_EQ(Plasma::palette_color(192), Gfx::rgb(62, 6, 155));

@@ -7,6 +7,7 @@
 #include "lib/ui/editing/highlighter.h"
 #include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/xray/xray_blobs.h"
 #include "tools/xray/writer/class_blob.h"
 #include "tools/xray/writer/map_blob.h"
@@ -139,6 +140,36 @@ TEST_F(XrayTest, KeepsItsTextsWholeAtEverySize) {
     EXPECT_EQ(pixels(Rect::between(0, 78, Window::MIN_W, 94), Theme::DIM), 0);
     desktop.resize({Window::MIN_W, 140});
     EXPECT_GT(pixels(Rect::between(0, 78, Window::MIN_W, 94), Theme::DIM), 0);
+}
+
+// Each text of the strips, the rows, the listing's title and facts, the listing's rows in view and the map's panels is
+// told as drawn, so that the layout check measures it, with each pane in front and with the map, at the sizes users
+// give the window. The selected node's label moves out from under the map's panels.
+TEST_F(XrayTest, TellsEachTextAsDrawnInEveryPane) {
+    open();
+    for (const Size size : USERS_SIZES) {
+        desktop.resize(size);
+        for (const std::string_view pane : {"class", "member", "listing"}) {
+            EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " in the " << pane << " pane";
+            press({"tab"});
+        }
+        press({"m"});
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " with the map";
+        press({"m"});
+    }
+    desktop.resize({1060, 600});
+    auto told = told_texts(*xray);
+    EXPECT_EQ(told["title"], "Raster#plot");
+    EXPECT_EQ(told["map"], "Map");
+    EXPECT_EQ(told["facts"], "20 bytes of x86-64 machine code   •   lib/gfx/raster.h, line 7");
+    EXPECT_EQ(told["heading 0"], "Signature, as declared");
+    EXPECT_EQ(told["code 6"], "return;");
+    // The map's panels and the selected node's label, which stands clear of them.
+    press({"m"});
+    told = told_texts(*xray);
+    EXPECT_EQ(told["selected"], "Raster");
+    EXPECT_EQ(told["label"], "Raster");
+    EXPECT_EQ(told["zoom"], fmt::format("zoom {}%  click a node", xray->map().camera().zoom()));
 }
 
 TEST_F(XrayTest, ANestedClassGoesToTheMapAndBack) {

@@ -153,8 +153,11 @@ TEST(Layouts, NoTwoBoxesOverlap) {
                 EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << name << " at " << size;
                 for (size_t one = 0; one < boxes.size(); ++one) {
                     for (size_t other = one + 1; other < boxes.size(); ++other) {
+                        // A label lies inside the control that holds it.
                         const bool kept = boxes[one].kind != App::LayoutBox::Kind::BAND &&
-                                          boxes[other].kind != App::LayoutBox::Kind::BAND;
+                                          boxes[other].kind != App::LayoutBox::Kind::BAND &&
+                                          boxes[one].owner != boxes[other].name &&
+                                          boxes[other].owner != boxes[one].name;
                         EXPECT_FALSE(kept && boxes[one].rect.intersects(boxes[other].rect))
                             << name << " at " << size << ": " << boxes[one].describe() << " and "
                             << boxes[other].describe();

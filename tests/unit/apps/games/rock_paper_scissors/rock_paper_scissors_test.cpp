@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "apps/games/rock_paper_scissors/rock_paper_scissors.h"
 #include "apps/games/rock_paper_scissors/rps_art.h"
@@ -6,6 +6,7 @@
 #include "apps/games/rock_paper_scissors/rps_history.h"
 #include "apps/games/rock_paper_scissors/rps_move_button.h"
 #include "lib/base/dice.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/games/game_desktop.h"
 
 namespace {
@@ -67,7 +68,8 @@ TEST(RpsArt, StrokesAreOddNumbersOfLinesWithRoundEnds) {
 TEST(RpsArt, ANarrowButtonLeavesOutTheNameRatherThanCutIt) {
     for (const auto& [width, name_shown] : {std::pair{41, true}, {40, false}}) {
         Canvas canvas(width, 30, Theme::WINDOW);
-        RpsMoveButton{ROCK, canvas.bounds(), false, false}.draw(canvas);
+        RpsPen pen(canvas);
+        RpsMoveButton{ROCK, canvas.bounds(), false, false}.draw(pen);
         const Rect beside_letter = Rect::between(width / 2 + 6, 2, width - 3, 14);
         EXPECT_EQ(count_pixels(canvas, beside_letter, Theme::PANEL) < beside_letter.area(), name_shown) << width;
     }
@@ -194,7 +196,7 @@ TEST(RpsLayout, HasThreeForms) {
     } forms[] = {
         {{540, 500}, Rect::at(360, 84, 162, 58), Rect::between(16, 208, 524, 422), Rect::at(195, 432, 150, 32), 12},
         {{400, 340}, Rect::at(266, 50, 122, 38), Rect::between(10, 126, 390, 298), Rect::at(140, 304, 120, 26), 10},
-        {{250, 160}, Rect::at(168, 19, 78, 30), Rect::between(4, 68, 246, 132), Rect::at(71, 134, 108, 22), 4}};
+        {{250, 160}, Rect::at(168, 19, 78, 30), Rect::between(4, 68, 246, 132), Rect::at(71, 134, 108, 22), 3}};
     for (const auto& form : forms) {
         const RpsLayout layout(form.client);
         EXPECT_EQ(layout.moves.rect(2), form.last_move);
@@ -244,6 +246,40 @@ TEST_F(RockPaperScissorsTest, AMatchIsPlayedByLetterDigitFocusAndClick) {
     EXPECT_EQ(game->focus(), 3);
     EXPECT_EQ(match().journal().len(), 1);
     EXPECT_EQ(match().reveal_text(), "Choose Rock, Paper, or Scissors.");
+}
+
+// Each text of the last picture is told as drawn, the moves' names and letters inside their buttons, so that the layout
+// check measures them: in every form of the window, fresh and with a finished match, no two of them meet and none is
+// cut by an edge.
+TEST_F(RockPaperScissorsTest, TellsItsTextsAsDrawnInEveryForm) {
+    const auto told = [&] { return told_texts(*game); };
+    EXPECT_THAT(told(), testing::IsSupersetOf(std::map<std::string, std::string>{
+                            {"round", "Round 1 of 5"},
+                            {"wins", "You 0"},
+                            {"headline", "Choose Rock, Paper, or Scissors."},
+                            {"Paper label", "Paper"},
+                            {"Paper key", "P"},
+                            {"New Match", "New Match"},
+                            {"hint", "R / P / S play  •  Arrows select  •  Enter  •  N new match"},
+                        }));
+    for (const std::string_view keys : {"", "rpsrp"}) {
+        type(keys);
+        skip(30);
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
+                                {250, 160},
+                                {260, 180},
+                                {320, 240},
+                                {400, 340},
+                                {480, 320},
+                                {640, 400},
+                                {800, 140},
+                                {240, 560},
+                                {1280, 700}}) {
+            resize(size);
+            EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size << " after \"" << keys << "\"";
+        }
+    }
+    EXPECT_EQ(told()["headline"], "Match over — AI wins (1-2-2)");
 }
 
 TEST_F(RockPaperScissorsTest, TheRevealRunsForTwentyTicksAndThenTheWindowRests) {

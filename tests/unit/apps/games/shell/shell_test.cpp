@@ -12,6 +12,7 @@
 #include "apps/games/shell/start_screen_host.h"
 #include "lib/base/text.h"
 #include "lib/ui/clipboard.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/games/game_desktop.h"
 #include "tests/support/pictures/pictures.h"
 
@@ -89,6 +90,27 @@ TEST(StartScreen, CentresItsBlock) {
     EXPECT_EQ(compact.hint.top(), 106);
     EXPECT_EQ(StartScreenLayout({640, 420}, 1, true).buttons.rect(0), Rect::at(140, 272, 360, 42));
     EXPECT_EQ(StartScreenLayout({640, 420}, 2, false).gem.top(), 57);
+}
+
+// Each text is told as it is drawn, cut to its room, so that the layout check measures it; at the sizes that users
+// give a window, none of them is cut by the edge or lies over a button.
+TEST(StartScreen, TellsItsTextsAsDrawnAndKeepsThemApart) {
+    GameDesktop desktop;
+    for (const int modes : {1, 2}) {
+        desktop.open<WhiteGame>(modes);
+        desktop.skip(60);
+        for (const Size size : USERS_SIZES) {
+            desktop.resize(size);
+            EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << " with " << modes << " modes";
+            for (const auto& box : desktop.window().app()->layout_boxes())
+                EXPECT_FALSE(box.text.empty()) << box.describe() << " at " << size;
+        }
+        desktop.resize({Window::MIN_W, Window::MIN_H});
+        const auto boxes = desktop.window().app()->layout_boxes();
+        EXPECT_EQ(boxes.back().text, modes == 1 ? "Enter starts  •  1" : "← → choose  •  Enter starts  ...");
+        EXPECT_EQ(boxes.back().font, Gfx::SMALL);
+        desktop.close();
+    }
 }
 
 TEST(StartScreen, TakesOneChoiceFromTheKeys) {

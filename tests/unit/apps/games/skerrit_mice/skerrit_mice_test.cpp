@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "apps/games/skerrit_mice/skerrit_art.h"
 #include "apps/games/skerrit_mice/skerrit_beasts.h"
@@ -6,6 +6,7 @@
 #include "apps/games/skerrit_mice/skerrit_palette.h"
 #include "lib/base/dice.h"
 #include "lib/base/text.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/games/game_desktop.h"
 #include "tests/support/machine/allocations.h"
 
@@ -611,6 +612,37 @@ TEST_F(SkerritMiceTest, TheSubtitleNamesTheSeed) {
     expected.fill(Rect::at(12, 44, 500, Canvas::font_h(Gfx::SMALL)), Theme::PANEL);
     expected.text({12, 44}, "Skerrit-Mice  •  Demo · seed C0FFEE", Theme::DIM, Gfx::SMALL);
     EXPECT_EQ(first_difference(canvas(), expected), "");
+}
+
+// The counters, the badges, the buttons, the subtitle and the footer's lines are told as drawn, so that the layout
+// check measures them; with a badge on show and the longest status, nothing is cut or drawn over anything at the sizes
+// that users give the window.
+TEST_F(SkerritMiceTest, TellsItsTextsAsDrawnAtEverySize) {
+    begin(corner("MJ#J#J/##### /#####./##### /#####.", false));
+    press("d");
+    const auto told = [&] { return told_texts(*mice); };
+    EXPECT_THAT(told(), testing::IsSupersetOf(std::map<std::string, std::string>{
+                            {"counter 0", "Score 0"},
+                            {"counter 2", "Crumbs 2"},
+                            {"Jump 2", "Jump 2"},
+                            {"button 1", "New Game"},
+                            {"subtitle", "Skerrit-Mice  •  Demo · seed C0FFEE"},
+                            {"status", "Jumpy boots! J or Space jumps."},
+                        }));
+    press("j");
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
+                            {260, 180},
+                            {320, 240},
+                            {420, 250},
+                            {480, 320},
+                            {640, 400},
+                            {800, 140},
+                            {240, 560},
+                            {1280, 700}}) {
+        resize(size);
+        EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size;
+    }
+    EXPECT_EQ(told()["keys"], "Arrows/WASD move  •  Space jump  •  J + direction  •  . wait  •  N new game");
 }
 
 TEST_F(SkerritMiceTest, TheButtonsWorkByPointerAndKeyboardWhileTheyShow) {
