@@ -11,7 +11,7 @@ QUIET_START = {"settings": "welcome=no\n"}
 
 # Logs, for every app and size, how many boxes its layout tells and what is wrong with them and with its window's
 # frame; then what is wrong with the taskbar and the frames as windows open, from five to twenty-three of them.
-MEASURE = """
+MEASURE = r"""
 wm = Velmar.wm
 fixed = ->(w, h) { ->(window) { window.undock; window.resize(w, h) } }
 sizes = {
