@@ -22,6 +22,7 @@ bool blank(const Canvas& drawn, Rect area) {
     return true;
 }
 
+// One look at the boxes of a layout, which gathers what is wrong with them.
 class Checker {
 public:
     Checker(std::span<const Box> boxes, Rect room, const Canvas* drawn) : boxes_(boxes), room_(room), drawn_(drawn) {}
@@ -93,6 +94,18 @@ private:
             fault("{} is {} px too low for its text", box.describe(), high - box.rect.height());
     }
 
+    // The popup that a box lies on, itself or through its owners; none for the window's own layer.
+    const Box* layer_of(const Box& box) const {
+        const Box* step = &box;
+        for (size_t depth = 0; step && depth <= boxes_.size(); ++depth) {
+            if (step->kind == Kind::POPUP)
+                return step;
+            step = step->owner.empty() ? nullptr : named(step->owner);
+        }
+        return nullptr;
+    }
+
+    // Boxes of one layer stay apart, and nothing of the window's own layer shows where a dialog stands.
     void check_overlaps(size_t index) {
         const Box& box = boxes_[index];
         if (!box.owner.empty()) {
@@ -102,17 +115,26 @@ private:
             else if (!owner->rect.contains(box.rect))
                 fault("{} sticks out of {}", box.describe(), owner->describe());
         }
-        for (size_t other_index = 0; other_index < index; ++other_index) {
+        const Box* layer = layer_of(box);
+        for (size_t other_index = 0; other_index < boxes_.size(); ++other_index) {
             const Box& other = boxes_[other_index];
-            const bool apart = other.kind == Kind::BAND || other.kind == Kind::POPUP || other.rect.empty();
-            if (!apart && !holds(box, other) && !holds(other, box) && other.rect.intersects(box.rect))
+            if (other.rect.empty() || !other.rect.intersects(box.rect))
+                continue;
+            const bool dialog = other.kind == Kind::POPUP && other.owner.empty();
+            if (dialog && !layer)
+                fault("{} shows through {}", box.describe(), other.describe());
+            const bool placed = other.kind == Kind::CONTROL || other.kind == Kind::TEXT;
+            if (placed && other_index < index && layer_of(other) == layer && !holds(box, other) && !holds(other, box))
                 fault("{} overlaps {}", box.describe(), other.describe());
         }
     }
 
-    // Next to its control is above, below or beside it, along it and no further off than the reach.
+    // Next to its control is above, below or beside it, along it and no further off than the reach. A popup that
+    // names no control is a dialog, which may stand anywhere in the window.
     void check_popup(const Box& popup) {
-        const Box* control = popup.owner.empty() ? nullptr : named(popup.owner);
+        if (popup.owner.empty())
+            return;
+        const Box* control = named(popup.owner);
         if (!control || control->rect.empty())
             return fault("{} is open, but the control that opened it is not shown", popup.describe());
         const Rect one = popup.rect, other = control->rect;

@@ -1,5 +1,7 @@
 #include "lib/desktop/start_menu.h"
 
+#include <fmt/core.h>
+
 #include "lib/base/text.h"
 #include "lib/input/key_event.h"
 #include "lib/ui/ui.h"
@@ -13,7 +15,8 @@ constexpr int PAGER_W = 98, PAGER_BUTTON_W = 28, PAGER_GAP = 6;
 constexpr int COMPACT_MAX_W = 480;
 constexpr Color HIGHLIGHT = 0x30FFFFFF;
 
-constexpr std::string_view TAGLINE = "programmed live in Ruby";
+constexpr std::string_view HEADING = "Velmar", TAGLINE = "programmed live in Ruby", RESTART = "Restart";
+constexpr Point HEADING_AT{20, 18}, TAGLINE_AT{130, 26}, RESTART_AT{14, 9};
 
 } // namespace
 
@@ -143,6 +146,50 @@ void StartMenu::choose(std::optional<int> item) {
         hooks_.launch(shortcuts_[*item].name);
 }
 
+Rect StartMenu::label_rect(Rect item) {
+    return item.inset(50, 11, 4, 0).top_strip(Gfx::line_height());
+}
+
+// The heading ends where the tagline begins.
+Rect StartMenu::heading_rect() const {
+    const Point corner = layout_.panel.origin() + HEADING_AT;
+    return Rect::at(corner, {TAGLINE_AT.x - HEADING_AT.x, Gfx::line_height(Gfx::TITLE)});
+}
+
+Rect StartMenu::tagline_rect() const {
+    return Rect::between(layout_.panel.left() + TAGLINE_AT.x, layout_.panel.top() + TAGLINE_AT.y,
+                         layout_.panel.right() - HEADING_AT.x,
+                         layout_.panel.top() + TAGLINE_AT.y + Gfx::line_height(Gfx::SMALL));
+}
+
+std::vector<App::LayoutBox> StartMenu::layout_boxes() const {
+    using enum App::LayoutBox::Kind;
+    if (!open_)
+        return {};
+    std::vector<App::LayoutBox> boxes{{TEXT, "heading", heading_rect(), std::string(HEADING), Gfx::TITLE},
+                                      {TEXT, "tagline", tagline_rect(), std::string(TAGLINE), Gfx::SMALL}};
+    for (int item = pager_.first(); item < pager_.end(); ++item) {
+        const std::string name = fmt::format("item {}", item);
+        const Rect label = label_rect(item_rect(item));
+        boxes.push_back({CONTROL, name, item_rect(item)});
+        boxes.push_back({.kind = TEXT,
+                         .name = fmt::format("name {}", item),
+                         .rect = label,
+                         .text = UI::ellipsis(shortcuts_[item].name, label.width()),
+                         .owner = name});
+    }
+    const Rect restart = item_rect(restart_item());
+    boxes.push_back({CONTROL, "restart", restart});
+    boxes.push_back({.kind = TEXT,
+                     .name = "restart label",
+                     .rect = restart.inset(RESTART_AT.x, RESTART_AT.y, 0, 0).top_strip(Gfx::line_height()),
+                     .text = std::string(RESTART),
+                     .owner = "restart"});
+    if (pager_.visible())
+        boxes.push_back({CONTROL, "pager", pager_.area()});
+    return boxes;
+}
+
 void StartMenu::damage_panel() {
     damage_.add(Frost::with_shadow(layout_.panel));
 }
@@ -153,8 +200,8 @@ void StartMenu::draw(Canvas& back, Frost& frost) const {
         return;
     frost.draw_panel(back, panel, Frost::LARGE_PANEL);
     const auto clip = back.clipped(panel);
-    back.text(panel.origin().moved(20, 18), "Velmar", Theme::TEXT, Gfx::TITLE);
-    back.text(panel.origin().moved(130, 26), TAGLINE, Theme::DIM, Gfx::SMALL);
+    back.text(heading_rect().origin(), HEADING, Theme::TEXT, Gfx::TITLE);
+    back.text(tagline_rect().origin(), TAGLINE, Theme::DIM, Gfx::SMALL);
     for (int item = pager_.first(); item < pager_.end(); ++item)
         draw_app(back, item);
     draw_footer(back);
@@ -167,7 +214,7 @@ void StartMenu::draw_app(Canvas& back, int item) const {
     if (item == hot_)
         back.rrect(area, ITEM_RADIUS, HIGHLIGHT);
     shortcuts_[item].icon.draw(back, area.origin().moved(10, 6), ICON);
-    const Rect label = area.inset(50, 11, 4, 0);
+    const Rect label = label_rect(area);
     UI::text_fit(back, label.origin(), shortcuts_[item].name, label.width(), Theme::TEXT);
 }
 
@@ -176,7 +223,7 @@ void StartMenu::draw_footer(Canvas& back) const {
     back.fill(layout_.panel.left() + 16, restart.top() - 8, layout_.panel.width() - 32, 1, HIGHLIGHT);
     if (hot_ == restart_item())
         back.rrect(restart, ITEM_RADIUS, HIGHLIGHT);
-    back.text(restart.origin().moved(14, 9), "Restart", Theme::DIM);
+    back.text(restart.origin() + RESTART_AT, RESTART, Theme::DIM);
     if (pager_.visible()) {
         back.rrect(pager_.area(), ITEM_RADIUS, 0x20FFFFFF);
         pager_.draw_labels(back);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "lib/desktop/app.h"
 #include "lib/desktop/app_icon.h"
 #include "lib/desktop/damage.h"
 #include "lib/desktop/desktop_hooks.h"
@@ -27,6 +28,8 @@ public:
     void turn_page(int step);
 
     void draw(Canvas& back, Frost& frost) const override;
+    // On the screen while it is open, for the layout's checks.
+    std::vector<App::LayoutBox> layout_boxes() const;
 
 private:
     struct Layout {
@@ -40,6 +43,10 @@ private:
 
     int restart_item() const { return count_of(shortcuts_); }
     Rect item_rect(int item) const;
+    // Where an item's name is written: as high as a line, from its left to the item's right.
+    static Rect label_rect(Rect item);
+    Rect heading_rect() const;
+    Rect tagline_rect() const;
     std::optional<int> item_at(Point point) const;
 
     void highlight(std::optional<int> item);

@@ -11,7 +11,8 @@ constexpr int START_W = 56, BUTTONS_LEFT = 64, SETTINGS_W = 32, SHOW_DESKTOP_W =
 constexpr int CLOCK_GAP = 8, CLOCK_PAD = 10;
 // A window's slot includes the gap after its button. A button too narrow for a title shows the icon alone.
 constexpr int WIDEST_SLOT = 168, BUTTON_GAP = 8, TITLED_FROM = 72;
-constexpr int BUTTON_INSET = 6, BUTTON_RADIUS = 8, ICON = 24, ICON_TOP = 12;
+constexpr int BUTTON_INSET = 6, BUTTON_RADIUS = 8, ICON = 24, ICON_TOP = 12, ICON_LEFT = 8, LEAST_ICON = 12;
+constexpr int ACCENT_W = 20;
 constexpr Color BUTTON_LIT = 0x40FFFFFF, BUTTON_PLAIN = 0x18FFFFFF;
 
 } // namespace
@@ -131,6 +132,17 @@ Rect Taskbar::button_rect(Rect column) {
     return column.inset(0, BUTTON_INSET);
 }
 
+// At the button's left; in a button too narrow for that, as large as fits in its middle, or none below a legible size,
+// so that the icons of many windows never run into one another.
+std::optional<Rect> Taskbar::icon_rect(Rect column) {
+    if (column.width() >= ICON_LEFT + ICON)
+        return Rect::at(column.origin().moved(ICON_LEFT, ICON_TOP), {ICON, ICON});
+    const int size = std::min(ICON, column.width() - 4);
+    if (size < LEAST_ICON)
+        return std::nullopt;
+    return Rect::centered_on({column.center().x, column.top() + ICON_TOP + ICON / 2}, {size, size});
+}
+
 std::optional<Rect> Taskbar::title_rect(Rect column) {
     if (column.width() < TITLED_FROM)
         return std::nullopt;
@@ -140,14 +152,15 @@ std::optional<Rect> Taskbar::title_rect(Rect column) {
 void Taskbar::draw_window_button(Canvas& back, const Window& window, Rect column) const {
     const bool active = &window == stack_.focused().get();
     back.rrect(button_rect(column), BUTTON_RADIUS, active ? BUTTON_LIT : BUTTON_PLAIN);
-    window.shown_icon().draw(back, column.origin().moved(8, ICON_TOP), ICON);
+    if (const auto icon = icon_rect(column))
+        window.shown_icon().draw(back, icon->origin(), icon->width());
     if (const auto box = title_rect(column)) {
         const auto clip = back.clipped(column.inset(40, 0, 8, 0));
         UI::text_fit(back, box->origin(), window.shown_title(), box->width(),
                      window.minimized() ? Theme::DIM : Theme::TEXT);
     }
-    if (active)
-        back.fill(column.center().x - 10, column.top() + 40, 20, 2, Theme::accent());
+    if (const int accent_w = std::min(ACCENT_W, column.width()); active)
+        back.fill(column.center().x - accent_w / 2, column.top() + 40, accent_w, 2, Theme::accent());
 }
 
 void Taskbar::draw_settings_button(Canvas& back) const {
@@ -182,6 +195,9 @@ std::vector<App::LayoutBox> Taskbar::layout_boxes() const {
     for (const auto& window : stack_.in_opening_order()) {
         const std::string button = fmt::format("button {}", index++);
         boxes.push_back({CONTROL, button, button_rect(column)});
+        if (const auto icon = icon_rect(column))
+            boxes.push_back(
+                {.kind = CONTROL, .name = fmt::format("icon {}", index - 1), .rect = *icon, .owner = button});
         if (const auto box = title_rect(column))
             boxes.push_back({TEXT, fmt::format("title {}", index - 1), *box,
                              UI::ellipsis(window->shown_title(), box->width()), Gfx::UI, App::LayoutBox::Cut::NEVER,

@@ -43,6 +43,7 @@ private:
     void read_clock();
     // Where a window's button is drawn in its column, and its title, when the button is wide enough for one.
     static Rect button_rect(Rect column);
+    static std::optional<Rect> icon_rect(Rect column);
     static std::optional<Rect> title_rect(Rect column);
     Rect time_rect() const;
     Rect date_rect() const;

@@ -11,7 +11,7 @@ QUIET_START = {"settings": "welcome=no\n"}
 
 # Logs, for every app and size, how many boxes its layout tells and what is wrong with them and with its window's
 # frame; then what is wrong with the taskbar and the frames as windows open, from five to twenty-three of them.
-MEASURE = """
+MEASURE = r"""
 wm = Velmar.wm
 fixed = ->(w, h) { ->(window) { window.undock; window.resize(w, h) } }
 sizes = {
@@ -37,7 +37,7 @@ Velmar.all_app_names.each do |name|
   sizes.each do |size, give|
     give.(window)
     drawn.(window)
-    place = "#{name} | #{size} #{window.cw}x#{window.ch}"
+    place = size =~ /x\d/ ? "#{name} | #{size}" : "#{name} | #{size} #{window.cw}x#{window.ch}"
     Serial.log "layout: #{place} | #{window.app.layout_boxes.size} boxes"
     window.layout_faults.each { |fault| Serial.log "layout fault: #{place} | #{fault}" }
   end
@@ -69,4 +69,47 @@ def test_every_app_and_the_desktop_keep_their_layout_at_every_size(boot):
             "Welcome"} <= told
     assert re.search(r"^layout: desktop \| 23 windows", machine.log, re.MULTILINE)
     faults = [f"{app} at {size}: {fault}" for app, size, fault in FAULT.findall(machine.log)]
+    assert not faults, "\n".join(faults)
+
+
+# Opens Code's file list by its button and Paint's by Ctrl+O, in a narrow window, and then makes each window smaller
+# under the open list; after each step it logs what is wrong with the layout.
+DROP_DOWNS = """
+wm = Velmar.wm
+check = lambda do |window, step|
+  draws = window.draws
+  window.invalidate
+  Fiber.yield until window.draws > draws
+  Serial.log "drop-down: #{window.app.title} #{step} #{window.cw}x#{window.ch}"
+  window.layout_faults.each { |fault| Serial.log "layout fault: #{window.app.title} | #{step} | #{fault}" }
+end
+open_list = lambda do |window|
+  Fiber.yield until window.app.layout_boxes.any? { |box| box.start_with?("popup") }
+end
+[["Code", 320, 240], ["Paint", 320, 240]].each do |name, w, h|
+  window = Velmar.launch(name).window
+  window.move_to(100, 100)
+  window.resize(w, h)
+  Fiber.yield
+  Serial.log "drop-down: open #{name} at #{window.x},#{window.y}"
+  open_list.(window)
+  check.(window, "opened")
+  window.resize(Window::MIN_W, Window::MIN_H)
+  check.(window, "made smallest")
+  wm.close(window)
+  Fiber.yield
+end
+Serial.log "drop-downs: measured"
+"""
+
+
+def test_drop_downs_stay_next_to_their_buttons_and_inside_their_windows(boot):
+    machine = boot(files={**QUIET_START, "drop_downs.rb": DROP_DOWNS})
+    Terminal(machine).start("run drop_downs.rb")
+    x, y = map(int, machine.wait_for_log(r"^drop-down: open Code at (\d+),(\d+)").groups())
+    machine.click(x + 222, y + 34 + 26)
+    machine.wait_for_log(r"^drop-down: open Paint at")
+    machine.press("ctrl+o")
+    machine.wait_for_log("^drop-downs: measured")
+    faults = [f"{app} {step}: {fault}" for app, step, fault in FAULT.findall(machine.log)]
     assert not faults, "\n".join(faults)

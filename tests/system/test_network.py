@@ -5,7 +5,6 @@ import os
 import re
 import shutil
 import subprocess
-import threading
 import time
 
 import pytest
@@ -185,15 +184,18 @@ def test_an_rtl8139_hears_again_after_resets_during_a_flood(boot):
         read_pointer, write_position = (int(machine.qtest(f"inw {ports + offset:#x}"), 16) for offset in (0x38, 0x3A))
         return (write_position - read_pointer - 16) % 8192 > 8192 - 1514
 
+    # A little at a time, so that what the card holds back and takes in after the reset is no more than a few
+    # hundred frames. A flood that ran on while the ring was looked at would fill the link's buffers with megabytes
+    # of them, and the DHCP answers would wait behind those for longer than the client asks.
     noise = bytes(Ether(src="02:00:0a:00:02:09", dst="ff:ff:ff:ff:ff:ff", type=0x88B5) / Raw(b"\0" * 46))
+
+    def flooded():
+        peer.flood(noise, 200)
+        return ring_full()
+
     for boots in range(1, 4):
         machine.wait_until(lambda: machine.log.count("net: address 10.0.2.15") == boots, "the address")
-        flooding = threading.Event()
-        flooding.set()
-        threading.Thread(target=lambda: [peer.flood(noise, 100) for _ in iter(flooding.is_set, False)],
-                         daemon=True).start()
-        machine.wait_until(ring_full, "a full ring")
-        flooding.clear()
+        machine.wait_until(flooded, "a full ring")
         machine.reset()
     machine.wait_until(lambda: machine.log.count("net: address 10.0.2.15") == 4, "the address")
     peer.send(IP(src=SERVER, dst=GUEST) / ICMP(id=7, seq=1))

@@ -109,8 +109,8 @@ public:
     void resize(Size client);
     void close();
     const Canvas& canvas() { return window().canvas(); }
-    // What is wrong with the layout that the focused app tells at its size: a control or a text that the window's edge
-    // cuts, two of them over one another, or a band left blank. Each is one readable line.
+    // What is wrong with the layout that the focused app tells at its size, and with its window's frame, by the rules
+    // of LayoutCheck. Each is one readable line.
     std::vector<std::string> layout_faults();
     Color pixel(Point in_client) { return canvas().get(in_client.x, in_client.y); }
 

@@ -419,6 +419,29 @@ TEST_F(Desktop, TheFramesTheTaskbarAndTheSwitcherKeepTheirLayout) {
     frame();
 }
 
+// On a narrow screen the buttons get narrower than their icons, which then shrink into them or go.
+TEST(NarrowTaskbar, KeepsTheIconsOfManyWindowsApart) {
+    TestDesktop desktop({.screen = {390, 700}});
+    for (int count = 1; count <= 16; ++count) {
+        auto app = std::make_shared<ProbeApp>();
+        app->name = fmt::format("Notes {}", count);
+        desktop.show(app);
+        EXPECT_THAT(desktop.wm().layout_faults(), testing::IsEmpty()) << count << " windows";
+    }
+}
+
+TEST(StartMenu, KeepsItsLayoutOnAWideAndANarrowScreen) {
+    for (const Size screen : {Size{1280, 720}, Size{390, 700}}) {
+        TestDesktop desktop({.screen = screen});
+        std::vector<Shortcut> shortcuts;
+        for (int number = 0; number < 40; ++number)
+            shortcuts.push_back({fmt::format("Rock Paper Scissors {}", number), {}});
+        desktop.wm().set_shortcuts(shortcuts, {});
+        desktop.press("super");
+        EXPECT_THAT(desktop.wm().layout_faults(), testing::IsEmpty()) << screen;
+    }
+}
+
 TEST_F(Desktop, TheStartMenuByKeys) {
     const auto choice = [&](std::initializer_list<std::string_view> chords) {
         launched.clear();
