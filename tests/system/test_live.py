@@ -261,6 +261,28 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
         assert_saves(machine, terminal)
 
 
+def test_ctrl_c_ends_the_program_of_the_terminal_it_was_typed_in(boot):
+    """The first program stays inside an app's call, which rescued its Ctrl+C, and has nearly all the processor; the one
+    typed in a second terminal ends the program there, which sleeps, and the first runs on until its own."""
+    rescuer = LOOPER.replace("Looper", "Rescuer").replace("rescue Interrupt;", "rescue Interrupt; Serial.log('rescued');")
+    first = "said = 'holding'; app = Velmar.launch('Rescuer')\n" + INSIDE_A_LIVE_CALL.split("\n", 2)[2]
+    machine, terminal = boot_with(boot, [first, "Serial.log('second holding'); loop { sleep 0.05 }"],
+                                  {"rescuer.rb": rescuer, "installed-apps": "rescuer.rb"})
+    terminal.start("run 0.rb")
+    stop(machine, 1)
+    machine.wait_for_log("^rescued$")
+    second = Terminal(machine)
+    second.start("run 1.rb")
+    machine.wait_for_log("^second holding$")
+    machine.press("ctrl+c")
+    assert re.search("Ctrl\\+C", "".join(second.finish()))
+    assert_ticking(machine)
+    machine.press("ctrl+w", "ctrl+c")
+    assert re.search("Ctrl\\+C", "".join(terminal.finish()))
+    assert re.findall("^rescued$", machine.log, re.MULTILINE) == ["rescued"]
+    assert_saves(machine, terminal)
+
+
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (SUICIDE, 1, "Ctrl\\+C")]

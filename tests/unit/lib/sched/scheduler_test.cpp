@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +29,12 @@ protected:
 
     bool interrupt_key() override {
         first_read_ahead = first_read_ahead.value_or(machine.ticks);
+        // Code that outlasts its Ctrl+C holds the processor for good: say so, rather than wait for ever.
+        if (given_back_by && ctrl_c_at.empty() && machine.ticks > *given_back_by) {
+            ADD_FAILURE() << "the program still holds the processor " << machine.ticks << " ticks in";
+            std::fflush(stdout);
+            std::_Exit(EXIT_FAILURE);
+        }
         return std::erase_if(ctrl_c_at, [&](Ticks tick) { return tick <= machine.ticks; }) > 0;
     }
 
@@ -96,6 +105,8 @@ protected:
     Recorder unclaimed;
     std::vector<Ticks> ctrl_c_at;
     std::optional<Ticks> first_read_ahead;
+    // The tick by which the Ctrl+C typed must have given the processor back.
+    std::optional<Ticks> given_back_by;
     int announcements = 0;
     int others = 0;
 };
@@ -465,6 +476,7 @@ TEST_F(SchedulerTest, TheAbortGoesOnWhicheverWayTheCodeLeavesAFiber) {
     bind_probe();
     for (const auto& source : sources) {
         ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 30};
+        given_back_by = ctrl_c_at.back() + 5000;
         run_until_gone(run_ruby(source.c_str()));
         EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
         EXPECT_EQ(Tessarine::eval("$kept.inspect.tap { $kept = nil }").as<std::string>(), "nil") << source;
