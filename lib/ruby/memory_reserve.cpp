@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include <ruby.h>
-
 #include "lib/platform/hw.h"
 
 // Every allocation of Ruby's, and of the C library's, comes through these.
@@ -27,8 +25,8 @@ namespace {
 constexpr int64_t ROOM = 4 * MIB;
 
 void* reserve = nullptr;
-bool holding = false;
-// The collections there had been when the reserve was last asked for.
+// How many collections there have been, once the reserve is held; and how many when it was last asked for.
+size_t (*collections_so_far)() = nullptr;
 size_t collections = 0;
 
 // What fail_after() asked for: allocations that may still succeed, and whether the rest fail.
@@ -61,9 +59,9 @@ bool draw() {
 // Asked for again after each collection while it is given up, by the next allocation or question. (A hook at the end
 // of each collection would do it sooner, but any hook on the collector slows every allocation of an object.)
 void take_back() {
-    if (reserve || !holding || rb_gc_count() == collections)
+    if (reserve || !collections_so_far || collections_so_far() == collections)
         return;
-    collections = rb_gc_count();
+    collections = collections_so_far();
     const HW::MemoryStats memory = HW::hw_stat();
     if (memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
         reserve = __real_malloc(BYTES);
@@ -81,8 +79,8 @@ void* allocated(size_t bytes, const Allocate& allocate) {
 
 } // namespace
 
-void hold() {
-    holding = true;
+void hold(size_t (*collections)()) {
+    collections_so_far = collections;
     reserve = __real_malloc(BYTES);
 }
 

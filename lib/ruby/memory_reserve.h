@@ -18,9 +18,10 @@ namespace MemoryReserve {
 // the C library's heap to grow once more by the megabyte that it grows by. Each byte of it is one that programs lack.
 constexpr size_t BYTES = 1 * MIB;
 
-// Sets the reserve aside, and takes it back after a collection that leaves room for it. Called once the alarm's trap
-// is Ruby's, since drawing on the reserve rings the alarm.
-void hold();
+// Sets the reserve aside, and takes it back after a collection that leaves room for it, as `collections` counts them.
+// Called once the alarm's trap is Ruby's, since drawing on the reserve rings the alarm. (Programs that never start
+// Ruby still allocate through here, so this file asks nothing of Ruby itself.)
+void hold(size_t (*collections)());
 // Whether the reserve is set aside, once it is asked for again if a collection has come since it was given up.
 bool held();
 // What it holds: memory that is not in use, and is there for whichever allocation fails first.
