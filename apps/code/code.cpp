@@ -247,7 +247,27 @@ std::vector<App::LayoutBox> Code::layout_boxes() const {
     for (const auto button : {CodeToolbar::Button::RUN, CodeToolbar::Button::SAVE, CodeToolbar::Button::OPEN,
                               CodeToolbar::Button::NEW, CodeToolbar::Button::SHARE})
         if (const auto box = CodeToolbar::shown_rect(button, layout.size.width))
-            boxes.push_back({Kind::CONTROL, fmt::format("button {}", ordinal(button)), *box});
+            boxes.push_back({.kind = Kind::CONTROL,
+                             .name = fmt::format("button {}", ordinal(button)),
+                             .rect = *box,
+                             .text = std::string(CodeToolbar::label(button))});
+    std::vector<CodeText> texts = CodeToolbar::texts(
+        {workspace_.document.file_name(), workspace_.document.modified(), program_.running()}, layout.size.width);
+    if (workspace_.prompt.is_open()) {
+        boxes.push_back({.kind = Kind::CONTROL,
+                         .name = "prompt field",
+                         .rect = workspace_.prompt.field_box(CodeToolbar::H, layout.size.width)});
+        std::ranges::move(workspace_.prompt.texts(CodeToolbar::H, layout.size.width), std::back_inserter(texts));
+    }
+    std::ranges::move(CodePainter::editor_texts(workspace_), std::back_inserter(texts));
+    std::ranges::move(CodePainter::output_texts(workspace_), std::back_inserter(texts));
+    for (CodeText& text : texts)
+        boxes.push_back({.kind = Kind::TEXT,
+                         .name = std::move(text.name),
+                         .rect = text.box,
+                         .text = std::move(text.text),
+                         .font = text.font,
+                         .cut = text.clipped ? LayoutBox::Cut::CLIPPED : LayoutBox::Cut::NEVER});
     if (toolbar_.list_open())
         boxes.push_back({.kind = Kind::POPUP,
                          .name = "file list",

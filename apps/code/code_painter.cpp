@@ -16,7 +16,97 @@ constexpr int THUMB_W = 5, THUMB_MARGIN = 4, MIN_THUMB_H = 24;
 constexpr int STATUS_INDENT = 60, STATUS_GAP = 12, OUTPUT_TOP_PAD = 8, OUTPUT_BOTTOM_PAD = 6;
 constexpr std::string_view PLACEHOLDER = "Output of the program appears here.";
 
+std::string cursor_position_text(const TextBuffer& buffer, bool with_selection) {
+    const auto [line, column] = buffer.cursor();
+    const std::string position = fmt::format("Ln {}, Col {}", line + 1, column + 1);
+    if (!with_selection || !buffer.has_selection())
+        return position;
+    return fmt::format("{} selected   {}", Utf8::length(buffer.selected_text()), position);
+}
+
+Color number_color(const CodeWorkspace& workspace, int index) {
+    if (index == workspace.document.error_line())
+        return CodeWorkspace::ERROR;
+    return index == workspace.buffer().cursor().line ? Theme::DIM : Theme::FAINT;
+}
+
+CodeText line_number(const CodeWorkspace& workspace, const CodeLayout& layout, int index) {
+    std::string number = std::to_string(index + 1);
+    const int width = count_of(number) * layout.char_w;
+    const Rect box = Rect::at(layout.gutter().right() - NUMBER_MARGIN - width, layout.line_band(index).top(), width,
+                              Canvas::font_h(Gfx::MONO));
+    return {fmt::format("line number {}", index + 1), box, std::move(number), Gfx::MONO,
+            number_color(workspace, index)};
+}
+
+CodeText small_text(std::string name, Point place, std::string text, Color color) {
+    const Rect box = Rect::at(place, {Canvas::text_w(text, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)});
+    return {std::move(name), box, std::move(text), Gfx::SMALL, color};
+}
+
 } // namespace
+
+std::vector<CodeText> CodePainter::editor_texts(const CodeWorkspace& workspace) {
+    const CodeLayout layout = workspace.layout();
+    const TextBuffer& buffer = workspace.buffer();
+    std::vector<CodeText> texts;
+    for (int index = layout.scroll.line; layout.shows_line(index) && index < buffer.line_count(); ++index) {
+        texts.push_back(line_number(workspace, layout, index));
+        std::string code(Utf8::from(buffer.line(index), layout.scroll.column));
+        if (code.empty())
+            continue;
+        const Rect band = layout.line_band(index);
+        const int left = layout.column_x(layout.scroll.column);
+        texts.push_back({.name = fmt::format("line {}", index + 1),
+                         .box = Rect::between(left, band.top(), layout.text_band().right(), band.bottom()),
+                         .text = std::move(code),
+                         .font = Gfx::MONO,
+                         .color = Theme::TEXT,
+                         .clipped = true});
+    }
+    return texts;
+}
+
+std::vector<CodeText> CodePainter::output_texts(const CodeWorkspace& workspace) {
+    const CodeLayout layout = workspace.layout();
+    const Rect pane = layout.output();
+    if (pane.empty())
+        return {};
+    const Rect header = pane.top_strip(CodeLayout::OUTPUT_HEADER_H);
+    const Point label = header.origin().moved(CodeLayout::MARGIN, OUTPUT_TOP_PAD);
+    const Point status = label.moved(STATUS_INDENT, 0);
+    std::vector<CodeText> texts{small_text("output label", label, "OUTPUT", Theme::DIM)};
+    // In a narrow pane the count of selected characters gives way, so that the position keeps clear of the label.
+    const auto position_at = [&](const std::string& text) {
+        return header.right() - CodeLayout::MARGIN - Canvas::text_w(text, Gfx::SMALL);
+    };
+    std::string position = cursor_position_text(workspace.buffer(), true);
+    if (position_at(position) < texts.front().box.right() + STATUS_GAP)
+        position = cursor_position_text(workspace.buffer(), false);
+    const int position_x = position_at(position);
+    const std::string shown_status = UI::ellipsis(workspace.status, position_x - STATUS_GAP - status.x, Gfx::SMALL);
+    if (!shown_status.empty() && shown_status != UI::ELLIPSIS)
+        texts.push_back(small_text("output status", status, shown_status, Theme::FAINT));
+    texts.push_back(small_text("position", {position_x, label.y}, std::move(position), Theme::DIM));
+
+    const Rect body = pane.inset(0, CodeLayout::OUTPUT_HEADER_H, 0, 0);
+    const Point start = body.origin().moved(CodeLayout::MARGIN, OUTPUT_TOP_PAD);
+    const WrappedRows& lines = workspace.output.lines();
+    const auto mono = [&](std::string name, int row, std::string text, Color color) {
+        const Rect box = Rect::at(start.moved(0, row * CodeLayout::LINE_H),
+                                  {Canvas::text_w(text, Gfx::MONO), Canvas::font_h(Gfx::MONO)});
+        texts.push_back({std::move(name), box, std::move(text), Gfx::MONO, color});
+    };
+    if (lines.size() == 0 && layout.output_rows() > 0)
+        mono("placeholder", 0, UI::ellipsis(PLACEHOLDER, body.width() - 2 * CodeLayout::MARGIN, Gfx::MONO),
+             Theme::FAINT);
+    const int first = workspace.output.first_shown(layout.output_rows());
+    for (int row = 0; row < layout.output_rows() && first + row < lines.size(); ++row) {
+        const auto& [text, color] = lines[first + row];
+        mono(fmt::format("output line {}", row), row, std::string(text), color);
+    }
+    return texts;
+}
 
 CodePainter::CodePainter(Canvas& canvas, const CodeWorkspace& workspace, bool cursor_lit)
     : canvas_(canvas),
@@ -73,12 +163,7 @@ void CodePainter::draw_line(int index) const {
 }
 
 void CodePainter::draw_line_number(int index) const {
-    Color color = index == buffer_.cursor().line ? Theme::DIM : Theme::FAINT;
-    if (index == workspace_.document.error_line())
-        color = CodeWorkspace::ERROR;
-    const std::string number = std::to_string(index + 1);
-    const int x = layout_.gutter().right() - NUMBER_MARGIN - count_of(number) * layout_.char_w;
-    canvas_.text(x, layout_.line_band(index).top(), number, color, Gfx::MONO);
+    draw_texts(canvas_, {line_number(workspace_, layout_, index)});
 }
 
 void CodePainter::draw_marks(int index) const {
@@ -113,40 +198,11 @@ void CodePainter::draw_output() const {
     const Rect pane = layout_.output();
     if (pane.empty())
         return;
-    draw_output_header(pane.top_strip(CodeLayout::OUTPUT_HEADER_H));
-
-    const Rect body = pane.inset(0, CodeLayout::OUTPUT_HEADER_H, 0, 0);
-    canvas_.fill(body, Theme::FIELD);
-    const auto clip = canvas_.clipped(body.inset(0, 0, 0, OUTPUT_BOTTOM_PAD));
-    const Point start = body.origin().moved(CodeLayout::MARGIN, OUTPUT_TOP_PAD);
-    const WrappedRows& lines = workspace_.output.lines();
-    if (lines.size() == 0)
-        canvas_.text(start, PLACEHOLDER, Theme::FAINT, Gfx::MONO);
-
-    const int first = workspace_.output.first_shown(layout_.output_rows());
-    for (int row = 0; row < layout_.output_rows() && first + row < lines.size(); ++row) {
-        const auto& [text, color] = lines[first + row];
-        canvas_.text(start.moved(0, row * CodeLayout::LINE_H), text, color, Gfx::MONO);
-    }
-}
-
-void CodePainter::draw_output_header(Rect header) const {
+    const Rect header = pane.top_strip(CodeLayout::OUTPUT_HEADER_H);
     canvas_.fill(header, Theme::PANEL);
     canvas_.fill(header.top_strip(1), Theme::BORDER);
-
-    const Point label = header.origin().moved(CodeLayout::MARGIN, OUTPUT_TOP_PAD);
-    const Point status = label.moved(STATUS_INDENT, 0);
-    const std::string position = cursor_position_text();
-    const int position_x = header.right() - CodeLayout::MARGIN - Canvas::text_w(position, Gfx::SMALL);
-    canvas_.text(label, "OUTPUT", Theme::DIM, Gfx::SMALL);
-    UI::text_fit(canvas_, status, workspace_.status, position_x - STATUS_GAP - status.x, Theme::FAINT, Gfx::SMALL);
-    canvas_.text(position_x, label.y, position, Theme::DIM, Gfx::SMALL);
-}
-
-std::string CodePainter::cursor_position_text() const {
-    const auto [line, column] = buffer_.cursor();
-    const std::string position = fmt::format("Ln {}, Col {}", line + 1, column + 1);
-    if (!buffer_.has_selection())
-        return position;
-    return fmt::format("{} selected   {}", Utf8::length(buffer_.selected_text()), position);
+    const Rect body = pane.inset(0, CodeLayout::OUTPUT_HEADER_H, 0, 0);
+    canvas_.fill(body, Theme::FIELD);
+    const auto clip = canvas_.clipped(pane.inset(0, 0, 0, OUTPUT_BOTTOM_PAD));
+    draw_texts(canvas_, output_texts(workspace_));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/code/code_text.h"
 #include "apps/code/code_workspace.h"
 #include "lib/gfx/canvas.h"
 #include "lib/ui/editing/bracket_pair.h"
@@ -14,14 +15,17 @@ public:
     void draw_cursor_line() const;
     void draw_output() const;
 
+    // The texts of the lines in view: each number, and each line's code from the first column shown, cut by the edge.
+    static std::vector<CodeText> editor_texts(const CodeWorkspace& workspace);
+    // The pane's header and its lines, or the placeholder, as drawn.
+    static std::vector<CodeText> output_texts(const CodeWorkspace& workspace);
+
 private:
     void draw_line(int index) const;
     void draw_line_number(int index) const;
     void draw_marks(int index) const;
     void mark_columns(int index, ColumnSpan columns, Color color) const;
     void draw_scrollbar() const;
-    void draw_output_header(Rect header) const;
-    std::string cursor_position_text() const;
 
     Canvas& canvas_;
     const CodeWorkspace& workspace_;

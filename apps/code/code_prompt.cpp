@@ -4,6 +4,7 @@
 
 #include "lib/base/text.h"
 #include "lib/gfx/theme.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ struct Wording {
 
 constexpr Wording FIND_WORDING{"Find", "Enter next   Shift+Enter previous   Esc close"};
 constexpr Wording GO_TO_LINE_WORDING{"Go to line", "Enter go   Esc close"};
+
+Wording wording(CodePrompt::Mode mode) {
+    return mode == CodePrompt::Mode::FIND ? FIND_WORDING : GO_TO_LINE_WORDING;
+}
 
 // These keys go on working in the text while the prompt is open.
 bool belongs_to_window(const KeyEvent& event) {
@@ -73,19 +78,37 @@ void CodePrompt::show_match(SelectableText& buffer, TextPosition start, int dire
     note_ = fmt::format("{} {}", count, count == 1 ? "match" : "matches");
 }
 
+Rect CodePrompt::field_box(int top, int width) const {
+    const int label_end = MARGIN + Canvas::text_w(wording(mode_).label);
+    const int field_w = std::clamp(width - label_end - 2 * GAP - MARGIN, MIN_FIELD_W, MAX_FIELD_W);
+    return Rect::at(label_end + GAP, top + 5, field_w, H - 11);
+}
+
+std::vector<CodeText> CodePrompt::texts(int top, int width) const {
+    const auto [label, hint] = wording(mode_);
+    std::vector<CodeText> texts{{"prompt label", Rect::at(MARGIN, top + 10, Canvas::text_w(label), Canvas::font_h()),
+                                 std::string(label), Gfx::UI, Theme::DIM}};
+    // In a narrow window the note is cut to the room left, or left out where not a letter of it fits.
+    const int note_x = field_box(top, width).right() + GAP;
+    std::string note = UI::ellipsis(note_, width - MARGIN - note_x, Gfx::SMALL);
+    int note_end = note_x;
+    if (!note.empty() && note != UI::ELLIPSIS) {
+        note_end += Canvas::text_w(note, Gfx::SMALL);
+        texts.push_back({"match note", Rect::at(note_x, top + 11, note_end - note_x, Canvas::font_h(Gfx::SMALL)),
+                         std::move(note), Gfx::SMALL, Theme::DIM});
+    }
+    const int hint_x = width - MARGIN - Canvas::text_w(hint, Gfx::SMALL);
+    if (hint_x > note_end + MARGIN)
+        texts.push_back({"prompt hint",
+                         Rect::at(hint_x, top + 11, Canvas::text_w(hint, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)),
+                         std::string(hint), Gfx::SMALL, Theme::FAINT});
+    return texts;
+}
+
 void CodePrompt::draw(Canvas& canvas, int top) const {
-    const auto [label, hint] = mode_ == Mode::FIND ? FIND_WORDING : GO_TO_LINE_WORDING;
     const Rect band = Rect::at(0, top, canvas.w(), H);
     canvas.fill(band, Theme::PANEL);
     canvas.fill(band.bottom_strip(1), Theme::BORDER);
-
-    const int label_end = canvas.text(MARGIN, top + 10, label, Theme::DIM);
-    const int field_w = std::clamp(band.width() - label_end - 2 * GAP - MARGIN, MIN_FIELD_W, MAX_FIELD_W);
-    const Rect box = Rect::at(label_end + GAP, top + 5, field_w, H - 11);
-    field_.draw(canvas, box, {.focused = true, .font = Gfx::MONO});
-
-    const int note_end = canvas.text(box.right() + GAP, top + 11, note_, Theme::DIM, Gfx::SMALL);
-    const int hint_x = band.width() - MARGIN - Canvas::text_w(hint, Gfx::SMALL);
-    if (hint_x > note_end + MARGIN)
-        canvas.text(hint_x, top + 11, hint, Theme::FAINT, Gfx::SMALL);
+    field_.draw(canvas, field_box(top, canvas.w()), {.focused = true, .font = Gfx::MONO});
+    draw_texts(canvas, texts(top, canvas.w()));
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/code/code_text.h"
 #include "lib/ui/editing/selectable_text.h"
 #include "lib/ui/editing/text_search.h"
 #include "lib/ui/text_field.h"
@@ -29,6 +30,9 @@ public:
     void find_from_cursor(SelectableText& buffer, int direction);
 
     void draw(Canvas& canvas, int top) const;
+    // Where the field lies in the band, and the texts around it, in a window of this width.
+    Rect field_box(int top, int width) const;
+    std::vector<CodeText> texts(int top, int width) const;
 
 private:
     static constexpr int FIELD_LIMIT = 80;

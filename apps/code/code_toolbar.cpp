@@ -32,20 +32,35 @@ std::optional<Button> button_at(Point pointer, int width) {
     return std::nullopt;
 }
 
-void draw_file_name(Canvas& canvas, const CodeToolbar::Shown& shown) {
+// The name, and the unsaved-changes dot 12 px after it.
+std::optional<CodeText> file_name(const CodeToolbar::Shown& shown, int width) {
     const int left = CodeToolbar::button_rect(Button::SHARE).right() + BUTTON_GAP + MARGIN;
-    const int room = canvas.w() - left - MARGIN - DOT_ROOM;
+    const int room = width - left - MARGIN - DOT_ROOM;
     if (room < MIN_NAME_W)
-        return;
-    const int name_end = UI::text_fit(canvas, {left, 17}, shown.file_name, room, Theme::TEXT, Gfx::BOLD);
-    if (shown.modified)
-        canvas.circle(name_end + 12, CodeToolbar::H / 2, 4, Theme::ORANGE);
-    const int hint_x = canvas.w() - MARGIN - Canvas::text_w(HINT, Gfx::SMALL);
-    if (hint_x > name_end + HINT_GAP)
-        canvas.text(hint_x, 18, HINT, Theme::FAINT, Gfx::SMALL);
+        return std::nullopt;
+    std::string name = UI::ellipsis(shown.file_name, room, Gfx::BOLD);
+    const Rect box = Rect::at(left, 17, Canvas::text_w(name, Gfx::BOLD), Canvas::font_h(Gfx::BOLD));
+    return CodeText{"file name", box, std::move(name), Gfx::BOLD, Theme::TEXT};
 }
 
 } // namespace
+
+std::string_view CodeToolbar::label(Button button) {
+    return FACES[ordinal(button)].label;
+}
+
+std::vector<CodeText> CodeToolbar::texts(const Shown& shown, int width) {
+    const auto name = file_name(shown, width);
+    if (!name)
+        return {};
+    std::vector<CodeText> texts{*name};
+    const int hint_x = width - MARGIN - Canvas::text_w(HINT, Gfx::SMALL);
+    // The name is never cut for the hint.
+    if (hint_x > name->box.right() + HINT_GAP)
+        texts.push_back({"key hint", Rect::at(hint_x, 18, Canvas::text_w(HINT, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)),
+                         std::string(HINT), Gfx::SMALL, Theme::FAINT});
+    return texts;
+}
 
 Rect CodeToolbar::button_rect(Button button) {
     int left = MARGIN;
@@ -110,7 +125,10 @@ void CodeToolbar::draw(Canvas& canvas, const Shown& shown) const {
         const bool on_accent = face.button == Button::RUN && !shown.running;
         canvas.text_center(*box, face.label, on_accent ? Theme::on_accent(Theme::TEXT) : Theme::TEXT);
     }
-    draw_file_name(canvas, shown);
+    const std::vector<CodeText> texts = CodeToolbar::texts(shown, canvas.w());
+    draw_texts(canvas, texts);
+    if (shown.modified && !texts.empty())
+        canvas.circle(texts.front().box.right() + 12, H / 2, 4, Theme::ORANGE);
 }
 
 Color CodeToolbar::button_color(Button button, bool running) const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/code/code_text.h"
 #include "lib/ui/drop_list.h"
 
 // The code window's buttons, the name of its file and the list of files to open. It only draws and answers hit tests.
@@ -23,6 +24,9 @@ public:
     // Where the button is drawn in a toolbar of this width: none where it would not fit whole, so that a narrow window
     // leaves out its last buttons rather than cut one at its edge. Their keys still work.
     static std::optional<Rect> shown_rect(Button button, int width);
+    static std::string_view label(Button button);
+    // The file's name and the key hint, as a toolbar of this width draws them.
+    static std::vector<CodeText> texts(const Shown& shown, int width);
 
     // Answers whether something else is lit now. The width is the toolbar's.
     bool hover(Point pointer, int width);

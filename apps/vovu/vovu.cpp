@@ -44,19 +44,32 @@ VovuPainter::Scene Vovu::scene() const {
 std::vector<App::LayoutBox> Vovu::layout_boxes() const {
     using enum LayoutBox::Kind;
     const VovuLayout layout = this->layout();
-    std::vector<LayoutBox> boxes{{CONTROL, "filter", layout.field}, {BAND, "list", layout.list}};
+    std::vector<LayoutBox> boxes{{.kind = CONTROL, .name = "filter", .rect = layout.field},
+                                 {.kind = BAND, .name = "list", .rect = layout.list}};
     for (const VovuLayout::Button& button : layout.buttons)
-        boxes.push_back({CONTROL, std::string(button.label), button.box});
-    // The row of chips runs on past a narrow window's edge, which cuts it.
-    for (const Chip& chip : layout.chips)
-        boxes.push_back({CONTROL, std::string(chip.label), chip.box.intersection(client_rect())});
-    if (layout.status)
-        boxes.push_back({TEXT, "status", *layout.status});
-    for (const VovuLayout::Column& column : layout.columns)
-        if (column.room > 0)
-            boxes.push_back({TEXT, std::string(column.title), layout.title_box(column)});
+        boxes.push_back({.kind = CONTROL,
+                         .name = std::string(button.label),
+                         .rect = button.box,
+                         .text = std::string(VovuPainter::shown_label(button.label, paused_))});
+    // The row of chips runs on past a narrow window's edge, which cuts it; a chip wholly past it is not drawn.
+    for (const Chip& chip : layout.chips) {
+        const Rect shown = chip.box.intersection(client_rect());
+        if (shown.empty())
+            continue;
+        boxes.push_back({.kind = CONTROL,
+                         .name = std::string(chip.label),
+                         .rect = shown,
+                         .text = std::string(chip.label),
+                         .cut = shown == chip.box ? LayoutBox::Cut::NEVER : LayoutBox::Cut::CLIPPED});
+    }
     if (layout.detail)
-        boxes.push_back({BAND, "detail", *layout.detail});
+        boxes.push_back({.kind = BAND, .name = "detail", .rect = *layout.detail});
+    for (VovuPainter::Drawn& text : VovuPainter::texts(layout, scene()))
+        boxes.push_back({.kind = TEXT,
+                         .name = std::move(text.name),
+                         .rect = text.box,
+                         .text = std::move(text.text),
+                         .font = text.font});
     return boxes;
 }
 

@@ -58,10 +58,11 @@ void TicTacToe::press(BoardHit hit) {
 std::vector<App::LayoutBox> TicTacToe::game_boxes() const {
     const TicTacToeLayout layout = this->layout();
     std::vector<LayoutBox> boxes = board_boxes(layout.cells, layout.buttons);
-    const GameFrame& frame = layout.frame;
-    boxes.push_back({LayoutBox::Kind::TEXT, "header", Rect::of(frame.client).top_strip(frame.header_h)});
-    if (!frame.compact)
+    // After the board come the buttons, in order.
+    for (int index = 0; index < TicTacToeLayout::BUTTON_COUNT; ++index)
+        boxes[1 + index].text = TicTacToeLayout::BUTTON_LABELS[index];
+    for (const TicTacToeText& text : TicTacToePainter::texts(play_, layout.frame))
         boxes.push_back(
-            {LayoutBox::Kind::TEXT, "hint", frame.text_line(frame.client.height - 21, Canvas::font_h(Gfx::SMALL))});
+            {.kind = LayoutBox::Kind::TEXT, .name = text.name, .rect = text.box, .text = text.text, .font = text.font});
     return boxes;
 }

@@ -1,7 +1,6 @@
 #include "apps/games/tic_tac_toe/tic_tac_toe_painter.h"
 
 #include "apps/games/shell/game_art.h"
-#include "apps/games/tic_tac_toe/tic_tac_toe_header.h"
 #include "lib/platform/port.h"
 #include "lib/ui/ui.h"
 
@@ -11,7 +10,21 @@ constexpr int GHOST_ALPHA = 74, MIN_CELL_FOR_CURSOR = 11;
 constexpr Color LINE_SHADOW = 0x99000000;
 constexpr std::string_view HINT = "Arrows + Enter place  •  N next round  •  R new match";
 
+// The key hint along the bottom, left out when compact.
+std::optional<TicTacToeText> hint(const GameFrame& frame) {
+    if (frame.compact)
+        return std::nullopt;
+    return centered_fit("hint", frame.line_at(frame.client.height - 21), HINT, Gfx::SMALL, Theme::DIM);
+}
+
 } // namespace
+
+std::vector<TicTacToeText> TicTacToePainter::texts(const TicTacToePlay& play, const GameFrame& frame) {
+    std::vector<TicTacToeText> texts = TicTacToeHeader::texts(play, frame);
+    if (auto line = hint(frame))
+        texts.push_back(std::move(*line));
+    return texts;
+}
 
 void TicTacToePainter::draw() const {
     canvas_.clear(Theme::WINDOW);
@@ -67,12 +80,13 @@ void TicTacToePainter::draw_winning_line(const TicTacToeRound::Line& line) const
 
 void TicTacToePainter::draw_footer() const {
     constexpr int NEXT = TicTacToeLayout::NEXT_BUTTON, NEW = TicTacToeLayout::NEW_BUTTON;
-    constexpr std::string_view NEXT_LABEL = "Next Round";
+    constexpr std::string_view NEXT_LABEL = TicTacToeLayout::BUTTON_LABELS[NEXT];
     if (play_.game().between_rounds())
         canvas_.button(layout_.buttons.rect(NEXT), NEXT_LABEL, {.hot = hot_.button == NEXT, .primary = true});
     else
         UI::disabled_button(canvas_, layout_.buttons.rect(NEXT), NEXT_LABEL);
-    canvas_.button(layout_.buttons.rect(NEW), "New Match", {.hot = hot_.button == NEW, .primary = play_.game().over()});
-    if (!layout_.frame.compact)
-        GameArt::draw_centered_fit(canvas_, layout_.frame.line_at(canvas_.h() - 21), HINT, Theme::DIM, Gfx::SMALL);
+    canvas_.button(layout_.buttons.rect(NEW), TicTacToeLayout::BUTTON_LABELS[NEW],
+                   {.hot = hot_.button == NEW, .primary = play_.game().over()});
+    if (const auto line = hint(layout_.frame))
+        canvas_.text(line->box.origin(), line->text, line->color, line->font);
 }

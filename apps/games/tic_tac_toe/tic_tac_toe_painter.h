@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/games/tic_tac_toe/tic_tac_toe_art.h"
+#include "apps/games/tic_tac_toe/tic_tac_toe_header.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe_layout.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe_play.h"
 
@@ -11,6 +12,8 @@ public:
         : canvas_(canvas), play_(play), round_(play.game().round()), hot_(hot), layout_(canvas.size()) {}
 
     void draw() const;
+    // Every text that `draw` writes, cut as drawn: the header's, then the key hint's.
+    static std::vector<TicTacToeText> texts(const TicTacToePlay& play, const GameFrame& frame);
 
 private:
     void draw_cell(int cell) const;

@@ -9,6 +9,7 @@
 #include "lib/ui/editing/highlighter.h"
 #include "tests/support/desktop/accent_inks.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/machine/real_alarms.h"
 #include "tests/support/pictures/pictures.h"
 
@@ -214,6 +215,37 @@ TEST_F(CodeTest, TheFileListStaysBelowItsButtonAndInsideTheWindow) {
     desktop.resize({Window::MIN_W, Window::MIN_H});
     EXPECT_FALSE(list());
     EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+}
+
+// Every label, name, number, line, prompt text and output line is told as drawn, and fits or is cut by its band.
+TEST_F(CodeTest, AtEverySizeEachTextFitsItsBox) {
+    code->load_text("a_rather_long_name_for_a_program.rb", "puts 'one'\n" + std::string(120, 'x') + "\nputs 'three'");
+    const std::pair<const char*, std::vector<const char*>> steps[] = {
+        {"fresh", {}},
+        {"all selected", {"ctrl+a"}},
+        {"finding", {"ctrl+f", "q", "q", "q"}},
+        {"going to a line", {"esc", "ctrl+g"}},
+    };
+    for (const auto& [step, chords] : steps) {
+        for (const char* chord : chords)
+            desktop.press(chord);
+        for (const Size size : USERS_SIZES) {
+            desktop.resize(size);
+            EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " " << step;
+        }
+    }
+    desktop.resize({640, 400});
+    desktop.press("esc");
+    desktop.press("ctrl+f");
+    desktop.type("zz");
+    const auto texts = told_texts(*code);
+    EXPECT_EQ(texts.at("button 0"), "▶  Run");
+    EXPECT_EQ(texts.at("prompt label"), "Find");
+    EXPECT_EQ(texts.at("match note"), "No match");
+    EXPECT_EQ(texts.at("line 3"), "puts 'three'");
+    EXPECT_EQ(texts.at("position"), "144 selected   Ln 3, Col 13");
+    desktop.resize({240, 560});
+    EXPECT_EQ(told_texts(*code).at("position"), "Ln 3, Col 13");
 }
 
 TEST_F(CodeTest, RecoloursTheLinesBelowAnEditAndAnUndo) {

@@ -3,6 +3,7 @@
 #include "apps/vovu/vovu.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/lan/networked_desktop.h"
 #include "tests/support/pictures/pictures.h"
 
@@ -183,6 +184,37 @@ TEST_F(VovuTest, InANarrowWindowTheColumnsEndWithTheRows) {
     EXPECT_EQ(columns[2].room, 3 * UI::mono_w());
     EXPECT_EQ(columns[3].room, 0);
     EXPECT_EQ(columns[6].room, 0);
+}
+
+// The status, the titles, the rows, the detail lines and the hint are told as drawn, and each fits its box: empty and
+// without a card, with frames, with one chosen, and paused behind a filter it cannot read.
+TEST_F(VovuTest, AtEverySizeEachTextFitsItsBox) {
+    traffic(30);
+    for (const Size size : USERS_SIZES) {
+        resize(size);
+        EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size << " listening";
+        press("up");
+        EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size << " with a frame chosen";
+        press("esc");
+    }
+    press("f5");
+    type("port 99999 %");
+    for (const Size size : USERS_SIZES) {
+        resize(size);
+        EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size << " paused";
+    }
+    resize({860, 560});
+    const auto texts = told_texts(*vovu);
+    EXPECT_EQ(texts.at("Pause"), "Resume");
+    EXPECT_THAT(texts.at("status"), StartsWith("The filter does not know"));
+    EXPECT_EQ(texts.at("empty list"), "No frame fits the filter.");
+
+    unplug();
+    vovu = open<Vovu>();
+    for (const Size size : USERS_SIZES) {
+        resize(size);
+        EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size << " without a card";
+    }
 }
 
 TEST_F(VovuTest, StopsTheCaptureForGoodWhenClosed) {

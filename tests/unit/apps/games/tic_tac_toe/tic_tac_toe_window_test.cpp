@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "apps/games/tic_tac_toe/tic_tac_toe.h"
 #include "apps/games/tic_tac_toe/tic_tac_toe_art.h"
+#include "tests/support/desktop/told_texts.h"
 #include "tests/support/games/game_desktop.h"
 #include "tests/support/pictures/pictures.h"
 
@@ -80,6 +82,28 @@ TEST(TicTacToeWindow, TheComputerAnswersAtOnceAndOpensTheSecondRound) {
     desktop.click(layout.buttons.rect(TicTacToeLayout::NEXT_BUTTON).center());
     EXPECT_EQ(window->play().game().round().cell(4), TicTacToeRound::Mark::O);
     EXPECT_EQ(desktop.pixel(second_pip), Theme::YELLOW);
+}
+
+// The scores, the status line, the buttons and the hint are each told as drawn, and fit, fresh and with a long refusal.
+TEST(TicTacToeWindow, AtEverySizeEachTextFitsItsBox) {
+    GameDesktop desktop;
+    const auto window = desktop.start<TicTacToe>("2");
+    for (const Size size : USERS_SIZES) {
+        desktop.resize(size);
+        for (const std::string_view keys : {"", "11"}) {
+            desktop.type(keys);
+            EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " after \"" << keys << '"';
+        }
+        desktop.type("r");
+    }
+    desktop.resize({480, 560});
+    desktop.type("11");
+    const auto texts = told_texts(*window);
+    EXPECT_EQ(texts.at("status"), "That square is already taken.");
+    EXPECT_EQ(texts.at("X wins"), "X 0");
+    EXPECT_EQ(texts.at("draws"), "Draws 0");
+    EXPECT_EQ(texts.at("button 0"), "Next Round");
+    EXPECT_EQ(texts.at("hint"), "Arrows + Enter place  •  N next round  •  R new match");
 }
 
 } // namespace
