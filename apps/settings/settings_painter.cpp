@@ -77,7 +77,7 @@ SettingsPainter::readout_texts(const SettingsLayout& layout, std::string_view wa
 
 void SettingsPainter::draw_texts(const std::vector<Text>& texts) const {
     for (const Text& text : texts)
-        canvas_.text(text.corner, text.text, text.color, text.font);
+        text.draw(canvas_);
 }
 
 void SettingsPainter::draw_controls(std::span<const Canvas> thumbnails) const {

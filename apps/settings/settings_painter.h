@@ -6,6 +6,7 @@
 
 #include "apps/settings/settings_layout.h"
 #include "lib/gfx/canvas.h"
+#include "lib/ui/ui.h"
 
 // Paints the Settings window.
 class SettingsPainter {
@@ -33,15 +34,7 @@ public:
     };
 
     // A text as it is drawn: cut to its room, at its corner, in its font.
-    struct Text {
-        std::string name;
-        Point corner;
-        std::string text;
-        Color color;
-        FontId font = Gfx::UI;
-
-        Rect box() const { return Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)}); }
-    };
+    using Text = UI::PlacedText;
 
     // The sections' headings, the clock's row labels and the accent's name, in the sections.
     static std::vector<Text> section_texts(const SettingsLayout& layout, int accent_index);

@@ -142,13 +142,12 @@ std::vector<App::LayoutBox> XrayMap::boxes() const {
         return {};
     std::vector<App::LayoutBox> boxes{{BAND, "map", camera_.view()}, {BAND, "legend", legend_panel()}};
     const auto add = [&](const Line& line, std::string owner) {
-        boxes.push_back(
-            {.kind = TEXT,
-             .name = line.name,
-             .rect = Rect::at(line.corner, {Canvas::text_w(line.text, line.font), Canvas::font_h(line.font)}),
-             .text = line.text,
-             .font = line.font,
-             .owner = std::move(owner)});
+        boxes.push_back({.kind = TEXT,
+                         .name = line.name,
+                         .rect = line.box(),
+                         .text = line.text,
+                         .font = line.font,
+                         .owner = std::move(owner)});
     };
     for (const Line& line : legend_lines())
         add(line, "");
@@ -167,7 +166,7 @@ void XrayMap::draw_selection(Canvas& canvas) const {
     const int ring = MapPicture::node_radius(*selected_) + 3;
     canvas.rrect_line(Rect::centered_on(center, {2 * ring, 2 * ring}), ring, Theme::TEXT);
     if (const auto label = selection_line())
-        canvas.text(label->corner, label->text, label->color, label->font);
+        label->draw(canvas);
 }
 
 std::optional<XrayMap::Line> XrayMap::selection_line() const {
@@ -199,7 +198,7 @@ void XrayMap::draw_panel(Canvas& canvas, Rect panel, int alpha, const std::vecto
     canvas.rrect(panel, PANEL_RADIUS, Gfx::alpha(Theme::PANEL, alpha));
     canvas.rrect_line(panel, PANEL_RADIUS, Theme::BORDER);
     for (const Line& line : lines)
-        canvas.text(line.corner, line.text, line.color, line.font);
+        line.draw(canvas);
 }
 
 Rect XrayMap::legend_panel() const {

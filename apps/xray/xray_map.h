@@ -6,6 +6,7 @@
 #include "lib/desktop/app.h"
 #include "lib/input/key_event.h"
 #include "lib/input/mouse_event.h"
+#include "lib/ui/ui.h"
 
 // The X-ray's second view: the system's files, classes and modules as a graph to pan, zoom and pick from.
 class XrayMap {
@@ -40,14 +41,7 @@ public:
     std::vector<App::LayoutBox> boxes() const;
 
 private:
-    // A text as drawn: cut to its room, at its corner.
-    struct Line {
-        std::string name;
-        Point corner;
-        std::string text;
-        Color color;
-        FontId font;
-    };
+    using Line = UI::PlacedText;
 
     void draw_selection(Canvas& canvas) const;
     void draw_panel(Canvas& canvas, Rect panel, int alpha, const std::vector<Line>& lines) const;

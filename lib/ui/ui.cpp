@@ -155,3 +155,11 @@ int64_t UI::disabled_button(Canvas& canvas, const WideRect& box, std::string_vie
     canvas.rrect_line(box, CONTROL_RADIUS, Theme::BORDER);
     return canvas.text_center(box, label, Theme::FAINT);
 }
+
+Rect UI::PlacedText::box() const {
+    return Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)});
+}
+
+void UI::PlacedText::draw(Canvas& canvas) const {
+    canvas.text(corner, text, color, font);
+}

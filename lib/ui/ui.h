@@ -33,6 +33,19 @@ int64_t text_fit(Canvas& canvas, WidePoint place, std::string_view text, int64_t
 // Draws a text that ends at the x of its top right corner, and answers the x where it begins.
 int text_right(Canvas& canvas, Point corner, std::string_view text, Color color, FontId font = Gfx::UI);
 
+// A text as it is drawn, already cut to its room, from its top left corner; the name tells its box in the layout.
+struct PlacedText {
+    std::string name;
+    Point corner;
+    std::string text;
+    Color color;
+    FontId font = Gfx::UI;
+
+    // The room it takes: its width, and one line of its font.
+    Rect box() const;
+    void draw(Canvas& canvas) const;
+};
+
 // Rows of at most so many characters, broken after spaces where there are any. A tab is two spaces.
 std::vector<std::string> wrap(std::string_view text, int columns);
 // The same for one line without line feeds, whose rows are appended.

@@ -159,9 +159,7 @@ std::vector<App::LayoutBox> SkerritMice::game_boxes() const {
         add_text(fmt::format("counter {}", ordinal(chip.kind)), chip.box, chip.label);
     for (const auto& lines : {SkerritPainter::header_lines(*this, layout), SkerritPainter::footer_lines(*this, layout)})
         for (const SkerritPainter::Line& line : lines)
-            add_text(line.name,
-                     Rect::at(line.corner, {Canvas::text_w(line.text, line.font), Canvas::font_h(line.font)}),
-                     line.text, line.font);
+            add_text(line.name, line.box(), line.text, line.font);
     if (layout.compact)
         return boxes;
     for (int index = 0; index < SkerritLayout::BUTTON_COUNT; ++index)

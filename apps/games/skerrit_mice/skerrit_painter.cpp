@@ -92,7 +92,7 @@ std::vector<SkerritPainter::Line> SkerritPainter::footer_lines(const SkerritMice
 
 void SkerritPainter::draw_lines(const std::vector<Line>& lines) const {
     for (const Line& line : lines)
-        canvas_.text(line.corner, line.text, line.color, line.font);
+        line.draw(canvas_);
 }
 
 void SkerritPainter::draw_buttons() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/games/skerrit_mice/skerrit_mice.h"
+#include "lib/ui/ui.h"
 
 // Paints the mice game's window: each cell with all that is on it, the header and the status line.
 class SkerritPainter final : public RepaintNotes::Painter {
@@ -12,14 +13,7 @@ public:
           feedback_(window.feedback()),
           layout_(window.layout()) {}
 
-    // A line of text as drawn, cut to its room.
-    struct Line {
-        std::string name;
-        Point corner;
-        std::string text;
-        Color color;
-        FontId font;
-    };
+    using Line = UI::PlacedText;
     static constexpr std::string_view BUTTON_LABELS[] = {"Wait", "New Game"};
     // The header's line under the buttons, left of the badges; none in a compact window.
     static std::vector<Line> header_lines(const SkerritMice& window, const SkerritLayout& layout);
