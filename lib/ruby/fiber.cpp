@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include <sanitizer/asan_interface.h>
-
-#include "lib/base/numbers.h"
 #include "lib/ruby/protect.h"
 
 namespace {
@@ -13,9 +10,6 @@ namespace {
 enum class Order { NONE, RUN, UNWIND };
 
 Order order = Order::NONE;
-
-// Well inside the smallest stack that a fiber gets.
-constexpr size_t REUSED_DEPTH = 256 * KIB;
 
 // Deliberately no std::exception.
 struct Unwinding {};
@@ -75,10 +69,8 @@ void Fiber::unwind() {
         switch_to(fiber_, Order::UNWIND);
 }
 
-// The stack may be one that Ruby has taken back from a killed task, whose frames were never unwound. AddressSanitizer
-// would still see their red zones there.
 Tessarine::Raw Fiber::enter(Tessarine::Raw, Tessarine::Raw self, int, const Tessarine::Raw*, Tessarine::Raw) {
-    ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(__builtin_frame_address(0)) - REUSED_DEPTH, REUSED_DEPTH);
+    Tessarine::forget_frames_given_up();
     if (std::exchange(order, Order::NONE) == Order::RUN)
         reinterpret_cast<Fiber*>(RB_FIX2LONG(self))->run_body();
     return Qnil;

@@ -41,8 +41,16 @@ struct SystemCalls {
     // innermost. A throw finds its catch only on the fiber that made it.
     std::vector<Raw> interpreting;
     bool aborting = false;
-    // The task has been killed from inside, and its fibers are being given up.
-    bool leaving = false;
+    // The innermost of those fibers that stands in for the task's own, since that is what waits for it: its code may
+    // pause as the task's own may.
+    Raw task_stand_in = RAW_NIL;
+    // The fibers of the task's Ruby are being given up, up to its own fiber, as the task has been killed; or up to the
+    // outermost evaluation, as the call that held up a native task has been ended.
+    enum class Leaving { NO, CALL, TASK };
+    Leaving leaving = Leaving::NO;
+    // A fiber has given the processor back to its resumer, which does not have it yet: the alarms that Ruby handles on
+    // the way are not for the native code that waits there.
+    bool returning = false;
     void leave_interpreting(Raw fiber) noexcept;
 
     // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
@@ -58,6 +66,7 @@ struct SystemCalls {
     }
     // The current fiber may not be left until as many unpin() have come. False when there was no memory for it.
     bool pin() noexcept;
+    bool pin(Raw fiber) noexcept;
     void unpin() noexcept;
     bool pinned(Raw fiber) const;
     bool any_pinned() const { return !pins.empty(); }
@@ -82,6 +91,7 @@ public:
         INTERRUPT,     // raise Interrupt in the code
         ABORT,         // leave the code past its rescue clauses
         LEAVE,         // the task has been killed: give up its fibers, and run none of its Ruby further
+        LEAVE_CALL,    // the same for the call that holds up a task of the system's, which goes on
         OUT_OF_MEMORY, // raise NoMemoryError in the code
     };
 
@@ -93,6 +103,9 @@ public:
     virtual void pause() = 0;
     // Whether the current fiber is a task's own, and not one that Ruby code resumes itself.
     virtual bool on_task_fiber() const = 0;
+    // Whether the code that runs now is an interpreted task's, on its own fiber: there it is preempted, and given up
+    // with the task.
+    virtual bool in_interpreted_task() const = 0;
     // Ruby code has printed this much more. It may yield, so that the console is emptied.
     virtual void printed(size_t bytes) = 0;
     virtual void enter_interpreter() = 0;
