@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/ruby/protect.h"
+#include "lib/ruby/tessarine.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ void Fiber::resume() {
 void Fiber::yield() {
     // Only an ordered wake-up may return: the frames above may belong to a task that was killed long ago.
     for (order = Order::NONE;;) {
+        auto& calls = *Tessarine::running_calls;
+        calls.relaying = calls.task_stand_in == Tessarine::protect([] { return rb_fiber_current(); });
         const auto failure =
             attempt([] { Tessarine::protect([] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); }); });
         const Order given = std::exchange(order, Order::NONE);
@@ -54,6 +57,10 @@ void Fiber::yield() {
         if (given == Order::RUN)
             return;
     }
+}
+
+void Fiber::hand_on(Tessarine::Raw fiber) {
+    switch_to(Tessarine::Value(fiber), Order::RUN);
 }
 
 bool Fiber::alive() const {

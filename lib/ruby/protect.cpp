@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/base/scope_exit.h"
+#include "lib/ruby/fiber.h"
 #include "lib/ruby/tessarine.h"
 
 namespace Tessarine {
@@ -152,6 +153,13 @@ VALUE evaluate_aside(const Callback& callback) {
     if (for_task)
         calls.task_stand_in = fiber;
     protect([&] { return rb_fiber_resume_kw(fiber, 0, nullptr, RB_NO_KEYWORDS); });
+    // Preempted, or pausing: the fiber that it stands in for has its turn to yield.
+    while (!evaluation.done && std::exchange(calls.relaying, false)) {
+        calls.task_stand_in = stand_in;
+        Fiber::yield();
+        calls.task_stand_in = fiber;
+        Fiber::hand_on(fiber);
+    }
     calls.returning = false;
     RB_GC_GUARD(fiber);
     if (evaluation.done)

@@ -59,9 +59,6 @@ VALUE interpret(const auto& call) {
 // which is given up with the task. Elsewhere native code waits for the code to end.
 bool evaluated_in_place();
 
-// Whether the current fiber is the task's own, or the fiber of an evaluation that stands in for it.
-bool in_place_of_task_fiber();
-
 // Leaves the innermost interpret() of the running task past every rescue clause. Call it only from a frame that owns
 // nothing.
 [[noreturn]] void abort_interpreting();

@@ -103,17 +103,18 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
 
 // When a fiber is switched back to, Ruby handles the alarms that wait before it hands the fiber what it was given: a
 // value, or what ended the fiber that it resumed. Had the scheduler taken the processor there, its own resume would be
-// handed over instead, and that would be lost. Only a task's own fiber is ever preempted, so only its switches are
-// counted, in the task: a fiber that is never switched back to leaves nothing behind once its task has gone on.
+// handed over instead, and that would be lost. Only a task's own fiber and its stand-ins are ever preempted, so only
+// their switches are counted, in the task: a fiber that is never switched back to leaves nothing behind once its task
+// has gone on.
 template <typename Switch>
 VALUE counted_switch(const Switch& away) {
-    if (!host || !host->on_task_fiber())
+    if (!in_place_of_task_fiber())
         return away();
     ++running_calls->switching;
     const Callback call(away);
     const auto done = [](VALUE) {
         // It may come back in another task's step, which never counted it.
-        if (host && host->on_task_fiber() && running_calls->switching > 0)
+        if (in_place_of_task_fiber() && running_calls->switching > 0)
             --running_calls->switching;
         return Qnil;
     };
@@ -488,7 +489,7 @@ bool in_place_of_task_fiber() {
 }
 
 bool evaluated_in_place() {
-    return !host || host->in_interpreted_task();
+    return !host || (running_calls->pins.empty() && host->in_interpreted_task());
 }
 
 void SystemCalls::leave_interpreting(Raw fiber) noexcept {

@@ -41,9 +41,11 @@ struct SystemCalls {
     // innermost. A throw finds its catch only on the fiber that made it.
     std::vector<Raw> interpreting;
     bool aborting = false;
-    // The innermost of those fibers that stands in for the task's own, since that is what waits for it: its code may
-    // pause as the task's own may.
+    // The innermost running one of those fibers that stands in for the task's own, since that is what waits for it:
+    // its code may pause and be preempted as the task's own may. A stand-in yields to its interpret() then, which is
+    // told so, and has the task's fiber yield in its turn.
     Raw task_stand_in = RAW_NIL;
+    bool relaying = false;
     // The fibers of the task's Ruby are being given up, up to its own fiber, as the task has been killed; or up to the
     // outermost evaluation, as the call that held up a native task has been ended.
     enum class Leaving { NO, CALL, TASK };
@@ -119,6 +121,9 @@ public:
 
 // Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();
+// Whether the current fiber is the running task's own, or the fiber of an evaluation that stands in for it while the
+// native code that the task's fiber runs waits there: preempted, it hands the processor on through that code.
+bool in_place_of_task_fiber();
 
 // Answers the host that it replaces.
 Host* set_host(Host* host);

@@ -93,7 +93,7 @@ bool Scheduler::kill(Pid pid) {
 // Also inside a bracket: the system's code further down the stack is the task's own, and unless it holds the
 // processor it leaves what it shares with the desktop whole between two calls into Ruby.
 bool Scheduler::in_interpreted_task() const {
-    return current_ && current_->interpreted() && !current_->watch_.held() && current_->on_own_fiber() &&
+    return current_ && current_->interpreted() && !current_->watch_.held() && Tessarine::in_place_of_task_fiber() &&
            !Tessarine::switching_fibers();
 }
 

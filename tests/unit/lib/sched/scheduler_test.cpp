@@ -557,6 +557,23 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsTheRubyUnderTheSystemsCallsWhichFinishWho
         expect_sharing_until_stopped(run_ruby("loop {}"));
     }
 
+    // On the task's own fiber, which is preempted meanwhile, so the stops come from the terminal of the program.
+    owned_given_back = false;
+    const std::string own = fmt::format("{}o = Object.new; def o.to_int = f(22); Native.own(-> {{ Probe.take(o) }}); "
+                                        "print 'went on'",
+                                        ENDLESS);
+    const Pid pid = run_ruby(own.c_str());
+    for (int stops = 0; stops < 3; ++stops) {
+        for (int round = 0; round < 5; ++round)
+            scheduler.run_round();
+        scheduler.stop(pid);
+    }
+    ASSERT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
+    EXPECT_TRUE(owned_given_back);
+    EXPECT_EQ(std::exchange(window->text, ""), "");
+    EXPECT_EQ(machine.serial, "");
+    expect_sharing_until_stopped(run_ruby("loop {}"));
+
     // A live app's call in the desktop's task: the next call has the next Ctrl+C as its first.
     std::vector<std::string> answers;
     const std::string endless = std::string(ENDLESS) + "f(22)";
