@@ -11,6 +11,10 @@
 // that at the next safe point of the code that asked the scheduler finds the memory short and raises NoMemoryError
 // there, as it does whenever a program creeps up on the limit; and a collection that frees enough takes the reserve
 // back.
+//
+// The reserve is for the small allocations of Ruby's bookkeeping. Its tables that grow by more are grown before
+// anything else is changed, in Ruby's own build (scripts/ruby-patches/), so that a growth that fails leaves them whole
+// and NoMemoryError is raised in the code that asked.
 namespace MemoryReserve {
 
 // The kernel refuses a program's small mapping that would leave less than 4 MB free, and it rings the alarm long
@@ -27,8 +31,9 @@ bool held();
 // What it holds: memory that is not in use, and is there for whichever allocation fails first.
 size_t bytes_held();
 
-// After so many more allocations, each fails as when the memory has run out, until the reserve is given up.
-void fail_after(size_t successes);
+// After so many more allocations of at least `bytes`, each such fails as when the memory has run out, until the reserve
+// is given up.
+void fail_after(size_t successes, size_t bytes = 0);
 // Lets allocations succeed again, and answers whether one failed since fail_after().
 bool stop_failing();
 
