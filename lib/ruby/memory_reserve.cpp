@@ -28,6 +28,9 @@ void* reserve = nullptr;
 // How many collections there have been, once the reserve is held; and how many when it was last asked for.
 size_t (*collections_so_far)() = nullptr;
 size_t collections = 0;
+// Told of each draw, which it ascribes to the code that runs; and how many there have been.
+void (*note_draw)() = nullptr;
+size_t draws_so_far = 0;
 
 // What fail_after() asked for: allocations that may still succeed, of what size, and whether the rest fail.
 constexpr size_t NEVER = SIZE_MAX;
@@ -54,6 +57,8 @@ bool draw() {
     free(std::exchange(reserve, nullptr));
     collections = collections_so_far();
     successes_left = NEVER;
+    ++draws_so_far;
+    note_draw();
     raise(SIGALRM);
     return true;
 }
@@ -81,8 +86,9 @@ void* allocated(size_t bytes, const Allocate& allocate) {
 
 } // namespace
 
-void hold(size_t (*collections)()) {
+void hold(size_t (*collections)(), void (*drawn)()) {
     collections_so_far = collections;
+    note_draw = drawn;
     reserve = __real_malloc(BYTES);
 }
 
@@ -93,6 +99,10 @@ bool held() {
 
 size_t bytes_held() {
     return held() ? BYTES : 0;
+}
+
+size_t draws() {
+    return draws_so_far;
 }
 
 void fail_after(size_t successes, size_t bytes) {
