@@ -33,8 +33,8 @@ TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationLeavesRubyWhole) {
         {"hash", ANY, "$h = {}", "5_000.times { $h[_1] = _1.to_s }", "$h.all? { _2 == _1.to_s }", "true"},
         // A collection, whose marking pushes what it finds onto a stack of its own.
         {"collection", ANY, "$a = Array.new(3_000) { [[1]] * 20 }", "GC.start", "$a.flatten.sum", "60000"},
-        // A value shown from the system's code, whose failure reaches no Ruby code on its way out: the failures after
-        // it are raised as ever.
+        // A value shown from the system's code, whose failure reaches no Ruby code on its way out: the next failure
+        // (in the case after this one) is raised as ever, and does not end the process.
         {"shown", LARGE, "", "$big = Array.new(400_000, 7)", "$big.nil? || $big.size == 400_000", "true"},
         // The table of frozen strings, which takes a frozen string itself as its entry.
         {"many frozen strings", LARGE, "$f = Array.new(150_000) { |i| \"fs#{i}_N\".freeze }", "$f.each { -_1 }; nil",
@@ -89,7 +89,7 @@ TEST(MemoryReserve, ATableThatCannotGrowLosesNoMemory) {
 }
 
 // The allocation that failed is made in the reserve, and the code goes on: whether it is told is the scheduler's to
-// say, from what is left. The next collection takes the reserve back.
+// say. The next collection takes the reserve back.
 TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {
     Tessarine::start();
     MemoryReserve::fail_after(0);
