@@ -43,6 +43,8 @@ struct SystemCalls {
     bool aborting = false;
     // The task has been killed from inside, and its fibers are being given up.
     bool leaving = false;
+    // An allocation of the task's failed and was given the memory reserve, which the task has yet to be told of.
+    bool memory_drawn = false;
     void leave_interpreting(Raw fiber) noexcept;
 
     // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
