@@ -28,14 +28,18 @@ void* reserve = nullptr;
 // How many collections there have been, once the reserve is held; and how many when it was last asked for.
 size_t (*collections_so_far)() = nullptr;
 size_t collections = 0;
+// Told of each draw, which it ascribes to the code that runs; and how many there have been.
+void (*note_draw)() = nullptr;
+size_t draws_so_far = 0;
 
-// What fail_after() asked for: allocations that may still succeed, and whether the rest fail.
+// What fail_after() asked for: allocations that may still succeed, of what size, and whether the rest fail.
 constexpr size_t NEVER = SIZE_MAX;
 size_t successes_left = NEVER;
+size_t failing_bytes = 0;
 bool failed = false;
 
-bool out_of_memory() {
-    if (successes_left == NEVER)
+bool out_of_memory(size_t bytes) {
+    if (successes_left == NEVER || bytes < failing_bytes)
         return false;
     if (successes_left > 0) {
         --successes_left;
@@ -51,12 +55,15 @@ bool draw() {
     if (!reserve)
         return false;
     free(std::exchange(reserve, nullptr));
+    collections = collections_so_far();
     successes_left = NEVER;
+    ++draws_so_far;
+    note_draw();
     raise(SIGALRM);
     return true;
 }
 
-// Asked for again after each collection while it is given up, by the next allocation or question. (A hook at the end
+// Asked for again after each collection since it was given up, by the next allocation or question. (A hook at the end
 // of each collection would do it sooner, but any hook on the collector slows every allocation of an object.)
 void take_back() {
     if (reserve || !collections_so_far || collections_so_far() == collections)
@@ -73,14 +80,15 @@ void take_back() {
 template <typename Allocate>
 void* allocated(size_t bytes, const Allocate& allocate) {
     take_back();
-    void* memory = out_of_memory() ? nullptr : allocate();
+    void* memory = out_of_memory(bytes) ? nullptr : allocate();
     return memory || bytes > BYTES || !draw() ? memory : allocate();
 }
 
 } // namespace
 
-void hold(size_t (*collections)()) {
+void hold(size_t (*collections)(), void (*drawn)()) {
     collections_so_far = collections;
+    note_draw = drawn;
     reserve = __real_malloc(BYTES);
 }
 
@@ -93,8 +101,13 @@ size_t bytes_held() {
     return held() ? BYTES : 0;
 }
 
-void fail_after(size_t successes) {
+size_t draws() {
+    return draws_so_far;
+}
+
+void fail_after(size_t successes, size_t bytes) {
     successes_left = successes;
+    failing_bytes = bytes;
     failed = false;
 }
 

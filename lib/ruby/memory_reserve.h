@@ -8,9 +8,12 @@
 // leaves behind a symbol that its table never took, a table that a collection was growing, or a mark stack that it
 // goes on pushing to as if it had grown; the next collection then ends the machine. So once the interpreter runs, a
 // reserve is set aside, and the first allocation that fails is given the reserve's memory instead. The alarm rings, so
-// that at the next safe point of the code that asked the scheduler finds the memory short and raises NoMemoryError
-// there, as it does whenever a program creeps up on the limit; and a collection that frees enough takes the reserve
-// back.
+// that at the next safe point of the program that asked the scheduler tells it, with NoMemoryError, unless a
+// collection frees enough to take the reserve back; no program is told for what the system's own code was given.
+//
+// The reserve is for the small allocations of Ruby's bookkeeping. Its tables that grow by more are grown before
+// anything else is changed, in Ruby's own build (scripts/ruby-patches/), so that a growth that fails leaves them whole
+// and NoMemoryError is raised in the code that asked.
 namespace MemoryReserve {
 
 // The kernel refuses a program's small mapping that would leave less than 4 MB free, and it rings the alarm long
@@ -19,16 +22,20 @@ namespace MemoryReserve {
 constexpr size_t BYTES = 1 * MIB;
 
 // Sets the reserve aside, and takes it back after a collection that leaves room for it, as `collections` counts them.
-// Called once the alarm's trap is Ruby's, since drawing on the reserve rings the alarm. (Programs that never start
-// Ruby still allocate through here, so this file asks nothing of Ruby itself.)
-void hold(size_t (*collections)());
+// `drawn` is called when the reserve is given up, inside the allocation, so that it notes whose code asked; it may not
+// allocate. Called once the alarm's trap is Ruby's, since drawing on the reserve rings the alarm. (Programs that never
+// start Ruby still allocate through here, so this file asks nothing of Ruby itself.)
+void hold(size_t (*collections)(), void (*drawn)());
 // Whether the reserve is set aside, once it is asked for again if a collection has come since it was given up.
 bool held();
 // What it holds: memory that is not in use, and is there for whichever allocation fails first.
 size_t bytes_held();
+// How many times it has been given up.
+size_t draws();
 
-// After so many more allocations, each fails as when the memory has run out, until the reserve is given up.
-void fail_after(size_t successes);
+// After so many more allocations of at least `bytes`, each such fails as when the memory has run out, until the reserve
+// is given up.
+void fail_after(size_t successes, size_t bytes = 0);
 // Lets allocations succeed again, and answers whether one failed since fail_after().
 bool stop_failing();
 

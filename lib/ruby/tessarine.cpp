@@ -518,7 +518,7 @@ void start() {
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
         prepare_aborts(hidden_original(rb_cThread, "handle_interrupt"));
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
-        MemoryReserve::hold([] { return rb_gc_count(); });
+        MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();

@@ -53,6 +53,8 @@ struct SystemCalls {
     // A fiber has given the processor back to its resumer, which does not have it yet: the alarms that Ruby handles on
     // the way are not for the native code that waits there.
     bool returning = false;
+    // An allocation of the task's failed and was given the memory reserve, which the task has yet to be told of.
+    bool memory_drawn = false;
     void leave_interpreting(Raw fiber) noexcept;
 
     // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.

@@ -1,5 +1,8 @@
 #include "lib/sched/memory_watch.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/tessarine.h"
 
@@ -17,12 +20,28 @@ int64_t available() {
 
 } // namespace
 
-bool MemoryWatch::exhausted() {
+// The code that was given the reserve is told unless a collection takes it back, since it would have none for its next
+// failure. What other code was given is not this code's doing: from here on, it is judged by what it takes itself.
+bool MemoryWatch::exhausted(bool drew) {
+    const size_t draws = MemoryReserve::draws();
+    if (std::exchange(draws_seen_, draws) != draws && !drew) {
+        limit_ = std::min(limit_, available() - LEEWAY);
+        garbage_expected_ = true;
+    }
+    if (drew) {
+        Tessarine::collect_garbage();
+        if (!MemoryReserve::held())
+            return told();
+    }
     if (available() >= limit_)
         return false;
     Tessarine::collect_garbage();
     if (available() >= limit_)
         return false;
+    return told();
+}
+
+bool MemoryWatch::told() {
     limit_ = available() - LEEWAY;
     garbage_expected_ = true;
     return true;

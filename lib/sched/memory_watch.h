@@ -5,13 +5,14 @@
 
 // Keeps Ruby code from using up the memory that the system needs. The kernel refuses a mapping that it cannot back,
 // but Ruby may not survive losing the very last of many small ones; so code that creeps up on the limit is told a
-// little earlier, at an alarm.
+// little earlier, at an alarm, and so is a program whose allocation failed and was given Ruby's memory reserve.
 class MemoryWatch {
 public:
     static constexpr int64_t EXHAUSTED = 14 * MIB, SHORT = 20 * MIB;
 
-    // Whether the running code has just taken memory that it should not have.
-    bool exhausted();
+    // Whether the running code has just taken memory that it should not have. `drew` says that it was given the
+    // reserve since it was last asked.
+    bool exhausted(bool drew);
 
     // A killed program has left its stack and its objects behind.
     void expect_garbage() { garbage_expected_ = true; }
@@ -22,7 +23,11 @@ public:
     static bool has_room(int64_t bytes);
 
 private:
+    // The running code is told, and the others may go on by a little.
+    bool told();
+
     int64_t limit_ = EXHAUSTED;
+    size_t draws_seen_ = 0;
     bool garbage_expected_ = false;
     Ticks next_reclaim_ = 0;
 };

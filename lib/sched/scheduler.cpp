@@ -154,7 +154,8 @@ Scheduler::Verdict Scheduler::alarm() {
         return Verdict::ABORT;
     if (stop)
         return Verdict::INTERRUPT;
-    if (memory_.exhausted())
+    if (memory_.exhausted(current_ && current_->interpreted() &&
+                          std::exchange(current_->watch_.system_calls().memory_drawn, false)))
         return Verdict::OUT_OF_MEMORY;
     preempt();
     return Verdict::CONTINUE;

@@ -516,8 +516,9 @@ def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boo
 
 
 # A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then
-# it makes symbols, which the collector frees, where allocations fail inside the interpreter too: it ends with them
-# made or with NoMemoryError.
+# it lets it go and keeps symbols until the memory runs out, so that their tables grow by megabytes at a time; and it
+# makes symbols, which the collector frees, where allocations fail inside the interpreter too: it ends with them made
+# or with NoMemoryError.
 EXHAUSTING = """begin; "x" * 2**31; rescue NoMemoryError; end
 s = +""
 begin; loop { s << "x" * 1_000_000 }; rescue NoMemoryError; end
@@ -527,6 +528,12 @@ begin; loop { a << Array.new(100_000, 1) }; rescue NoMemoryError; end
 GC.start
 h = {}
 begin; i = 0; loop { h[i] = i.to_s; i += 1 }; rescue NoMemoryError; end
+GC.start
+s = a = h = nil
+GC.start
+kept = []
+begin; i = 0; loop { kept << "kept#{i += 1}".to_sym }; rescue NoMemoryError; end
+kept = nil
 GC.start
 200_000.times { "sym#{_1}".to_sym }
 """

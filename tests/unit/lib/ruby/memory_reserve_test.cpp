@@ -4,6 +4,9 @@
 #include "lib/ruby/tessarine.h"
 #include "tests/support/machine/fake_machine.h"
 
+// The sanitizer's count of the bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+
 namespace {
 
 std::string outcome(const std::string& source) {
@@ -12,24 +15,42 @@ std::string outcome(const std::string& source) {
     return failure ? failure->describe() : shown;
 }
 
-// Each source is run with the memory running out at each of its allocations in turn: at the first, then at the
-// second, until one run makes no more than were let through. Ruby's tables hold: what the source made is whole, a
-// collection that checks them finds nothing amiss, and the reserve is back once there is room for it.
+// Each source is run with the memory running out at each of its allocations in turn, or at each of those too large
+// for the reserve: at the first, then at the second, until one run makes no more than were let through. Ruby's tables
+// hold: what the source made is whole, a collection that checks them finds nothing amiss, and the reserve is back once
+// there is room for it.
 TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationLeavesRubyWhole) {
+    constexpr size_t ANY = 0, LARGE = MemoryReserve::BYTES + 1;
     struct Case {
         const char* name;
+        size_t failing;
         std::string before, source, check, expected;
     };
     const Case cases[] = {
         // A symbol's string, its object and its entries in the tables of symbols, which grow as they fill.
-        {"symbols", "", "40_000.times { |i| \"sym#{i}_N\".to_sym }", ":sym7_N == \"sym7_N\".to_sym", "true"},
+        {"symbols", ANY, "", "40_000.times { |i| \"sym#{i}_N\".to_sym }", ":sym7_N == \"sym7_N\".to_sym", "true"},
         // A hash's table, grown and rebuilt as it fills.
-        {"hash", "$h = {}", "5_000.times { $h[_1] = _1.to_s }", "$h.all? { _2 == _1.to_s }", "true"},
+        {"hash", ANY, "$h = {}", "5_000.times { $h[_1] = _1.to_s }", "$h.all? { _2 == _1.to_s }", "true"},
         // A collection, whose marking pushes what it finds onto a stack of its own.
-        {"collection", "$a = Array.new(3_000) { [[1]] * 20 }", "GC.start", "$a.flatten.sum", "60000"},
+        {"collection", ANY, "$a = Array.new(3_000) { [[1]] * 20 }", "GC.start", "$a.flatten.sum", "60000"},
+        // A value shown from the system's code, whose failure reaches no Ruby code on its way out: the next failure
+        // (in the case after this one) is raised as ever, and does not end the process.
+        {"shown", LARGE, "", "$big = Array.new(400_000, 7)", "$big.nil? || $big.size == 400_000", "true"},
+        // The table of frozen strings, which takes a frozen string itself as its entry.
+        {"many frozen strings", LARGE, "$f = Array.new(150_000) { |i| \"fs#{i}_N\".freeze }", "$f.each { -_1 }; nil",
+         "$f.all? { (-_1.dup).equal?(-_1) }", "true"},
+        // With so many symbols alive, each of their tables grows by more than the reserve holds. (Their names are
+        // frozen strings already, which would otherwise grow first.) Every symbol that Ruby made is the one that its
+        // name stands for.
+        {"many symbols", LARGE, "$n = Array.new(70_000) { |i| -\"big#{i}_N\" }", "$s = $n.map(&:to_sym); nil",
+         "$n.map(&:to_sym).map(&:to_s) == $n && ObjectSpace.each_object(Symbol).all? { _1.to_s.to_sym.equal?(_1) }",
+         "true"},
+        // The two tables of object ids, which the collector must not be left without.
+        {"many object ids", LARGE, "$o = Array.new(70_000) { Object.new }", "$o.each(&:object_id); nil",
+         "[GC.enable, $o.all? { ObjectSpace._id2ref(_1.object_id).equal?(_1) }]", "[false, true]"},
     };
     FakeMachine machine;
-    for (const auto& [name, before, source, check, expected] : cases) {
+    for (const auto& [name, failing, before, source, check, expected] : cases) {
         size_t runs = 0;
         for (bool failed = true; failed; ++runs) {
             const auto numbered = [&](std::string text) {
@@ -37,10 +58,10 @@ TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationLeavesRubyWhole) {
                     text.replace(at, 2, "_" + std::to_string(runs));
                 return text;
             };
-            outcome(before);
+            outcome(numbered(before));
             HW::MemoryStats& memory = machine.memory;
             const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
-            MemoryReserve::fail_after(runs);
+            MemoryReserve::fail_after(runs, failing);
             outcome(numbered(source));
             failed = MemoryReserve::stop_failing();
             memory.used_bytes = plenty;
@@ -48,12 +69,27 @@ TEST(MemoryReserve, MemoryRunningOutAtAnyAllocationLeavesRubyWhole) {
             EXPECT_EQ(outcome("GC.verify_internal_consistency; GC.start; nil"), "nil") << name << " " << runs;
             EXPECT_TRUE(MemoryReserve::held()) << name << " " << runs;
         }
-        EXPECT_GT(runs, 3) << name;
+        EXPECT_GT(runs, failing == ANY ? 3 : 1) << name;
     }
 }
 
+// A table whose growth fails is left as it was, and keeps none of the memory that it was growing into, however often
+// it is tried.
+TEST(MemoryReserve, ATableThatCannotGrowLosesNoMemory) {
+    FakeMachine machine;
+    EXPECT_EQ(outcome("$h = {}; 65_536.times { $h[_1] = _1 }; $h.size"), "65536");
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    for (int tries = 0; tries < 10; ++tries) {
+        MemoryReserve::fail_after(0, MemoryReserve::BYTES + 1);
+        EXPECT_EQ(outcome("$h[-1] = 0"), "NoMemoryError: failed to allocate memory");
+        EXPECT_TRUE(MemoryReserve::stop_failing());
+    }
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 2 * MIB);
+    EXPECT_EQ(outcome("$h[-1] = 0; $h.size"), "65537");
+}
+
 // The allocation that failed is made in the reserve, and the code goes on: whether it is told is the scheduler's to
-// say, from what is left. The next collection takes the reserve back.
+// say. The next collection takes the reserve back.
 TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {
     Tessarine::start();
     MemoryReserve::fail_after(0);

@@ -6,6 +6,7 @@
 
 #include "lib/base/scope_exit.h"
 #include "lib/ruby/binding.h"
+#include "lib/ruby/memory_reserve.h"
 #include "lib/sched/scheduler.h"
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/machine/real_alarms.h"
@@ -252,6 +253,56 @@ TEST_F(SchedulerTest, AProgramThatOutrunsItsFinalizersIsTold) {
     for (int round = 0; round < 5; ++round)
         scheduler.run_round();
     EXPECT_TRUE(scheduler.alive(*finalizers));
+}
+
+// A program whose allocation failed and was given the reserve is told so at its next alarm, unless a collection takes
+// the reserve back. No program is told for the system's own code that was given it, nor for another program; but one
+// that goes on taking what is short is told as ever.
+TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
+    Tessarine::start();
+    bool draw = false;
+    scheduler.spawn("desktop", [&] {
+        for (;; Fiber::yield())
+            if (std::exchange(draw, false)) {
+                MemoryReserve::fail_after(0);
+                void* volatile memory = std::malloc(100);
+                std::free(memory);
+            }
+    });
+    const auto rounds = [&](int count) {
+        for (int round = 0; round < count; ++round)
+            if (!scheduler.run_round())
+                machine.advance();
+    };
+    // Too little to take the reserve back.
+    HW::MemoryStats& memory = machine.memory;
+    const auto short_of_memory = [&] { memory.used_bytes = memory.total_bytes - 3 * MIB; };
+    short_of_memory();
+    draw = true;
+    rounds(1);
+    ASSERT_FALSE(MemoryReserve::held());
+    const Pid program = run_ruby("loop { }");
+    rounds(30);
+    EXPECT_TRUE(scheduler.alive(program));
+
+    memory.used_bytes = memory.total_bytes - 8 * MIB;
+    ASSERT_TRUE(run_until([] { return MemoryReserve::held(); }));
+    short_of_memory();
+    const Pid asker = scheduler.run_interpreted(
+        "asker",
+        [] {
+            MemoryReserve::fail_after(0);
+            Tessarine::eval("loop { }");
+        },
+        window);
+    ASSERT_TRUE(run_until([&] { return !scheduler.alive(asker); }));
+    EXPECT_EQ(std::exchange(machine.serial, ""), "task asker: NoMemoryError: failed to allocate memory\n");
+    rounds(30);
+    EXPECT_TRUE(scheduler.alive(program));
+
+    memory.used_bytes += 2 * MIB;
+    ASSERT_TRUE(run_until([&] { return !scheduler.alive(program); }));
+    EXPECT_EQ(machine.serial, "task program: NoMemoryError: failed to allocate memory\n");
 }
 
 // So that the finalizers of one scheduler's programs never run in the next one's.
