@@ -88,6 +88,10 @@ void keep_failure(const std::exception& failure) noexcept {
 }
 
 void raise_kept_failure() {
+    if (running_calls->leaving != SystemCalls::Leaving::NO) {
+        kept.error.reset();
+        leave_task();
+    }
     if (running_calls->aborting)
         abort_interpreting();
     if (!NIL_P(kept.exception))

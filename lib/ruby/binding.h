@@ -105,10 +105,11 @@ public:
             refuse_for_want_of_memory();
         try {
             const Raw result = invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
-            // The task may have changed meanwhile, by a preemption and back. An abort goes on, even where the
-            // system's code let it go.
+            // The task may have changed meanwhile, by a preemption and back. An abort or a leaving goes on, even
+            // where the system's code let it go.
             const bool deeper = running_calls->leave() > 0;
-            if (!running_calls->aborting && (deeper || !running_calls->stop_aside || !stopped_on_return()))
+            if (!running_calls->aborting && running_calls->leaving == SystemCalls::Leaving::NO &&
+                (deeper || !running_calls->stop_aside || !stopped_on_return()))
                 return result;
         } catch (const std::exception& failure) {
             leave_failing(failure);

@@ -2,10 +2,8 @@
 
 #include <utility>
 
-#include <sanitizer/asan_interface.h>
-
-#include "lib/base/numbers.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/tessarine.h"
 
 namespace {
 
@@ -13,9 +11,6 @@ namespace {
 enum class Order { NONE, RUN, UNWIND };
 
 Order order = Order::NONE;
-
-// Well inside the smallest stack that a fiber gets.
-constexpr size_t REUSED_DEPTH = 256 * KIB;
 
 // Deliberately no std::exception.
 struct Unwinding {};
@@ -50,6 +45,8 @@ void Fiber::resume() {
 void Fiber::yield() {
     // Only an ordered wake-up may return: the frames above may belong to a task that was killed long ago.
     for (order = Order::NONE;;) {
+        auto& calls = *Tessarine::running_calls;
+        calls.relaying = calls.task_stand_in == Tessarine::protect([] { return rb_fiber_current(); });
         const auto failure =
             attempt([] { Tessarine::protect([] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); }); });
         const Order given = std::exchange(order, Order::NONE);
@@ -60,6 +57,10 @@ void Fiber::yield() {
         if (given == Order::RUN)
             return;
     }
+}
+
+void Fiber::hand_on(Tessarine::Raw fiber) {
+    switch_to(Tessarine::Value(fiber), Order::RUN);
 }
 
 bool Fiber::alive() const {
@@ -75,10 +76,8 @@ void Fiber::unwind() {
         switch_to(fiber_, Order::UNWIND);
 }
 
-// The stack may be one that Ruby has taken back from a killed task, whose frames were never unwound. AddressSanitizer
-// would still see their red zones there.
 Tessarine::Raw Fiber::enter(Tessarine::Raw, Tessarine::Raw self, int, const Tessarine::Raw*, Tessarine::Raw) {
-    ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(__builtin_frame_address(0)) - REUSED_DEPTH, REUSED_DEPTH);
+    Tessarine::forget_frames_given_up();
     if (std::exchange(order, Order::NONE) == Order::RUN)
         reinterpret_cast<Fiber*>(RB_FIX2LONG(self))->run_body();
     return Qnil;

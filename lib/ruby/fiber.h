@@ -21,6 +21,9 @@ public:
     // Gives the processor back to the resumer. Never call it in a catch block or a destructor: the C++ runtime has
     // only one record of the exceptions in flight.
     static void yield();
+    // Wakes a fiber that stands in for a task's own (see Tessarine::SystemCalls) from its yield(), once the task's
+    // fiber has been woken in its turn.
+    static void hand_on(Tessarine::Raw fiber);
 
     bool alive() const;
     bool is_current() const;

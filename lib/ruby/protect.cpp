@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/base/scope_exit.h"
+#include "lib/ruby/fiber.h"
 #include "lib/ruby/tessarine.h"
 
 namespace Tessarine {
@@ -25,13 +26,17 @@ std::string message_of(VALUE exception) {
     return rb_obj_is_kind_of(exception, rb_eNoMemError) ? "failed to allocate memory" : "";
 }
 
-[[noreturn]] void throw_failure(int state) {
-    const VALUE exception = state == RAISED ? rb_errinfo() : Qnil;
-    rb_set_errinfo(Qnil);
-    if (NIL_P(exception))
+[[noreturn]] void throw_failure(int state, VALUE exception) {
+    if (state != RAISED || NIL_P(exception))
         throw Error("LocalJumpError", "jump out of a call from the system");
     std::string message = message_of(exception);
     throw RubyError(Value(exception), rb_obj_classname(exception), std::move(message));
+}
+
+[[noreturn]] void throw_failure(int state) {
+    const VALUE exception = rb_errinfo();
+    rb_set_errinfo(Qnil);
+    throw_failure(state, exception);
 }
 
 // What an abort throws: no Symbol, and no object that ObjectSpace shows, so that no program can name it, find it or
@@ -62,36 +67,119 @@ VALUE protect(Callback callback) {
     const VALUE result = rb_protect(callback.function, callback.argument, &state);
     if (state == 0)
         return result;
-    // Whatever comes out of the code on the abort's way, the abort goes on.
-    if (running_calls->aborting) {
+    // Whatever comes out of the code on the abort's or the leaving's way, they go on.
+    if (running_calls->aborting || running_calls->leaving != SystemCalls::Leaving::NO) {
         rb_set_errinfo(Qnil);
         throw Stopped();
     }
     throw_failure(state);
 }
 
-VALUE interpret(Callback callback) {
-    start();
-    const Interpreting interpreting(true);
+namespace {
+
+// An evaluation of Ruby code, and how it came out of the catch for the abort.
+struct Evaluation {
+    const Callback* callback;
+    VALUE result = Qnil;
+    int state = 0;
+    VALUE failure = Qnil;
+    bool done = false;
+};
+
+void evaluate(Evaluation& evaluation) {
     const auto run = [](VALUE, VALUE address, int, const VALUE*, VALUE) {
         const auto& inner = *reinterpret_cast<const Callback*>(address);
         return inner.function(inner.argument);
     };
+    const auto catching = [&] { return rb_catch_obj(abort_tag, run, reinterpret_cast<VALUE>(evaluation.callback)); };
+    const Callback caught(catching);
+    evaluation.result = rb_protect(caught.function, caught.argument, &evaluation.state);
+    if (evaluation.state != 0) {
+        evaluation.failure = rb_errinfo();
+        rb_set_errinfo(Qnil);
+    }
+    evaluation.done = true;
+}
+
+VALUE outcome(const Evaluation& evaluation) {
+    if (evaluation.state == 0 && evaluation.result != abort_tag)
+        return evaluation.result;
+    // Whatever comes out of the code on the abort's way, the abort goes on.
+    if (std::exchange(running_calls->aborting, false) || evaluation.state == 0)
+        throw Stopped();
+    throw_failure(evaluation.state, evaluation.failure);
+}
+
+// Where the task can be given up whole, the code is evaluated on the task's own fiber.
+VALUE evaluate_here(const Callback& callback) {
     const VALUE fiber = protect([] { return rb_fiber_current(); });
     running_calls->interpreting.push_back(fiber);
     const ScopeExit done([fiber] { running_calls->leave_interpreting(fiber); });
-    VALUE result = Qnil;
-    try {
-        result = protect([&] { return rb_catch_obj(abort_tag, run, reinterpret_cast<VALUE>(&callback)); });
-    } catch (const Error&) {
-        if (std::exchange(running_calls->aborting, false))
-            throw Stopped();
-        throw;
+    Evaluation evaluation{&callback};
+    evaluate(evaluation);
+    return outcome(evaluation);
+}
+
+// Elsewhere native code waits for it to end, and must end whole: so the code is evaluated on a fiber of its own, which
+// may not be left but can be given up, its ensure clauses unrun, while the native code goes on from Stopped.
+VALUE evaluate_aside(const Callback& callback) {
+    Evaluation evaluation{&callback};
+    const auto body = [](VALUE, VALUE address, int, const VALUE*, VALUE) {
+        forget_frames_given_up();
+        evaluate(*reinterpret_cast<Evaluation*>(address));
+        running_calls->returning = true;
+        return Qnil;
+    };
+    VALUE fiber = protect([&] { return rb_fiber_new(body, reinterpret_cast<VALUE>(&evaluation)); });
+    auto& calls = *running_calls;
+    const size_t pins = calls.pins.size(), outer = calls.interpreting.size();
+    const int depth = calls.depth;
+    const Raw stand_in = calls.task_stand_in;
+    const bool for_task = in_place_of_task_fiber();
+    const ScopeExit done([&] {
+        calls.task_stand_in = stand_in;
+        calls.returning = false;
+        // What the frames given up on the fiber held and counted goes with them.
+        calls.pins.erase(calls.pins.begin() + static_cast<ptrdiff_t>(std::min(pins, calls.pins.size())),
+                         calls.pins.end());
+        calls.interpreting.erase(calls.interpreting.begin() +
+                                     static_cast<ptrdiff_t>(std::min(outer, calls.interpreting.size())),
+                                 calls.interpreting.end());
+        calls.depth = depth;
+    });
+    if (!calls.pin(fiber))
+        throw std::bad_alloc();
+    calls.interpreting.push_back(fiber);
+    if (for_task)
+        calls.task_stand_in = fiber;
+    protect([&] { return rb_fiber_resume_kw(fiber, 0, nullptr, RB_NO_KEYWORDS); });
+    // Preempted, or pausing: the fiber that it stands in for has its turn to yield.
+    while (!evaluation.done && std::exchange(calls.relaying, false)) {
+        calls.task_stand_in = stand_in;
+        Fiber::yield();
+        calls.task_stand_in = fiber;
+        Fiber::hand_on(fiber);
     }
-    if (result != abort_tag)
-        return result;
-    running_calls->aborting = false;
+    calls.returning = false;
+    RB_GC_GUARD(fiber);
+    if (evaluation.done)
+        return outcome(evaluation);
+    // Given up. The native code that ran the outermost evaluation of a call that has been ended is where it ends.
+    if (calls.leaving == SystemCalls::Leaving::CALL && outer == 0) {
+        calls.leaving = SystemCalls::Leaving::NO;
+        calls.aborting = false;
+    }
     throw Stopped();
+}
+
+} // namespace
+
+VALUE interpret(Callback callback) {
+    start();
+    if (running_calls->leaving != SystemCalls::Leaving::NO)
+        throw Stopped();
+    const Interpreting interpreting(true);
+    return evaluated_in_place() ? evaluate_here(callback) : evaluate_aside(callback);
 }
 
 void prepare_aborts(VALUE ruby_handle_interrupt) {
@@ -116,7 +204,8 @@ void abort_interpreting() {
 VALUE switch_carrying_aborts(Callback away) {
     int state = 0;
     const VALUE result = rb_protect(away.function, away.argument, &state);
-    if (running_calls->leaving)
+    running_calls->returning = false;
+    if (running_calls->leaving != SystemCalls::Leaving::NO)
         leave_task();
     if (state == 0 && !running_calls->aborting)
         return result;

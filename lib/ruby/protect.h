@@ -8,8 +8,10 @@
 #include <string>
 
 #include <ruby.h>
+#include <sanitizer/asan_interface.h>
 
 #include "lib/base/error.h"
+#include "lib/base/numbers.h"
 #include "lib/ruby/value.h"
 
 namespace Tessarine {
@@ -53,17 +55,30 @@ VALUE interpret(const auto& call) {
     return interpret(Callback(call));
 }
 
+// Whether interpret() evaluates its code on the current fiber: without a host, and on an interpreted task's own fiber,
+// which is given up with the task. Elsewhere native code waits for the code to end.
+bool evaluated_in_place();
+
 // Leaves the innermost interpret() of the running task past every rescue clause. Call it only from a frame that owns
 // nothing.
 [[noreturn]] void abort_interpreting();
 // Gives up the fibers of a task that has been killed, so that nothing of its Ruby runs again, as nothing of a killed
-// process does: ensure clauses included. Call it only from a frame that owns nothing.
+// process does: ensure clauses included. Native code that waits for an interpret() has Stopped from it, and unwinds.
+// Call it only from a frame that owns nothing, once SystemCalls::leaving says how far.
 [[noreturn]] void leave_task();
 // A switch to another fiber and back, so that an abort that ended that fiber, or that is under way in the task however
 // the switch came back, goes on in the code that switched.
 VALUE switch_carrying_aborts(Callback away);
 // Part of starting the interpreter: it is given Ruby's own Thread.handle_interrupt, before any program can change it.
 void prepare_aborts(VALUE ruby_handle_interrupt);
+
+// The stack of a new fiber may be one that Ruby has taken back from a fiber that was given up, whose frames were never
+// unwound. AddressSanitizer would still see their red zones there. Call it first thing in the fiber's body.
+[[gnu::always_inline]] inline void forget_frames_given_up() {
+    // Well inside the smallest stack that a fiber gets.
+    constexpr size_t REUSED_DEPTH = 256 * KIB;
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(__builtin_frame_address(0)) - REUSED_DEPTH, REUSED_DEPTH);
+}
 
 std::string copy_string(VALUE string);
 

@@ -69,12 +69,19 @@ VALUE session_class = Qnil;
 
 Host::Verdict ask_host() noexcept {
     try {
-        return host && interpreting ? host->alarm() : Host::Verdict::CONTINUE;
+        return host && interpreting && !running_calls->returning ? host->alarm() : Host::Verdict::CONTINUE;
     } catch (const std::bad_alloc&) {
         return Host::Verdict::OUT_OF_MEMORY;
     } catch (const Error&) {
         return Host::Verdict::INTERRUPT;
     }
+}
+
+// A leaving that is under way goes on as far as it goes.
+[[noreturn]] void leave(SystemCalls::Leaving how) {
+    if (running_calls->leaving == SystemCalls::Leaving::NO)
+        running_calls->leaving = how;
+    leave_task();
 }
 
 // The kernel's tick only marks the alarm as pending; Ruby runs this at the next safe point of the code.
@@ -83,7 +90,8 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     case Host::Verdict::CONTINUE: break;
     case Host::Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
     case Host::Verdict::ABORT: abort_interpreting();
-    case Host::Verdict::LEAVE: leave_task();
+    case Host::Verdict::LEAVE: leave(SystemCalls::Leaving::TASK);
+    case Host::Verdict::LEAVE_CALL: leave(SystemCalls::Leaving::CALL);
     case Host::Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
     }
     return Qnil;
@@ -95,17 +103,18 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
 
 // When a fiber is switched back to, Ruby handles the alarms that wait before it hands the fiber what it was given: a
 // value, or what ended the fiber that it resumed. Had the scheduler taken the processor there, its own resume would be
-// handed over instead, and that would be lost. Only a task's own fiber is ever preempted, so only its switches are
-// counted, in the task: a fiber that is never switched back to leaves nothing behind once its task has gone on.
+// handed over instead, and that would be lost. Only a task's own fiber and its stand-ins are ever preempted, so only
+// their switches are counted, in the task: a fiber that is never switched back to leaves nothing behind once its task
+// has gone on.
 template <typename Switch>
 VALUE counted_switch(const Switch& away) {
-    if (!host || !host->on_task_fiber())
+    if (!in_place_of_task_fiber())
         return away();
     ++running_calls->switching;
     const Callback call(away);
     const auto done = [](VALUE) {
         // It may come back in another task's step, which never counted it.
-        if (host && host->on_task_fiber() && running_calls->switching > 0)
+        if (in_place_of_task_fiber() && running_calls->switching > 0)
             --running_calls->switching;
         return Qnil;
     };
@@ -169,7 +178,7 @@ void bind_primitives() {
         .def<&print>("print")
         .def("printed", [](size_t bytes) { host ? host->printed(bytes) : void(); })
         .def("pause", [] { host ? host->pause() : HW::hw_hlt(); })
-        .def("on_task_fiber?", [] { return host && host->on_task_fiber(); })
+        .def<&in_place_of_task_fiber>("on_task_fiber?")
         .def<&HW::hw_ticks>("ticks");
 }
 
@@ -426,7 +435,14 @@ void leave_failing(const std::exception& failure) noexcept {
 bool SystemCalls::pin() noexcept {
     try {
         start();
-        const Raw fiber = rb_fiber_current();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return pin(rb_fiber_current());
+}
+
+bool SystemCalls::pin(Raw fiber) noexcept {
+    try {
         if (pins.empty() || pins.back().fiber != fiber)
             pins.push_back({fiber, 0});
         ++pins.back().count;
@@ -446,10 +462,10 @@ bool SystemCalls::pinned(Raw fiber) const {
 }
 
 // Each fiber gives the processor up to the one that resumed it, which does the same from its own switch, until the
-// task's own fiber hands it back to the scheduler, which never resumes a killed task. A fiber that cannot be given up
-// so, since it was transferred to, is aborted instead.
+// task's own fiber hands it back to the scheduler, which never resumes a killed task, or until an evaluation's fiber
+// hands it back to its interpret(), which has Stopped for the native code there. A fiber that cannot be given up so,
+// since it was transferred to, is aborted instead.
 void leave_task() {
-    running_calls->leaving = true;
     if (host && host->on_task_fiber()) {
         try {
             Fiber::yield();
@@ -458,11 +474,22 @@ void leave_task() {
     } else {
         const auto away = [] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); };
         const Callback given_up(away);
-        for (int state = 0; state == 0;)
+        for (int state = 0; state == 0;) {
+            running_calls->returning = true;
             rb_protect(given_up.function, given_up.argument, &state);
+        }
+        running_calls->returning = false;
         rb_set_errinfo(Qnil);
     }
     abort_interpreting();
+}
+
+bool in_place_of_task_fiber() {
+    return host && (host->on_task_fiber() || rb_fiber_current() == running_calls->task_stand_in);
+}
+
+bool evaluated_in_place() {
+    return !host || (running_calls->pins.empty() && host->in_interpreted_task());
 }
 
 void SystemCalls::leave_interpreting(Raw fiber) noexcept {

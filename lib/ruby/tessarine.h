@@ -41,8 +41,18 @@ struct SystemCalls {
     // innermost. A throw finds its catch only on the fiber that made it.
     std::vector<Raw> interpreting;
     bool aborting = false;
-    // The task has been killed from inside, and its fibers are being given up.
-    bool leaving = false;
+    // The innermost running one of those fibers that stands in for the task's own, since that is what waits for it:
+    // its code may pause and be preempted as the task's own may. A stand-in yields to its interpret() then, which is
+    // told so, and has the task's fiber yield in its turn.
+    Raw task_stand_in = RAW_NIL;
+    bool relaying = false;
+    // The fibers of the task's Ruby are being given up, up to its own fiber, as the task has been killed; or up to the
+    // outermost evaluation, as the call that held up a native task has been ended.
+    enum class Leaving { NO, CALL, TASK };
+    Leaving leaving = Leaving::NO;
+    // A fiber has given the processor back to its resumer, which does not have it yet: the alarms that Ruby handles on
+    // the way are not for the native code that waits there.
+    bool returning = false;
     // An allocation of the task's failed and was given the memory reserve, which the task has yet to be told of.
     bool memory_drawn = false;
     void leave_interpreting(Raw fiber) noexcept;
@@ -60,6 +70,7 @@ struct SystemCalls {
     }
     // The current fiber may not be left until as many unpin() have come. False when there was no memory for it.
     bool pin() noexcept;
+    bool pin(Raw fiber) noexcept;
     void unpin() noexcept;
     bool pinned(Raw fiber) const;
     bool any_pinned() const { return !pins.empty(); }
@@ -84,6 +95,7 @@ public:
         INTERRUPT,     // raise Interrupt in the code
         ABORT,         // leave the code past its rescue clauses
         LEAVE,         // the task has been killed: give up its fibers, and run none of its Ruby further
+        LEAVE_CALL,    // the same for the call that holds up a task of the system's, which goes on
         OUT_OF_MEMORY, // raise NoMemoryError in the code
     };
 
@@ -95,6 +107,9 @@ public:
     virtual void pause() = 0;
     // Whether the current fiber is a task's own, and not one that Ruby code resumes itself.
     virtual bool on_task_fiber() const = 0;
+    // Whether the code that runs now is an interpreted task's, on its own fiber: there it is preempted, and given up
+    // with the task.
+    virtual bool in_interpreted_task() const = 0;
     // Ruby code has printed this much more. It may yield, so that the console is emptied.
     virtual void printed(size_t bytes) = 0;
     virtual void enter_interpreter() = 0;
@@ -108,6 +123,9 @@ public:
 
 // Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();
+// Whether the current fiber is the running task's own, or the fiber of an evaluation that stands in for it while the
+// native code that the task's fiber runs waits there: preempted, it hands the processor on through that code.
+bool in_place_of_task_fiber();
 
 // Answers the host that it replaces.
 Host* set_host(Host* host);

@@ -44,6 +44,7 @@ public:
     // How often Ctrl+C has been pressed over this stretch.
     int stops() const { return stops_; }
     void count_stop() { ++stops_; }
+    void forget_stops() { stops_ = 0; }
 
 private:
     void pin();

@@ -93,7 +93,7 @@ bool Scheduler::kill(Pid pid) {
 // Also inside a bracket: the system's code further down the stack is the task's own, and unless it holds the
 // processor it leaves what it shares with the desktop whole between two calls into Ruby.
 bool Scheduler::in_interpreted_task() const {
-    return current_ && current_->interpreted() && !current_->watch_.held() && current_->on_own_fiber() &&
+    return current_ && current_->interpreted() && !current_->watch_.held() && Tessarine::in_place_of_task_fiber() &&
            !Tessarine::switching_fibers();
 }
 
@@ -147,10 +147,8 @@ bool Scheduler::back_from_system(bool interrupted) {
 
 Scheduler::Verdict Scheduler::alarm() {
     const bool stop = stop_requested();
-    if (leaving_now()) {
-        kill(current_->pid());
-        return Verdict::LEAVE;
-    }
+    if (const Verdict leaving = leaving_now(); leaving != Verdict::CONTINUE)
+        return leaving;
     if ((current_ && std::exchange(current_->abort_asked_, false)) ||
         (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_ABORT))
         return Verdict::ABORT;
@@ -163,12 +161,21 @@ Scheduler::Verdict Scheduler::alarm() {
     return Verdict::CONTINUE;
 }
 
-// Only an interpreted task's code may be left unrun, and only outside a hold, whose native code must end whole.
-bool Scheduler::leaving_now() {
-    if (!current_ || !current_->interpreted() || current_->watch_.held())
-        return false;
-    return current_->stops_unheeded_ >= STOPS_BEFORE_LEAVING ||
-           (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_LEAVING);
+// An interpreted task is killed, and what its Ruby had yet to run is left unrun; native code that runs Ruby, inside a
+// hold or in a task of the system's, goes on from the failure of its call. The call that holds up a task of the
+// system's is ended alone, and the task's next call has the next Ctrl+C as its first.
+Scheduler::Verdict Scheduler::leaving_now() {
+    if (current_ && current_->interpreted()) {
+        if (current_->stops_unheeded_ < STOPS_BEFORE_LEAVING &&
+            (!watch().stoppable_now() || watch().stops() < STOPS_BEFORE_LEAVING))
+            return Verdict::CONTINUE;
+        kill(current_->pid());
+        return Verdict::LEAVE;
+    }
+    if (!watch().stoppable_now() || watch().stops() < STOPS_BEFORE_LEAVING)
+        return Verdict::CONTINUE;
+    watch().forget_stops();
+    return Verdict::LEAVE_CALL;
 }
 
 void Scheduler::preempt() {

@@ -53,7 +53,7 @@ public:
     const std::vector<std::shared_ptr<Task>>& tasks() const { return tasks_; }
 
     // Whether the code that runs now is an interpreted task's, on its own fiber, and so may wait by yielding.
-    bool in_interpreted_task() const;
+    bool in_interpreted_task() const override;
     // For code that waits on Ruby's behalf: yields where it may and halts where it may not, then raises
     // Tessarine::Stopped if Ctrl+C has come.
     void pause() override;
@@ -108,7 +108,7 @@ private:
     void deliver_output(const Task& task);
     void ask_to_stop(Task& task);
     bool take_stop();
-    bool leaving_now();
+    Verdict leaving_now();
     void preempt();
     void yield_slice();
     void drop_ended_tasks();

@@ -123,16 +123,27 @@ LOOPER = """class Looper < App
   end
 end
 """
-CLOSER = f"""class Closer < App
-  def title = "Closer"
+
+
+def closing_with(name, source):
+    """An app that runs the source, told what to log as `said`, as its window closes."""
+    return f"""class {name} < App
+  def title = "{name}"
   def open_file(said) = @said = said
 
   def closed
     said = @said
-    {CATCHING}
+    {source}
   end
 end
 """
+
+
+CLOSER = closing_with("Closer", CATCHING)
+# Millions of ensure clauses, each of which starts over.
+ENSURING = ("f = ->(n) { n == 0 ? loop { begin; Serial.log(said); loop {}; rescue Interrupt; end } : "
+            "(begin; f.(n - 1); ensure; f.(n - 1); end) }; f.(22)")
+CHAIN = closing_with("Chain", ENSURING)
 # The program's own task is preempted while the app keeps its first stop, and the Terminal has the second Ctrl+C.
 INSIDE_A_LIVE_CALL = """said = "holding"
 app = Velmar.launch("Looper")
@@ -163,6 +174,9 @@ CALLING = [
     # Millions of ensure clauses, each of which starts over: the third Ctrl+C ends the program all the same.
     ("def f(n) = n == 0 ? loop { begin; Serial.log('holding'); loop {}; rescue Interrupt; end } : "
      "(begin; f(n - 1); ensure; f(n - 1); end); Fiber.new { f(22) }.resume", 3, "killed", False),
+    # The same inside the window manager's operation, which ends whole: the window is closed.
+    ("said = 'holding'; Velmar.wm.close(Velmar.launch('Chain').tap { _1.open_file(said) }.window)", 3, "killed",
+     False),
     # Enumerators left suspended leave nothing to the fiber of the program after them, which is preempted as ever.
     ("200_000.times { e = [1].each; e.next; (e.next rescue nil) }; GC.start; :left", ENDS, ":left", False),
     ("begin; sleep 1; loop {}; rescue Interrupt; end; sleep 1; loop {}", 2, "Ctrl\\+C", True),
@@ -249,8 +263,8 @@ def boot_with(boot, sources, files=None):
 def test_hostile_programs_leave_the_desktop_standing(boot):
     cases = [*((source, presses, said, False) for source, presses, said in HOSTILE), *CALLING,
              *((source, ENDS, said, False) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed", False)]
-    apps = {"looper.rb": LOOPER, "closer.rb": CLOSER, "yielder.rb": YIELDER,
-            "installed-apps": "looper.rb\ncloser.rb\nyielder.rb"}
+    apps = {"looper.rb": LOOPER, "closer.rb": CLOSER, "yielder.rb": YIELDER, "chain.rb": CHAIN,
+            "installed-apps": "looper.rb\ncloser.rb\nyielder.rb\nchain.rb"}
     machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps)
     for number, (source, presses, said, preempted) in enumerate(cases):
         terminal.start(f"run {number}.rb")
@@ -285,7 +299,8 @@ def test_ctrl_c_ends_the_program_of_the_terminal_it_was_typed_in(boot):
 
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
-             (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (SUICIDE, 1, "Ctrl\\+C")]
+             (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),
+             (SUICIDE, 1, "Ctrl\\+C")]
     sketch = "def draw(canvas, time)\n  {}\nend"
     machine, terminal = boot_with(boot, [sketch.format(announced(presses, source)) for source, presses, _ in cases])
     for number, (source, presses, said) in enumerate(cases):

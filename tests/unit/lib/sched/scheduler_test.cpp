@@ -536,9 +536,10 @@ TEST_F(SchedulerTest, TheAbortGoesOnWhicheverWayTheCodeLeavesAFiber) {
 
 // Each Ctrl+C would end one of its ensure clauses, each of which starts over, and millions are left. The third ends the
 // program, wherever it is; nothing of it stays behind to hold up the programs after it.
+constexpr const char* ENDLESS = "def f(n) = n == 0 ? loop { begin; loop {}; rescue Interrupt; end } : "
+                                "(begin; f(n - 1); ensure; f(n - 1); end); ";
+
 TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
-    static constexpr const char* ENDLESS = "def f(n) = n == 0 ? loop { begin; loop {}; rescue Interrupt; end } : "
-                                           "(begin; f(n - 1); ensure; f(n - 1); end); ";
     static constexpr const char* PLACES[] = {
         "Fiber.new { f(22) }.resume",
         "Enumerator.new { f(22) }.next",
@@ -555,6 +556,95 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
         EXPECT_EQ(machine.serial, "") << place;
         expect_sharing_until_stopped(run_ruby("loop {}"));
     }
+}
+
+// What the system's calls below did once the Ruby that they ran had failed.
+std::string left_by_call;
+bool owned_given_back = false;
+
+// Native code that runs Ruby and must finish whole: inside a hold, and with what only its destructors give back.
+void bind_native_calls() {
+    Tessarine::Module("Native")
+        .def("hold",
+             [](Tessarine::Value block) {
+                 const Scheduler::Held held;
+                 const auto failure = attempt([&] { Tessarine::call(block, "call"); });
+                 left_by_call = failure ? failure->describe() : "returned";
+             })
+        .def("own", [](Tessarine::Value block) {
+            const auto owned = std::make_unique<std::string>(1000, 'x');
+            const ScopeExit given_back([] { owned_given_back = true; });
+            return Tessarine::call(block, "call");
+        });
+}
+
+// Under the system's calls the third Ctrl+C ends the Ruby that they run, its ensure clauses unrun, and nothing of the
+// program runs after them; but their native code goes on from the failure, as from any other, and unwinds. A native
+// task's call ends alone, and the task goes on. Nothing held, pinned or counted stays behind for the code after them.
+TEST_F(SchedulerTest, TheThirdCtrlCEndsTheRubyUnderTheSystemsCallsWhichFinishWhole) {
+    struct Row {
+        const char* place;
+        const char* left_by_call;
+        bool owns;
+    };
+    static constexpr Row ROWS[] = {
+        {"Native.hold(-> { f(22) })", "Interrupt: stopped with Ctrl+C", false},
+        {"o = Object.new; def o.to_int = f(22); Fiber.new { Native.own(-> { Probe.take(o) }) }.resume", "", true},
+    };
+    bind_probe();
+    bind_native_calls();
+    spawn_desktop();
+    for (const auto& [place, left, owns] : ROWS) {
+        left_by_call.clear();
+        owned_given_back = false;
+        const Ticks now = machine.ticks + HogWatch::PATIENCE;
+        ctrl_c_at = {now + 10, now + 20, now + 30};
+        given_back_by = ctrl_c_at.back() + 5000;
+        run_until_gone(run_ruby(fmt::format("{}{}; print 'went on'", ENDLESS, place).c_str()));
+        EXPECT_EQ(left_by_call, left) << place;
+        EXPECT_EQ(owned_given_back, owns) << place;
+        EXPECT_EQ(std::exchange(window->text, ""), "") << place;
+        EXPECT_EQ(machine.serial, "") << place;
+        expect_sharing_until_stopped(run_ruby("loop {}"));
+    }
+
+    // On the task's own fiber, which is preempted meanwhile, so the stops come from the terminal of the program.
+    owned_given_back = false;
+    const std::string own = fmt::format("{}o = Object.new; def o.to_int = f(22); Native.own(-> {{ Probe.take(o) }}); "
+                                        "print 'went on'",
+                                        ENDLESS);
+    const Pid pid = run_ruby(own.c_str());
+    for (int stops = 0; stops < 3; ++stops) {
+        for (int round = 0; round < 5; ++round)
+            scheduler.run_round();
+        scheduler.stop(pid);
+    }
+    ASSERT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
+    EXPECT_TRUE(owned_given_back);
+    EXPECT_EQ(std::exchange(window->text, ""), "");
+    EXPECT_EQ(machine.serial, "");
+    expect_sharing_until_stopped(run_ruby("loop {}"));
+
+    // A live app's call in the desktop's task: the next call has the next Ctrl+C as its first.
+    std::vector<std::string> answers;
+    const std::string endless = std::string(ENDLESS) + "f(22)";
+    scheduler.spawn("live", [&] {
+        for (const std::string& source : {endless, std::string("begin; loop {}; rescue Interrupt; :rescued; end")}) {
+            scheduler.enter_live_call();
+            const ScopeExit leave([&] { scheduler.leave_live_call(); });
+            const auto failure = attempt([&] { answers.push_back(Tessarine::eval(source).inspect()); });
+            if (failure)
+                answers.push_back(failure->describe());
+        }
+        for (;;)
+            Fiber::yield();
+    });
+    const Ticks now = machine.ticks + HogWatch::PATIENCE;
+    ctrl_c_at = {now + 10, now + 20, now + 30, now + 30 + 3 * HogWatch::PATIENCE};
+    given_back_by = ctrl_c_at.back() + 5000;
+    ASSERT_TRUE(run_until([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, (std::vector<std::string>{"Interrupt: stopped with Ctrl+C", ":rescued"}));
+    expect_sharing_until_stopped(run_ruby("loop {}"));
 }
 
 // A call from a task into the system's code that runs Ruby code aside, here one that rescues Interrupt. That code has
