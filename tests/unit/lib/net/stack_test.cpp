@@ -250,6 +250,26 @@ TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLately) {
     EXPECT_GT(drawn_again(), 0);
 }
 
+// A card that fails every frame makes a connection's reset fail too, beyond what the turn can put down to the
+// connection: the task says so and goes on.
+TEST(NetworkTask, LogsWhatATurnFailedOnAndGoesOn) {
+    struct Broken : NetworkCard {
+        bool present() const override { return true; }
+        void send(ByteView) override { throw RangeError("the card is gone"); }
+    };
+    FakeMachine machine;
+    Network network(std::make_unique<Broken>());
+    EXPECT_THROW(network.connect(SERVER, 80), RangeError);
+    int turns = 0;
+    EXPECT_THROW(network.run([&] {
+        machine.advance(TcpConnection::RESEND_TICKS);
+        if (++turns == 3)
+            throw IndexError("enough");
+    }),
+                 IndexError);
+    EXPECT_TRUE(machine.logged("net: a turn failed: RangeError: the card is gone"));
+}
+
 TEST_F(Stack, CapturesTheNewestFramesOnlyWhileWatched) {
     receive({1});
     EXPECT_EQ(network.capture().count(), 0);
