@@ -26,10 +26,9 @@ void HttpRequest::advance() {
     if (!connection_)
         connect();
     // An answer that was whole when the connection failed is the answer: many servers reset right behind it.
-    const bool ended = connection_->remote_finished() || answer_has_ended();
     if (connection_->received().size() > LONGEST_ANSWER)
         stop("the answer is too long");
-    else if (ended)
+    else if (connection_->remote_finished() || answer_has_ended())
         take_answer();
     else if (connection_->failed())
         stop(address_.host + ": " + connection_->error());
