@@ -146,10 +146,11 @@ def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
     assert all(ticks < 500 for _, ticks in answers), answers
 
 
-def test_a_whole_answer_is_taken_though_the_server_resets_right_behind_it(boot):
+@pytest.mark.parametrize("card", ["rtl8139", "e1000e"])
+def test_a_whole_answer_is_taken_though_the_server_resets_right_behind_it(boot, card):
     pages = {"/length": OK + b"Content-Length: 5\r\n\r\nhello",
              "/chunks": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}
-    machine = boot(extra=plugged_into("user,ipv6=off", "e1000e"))
+    machine = boot(extra=plugged_into("user,ipv6=off", card))
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
     terminal.enter("irb")
