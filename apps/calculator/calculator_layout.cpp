@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int MARGIN = 16, GAP = 10, TIGHT_GAP = 4;
+// The least margin that keeps the corner key's rounded edge clear of the window's resize grip.
+constexpr int TIGHT_MARGIN = 8;
 constexpr int DISPLAY_PERCENT = 26, DISPLAY_H = 136, MIN_DISPLAY_H = 52;
 constexpr int HISTORY_W = 220, HISTORY_PADDING = 6, WIDE_W = 560;
 // A smaller keypad moves its keys closer together.
@@ -26,8 +28,8 @@ CalculatorLayout::CalculatorLayout(Size client, bool history_open) : client_(cli
     for (const Arrangement arrangement : {Arrangement::TALL, Arrangement::LOW}) {
         const int rows = arrangement == Arrangement::TALL ? CalculatorKeypad::GRID_ROWS : CalculatorKeypad::LOW_ROWS;
         const int keys_h = rows * (Canvas::font_h(Gfx::SMALL) + TIGHT_GAP) - TIGHT_GAP;
-        const int bottom = client.height - TIGHT_GAP - keys_h - TIGHT_GAP;
-        if (arrange(arrangement, TIGHT_GAP, TIGHT_GAP, std::clamp(bottom, MIN_DISPLAY_H, display_bottom)))
+        const int bottom = client.height - TIGHT_MARGIN - keys_h - TIGHT_GAP;
+        if (arrange(arrangement, TIGHT_MARGIN, TIGHT_GAP, std::clamp(bottom, MIN_DISPLAY_H, display_bottom)))
             return;
     }
     // Too small for any keypad: the display takes its room, and the keyboard still types.
