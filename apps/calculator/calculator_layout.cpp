@@ -1,6 +1,5 @@
 #include "apps/calculator/calculator_layout.h"
 
-#include "lib/base/utf8.h"
 #include "lib/ui/ui.h"
 
 namespace {
@@ -76,17 +75,8 @@ std::string CalculatorLayout::shown_line(std::string_view line, FontId font) con
     const int room = display_.right() - TEXT_PADDING - display_text_room().left();
     if (Canvas::text_w(line, font) <= room)
         return std::string(line);
-    // The fewest characters to leave out, found by halves: the longer the end, the wider it is.
     const int left = room - Canvas::text_w(UI::ELLIPSIS, font);
-    int fewest = 1, most = Utf8::length(line);
-    while (fewest < most) {
-        const int middle = fewest + (most - fewest) / 2;
-        if (Canvas::text_w(Utf8::from(line, middle), font) <= left)
-            most = middle;
-        else
-            fewest = middle + 1;
-    }
-    return std::string(UI::ELLIPSIS).append(Utf8::from(line, most));
+    return std::string(UI::ELLIPSIS).append(UI::fitting_end(line, left, font));
 }
 
 Rect CalculatorLayout::figures_box(std::string_view figures) const {
