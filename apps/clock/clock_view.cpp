@@ -73,8 +73,8 @@ void ClockView::split_rows(std::vector<Piece>& pieces, Size client) {
         lower.row.buttons = std::move(second);
         for (size_t later = index + 1; later < pieces.size(); ++later)
             pieces[later].top += moved;
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(lower));
-        --index;
+        // Each half stays one row, whether or not its labels fit.
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(++index), std::move(lower));
     }
 }
 
