@@ -65,6 +65,9 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
     area = Rect::at(AREA_ORIGIN, {room, below_picture - bottom_h()})
                .intersection(Rect::at(AREA_ORIGIN, PaintEditor::IMAGE_SIZE));
     color_tile = rows ? Rect::at(area.left(), area.bottom() + MARGIN, TILE, TILE) : Rect();
+    // Without a palette the tile, which mixes any colour, takes the cell that the paired tools leave free.
+    if (!rows && tools.columns * tools.rows > tool_count && window.contains(tools.rect(tool_count)))
+        color_tile = tools.rect(tool_count);
     swatches = {.origin = Point{area.left(), area.bottom() + MARGIN}.moved(TILE + MARGIN, (TILE - SWATCH_SIDE) / 2),
                 .cell = {SWATCH_SIDE, SWATCH_SIDE},
                 .gap = SWATCH_STEP - SWATCH_SIDE,
@@ -104,8 +107,18 @@ Rect PaintLayout::file_list_opener() const {
     return open.empty() ? name_field : open;
 }
 
-// Above the colour tile, and moved to the left as far as keeps it inside a narrow window.
-Point PaintLayout::picker_corner() const {
-    const int left = std::max(std::min(color_tile.left(), client.width - MARGIN / 2 - ColorPicker::W), 0);
-    return {left, std::max(color_tile.top() - ColorPicker::H - 8, 4)};
+// Above the colour tile, or beside it where the tile stands among the tools, and inside the window: a panel that
+// would not fit there is made smaller.
+Rect PaintLayout::picker_rect() const {
+    const int edge = MARGIN / 2;
+    const bool among_tools = color_tile.left() < AREA_ORIGIN.x;
+    const int room_across = among_tools ? client.width - color_tile.right() - 8 - edge : client.width - 2 * edge;
+    const int room_down = among_tools ? client.height - 2 * edge : color_tile.top() - 8 - edge / 2;
+    const Size size{std::clamp(room_across, ColorPicker::LEAST.width, ColorPicker::W),
+                    room_down >= ColorPicker::H ? ColorPicker::H : ColorPicker::LEAST.height};
+    const Point wanted = among_tools ? Point{color_tile.right() + 8, color_tile.top()}
+                                     : Point{color_tile.left(), color_tile.top() - size.height - 8};
+    return Rect::at({std::max(std::min(wanted.x, client.width - edge - size.width), edge / 2),
+                     std::max(std::min(wanted.y, client.height - edge - size.height), edge / 2)},
+                    size);
 }
