@@ -14,7 +14,7 @@
 // Anyone may move, resize or dock it; the window manager notices in the next frame.
 class Window {
 public:
-    static constexpr int TITLE_H = 34, RADIUS = 10, GRIP = 14;
+    static constexpr int TITLE_H = 34, RADIUS = 10, GRIP = 14, GRIP_MARK = 9, GRIP_MARK_INSET = 3;
     // The limits of the client area in a resize.
     static constexpr int MIN_W = 200, MIN_H = 120, MAX_W = 1600, MAX_H = 1000;
 
@@ -47,6 +47,11 @@ public:
     // The rows between the round corners, which hide all that is behind them.
     Rect opaque() const { return frame().inset(0, RADIUS); }
     Rect grip() const { return frame().bottom_strip(GRIP).right_strip(GRIP); }
+    // Where the grip's mark is drawn, in its corner: a part of the app's corner that the app cannot show.
+    Rect grip_mark() const {
+        return grip().inset(GRIP - GRIP_MARK - GRIP_MARK_INSET, GRIP - GRIP_MARK - GRIP_MARK_INSET, GRIP_MARK_INSET,
+                            GRIP_MARK_INSET);
+    }
     Point light_center(Light light) const;
     std::optional<Light> light_at(Point point) const;
     // Where the title is centred, clear of the lights; a longer title is cut at both of its ends.
