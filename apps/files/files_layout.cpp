@@ -105,7 +105,7 @@ Dialog FilesLayout::delete_dialog(std::string_view name) const {
                    {.text = "This cannot be undone.", .font = Gfx::SMALL, .color = Theme::FAINT, .may_go = true}},
          .buttons = {{.name = "cancel", .label = "Cancel"}, {.name = "delete", .label = "Delete", .primary = true}},
          .size = DIALOG_SIZE},
-        size, Rect::of(size).bottom_strip(Window::GRIP).right_strip(Window::GRIP));
+        size, Window::grip_mark_in(size));
 }
 
 // Cancel is the first button, Delete the second.

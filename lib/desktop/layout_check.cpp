@@ -227,8 +227,7 @@ std::vector<std::string> LayoutCheck::window_faults(const Window& window) {
     std::vector<std::string> found = faults(boxes, fresh ? *fresh : window.canvas(), app.functions());
     // The grip's mark is drawn over the app's corner: a text there is hard to read. A control's corner under it
     // still shows what it is.
-    const Point client = window.client().origin();
-    const Rect mark = window.grip_mark().moved(-client.x, -client.y);
+    const Rect mark = Window::grip_mark_in(window.canvas().size());
     for (const App::LayoutBox& box : boxes)
         if (box.kind == App::LayoutBox::Kind::TEXT && box.rect.intersects(mark))
             found.push_back(fmt::format("the resize grip is drawn over {}", box.describe()));

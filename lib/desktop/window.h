@@ -47,10 +47,14 @@ public:
     // The rows between the round corners, which hide all that is behind them.
     Rect opaque() const { return frame().inset(0, RADIUS); }
     Rect grip() const { return frame().bottom_strip(GRIP).right_strip(GRIP); }
-    // Where the grip's mark is drawn, in its corner: a part of the app's corner that the app cannot show.
-    Rect grip_mark() const {
-        return grip().inset(GRIP - GRIP_MARK - GRIP_MARK_INSET, GRIP - GRIP_MARK - GRIP_MARK_INSET, GRIP_MARK_INSET,
-                            GRIP_MARK_INSET);
+    // Where the grip's mark is drawn, in its corner: a part of the app's corner where the app's texts cannot be read.
+    Rect grip_mark() const { return grip_mark_in(canvas_->size()).moved(client().left(), client().top()); }
+    // The same in the coordinates of a client area of that size.
+    static constexpr Rect grip_mark_in(Size client) {
+        return Rect::of(client)
+            .bottom_strip(GRIP_MARK + GRIP_MARK_INSET)
+            .right_strip(GRIP_MARK + GRIP_MARK_INSET)
+            .inset(0, 0, GRIP_MARK_INSET, GRIP_MARK_INSET);
     }
     Point light_center(Light light) const;
     std::optional<Light> light_at(Point point) const;
