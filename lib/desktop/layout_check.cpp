@@ -1,7 +1,6 @@
 #include "lib/desktop/layout_check.h"
 
 #include <algorithm>
-#include <optional>
 
 #include <fmt/core.h>
 
@@ -214,17 +213,13 @@ std::vector<std::string> LayoutCheck::faults(std::span<const App::LayoutBox> box
     return Checker(boxes, room, nullptr).faults();
 }
 
-std::vector<std::string> LayoutCheck::window_faults(const Window& window) {
+std::vector<std::string> LayoutCheck::window_faults(Window& window) {
+    // A window yet to draw what its layout tells, before its first frame or after a resize, draws it first: its app
+    // draws over the picture it left, and only the window's own canvas holds that.
+    window.draw_ahead();
     App& app = *window.app();
-    std::optional<Canvas> fresh;
-    if (window.dirty() || window.draws() == 0) {
-        // What the app draws, it draws over the picture it left, as it does on the screen.
-        fresh.emplace(window.canvas());
-        fresh->noclip();
-        app.draw(*fresh);
-    }
     const std::vector<App::LayoutBox> boxes = app.layout_boxes();
-    std::vector<std::string> found = faults(boxes, fresh ? *fresh : window.canvas(), app.functions());
+    std::vector<std::string> found = faults(boxes, window.canvas(), app.functions());
     // The grip's mark is drawn over the app's corner: a text there is hard to read. A control's corner under it
     // still shows what it is.
     const Rect mark = Window::grip_mark_in(window.canvas().size());

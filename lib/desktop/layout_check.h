@@ -24,7 +24,7 @@ std::vector<std::string> faults(std::span<const App::LayoutBox> boxes, const Can
 // Boxes that hold no band, in a room of the screen.
 std::vector<std::string> faults(std::span<const App::LayoutBox> boxes, Rect room);
 // Those of the window's app on its canvas, then those of its frame. A window whose app has yet to draw what its
-// layout tells, as before its first frame or right after a resize, is drawn on a copy of its canvas to be judged.
-std::vector<std::string> window_faults(const Window& window);
+// layout tells, as before its first frame or right after a resize, is drawn first.
+std::vector<std::string> window_faults(Window& window);
 
 } // namespace LayoutCheck

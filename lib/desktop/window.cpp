@@ -103,6 +103,13 @@ bool Window::refresh_label() {
     return changed;
 }
 
+void Window::draw_ahead() {
+    if (!dirty_ || !visible())
+        return;
+    redraw();
+    dirty_ = true;
+}
+
 void Window::redraw() {
     dirty_ = false;
     ++draws_;

@@ -74,6 +74,9 @@ public:
     bool dirty() const { return dirty_; }
     // How many times the app has drawn the client area, so that a watcher can wait for a picture of a new size.
     int64_t draws() const { return draws_; }
+    // Has the app draw now what its window is due to show, as the next frame would, for a look at it before that
+    // frame; the window stays due, so that the frame still puts it on the screen.
+    void draw_ahead();
     void invalidate() { dirty_ = true; }
 
     void move_to(Point corner);

@@ -159,28 +159,37 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
     }
 }
 
-// An app that draws a stroke in its one band.
+// An app that draws a stroke in its one band, once for each canvas: the canvas keeps the last picture.
 struct Banded : App {
     void draw(Canvas& canvas) override {
+        if (std::exchange(drawn, true))
+            return;
         canvas.clear(Theme::WINDOW);
         canvas.fill(Rect::at(20, 20, 30, 2), Theme::TEXT);
     }
+    void resized(Size) override { drawn = false; }
     std::vector<LayoutBox> layout_boxes() const override {
         return {{LayoutBox::Kind::BAND, "picture", client_rect().inset(10)}};
     }
+
+    bool drawn = false;
 };
 
-// Before a window has drawn, and after a resize that it has yet to draw, the check judges what the app draws, not the
-// blank canvas that waits for it.
+// Before a window has drawn, and after a resize that it has yet to draw, the check has it draw first, on its own
+// canvas, and the frame still draws it for the screen.
 TEST(LayoutCheck, JudgesAWindowAsItsAppDrawsIt) {
     TestDesktop desktop;
     desktop.wm().open(std::make_shared<Banded>());
     EXPECT_EQ(desktop.window().draws(), 0);
     EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    EXPECT_TRUE(desktop.window().dirty());
     desktop.frame();
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
     desktop.window().resize({300, 200});
     EXPECT_THAT(desktop.layout_faults(), IsEmpty());
-    EXPECT_TRUE(desktop.window().dirty());
+    desktop.frame();
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    EXPECT_FALSE(desktop.window().dirty());
 }
 
 } // namespace
