@@ -221,10 +221,12 @@ std::vector<std::string> LayoutCheck::window_faults(Window& window) {
     const std::vector<App::LayoutBox> boxes = app.layout_boxes();
     std::vector<std::string> found = faults(boxes, window.canvas(), app.functions());
     // The grip's mark is drawn over the app's corner: a text there is hard to read. A control's corner under it
-    // still shows what it is.
+    // still shows what it is, and a text that its place clips, as a row of an editor, runs under the window's edges
+    // by design.
     const Rect mark = Window::grip_mark_in(window.canvas().size());
     for (const App::LayoutBox& box : boxes)
-        if (box.kind == App::LayoutBox::Kind::TEXT && box.rect.intersects(mark))
+        if (box.kind == App::LayoutBox::Kind::TEXT && box.cut == App::LayoutBox::Cut::NEVER &&
+            box.rect.intersects(mark))
             found.push_back(fmt::format("the resize grip is drawn over {}", box.describe()));
     for (std::string& fault : faults(window.frame_boxes(), window.frame()))
         found.push_back("the frame: " + std::move(fault));
