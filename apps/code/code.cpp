@@ -240,6 +240,16 @@ void Code::changed() {
     invalidate();
 }
 
+std::vector<App::Function> Code::functions() const {
+    using enum CodeToolbar::Button;
+    const auto button = [](CodeToolbar::Button which) { return fmt::format("button {}", ordinal(which)); };
+    return {{"run", {button(RUN)}, "f5"},
+            {"save", {button(SAVE)}, "ctrl+s"},
+            {"open", {button(OPEN)}},
+            {"new", {button(NEW)}, "ctrl+n"},
+            {"share", {button(SHARE)}, "f8"}};
+}
+
 std::vector<App::LayoutBox> Code::layout_boxes() const {
     using Kind = LayoutBox::Kind;
     const CodeLayout layout = workspace_.layout();

@@ -187,6 +187,18 @@ void Paint::save_file() {
     state_.document.save(state_.editor.image());
 }
 
+// A colour is picked from any swatch or mixed from the colour's tile; the tools have their letters.
+std::vector<App::Function> Paint::functions() const {
+    Function colour{"choose a colour", {"colour"}};
+    for (int index = 0; index < PaintPen::SWATCHES; ++index)
+        colour.controls.push_back(fmt::format("swatch {}", index));
+    return {colour,
+            {"open", {"Open"}, "ctrl+o"},
+            {"save", {"Save"}, "ctrl+s"},
+            {"undo", {"Undo"}, "ctrl+z"},
+            {"clear", {"Clear"}}};
+}
+
 std::vector<App::LayoutBox> Paint::layout_boxes() const {
     using enum LayoutBox::Kind;
     const PaintLayout layout = this->layout();

@@ -77,6 +77,8 @@ std::vector<App::LayoutBox> boxes(Size client, const TerminalScreen& screen, std
         add("prompt", shown.start, shown.prompt, Cut::NEVER);
         add("input", shown.start.moved(Canvas::text_w(shown.prompt, Gfx::MONO), 0), shown.input, Cut::NEVER);
     }
+    boxes.push_back(UI::scrollbar_box("scrollbar", Rect::of(client), screen.first_row(), screen.rows(),
+                                      static_cast<int>(screen.lines().size()) + 1));
     return boxes;
 }
 

@@ -153,9 +153,9 @@ std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId fon
 }
 
 // Worked out in wider numbers, so that an area anywhere that 64 bits reach puts the thumb where its numbers say.
-void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total) {
+std::optional<WideRect> UI::scrollbar_thumb(const WideRect& area, int first, int shown, int total) {
     if (total <= std::max(shown, 0) || area.h < LOWEST_SCROLL_AREA)
-        return;
+        return std::nullopt;
     const Wide track = Wide{area.h} - 2 * THUMB_MARGIN;
     const Wide length = std::max<Wide>(track * shown / total, SHORTEST_THUMB);
     const Wide top = Wide{area.y} + THUMB_MARGIN + floor_div((track - length) * first, Wide{total} - shown);
@@ -163,7 +163,21 @@ void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, i
     static constexpr Wide REACH = Wide{1} << 61;
     const auto held = [](Wide at) { return static_cast<int64_t>(std::clamp(at, -REACH, REACH)); };
     const int64_t left = held(Wide{area.x} + area.w - THUMB_MARGIN - THUMB_WIDTH), start = held(top);
-    canvas.rrect(WideRect{left, start, THUMB_WIDTH, held(top + length) - start}, THUMB_WIDTH / 2, THUMB_COLOR);
+    return WideRect{left, start, THUMB_WIDTH, held(top + length) - start};
+}
+
+void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total) {
+    if (const auto thumb = scrollbar_thumb(area, first, shown, total))
+        canvas.rrect(*thumb, THUMB_WIDTH / 2, THUMB_COLOR);
+}
+
+LayoutBox UI::scrollbar_box(std::string name, Rect area, int first, int shown, int total) {
+    const auto thumb = scrollbar_thumb(WideRect::from(area), first, shown, total);
+    return {.kind = LayoutBox::Kind::CONTROL,
+            .name = std::move(name),
+            .rect = thumb ? Rect::at(saturate<int>(thumb->x), saturate<int>(thumb->y), saturate<int>(thumb->w),
+                                     saturate<int>(thumb->h))
+                          : Rect()};
 }
 
 // The ring's box and radius are held to what 64 bits hold; only a control within two pixels of their ends differs.

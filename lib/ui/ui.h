@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/gfx/canvas.h"
 #include "lib/gfx/theme.h"
+#include "lib/ui/layout_box.h"
 
 // The small jobs that recur in every app: fitting text into its room, and drawing the marks that controls share.
 namespace UI {
@@ -61,6 +63,10 @@ std::vector<std::string> wrap_to(std::string_view text, int room, FontId font = 
 // A thin thumb at the area's right edge, for `shown` of `total` rows from `first` on. Nothing if they all fit. The
 // area may lie anywhere that 64 bits reach.
 void scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total);
+// Where that thumb lies, if it is drawn.
+std::optional<WideRect> scrollbar_thumb(const WideRect& area, int first, int shown, int total);
+// The thumb as a box of the layout, empty when it is not drawn.
+LayoutBox scrollbar_box(std::string name, Rect area, int first, int shown, int total);
 inline void scrollbar(Canvas& canvas, Rect area, int first, int shown, int total) {
     scrollbar(canvas, WideRect::from(area), first, shown, total);
 }
