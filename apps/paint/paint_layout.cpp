@@ -1,5 +1,7 @@
 #include "apps/paint/paint_layout.h"
 
+#include <vector>
+
 #include "apps/paint/color_picker.h"
 
 namespace {
@@ -48,10 +50,30 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
     save = button_after(open, BAR_GAP);
     undo = button_after(save, GROUP_GAP);
     clear = button_after(undo, BAR_GAP);
+    // A bar too narrow for every button leaves out those that have keys (Ctrl+Z, Ctrl+S, Ctrl+O, the last first), so
+    // that Clear, which has none, stays in reach; the buttons kept close up.
+    const int bar_end = window.right() - MARGIN / 2;
+    if (clear.right() > bar_end) {
+        std::vector<Rect*> kept{&open, &save, &undo};
+        while (!kept.empty() &&
+               name_field.right() + static_cast<int>(kept.size() + 1) * (BAR_GAP + BAR_BUTTON_W) > bar_end) {
+            *kept.back() = Rect();
+            kept.pop_back();
+        }
+        Rect last = name_field;
+        for (Rect* control : kept)
+            last = *control = button_after(last, BAR_GAP);
+        clear = button_after(last, BAR_GAP);
+        // Narrower still, the name field narrows for Clear, and stays as the place where the file list hangs.
+        if (const int over = clear.right() - bar_end; over > 0) {
+            name_field = name_field.inset(0, 0, std::min(over, name_field.width()), 0);
+            clear = button_after(name_field, name_field.empty() ? 0 : BAR_GAP);
+        }
+    }
     for (Rect* control : {&name_field, &open, &save, &undo, &clear}) {
-        if (control->right() > window.right() - MARGIN / 2)
+        if (control->right() > bar_end)
             *control = Rect();
-        else
+        else if (!control->empty())
             bar_right = control->right();
     }
 
@@ -104,7 +126,10 @@ Rect PaintLayout::file_list_room() const {
 }
 
 Rect PaintLayout::file_list_opener() const {
-    return open.empty() ? name_field : open;
+    for (const Rect& control : {open, name_field})
+        if (!control.empty())
+            return control;
+    return clear;
 }
 
 // Above the colour tile, or beside it where the tile stands among the tools, and inside the window: a panel that
