@@ -119,7 +119,7 @@ XrayPainter::Line XrayPainter::hint_line(bool map_mode) const {
 
 std::pair<XrayPainter::Line, XrayPainter::Line> XrayPainter::row_lines(Rect box, const Row& row) const {
     const int detail_w = Canvas::text_w(row.detail, Gfx::SMALL);
-    return {{box.origin().moved(18, 3), UI::middle_ellipsis(row.label, box.width() - 40 - detail_w), Gfx::UI},
+    return {{box.origin().moved(18, 3), UI::ellipsis(row.label, box.width() - 40 - detail_w), Gfx::UI},
             {{box.right() - 14 - detail_w, box.top() + 5}, row.detail, Gfx::SMALL}};
 }
 

@@ -64,16 +64,6 @@ std::string_view UI::fitting_end(std::string_view text, int64_t room, FontId fon
     return Utf8::from(text, most);
 }
 
-std::string UI::middle_ellipsis(std::string_view text, int64_t room, FontId font) {
-    if (room >= 0 && fitting_beginning(text, room, font).size() == text.size())
-        return std::string(text);
-    const int64_t left = saturate<int64_t>(Wide{room} - Gfx::text_width(ELLIPSIS, font));
-    // Names that differ mostly differ towards their ends: the end gets two thirds of the room.
-    const std::string_view head = fitting_beginning(text, left / 3, font);
-    const std::string_view tail = fitting_end(text.substr(head.size()), left - Gfx::text_width(head, font), font);
-    return std::string(head).append(ELLIPSIS).append(tail);
-}
-
 std::string UI::fit_hints(std::string_view text, int64_t room, FontId font) {
     if (Gfx::text_width(text, font) <= room)
         return std::string(text);

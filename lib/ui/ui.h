@@ -27,9 +27,6 @@ std::string_view fitting_beginning(std::string_view text, int64_t room, FontId f
 std::string_view fitting_end(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // The text if it fits into `room` pixels, else its longest fitting beginning with an ellipsis.
 std::string ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI);
-// The text if it fits into `room` pixels, else a short beginning and a longer end with an ellipsis between, so that
-// names that begin alike still show what tells them apart.
-std::string middle_ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // A list of hints parted by bullets, as in "N new  •  Esc clear": the whole text if it fits, else as many whole hints
 // from its start as fit with an ellipsis after their separator, so that no hint is cut in the middle of a word. Only
 // when not even the first of them fits with its separator is that one cut as `ellipsis` cuts.

@@ -1,5 +1,3 @@
-#include <set>
-
 #include <gmock/gmock.h>
 
 #include "lib/base/text.h"
@@ -45,26 +43,10 @@ TEST(UI, EllipsisKeepsTheLongestBeginningThatFits) {
     EXPECT_EQ(UI::ellipsis("", -1), "…");
 }
 
-// Names that begin alike keep their ends, which tell them apart.
-TEST(UI, MiddleEllipsisKeepsABeginningAndTheEndThatFit) {
-    const int dots = Gfx::text_width("…");
-    const int64_t room = Gfx::text_width("RaceLa") + dots;
-    std::set<std::string> shown;
-    for (const std::string_view name : {"RaceMandelbrot", "RaceLayout", "RacePainter", "RaceScene", "RaceScenes"}) {
-        const std::string cut = UI::middle_ellipsis(name, room);
-        const size_t dot = cut.find("…");
-        ASSERT_NE(dot, std::string::npos) << cut;
-        EXPECT_GT(dot, 0u) << cut;
-        EXPECT_TRUE(name.starts_with(cut.substr(0, dot))) << cut;
-        EXPECT_TRUE(name.ends_with(cut.substr(dot + std::string_view("…").size()))) << cut;
-        EXPECT_LE(Gfx::text_width(cut), room) << cut;
-        shown.insert(cut);
-    }
-    EXPECT_EQ(shown.size(), 5u);
-    EXPECT_EQ(UI::middle_ellipsis("RaceLane", Gfx::text_width("RaceLane")), "RaceLane");
-    EXPECT_EQ(UI::middle_ellipsis("né WWW", dots - 1), "…");
-    EXPECT_EQ(UI::middle_ellipsis("", -1), "…");
+TEST(UI, TheFittingEndIsTheLongestThatFits) {
     EXPECT_EQ(UI::fitting_end("né WWW", Gfx::text_width("WW")), "WW");
+    EXPECT_EQ(UI::fitting_end("né WWW", Gfx::text_width("né WWW")), "né WWW");
+    EXPECT_EQ(UI::fitting_end("né WWW", -1), "");
 }
 
 TEST(UI, FitsWholeHintsAndCutsNoneInAWord) {
