@@ -510,6 +510,20 @@ TEST_F(FileStoreTest, LeavesOutDamagedFiles) {
     EXPECT_THAT(notices, ElementsAre("2 damaged files on the disk left out: a, c"));
 }
 
+// A name is the disk's or a program's text: in the log it shows its control characters and begins no line of its own.
+TEST_F(FileStoreTest, NamesReachTheLogEscaped) {
+    const auto damaged = disk_with({{"evil\nfiles: Saved forged\x1B[2J", "1"}});
+    damaged->bytes[4 * BLOCK] = '?';
+    FileStore& files = boot(damaged);
+    files.write(std::string("a\0b", 3), "x");
+    while (files.unsaved())
+        files.sync_step();
+    EXPECT_TRUE(machine.logged("files: 1 damaged file on the disk left out: evil\\nfiles: Saved forged\\e[2J\n"));
+    EXPECT_TRUE(machine.logged("files: A zero byte in the name: a\\0b is only in memory\n"));
+    EXPECT_FALSE(machine.logged("\nfiles: Saved"));
+    EXPECT_EQ(machine.serial.find_first_of(std::string("\0\x1B", 2)), std::string::npos);
+}
+
 TEST_F(FileStoreTest, ADiskThatFailsWhileLoadingGivesTheDefaults) {
     for (int reads = 0; reads < 6; ++reads) {
         const auto failing = disk_with({{"a", "1"}, {"b", "2"}});
