@@ -503,6 +503,27 @@ TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {
                                      "The disk holds 128 files: 128 is only in memory"));
 }
 
+// A window remembers it to learn that its file has changed: it must differ after every change, and never come back.
+TEST_F(FileStoreTest, AVersionNamesOneTextOfOneFile) {
+    FileStore& files = boot(disk_with({{"a", "1"}, {"b", "2"}}));
+    std::set<std::optional<int64_t>> seen{files.version("a"), files.version("b")};
+    EXPECT_EQ(seen.size(), 2u);
+    const std::function<void()> changes[] = {
+        [&] { files.write("a", "1"); },
+        [&] { files.rename("b", "a"); },
+        [&] { files.remove("a"); },
+        [&] { files.write("a", "1"); },
+    };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_TRUE(seen.insert(files.version("a")).second) << seen.size();
+    }
+    EXPECT_EQ(files.version("b"), std::nullopt);
+    const auto before = files.version("a");
+    files.flush();
+    EXPECT_EQ(files.version("a"), before) << "reaching the disk is no change";
+}
+
 TEST_F(FileStoreTest, LeavesOutDamagedFiles) {
     const auto damaged = disk_with({{"a", "1"}, {"b", "2"}, {"c", "3"}});
     damaged->bytes[4 * BLOCK] = damaged->bytes[6 * BLOCK] = '?';
