@@ -118,13 +118,27 @@ void PixelRuns::paint_through(Color* run, const uint8_t* coverage, int count, Co
             run[i] = Gfx::over(run[i], color, alpha * coverage[i] / 255);
 }
 
+// Not memmove: the C library chooses its copy by processor, and on some it runs ten times slower where the run lies a
+// few bytes past its source within a 4 KB page, as a window somewhere on the screen may. Plain unaligned loads and
+// stores, four registers at a time, were measured as fast as any other way there, where the two lie differently
+// against 16-byte lines, and where they lie alike. Each group is read before it is written, so a run that lies before
+// its source and overlaps it reads every pixel before it is written over.
 void PixelRuns::copy(Color* run, const Color* source, int count) {
-    if (feeds_back(run, source, count)) {
-        for (int i = 0; i < count; ++i)
-            run[i] = source[i];
-    } else {
-        std::memmove(run, source, count * sizeof(Color));
+    int i = 0;
+    if (!feeds_back(run, source, count)) {
+        for (; i + 4 * QUAD <= count; i += 4 * QUAD) {
+            const Quad first = load(source + i), second = load(source + i + QUAD), third = load(source + i + 2 * QUAD),
+                       fourth = load(source + i + 3 * QUAD);
+            store(run + i, first);
+            store(run + i + QUAD, second);
+            store(run + i + 2 * QUAD, third);
+            store(run + i + 3 * QUAD, fourth);
+        }
+        for (; i + QUAD <= count; i += QUAD)
+            store(run + i, load(source + i));
     }
+    for (; i < count; ++i)
+        run[i] = source[i];
 }
 
 void PixelRuns::blend(Color* run, const Color* source, int count, int alpha) {
