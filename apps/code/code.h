@@ -43,6 +43,7 @@ private:
     void load(CodeDocument next);
     void save();
     void save_if_modified();
+    void reload_if_changed_elsewhere();
     void new_buffer();
     void share();
     void request_run();

@@ -87,6 +87,11 @@ const std::string& FileStore::read(std::string_view name) const {
     return file == files_.end() ? nothing : file->second.text;
 }
 
+std::optional<int64_t> FileStore::version(std::string_view name) const {
+    const auto file = files_.find(name);
+    return file == files_.end() ? std::nullopt : std::optional(file->second.version);
+}
+
 void FileStore::write(std::string name, std::string text) {
     put(name, std::move(text));
     told_left_out_.erase(name);
@@ -101,7 +106,9 @@ void FileStore::save(std::string name, std::string text) {
 }
 
 void FileStore::put(const std::string& name, std::string text) {
-    files_.try_emplace(name, File{.serial = next_serial_++}).first->second.text = std::move(text);
+    File& file = files_.try_emplace(name, File{.serial = next_serial_++}).first->second;
+    file.text = std::move(text);
+    file.version = next_version_++;
 }
 
 std::optional<std::string> FileStore::remove(std::string name) {

@@ -20,6 +20,9 @@ public:
     std::optional<std::string> get(std::string_view name) const;
     // Empty for a missing file. The reference holds until that file is written or removed.
     const std::string& read(std::string_view name) const;
+    // Changes whenever the file under that name is written, removed, or replaced by a rename onto it, and never comes
+    // back; none for a missing file. A window that remembers it can tell that something else changed its file.
+    std::optional<int64_t> version(std::string_view name) const;
     void write(std::string name, std::string text);
     // Writes, and then tells the user in the store's own words whether the disk keeps the file: "Saved NAME" once it
     // holds this version, or else why the file is only in memory.
@@ -67,6 +70,7 @@ private:
     struct File {
         std::string text;
         int64_t serial; // counts up in the order that names were added
+        int64_t version = 0;
     };
 
     void load_or_start_fresh();
@@ -91,6 +95,7 @@ private:
     VelmarFS volume_;
     std::map<std::string, File, std::less<>> files_;
     int64_t next_serial_ = 0;
+    int64_t next_version_ = 0;
     // The names whose text, or whose absence, the disk does not have yet; oldest first.
     std::vector<std::string> changed_;
     // Old and new names, oldest first. They reach the disk before any other change, which may build on them.

@@ -112,6 +112,34 @@ TEST_F(CodeTest, AMadeUpNameNeverReplacesAFile) {
     EXPECT_EQ(desktop.files().read("untitled3.rb"), "first");
 }
 
+// A program or another window may write the file: without edits the window shows what it holds now, and with edits it
+// saves them beside it.
+TEST_F(CodeTest, NeverSavesAnOlderTextOverAFileChangedElsewhere) {
+    desktop.files().write("hello.rb", "p 1\np 2");
+    desktop.advance(1);
+    EXPECT_EQ(buffer().text(), "p 1\np 2");
+    EXPECT_EQ(code->title(), "Code — hello.rb");
+
+    press("ctrl+end");
+    desktop.type("!");
+    desktop.files().write("hello.rb", "from a program");
+    desktop.advance(1);
+    EXPECT_EQ(buffer().text(), "p 1\np 2!") << "an edit is never thrown away";
+    press("ctrl+s");
+    EXPECT_EQ(desktop.files().read("hello.rb"), "from a program");
+    EXPECT_EQ(desktop.files().read("hello2.rb"), "p 1\np 2!");
+    EXPECT_EQ(code->title(), "Code — hello2.rb");
+    EXPECT_THAT(desktop.notices(),
+                testing::Contains("hello.rb was changed elsewhere: your version is kept as hello2.rb"));
+
+    desktop.files().remove("hello2.rb");
+    desktop.advance(1);
+    EXPECT_EQ(buffer().text(), "p 1\np 2!") << "a removed file stays shown";
+    desktop.type("?");
+    press("ctrl+s");
+    EXPECT_EQ(desktop.files().read("hello2.rb"), "p 1\np 2!?");
+}
+
 TEST_F(CodeTest, KeepsATextThatCameBeforeItsWindow) {
     const auto shared = std::make_shared<Code>();
     shared->open_shared("gift.rb", "1");

@@ -262,6 +262,21 @@ TEST_F(PaintWindow, AProposedNameNeverReplacesAPictureButATypedOneDoes) {
     EXPECT_THAT(PaintDocument::saved_pictures(), ElementsAre("drawing-2.paint", "drawing.paint"));
 }
 
+TEST_F(PaintWindow, APictureChangedElsewhereIsNeverSavedOver) {
+    desktop.files().write("cat.paint", PaintFile::encode(Canvas(10, 10, RED)));
+    paint->open_file("cat.paint");
+    desktop.press("ctrl+s");
+    EXPECT_EQ(paint->title(), "Paint — cat.paint") << "its own save changes nothing";
+    desktop.files().write("cat.paint", PaintFile::encode(Canvas(10, 10, INK)));
+    desktop.click(at(100, 100));
+    desktop.press("ctrl+s");
+    EXPECT_EQ(saved_pixel("cat.paint", 5, 5), INK);
+    EXPECT_EQ(saved_pixel("cat-2.paint", 5, 5), RED);
+    EXPECT_EQ(paint->title(), "Paint — cat-2.paint");
+    EXPECT_THAT(desktop.notices(),
+                testing::Contains("cat.paint was changed elsewhere: your version is kept as cat-2.paint"));
+}
+
 TEST_F(PaintWindow, LoadingCanBeUndoneAndAFailureChangesNothing) {
     desktop.files().write("a.paint", PaintFile::encode(Canvas(800, 50, RED)));
     desktop.files().write("b.paint", "words");
