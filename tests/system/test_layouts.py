@@ -67,16 +67,6 @@ KNOWN_FAULTS = {}
 ALL_SIZES = ["default", "smallest", "260x180", "320x240", "480x320", "640x400", "800x140", "240x560", "left half",
              "right half", "maximized"]
 for apps, sizes, piece in [
-    # Code has no key for Open, and narrow toolbars leave its button out.
-    (["Code", "Code file list"], ["smallest", "260x180", "240x560"], "open is out of reach"),
-    # The calculator's keypad gives way to its display; the sign has no key.
-    (["Calculator"], ["smallest", "260x180", "800x140"], "± is out of reach"),
-    # Paint leaves out its swatches and its colour's tile, and its Clear button, which has no key.
-    (["Paint", "Paint file list", "Paint colour mixer"], ["smallest", "260x180", "800x140"], "choose a colour"),
-    (["Paint", "Paint file list", "Paint colour mixer"], ["default", "smallest", "260x180", "320x240", "480x320",
-                                                         "240x560"], "clear is out of reach"),
-    # The colour mixer stays where it was opened when its window is resized.
-    (["Paint colour mixer"], ALL_SIZES, "colour mixer"),
     # The gem miner's field is cut by its header and footer, and by the window's edge.
     (["Gem Miner"], ["smallest", "800x140"], "field, whose whole is"),
 ]:
