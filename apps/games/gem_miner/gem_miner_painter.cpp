@@ -19,6 +19,16 @@ int in_cell(int length, Rect square) {
     return length * std::min(square.width(), GemMinerLayout::CELL) / GemMinerLayout::CELL;
 }
 
+// A cell smaller than the usual smallest side is too small for the pictures of a stake and a ruby at their usual
+// scale: it shows a stake as a flag that fills its tile, and a ruby as large as the tile holds.
+bool tiny(Rect square) {
+    return square.width() < GemMinerLayout::SMALLEST_CELL;
+}
+
+int gem_reach(Rect square) {
+    return tiny(square) ? (square.width() - 2) / 2 : square.width() / 4;
+}
+
 // Where the glyphs of a text centred in the square put ink, as the canvas places them.
 Rect inked_box(Rect square, std::string_view text, FontId font) {
     const Gfx::Font& face = Gfx::font(font);
@@ -76,7 +86,7 @@ void GemMinerPainter::draw_rock(int cell, Rect square) const {
     if (dig_.field().state(cell) != GemField::State::STAKED)
         return;
     if (dig_.phase() == WON)
-        draw_gem(square.center(), square.width() / 4);
+        draw_gem(square.center(), gem_reach(square));
     else
         draw_stake(square);
 }
@@ -85,14 +95,20 @@ void GemMinerPainter::draw_bared_gem(int cell, Rect square) const {
     const bool struck = cell == dig_.field().struck_cell();
     canvas_.rrect(square.inset(1), in_cell(TILE_RADIUS, square),
                   struck ? Gfx::mix(FLOOR, Theme::accent(), 0.45) : FLOOR);
-    draw_gem(square.center(), square.width() / 4);
+    draw_gem(square.center(), gem_reach(square));
 }
 
 void GemMinerPainter::draw_stake(Rect square) const {
-    const auto scaled = [&](int length) { return in_cell(length, square); };
-    const Point top = square.center().moved(-scaled(5), -scaled(9));
-    canvas_.fill(Rect::at(top, {2, scaled(19)}), Theme::TEXT);
-    canvas_.tri(top.moved(2, 0), top.moved(scaled(13), scaled(5)), top.moved(2, scaled(10)), Theme::accent());
+    if (tiny(square)) {
+        const Rect flag = square.inset(2);
+        canvas_.fill(flag, Theme::accent());
+        canvas_.fill(flag.left_strip(1), Theme::TEXT);
+    } else {
+        const auto scaled = [&](int length) { return in_cell(length, square); };
+        const Point top = square.center().moved(-scaled(5), -scaled(9));
+        canvas_.fill(Rect::at(top, {2, scaled(19)}), Theme::TEXT);
+        canvas_.tri(top.moved(2, 0), top.moved(scaled(13), scaled(5)), top.moved(2, scaled(10)), Theme::accent());
+    }
     // A lost dig bares every ruby, so the stakes that still show were wrong.
     if (dig_.phase() != LOST)
         return;
