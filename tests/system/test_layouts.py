@@ -77,8 +77,6 @@ for apps, sizes, piece in [
                                                          "240x560"], "clear is out of reach"),
     # The colour mixer stays where it was opened when its window is resized.
     (["Paint colour mixer"], ALL_SIZES, "colour mixer"),
-    # The gem miner's field is cut by its header and footer, and by the window's edge.
-    (["Gem Miner"], ["smallest", "800x140"], "field, whose whole is"),
 ]:
     for app in apps:
         for size in sizes:
