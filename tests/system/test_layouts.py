@@ -61,28 +61,8 @@ end
 Serial.log "layouts: measured"
 """
 
-# Faults that are being mended in the apps' own layouts, by app (or popup) and size, each a piece of the fault's line.
-# They are listed, not failed, until the mended layouts come; then this list is emptied.
-KNOWN_FAULTS = {}
-ALL_SIZES = ["default", "smallest", "260x180", "320x240", "480x320", "640x400", "800x140", "240x560", "left half",
-             "right half", "maximized"]
-for apps, sizes, piece in [
-    # The gem miner's field is cut by its header and footer, and by the window's edge.
-    (["Gem Miner"], ["smallest", "800x140"], "field, whose whole is"),
-]:
-    for app in apps:
-        for size in sizes:
-            KNOWN_FAULTS.setdefault((app, size), []).append(piece)
-
-
-def assert_no_new_faults(found):
-    """Fails on every fault but the known ones, and lists those apart."""
-    def known(app, size, fault):
-        return any(piece in fault for piece in KNOWN_FAULTS.get((app, re.sub(r" \d+x\d+$", "", size)), ()))
-    for app, size, fault in found:
-        if known(app, size, fault):
-            print(f"known: {app} at {size}: {fault}")
-    faults = [f"{app} at {size}: {fault}" for app, size, fault in found if not known(app, size, fault)]
+def assert_no_faults(found):
+    faults = [f"{app} at {size}: {fault}" for app, size, fault in found]
     assert not faults, "\n".join(faults)
 
 
@@ -99,7 +79,7 @@ def test_every_app_and_the_desktop_keep_their_layout_at_every_size(boot):
             "System Monitor", "Vovu", "Code", "X-ray", "Clock", "Terminal", "Skerrit-Mice", "Brisolet Games",
             "Welcome"} <= told
     assert re.search(r"^layout: desktop \| 23 windows", machine.log, re.MULTILINE)
-    assert_no_new_faults(FAULT.findall(machine.log))
+    assert_no_faults(FAULT.findall(machine.log))
 
 
 # Opens each popup and dialog in a window made small, by its control or its keys, and then gives the window every size
@@ -148,4 +128,4 @@ def test_popups_and_dialogs_stay_inside_their_windows_and_next_to_their_controls
     # A popup may close when its window is resized, as Code's file list does; one that stays is checked at each size.
     assert re.search(r"^popup: Files delete dialog \| maximized .* \| 1 open$", machine.log, re.MULTILINE)
     assert re.search(r"^popup: Paint colour mixer \| maximized .* \| 1 open$", machine.log, re.MULTILINE)
-    assert_no_new_faults(FAULT.findall(machine.log))
+    assert_no_faults(FAULT.findall(machine.log))

@@ -8,15 +8,22 @@
 
 // Where the parts of the gem miner's window lie. A small field grows to fill the window; a field that the window has
 // no room for at the usual smallest side shrinks, into the spare band first, so that every cell stays in view and in
-// reach.
+// reach. A window too low even for that gives the field the status line's room, then the room of the header's buttons,
+// which have keys, and only then shrinks the cells further.
 struct GemMinerLayout : BandedBoard {
     static constexpr int CELL = 34, LARGEST_CELL = 46;
-    // Below this side a cell is too small to point at; a field that would need it is cut off by the bands.
+    // Below this side a cell is too small to point at with ease, or to hold its number: the bands give way first.
     static constexpr int SMALLEST_CELL = 12;
+    // The least side that a cell shrinks to where even the bands that give way leave too little room; a cell too
+    // small for its number shows it as a colour.
+    static constexpr int TINY_CELL = 5;
     static constexpr int HEADER_H = 58, FOOTER_H = 34, MARGIN = 16, SPARE_H = 12;
     static constexpr int BUTTON_W = 76, BUTTON_H = 30, BUTTON_GAP = 8;
     // The count of rubies left begins so far right of the margin, after the header's ruby; the texts' top.
     static constexpr int COUNT_X = 32, TEXT_TOP = 17;
+    // A header without its buttons holds just its texts, with their top so far below its own.
+    static constexpr int TEXTS_TOP = 2;
+    static int texts_header_h() { return TEXTS_TOP + Canvas::font_h(Gfx::TITLE) + 3; }
     // It follows the buttons of the sizes.
     static constexpr int NEW_BUTTON = GemDig::SIZE_COUNT;
     static constexpr std::string_view NEW_LABEL = "New dig";
@@ -36,37 +43,48 @@ struct GemMinerLayout : BandedBoard {
     }
     static int rows_h(int columns) { return columns ? ceil_div(NEW_BUTTON + 1, columns) * (BUTTON_H + BUTTON_GAP) : 0; }
 
-    // A window too narrow for the buttons between the header's texts gives them rows of their own under the texts,
-    // where the window has the room for that and for every cell of the field; a window too low for the field with its
-    // status line gives the status line's room to the field, where that lets every cell show.
-    static int header_h(Size client, const GemField& field) {
+    // The heights of the header and the footer. A window too narrow for the buttons between the header's texts gives
+    // them rows of their own under the texts, where it has the room for that and for cells of the smallest side; a
+    // window too low for the field with the usual bands gives the field the status line's room, and then the room of
+    // the header's buttons, as far as that lets every cell show at the smallest side. Where nothing does, the bands
+    // that leave the largest cells are kept, the earlier of equals.
+    struct Bands {
+        int header_h, footer_h;
+    };
+    static Bands bands(Size client, const GemField& field) {
         const int rows = rows_h(button_columns(client));
-        const int least = std::min(side(client, field, HEADER_H, FOOTER_H), SMALLEST_CELL);
-        return rows && side(client, field, HEADER_H + rows, FOOTER_H) >= least ? HEADER_H + rows : HEADER_H;
-    }
-    static int footer_h(Size client, const GemField& field) {
-        const int header = header_h(client, field);
-        return side(client, field, header, FOOTER_H) < SMALLEST_CELL && side(client, field, header, 0) >= SMALLEST_CELL
-                   ? 0
-                   : FOOTER_H;
+        const Bands choices[] = {
+            {HEADER_H + rows, FOOTER_H}, {HEADER_H, FOOTER_H}, {HEADER_H, 0}, {texts_header_h(), 0}};
+        const auto side_of = [&](Bands choice) { return side(client, field, choice.header_h, choice.footer_h); };
+        const Bands* best = nullptr;
+        for (const Bands& choice : choices) {
+            if (side_of(choice) >= SMALLEST_CELL)
+                return choice;
+            if (!best || side_of(choice) > side_of(*best))
+                best = &choice;
+        }
+        return *best;
     }
     static int side(Size client, const GemField& field, int header, int footer) {
         return std::min((client.width - 2 * MARGIN) / field.columns(),
                         (client.height - header - footer) / field.rows());
     }
 
+    // The height of the header's row of texts, across which its ruby is centred.
+    int texts_h() const { return std::min(header.height(), HEADER_H); }
+
     // The rubies left to stake, and the time.
     std::string count;
     std::string time;
 
-    GemMinerLayout(Size client, const GemDig& dig)
-        : BandedBoard(client, header_h(client, dig.field()), footer_h(client, dig.field())) {
+    GemMinerLayout(Size client, const GemDig& dig) : GemMinerLayout(client, dig, bands(client, dig.field())) {}
+    GemMinerLayout(Size client, const GemDig& dig, Bands bands) : BandedBoard(client, bands.header_h, bands.footer_h) {
         const GemField& field = dig.field();
         const int across = (client.width - 2 * MARGIN) / field.columns();
         const int down = (middle.height() - SPARE_H) / field.rows();
         int side = std::min({across, down, LARGEST_CELL});
         if (side < CELL)
-            side = std::max(std::min(across, middle.height() / field.rows()), SMALLEST_CELL);
+            side = std::max(std::min(across, middle.height() / field.rows()), TINY_CELL);
         cells = CellGrid{.cell = {side, side}, .columns = field.columns(), .rows = field.rows()}.centered_in(middle);
         count = std::to_string(field.gem_count() - field.stakes());
         time = fmt::format("{}:{:02}", dig.seconds() / 60, dig.seconds() % 60);
@@ -75,13 +93,14 @@ struct GemMinerLayout : BandedBoard {
         const auto width = [](const std::string& text, std::string_view widest) {
             return std::max(Canvas::text_w(text, Gfx::TITLE), Canvas::text_w(widest, Gfx::TITLE));
         };
+        const bool texts_only = header.height() < HEADER_H;
         place_header(COUNT_X + width(count, "00"), width(time, "00:00"),
                      {.margin = MARGIN,
-                      .text_top = TEXT_TOP,
+                      .text_top = texts_only ? TEXTS_TOP : TEXT_TOP,
                       .text_h = Canvas::font_h(Gfx::TITLE),
                       .button = {BUTTON_W, BUTTON_H},
                       .gap = BUTTON_GAP,
-                      .count = NEW_BUTTON + 1});
+                      .count = texts_only ? 0 : NEW_BUTTON + 1});
         if (header.height() > HEADER_H) {
             const int columns = button_columns(client);
             buttons = CellGrid{.cell = {BUTTON_W, BUTTON_H},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/games/gem_miner/gem_miner.h"
+#include "apps/games/gem_miner/gem_miner_painter.h"
 #include "tests/support/games/game_desktop.h"
 
 namespace {
@@ -227,25 +228,35 @@ TEST_F(GemMinerTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
     EXPECT_EQ(field().columns(), 9);
     resize({Window::MIN_W, Window::MIN_H});
     const GemMinerLayout layout = game->layout();
-    const Rect gap = Rect::between(layout.lead.right(), 0, layout.trail.left(), GemMinerLayout::HEADER_H - 1);
+    const Rect gap = Rect::between(layout.lead.right(), 0, layout.trail.left(), layout.header.bottom() - 1);
     EXPECT_EQ(count_pixels(canvas(), gap, Theme::PANEL), gap.area());
     type("3");
     EXPECT_EQ(field().columns(), 18);
 }
 
 // A window too small for the field at the usual smallest cell shrinks the cells instead of cutting off the field, so
-// that the corner cells can still be dug with the pointer; one too low for that gives it the status line's room.
+// that the corner cells can still be dug with the pointer; one too low for that gives it the status line's room, then
+// the room of the header's buttons, and only then shrinks the cells below the usual smallest side.
 TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
     const struct {
         Size client;
         std::string_view size_key;
         int side;
-    } CASES[] = {{{480, 320}, "1", 21},
-                 {{320, 240}, "1", 16},
-                 {{240, 560}, "1", 23},
-                 {{480, 320}, "3", 15},
-                 {{260, 180}, "1", 13}};
-    for (const auto& [client, size_key, side] : CASES) {
+        bool status, buttons;
+    } CASES[] = {{{480, 320}, "1", 21, true, true},
+                 {{320, 240}, "1", 16, true, true},
+                 {{240, 560}, "1", 23, true, true},
+                 {{480, 320}, "3", 15, true, true},
+                 {{260, 180}, "1", 13, false, true},
+                 {{260, 180}, "2", 12, false, true},
+                 {{260, 180}, "3", 12, false, false},
+                 {{800, 140}, "1", 12, false, false},
+                 {{800, 140}, "2", 10, false, false},
+                 {{800, 140}, "3", 9, false, false},
+                 {{Window::MIN_W, Window::MIN_H}, "1", 9, false, false},
+                 {{Window::MIN_W, Window::MIN_H}, "2", 8, false, false},
+                 {{Window::MIN_W, Window::MIN_H}, "3", 7, false, false}};
+    for (const auto& [client, size_key, side, status, buttons] : CASES) {
         SCOPED_TRACE(testing::Message() << client << " size " << size_key);
         resize(client);
         type(size_key);
@@ -255,8 +266,47 @@ TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
         click_cell(field().cells() - 1, MouseButton::RIGHT);
         click_cell(0, MouseButton::RIGHT);
         EXPECT_EQ(field().stakes(), 2);
-        EXPECT_EQ(layout.footer.empty(), client.height == 180);
+        EXPECT_EQ(!layout.footer.empty(), status);
+        EXPECT_EQ(layout.header.height() >= GemMinerLayout::HEADER_H, buttons);
         EXPECT_EQ(banded_faults(layout, GemMinerLayout::MARGIN), std::vector<std::string>{});
+    }
+}
+
+// However small the cells, what a cell shows stays inside it: a number, a stake, its cross and a ruby each have the
+// room, or the cell shows its count as a colour.
+TEST_F(GemMinerTest, WhatACellShowsStaysInsideIt) {
+    constexpr Color UNTOUCHED = 0xFF00FF00;
+    // Each cell is drawn alone, without a clip, on a patch of room around a square of its side.
+    const auto spills = [&] {
+        const int side = game->layout().cells.cell.width;
+        Canvas patch(Size{3 * GemMinerLayout::CELL, 3 * GemMinerLayout::CELL});
+        const GemMinerPainter painter(patch, *game);
+        const Rect whole = Rect::of(patch.size()), square = whole.centered({side, side});
+        std::vector<int> cells;
+        for (int cell = 0; cell < field().cells(); ++cell) {
+            patch.clear(UNTOUCHED);
+            painter.draw_cell(cell, square);
+            if (count_pixels(patch, whole, UNTOUCHED) - count_pixels(patch, square, UNTOUCHED) !=
+                whole.area() - square.area())
+                cells.push_back(cell);
+        }
+        return cells;
+    };
+    // Heights that leave the large field cells of every side from the smallest up to the usual smallest one.
+    for (const int height : {Window::MIN_H, 128, 140, 152, 164, 176, 188, 202}) {
+        SCOPED_TRACE(testing::Message() << "height " << height);
+        resize({800, height});
+        type("3");
+        press("space");
+        const std::vector<int> gems = gems_in(field());
+        const std::vector<int> rock = cells_where(field(), [&](int cell) { return field().state(cell) == HIDDEN; });
+        for (const int cell : {gems[0], gems[1], rock.back(), rock[rock.size() / 2]})
+            click_cell(cell, MouseButton::RIGHT);
+        move(game->layout().cells.rect(rock[1]).center());
+        EXPECT_EQ(spills(), std::vector<int>{});
+        click_cell(gems[2]);
+        ASSERT_EQ(game->current_dig().phase(), LOST);
+        EXPECT_EQ(spills(), std::vector<int>{});
     }
 }
 
