@@ -61,6 +61,7 @@ end
 Serial.log "layouts: measured"
 """
 
+
 def assert_no_faults(found):
     faults = [f"{app} at {size}: {fault}" for app, size, fault in found]
     assert not faults, "\n".join(faults)
