@@ -90,6 +90,27 @@ size_t DnsMessage::after_name(size_t offset) const {
     return offset;
 }
 
+// Each pointer must lead to a place before where the labels it follows began, as one to an earlier name does, so that
+// no name can run round in a loop.
+bool DnsMessage::name_ends_at(size_t offset) const {
+    size_t length = 0;
+    for (size_t start = offset; offset < bytes.size();) {
+        const uint8_t label = bytes[offset];
+        if (label == 0)
+            return true;
+        if (is_pointer(label)) {
+            if (!Bytes::holds(bytes, offset, 2) || (NetBytes::u16(bytes, offset) & POINTER_TARGET) >= start)
+                return false;
+            start = offset = NetBytes::u16(bytes, offset) & POINTER_TARGET;
+        } else if (label > LONGEST_LABEL || (length += 1 + label) >= LONGEST_NAME) {
+            return false;
+        } else {
+            offset += 1 + label;
+        }
+    }
+    return false;
+}
+
 uint16_t DnsMessage::asked_kind() const {
     const size_t at = after_name(HEADER_BYTES);
     return Bytes::holds(bytes, at, 2) ? NetBytes::u16(bytes, at) : 0;
@@ -103,6 +124,8 @@ std::vector<DnsMessage::Record> DnsMessage::answers() const {
     std::vector<Record> records;
     while (records.size() < answer_count) {
         Record record{.name_at = at};
+        if (!name_ends_at(at))
+            break;
         const auto data = NetBytes::unpack(NetBytes::clip(bytes, after_name(at)), layout(record));
         if (!data || data->size() < record.length)
             break;

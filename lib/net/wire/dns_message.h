@@ -35,11 +35,14 @@ struct DnsMessage {
     // As far as it can be read, printable, and cut after about 100 characters; "." for the root.
     std::string name_at(size_t offset) const;
     size_t after_name(size_t offset) const;
+    // Whether the name there can be read to its end: within the message, through labels and pointers that are sound.
+    bool name_ends_at(size_t offset) const;
 
     std::string asked_name() const { return name_at(HEADER_BYTES); }
     // 0 if the question is cut off.
     uint16_t asked_kind() const;
-    // Up to the first that does not fit: fewer than answer_count when the message is cut short.
+    // Up to the first that does not fit or whose name does not end: fewer than answer_count when the message is cut
+    // short.
     std::vector<Record> answers() const;
     std::optional<IpAddress> first_address() const;
     // Whether this holds the one question of the query, and nothing else up to its answers. Names are the same

@@ -220,6 +220,28 @@ TEST_F(Operations, DnsWaitsPastAnAnswerCutShortAndTakesWhatATruncatedOneHolds) {
     }
 }
 
+// A record whose name cannot be read to its end is as good as cut off, even when its address can be.
+TEST_F(Operations, DnsWaitsPastAnAnswerWhoseRecordNameDoesNotEnd) {
+    for (const std::string& name : {std::string("self"), std::string("label and back"), std::string("past the end")}) {
+        const auto lookup = network.start<DnsLookup>("x");
+        const Sent asked = question();
+        const ByteView query = asked.udp().payload;
+        ByteVector answer = dns_answer(query, {GATEWAY});
+        const auto at = static_cast<uint8_t>(query.size()); // where the record's name starts
+        if (name == "self")
+            answer[at + 1] = at;
+        else if (name == "label and back")
+            answer.insert(answer.erase(answer.begin() + at, answer.begin() + at + 2), {1, 'x', 0xC0, at});
+        else
+            answer[at] = answer[at + 1] = 0xFF;
+        reply(asked, answer);
+        EXPECT_FALSE(lookup->done()) << name;
+        reply(asked, dns_answer(query, {SERVER}));
+        EXPECT_EQ(lookup->address(), SERVER) << name;
+        network.names().clear();
+    }
+}
+
 // Datagrams that cannot be the answer are not kept, however many of them come ahead of it in one turn.
 TEST_F(Operations, DnsKeepsOnlyWhatCouldBeItsAnswer) {
     const auto lookup = network.start<DnsLookup>("x");
