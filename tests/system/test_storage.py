@@ -121,6 +121,25 @@ def test_a_file_the_disk_has_no_room_for_is_never_called_saved(boot, tmp_path):
     machine.wait_for_log("Velmar: restarting")
 
 
+def test_a_rename_behind_one_that_waits_for_room_moves_only_the_renamed_text(boot, tmp_path):
+    """xa lies in the first directory sector and xb in the second, and the disk has no room for a copy of xa, so the
+    first rename waits in memory; the second must then move xa's text to xc, not xb's old one."""
+    xa, xb = b"a" * 40 * BLOCK, b"b" * 6000
+    files = {"settings": b"welcome=no\n", "xa": xa, **{f"pad{number}": b"" for number in range(6)}, "xb": xb}
+    write_volume(tmp_path / "disk.img", {**files, "ballast": b"h" * 200 * BLOCK}, megabytes=1)
+    machine = boot(disk="ide")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.start('f = Velmar.files; f.rename("xa", "xb"); '
+                   'begin; f.flush; rescue IOError => e; p e.message; end; '
+                   'f.rename("xb", "xc"); f.flush; p f.names.grep(/^x/)')
+    terminal.wait_for(r'"Disk full: xb is only in memory"')
+    terminal.wait_for(r'\["xc"\]')
+    on_disk = machine.wait_for_files(lambda files: "xb" not in files)
+    assert {name: len(text) for name, text in on_disk.items() if name.startswith("x")} == {"xc": len(xa)}
+    assert on_disk["xc"] == xa
+
+
 @pytest.mark.parametrize("device", DISKS)
 def test_a_file_that_grows_on_a_full_disk_survives_a_power_cut_at_any_write(boot, tmp_path, device):
     """The new version waits in memory until a removal makes room beside the old one."""

@@ -305,12 +305,20 @@ TEST_F(FileStoreTest, AFileWithoutRoomWaitsForARemoval) {
     files.remove("tiny");
     EXPECT_TRUE(attempt([&] { files.flush(); }));
     EXPECT_THAT(notices, ElementsAre("Disk full: late is only in memory"));
-    files.write("late", blocks(21));
+    for (const int size : {21, 22}) {
+        files.write("late", blocks(size));
+        EXPECT_TRUE(attempt([&] { files.flush(); }));
+    }
+    EXPECT_EQ(notices.size(), 1) << "told once until the refusal changes";
+    files.save("late", blocks(23));
     EXPECT_TRUE(attempt([&] { files.flush(); }));
-    EXPECT_EQ(notices.size(), 2) << "once for each version";
+    EXPECT_EQ(notices.size(), 2) << "a save that the user asked for is answered";
     files.remove("renamed");
     files.flush();
-    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(21)}}));
+    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(23)}}));
+    files.write("late", blocks(40));
+    EXPECT_TRUE(attempt([&] { files.flush(); }));
+    EXPECT_EQ(notices.size(), 3) << "told again once the disk had kept it";
 }
 
 TEST_F(FileStoreTest, AFileOnlyInMemoryIsNeverCalledSaved) {
@@ -574,6 +582,61 @@ TEST_F(FileStoreTest, ARemovalOfANameThatHoldsARenamedTextKeepsTheText) {
     EXPECT_GT(promise.cuts, 0);
     EXPECT_EQ(mounted_files(disk->bytes)["xb"], blocks(2, 'a'));
     EXPECT_FALSE(mounted_files(disk->bytes).contains("xa"));
+}
+
+// Two files trade places through a third name, which is free or lies in another directory sector. The disk can make
+// no copy that frees either of them, so one text moves aside first.
+TEST_F(FileStoreTest, FilesThatTradePlacesKeepBothTexts) {
+    for (const bool aside_on_disk : {false, true}) {
+        std::vector<std::pair<std::string, std::string>> slots(8);
+        slots[0] = {"left", blocks(3, 'l')};
+        slots[1] = {"right", blocks(2, 'r')};
+        if (aside_on_disk)
+            slots.emplace_back("aside", "old aside");
+        FileStore& files = boot(disk_in_slots(slots));
+        Promise promise(files, *disk, mounted_files(disk->bytes));
+        promise.rename("left", "aside");
+        promise.rename("right", "left");
+        promise.rename("aside", "right");
+        promise.write("aside", "another text");
+        files.flush();
+        EXPECT_GT(promise.cuts, 0);
+        EXPECT_EQ(mounted_files(disk->bytes),
+                  (Files{{"aside", "another text"}, {"left", blocks(2, 'r')}, {"right", blocks(3, 'l')}}))
+            << aside_on_disk;
+    }
+}
+
+// Renames, writes and removals in any order over names in two directory sectors, with the power cut at every write.
+TEST_F(FileStoreTest, APowerCutAfterAnyMixOfChangesKeepsThePromise) {
+    std::vector<std::pair<std::string, std::string>> slots(10);
+    const std::string names[] = {"a", "b", "c", "d", "e"};
+    for (int name = 0; name < 4; ++name)
+        slots[name % 2 * 8 + name / 2] = {names[name], std::string(1 + name * 3000, names[name][0])};
+    FileStore& files = boot(disk_in_slots(slots, 8 * 80));
+    std::mt19937 random(1);
+    int texts = 0, cuts = 0;
+    for (int round = 0; round < 100 && !HasFailure(); ++round) {
+        Promise promise(files, *disk, mounted_files(disk->bytes));
+        for (int change = 0; change < 6; ++change) {
+            const std::string& name = names[random() % std::size(names)];
+            switch (random() % 5) {
+            case 0: promise.write(name, std::string(random() % 9000, static_cast<char>('0' + texts++ % 64))); break;
+            case 1: files.remove(name); break;
+            case 2: files.sync_step(); break;
+            default:
+                if (files.exist(name))
+                    promise.rename(name, names[random() % std::size(names)]);
+            }
+        }
+        files.flush();
+        cuts += promise.cuts;
+        Files expected;
+        for (const std::string& name : files.names())
+            expected[name] = files.read(name);
+        ASSERT_EQ(mounted_files(disk->bytes), expected) << "round " << round;
+    }
+    EXPECT_GT(cuts, 1000);
 }
 
 // The files come to lie in one directory sector or in two.
