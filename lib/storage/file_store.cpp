@@ -121,6 +121,7 @@ std::optional<std::string> FileStore::remove(std::string name) {
     auto file = files_.extract(name);
     told_.erase(name);
     to_tell_.erase(name);
+    refused_.erase(name);
     settled_ = false;
     if (!file)
         return std::nullopt;
@@ -151,6 +152,7 @@ void FileStore::rename(std::string old_name, std::string new_name) {
     for (const std::string& name : {old_name, new_name}) {
         told_.erase(name);
         to_tell_.erase(name);
+        refused_.erase(name);
     }
     settled_ = false;
 }
@@ -238,12 +240,14 @@ void FileStore::sync_step() {
     }
     if (!persistent())
         return give_up_disk();
+    settled_ = false;
+    if (volume_.saving())
+        return;
     // Whatever made room may let a waiting file in: a removal, a smaller version, a rename over another file.
     if (volume_.free_bytes() > free_before || on_disk_.size() < names_before)
         std::erase_if(refused_, [](const auto& refused) { return refused.second.waits_for_room; });
     forget_unheld_versions();
     tell_saved_files();
-    settled_ = false;
     if (!unsaved())
         volume_.flush();
     if (!persistent())
@@ -375,17 +379,21 @@ void FileStore::end_save() {
     saving_.reset();
 }
 
+bool FileStore::on_disk(int64_t version) const {
+    return std::ranges::count(on_disk_ | std::views::values, version) > 0 || (saving_ && saving_->version == version);
+}
+
+// The file in memory no longer has this version.
 void FileStore::let_go_of_version(int64_t version) {
-    if (std::ranges::count(on_disk_ | std::views::values, version) == 0)
+    if (!on_disk(version))
         names_given_.erase(version);
 }
 
 // A version that neither memory nor the disk holds any more can never be wanted again.
 void FileStore::forget_unheld_versions() {
     std::erase_if(names_given_, [&](const auto& given) {
-        return std::ranges::none_of(files_, [&](const auto& file) { return file.second.version == given.first; }) &&
-               std::ranges::count(on_disk_ | std::views::values, given.first) == 0 &&
-               !(saving_ && saving_->version == given.first);
+        return !on_disk(given.first) &&
+               std::ranges::none_of(files_, [&](const auto& file) { return file.second.version == given.first; });
     });
 }
 

@@ -96,6 +96,7 @@ private:
     void start_save(const std::string& name);
     void refuse(const std::string& name, std::string sentence, bool waits_for_room);
     void end_save();
+    bool on_disk(int64_t version) const;
     void let_go_of_version(int64_t version);
     void forget_unheld_versions();
     void tell_saved_files();
