@@ -130,14 +130,13 @@ def test_a_rename_behind_one_that_waits_for_room_moves_only_the_renamed_text(boo
     machine = boot(disk="ide")
     terminal = Terminal(machine)
     terminal.enter("irb")
-    terminal.start('f = Velmar.files; f.rename("xa", "xb"); '
-                   'begin; f.flush; rescue IOError => e; p e.message; end; '
-                   'f.rename("xb", "xc"); f.flush; p f.names.grep(/^x/)')
-    terminal.wait_for(r'"Disk full: xb is only in memory"')
-    terminal.wait_for(r'\["xc"\]')
+    terminal.start('f = Velmar.files; def flushed = begin; Velmar.files.flush; "flushed"; rescue IOError => e; '
+                   'e.message; end; f.rename("xa", "xb"); p flushed; f.rename("xb", "xc"); p flushed')
+    second = terminal.wait_for(r'^"Disk full: xb is only in memory"\n"(.*)"$')[1]
     on_disk = machine.wait_for_files(lambda files: "xb" not in files)
     assert {name: len(text) for name, text in on_disk.items() if name.startswith("x")} == {"xc": len(xa)}
     assert on_disk["xc"] == xa
+    assert second == "flushed", "no copy was needed"
 
 
 @pytest.mark.parametrize("device", DISKS)
