@@ -474,10 +474,7 @@ std::shared_ptr<MemoryDisk> disk_in_slots(const std::vector<std::pair<std::strin
 class Promise {
 public:
     Promise(FileStore& files, MemoryDisk& disk, const Files& at_start) : files_(files), disk_(disk) {
-        for (const auto& [name, text] : at_start) {
-            given_[name].insert(text);
-            at_start_.insert(text);
-        }
+        start_from(at_start);
         disk_.allow = [this] {
             for (int outcome = 0; outcome < 4 && !testing::Test::HasFailure(); ++outcome, ++cuts)
                 check(mounted_files(disk_.after_power_cut(random_)));
@@ -488,6 +485,14 @@ public:
         disk_.allow = [] { return true; };
     }
 
+    // What the disk holds now is what it must keep from now on, while the store has it.
+    void start_from(const Files& on_disk) {
+        at_start_.clear();
+        for (const auto& [name, text] : on_disk) {
+            given_[name].insert(text);
+            at_start_.insert(text);
+        }
+    }
     void write(const std::string& name, const std::string& text) {
         given_[name].insert(text);
         files_.write(name, text);
@@ -607,36 +612,45 @@ TEST_F(FileStoreTest, FilesThatTradePlacesKeepBothTexts) {
     }
 }
 
-// Renames, writes and removals in any order over names in two directory sectors, with the power cut at every write.
+// Renames, writes and removals in any order over names in two directory sectors, with the power cut at every write,
+// on a disk with room for every copy and on one where files often wait for room.
 TEST_F(FileStoreTest, APowerCutAfterAnyMixOfChangesKeepsThePromise) {
-    std::vector<std::pair<std::string, std::string>> slots(10);
-    const std::string names[] = {"a", "b", "c", "d", "e"};
-    for (int name = 0; name < 4; ++name)
-        slots[name % 2 * 8 + name / 2] = {names[name], std::string(1 + name * 3000, names[name][0])};
-    FileStore& files = boot(disk_in_slots(slots, 8 * 80));
-    std::mt19937 random(1);
-    int texts = 0, cuts = 0;
-    for (int round = 0; round < 100 && !HasFailure(); ++round) {
+    for (const int ballast : {0, 68}) {
+        std::vector<std::pair<std::string, std::string>> slots(10);
+        const std::string names[] = {"a", "b", "c", "d", "e"};
+        for (int name = 0; name < 4; ++name)
+            slots[name % 2 * 8 + name / 2] = {names[name], std::string(1 + name * 3000, names[name][0])};
+        slots.emplace_back("ballast", blocks(ballast));
+        FileStore& files = boot(disk_in_slots(slots, 8 * 80));
+        std::mt19937 random(1);
+        int texts = 0, waits = 0;
         Promise promise(files, *disk, mounted_files(disk->bytes));
-        for (int change = 0; change < 6; ++change) {
-            const std::string& name = names[random() % std::size(names)];
-            switch (random() % 5) {
-            case 0: promise.write(name, std::string(random() % 9000, static_cast<char>('0' + texts++ % 64))); break;
-            case 1: files.remove(name); break;
-            case 2: files.sync_step(); break;
-            default:
-                if (files.exist(name))
-                    promise.rename(name, names[random() % std::size(names)]);
+        for (int round = 0; round < 50 && !HasFailure(); ++round) {
+            promise.start_from(mounted_files(disk->bytes));
+            for (int change = 0; change < 6; ++change) {
+                const std::string& name = names[random() % std::size(names)];
+                switch (random() % 5) {
+                case 0: promise.write(name, std::to_string(texts++) + std::string(random() % 16000, 'x')); break;
+                case 1: files.remove(name); break;
+                case 2: files.sync_step(); break;
+                default:
+                    if (files.exist(name))
+                        promise.rename(name, names[random() % std::size(names)]);
+                }
             }
+            waits += attempt([&] { files.flush(); }).has_value();
+            Files found = mounted_files(disk->bytes), expected;
+            for (const std::string& name : files.names()) {
+                if (!files.only_in_memory(name))
+                    expected[name] = files.read(name);
+                else
+                    found.erase(name);
+            }
+            ASSERT_EQ(found, expected) << "round " << round << " beside " << ballast << " blocks";
         }
-        files.flush();
-        cuts += promise.cuts;
-        Files expected;
-        for (const std::string& name : files.names())
-            expected[name] = files.read(name);
-        ASSERT_EQ(mounted_files(disk->bytes), expected) << "round " << round;
+        EXPECT_GT(promise.cuts, 1000);
+        EXPECT_EQ(waits > 0, ballast > 0) << waits;
     }
-    EXPECT_GT(cuts, 1000);
 }
 
 // The files come to lie in one directory sector or in two.
