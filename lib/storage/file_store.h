@@ -7,7 +7,8 @@
 #include "lib/storage/velmar_fs.h"
 
 // The table of named text files that every app uses. Apps only touch memory; the changes reach the disk behind their
-// back, a small piece in each scheduler round. Without a usable disk the files last for the run.
+// back, a small piece in each scheduler round, each piece chosen by comparing what the disk holds with what memory has.
+// Without a usable disk the files last for the run.
 class FileStore {
 public:
     using ShowNotice = std::function<void(const std::string& text)>;
@@ -76,6 +77,10 @@ private:
         Action action;
         std::string name, new_name;
     };
+    struct Saving {
+        std::string name;
+        int64_t version;
+    };
     // Why the disk does not take a version of a file. Room made lets a file that waits for it in again.
     struct Refusal {
         int64_t version;
@@ -116,10 +121,6 @@ private:
     std::map<std::string, Refusal, std::less<>> refused_;
     // The refusal that the user was last told of for each file; a file's refusal is told once until it changes.
     std::map<std::string, std::string, std::less<>> told_;
-    struct Saving {
-        std::string name;
-        int64_t version;
-    };
     std::optional<Saving> saving_;
     // Set while the disk has all that it can take, until anything changes.
     mutable bool settled_ = false;
