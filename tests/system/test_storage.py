@@ -166,6 +166,36 @@ def test_a_file_that_grows_on_a_full_disk_survives_a_power_cut_at_any_write(boot
     assert cuts.count > 12
 
 
+@pytest.mark.parametrize("device", DISKS)
+def test_a_rename_behind_one_that_saves_afresh_survives_a_power_cut_at_any_write(boot, tmp_path, device):
+    """xa lies in the first directory sector and xb in the second, so xa's text is copied to xb behind a larger save;
+    xb is renamed on while that copy waits. Every cut leaves xa's text on the disk, and each name with a text that it
+    was given."""
+    image = tmp_path / "disk.img"
+    xa, xb = b"a" * 10 * BLOCK, b"b" * 6000
+    files = {"settings": b"welcome=no\n", "xa": xa, **{f"pad{number}": b"" for number in range(6)}, "xb": xb}
+    write_volume(image, files, megabytes=0.25)
+    machine = boot(extra=drive(f"blkdebug::{image}", device))
+    terminal = Terminal(machine)
+    given = {"xa": {xa}, "xb": {xb, xa}, "xc": {xa}}
+
+    def check(cut, number):
+        found = read_volume(cut, leaked_blocks=range(45))
+        for name, texts in given.items():
+            assert found.get(name, xa) in texts, f"{name} holds a text it was never given, cut before write {number}"
+        assert xa in found.values(), f"xa's text left the disk, cut before write {number}"
+
+    cuts = PowerCuts(machine, image, check)
+    terminal.enter("irb")
+    # Once the larger file's blocks are taken, the copy of xa waits behind it.
+    terminal.start('f = Velmar.files; f["big"] = "z" * 30 * 4096; f.rename("xa", "xb"); free = f.disk_free_bytes; '
+                   'sleep 0.01 while f.disk_free_bytes == free; f.rename("xb", "xc")')
+    expected = {**files, "big": b"z" * 30 * BLOCK, "xc": xa}
+    del expected["xa"], expected["xb"]
+    cuts.until(lambda: settled_files(image) == expected)
+    assert cuts.count > 25
+
+
 class PowerCuts:
     """Holds each write of the disk in turn, and checks the image as a power cut just before that write leaves it."""
 
