@@ -2,8 +2,8 @@
 
 from measure import Figure, host_benchmarks
 
-MOST_OF_PIXMANS_TIME = {"opaque_fill": 1.1, "copy": 1.1, "translucent_fill": 1.25, "image_blend": 1.25,
-                        "image_fade": 1.25}
+MOST_OF_PIXMANS_TIME = {"opaque_fill": 1.1, "copy": 1.1, "copy_just_past_its_source": 1.1,
+                        "translucent_fill": 1.25, "image_blend": 1.25, "image_fade": 1.25}
 
 
 def figures():

@@ -72,6 +72,22 @@ std::vector<App::LayoutBox> Calculator::layout_boxes() const {
     return boxes;
 }
 
+// Each key of the keypad, with the first character or named key that types it; the sign has no key on the keyboard.
+std::vector<App::Function> Calculator::functions() const {
+    std::vector<Function> functions;
+    for (const auto& button : CalculatorKeypad::BUTTONS) {
+        std::string typed;
+        for (char character = ' '; character <= '~' && typed.empty(); ++character)
+            if (CalculatorKeypad::key_for(character) == button.key)
+                typed = std::string(1, character);
+        for (const auto& [named, key] : NAMED_KEYS)
+            if (typed.empty() && key == button.key)
+                typed = std::string(key_name(named));
+        functions.push_back({std::string(button.label), {std::string(button.label)}, typed});
+    }
+    return functions;
+}
+
 void Calculator::key(const KeyEvent& event) {
     if (event.ctrl)
         return control_key(event.key);

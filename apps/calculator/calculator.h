@@ -22,6 +22,7 @@ public:
     const CalculatorModel& model() const { return model_; }
     CalculatorLayout layout() const { return {client_size(), history_open_}; }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
 private:
     void control_key(Key key);

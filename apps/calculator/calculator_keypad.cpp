@@ -45,6 +45,24 @@ const std::array<Button, 22> BUTTONS{{
 }};
 // clang-format on
 
+// clang-format off
+constexpr std::pair<CalculatorKey, Place> LOW_PLACES[] = {
+    {CLEAR, {0, 0}}, {BACKSPACE, {0, 1}}, {SEVEN, {0, 2}}, {EIGHT, {0, 3}}, {NINE, {0, 4}},  {DIVIDE, {0, 5}},
+    {OPEN, {0, 6}},  {CLOSE, {0, 7}},
+    {PERCENT, {1, 0}}, {SIGN, {1, 1}},    {FOUR, {1, 2}},  {FIVE, {1, 3}},  {SIX, {1, 4}},   {TIMES, {1, 5}},
+    {MINUS, {1, 6}},   {PLUS, {1, 7}},
+    {ZERO, {2, 0}},    {POINT, {2, 1}},   {ONE, {2, 2}},   {TWO, {2, 3}},   {THREE, {2, 4}},
+    {EQUALS, {2, 5, 1, 3}},
+};
+// clang-format on
+
+Place low_place(CalculatorKey key) {
+    for (const auto& [placed, place] : LOW_PLACES)
+        if (placed == key)
+            return place;
+    return {};
+}
+
 std::optional<CalculatorKey> key_for(char32_t character) {
     for (const auto& [alias, key] : ALIASES)
         if (alias == character)

@@ -17,6 +17,8 @@ enum class CalculatorKey : char {
 namespace CalculatorKeypad {
 
 constexpr int GRID_COLUMNS = 4, GRID_ROWS = 6;
+// A window too low for six rows of keys lays them out in three: functions, digits, then operators.
+constexpr int LOW_COLUMNS = 8, LOW_ROWS = 3;
 
 enum class Kind { DIGIT, CLEAR, FUNCTION, OPERATOR, EQUALS };
 
@@ -29,6 +31,13 @@ struct Button {
 };
 
 extern const std::array<Button, 22> BUTTONS;
+
+// Where a key stands in the low grid.
+struct Place {
+    int row, column;
+    int rows = 1, columns = 1;
+};
+Place low_place(CalculatorKey key);
 
 // The key that a typed or pasted character stands for.
 std::optional<CalculatorKey> key_for(char32_t character);

@@ -1,11 +1,12 @@
 #include "apps/calculator/calculator_layout.h"
 
-#include "lib/base/utf8.h"
 #include "lib/ui/ui.h"
 
 namespace {
 
 constexpr int MARGIN = 16, GAP = 10, TIGHT_GAP = 4;
+// The least margin that keeps the corner key's rounded edge clear of the window's resize grip.
+constexpr int TIGHT_MARGIN = 8;
 constexpr int DISPLAY_PERCENT = 26, DISPLAY_H = 136, MIN_DISPLAY_H = 52;
 constexpr int HISTORY_W = 220, HISTORY_PADDING = 6, WIDE_W = 560;
 // A smaller keypad moves its keys closer together.
@@ -17,18 +18,38 @@ constexpr int TWO_LINES_H = 80, HUGE_FIGURES_H = 110;
 } // namespace
 
 CalculatorLayout::CalculatorLayout(Size client, bool history_open) : client_(client), history_open_(history_open) {
-    using namespace CalculatorKeypad;
     const int display_bottom = std::clamp(client.height * DISPLAY_PERCENT / 100, MIN_DISPLAY_H, DISPLAY_H);
-    display_ = Rect::between(MARGIN, MARGIN, pad_width() - MARGIN, display_bottom);
-
     const int gap = client.height >= ROOMY.height && pad_width() >= ROOMY.width ? GAP : TIGHT_GAP;
-    const int top = display_bottom + gap;
-    const Size cell{floor_div(display_.width() + gap, GRID_COLUMNS) - gap,
-                    floor_div(client.height - top - MARGIN + gap, GRID_ROWS) - gap};
-    cells_ = {{MARGIN, top}, cell, gap, GRID_COLUMNS, GRID_ROWS};
-    keys_fit_ = cell.height >= Canvas::font_h(key_font(cell.height)) && cell.width >= Canvas::font_h(Gfx::SMALL);
-    if (!keys_fit_ && !(history_open && !is_wide()))
+    if (arrange(Arrangement::TALL, MARGIN, gap, display_bottom))
+        return;
+    // Keys come before the display's height: a smaller window first narrows its margins and lowers the display as far
+    // as the keys need, and then lays the keys out in fewer rows.
+    for (const Arrangement arrangement : {Arrangement::TALL, Arrangement::LOW}) {
+        const int rows = arrangement == Arrangement::TALL ? CalculatorKeypad::GRID_ROWS : CalculatorKeypad::LOW_ROWS;
+        const int keys_h = rows * (Canvas::font_h(Gfx::SMALL) + TIGHT_GAP) - TIGHT_GAP;
+        const int bottom = client.height - TIGHT_MARGIN - keys_h - TIGHT_GAP;
+        if (arrange(arrangement, TIGHT_MARGIN, TIGHT_GAP, std::clamp(bottom, MIN_DISPLAY_H, display_bottom)))
+            return;
+    }
+    // Too small for any keypad: the display takes its room, and the keyboard still types.
+    arrange(Arrangement::TALL, MARGIN, gap, display_bottom);
+    if (!(history_open && !is_wide()))
         display_ = Rect::between(MARGIN, MARGIN, pad_width() - MARGIN, client.height - MARGIN);
+}
+
+bool CalculatorLayout::arrange(Arrangement arrangement, int margin, int gap, int display_bottom) {
+    using namespace CalculatorKeypad;
+    arrangement_ = arrangement;
+    margin_ = margin;
+    display_ = Rect::between(margin, margin, pad_width() - margin, display_bottom);
+    const int columns = arrangement == Arrangement::TALL ? GRID_COLUMNS : LOW_COLUMNS;
+    const int rows = arrangement == Arrangement::TALL ? GRID_ROWS : LOW_ROWS;
+    const int top = display_bottom + gap;
+    const Size cell{floor_div(display_.width() + gap, columns) - gap,
+                    floor_div(client_.height - top - margin + gap, rows) - gap};
+    cells_ = {{margin, top}, cell, gap, columns, rows};
+    keys_fit_ = cell.height >= Canvas::font_h(key_font(cell.height)) && cell.width >= Canvas::font_h(Gfx::SMALL);
+    return keys_fit_;
 }
 
 FontId CalculatorLayout::key_font(int key_height) {
@@ -54,17 +75,8 @@ std::string CalculatorLayout::shown_line(std::string_view line, FontId font) con
     const int room = display_.right() - TEXT_PADDING - display_text_room().left();
     if (Canvas::text_w(line, font) <= room)
         return std::string(line);
-    // The fewest characters to leave out, found by halves: the longer the end, the wider it is.
     const int left = room - Canvas::text_w(UI::ELLIPSIS, font);
-    int fewest = 1, most = Utf8::length(line);
-    while (fewest < most) {
-        const int middle = fewest + (most - fewest) / 2;
-        if (Canvas::text_w(Utf8::from(line, middle), font) <= left)
-            most = middle;
-        else
-            fewest = middle + 1;
-    }
-    return std::string(UI::ELLIPSIS).append(Utf8::from(line, most));
+    return std::string(UI::ELLIPSIS).append(UI::fitting_end(line, left, font));
 }
 
 Rect CalculatorLayout::figures_box(std::string_view figures) const {
@@ -90,8 +102,12 @@ int CalculatorLayout::pad_width() const {
 }
 
 Rect CalculatorLayout::key_rect(const CalculatorKeypad::Button& button) const {
-    const Point corner = cells_.rect(button.column, button.row).origin();
-    return CellGrid{corner, cells_.cell, cells_.gap, button.columns, button.rows}.bounds();
+    const CalculatorKeypad::Place place =
+        arrangement_ == Arrangement::TALL
+            ? CalculatorKeypad::Place{button.row, button.column, button.rows, button.columns}
+            : CalculatorKeypad::low_place(button.key);
+    const Point corner = cells_.rect(place.column, place.row).origin();
+    return CellGrid{corner, cells_.cell, cells_.gap, place.columns, place.rows}.bounds();
 }
 
 CalculatorLayout::Target CalculatorLayout::target_at(Point point) const {
@@ -105,8 +121,8 @@ CalculatorLayout::Target CalculatorLayout::target_at(Point point) const {
 }
 
 Rect CalculatorLayout::history_rect() const {
-    const Point corner = is_wide() ? Point{pad_width(), MARGIN} : cells_.origin;
-    return Rect::between(corner.x, corner.y, client_.width - MARGIN, client_.height - MARGIN);
+    const Point corner = is_wide() ? Point{pad_width(), margin_} : cells_.origin;
+    return Rect::between(corner.x, corner.y, client_.width - margin_, client_.height - margin_);
 }
 
 bool CalculatorLayout::history_drawn() const {

@@ -9,8 +9,9 @@
 #include "lib/ui/cell_grid.h"
 
 // Where the display, the keys and the history lie in a window of some size. A wide window has the history beside the
-// keypad; in a narrow one a button opens it over the keys. A window too low for keys that show their labels leaves the
-// keypad out and gives its room to the display: the keyboard still types.
+// keypad; in a narrow one a button opens it over the keys. A small window keeps its keys whole, lowering the display
+// and laying the keys out in three rows where six would not show their labels; only a window too small for that leaves
+// the keypad out, and its keyboard still types.
 class CalculatorLayout {
 public:
     static constexpr int HEADER_H = 34, ROW_H = 46, MIN_HISTORY_W = 60;
@@ -57,10 +58,16 @@ public:
     std::optional<int> history_row_at(Point point, const CalculatorHistory& history) const;
 
 private:
+    enum class Arrangement { TALL, LOW };
+
+    // Lays the display and the keys out so; answers whether the keys show their labels.
+    bool arrange(Arrangement arrangement, int margin, int gap, int display_bottom);
     int pad_width() const;
 
     Size client_;
     bool history_open_;
+    Arrangement arrangement_ = Arrangement::TALL;
+    int margin_ = 0;
     Rect display_;
     CellGrid cells_;
     bool keys_fit_;

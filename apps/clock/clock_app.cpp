@@ -12,7 +12,8 @@ namespace {
 
 using Style = ClockView::Button::Style;
 
-constexpr int SEGMENT_W = 116, SEGMENT_H = 32, TRACK_BORDER = 3, LABEL_PADDING = 4;
+constexpr int SEGMENT_W = 116, SEGMENT_H = 32, TRACK_BORDER = 3;
+constexpr int LABEL_PADDING = ClockView::LABEL_PADDING;
 constexpr Color HOVER_VEIL = 0x10FFFFFF;
 
 std::string fitted(std::string_view label, Rect box, FontId font = Gfx::UI) {

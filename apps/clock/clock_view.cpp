@@ -24,6 +24,12 @@ CellGrid ClockView::ButtonRow::grid(Size client) const {
     return CellGrid{{}, {width, BUTTON_H}, BUTTON_GAP, count}.centered_across(Rect::of(client).moved(0, top));
 }
 
+bool ClockView::ButtonRow::labels_fit(Size client) const {
+    const int width = grid(client).cell.width;
+    return std::ranges::all_of(
+        buttons, [&](const Button& button) { return Canvas::text_w(button.label) + 2 * LABEL_PADDING <= width; });
+}
+
 ClockView::Text ClockView::Text::at(Point corner, std::string text, FontId font, Color color) {
     const Rect box = Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)});
     return {std::move(text), box, font, color};
@@ -53,6 +59,25 @@ int ClockView::packed_h(const std::vector<Piece>& pieces, bool small_figures) {
     return total;
 }
 
+void ClockView::split_rows(std::vector<Piece>& pieces, Size client) {
+    for (size_t index = 0; index < pieces.size(); ++index) {
+        Piece& piece = pieces[index];
+        if (piece.kind != Piece::Kind::ROW || piece.row.buttons.size() < 2 || piece.row.labels_fit(client))
+            continue;
+        std::vector<Button> second(piece.row.buttons.begin() + ceil_div(count_of(piece.row.buttons), 2),
+                                   piece.row.buttons.end());
+        piece.row.buttons.resize(piece.row.buttons.size() - second.size());
+        const int moved = BUTTON_H + PACKED_GAP;
+        Piece lower = piece;
+        lower.top += moved;
+        lower.row.buttons = std::move(second);
+        for (size_t later = index + 1; later < pieces.size(); ++later)
+            pieces[later].top += moved;
+        // Each half stays one row, whether or not its labels fit.
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(++index), std::move(lower));
+    }
+}
+
 bool ClockView::pack(std::vector<Piece>& pieces, Size client) {
     bool small_figures = false;
     const int bottom = client.height - PACKED_MARGIN;
@@ -77,8 +102,14 @@ bool ClockView::pack(std::vector<Piece>& pieces, Size client) {
 
 ClockView::Layout ClockView::layout(Size client) {
     std::vector<Piece> kept = pieces(client);
-    const bool in_place =
-        std::ranges::all_of(kept, [&](const Piece& piece) { return piece.top + piece.height(false) <= client.height; });
+    const auto fits_in_place = [&](const std::vector<Piece>& some) {
+        return std::ranges::all_of(
+            some, [&](const Piece& piece) { return piece.top + piece.height(false) <= client.height; });
+    };
+    // Rows split in two only where the window has the height for all of it in place.
+    if (std::vector<Piece> split = kept; split_rows(split, client), fits_in_place(split))
+        kept = std::move(split);
+    const bool in_place = fits_in_place(kept);
     const bool small_figures = !in_place && pack(kept, client);
 
     Layout layout;

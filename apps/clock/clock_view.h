@@ -14,6 +14,8 @@
 class ClockView {
 public:
     static constexpr int MARGIN = 16, CONTENT_TOP = 64;
+    // Room between a button's label and its edges.
+    static constexpr int LABEL_PADDING = 4;
 
     struct Button {
         enum class Style { PLAIN, PRIMARY, DISABLED };
@@ -29,6 +31,8 @@ public:
         std::vector<Button> buttons;
 
         CellGrid grid(Size client) const;
+        // Whether every label fits whole in its button.
+        bool labels_fit(Size client) const;
     };
 
     // A line of the view, centred in its box.
@@ -97,6 +101,9 @@ protected:
     static std::string zone_label();
 
 private:
+    // A row whose labels a narrow window would cut is split in two, one under the other, moving the pieces below; the
+    // layout keeps the split where all of it stands in place.
+    static void split_rows(std::vector<Piece>& pieces, Size client);
     // Moves the pieces up and gives up the ones with no room left, and tells whether the figures take the smaller font.
     static bool pack(std::vector<Piece>& pieces, Size client);
     static int packed_h(const std::vector<Piece>& pieces, bool small_figures);

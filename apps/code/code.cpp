@@ -78,6 +78,7 @@ void Code::mouse(const MouseEvent& event) {
 void Code::tick() {
     if (!window_is_open())
         return;
+    reload_if_changed_elsewhere();
     if (program_.finish())
         changed();
     if (live_.tick(blink_.idle_ticks()))
@@ -135,8 +136,23 @@ void Code::load(CodeDocument next) {
 
 void Code::save() {
     // The file store tells the user whether the disk keeps it.
-    document().save();
+    if (const std::optional<std::string> overtaken = document().save())
+        wm().notify(FileVersion::kept_apart(*overtaken, document().file_name()));
     changed();
+}
+
+// A text without unsaved edits follows its file, the cursor staying where it was. One whose file is gone stays shown,
+// and is stored again when it is saved.
+void Code::reload_if_changed_elsewhere() {
+    if (document().modified() || !document().changed_elsewhere())
+        return;
+    const std::string name = document().file_name();
+    const TextPosition cursor = workspace_.buffer().cursor();
+    const TextPosition scroll = workspace_.scroll;
+    load_text(name, Velmar::files().exist(name) ? Velmar::files().read(name) : workspace_.buffer().text());
+    workspace_.buffer().move_to(cursor);
+    workspace_.scroll = scroll;
+    workspace_.scroll_by(0);
 }
 
 void Code::save_if_modified() {
@@ -238,6 +254,16 @@ void Code::tick_blink() {
 void Code::changed() {
     full_redraw_ = true;
     invalidate();
+}
+
+std::vector<App::Function> Code::functions() const {
+    using enum CodeToolbar::Button;
+    const auto button = [](CodeToolbar::Button which) { return fmt::format("button {}", ordinal(which)); };
+    return {{"run", {button(RUN)}, "f5"},
+            {"save", {button(SAVE)}, "ctrl+s"},
+            {"open", {button(OPEN)}},
+            {"new", {button(NEW)}, "ctrl+n"},
+            {"share", {button(SHARE)}, "f8"}};
 }
 
 std::vector<App::LayoutBox> Code::layout_boxes() const {

@@ -24,6 +24,7 @@ public:
     void tick() override;
     void resized(Size size) override;
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
     void closed() override;
     void write(std::string_view text) override;
     void open_file(const std::string& name) override;
@@ -42,6 +43,7 @@ private:
     void load(CodeDocument next);
     void save();
     void save_if_modified();
+    void reload_if_changed_elsewhere();
     void new_buffer();
     void share();
     void request_run();

@@ -4,6 +4,9 @@
 #include "lib/system/velmar.h"
 #include "lib/ui/editing/ruby_highlighter.h"
 
+CodeDocument::CodeDocument(std::string name, std::string_view text)
+    : file_name_(std::move(name)), stored_(Velmar::files(), file_name_), buffer_(text) {}
+
 CodeDocument CodeDocument::untitled() {
     return unstored(UNTITLED, "");
 }
@@ -14,12 +17,24 @@ CodeDocument CodeDocument::unstored(const std::string& name, std::string_view te
     return document;
 }
 
-void CodeDocument::save() {
-    if (name_pattern_ && Velmar::files().exist(file_name_))
-        file_name_ = Velmar::files().unused_name(*name_pattern_);
-    Velmar::files().save(file_name_, buffer_.text());
+bool CodeDocument::changed_elsewhere() const {
+    return !name_pattern_ && stored_.changed(Velmar::files());
+}
+
+std::optional<std::string> CodeDocument::save() {
+    FileStore& files = Velmar::files();
+    std::optional<std::string> overtaken;
+    if (name_pattern_ && files.exist(file_name_)) {
+        file_name_ = files.unused_name(*name_pattern_);
+    } else if (!name_pattern_ && stored_.overtaken(files)) {
+        overtaken = file_name_;
+        file_name_ = files.unused_name(file_name_);
+    }
+    files.save(file_name_, buffer_.text());
+    stored_ = FileVersion(files, file_name_);
     name_pattern_.reset();
     saved_version_ = buffer_.version();
+    return overtaken;
 }
 
 std::vector<Highlighter::Token> CodeDocument::tokens(int index) const {

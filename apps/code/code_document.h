@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "lib/storage/file_version.h"
 #include "lib/ui/editing/highlight_states.h"
 #include "lib/ui/editing/text_buffer.h"
 
@@ -15,14 +16,17 @@ public:
     static CodeDocument unstored(const std::string& name, std::string_view text);
 
     CodeDocument() = default;
-    // Saving it replaces the file of that name.
-    CodeDocument(std::string name, std::string_view text) : file_name_(std::move(name)), buffer_(text) {}
+    // Saving it replaces the file of that name, as long as nothing else changes that file meanwhile.
+    CodeDocument(std::string name, std::string_view text);
 
     const std::string& file_name() const { return file_name_; }
     TextBuffer& buffer() { return buffer_; }
     const TextBuffer& buffer() const { return buffer_; }
     bool modified() const { return buffer_.version() != saved_version_; }
-    void save();
+    // Whether the stored file is no longer the one that this text was loaded from or saved to.
+    bool changed_elsewhere() const;
+    // Answers the file name when that file was changed elsewhere: the text is then saved under a free name instead.
+    std::optional<std::string> save();
 
     // Only a Ruby file is coloured.
     std::vector<Highlighter::Token> tokens(int index) const;
@@ -37,6 +41,7 @@ private:
 
     std::string file_name_ = UNTITLED;
     std::optional<std::string> name_pattern_; // while it has no file: the name to put a number into
+    FileVersion stored_;
     TextBuffer buffer_;
     int64_t saved_version_ = buffer_.version();
     mutable HighlightStates states_;

@@ -1,5 +1,7 @@
 #include "apps/code/code_toolbar.h"
 
+#include <array>
+
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
 #include "lib/ui/ui.h"
@@ -69,9 +71,26 @@ Rect CodeToolbar::button_rect(Button button) {
     return Rect::at(left, BUTTON_Y, FACES[ordinal(button)].width, BUTTON_H);
 }
 
+// Open has no key, so it is the last button to give way; the others are left out from the right, Run last, and those
+// kept close up in their usual order.
 std::optional<Rect> CodeToolbar::shown_rect(Button button, int width) {
-    const Rect box = button_rect(button);
-    return box.right() + MARGIN <= width ? std::optional(box) : std::nullopt;
+    if (button_rect(Button::SHARE).right() + MARGIN <= width)
+        return button_rect(button);
+    constexpr Button GIVING_WAY_LAST[] = {Button::OPEN, Button::RUN, Button::SAVE, Button::NEW, Button::SHARE};
+    std::array<bool, std::size(FACES)> kept{};
+    int used = 2 * MARGIN - BUTTON_GAP;
+    for (const Button candidate : GIVING_WAY_LAST)
+        if (const int wider = FACES[ordinal(candidate)].width + BUTTON_GAP; used + wider <= width) {
+            kept[ordinal(candidate)] = true;
+            used += wider;
+        }
+    if (!kept[ordinal(button)])
+        return std::nullopt;
+    int left = MARGIN;
+    for (const Face& face : std::span(FACES).first(ordinal(button)))
+        if (kept[ordinal(face.button)])
+            left += face.width + BUTTON_GAP;
+    return Rect::at(left, BUTTON_Y, FACES[ordinal(button)].width, BUTTON_H);
 }
 
 bool CodeToolbar::hover(Point pointer, int width) {
@@ -108,8 +127,9 @@ void CodeToolbar::fit_list(Size client) {
 void CodeToolbar::open_list(Size client) {
     std::vector<std::string> names = Velmar::files().names();
     std::ranges::stable_partition(names, [](const std::string& name) { return name.ends_with(".rb"); });
-    const int left = std::min(button_rect(Button::OPEN).left(), client.width - MARGIN - LIST_W);
-    list_.open(std::move(names), Rect::at(left, LIST_TOP, LIST_W, client.height - LIST_TOP - MARGIN));
+    const int width = std::min(LIST_W, client.width - 2 * MARGIN);
+    const int left = std::min(shown_rect(Button::OPEN, client.width)->left(), client.width - MARGIN - width);
+    list_.open(std::move(names), Rect::at(left, LIST_TOP, width, client.height - LIST_TOP - MARGIN));
 }
 
 void CodeToolbar::draw(Canvas& canvas, const Shown& shown) const {

@@ -22,7 +22,8 @@ public:
 
     static Rect button_rect(Button button);
     // Where the button is drawn in a toolbar of this width: none where it would not fit whole, so that a narrow window
-    // leaves out its last buttons rather than cut one at its edge. Their keys still work.
+    // leaves out buttons rather than cut one at its edge. Only buttons that have a key are left out, and their keys
+    // still work.
     static std::optional<Rect> shown_rect(Button button, int width);
     static std::string_view label(Button button);
     // The file's name and the key hint, as a toolbar of this width draws them.

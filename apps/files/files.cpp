@@ -31,7 +31,9 @@ void Files::tick() {
 }
 
 FilesPart Files::part_at(Point point) const {
-    return browser_.deleting() ? layout().dialog_part_at(point) : layout().part_at(point, browser_.list());
+    if (const auto& name = browser_.deleting())
+        return layout().dialog_part_at(point, *name);
+    return layout().part_at(point, browser_.list());
 }
 
 void Files::mouse(const MouseEvent& event) {
@@ -176,16 +178,22 @@ bool Files::focus_search() {
 std::vector<App::LayoutBox> Files::layout_boxes() const {
     using enum LayoutBox::Kind;
     const FilesLayout layout = this->layout();
+    // While the question is open it is all that can be reached, over the dimmed window.
+    if (const auto& name = browser_.deleting())
+        return layout.delete_dialog(*name).boxes();
     std::vector<LayoutBox> boxes{{BAND, "sidebar", layout.sidebar},
                                  {CONTROL, "search", layout.search.value_or(Rect())}};
+    const auto text = [&](const UI::PlacedText& placed, std::string owner = {}) {
+        boxes.push_back({.kind = TEXT,
+                         .name = placed.name,
+                         .rect = placed.box(),
+                         .text = placed.text,
+                         .font = placed.font,
+                         .owner = std::move(owner)});
+    };
     if (layout.status) {
         const std::string summary = FilesPainter::status_summary(browser_.list(), *layout.status);
-        const Point place = layout.status->origin().moved(FilesLayout::MARGIN, 8);
-        boxes.push_back({.kind = TEXT,
-                         .name = "status",
-                         .rect = Rect::at(place, {Canvas::text_w(summary, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)}),
-                         .text = summary,
-                         .font = Gfx::SMALL});
+        text({"status", layout.status->origin().moved(FilesLayout::MARGIN, 8), summary, Theme::DIM, Gfx::SMALL});
     }
     for (int index = 0; index < layout.filters.count(); ++index) {
         const FileFilter& filter = FileCatalog::FILTERS[index];
@@ -201,16 +209,35 @@ std::vector<App::LayoutBox> Files::layout_boxes() const {
                          .name = std::string(FilesLayout::TOOL_LABELS[index]),
                          .rect = layout.tools.rect(index),
                          .text = layout.tool_label(index)});
-    // The column titles as wide as they are drawn, each with room for the sorting arrow.
-    const Rect titles = layout.titles.inset(FilesLayout::MARGIN + 42, 8, FilesLayout::MARGIN, 0);
-    const int title_h = Canvas::font_h(Gfx::SMALL);
-    const auto title = [&](std::string name, Point place, std::string text) {
-        const Rect box = Rect::at(place, {Canvas::text_w(text, Gfx::SMALL), title_h});
-        boxes.push_back(
-            {.kind = TEXT, .name = std::move(name), .rect = box, .text = std::move(text), .font = Gfx::SMALL});
-    };
-    title("name title", titles.origin(), "Name ▼");
-    if (layout.sizes_shown)
-        title("size title", {titles.right() - Canvas::text_w("Size ▼", Gfx::SMALL), titles.top()}, "Size ▼");
+    for (const UI::PlacedText& title : FilesPainter::title_texts(layout, browser_.list(), pointer_.hover))
+        text(title);
+    // A row that the list's edge cuts is told as far as it shows; its texts are clipped there.
+    for (const FilesPainter::Row& row : FilesPainter::rows(layout, browser_.list())) {
+        const std::string name = fmt::format("row {}", row.index);
+        boxes.push_back({CONTROL, name, row.slot.intersection(layout.list)});
+        if (!layout.list.contains(row.slot))
+            continue;
+        if (row.size)
+            text(*row.size, name);
+        if (browser_.renaming() == browser_.list().names()[row.index])
+            boxes.push_back({.kind = CONTROL, .name = "rename field", .rect = row.name_room, .owner = name});
+        else
+            text(row.name, name);
+    }
+    boxes.push_back(UI::scrollbar_box("scrollbar", layout.list, browser_.list().first_row(), layout.visible_rows(),
+                                      browser_.list().size()));
     return boxes;
+}
+
+std::vector<App::Function> Files::functions() const {
+    std::vector<Function> functions;
+    for (int index = 0; index < count_of(FileCatalog::FILTERS); ++index)
+        functions.push_back(
+            {fmt::format("show {}", FileCatalog::FILTERS[index].label), {fmt::format("filter {}", index)}});
+    // Every tool has its key as well.
+    functions.push_back({"new file", {"New"}, "ctrl+n"});
+    functions.push_back({"rename", {"Rename"}, "f2"});
+    functions.push_back({"duplicate", {"Duplicate"}, "ctrl+d"});
+    functions.push_back({"delete", {"Delete"}, "delete"});
+    return functions;
 }

@@ -27,6 +27,7 @@ public:
 private:
     FilesLayout layout() const { return {client_size(), browser_.preview().is_open()}; }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
     FilesPart part_at(Point point) const;
 
     void press(FilesPart part, bool double_click);

@@ -4,6 +4,7 @@
 
 #include "apps/files/file_preview.h"
 #include "lib/base/utf8.h"
+#include "lib/desktop/window.h"
 #include "lib/ui/ui.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr int TOOLBAR_H = 60, HEADER_H = 28, STATUS_H = 30, LOWEST_WITH_STATUS =
 constexpr int TOOL_TOP = 14, TOOL_H = 32, TOOL_W = 76, TOOL_MIN_W = 32, TOOL_GAP = 8;
 constexpr int SEARCH_ROOM = 420, SEARCH_W = 200, SEARCH_MIN_W = 100;
 constexpr int PREVIEW_W = 320, MIN_LIST_W = 220, SIZE_COLUMN_W = 80;
-constexpr Size DIALOG_SIZE{340, 160}, DIALOG_BUTTON{96, 34};
+constexpr Size DIALOG_SIZE{340, 160};
 // A filter's full height with the gap under it, the least it shrinks to in a low window, and the room kept below the
 // last one.
 constexpr int FILTER_GAP = 6, FILTER_PITCH = FilesLayout::FILTER_H + FILTER_GAP, LEAST_FILTER_PITCH = 16;
@@ -39,7 +40,7 @@ CellGrid fitting_tools(Point origin, int room) {
 
 } // namespace
 
-FilesLayout::FilesLayout(Size client, bool preview_open) : narrow(client.width < NARROW_W) {
+FilesLayout::FilesLayout(Size client, bool preview_open) : size(client), narrow(client.width < NARROW_W) {
     const Rect window = Rect::of(client);
     sidebar = window.left_strip(narrow ? NARROW_SIDEBAR_W : SIDEBAR_W);
     // A window too low for every filter at its full height drops the sidebar's title, then narrows the filters, so
@@ -73,10 +74,6 @@ FilesLayout::FilesLayout(Size client, bool preview_open) : narrow(client.width <
     list = body.inset(0, HEADER_H, preview ? preview->width() : 0, 0);
     titles = list.moved(0, -HEADER_H).with_height(HEADER_H);
     sizes_shown = list.width() - 2 * 8 - 46 - MARGIN - SIZE_ROOM >= LEAST_NAME_W;
-
-    dialog = window.centered(DIALOG_SIZE);
-    cancel_button = Rect::at({dialog.right() - 220, dialog.bottom() - 52}, DIALOG_BUTTON);
-    delete_button = cancel_button.moved(DIALOG_BUTTON.width + 8, 0);
 }
 
 FilesPart FilesLayout::part_at(Point point, const FileList& files) const {
@@ -100,9 +97,20 @@ std::string FilesLayout::tool_label(int index) const {
     return UI::ellipsis(TOOL_LABELS[index], tools.cell.width - 8);
 }
 
-FilesPart FilesLayout::dialog_part_at(Point point) const {
+Dialog FilesLayout::delete_dialog(std::string_view name) const {
+    return Dialog(
+        {.name = "delete dialog",
+         .lines = {{.text = "Delete this file?", .font = Gfx::BOLD, .advance = 28},
+                   {.text = std::string(name), .color = Theme::DIM, .advance = 22, .wraps = false},
+                   {.text = "This cannot be undone.", .font = Gfx::SMALL, .color = Theme::FAINT, .may_go = true}},
+         .buttons = {{.name = "cancel", .label = "Cancel"}, {.name = "delete", .label = "Delete", .primary = true}},
+         .size = DIALOG_SIZE},
+        size, Window::grip_mark_in(size));
+}
+
+// Cancel is the first button, Delete the second.
+FilesPart FilesLayout::dialog_part_at(Point point, std::string_view name) const {
     using enum FilesPart::Kind;
-    if (cancel_button.contains(point))
-        return {CANCEL};
-    return {delete_button.contains(point) ? DELETE : NOWHERE};
+    const std::optional<int> button = delete_dialog(name).button_at(point);
+    return {!button ? NOWHERE : *button == 0 ? CANCEL : DELETE};
 }

@@ -2,6 +2,7 @@
 
 #include "apps/files/file_list.h"
 #include "lib/ui/cell_grid.h"
+#include "lib/ui/dialog.h"
 
 // What the pointer is over in a Files window. The index tells filters, tools and rows apart.
 struct FilesPart {
@@ -27,7 +28,11 @@ struct FilesLayout {
     FilesPart part_at(Point point, const FileList& files) const;
     // A tool's label as its button shows it.
     std::string tool_label(int index) const;
-    FilesPart dialog_part_at(Point point) const;
+    // The question before a file is deleted, which holds the window while it is open.
+    Dialog delete_dialog(std::string_view name) const;
+    FilesPart dialog_part_at(Point point, std::string_view name) const;
+
+    Size size;
 
     bool narrow; // The sidebar shows only glyphs.
     bool sidebar_title;
@@ -36,5 +41,4 @@ struct FilesLayout {
     Rect sidebar, toolbar, titles, list;
     CellGrid filters, tools;
     std::optional<Rect> search, preview, status;
-    Rect dialog, cancel_button, delete_button;
 };

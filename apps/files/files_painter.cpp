@@ -9,9 +9,8 @@ namespace {
 
 using enum FilesPart::Kind;
 
-constexpr int MARGIN = FilesLayout::MARGIN, ROW_H = FilesLayout::ROW_H, RADIUS = 8, DIALOG_RADIUS = 12;
+constexpr int MARGIN = FilesLayout::MARGIN, ROW_H = FilesLayout::ROW_H, RADIUS = 8;
 constexpr Color CURRENT_FILTER = 0x26FFFFFF, HOT_FILTER = 0x14FFFFFF, HOT_ROW = 0x12FFFFFF;
-constexpr Color VEIL = 0x80000000, DIALOG_RIM = 0x30FFFFFF;
 constexpr std::string_view KEY_HINT = "Enter open   Space preview   F2 rename   Ctrl+D duplicate   Del delete";
 
 } // namespace
@@ -91,42 +90,72 @@ void FilesPainter::draw_tool_button(int index) {
     canvas_.text_center(box, label, is_new ? Theme::on_accent(Theme::TEXT) : Theme::TEXT);
 }
 
-void FilesPainter::draw_titles() {
+std::vector<UI::PlacedText> FilesPainter::title_texts(const FilesLayout& layout, const FileList& list,
+                                                      FilesPart hover) {
     std::string name = "Name", size = "Size";
-    (list_.order().by_size ? size : name) += list_.order().descending ? " ▼" : " ▲";
-    const Rect titles = layout_.titles.inset(MARGIN + 42, 8, MARGIN, 0);
-    canvas_.text(titles.origin(), name, is_hot({NAME_TITLE}) ? Theme::TEXT : Theme::FAINT, Gfx::SMALL);
-    if (layout_.sizes_shown)
-        UI::text_right(canvas_, {titles.right(), titles.top()}, size, is_hot({SIZE_TITLE}) ? Theme::TEXT : Theme::FAINT,
-                       Gfx::SMALL);
+    (list.order().by_size ? size : name) += list.order().descending ? " ▼" : " ▲";
+    const Rect titles = layout.titles.inset(MARGIN + 42, 8, MARGIN, 0);
+    const auto ink = [&](FilesPart::Kind part) { return hover == FilesPart{part} ? Theme::TEXT : Theme::FAINT; };
+    std::vector<UI::PlacedText> texts{{"name title", titles.origin(), name, ink(NAME_TITLE), Gfx::SMALL}};
+    if (layout.sizes_shown)
+        texts.push_back({"size title",
+                         {titles.right() - Canvas::text_w(size, Gfx::SMALL), titles.top()},
+                         size,
+                         ink(SIZE_TITLE),
+                         Gfx::SMALL});
+    return texts;
+}
+
+void FilesPainter::draw_titles() {
+    for (const UI::PlacedText& text : title_texts(layout_, list_, pointer_.hover))
+        text.draw(canvas_);
+}
+
+std::vector<FilesPainter::Row> FilesPainter::rows(const FilesLayout& layout, const FileList& list) {
+    std::vector<Row> rows;
+    const int first = list.first_row(), shown = layout.visible_rows();
+    for (int row = first; row < list.size() && row <= first + shown; ++row) {
+        const Rect slot = layout.list.top_strip(ROW_H).inset(8, 0).moved(0, (row - first) * ROW_H);
+        const std::string& name = list.names()[row];
+        const Point corner = slot.origin();
+        std::optional<UI::PlacedText> size;
+        int size_x = slot.right() - 8;
+        if (layout.sizes_shown) {
+            const std::string text = FileCatalog::human_size(FileCatalog::size_of(name));
+            size_x -= Canvas::text_w(text);
+            size = UI::PlacedText{fmt::format("size {}", row), {size_x, corner.y + 10}, text, Theme::DIM};
+        }
+        const int name_w = size_x - MARGIN - (corner.x + 46);
+        rows.push_back(
+            {.index = row,
+             .slot = slot,
+             .size = std::move(size),
+             .name_room = Rect::at(corner.moved(44, 4), {name_w, ROW_H - 8}),
+             .name = {fmt::format("name {}", row), corner.moved(50, 10), UI::ellipsis(name, name_w - 4), Theme::TEXT}});
+    }
+    return rows;
 }
 
 void FilesPainter::draw_list() {
     if (list_.names().empty())
         return draw_empty_list();
-    const int first = list_.first_row(), shown = layout_.visible_rows();
     const auto clip = canvas_.clipped(layout_.list);
-    for (int row = first; row < list_.size() && row <= first + shown; ++row)
-        draw_row(row, layout_.list.top_strip(ROW_H).inset(8, 0).moved(0, (row - first) * ROW_H));
-    UI::scrollbar(canvas_, layout_.list, first, shown, list_.size());
+    for (const Row& row : rows(layout_, list_))
+        draw_row(row);
+    UI::scrollbar(canvas_, layout_.list, list_.first_row(), layout_.visible_rows(), list_.size());
 }
 
-void FilesPainter::draw_row(int row, Rect slot) {
-    const std::string& name = list_.names()[row];
-    const Point corner = slot.origin();
-    if (row == list_.selected() || is_hot({ROW, row}))
-        canvas_.rrect(slot.inset(0, 2), RADIUS, row == list_.selected() ? Theme::SELECTION : HOT_ROW);
-    FileKind::of(name).draw_icon(canvas_, corner.moved(10, 6));
-
-    int size_x = slot.right() - 8;
-    if (layout_.sizes_shown)
-        size_x = UI::text_right(canvas_, {size_x, corner.y + 10}, FileCatalog::human_size(FileCatalog::size_of(name)),
-                                Theme::DIM);
-    const int name_w = size_x - MARGIN - (corner.x + 46);
+void FilesPainter::draw_row(const Row& row) {
+    const std::string& name = list_.names()[row.index];
+    if (row.index == list_.selected() || is_hot({ROW, row.index}))
+        canvas_.rrect(row.slot.inset(0, 2), RADIUS, row.index == list_.selected() ? Theme::SELECTION : HOT_ROW);
+    FileKind::of(name).draw_icon(canvas_, row.slot.origin().moved(10, 6));
+    if (row.size)
+        row.size->draw(canvas_);
     if (browser_.renaming() == name)
-        browser_.rename_field().draw(canvas_, Rect::at(corner.moved(44, 4), {name_w, ROW_H - 8}), {.focused = true});
+        browser_.rename_field().draw(canvas_, row.name_room, {.focused = true});
     else
-        UI::text_fit(canvas_, corner.moved(50, 10), name, name_w - 4, Theme::TEXT);
+        row.name.draw(canvas_);
 }
 
 void FilesPainter::draw_empty_list() {
@@ -155,15 +184,8 @@ void FilesPainter::draw_status_bar(Rect bar) {
 }
 
 void FilesPainter::draw_delete_dialog(std::string_view name) {
-    const Rect box = layout_.dialog, content = box.inset(20);
-    canvas_.fill(canvas_.bounds(), VEIL);
-    canvas_.shadow(box, DIALOG_RADIUS, 20, 140);
-    canvas_.rrect(box, DIALOG_RADIUS, Theme::PANEL);
-    canvas_.rrect_line(box, DIALOG_RADIUS, DIALOG_RIM);
-    canvas_.text(content.origin(), "Delete this file?", Theme::TEXT, Gfx::BOLD);
-    canvas_.text(content.origin().moved(0, 50), "This cannot be undone.", Theme::FAINT, Gfx::SMALL);
-    canvas_.button(layout_.cancel_button, "Cancel", {.hot = is_hot({CANCEL})});
-    canvas_.button(layout_.delete_button, "Delete", {.hot = is_hot({DELETE}), .primary = true});
-    const auto clip = canvas_.clipped(content);
-    canvas_.text(content.origin().moved(0, 28), name, Theme::DIM);
+    const std::optional<int> hot = is_hot({CANCEL})   ? std::optional(0)
+                                   : is_hot({DELETE}) ? std::optional(1)
+                                                      : std::nullopt;
+    layout_.delete_dialog(name).draw(canvas_, hot);
 }

@@ -5,6 +5,7 @@
 #include "apps/notes/note_files.h"
 #include "lib/base/utf8.h"
 #include "lib/desktop/redraw.h"
+#include "lib/desktop/wm.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
 #include "lib/ui/clipboard.h"
@@ -16,6 +17,7 @@ constexpr int WHEEL_LINES = 3;
 } // namespace
 
 void Notes::tick() {
+    reload_if_changed_elsewhere();
     if (!state_.note.exists() && state_.list.query.empty())
         open_first_note();
     if (state_.note.modified() && Port::ticks() >= save_at_)
@@ -36,6 +38,27 @@ void Notes::scroll_to_cursor() {
     invalidate();
 }
 
+// A note with no unsaved edit shows what its file holds now; a note whose file is gone leaves the paper.
+void Notes::reload_if_changed_elsewhere() {
+    if (!state_.note.changed_elsewhere() || state_.note.modified())
+        return;
+    if (Velmar::files().exist(state_.note.name())) {
+        show(state_.note.name());
+    } else {
+        state_.note = ShownNote();
+        refresh_list();
+    }
+}
+
+void Notes::leave_note() {
+    tell_kept_apart(state_.note.leave());
+}
+
+void Notes::tell_kept_apart(const std::optional<std::string>& overtaken) {
+    if (overtaken)
+        wm().notify(FileVersion::kept_apart(*overtaken, state_.note.name()));
+}
+
 void Notes::open_first_note() {
     NoteFiles::welcome_if_none();
     show(NoteFiles::all_names().front());
@@ -44,7 +67,7 @@ void Notes::open_first_note() {
 void Notes::open_note(std::string name) {
     if (name == state_.note.name())
         return;
-    state_.note.leave();
+    leave_note();
     show(std::move(name));
 }
 
@@ -56,7 +79,7 @@ void Notes::show(std::string name) {
 }
 
 void Notes::new_note() {
-    state_.note.leave();
+    leave_note();
     state_.list.query.clear();
     state_.list.searching = false;
     show(NoteFiles::create());
@@ -76,7 +99,7 @@ void Notes::delete_note() {
 }
 
 void Notes::save() {
-    state_.note.save();
+    tell_kept_apart(state_.note.save());
     refresh_list();
 }
 

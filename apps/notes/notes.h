@@ -15,7 +15,7 @@ public:
     Size initial_size() const override { return {760, 470}; }
 
     void opened() override { open_first_note(); }
-    void closed() override { state_.note.leave(); }
+    void closed() override { leave_note(); }
     void tick() override;
     void resized(Size) override { state_.view.fit(buffer(), layout()); }
     void draw(Canvas& canvas) override { NotesPainter(canvas, state_).draw(); }
@@ -32,6 +32,9 @@ private:
     void refresh_list();
     void scroll_to_cursor();
 
+    void reload_if_changed_elsewhere();
+    void leave_note();
+    void tell_kept_apart(const std::optional<std::string>& overtaken);
     void open_first_note();
     void open_note(std::string name);
     void show(std::string name);

@@ -14,7 +14,7 @@ bool is_blank(std::string_view text) {
 } // namespace
 
 ShownNote::ShownNote(std::string name)
-    : name_(std::move(name)), saved_text_(Velmar::files().read(name_)), buffer_(saved_text_) {
+    : name_(std::move(name)), stored_(Velmar::files(), name_), buffer_(Velmar::files().read(name_)) {
     buffer_.move_to(buffer_.end());
 }
 
@@ -25,25 +25,33 @@ std::string_view ShownNote::heading() const {
     return NoteFiles::UNTITLED;
 }
 
-void ShownNote::save() {
-    if (!exists())
-        return;
-    saved_text_ = buffer_.text();
-    saved_version_ = buffer_.version();
-    Velmar::files().write(name_, saved_text_);
+bool ShownNote::changed_elsewhere() const {
+    return exists() && stored_.changed(Velmar::files());
 }
 
-void ShownNote::leave() {
+std::optional<std::string> ShownNote::save() {
     if (!exists())
-        return;
+        return std::nullopt;
+    std::optional<std::string> overtaken;
+    if (stored_.overtaken(Velmar::files()))
+        overtaken = std::exchange(name_, NoteFiles::create());
+    saved_version_ = buffer_.version();
+    Velmar::files().write(name_, buffer_.text());
+    stored_ = FileVersion(Velmar::files(), name_);
+    return overtaken;
+}
+
+std::optional<std::string> ShownNote::leave() {
+    if (!exists())
+        return std::nullopt;
     if (is_blank(buffer_.text())) {
-        // The file stays if another window has put text into it, which this one has never shown.
-        if (const std::string& stored = Velmar::files().read(name_); stored == saved_text_ || is_blank(stored))
+        // The file stays if something else has put text into it, which this window has never shown.
+        if (!stored_.changed(Velmar::files()) || is_blank(Velmar::files().read(name_)))
             Velmar::files().remove(name_);
         *this = ShownNote();
-    } else if (modified()) {
-        save();
+        return std::nullopt;
     }
+    return modified() ? save() : std::nullopt;
 }
 
 void ShownNote::remove() {

@@ -97,7 +97,7 @@ void Paint::press_control(PaintControl control) {
     case SAVE: return save_file();
     case UNDO: return state_.editor.undo();
     case CLEAR: return state_.editor.clear();
-    case MIX: return state_.picker.open(layout().picker_corner(), pen.color);
+    case MIX: return state_.picker.open(layout().picker_rect(), pen.color);
     case NAME:
     case NONE: break;
     }
@@ -169,11 +169,13 @@ void Paint::cancel() {
     state_.editor.drop_text();
 }
 
-// An open list moves with the button that it hangs from.
+// An open list or mixer moves with the button that it hangs from.
 void Paint::resized(Size) {
     scroll_view({});
     if (state_.files.is_open())
         open_file_list();
+    if (state_.picker.is_open())
+        state_.picker.move_to(layout().picker_rect());
 }
 
 void Paint::open_file_list() {
@@ -183,6 +185,18 @@ void Paint::open_file_list() {
 void Paint::save_file() {
     state_.editor.commit_text();
     state_.document.save(state_.editor.image());
+}
+
+// A colour is picked from any swatch or mixed from the colour's tile; the tools have their letters.
+std::vector<App::Function> Paint::functions() const {
+    Function colour{"choose a colour", {"colour"}};
+    for (int index = 0; index < PaintPen::SWATCHES; ++index)
+        colour.controls.push_back(fmt::format("swatch {}", index));
+    return {colour,
+            {"open", {"Open"}, "ctrl+o"},
+            {"save", {"Save"}, "ctrl+s"},
+            {"undo", {"Undo"}, "ctrl+z"},
+            {"clear", {"Clear"}}};
 }
 
 std::vector<App::LayoutBox> Paint::layout_boxes() const {

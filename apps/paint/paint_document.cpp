@@ -29,9 +29,17 @@ void PaintDocument::save(const Canvas& picture) {
         propose_name();
     if (!Text::contains(name(), "."))
         name_.set_text(name() + std::string(PaintFile::EXTENSION));
+    std::optional<std::string> overtaken;
+    if (stored_.name() == name() && stored_.overtaken(Velmar::files())) {
+        overtaken = name();
+        name_.set_text(Velmar::files().unused_name(name(), "-"));
+    }
     // The file store tells the user whether the disk keeps it.
     Velmar::files().save(name(), PaintFile::encode(picture));
+    stored_ = FileVersion(Velmar::files(), name());
     proposed_ = false;
+    if (overtaken)
+        Velmar::wm().notify(FileVersion::kept_apart(*overtaken, name()));
 }
 
 void PaintDocument::load(const std::string& name, PaintEditor& editor) {
@@ -42,5 +50,6 @@ void PaintDocument::load(const std::string& name, PaintEditor& editor) {
         return Velmar::wm().notify(name + " is not a picture");
     editor.replace_with(*picture);
     name_.set_text(name);
+    stored_ = FileVersion(Velmar::files(), name);
     proposed_ = false;
 }

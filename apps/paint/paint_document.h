@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/paint/paint_editor.h"
+#include "lib/storage/file_version.h"
 #include "lib/ui/text_field.h"
 
 // The file name of a paint window's picture, and saving and loading under it. The user hears of both by notices.
@@ -18,11 +19,13 @@ public:
     void propose_name();
     void edit_name(const KeyEvent& event);
 
-    // It replaces a file only under a name that the user has typed, loaded or saved before.
+    // It replaces a file only under a name that the user has typed, loaded or saved before, and a loaded or saved
+    // file only while nothing else has changed it since: else the picture goes under a free name.
     void save(const Canvas& picture);
     void load(const std::string& name, PaintEditor& editor);
 
 private:
     TextField name_{"", NAME_LIMIT};
     bool proposed_ = false;
+    FileVersion stored_; // the file last loaded or saved
 };

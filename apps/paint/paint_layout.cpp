@@ -1,5 +1,7 @@
 #include "apps/paint/paint_layout.h"
 
+#include <vector>
+
 #include "apps/paint/color_picker.h"
 
 namespace {
@@ -48,10 +50,30 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
     save = button_after(open, BAR_GAP);
     undo = button_after(save, GROUP_GAP);
     clear = button_after(undo, BAR_GAP);
+    // A bar too narrow for every button leaves out those that have keys (Ctrl+Z, Ctrl+S, Ctrl+O, the last first), so
+    // that Clear, which has none, stays in reach; the buttons kept close up.
+    const int bar_end = window.right() - MARGIN / 2;
+    if (clear.right() > bar_end) {
+        std::vector<Rect*> kept{&open, &save, &undo};
+        while (!kept.empty() &&
+               name_field.right() + static_cast<int>(kept.size() + 1) * (BAR_GAP + BAR_BUTTON_W) > bar_end) {
+            *kept.back() = Rect();
+            kept.pop_back();
+        }
+        Rect last = name_field;
+        for (Rect* control : kept)
+            last = *control = button_after(last, BAR_GAP);
+        clear = button_after(last, BAR_GAP);
+        // Narrower still, the name field narrows for Clear, and stays as the place where the file list hangs.
+        if (const int over = clear.right() - bar_end; over > 0) {
+            name_field = name_field.inset(0, 0, std::min(over, name_field.width()), 0);
+            clear = button_after(name_field, name_field.empty() ? 0 : BAR_GAP);
+        }
+    }
     for (Rect* control : {&name_field, &open, &save, &undo, &clear}) {
-        if (control->right() > window.right() - MARGIN / 2)
+        if (control->right() > bar_end)
             *control = Rect();
-        else
+        else if (!control->empty())
             bar_right = control->right();
     }
 
@@ -65,6 +87,9 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
     area = Rect::at(AREA_ORIGIN, {room, below_picture - bottom_h()})
                .intersection(Rect::at(AREA_ORIGIN, PaintEditor::IMAGE_SIZE));
     color_tile = rows ? Rect::at(area.left(), area.bottom() + MARGIN, TILE, TILE) : Rect();
+    // Without a palette the tile, which mixes any colour, takes the cell that the paired tools leave free.
+    if (!rows && tools.columns * tools.rows > tool_count && window.contains(tools.rect(tool_count)))
+        color_tile = tools.rect(tool_count);
     swatches = {.origin = Point{area.left(), area.bottom() + MARGIN}.moved(TILE + MARGIN, (TILE - SWATCH_SIDE) / 2),
                 .cell = {SWATCH_SIDE, SWATCH_SIDE},
                 .gap = SWATCH_STEP - SWATCH_SIDE,
@@ -101,11 +126,24 @@ Rect PaintLayout::file_list_room() const {
 }
 
 Rect PaintLayout::file_list_opener() const {
-    return open.empty() ? name_field : open;
+    for (const Rect& control : {open, name_field})
+        if (!control.empty())
+            return control;
+    return clear;
 }
 
-// Above the colour tile, and moved to the left as far as keeps it inside a narrow window.
-Point PaintLayout::picker_corner() const {
-    const int left = std::max(std::min(color_tile.left(), client.width - MARGIN / 2 - ColorPicker::W), 0);
-    return {left, std::max(color_tile.top() - ColorPicker::H - 8, 4)};
+// Above the colour tile, or beside it where the tile stands among the tools, and inside the window: a panel that
+// would not fit there is made smaller.
+Rect PaintLayout::picker_rect() const {
+    const int edge = MARGIN / 2;
+    const bool among_tools = color_tile.left() < AREA_ORIGIN.x;
+    const int room_across = among_tools ? client.width - color_tile.right() - 8 - edge : client.width - 2 * edge;
+    const int room_down = among_tools ? client.height - 2 * edge : color_tile.top() - 8 - edge / 2;
+    const Size size{std::clamp(room_across, ColorPicker::LEAST.width, ColorPicker::W),
+                    room_down >= ColorPicker::H ? ColorPicker::H : ColorPicker::LEAST.height};
+    const Point wanted = among_tools ? Point{color_tile.right() + 8, color_tile.top()}
+                                     : Point{color_tile.left(), color_tile.top() - size.height - 8};
+    return Rect::at({std::max(std::min(wanted.x, client.width - edge - size.width), edge / 2),
+                     std::max(std::min(wanted.y, client.height - edge - size.height), edge / 2)},
+                    size);
 }

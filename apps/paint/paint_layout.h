@@ -16,8 +16,9 @@ struct PaintControl {
 };
 
 // Where everything lies in a paint window of some size. A small window keeps room for the picture first: the palette
-// shrinks to one row and then goes, and the tools, sizes and file buttons that do not fit whole are left out. The
-// tools keep their keys, the file buttons but Clear theirs, and the colour mixer gives every colour of the palette.
+// shrinks to one row and then goes, its colour tile moving in among the tools, and the tools, sizes and file buttons
+// that do not fit whole are left out. The tools keep their keys, the file buttons but Clear theirs, and the colour
+// mixer gives every colour of the palette.
 struct PaintLayout {
     static constexpr int MARGIN = 16, TOOL_W = 60, LEAST_BOTTOM_H = 64;
     // The picture area's height that the palette gives way to.
@@ -35,7 +36,7 @@ struct PaintLayout {
     // Below the Open button, or below the name field where the button is left out, and inside the window.
     Rect file_list_room() const;
     Rect file_list_opener() const;
-    Point picker_corner() const;
+    Rect picker_rect() const;
 
     // Each empty where it does not fit.
     Rect tool(int index) const { return index < shown_tools ? tools.rect(index) : Rect(); }

@@ -46,21 +46,28 @@ int last_row_in_view(const TerminalScreen& screen) {
     return std::min(screen.first_row() + screen.rows(), screen.lines().size());
 }
 
+// Where rows are drawn: clear of the scroll bar while it shows, so that a row wrapped at a wider window is cut before
+// the bar rather than run under it.
+Rect rows_room(Size client, const TerminalScreen& screen) {
+    const bool bar = screen.lines().size() + 1 > screen.rows();
+    return Rect::of(client).inset(0, 0, bar ? SCROLLBAR_ROOM : 0, 0);
+}
+
 } // namespace
 
 std::vector<App::LayoutBox> boxes(Size client, const TerminalScreen& screen, std::string_view prompt,
                                   const TextField& input) {
     using Cut = App::LayoutBox::Cut;
+    const Rect room = rows_room(client, screen);
     std::vector<App::LayoutBox> boxes;
     const auto add = [&](std::string name, Point corner, std::string_view text, Cut cut) {
         if (!text.empty())
-            boxes.push_back(
-                {.kind = App::LayoutBox::Kind::TEXT,
-                 .name = std::move(name),
-                 .rect = Rect::at(corner, {Canvas::text_w(text, Gfx::MONO), CELL_H}).intersection(Rect::of(client)),
-                 .text = std::string(text),
-                 .font = Gfx::MONO,
-                 .cut = cut});
+            boxes.push_back({.kind = App::LayoutBox::Kind::TEXT,
+                             .name = std::move(name),
+                             .rect = Rect::at(corner, {Canvas::text_w(text, Gfx::MONO), CELL_H}).intersection(room),
+                             .text = std::string(text),
+                             .font = Gfx::MONO,
+                             .cut = cut});
     };
     // A row keeps the width it was wrapped at, and the window's edge cuts it once the window is narrower.
     for (int row = screen.first_row(); row < last_row_in_view(screen); ++row)
@@ -70,6 +77,8 @@ std::vector<App::LayoutBox> boxes(Size client, const TerminalScreen& screen, std
         add("prompt", shown.start, shown.prompt, Cut::NEVER);
         add("input", shown.start.moved(Canvas::text_w(shown.prompt, Gfx::MONO), 0), shown.input, Cut::NEVER);
     }
+    boxes.push_back(UI::scrollbar_box("scrollbar", Rect::of(client), screen.first_row(), screen.rows(),
+                                      static_cast<int>(screen.lines().size()) + 1));
     return boxes;
 }
 
@@ -82,8 +91,11 @@ void draw_lines(Canvas& canvas, const TerminalScreen& screen) {
     const WrappedRows& lines = screen.lines();
     const int first = screen.first_row();
     canvas.clear(BACKGROUND);
-    for (int row = first; row < last_row_in_view(screen); ++row)
-        canvas.text(row_start(screen, row), lines[row].text, lines[row].color, Gfx::MONO);
+    {
+        const auto clip = canvas.clipped(rows_room(canvas.size(), screen));
+        for (int row = first; row < last_row_in_view(screen); ++row)
+            canvas.text(row_start(screen, row), lines[row].text, lines[row].color, Gfx::MONO);
+    }
     UI::scrollbar(canvas, canvas.bounds(), first, screen.rows(), lines.size() + 1);
 }
 

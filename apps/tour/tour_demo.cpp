@@ -1,5 +1,6 @@
 #include "apps/tour/tour_demo.h"
 
+#include "lib/desktop/window.h"
 #include "lib/platform/serial.h"
 
 namespace {
@@ -56,7 +57,7 @@ std::vector<App::LayoutBox> TourDemo::layout_boxes() const {
     const Rect band = client_rect().bottom_strip(BAND_H);
     std::vector<LayoutBox> boxes{{BAND, "plasma", client_rect().inset(0, 0, 0, BAND_H)}, {BAND, "message band", band}};
     // The band's ends cut the message as it scrolls through.
-    if (const Rect shown = message_box(band, Port::ticks() - started_).intersection(band); !shown.empty())
+    if (const Rect shown = message_box(band, Port::ticks() - started_).intersection(message_room(band)); !shown.empty())
         boxes.push_back({.kind = TEXT,
                          .name = "message",
                          .rect = shown,
@@ -66,9 +67,16 @@ std::vector<App::LayoutBox> TourDemo::layout_boxes() const {
     return boxes;
 }
 
+// The message scrolls in from the left of the window's resize grip, so that the grip is never drawn over it.
+Rect TourDemo::message_room(Rect band) {
+    return Rect::between(band.left(), band.top(), Window::grip_mark_in({band.right(), band.bottom()}).left(),
+                         band.bottom());
+}
+
 Rect TourDemo::message_box(Rect band, Ticks time) const {
-    const auto scrolled = static_cast<int>(MESSAGE_PIXELS_PER_TICK * time % (message_w_ + band.width()));
-    return Rect::at(band.right() - scrolled, band.top() + 7, message_w_, Gfx::line_height(Gfx::TITLE));
+    const Rect room = message_room(band);
+    const auto scrolled = static_cast<int>(MESSAGE_PIXELS_PER_TICK * time % (message_w_ + room.width()));
+    return Rect::at(room.right() - scrolled, band.top() + 7, message_w_, Gfx::line_height(Gfx::TITLE));
 }
 
 void TourDemo::draw_ruby(Canvas& canvas, Ticks time) const {
@@ -91,5 +99,6 @@ void TourDemo::draw_ruby(Canvas& canvas, Ticks time) const {
 void TourDemo::draw_message(Canvas& canvas, Ticks time) const {
     const Rect band = canvas.bounds().bottom_strip(BAND_H);
     canvas.fill(band, BAND);
+    const auto clip = canvas.clipped(message_room(band));
     canvas.text(message_box(band, time).origin(), MESSAGE, Gfx::WHITE, Gfx::TITLE);
 }

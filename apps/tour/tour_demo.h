@@ -28,6 +28,7 @@ private:
     void draw_ruby(Canvas& canvas, Ticks time) const;
     void draw_message(Canvas& canvas, Ticks time) const;
     // Where the message stands in its band at a time; it scrolls in at the right and out at the left.
+    static Rect message_room(Rect band);
     Rect message_box(Rect band, Ticks time) const;
 
     Plasma plasma_;

@@ -13,6 +13,8 @@ constexpr std::string_view UNAVAILABLE = "This kernel was built without the map 
 constexpr int PANEL_MARGIN = 10, PANEL_RADIUS = 8;
 constexpr int LEGEND_W = 280, LEGEND_H = 42, DETAILS_W = 360, DETAILS_H = 70;
 constexpr Size ROOM_FOR_DETAILS{160, 170};
+// The least height of graph that a panel leaves in view: a lower view leaves the panel out, the details first.
+constexpr int LEAST_GRAPH_H = 60;
 
 constexpr std::pair<Key, Point> PAN_LETTERS[] = {
     {Key::A, {-1, 0}}, {Key::D, {1, 0}}, {Key::W, {0, -1}}, {Key::S, {0, 1}}};
@@ -131,7 +133,8 @@ void XrayMap::draw(Canvas& canvas) {
     picture_.draw(canvas, camera_);
     if (selected_)
         draw_selection(canvas);
-    draw_panel(canvas, legend_panel(), 220, legend_lines());
+    if (legend_shown())
+        draw_panel(canvas, legend_panel(), 220, legend_lines());
     if (details_shown())
         draw_panel(canvas, details_panel(), 232, details_lines());
 }
@@ -140,7 +143,9 @@ std::vector<App::LayoutBox> XrayMap::boxes() const {
     using enum App::LayoutBox::Kind;
     if (!available())
         return {};
-    std::vector<App::LayoutBox> boxes{{BAND, "map", camera_.view()}, {BAND, "legend", legend_panel()}};
+    std::vector<App::LayoutBox> boxes{{BAND, "map", camera_.view()}};
+    if (legend_shown())
+        boxes.push_back({BAND, "legend", legend_panel()});
     const auto add = [&](const Line& line, std::string owner) {
         boxes.push_back({.kind = TEXT,
                          .name = line.name,
@@ -149,7 +154,7 @@ std::vector<App::LayoutBox> XrayMap::boxes() const {
                          .font = line.font,
                          .owner = std::move(owner)});
     };
-    for (const Line& line : legend_lines())
+    for (const Line& line : legend_shown() ? legend_lines() : std::vector<Line>{})
         add(line, "");
     if (details_shown()) {
         boxes.push_back({BAND, "details", details_panel()});
@@ -182,7 +187,7 @@ std::optional<XrayMap::Line> XrayMap::selection_line() const {
     const int left = std::max(std::min(center.x - 50, camera_.view().right() - 6 - size.width), corner.x);
     const auto clear = [&](int top) {
         const Rect box = Rect::at(left, top, size.width, size.height);
-        return camera_.view().contains(box) && !box.intersects(legend_panel()) &&
+        return camera_.view().contains(box) && !(legend_shown() && box.intersects(legend_panel())) &&
                !(details_shown() && box.intersects(details_panel()));
     };
     for (const int top : {std::max(center.y - ring - 16, corner.y), center.y + ring + 2}) {
@@ -199,6 +204,10 @@ void XrayMap::draw_panel(Canvas& canvas, Rect panel, int alpha, const std::vecto
     canvas.rrect_line(panel, PANEL_RADIUS, Theme::BORDER);
     for (const Line& line : lines)
         line.draw(canvas);
+}
+
+bool XrayMap::legend_shown() const {
+    return camera_.view().height() >= PANEL_MARGIN + LEGEND_H + LEAST_GRAPH_H;
 }
 
 Rect XrayMap::legend_panel() const {
@@ -220,7 +229,9 @@ std::vector<XrayMap::Line> XrayMap::legend_lines() const {
 
 bool XrayMap::details_shown() const {
     const Rect view = camera_.view();
-    return selected_ && view.width() >= ROOM_FOR_DETAILS.width && view.height() >= ROOM_FOR_DETAILS.height;
+    const int graph_h = view.height() - 2 * PANEL_MARGIN - LEGEND_H - DETAILS_H;
+    return selected_ && view.width() >= ROOM_FOR_DETAILS.width && view.height() >= ROOM_FOR_DETAILS.height &&
+           graph_h >= LEAST_GRAPH_H;
 }
 
 Rect XrayMap::details_panel() const {

@@ -45,6 +45,8 @@ private:
 
     void draw_selection(Canvas& canvas) const;
     void draw_panel(Canvas& canvas, Rect panel, int alpha, const std::vector<Line>& lines) const;
+    // A view too low to show the graph beside a panel leaves the panel out.
+    bool legend_shown() const;
     Rect legend_panel() const;
     std::vector<Line> legend_lines() const;
     bool details_shown() const;

@@ -21,9 +21,11 @@ public:
     PixmanImage(const PixmanImage&) = delete;
     ~PixmanImage() { pixman_image_unref(image_); }
 
-    void composite(pixman_op_t operation, const PixmanImage& source, const PixmanImage* mask = nullptr) const {
-        pixman_image_composite32(operation, source.image_, mask ? mask->image_ : nullptr, image_, 0, 0, 0, 0, 0, 0,
-                                 SCREEN.width, SCREEN.height);
+    // Over the whole screen, or from a column on.
+    void composite(pixman_op_t operation, const PixmanImage& source, const PixmanImage* mask = nullptr,
+                   int x = 0) const {
+        pixman_image_composite32(operation, source.image_, mask ? mask->image_ : nullptr, image_, 0, 0, 0, 0, x, 0,
+                                 SCREEN.width - x, SCREEN.height);
     }
 
 private:
@@ -38,11 +40,20 @@ Canvas translucent_picture() {
     return picture;
 }
 
+// The column where each row of the picture lands a pixel past its source's place within a 4 KB page, as a window
+// somewhere on the screen may: some processors' C library copies many times slower there.
+int column_just_past(const Canvas& screen, const Canvas& picture) {
+    const uintptr_t ahead =
+        reinterpret_cast<uintptr_t>(picture.px().data()) - reinterpret_cast<uintptr_t>(screen.px().data());
+    return static_cast<int>(ahead % 4096 / sizeof(Color)) + 1;
+}
+
 struct Scene {
     Canvas screen = noise(SCREEN, 1), picture = translucent_picture(), small = noise({160, 90}, 3);
     PixmanImage peer_screen{screen, PIXMAN_x8r8g8b8};
     PixmanImage peer_opaque{picture, PIXMAN_x8r8g8b8}, peer_picture{picture, PIXMAN_a8r8g8b8};
     PixmanImage peer_solid{{0x4000, 0x6000, 0x8000, 0xFFFF}}, peer_translucent{{0x2000, 0x3000, 0x4000, 0x8000}};
+    int just_past = column_just_past(screen, picture);
 };
 
 void page_of_text(Scene& scene) {
@@ -58,6 +69,9 @@ constexpr std::pair<const char*, void (*)(Scene&)> JOBS[] = {
     {"opaque_fill/pixman", [](Scene& s) { s.peer_screen.composite(PIXMAN_OP_SRC, s.peer_solid); }},
     {"copy", [](Scene& s) { s.screen.draw(s.picture, 0, 0); }},
     {"copy/pixman", [](Scene& s) { s.peer_screen.composite(PIXMAN_OP_SRC, s.peer_opaque); }},
+    {"copy_just_past_its_source", [](Scene& s) { s.screen.draw(s.picture, s.just_past, 0); }},
+    {"copy_just_past_its_source/pixman",
+     [](Scene& s) { s.peer_screen.composite(PIXMAN_OP_SRC, s.peer_opaque, nullptr, s.just_past); }},
     {"translucent_fill", [](Scene& s) { s.screen.fill(s.screen.bounds(), TRANSLUCENT); }},
     {"translucent_fill/pixman", [](Scene& s) { s.peer_screen.composite(PIXMAN_OP_OVER, s.peer_translucent); }},
     {"image_blend", [](Scene& s) { s.screen.draw_alpha(s.picture, 0, 0); }},

@@ -150,4 +150,31 @@ std::string counted(int64_t count, std::string_view noun) {
     return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
 }
 
+std::string escaped(std::string_view text, LineFeeds line_feeds) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const Utf8::Character& character : Utf8::Characters(text)) {
+        const char32_t code = character.code;
+        if (!character.valid) {
+            shown += fmt::format("\\x{:02X}", static_cast<unsigned char>(character.bytes.front()));
+        } else if (code == '\n' && line_feeds == LineFeeds::KEPT) {
+            shown += '\n';
+        } else if (is_control(code)) {
+            switch (code) {
+            case '\0': shown += "\\0"; break;
+            case '\t': shown += "\\t"; break;
+            case '\n': shown += "\\n"; break;
+            case '\r': shown += "\\r"; break;
+            case 0x1B: shown += "\\e"; break;
+            default: shown += fmt::format("\\x{:02X}", static_cast<uint32_t>(code));
+            }
+        } else if (code >= 0x80 && code < 0xA0) { // the second set of control characters
+            shown += fmt::format("\\u{:04X}", static_cast<uint32_t>(code));
+        } else {
+            shown += character.bytes;
+        }
+    }
+    return shown;
+}
+
 } // namespace Text

@@ -88,4 +88,13 @@ std::string rjust(std::string_view text, int width, char padding = ' ');
 // "1 file", "2 files".
 std::string counted(int64_t count, std::string_view noun);
 
+// Whether an escaped text keeps its line feeds: a text whose lines are meant keeps them, a name or a message put into a
+// line of the system's own does not.
+enum class LineFeeds { ESCAPED, KEPT };
+
+// The text with its control characters written out ("\n", "\e", "\x01", "\u0085") and its bytes that are not
+// UTF-8 as "\xFF", so that a name or a message from a disk, a program or a peer can neither begin a line of its own
+// nor steer the terminal that shows it. Every other character, a backslash too, stays as it is.
+std::string escaped(std::string_view text, LineFeeds line_feeds = LineFeeds::ESCAPED);
+
 } // namespace Text

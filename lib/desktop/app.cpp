@@ -1,7 +1,5 @@
 #include "lib/desktop/app.h"
 
-#include <fmt/core.h>
-
 #include "lib/desktop/wm.h"
 
 void App::invalidate() {
@@ -30,11 +28,4 @@ WM& App::wm() {
 Size App::client_size() const {
     const auto own = window();
     return own ? own->canvas().size() : initial_size();
-}
-
-std::string App::LayoutBox::describe() const {
-    static constexpr const char* KINDS[] = {"control", "text", "band", "popup"};
-    std::string line = fmt::format("{} {} {} {} {} {}", KINDS[static_cast<int>(kind)], rect.left(), rect.top(),
-                                   rect.width(), rect.height(), name);
-    return text.empty() || text == name ? line : fmt::format("{} \"{}\"", line, text);
 }

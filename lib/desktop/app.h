@@ -10,6 +10,7 @@
 #include "lib/input/key_event.h"
 #include "lib/input/mouse_event.h"
 #include "lib/sched/console.h"
+#include "lib/ui/layout_box.h"
 
 class Window;
 class WM;
@@ -49,31 +50,24 @@ public:
     // A new window was opened to show this file of the file store.
     virtual void open_file(const std::string& /*name*/) {}
 
-    // A box of the layout at the current client size, in the client area's coordinates. What the layout leaves out
-    // has an empty box, or none, and tells no text.
-    struct LayoutBox {
-        // Controls and texts never overlap one another; a band is a part of the window that the app always draws in; a
-        // popup lies over the rest while it is open, next to the control that opened it.
-        enum class Kind { CONTROL, TEXT, BAND, POPUP };
-        // Whether the box's edges may cut a text wider than the box, as some places of the desktop do on purpose.
-        enum class Cut { NEVER, CLIPPED };
-
-        Kind kind;
-        std::string name;
-        Rect rect;
-        // What is written in the box, as it is drawn: a text cut to its room ends in "…". A control tells its label.
-        std::string text = {};
-        FontId font = Gfx::UI;
-        Cut cut = Cut::NEVER;
-        // The box that holds this one, as a button holds its label, or the control that opened this popup.
-        std::string owner = {};
-
-        // "control 8 40 120 28 Save", then the text in quotes when there is one.
-        std::string describe() const;
-    };
+    // A box of the layout at the current client size, in the client area's coordinates.
+    using LayoutBox = ::LayoutBox;
     // What the layout gives at the current size, so that every size can be checked in the running system. None from
     // an app that does not tell.
     virtual std::vector<LayoutBox> layout_boxes() const { return {}; }
+
+    // Something that the window is there to do, which must stay within reach at every size: through a control of the
+    // layout, shown whole, or through a key, which reaches it whatever the size.
+    struct Function {
+        std::string name;
+        // The names of the boxes in layout_boxes() of which any one does it, as any swatch picks a colour.
+        std::vector<std::string> controls = {};
+        // As in "ctrl+o", or empty when only the control reaches it.
+        std::string key = {};
+    };
+    // What the window must always let its user do. The layout check fails a size where one of them has neither its
+    // control shown whole nor a key.
+    virtual std::vector<Function> functions() const { return {}; }
 
     // Asks for a draw() in this frame, or in the next one when called from draw().
     void invalidate();

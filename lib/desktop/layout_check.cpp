@@ -1,5 +1,7 @@
 #include "lib/desktop/layout_check.h"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "lib/desktop/window.h"
@@ -25,7 +27,8 @@ bool blank(const Canvas& drawn, Rect area) {
 // One look at the boxes of a layout, which gathers what is wrong with them.
 class Checker {
 public:
-    Checker(std::span<const Box> boxes, Rect room, const Canvas* drawn) : boxes_(boxes), room_(room), drawn_(drawn) {}
+    Checker(std::span<const Box> boxes, Rect room, const Canvas* drawn, std::span<const App::Function> functions = {})
+        : boxes_(boxes), room_(room), drawn_(drawn), functions_(functions) {}
 
     std::vector<std::string> faults() {
         for (size_t index = 0; index < boxes_.size(); ++index) {
@@ -48,6 +51,7 @@ public:
             else
                 check_overlaps(index);
         }
+        check_functions();
         return std::move(faults_);
     }
 
@@ -80,6 +84,51 @@ private:
             fault("{} is a band where there is no picture to look at", box.describe());
         else if (blank(*drawn_, box.rect))
             fault("nothing is drawn in {}", box.describe());
+        if (box.whole.empty())
+            return;
+        // What the band shows a part of must show whole: what covers the rest of it hides it from the eye and from
+        // the pointer.
+        if (!room_.contains(box.whole))
+            fault("the edge cuts {}, whose whole is {}", box.describe(), rect_text(box.whole));
+        for (const Box& other : boxes_) {
+            if (&other == &box || other.rect.empty() || other.kind == Kind::POPUP || holds(box, other) ||
+                in_other_band(other, box))
+                continue;
+            const Rect hidden = other.rect.intersection(box.whole).intersection(room_);
+            if (!hidden.empty() && !box.rect.contains(hidden))
+                fault("{} cuts {}, whose whole is {}", other.describe(), box.describe(), rect_text(box.whole));
+        }
+    }
+
+    // Whether a control or a text lies in a band other than this one, which then tells for all that it holds.
+    bool in_other_band(const Box& inner, const Box& band) const {
+        return inner.kind != Kind::BAND && std::ranges::any_of(boxes_, [&](const Box& other) {
+                   return other.kind == Kind::BAND && &other != &band && other.rect.contains(inner.rect);
+               });
+    }
+
+    static std::string rect_text(Rect rect) {
+        return fmt::format("{} {} {} {}", rect.left(), rect.top(), rect.width(), rect.height());
+    }
+
+    // While a dialog holds the window only its own buttons are within reach, and they are checked as its boxes.
+    void check_functions() {
+        if (std::ranges::any_of(boxes_, [](const Box& box) {
+                return box.kind == Kind::POPUP && box.owner.empty() && !box.rect.empty();
+            }))
+            return;
+        for (const App::Function& function : functions_) {
+            if (!function.key.empty())
+                continue;
+            const auto whole = [&](const std::string& name) {
+                const Box* control = named(name);
+                return control && !control->rect.empty() && room_.contains(control->rect) &&
+                       !control->text.ends_with(UI::ELLIPSIS);
+            };
+            if (!std::ranges::any_of(function.controls, whole))
+                fault("{} is out of reach: it has no key, and no control of it is shown whole with its label",
+                      function.name);
+        }
     }
 
     void check_text(const Box& box) {
@@ -149,21 +198,36 @@ private:
     std::span<const Box> boxes_;
     Rect room_;
     const Canvas* drawn_;
+    std::span<const App::Function> functions_;
     std::vector<std::string> faults_;
 };
 
 } // namespace
 
-std::vector<std::string> LayoutCheck::faults(std::span<const App::LayoutBox> boxes, const Canvas& drawn) {
-    return Checker(boxes, drawn.bounds(), &drawn).faults();
+std::vector<std::string> LayoutCheck::faults(std::span<const App::LayoutBox> boxes, const Canvas& drawn,
+                                             std::span<const App::Function> functions) {
+    return Checker(boxes, drawn.bounds(), &drawn, functions).faults();
 }
 
 std::vector<std::string> LayoutCheck::faults(std::span<const App::LayoutBox> boxes, Rect room) {
     return Checker(boxes, room, nullptr).faults();
 }
 
-std::vector<std::string> LayoutCheck::window_faults(const Window& window) {
-    std::vector<std::string> found = faults(window.app()->layout_boxes(), window.canvas());
+std::vector<std::string> LayoutCheck::window_faults(Window& window) {
+    // A window yet to draw what its layout tells, before its first frame or after a resize, draws it first: its app
+    // draws over the picture it left, and only the window's own canvas holds that.
+    window.draw_ahead();
+    App& app = *window.app();
+    const std::vector<App::LayoutBox> boxes = app.layout_boxes();
+    std::vector<std::string> found = faults(boxes, window.canvas(), app.functions());
+    // The grip's mark is drawn over the app's corner: a text there is hard to read. A control's corner under it
+    // still shows what it is, and a text that its place clips, as a row of an editor, runs under the window's edges
+    // by design.
+    const Rect mark = Window::grip_mark_in(window.canvas().size());
+    for (const App::LayoutBox& box : boxes)
+        if (box.kind == App::LayoutBox::Kind::TEXT && box.cut == App::LayoutBox::Cut::NEVER &&
+            box.rect.intersects(mark))
+            found.push_back(fmt::format("the resize grip is drawn over {}", box.describe()));
     for (std::string& fault : faults(window.frame_boxes(), window.frame()))
         found.push_back("the frame: " + std::move(fault));
     return found;

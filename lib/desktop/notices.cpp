@@ -1,5 +1,6 @@
 #include "lib/desktop/notices.h"
 
+#include "lib/base/text.h"
 #include "lib/gfx/theme.h"
 
 namespace {
@@ -32,8 +33,11 @@ std::vector<std::string> Notices::texts() const {
     return texts;
 }
 
-void Notices::add(std::string_view text, Ticks now) {
-    notices_.push_back({std::string(text), width_for(text), now + LIFETIME});
+// A notice is one line, and what it names may come from a disk, a program or a peer.
+void Notices::add(std::string_view raw, Ticks now) {
+    std::string text = Text::escaped(raw);
+    const int width = width_for(text);
+    notices_.push_back({std::move(text), width, now + LIFETIME});
     damage_all();
 }
 

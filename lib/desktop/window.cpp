@@ -40,6 +40,7 @@ std::vector<App::LayoutBox> Window::frame_boxes() const {
         boxes.push_back({CONTROL, NAMES[ordinal(light)],
                          Rect::centered_on(light_center(light), {2 * LIGHT_HIT_RADIUS, 2 * LIGHT_HIT_RADIUS})});
     boxes.push_back({TEXT, "title", title_box(), shown_title(), Gfx::BOLD, App::LayoutBox::Cut::CLIPPED});
+    boxes.push_back({CONTROL, "resize grip", grip_mark()});
     return boxes;
 }
 
@@ -100,6 +101,13 @@ bool Window::refresh_label() {
             update(shown_icon_, AppIcon::of(app));
     });
     return changed;
+}
+
+void Window::draw_ahead() {
+    if (!dirty_ || !visible())
+        return;
+    redraw();
+    dirty_ = true;
 }
 
 void Window::redraw() {

@@ -14,7 +14,7 @@
 // Anyone may move, resize or dock it; the window manager notices in the next frame.
 class Window {
 public:
-    static constexpr int TITLE_H = 34, RADIUS = 10, GRIP = 14;
+    static constexpr int TITLE_H = 34, RADIUS = 10, GRIP = 14, GRIP_MARK = 9, GRIP_MARK_INSET = 3;
     // The limits of the client area in a resize.
     static constexpr int MIN_W = 200, MIN_H = 120, MAX_W = 1600, MAX_H = 1000;
 
@@ -47,6 +47,15 @@ public:
     // The rows between the round corners, which hide all that is behind them.
     Rect opaque() const { return frame().inset(0, RADIUS); }
     Rect grip() const { return frame().bottom_strip(GRIP).right_strip(GRIP); }
+    // Where the grip's mark is drawn, in its corner: a part of the app's corner where the app's texts cannot be read.
+    Rect grip_mark() const { return grip_mark_in(canvas_->size()).moved(client().left(), client().top()); }
+    // The same in the coordinates of a client area of that size.
+    static constexpr Rect grip_mark_in(Size client) {
+        return Rect::of(client)
+            .bottom_strip(GRIP_MARK + GRIP_MARK_INSET)
+            .right_strip(GRIP_MARK + GRIP_MARK_INSET)
+            .inset(0, 0, GRIP_MARK_INSET, GRIP_MARK_INSET);
+    }
     Point light_center(Light light) const;
     std::optional<Light> light_at(Point point) const;
     // Where the title is centred, clear of the lights; a longer title is cut at both of its ends.
@@ -65,6 +74,9 @@ public:
     bool dirty() const { return dirty_; }
     // How many times the app has drawn the client area, so that a watcher can wait for a picture of a new size.
     int64_t draws() const { return draws_; }
+    // Has the app draw now what its window is due to show, as the next frame would, for a look at it before that
+    // frame; the window stays due, so that the frame still puts it on the screen.
+    void draw_ahead();
     void invalidate() { dirty_ = true; }
 
     void move_to(Point corner);

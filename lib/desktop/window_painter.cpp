@@ -54,7 +54,8 @@ void WindowPainter::draw_title_bar() const {
 }
 
 void WindowPainter::draw_grip() const {
-    const Point tip{window_.frame().right() - 4, window_.frame().bottom() - 4};
-    for (const int length : {8, 4})
+    const Rect mark = window_.grip_mark();
+    const Point tip{mark.right() - 1, mark.bottom() - 1};
+    for (const int length : {mark.width() - 1, mark.width() / 2})
         back_.line(tip.moved(-length, 0), tip.moved(0, -length), GRIP_LINE);
 }

@@ -41,6 +41,23 @@ void store(Color* pixels, Quad quad) {
     std::memcpy(pixels, &quad, sizeof quad);
 }
 
+// Four registers' worth, the step of a copy.
+constexpr int GROUP = 4 * QUAD;
+struct Group {
+    Quad first, second, third, fourth;
+};
+
+Group load_group(const Color* pixels) {
+    return {load(pixels), load(pixels + QUAD), load(pixels + 2 * QUAD), load(pixels + 3 * QUAD)};
+}
+
+void store_group(Color* pixels, const Group& group) {
+    store(pixels, group.first);
+    store(pixels + QUAD, group.second);
+    store(pixels + 2 * QUAD, group.third);
+    store(pixels + 3 * QUAD, group.fourth);
+}
+
 // The source's part of a blend, with the half that rounds it.
 Channels share(Quad source, Lanes alpha) {
     return Channels::of(source) * alpha + Channels{in_every_lane(128), in_every_lane(128)};
@@ -118,13 +135,28 @@ void PixelRuns::paint_through(Color* run, const uint8_t* coverage, int count, Co
             run[i] = Gfx::over(run[i], color, alpha * coverage[i] / 255);
 }
 
+// Not memmove: the C library chooses its copy by processor, and on some it runs ten times slower where the run lies a
+// few bytes past its source within a 4 KB page, as a window somewhere on the screen may. Plain unaligned loads and
+// stores, four registers at a time, with each group read before the one before it is written (so that a load does not
+// wait behind a store to the same place of another page), were measured as fast as any other way there, where the two
+// lie differently against 16-byte lines, and where they lie alike. A run that lies before its source and overlaps it
+// thus reads every pixel before it is written over.
 void PixelRuns::copy(Color* run, const Color* source, int count) {
-    if (feeds_back(run, source, count)) {
-        for (int i = 0; i < count; ++i)
-            run[i] = source[i];
-    } else {
-        std::memmove(run, source, count * sizeof(Color));
+    int i = 0;
+    if (!feeds_back(run, source, count) && count >= GROUP) {
+        Group group = load_group(source);
+        for (; i + 2 * GROUP <= count; i += GROUP) {
+            const Group next = load_group(source + i + GROUP);
+            store_group(run + i, group);
+            group = next;
+        }
+        store_group(run + i, group);
+        i += GROUP;
+        for (; i + QUAD <= count; i += QUAD)
+            store(run + i, load(source + i));
     }
+    for (; i < count; ++i)
+        run[i] = source[i];
 }
 
 void PixelRuns::blend(Color* run, const Color* source, int count, int alpha) {

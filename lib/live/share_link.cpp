@@ -1,7 +1,6 @@
 #include "lib/live/share_link.h"
 
 #include "lib/base/text.h"
-#include "lib/base/utf8.h"
 #include "lib/desktop/host_link.h"
 #include "lib/desktop/wm.h"
 #include "lib/live/share_address.h"
@@ -20,16 +19,6 @@ struct {
     int64_t arrivals = 0;
 } state;
 
-// A link must not be able to forge a log line, or to steer the terminal that shows the log.
-std::string loggable(std::string_view text) {
-    std::string shown;
-    for (const Utf8::Character& character : Utf8::Characters(text)) {
-        const bool control = Text::is_control(character.code) || (character.code >= 0x80 && character.code < 0xA0);
-        shown += control || !character.valid ? "?" : character.bytes;
-    }
-    return shown;
-}
-
 // "System Monitor" is also named by "system-monitor".
 std::string letters(std::string_view text) {
     std::string kept = Text::downcase(text);
@@ -44,7 +33,7 @@ void open_app(const std::string& wanted, const std::string& class_name) {
         Serial::log("share: the link opens {}", name);
         const auto app = Velmar::launch(name);
         if (app && name == "X-ray" && !class_name.empty() && state.hooks.focus_xray(*app, class_name))
-            Serial::log("share: X-ray shows {} on the map", loggable(class_name));
+            Serial::log("share: X-ray shows {} on the map", class_name);
         return;
     }
     Velmar::wm().notify("This link asks for an app Velmar does not have");
@@ -76,7 +65,7 @@ void arrive(const std::string& text) {
     const ShareAddress address(text);
     state.page = address.page();
     ++state.arrivals;
-    Serial::log("share: the page is {}", loggable(state.page));
+    Serial::log("share: the page is {}", state.page);
     if (text.size() > HostLink::ADDRESS_BYTES)
         return Velmar::wm().notify("This link is too long for Velmar");
 
@@ -98,7 +87,7 @@ std::string copy(const std::string& name, std::string_view text) {
                            link.size() - HostLink::COPIED_BYTES, HostLink::COPIED_BYTES);
 
     Clipboard::set_text(link);
-    Serial::log("share: copied a link to {}, {} bytes", loggable(name), link.size());
+    Serial::log("share: copied a link to {}, {} bytes", name, link.size());
     return fmt::format("Link to {} copied ({} characters): paste it anywhere", name, link.size());
 }
 

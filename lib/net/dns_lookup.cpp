@@ -10,6 +10,7 @@ DnsLookup::DnsLookup(Network& network, std::string name)
       socket_(network.open_udp(network.next_port())),
       identifier_(Randomness::number<uint16_t>()),
       question_(DnsMessage::question(identifier_, name_)) {
+    socket_->keep_only([this](const UdpDatagram& datagram) { return could_answer(datagram); });
     if (const auto dotted = IPv4::parse(name_))
         found(*dotted);
     else if (network.names().contains(name_))
@@ -33,16 +34,26 @@ void DnsLookup::advance() {
         give_up("the DNS server did not answer about " + name_);
 }
 
-void DnsLookup::handle(const UdpDatagram& datagram) {
+bool DnsLookup::could_answer(const UdpDatagram& datagram) const {
     const auto message = DnsMessage::parse(datagram.payload);
-    if (!asked_ || !datagram.comes_from(*asked_, DnsMessage::PORT) || !message || !message->is_answer() ||
-        message->identifier != identifier_ || !message->asks_as(*DnsMessage::parse(*question_)))
+    return asked_ && question_ && datagram.comes_from(*asked_, DnsMessage::PORT) && message && message->is_answer() &&
+           message->identifier == identifier_ && message->asks_as(*DnsMessage::parse(*question_));
+}
+
+// A truncated answer may still hold an address in the records that fit; without one there is no asking again by UDP.
+void DnsLookup::handle(const UdpDatagram& datagram) {
+    if (!could_answer(datagram))
         return;
-    if (message->error() == DnsMessage::NO_SUCH_NAME)
+    const DnsMessage message = *DnsMessage::parse(datagram.payload);
+    if (message.error() == DnsMessage::NO_SUCH_NAME)
         return give_up("there is no " + name_);
-    if (message->error() != 0)
-        return give_up(fmt::format("the DNS server refused (error {})", message->error()));
-    const IpAddress address = message->first_address().value_or(IPv4::NONE);
+    if (message.error() != 0)
+        return give_up(fmt::format("the DNS server refused (error {})", message.error()));
+    const IpAddress address = message.first_address().value_or(IPv4::NONE);
+    if (address == IPv4::NONE && message.truncated())
+        return give_up("the answer about " + name_ + " was too long for UDP");
+    if (message.answers().size() < message.answer_count && !message.truncated())
+        return;
     if (address == IPv4::NONE)
         return give_up(name_ + " has no IPv4 address");
     network_.names()[name_] = address;

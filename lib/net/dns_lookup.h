@@ -9,7 +9,8 @@
 // Finds a host's address by asking the network's DNS server. For a dotted address, a name that was found before and a
 // name that cannot be asked about, it is done as soon as it is made. Its port and identifier are drawn at random, and
 // only an answer from the server asked, to that port, with that identifier and question counts, so that a stranger
-// who cannot see the question cannot answer it.
+// who cannot see the question cannot answer it. Its socket keeps nothing else, so that strangers cannot crowd the
+// answer out either, and an answer that is cut short is passed over for the server's next.
 class DnsLookup : public NetOperation {
 public:
     static constexpr int TRIES = 3;
@@ -24,6 +25,7 @@ private:
     void advance() override;
     void release() override { socket_->close(); }
 
+    bool could_answer(const UdpDatagram& datagram) const;
     void handle(const UdpDatagram& datagram);
     void found(IpAddress address);
 

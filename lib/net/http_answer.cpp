@@ -48,24 +48,55 @@ Ending unchunk(std::string_view rest, std::string* body) {
     return Ending::UNFINISHED;
 }
 
-// Only a length written as plain decimal digits is believed.
-std::optional<uint64_t> content_length(const HttpAnswer& answer) {
-    const auto field = answer.headers.find("content-length");
-    if (field == answer.headers.end() || field->second.empty() ||
-        !std::ranges::all_of(field->second, [](char c) { return Text::is_digit(c); }))
-        return std::nullopt;
-    return Text::to_i(field->second);
+bool is_number(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return Text::is_digit(c); });
 }
 
-// A body in chunks is one whose last coding is chunked; no other coding can be undone here.
+// How a body's length is given: by plain decimal digits, not at all (anything else, read to the close), or by lengths
+// that disagree.
+struct Length {
+    std::optional<uint64_t> bytes;
+    bool contradicts_itself = false;
+};
+
+Length content_length(const HttpAnswer& answer) {
+    const auto field = answer.headers.find("content-length");
+    if (field == answer.headers.end())
+        return {};
+    if (is_number(field->second))
+        return {.bytes = Text::to_i(field->second)};
+    std::vector<std::string> lengths = Text::split_all(field->second, ",");
+    for (std::string& length : lengths)
+        length = Text::strip(length);
+    const bool numbers = std::ranges::all_of(lengths, is_number);
+    return {.contradicts_itself =
+                numbers && std::ranges::adjacent_find(lengths, std::ranges::not_equal_to{}) != lengths.end()};
+}
+
+// Chunked must be the only coding: no other can be undone here, and a body with another still on it is no use.
 std::optional<bool> chunked(const HttpAnswer& answer) {
     const auto field = answer.headers.find("transfer-encoding");
     if (field == answer.headers.end())
         return false;
-    const auto codings = Text::split(field->second, ",");
-    if (!codings.empty() && Text::downcase(Text::strip(codings.back())) == "chunked")
+    std::vector<std::string> codings;
+    for (const std::string& coding : Text::split_all(field->second, ","))
+        if (const std::string_view name = Text::strip(coding); !name.empty())
+            codings.push_back(Text::downcase(name));
+    if (codings == std::vector<std::string>{"chunked"})
         return true;
     return std::nullopt;
+}
+
+// A later field of the same name replaces an earlier one, except where the two together say how the body is framed:
+// codings add up, and a second length that differs is kept beside the first, to be found contradicting it.
+void take_header(HttpAnswer& answer, std::string name, std::string value) {
+    const auto [field, added] = answer.headers.try_emplace(std::move(name), value);
+    if (added)
+        return;
+    if (field->first == "transfer-encoding" || (field->first == "content-length" && field->second != value))
+        field->second += ", " + value;
+    else
+        field->second = std::move(value);
 }
 
 // Takes one header block from the front of the text.
@@ -81,7 +112,8 @@ std::optional<HttpAnswer> take_head(std::string_view& text) {
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (const size_t colon = line.find(':'); colon != line.npos)
-            answer.headers[Text::downcase(line.substr(0, colon))] = Text::strip(line.substr(colon + 1));
+            take_header(answer, Text::downcase(line.substr(0, colon)),
+                        std::string(Text::strip(line.substr(colon + 1))));
     }
     return answer;
 }
@@ -101,10 +133,12 @@ std::optional<std::pair<HttpAnswer, Ending>> read(std::string_view text, bool ke
         ending = Ending::MALFORMED;
     } else if (*in_chunks) {
         ending = unchunk(text, body);
-    } else if (const auto length = content_length(*answer)) {
-        ending = text.size() < *length ? Ending::UNFINISHED : Ending::WHOLE;
+    } else if (const Length length = content_length(*answer); length.contradicts_itself) {
+        ending = Ending::MALFORMED;
+    } else if (length.bytes) {
+        ending = text.size() < *length.bytes ? Ending::UNFINISHED : Ending::WHOLE;
         if (body)
-            *body = text.substr(0, *length);
+            *body = text.substr(0, *length.bytes);
     } else if (body) {
         *body = text;
     }

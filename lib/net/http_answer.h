@@ -10,11 +10,14 @@ struct HttpAnswer {
     static constexpr int OK = 200;
 
     int status = 0;
-    std::map<std::string, std::string> headers; // by their names in lower case
-    std::string body;                           // unchunked, and no longer than the length the headers gave
+    // By their names in lower case. Of two fields with the same name the later counts, but the codings of both, and
+    // two lengths that differ, are joined by ", ".
+    std::map<std::string, std::string> headers;
+    std::string body; // unchunked, and no longer than the length the headers gave
     // The connection closed before the length the headers gave, or before a chunked body's last chunk.
     bool cut_short = false;
-    // The body cannot be read as the headers say: a chunk runs on past its size, or the coding is not chunked.
+    // The body cannot be read as the headers say: a chunk runs on past its size, a coding besides chunked is named, or
+    // two lengths disagree.
     bool malformed = false;
 
     static std::optional<HttpAnswer> parse(std::string_view text);

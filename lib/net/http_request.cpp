@@ -25,12 +25,13 @@ void HttpRequest::advance() {
         return;
     if (!connection_)
         connect();
-    if (connection_->failed())
-        stop(address_.host + ": " + connection_->error());
-    else if (connection_->received().size() > LONGEST_ANSWER)
+    // An answer that was whole when the connection failed is the answer: many servers reset right behind it.
+    if (connection_->received().size() > LONGEST_ANSWER)
         stop("the answer is too long");
     else if (connection_->remote_finished() || answer_has_ended())
         take_answer();
+    else if (connection_->failed())
+        stop(address_.host + ": " + connection_->error());
 }
 
 // Looked at only when more has arrived, so that an answer in many segments is not read over and over for nothing.

@@ -1,6 +1,7 @@
 #include "lib/net/network.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "lib/base/scope_exit.h"
@@ -12,12 +13,14 @@
 #include "lib/net/wire/net_bytes.h"
 #include "lib/platform/port.h"
 #include "lib/platform/randomness.h"
+#include "lib/platform/serial.h"
 
 namespace {
 
 constexpr std::string_view ECHO_DATA = "abcdefghijklmnopqrstuvwxyzabcdef";
 // The clock in first sequence numbers runs at one a 4 microseconds, the pace that TCP was made for.
 constexpr uint32_t SEQUENCE_PER_TICK = MICROS_PER_TICK / 4;
+constexpr Ticks NEVER = std::numeric_limits<Ticks>::min();
 
 } // namespace
 
@@ -31,15 +34,22 @@ void Network::configure(const Configuration& configuration) {
 }
 
 Network::Network(std::unique_ptr<NetworkCard> card)
-    : link_(std::move(card)), sequence_key_{Randomness::number<uint64_t>(), Randomness::number<uint64_t>()} {}
+    : link_(std::move(card)),
+      port_ended_at_(PORTS, NEVER),
+      sequence_key_{Randomness::number<uint64_t>(), Randomness::number<uint64_t>()} {}
 
-// A turn that runs out of memory has failed what asked for it; the task goes on, to serve what comes next.
+// A turn that runs out of memory has failed what asked for it; the task goes on, to serve what comes next. A line
+// that cannot be written for want of memory is left out.
 void Network::run(const Pause& pause) {
     start<DhcpClient>();
     for (;; pause()) {
         try {
             poll();
-        } catch (const std::exception&) {
+        } catch (const std::exception& exception) {
+            try {
+                Serial::log("net: a turn failed: {}", Error::from(exception).describe());
+            } catch (const std::exception&) {
+            }
         }
     }
 }
@@ -54,8 +64,15 @@ void Network::poll() {
     for (const auto& connection : connections_)
         if (const auto error = attempt([&] { connection->step(); }))
             connection->abort(error->describe());
-    std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
+    forget_gone_connections();
     step_operations();
+}
+
+void Network::forget_gone_connections() {
+    for (const auto& connection : connections_)
+        if (connection->gone() && connection->local_port() >= FIRST_FREE_PORT)
+            port_ended_at_[connection->local_port() - FIRST_FREE_PORT] = Port::ticks();
+    std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
 }
 
 bool Network::take_frame() {
@@ -113,15 +130,20 @@ std::string Network::fetch(std::string url, const Waiter& waiter) {
     return request->body();
 }
 
-// A few draws find a free port unless nearly all are taken; only then does it look for the next free one in turn.
+// A few draws find a free port unless nearly all are taken; only then does it look for the next free one in turn, and
+// failing that for the next that only a connection that ended lately had.
 uint16_t Network::next_port() {
-    constexpr int PORTS = LAST_PORT - FIRST_FREE_PORT + 1, DRAWS = 8;
+    constexpr int DRAWS = 8;
     const auto port_at = [](int index) { return static_cast<uint16_t>(FIRST_FREE_PORT + index % PORTS); };
+    const auto free = [&](uint16_t port) { return !port_in_use(port) && !port_remembered(port); };
     int drawn = 0;
     for (int i = 0; i < DRAWS; ++i)
-        if (drawn = Randomness::number<uint16_t>() % PORTS; !port_in_use(port_at(drawn)))
+        if (drawn = Randomness::number<uint16_t>() % PORTS; free(port_at(drawn)))
             return port_at(drawn);
     for (int i = 1; i < PORTS; ++i)
+        if (free(port_at(drawn + i)))
+            return port_at(drawn + i);
+    for (int i = 0; i < PORTS; ++i)
         if (!port_in_use(port_at(drawn + i)))
             return port_at(drawn + i);
     return port_at(drawn);
@@ -130,6 +152,13 @@ uint16_t Network::next_port() {
 bool Network::port_in_use(uint16_t port) const {
     return udp_socket(port) ||
            std::ranges::any_of(connections_, [&](const auto& connection) { return connection->local_port() == port; });
+}
+
+bool Network::port_remembered(uint16_t port) const {
+    if (port < FIRST_FREE_PORT)
+        return false;
+    const Ticks ended_at = port_ended_at_[port - FIRST_FREE_PORT];
+    return ended_at != NEVER && Port::ticks() - ended_at < REMEMBERED_TICKS;
 }
 
 uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const {

@@ -19,6 +19,10 @@ public:
     // Most frames taken in a turn for each tick since the last, and most ticks made up for.
     static constexpr int FRAMES_PER_TURN = 32, TICKS_MADE_UP = 4;
     static constexpr uint16_t FIRST_FREE_PORT = 0xC000, LAST_PORT = 0xFFFF;
+    static constexpr int PORTS = LAST_PORT - FIRST_FREE_PORT + 1;
+    // How long a peer may remember a connection after it ended (twice the longest life of a segment), and so how long
+    // its port is not handed out again: a peer that still knows the old connection would refuse the new one.
+    static constexpr Ticks REMEMBERED_TICKS = 2 * 60 * TICKS_PER_SECOND;
 
     struct Configuration {
         IpAddress address = IPv4::NONE, netmask = IPv4::NONE, gateway = IPv4::NONE, dns_server = IPv4::NONE;
@@ -73,10 +77,12 @@ public:
     // The body of a web page; IOError if the request fails.
     std::string fetch(std::string url, const Waiter& waiter);
 
-    // A free port at random, so that a stranger cannot tell where an answer is awaited. Only when every port is
+    // A free port at random, so that a stranger cannot tell where an answer is awaited. A port is free when no socket
+    // or connection has it and no connection that had it ended in the last REMEMBERED_TICKS. Only when every port is
     // taken does it hand out one that is.
     uint16_t next_port();
     bool port_in_use(uint16_t port) const;
+    bool port_remembered(uint16_t port) const;
     // The first sequence number of a connection: a keyed hash of its ports and addresses, which tells a peer nothing
     // of other connections, plus a clock, so that a connection made again on the same ports starts further on.
     uint32_t first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const;
@@ -103,6 +109,7 @@ private:
     void handle_udp(const Ipv4Packet& ip);
     void handle_tcp(const Ipv4Packet& ip);
     int frames_this_turn();
+    void forget_gone_connections();
     void step_operations();
 
     template <typename Message>
@@ -117,6 +124,7 @@ private:
     std::vector<std::shared_ptr<NetOperation>> operations_;
     std::vector<std::shared_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
+    std::vector<Ticks> port_ended_at_; // by port from FIRST_FREE_PORT on: when its last connection ended, or NEVER
     SipHash::Key sequence_key_;
     uint16_t next_packet_id_ = 1;
     Ticks last_turn_ = 0;

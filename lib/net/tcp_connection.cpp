@@ -86,7 +86,7 @@ void TcpConnection::abort(std::string reason) {
 }
 
 void TcpConnection::step() {
-    if (fin_ == Fin::CONFIRMED && !remote_finished_ && Port::ticks() - heard_at_ >= LINGER_TICKS)
+    if (fin_ == Fin::CONFIRMED && !remote_finished_ && Port::ticks() - *closed_at_ >= LINGER_TICKS)
         return abort("the peer did not close");
     const bool waiting = state_ == State::OPENING || (is_open() && (!unconfirmed_.empty() || fin_ == Fin::SENT));
     if (!waiting || Port::ticks() - sent_at_ < RESEND_TICKS)
@@ -104,7 +104,6 @@ void TcpConnection::segment(const TcpSegment& segment) {
         return take_answer_to_syn(segment);
     if (!is_open())
         return;
-    heard_at_ = Port::ticks();
     if (segment.has(RST))
         return take_reset(segment);
     if (segment.has(ACK))
@@ -125,16 +124,23 @@ void TcpConnection::take_answer_to_syn(const TcpSegment& segment) {
     first_unconfirmed_ = send_next_ = segment.confirmed;
     remote_window_ = segment.window;
     remote_segment_bytes_ =
-        std::clamp<size_t>(segment_bytes_in(segment.options).value_or(SEGMENT_BYTES), 1, SEGMENT_BYTES);
+        std::clamp(segment_bytes_in(segment.options).value_or(SEGMENT_BYTES), SMALLEST_SEGMENT_BYTES, SEGMENT_BYTES);
     state_ = State::OPEN;
     tries_ = 0;
     send(ACK);
     send_what_fits();
 }
 
+// What a reset carries that continues the stream was sent before it, and may be the end of an answer.
 void TcpConnection::take_reset(const TcpSegment& segment) {
-    if (const int32_t distance = ahead(segment.sequence, receive_next_); distance >= 0 && distance < WINDOW)
-        give_up("connection reset");
+    const int32_t distance = ahead(segment.sequence, receive_next_);
+    if (distance < 0 || distance >= WINDOW)
+        return;
+    if (distance == 0 && !remote_finished_ && received_.size() + segment.payload.size() <= MOST_RECEIVED) {
+        received_ += Bytes::as_text(segment.payload);
+        receive_next_ += segment.payload.size();
+    }
+    give_up("connection reset");
 }
 
 void TcpConnection::take_confirmation(const TcpSegment& segment) {
@@ -185,6 +191,8 @@ void TcpConnection::send_what_fits() {
         ++send_next_;
         fin_ = Fin::SENT;
         sent_at_ = Port::ticks();
+        if (!closed_at_)
+            closed_at_ = sent_at_;
     }
 }
 

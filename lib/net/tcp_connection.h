@@ -11,12 +11,14 @@ class Network;
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
+    // The least a peer may ask for, so that it cannot have the data sent a byte or two at a time.
+    static constexpr size_t SMALLEST_SEGMENT_BYTES = 64;
     static constexpr uint16_t WINDOW = 0xFFFF;
     // What arrives is kept whole, so a peer that sends more than this is cut off.
     static constexpr size_t MOST_RECEIVED = 4 << 20;
     static constexpr Ticks RESEND_TICKS = 100;
     static constexpr int TRIES = 6;
-    // How long a peer may stay silent with its direction open once ours is closed and confirmed, before it is reset.
+    // How long a peer may keep its direction open after our FIN, however much it sends meanwhile, before it is reset.
     static constexpr Ticks LINGER_TICKS = TRIES * RESEND_TICKS;
 
     TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
@@ -77,7 +79,8 @@ private:
     std::string unconfirmed_; // the bytes from first_unconfirmed_ on, sent or not
     Fin fin_ = Fin::UNWANTED;
     size_t remote_window_ = SEGMENT_BYTES, remote_segment_bytes_ = SEGMENT_BYTES;
-    Ticks sent_at_ = 0, heard_at_ = 0;
+    Ticks sent_at_ = 0;
+    std::optional<Ticks> closed_at_; // when our FIN first went out
     int tries_ = 0;
 
     uint32_t receive_next_ = 0;

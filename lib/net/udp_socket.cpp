@@ -7,7 +7,7 @@ void UdpSocket::send_to(IpAddress destination, uint16_t destination_port, ByteVi
 }
 
 void UdpSocket::deliver(UdpDatagram datagram) {
-    if (received_.size() < KEPT_DATAGRAMS)
+    if (received_.size() < KEPT_DATAGRAMS && (!wanted_ || wanted_(datagram)))
         received_.push_back(std::move(datagram));
 }
 

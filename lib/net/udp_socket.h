@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "lib/base/bytes.h"
 #include "lib/net/wire/addresses.h"
@@ -20,6 +21,7 @@ struct UdpDatagram {
 class UdpSocket {
 public:
     static constexpr size_t KEPT_DATAGRAMS = 16;
+    using Filter = std::function<bool(const UdpDatagram& datagram)>;
 
     UdpSocket(Network& network, uint16_t port) : network_(network), port_(port) {}
 
@@ -27,7 +29,9 @@ public:
     bool waiting() const { return !received_.empty(); }
 
     void send_to(IpAddress destination, uint16_t destination_port, ByteView payload);
-    // A full queue drops it.
+    // From now on only what the filter wants is queued, so that strangers cannot crowd out what is awaited.
+    void keep_only(Filter wanted) { wanted_ = std::move(wanted); }
+    // A full queue drops it, and so does the filter if it does not want it.
     void deliver(UdpDatagram datagram);
     std::optional<UdpDatagram> take();
     // Nothing more arrives, but what has can still be taken.
@@ -37,4 +41,5 @@ private:
     Network& network_;
     uint16_t port_;
     std::deque<UdpDatagram> received_;
+    Filter wanted_;
 };

@@ -19,7 +19,8 @@ void send(char byte) {
 
 } // namespace
 
-void log(std::string_view text) {
+void log(std::string_view raw) {
+    const std::string text = Text::escaped(raw, Text::LineFeeds::KEPT);
     for (std::string& line : Text::split(text, "\n"))
         kept.push_back(std::move(line));
     while (kept.size() > KEPT_LINES)

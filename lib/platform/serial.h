@@ -6,16 +6,30 @@
 
 #include <fmt/core.h>
 
+#include "lib/base/text.h"
+
 // The system's log: lines on the first serial port, of which the newest are also kept in memory.
 namespace Serial {
 
 constexpr size_t KEPT_LINES = 200;
 
+// A text whose lines are meant, such as what a program prints. Its other control characters are written out, so that
+// nothing in it can steer the terminal that shows the log.
 void log(std::string_view text);
+
+// A piece of text in a line of the system's own is written out whole, line feeds too: a name from a disk, a message
+// from a program or a text from a peer cannot forge a line. Numbers and the like go in as they are.
+template <typename Value>
+decltype(auto) shown(const Value& value) {
+    if constexpr (std::is_convertible_v<const Value&, std::string_view>)
+        return Text::escaped(value);
+    else
+        return (value);
+}
 
 template <typename First, typename... Rest>
 void log(fmt::format_string<const First&, const Rest&...> text, const First& first, const Rest&... rest) {
-    log(fmt::format(text, first, rest...));
+    log(fmt::vformat(text, fmt::make_format_args(shown(first), shown(rest)...)));
 }
 
 // Oldest first.

@@ -92,6 +92,11 @@ const std::string& FileStore::read(std::string_view name) const {
     return file == files_.end() ? nothing : file->second.text;
 }
 
+std::optional<int64_t> FileStore::version(std::string_view name) const {
+    const auto file = files_.find(name);
+    return file == files_.end() ? std::nullopt : std::optional(file->second.stamp);
+}
+
 void FileStore::write(std::string name, std::string text) {
     put(name, std::move(text));
     settled_ = false;
@@ -113,7 +118,7 @@ void FileStore::put(const std::string& name, std::string text) {
     else
         let_go_of_version(file.version);
     file.text = std::move(text);
-    file.changed = file.version = next_serial_++;
+    file.stamp = file.changed = file.version = next_serial_++;
     names_given_[file.version] = {name};
 }
 
@@ -146,7 +151,7 @@ void FileStore::rename(std::string old_name, std::string new_name) {
     } else {
         file.serial = next_serial_++;
     }
-    file.changed = next_serial_++;
+    file.stamp = file.changed = next_serial_++;
     names_given_[file.version].insert(new_name);
     files_.emplace(new_name, std::move(file));
     for (const std::string& name : {old_name, new_name}) {

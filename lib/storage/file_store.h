@@ -21,6 +21,9 @@ public:
     std::optional<std::string> get(std::string_view name) const;
     // Empty for a missing file. The reference holds until that file is written or removed.
     const std::string& read(std::string_view name) const;
+    // Changes whenever the file under that name is written, removed, or replaced by a rename onto it, and never comes
+    // back; none for a missing file. A window that remembers it can tell that something else changed its file.
+    std::optional<int64_t> version(std::string_view name) const;
     void write(std::string name, std::string text);
     // Writes, and then tells the user in the store's own words whether the disk keeps the file: "Saved NAME" once it
     // holds this version, or else why the file is only in memory.
@@ -71,6 +74,7 @@ private:
         int64_t serial;  // counts up in the order that names were added
         int64_t version; // of the text
         int64_t changed; // orders the changes that the disk has yet to take, oldest first
+        int64_t stamp;   // new at each write of the name and each rename onto it
     };
     enum class Action { REMOVE, RENAME, SAVE };
     struct Step {

@@ -51,6 +51,19 @@ std::string UI::ellipsis(std::string_view text, int64_t room, FontId font) {
     return cut_with_ellipsis(text, room, font);
 }
 
+// Found by halves: the longer the end, the wider it is.
+std::string_view UI::fitting_end(std::string_view text, int64_t room, FontId font) {
+    int fewest = 0, most = Utf8::length(text);
+    while (fewest < most) {
+        const int middle = fewest + (most - fewest) / 2;
+        if (Gfx::text_width(Utf8::from(text, middle), font) <= room)
+            most = middle;
+        else
+            fewest = middle + 1;
+    }
+    return Utf8::from(text, most);
+}
+
 std::string UI::fit_hints(std::string_view text, int64_t room, FontId font) {
     if (Gfx::text_width(text, font) <= room)
         return std::string(text);
@@ -130,9 +143,9 @@ std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId fon
 }
 
 // Worked out in wider numbers, so that an area anywhere that 64 bits reach puts the thumb where its numbers say.
-void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total) {
+std::optional<WideRect> UI::scrollbar_thumb(const WideRect& area, int first, int shown, int total) {
     if (total <= std::max(shown, 0) || area.h < LOWEST_SCROLL_AREA)
-        return;
+        return std::nullopt;
     const Wide track = Wide{area.h} - 2 * THUMB_MARGIN;
     const Wide length = std::max<Wide>(track * shown / total, SHORTEST_THUMB);
     const Wide top = Wide{area.y} + THUMB_MARGIN + floor_div((track - length) * first, Wide{total} - shown);
@@ -140,7 +153,21 @@ void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, i
     static constexpr Wide REACH = Wide{1} << 61;
     const auto held = [](Wide at) { return static_cast<int64_t>(std::clamp(at, -REACH, REACH)); };
     const int64_t left = held(Wide{area.x} + area.w - THUMB_MARGIN - THUMB_WIDTH), start = held(top);
-    canvas.rrect(WideRect{left, start, THUMB_WIDTH, held(top + length) - start}, THUMB_WIDTH / 2, THUMB_COLOR);
+    return WideRect{left, start, THUMB_WIDTH, held(top + length) - start};
+}
+
+void UI::scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total) {
+    if (const auto thumb = scrollbar_thumb(area, first, shown, total))
+        canvas.rrect(*thumb, THUMB_WIDTH / 2, THUMB_COLOR);
+}
+
+LayoutBox UI::scrollbar_box(std::string name, Rect area, int first, int shown, int total) {
+    const auto thumb = scrollbar_thumb(WideRect::from(area), first, shown, total);
+    return {.kind = LayoutBox::Kind::CONTROL,
+            .name = std::move(name),
+            .rect = thumb ? Rect::at(saturate<int>(thumb->x), saturate<int>(thumb->y), saturate<int>(thumb->w),
+                                     saturate<int>(thumb->h))
+                          : Rect()};
 }
 
 // The ring's box and radius are held to what 64 bits hold; only a control within two pixels of their ends differs.

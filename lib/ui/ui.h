@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/gfx/canvas.h"
 #include "lib/gfx/theme.h"
+#include "lib/ui/layout_box.h"
 
 // The small jobs that recur in every app: fitting text into its room, and drawing the marks that controls share.
 namespace UI {
@@ -21,6 +23,8 @@ int mono_w();
 
 // The longest beginning that fits into `room` pixels. It looks no further, however long the text is.
 std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font = Gfx::UI);
+// The longest end that fits into `room` pixels.
+std::string_view fitting_end(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // The text if it fits into `room` pixels, else its longest fitting beginning with an ellipsis.
 std::string ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // A list of hints parted by bullets, as in "N new  •  Esc clear": the whole text if it fits, else as many whole hints
@@ -56,6 +60,10 @@ std::vector<std::string> wrap_to(std::string_view text, int room, FontId font = 
 // A thin thumb at the area's right edge, for `shown` of `total` rows from `first` on. Nothing if they all fit. The
 // area may lie anywhere that 64 bits reach.
 void scrollbar(Canvas& canvas, const WideRect& area, int first, int shown, int total);
+// Where that thumb lies, if it is drawn.
+std::optional<WideRect> scrollbar_thumb(const WideRect& area, int first, int shown, int total);
+// The thumb as a box of the layout, empty when it is not drawn.
+LayoutBox scrollbar_box(std::string name, Rect area, int first, int shown, int total);
 inline void scrollbar(Canvas& canvas, Rect area, int first, int shown, int total) {
     scrollbar(canvas, WideRect::from(area), first, shown, total);
 }

@@ -2,6 +2,8 @@
 
 import contextlib
 import http.server
+import socket
+import struct
 import subprocess
 import threading
 
@@ -35,6 +37,32 @@ def web_server(body):
         threading.Thread(target=server.serve_forever, args=[0.05], daemon=True).start()
         yield f"http://{GATEWAY}:{server.server_port}/"
         server.shutdown()
+
+
+@contextlib.contextmanager
+def resetting_web_server(pages):
+    """Serves each path's whole answer on loopback and at once resets the connection, as a close with linger 0 does.
+    Answers its address on QEMU's user network."""
+    def answer(peer):
+        with peer:
+            request = b""
+            while b"\r\n\r\n" not in request:
+                chunk = peer.recv(4096)
+                if not chunk:
+                    return
+                request += chunk
+            peer.sendall(pages.get(request.split(b" ")[1].decode(), b"HTTP/1.0 404 Not Found\r\n\r\n"))
+            peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+    def serve(listener):
+        with contextlib.suppress(OSError):
+            while True:
+                threading.Thread(target=answer, args=[listener.accept()[0]], daemon=True).start()
+
+    with socket.create_server(("127.0.0.1", 0)) as listener:
+        threading.Thread(target=serve, args=[listener], daemon=True).start()
+        yield f"http://{GATEWAY}:{listener.getsockname()[1]}"
+        listener.shutdown(socket.SHUT_RDWR)
 
 
 def tshark(capture, fields, only="frame"):

@@ -2,6 +2,7 @@
 
 import numpy
 from desktop import OUT_OF_THE_WAY
+from terminal import Terminal
 
 QUIET_START = {"settings": "welcome=no\n"}
 PAINT_AREA = (92, 64)
@@ -119,3 +120,21 @@ def test_notes_save_themselves_and_are_found_after_a_reboot(boot):
     machine.type("SAFF\n")
     machine.wait_for_text("saffron", "UI")
     machine.wait_for_no_text("Ideas", region=window.region)
+
+
+def test_a_note_renamed_onto_the_shown_one_is_what_notes_saves(boot):
+    machine = boot(files={**QUIET_START, "note-1": "from note one", "note-9": "old nine"})
+    window = machine.launch("Notes")
+    machine.wait_for_text("old nine", "UI")
+    terminal = Terminal(machine)
+    terminal.enter("mv note-1 note-9")
+    machine.press("ctrl+w")
+    machine.settle()
+
+    machine.click(*window.at(700, 400))  # below the text: the cursor goes to the end of its last line
+    machine.type("\nadded")
+    machine.press("ctrl+s")
+    files = machine.wait_for_files(lambda files: b"added" in files.get("note-9", b""))
+    assert files["note-9"] == b"from note one\nadded"
+    assert "note-1" not in files
+    machine.wait_for_text("from note one", "UI", window.region)

@@ -12,7 +12,8 @@ from scapy.layers.inet import ICMP, IP
 from scapy.packet import Raw
 from scapy.layers.l2 import Ether
 
-from lan import CARDS, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into, web_server
+from lan import (CARDS, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into,
+                 resetting_web_server, web_server)
 from scripted_peer import SERVER, SILENT, ScriptedPeer
 from test_input import USB_ONLY, devices, open_and_close_the_start_menu
 from machine import BUILD, PATIENCE
@@ -143,6 +144,21 @@ def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
     assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", "the answer was malformed",
                                              "the answer was malformed"]
     assert all(ticks < 500 for _, ticks in answers), answers
+
+
+@pytest.mark.parametrize("card", ["rtl8139", "e1000e"])
+def test_a_whole_answer_is_taken_though_the_server_resets_right_behind_it(boot, card):
+    pages = {"/length": OK + b"Content-Length: 5\r\n\r\nhello",
+             "/chunks": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}
+    machine = boot(extra=plugged_into("user,ipv6=off", card))
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    with resetting_web_server(pages) as url:
+        terminal.enter(f"Serial.log(['fetched', *(%w[/length /chunks] * 10).map {{ |path| "
+                       f"(fetch('{url}' + path) rescue $!.message) }}].inspect)")
+        fetched = ast.literal_eval(machine.wait_for_log(r'^\["fetched", (.*)\]$')[1])
+    assert list(fetched) == ["hello"] * 20
 
 
 def test_lookups_and_connections_tell_nothing_of_the_clock(boot):

@@ -128,6 +128,25 @@ std::vector<App::LayoutBox> Chess::game_boxes() const {
     using Kind = LayoutBox::Kind;
     const ChessLayout layout = this->layout();
     const GameFrame& frame = layout.frame;
+    // The promotion holds the window while it is open, over the rest, which cannot be reached then.
+    if (game_.promotion_open()) {
+        std::vector<LayoutBox> boxes{{Kind::POPUP, "promotion", layout.promo_panel}};
+        if (const auto caption = ChessPainter::promotion_caption(layout))
+            boxes.push_back({.kind = Kind::TEXT,
+                             .name = caption->name,
+                             .rect = caption->box(),
+                             .text = caption->text,
+                             .font = caption->font,
+                             .owner = "promotion"});
+        const std::vector<std::string_view> labels = ChessPainter::promotion_labels(layout, game_);
+        for (int index = 0; index < count_of(labels); ++index)
+            boxes.push_back({.kind = Kind::CONTROL,
+                             .name = fmt::format("promotion {}", index),
+                             .rect = layout.promo_buttons.rect(index),
+                             .text = std::string(labels[index]),
+                             .owner = "promotion"});
+        return boxes;
+    }
     std::vector<LayoutBox> boxes = board_boxes(layout.board, layout.buttons);
     for (int line = 0; line < 8 && layout.labelled; ++line) {
         boxes.push_back({Kind::TEXT, fmt::format("file {}", line), layout.file_label(line)});

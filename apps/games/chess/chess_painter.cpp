@@ -94,21 +94,35 @@ std::string_view ChessPainter::footer_hint() const {
     return "Arrows/WASD move  •  Enter select  •  Esc cancel  •  N new  •  M mode  •  Tab focus";
 }
 
+std::optional<UI::PlacedText> ChessPainter::promotion_caption(const ChessLayout& layout) {
+    if (layout.frame.compact)
+        return std::nullopt;
+    return UI::PlacedText{"promotion caption", layout.promo_panel.origin().moved(12, 6), "Promote to:", Theme::TEXT,
+                          Gfx::SMALL};
+}
+
+std::vector<std::string_view> ChessPainter::promotion_labels(const ChessLayout& layout, const ChessGame& game) {
+    std::vector<std::string_view> labels;
+    for (int index = 0; index < count_of(game.promo_moves()); ++index) {
+        const Label label = PROMOTIONS[ordinal(game.promo_moves()[index].promo)];
+        const bool brief = layout.frame.compact || layout.promo_buttons.rect(index).width() < MIN_WIDTH_FOR_NAMES;
+        labels.push_back(brief ? label.brief : label.full);
+    }
+    return labels;
+}
+
 void ChessPainter::draw_promotion() const {
     constexpr int RADIUS = 10;
     const Rect panel = layout_.promo_panel;
     canvas_.shadow(panel, RADIUS, 12, 90);
     GameArt::draw_plate(canvas_, panel, RADIUS, Theme::PANEL, Theme::BORDER);
-    if (!layout_.frame.compact)
-        canvas_.text(panel.origin().moved(12, 6), "Promote to:", Theme::TEXT, Gfx::SMALL);
-
-    for (int index = 0; index < count_of(game_.promo_moves()); ++index) {
+    if (const auto caption = promotion_caption(layout_))
+        caption->draw(canvas_);
+    const std::vector<std::string_view> labels = promotion_labels(layout_, game_);
+    for (int index = 0; index < count_of(labels); ++index) {
         const Rect box = layout_.promo_buttons.rect(index);
-        const Label label = PROMOTIONS[ordinal(game_.promo_moves()[index].promo)];
-        const bool brief = layout_.frame.compact || box.width() < MIN_WIDTH_FOR_NAMES;
         const bool chosen = index == game_.promo_index();
-        canvas_.button(box, brief ? label.brief : label.full,
-                       {.hot = controls_.hot.promotion == index, .primary = chosen});
+        canvas_.button(box, labels[index], {.hot = controls_.hot.promotion == index, .primary = chosen});
         if (chosen)
             UI::focus_ring(canvas_, box);
     }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "apps/games/chess/chess_controls.h"
 #include "apps/games/chess/chess_game.h"
 #include "lib/gfx/canvas.h"
+#include "lib/ui/ui.h"
 
 // Paints the chess window: the status, the board, the footer and the promotion chooser.
 class ChessPainter {
@@ -13,6 +17,10 @@ public:
         : canvas_(canvas), game_(game), controls_(controls), layout_(canvas.size()) {}
 
     static std::string status_text(const ChessGame& game);
+    // While a pawn waits for its promotion: the panel's caption, if it has room for one, and each button's label as
+    // it is drawn.
+    static std::optional<UI::PlacedText> promotion_caption(const ChessLayout& layout);
+    static std::vector<std::string_view> promotion_labels(const ChessLayout& layout, const ChessGame& game);
 
     void draw() const;
 

@@ -80,7 +80,7 @@ void GemMinerPainter::draw_gem(Point center, int reach) const {
 
 void GemMinerPainter::draw_header() const {
     GameArt::draw_header_band(canvas_, layout_.header);
-    draw_gem({layout_.lead.left() + 12, layout_.header.center().y}, 11);
+    draw_gem({layout_.lead.left() + 12, GemMinerLayout::HEADER_H / 2}, 11);
     canvas_.text(layout_.lead.left() + GemMinerLayout::COUNT_X, layout_.lead.top(), layout_.count, Theme::TEXT,
                  Gfx::TITLE);
     for (int index = 0; index < layout_.buttons.count(); ++index)

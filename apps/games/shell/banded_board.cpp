@@ -11,7 +11,10 @@ std::vector<App::LayoutBox> BandedBoard::boxes(Names names, const Words& words, 
     const Rect status_line = GameArt::status_line(footer, margin);
     std::vector<App::LayoutBox> boxes{
         {BAND, "header", header},
-        {BAND, std::string(names.board), cells.bounds().intersection(middle)},
+        {.kind = BAND,
+         .name = std::string(names.board),
+         .rect = cells.bounds().intersection(middle),
+         .whole = cells.bounds()},
         {BAND, "footer", footer},
         {.kind = TEXT,
          .name = std::string(names.lead),

@@ -1,5 +1,7 @@
 #include "apps/games/shell/start_screen_layout.h"
 
+#include "lib/desktop/window.h"
+
 namespace {
 
 struct Metrics {
@@ -52,4 +54,8 @@ StartScreenLayout::StartScreenLayout(Size client, int mode_count, bool has_subti
     subtitle = line(title.bottom(), sizes.subtitle_h);
     buttons = buttons.centered_across(line(subtitle.bottom() + sizes.button_gap, 0));
     hint = line(buttons.bounds().bottom() + sizes.hint_gap, sizes.hint_h);
+    // A hint that reaches the window's bottom corner narrows on both sides, so that it stays centred clear of the
+    // resize grip's mark.
+    if (const Rect mark = Window::grip_mark_in(client); hint.intersects(mark))
+        hint = hint.inset(hint.right() - mark.left(), 0);
 }

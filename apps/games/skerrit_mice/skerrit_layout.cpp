@@ -1,6 +1,7 @@
 #include "apps/games/skerrit_mice/skerrit_layout.h"
 
 #include "apps/games/skerrit_mice/skerrit_board.h"
+#include "lib/desktop/window.h"
 #include "lib/gfx/canvas.h"
 
 namespace {
@@ -36,14 +37,19 @@ std::optional<int> SkerritLayout::button_at(Point point) const {
     return std::nullopt;
 }
 
+// The footer's texts end clear of the window's resize grip in its corner.
+Rect SkerritLayout::footer_room() const {
+    return footer.inset(margin, 0, std::max(margin, Window::GRIP), 0);
+}
+
 Rect SkerritLayout::status_text() const {
-    const Rect room = footer.inset(margin, 0);
+    const Rect room = footer_room();
     const int indent = compact ? 8 : 12;
     return Rect::at(room.left() + indent, room.top() + (compact ? 4 : 6), room.width() - indent,
                     Canvas::font_h(compact ? Gfx::SMALL : Gfx::UI));
 }
 
 Rect SkerritLayout::hint_text() const {
-    const Rect room = footer.inset(margin, 0);
+    const Rect room = footer_room();
     return compact ? Rect() : Rect::at(room.left(), room.top() + 26, room.width(), Canvas::font_h(Gfx::SMALL));
 }

@@ -14,6 +14,7 @@ struct SkerritLayout : BandedBoard {
     // The footer's status line, and its line of keys under it; a compact window has no key line.
     Rect status_text() const;
     Rect hint_text() const;
+    Rect footer_room() const;
 
     // A compact window has no buttons, subtitle, badges or hint.
     bool compact;

@@ -6,7 +6,8 @@
 // A DNS message (RFC 1035). Whatever its counts and pointers claim, reading it ends and stays inside its bytes.
 struct DnsMessage {
     static constexpr size_t HEADER_BYTES = 12;
-    static constexpr uint16_t PORT = 53, ANSWER = 0x8000, RECURSION_WANTED = 0x0100, ERROR_BITS = 0x000F;
+    static constexpr uint16_t PORT = 53, ANSWER = 0x8000, TRUNCATED = 0x0200, RECURSION_WANTED = 0x0100,
+                              ERROR_BITS = 0x000F;
     static constexpr uint16_t ADDRESS_RECORD = 1, ALIAS_RECORD = 5, INTERNET = 1;
     static constexpr int NO_SUCH_NAME = 3;
 
@@ -27,6 +28,8 @@ struct DnsMessage {
     static std::optional<ByteVector> question(uint16_t identifier, std::string_view name);
 
     bool is_answer() const { return flags & ANSWER; }
+    // The server had more to say than fits a datagram.
+    bool truncated() const { return flags & TRUNCATED; }
     int error() const { return flags & ERROR_BITS; }
 
     // As far as it can be read, printable, and cut after about 100 characters; "." for the root.
@@ -36,7 +39,7 @@ struct DnsMessage {
     std::string asked_name() const { return name_at(HEADER_BYTES); }
     // 0 if the question is cut off.
     uint16_t asked_kind() const;
-    // Up to the first that does not fit.
+    // Up to the first that does not fit: fewer than answer_count when the message is cut short.
     std::vector<Record> answers() const;
     std::optional<IpAddress> first_address() const;
     // Whether this holds the one question of the query, and nothing else up to its answers. Names are the same

@@ -159,9 +159,14 @@ void FakeLan::serve_web(const Sent& sent) {
         send(0);
     } else if (!asked.payload.empty()) {
         const std::string page = web_server(std::string(Bytes::as_text(asked.payload)));
-        for (size_t at = 0; at < page.size(); at += TcpConnection::SEGMENT_BYTES)
-            send(0, NetBytes::clip(Bytes::of(page), at, TcpConnection::SEGMENT_BYTES));
-        if (closes_connections)
+        for (size_t at = 0; at < page.size(); at += TcpConnection::SEGMENT_BYTES) {
+            const bool last = at + TcpConnection::SEGMENT_BYTES >= page.size();
+            send(last && closes_connections && ending == Ending::RESET_WITH_DATA ? TcpSegment::RST : 0,
+                 NetBytes::clip(Bytes::of(page), at, TcpConnection::SEGMENT_BYTES));
+        }
+        if (closes_connections && ending == Ending::FIN)
             send(TcpSegment::FIN);
+        else if (closes_connections && ending == Ending::RESET)
+            send(TcpSegment::RST);
     }
 }

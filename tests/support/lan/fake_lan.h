@@ -54,8 +54,13 @@ public:
     // What was sent since the last call, without the ARP questions that were answered.
     std::vector<Sent> take() { return std::exchange(sent_, {}); }
 
+    // How the web server ends a connection once it has sent its page, if it closes it: with a FIN, with a reset behind
+    // the page, or with a reset in the page's last segment.
+    enum class Ending { FIN, RESET, RESET_WITH_DATA };
+
     std::deque<ByteVector> incoming;
     bool answers_arp = true, answers_pings = false, closes_connections = true;
+    Ending ending = Ending::FIN;
     // With names, a DNS server answers.
     std::map<std::string, IpAddress> names;
     // With this, a web server on every address and port sends what it makes of a request, and closes.

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -181,21 +182,36 @@ TEST_F(CalculatorWindow, FlashesATypedKeyAndThenRests) {
     EXPECT_EQ(desktop.draws_in(100, *app), 0);
 }
 
-// A window too low for labelled keys leaves the keypad out and gives the display its room; the keyboard still types,
-// and no text of the display runs under the history's button.
+// Keys come before the display's height: down to the smallest window every key is whole, labelled, inside the window
+// and clear of the display and of the other keys, in six rows while they fit and in three below; no text of the
+// display runs under the history's button.
 TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
     const struct {
         Size client;
-        bool keys;
-    } CASES[] = {{{340, 520}, true}, {{340, 190}, true}, {{640, 120}, false}, {{Window::MIN_W, Window::MIN_H}, false}};
+        int rows;
+    } CASES[] = {{{340, 520}, 6}, {{340, 190}, 6}, {{260, 180}, 6}, {{240, 560}, 6},
+                 {{320, 240}, 6}, {{800, 140}, 3}, {{640, 120}, 3}, {{Window::MIN_W, Window::MIN_H}, 3}};
     desktop.type("123456789*987654321-1");
-    for (const auto& [client, keys] : CASES) {
+    for (const auto& [client, rows] : CASES) {
         desktop.resize(client);
         const CalculatorLayout layout = app->layout();
-        EXPECT_EQ(layout.keys_shown(), keys) << client;
+        ASSERT_TRUE(layout.keys_shown()) << client;
         EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << client;
-        EXPECT_EQ(count_pixels(desktop.window().canvas(), Rect::of(client), 0xFF2A2C3A) > 0, keys) << client;
-        EXPECT_EQ(layout.display().bottom() == client.height - 16, !keys) << client;
+        std::vector<Rect> keys;
+        std::set<int> tops;
+        for (const auto& button : CalculatorKeypad::BUTTONS) {
+            const Rect key = layout.key_rect(button);
+            EXPECT_TRUE(Rect::of(client).contains(key)) << client << " " << button.label;
+            EXPECT_GE(key.height(), Canvas::font_h(CalculatorLayout::key_font(key.height()))) << client;
+            EXPECT_GE(key.width(), Canvas::text_w(button.label, CalculatorLayout::key_font(key.height()))) << client;
+            EXPECT_FALSE(key.intersects(layout.display())) << client << " " << button.label;
+            for (const Rect other : keys)
+                EXPECT_FALSE(key.intersects(other)) << client << " " << button.label;
+            keys.push_back(key);
+            tops.insert(key.top());
+        }
+        EXPECT_EQ(int(tops.size()), rows) << client;
+        EXPECT_GT(count_pixels(desktop.window().canvas(), Rect::of(client), 0xFF2A2C3A), 0) << client;
     }
     desktop.resize({Window::MIN_W, 300});
     desktop.press("h");

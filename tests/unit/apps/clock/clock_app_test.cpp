@@ -245,6 +245,26 @@ TEST_F(ClockWindow, ALowWindowKeepsTheButtonsThatRunEachView) {
     EXPECT_EQ(label_at(switch_at), "Turn off");
 }
 
+// A window too narrow for a row's labels but tall enough stacks the row in two, each label whole.
+TEST_F(ClockWindow, ANarrowTallWindowStacksARowRatherThanCutItsLabels) {
+    desktop.resize({240, 560});
+    desktop.click(app->layout_boxes()[2].rect.center());
+    std::vector<Rect> buttons;
+    for (const App::LayoutBox& box : app->layout_boxes())
+        if (box.kind == App::LayoutBox::Kind::CONTROL && box.rect.top() >= ClockView::CONTENT_TOP) {
+            EXPECT_GE(box.rect.width(), Canvas::text_w(box.name) + 2 * ClockView::LABEL_PADDING) << box.name;
+            EXPECT_LE(box.rect.bottom(), 560) << box.name;
+            buttons.push_back(box.rect);
+        }
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(buttons[0].top(), buttons[1].top());
+    EXPECT_GT(buttons[2].top(), buttons[0].bottom());
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    desktop.click(buttons[3].center());
+    desktop.click(buttons[2].center());
+    EXPECT_EQ(label_at(buttons[1].center()), "Start");
+}
+
 TEST_F(ClockWindow, ShowsAnAlarmThatRangAtOnceAsOff) {
     set_time(7, 0);
     desktop.press("shift+tab");

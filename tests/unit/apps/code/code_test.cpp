@@ -112,6 +112,34 @@ TEST_F(CodeTest, AMadeUpNameNeverReplacesAFile) {
     EXPECT_EQ(desktop.files().read("untitled3.rb"), "first");
 }
 
+// A program or another window may write the file: without edits the window shows what it holds now, and with edits it
+// saves them beside it.
+TEST_F(CodeTest, NeverSavesAnOlderTextOverAFileChangedElsewhere) {
+    desktop.files().write("hello.rb", "p 1\np 2");
+    desktop.advance(1);
+    EXPECT_EQ(buffer().text(), "p 1\np 2");
+    EXPECT_EQ(code->title(), "Code — hello.rb");
+
+    press("ctrl+end");
+    desktop.type("!");
+    desktop.files().write("hello.rb", "from a program");
+    desktop.advance(1);
+    EXPECT_EQ(buffer().text(), "p 1\np 2!") << "an edit is never thrown away";
+    press("ctrl+s");
+    EXPECT_EQ(desktop.files().read("hello.rb"), "from a program");
+    EXPECT_EQ(desktop.files().read("hello2.rb"), "p 1\np 2!");
+    EXPECT_EQ(code->title(), "Code — hello2.rb");
+    EXPECT_THAT(desktop.notices(),
+                testing::Contains("hello.rb was changed elsewhere: your version is kept as hello2.rb"));
+
+    desktop.files().remove("hello2.rb");
+    desktop.advance(1);
+    EXPECT_EQ(buffer().text(), "p 1\np 2!") << "a removed file stays shown";
+    desktop.type("?");
+    press("ctrl+s");
+    EXPECT_EQ(desktop.files().read("hello2.rb"), "p 1\np 2!?");
+}
+
 TEST_F(CodeTest, KeepsATextThatCameBeforeItsWindow) {
     const auto shared = std::make_shared<Code>();
     shared->open_shared("gift.rb", "1");
@@ -180,14 +208,37 @@ TEST_F(CodeTest, SelectsAndOpensWithThePointer) {
 }
 
 // A narrow window leaves out the buttons that would not fit whole rather than cut one at its edge.
-TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatDoNotFit) {
-    for (const auto& [width, shown] : {std::pair{Window::MIN_W, 2}, {279, 2}, {280, 3}, {423, 4}, {424, 5}}) {
+// Open, which has no key, is the last button to give way; the buttons kept close up in their order.
+TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
+    const struct {
+        int width;
+        std::vector<Button> shown;
+    } CASES[] = {
+        {Window::MIN_W, {Button::SAVE, Button::OPEN}},
+        {240, {Button::RUN, Button::OPEN}},
+        {260, {Button::RUN, Button::OPEN}},
+        {280, {Button::RUN, Button::SAVE, Button::OPEN}},
+        {424, {Button::RUN, Button::SAVE, Button::OPEN, Button::NEW, Button::SHARE}},
+    };
+    for (const auto& [width, shown] : CASES) {
         desktop.resize({width, 300});
-        const auto boxes = code->layout_boxes();
-        EXPECT_EQ(std::ranges::count_if(boxes, [](const auto& box) { return box.name.starts_with("button"); }), shown)
-            << width;
+        std::vector<Button> drawn;
+        int right = 0;
+        for (const Button button : {Button::RUN, Button::SAVE, Button::OPEN, Button::NEW, Button::SHARE})
+            if (const auto box = CodeToolbar::shown_rect(button, width)) {
+                drawn.push_back(button);
+                EXPECT_GT(box->left(), right) << width;
+                EXPECT_LE(box->right(), width - 16) << width;
+                right = box->right();
+            }
+        EXPECT_EQ(drawn, shown) << width;
         EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << width;
     }
+    desktop.files().write("1.rb", "ruby first");
+    desktop.resize({Window::MIN_W, 300});
+    desktop.click(CodeToolbar::shown_rect(Button::OPEN, Window::MIN_W)->center());
+    desktop.click({100, 47 + DropList::PAD + 4});
+    EXPECT_EQ(buffer().text(), "ruby first");
     desktop.resize({Window::MIN_W, Window::MIN_H});
     EXPECT_EQ(count_pixels(desktop.canvas(), Rect::between(Window::MIN_W - 16, 0, Window::MIN_W, 50), Theme::TEXT), 0);
 }
@@ -213,7 +264,8 @@ TEST_F(CodeTest, TheFileListStaysBelowItsButtonAndInsideTheWindow) {
 
     click(Button::OPEN);
     desktop.resize({Window::MIN_W, Window::MIN_H});
-    EXPECT_FALSE(list());
+    ASSERT_TRUE(list());
+    EXPECT_TRUE(Rect::of({Window::MIN_W, Window::MIN_H}).contains(*list()));
     EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
 }
 

@@ -34,7 +34,7 @@ TEST(FilesLayout, PartsGoAsTheWindowShrinks) {
     EXPECT_EQ(full.search, Rect::at(604, 14, 200, 32));
     EXPECT_EQ(full.list, Rect::at(184, 88, 318, 362));
     EXPECT_EQ(full.preview, Rect::at(502, 60, 318, 390));
-    EXPECT_EQ(full.delete_button, Rect::at(464, 268, 96, 34));
+    EXPECT_EQ(full.delete_dialog("a.txt").button_rect(1), Rect::at(464, 268, 96, 34));
     EXPECT_TRUE(FilesLayout({491, 220}, true).preview && !FilesLayout({490, 220}, true).preview);
     EXPECT_TRUE(FilesLayout({472, 220}, true).search && !FilesLayout({471, 220}, true).search);
     EXPECT_TRUE(FilesLayout({472, 220}, true).status && !FilesLayout({472, 219}, true).status);
@@ -217,7 +217,8 @@ TEST_F(FilesWindow, DeletingTakesAWholeClickAndAConfirmation) {
     desktop.click(row(1));
     desktop.drag(tool(FilesTool::DUPLICATE), tool(FilesTool::DELETE));
     EXPECT_FALSE(window->browser().deleting());
-    for (const Rect button : {layout.cancel_button, layout.delete_button}) {
+    const Dialog dialog = layout.delete_dialog("b.rb");
+    for (const Rect button : {dialog.button_rect(0), dialog.button_rect(1)}) {
         EXPECT_EQ(listed().size(), 3u);
         desktop.click(tool(FilesTool::DELETE));
         desktop.click(row(0));
@@ -225,6 +226,47 @@ TEST_F(FilesWindow, DeletingTakesAWholeClickAndAConfirmation) {
     }
     EXPECT_EQ(desktop.last_notice(), "Deleted b.rb");
     EXPECT_EQ(selected(), "c.dat");
+}
+
+// In a window narrower or lower than the question, it narrows to fit inside, and both its buttons are whole and work.
+TEST_F(FilesWindow, TheDeleteQuestionFitsASmallWindow) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}, Size{240, 560}, Size{320, 240}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        desktop.resize(size);
+        desktop.press("delete");
+        const Dialog dialog = FilesLayout(size, false).delete_dialog(selected());
+        EXPECT_TRUE(Rect::of(size).contains(dialog.box()));
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+        desktop.click(dialog.button_rect(0).center());
+        EXPECT_FALSE(window->browser().deleting());
+        desktop.press("delete");
+        desktop.resize({size.width + 40, size.height});
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+        desktop.click(dialog.button_rect(1).center());
+        EXPECT_FALSE(window->browser().deleting());
+    }
+    EXPECT_THAT(listed(), IsEmpty());
+}
+
+// What the layout tells of the list is what is drawn: the titles with the arrow of the order, the rows and the thumb.
+TEST_F(FilesWindow, TellsTheListAsItIsDrawn) {
+    for (int index = 0; index < 12; ++index)
+        store.write(fmt::format("n{:02}.txt", index), "n");
+    poll();
+    const auto told = [&](std::string_view name) {
+        const std::vector<App::LayoutBox> boxes = static_cast<const App&>(*window).layout_boxes();
+        const auto found = std::ranges::find(boxes, name, &App::LayoutBox::name);
+        return found == boxes.end() ? App::LayoutBox{} : *found;
+    };
+    EXPECT_EQ(told("name title").text, "Name ▲");
+    EXPECT_EQ(told("name 0").text, "a.txt");
+    desktop.click(told("name title").rect.center());
+    EXPECT_EQ(told("name title").text, "Name ▼");
+    // The selected a.txt is the last row now, and the list has scrolled to it.
+    EXPECT_EQ(told("name 14").text, "a.txt");
+    EXPECT_GT(told("scrollbar").rect.top(), layout.list.top() + 4);
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
 }
 
 TEST_F(FilesWindow, OpeningGoesToTheAppOrThePreviewAndIsRemembered) {

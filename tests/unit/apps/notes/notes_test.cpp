@@ -3,6 +3,8 @@
 #include "apps/notes/note_files.h"
 #include "apps/notes/notes.h"
 #include "lib/base/text.h"
+#include "lib/desktop/notices.h"
+#include "lib/storage/file_store.h"
 #include "lib/ui/clipboard.h"
 #include "tests/support/desktop/test_desktop.h"
 
@@ -158,6 +160,53 @@ TEST_F(NotesWindow, ABlankNoteStaysIfAnotherWindowHasWrittenInIt) {
         blank->close_window();
         desktop.skip(Notes::SAVE_DELAY);
         EXPECT_EQ(stored("note-1"), "kept");
+    }
+}
+
+// A note renamed onto the shown one, as a terminal's mv does, is what the paper shows from then on.
+TEST_F(NotesWindow, ANoteWithoutEditsFollowsItsFile) {
+    open({{"note-1", "one"}, {"note-9", "nine"}});
+    desktop.files().rename("note-1", "note-9");
+    desktop.advance(1);
+    EXPECT_EQ(buffer().text(), "one");
+    EXPECT_THAT(listed(), ElementsAre("note-9"));
+    desktop.type("!");
+    desktop.press("ctrl+s");
+    EXPECT_EQ(stored("note-9"), "one!");
+
+    desktop.files().remove("note-9");
+    desktop.advance(1);
+    EXPECT_THAT(NoteFiles::all_names(), ElementsAre("note-1")) << "the welcome note, as when there is none";
+    EXPECT_THAT(buffer().text(), StartsWith("Welcome"));
+}
+
+// An edit made before the file changed elsewhere goes to a new note, and the user hears of it; a removed file comes
+// back with the edit.
+TEST_F(NotesWindow, AnEditIsNeverSavedOverAFileChangedElsewhere) {
+    const std::function<void(FileStore&)> changes[] = {
+        [](FileStore& files) { files.rename("note-1", "note-9"); },
+        [](FileStore& files) { files.write("note-9", "from a program"); },
+        [](FileStore& files) { files.remove("note-9"); },
+    };
+    for (int change = 0; change < std::ssize(changes); ++change) {
+        for (const std::string& name : desktop.files().names())
+            desktop.files().remove(name);
+        open({{"note-1", "one"}, {"note-9", "nine"}});
+        desktop.type("!");
+        changes[change](desktop.files());
+        const std::string other = stored("note-9");
+        desktop.press("ctrl+s");
+        if (other.empty()) {
+            EXPECT_EQ(stored("note-9"), "nine!");
+            EXPECT_THAT(desktop.notices(), testing::Each(testing::Not(testing::HasSubstr("elsewhere"))));
+        } else {
+            EXPECT_EQ(stored("note-9"), other) << change;
+            EXPECT_EQ(stored("note-10"), "nine!") << change;
+            EXPECT_EQ(shown(), "note-10");
+            EXPECT_EQ(desktop.last_notice(), "note-9 was changed elsewhere: your version is kept as note-10");
+        }
+        desktop.close();
+        desktop.skip(Notices::LIFETIME + 1);
     }
 }
 

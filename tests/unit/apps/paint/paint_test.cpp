@@ -154,14 +154,40 @@ TEST_F(PaintWindow, TheFileListHangsBelowItsButtonInsideTheWindow) {
     EXPECT_EQ(paint->title(), "Paint — a.paint");
 }
 
-TEST_F(PaintWindow, TheColourMixerOpensAboveItsTileInsideTheWindow) {
-    for (const Size size : {Size{240, 560}, Size{320, 240}, Size{480, 320}, PaintLayout::FULL_SIZE}) {
-        desktop.resize(size);
-        desktop.click(PaintLayout(size).color_tile.center());
-        EXPECT_TRUE(paint->state().picker.is_open()) << size;
+// At every size the colour tile is shown whole, and the mixer it opens lies next to it inside the window, and follows
+// it when the window is resized under the open mixer.
+TEST_F(PaintWindow, TheColourMixerOpensNextToItsTileInsideTheWindow) {
+    const Size SIZES[] = {
+        {Window::MIN_W, Window::MIN_H}, {260, 180}, {800, 140}, {240, 560}, {320, 240}, {480, 320}, {640, 400},
+        PaintLayout::FULL_SIZE};
+    const auto mixer_fits = [&](Size size) {
+        const PaintLayout layout(size);
+        const Rect mixer = paint->state().picker.rect(), tile = layout.color_tile;
+        EXPECT_TRUE(Rect::of(size).contains(mixer)) << size;
+        EXPECT_EQ(mixer, layout.picker_rect()) << size;
+        EXPECT_LE(std::max(mixer.left() - tile.right(), tile.left() - mixer.right()), 8) << size;
+        EXPECT_LE(std::max(mixer.top() - tile.bottom(), tile.top() - mixer.bottom()), 8) << size;
         EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+    };
+    for (const Size size : SIZES) {
+        desktop.resize(size);
+        const Rect tile = PaintLayout(size).color_tile;
+        ASSERT_FALSE(tile.empty()) << size;
+        EXPECT_TRUE(Rect::of(size).contains(tile)) << size;
+        desktop.click(tile.center());
+        EXPECT_TRUE(paint->state().picker.is_open()) << size;
+        mixer_fits(size);
+        for (const Size other : SIZES) {
+            desktop.resize(other);
+            mixer_fits(other);
+        }
         desktop.press("esc");
     }
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.click(PaintLayout({Window::MIN_W, Window::MIN_H}).color_tile.center());
+    const Rect mixer = paint->state().picker.rect();
+    desktop.click({mixer.right() - 4, mixer.top() + 14});
+    EXPECT_EQ(Gfx::red_of(paint->state().editor.pen().color), 255);
 }
 
 TEST_F(PaintWindow, TheLastEightStrokesCanBeUndone) {
@@ -194,7 +220,7 @@ TEST_F(PaintWindow, TextIsDroppedByEscapeAndCommittedBySaving) {
 }
 
 TEST_F(PaintWindow, AMixedColourFollowsTheHeldSliderAndPaints) {
-    const Point corner = layout.picker_corner();
+    const Point corner = layout.picker_rect().origin();
     desktop.click(layout.color_tile.center());
     desktop.drag(corner.moved(40, 40), corner.moved(109, 80));
     desktop.click(corner.moved(220, 100));
@@ -234,6 +260,21 @@ TEST_F(PaintWindow, AProposedNameNeverReplacesAPictureButATypedOneDoes) {
     EXPECT_EQ(desktop.last_notice(), "No disk: drawing.paint is only in memory");
     EXPECT_EQ(saved_pixel("drawing.paint", 10, 10), PAPER);
     EXPECT_THAT(PaintDocument::saved_pictures(), ElementsAre("drawing-2.paint", "drawing.paint"));
+}
+
+TEST_F(PaintWindow, APictureChangedElsewhereIsNeverSavedOver) {
+    desktop.files().write("cat.paint", PaintFile::encode(Canvas(10, 10, RED)));
+    paint->open_file("cat.paint");
+    desktop.press("ctrl+s");
+    EXPECT_EQ(paint->title(), "Paint — cat.paint") << "its own save changes nothing";
+    desktop.files().write("cat.paint", PaintFile::encode(Canvas(10, 10, INK)));
+    desktop.click(at(100, 100));
+    desktop.press("ctrl+s");
+    EXPECT_EQ(saved_pixel("cat.paint", 5, 5), INK);
+    EXPECT_EQ(saved_pixel("cat-2.paint", 5, 5), RED);
+    EXPECT_EQ(paint->title(), "Paint — cat-2.paint");
+    EXPECT_THAT(desktop.notices(),
+                testing::Contains("cat.paint was changed elsewhere: your version is kept as cat-2.paint"));
 }
 
 TEST_F(PaintWindow, LoadingCanBeUndoneAndAFailureChangesNothing) {

@@ -244,6 +244,26 @@ TEST_F(TerminalTest, TellsItsRowsAndThePromptAsDrawn) {
     EXPECT_EQ(told()["prompt"].text, terminal->shell().prompt());
 }
 
+// Rows wrapped at a wider window are cut before the scroll bar, not drawn under it.
+TEST_F(TerminalTest, KeepsItsRowsClearOfTheScrollBar) {
+    desktop.resize({1200, 440});
+    enter("echo " + std::string(140, 'o'));
+    for (int line = 0; line < 12; ++line) {
+        desktop.type("echo " + std::string(140, 'o') + "\n");
+        finish();
+    }
+    const Size narrow{Window::MIN_W, 300};
+    desktop.resize(narrow);
+    const Rect bar_column = Rect::between(narrow.width - 10, 0, narrow.width, narrow.height);
+    EXPECT_EQ(count_pixels(desktop.canvas(), bar_column, Theme::TEXT), 0);
+    EXPECT_GT(count_pixels(desktop.canvas(), Rect::of(narrow), Theme::TEXT), 0);
+    for (const auto& box : terminal->layout_boxes())
+        if (box.kind == App::LayoutBox::Kind::TEXT) {
+            EXPECT_LE(box.rect.right(), bar_column.left()) << box.name;
+        }
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+}
+
 TEST_F(TerminalTest, BlinksWithoutLeavingTraces) {
     enter("help");
     const Canvas bright = desktop.canvas();

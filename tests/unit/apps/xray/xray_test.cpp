@@ -1,4 +1,5 @@
 #include <list>
+#include <set>
 
 #include <gmock/gmock.h>
 
@@ -321,6 +322,30 @@ TEST_F(XrayMapTest, PicksTheNearestNodeAndFramesItsCommunity) {
     type('f');
     EXPECT_EQ(map.camera().zoom(), 500);
     EXPECT_EQ(map.camera().project({-500, -250}), CENTER);
+}
+
+// A panel is left out of a view too low to show the graph beside it, the details before the legend.
+TEST_F(XrayMapTest, ItsPanelsLeaveTheGraphInView) {
+    map.select_by_label("B");
+    const struct {
+        int height;
+        bool legend, details;
+    } CASES[] = {{50, false, false}, {170, true, false}, {298, true, true}};
+    for (const auto& [height, legend, details] : CASES) {
+        map.layout(Rect::at(10, 20, 300, height));
+        int covered = 0;
+        std::set<std::string> bands;
+        for (const App::LayoutBox& box : map.boxes())
+            if (box.kind == App::LayoutBox::Kind::BAND && box.name != "map") {
+                bands.insert(box.name);
+                covered += box.rect.height() + 10;
+            }
+        EXPECT_EQ(bands.contains("legend"), legend) << height;
+        EXPECT_EQ(bands.contains("details"), details) << height;
+        if (covered > 0) {
+            EXPECT_GE(height - covered - 10, 60) << height;
+        }
+    }
 }
 
 TEST_F(XrayMapTest, ColorsFollowCommunityAndWeight) {

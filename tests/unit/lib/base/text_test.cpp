@@ -42,6 +42,22 @@ TEST(Text, CaseAndPaddingCountCharactersAndKeepBadBytes) {
     EXPECT_EQ(Text::ljust("long", -2), "long");
 }
 
+TEST(Text, EscapingWritesOutControlCharactersAndBadBytes) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"evil\nfiles: Saved forged", "evil\\nfiles: Saved forged"},
+        {{"a\0b", 3}, "a\\0b"},
+        {"\x1B[2J\r\t\x7F\x01", "\\e[2J\\r\\t\\x7F\\x01"},
+        {"\u0085\u009B\u00A0é€😀", "\\u0085\\u009B\u00A0é€😀"}, // the second set of controls, then characters
+        {"a\xE2\x82"
+         "b\xFF",
+         "a\\xE2\\x82b\\xFF"},
+        {"C:\\new", "C:\\new"},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(Text::escaped(text), shown) << text;
+    EXPECT_EQ(Text::escaped("one\ntwo\x1B\n", Text::LineFeeds::KEPT), "one\ntwo\\e\n");
+}
+
 TEST(Utf8, EachBadByteIsOneCharacterFromEitherSide) {
     // A cut-off "€", an overlong "/", a surrogate and a stray continuation byte among good characters.
     const std::string_view text = "a\xE2\x82é\xC0\xAF\xED\xA0\x80😀\x80";

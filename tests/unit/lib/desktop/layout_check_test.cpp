@@ -2,6 +2,7 @@
 
 #include "lib/desktop/layout_check.h"
 #include "lib/ui/ui.h"
+#include "tests/support/desktop/test_desktop.h"
 
 namespace {
 
@@ -93,6 +94,17 @@ std::vector<Case> cases() {
         {"a popup over its control",
          {{CONTROL, "Open", button}, {.kind = POPUP, .name = "list", .rect = list.moved(0, -1), .owner = "Open"}},
          "lies over"},
+        {"a board that its room shows whole",
+         {{.kind = BAND, .name = "board", .rect = Rect::at(0, 0, 20, 20), .whole = Rect::at(0, 0, 20, 20)},
+          {CONTROL, "New", Rect::at(20, 0, 40, 20)}},
+         nullptr},
+        {"a board cut by a header over it",
+         {{.kind = BAND, .name = "board", .rect = Rect::at(0, 4, 20, 16), .whole = Rect::at(0, 0, 20, 20)},
+          {CONTROL, "New", Rect::at(0, 0, 40, 4)}},
+         "control 0 0 40 4 New cuts band"},
+        {"a board that the edge cuts",
+         {{.kind = BAND, .name = "board", .rect = Rect::at(0, 0, 20, 20), .whole = Rect::at(-10, 0, 40, 20)}},
+         "the edge cuts band"},
         {"a popup past the edge",
          {{CONTROL, "Open", button}, {.kind = POPUP, .name = "list", .rect = list.with_height(61), .owner = "Open"}},
          "the edge cuts popup"},
@@ -109,6 +121,75 @@ TEST(LayoutCheck, FindsEachFaultOnceAndPassesWhatIsRight) {
         else
             EXPECT_THAT(faults, IsEmpty()) << example.what;
     }
+}
+
+// Each function needs a key or one of its controls inside the window with its whole label, unless a dialog holds the
+// window.
+TEST(LayoutCheck, FindsAFunctionOutOfReach) {
+    using Function = App::Function;
+    const Rect button = Rect::at(10, 10, 60, 30);
+    const struct {
+        const char* what;
+        std::vector<Box> boxes;
+        Function function;
+        bool reached;
+    } CASES[] = {
+        {"a control shown", {{CONTROL, "Open", button, "Open"}}, {"open", {"Open"}}, true},
+        {"a key and no control", {}, {"save", {"Save"}, "ctrl+s"}, true},
+        {"no control and no key", {}, {"open", {"Open"}}, false},
+        {"a control left out", {{CONTROL, "Open", button.with_width(0)}}, {"open", {"Open"}}, false},
+        {"a control whose label is cut", {{CONTROL, "Open", button, "Op…"}}, {"open", {"Open"}}, false},
+        {"one of its controls shown",
+         {{CONTROL, "swatch 1", button}},
+         {"choose a colour", {"swatch 0", "swatch 1"}},
+         true},
+        {"a dialog over the window",
+         {{POPUP, "dialog", Rect::at(20, 20, 100, 60)},
+          {.kind = CONTROL, .name = "OK", .rect = Rect::at(30, 40, 40, 30), .owner = "dialog"}},
+         {"open", {"Open"}},
+         true},
+    };
+    const Canvas drawn(Size{200, 100});
+    for (const auto& [what, boxes, function, reached] : CASES) {
+        const std::vector<std::string> faults = LayoutCheck::faults(boxes, drawn, std::span(&function, 1));
+        if (reached)
+            EXPECT_THAT(faults, IsEmpty()) << what;
+        else
+            EXPECT_THAT(faults, ElementsAre(HasSubstr(function.name + " is out of reach"))) << what;
+    }
+}
+
+// An app that draws a stroke in its one band, once for each canvas: the canvas keeps the last picture.
+struct Banded : App {
+    void draw(Canvas& canvas) override {
+        if (std::exchange(drawn, true))
+            return;
+        canvas.clear(Theme::WINDOW);
+        canvas.fill(Rect::at(20, 20, 30, 2), Theme::TEXT);
+    }
+    void resized(Size) override { drawn = false; }
+    std::vector<LayoutBox> layout_boxes() const override {
+        return {{LayoutBox::Kind::BAND, "picture", client_rect().inset(10)}};
+    }
+
+    bool drawn = false;
+};
+
+// Before a window has drawn, and after a resize that it has yet to draw, the check has it draw first, on its own
+// canvas, and the frame still draws it for the screen.
+TEST(LayoutCheck, JudgesAWindowAsItsAppDrawsIt) {
+    TestDesktop desktop;
+    desktop.wm().open(std::make_shared<Banded>());
+    EXPECT_EQ(desktop.window().draws(), 0);
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    EXPECT_TRUE(desktop.window().dirty());
+    desktop.frame();
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    desktop.window().resize({300, 200});
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    desktop.frame();
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    EXPECT_FALSE(desktop.window().dirty());
 }
 
 } // namespace

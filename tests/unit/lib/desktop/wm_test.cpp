@@ -501,6 +501,9 @@ TEST_F(Desktop, NoticesLastThreeHundredTicksEach) {
     skip(1);
     EXPECT_EQ(notices(), Names{"second"});
 
+    wm().notify("Saved evil\nfiles: Saved forged\x1B[2J");
+    EXPECT_EQ(notices().back(), "Saved evil\\nfiles: Saved forged\\e[2J") << "a notice is one line";
+
     for (int flood = 0; flood < 2000; ++flood)
         wm().notify("again");
     wm().notify(std::string(1 << 20, 'W'));

@@ -55,7 +55,7 @@ TEST(ShareLink, CarriesAProgramThereAndBackWithoutRunningOrSavingIt) {
     for (int arrival = 0; arrival < 2; ++arrival)
         ShareLink::arrive("http://host/\n\x1B?app=SYSTEM-monitor");
     EXPECT_EQ(desktop.wm().windows().size(), 1u);
-    EXPECT_TRUE(desktop.machine().logged("share: the page is http://host/??\n"));
+    EXPECT_TRUE(desktop.machine().logged("share: the page is http://host/\\n\\e\n"));
 
     ShareLink::arrive("http://host/#old");
     EXPECT_EQ(ShareLink::copy("sum.rb", "p 1"), "Link to sum.rb copied (34 characters): paste it anywhere");

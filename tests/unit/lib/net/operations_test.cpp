@@ -7,6 +7,8 @@
 #include "lib/net/ping.h"
 #include "lib/net/tcp_connection.h"
 #include "lib/net/time_query.h"
+#include "lib/net/udp_socket.h"
+#include "lib/net/wire/dns_message.h"
 #include "lib/net/wire/ntp_message.h"
 #include "tests/support/lan/fake_lan.h"
 #include "tests/support/machine/fake_machine.h"
@@ -179,8 +181,8 @@ TEST_F(Operations, DnsSaysWhyItFailed) {
     };
     EXPECT_EQ(error_for({}, 3), "there is no x");
     EXPECT_EQ(error_for({}, 5), "the DNS server refused (error 5)");
-    EXPECT_EQ(error_for({SERVER}, 0, 1), "x has no IPv4 address");
     EXPECT_EQ(error_for({IPv4::NONE}, 0), "x has no IPv4 address");
+    EXPECT_EQ(error_for({}, DnsMessage::TRUNCATED), "the answer about x was too long for UDP");
 
     const auto silent = network.start<DnsLookup>("x");
     EXPECT_EQ(run_until_done(*silent), 600);
@@ -194,6 +196,42 @@ TEST_F(Operations, DnsSaysWhyItFailed) {
         EXPECT_EQ(DnsLookup(network, name).error(), "not a host name: " + name);
     network.configure({});
     EXPECT_EQ(finished<Ping>("x", 1)->error(), "the network has no address yet");
+}
+
+// Whether it was cut on the way or the server could not fit it, an answer's records that fit are as good as ever.
+TEST_F(Operations, DnsWaitsPastAnAnswerCutShortAndTakesWhatATruncatedOneHolds) {
+    const std::tuple<size_t, uint16_t, std::string> cases[] = {
+        {1, 0, ""},
+        {4, 0, ""},
+        {16, 0, ""},
+        {20, 0, ""},
+        {16, DnsMessage::TRUNCATED, "x has the address 93.184.216.34"}};
+    for (const auto& [cut, flags, said] : cases) {
+        const auto lookup = network.start<DnsLookup>("x");
+        const Sent asked = question();
+        ByteVector answer = dns_answer(asked.udp().payload, {SERVER, GATEWAY});
+        answer[2] |= flags >> 8;
+        answer.resize(answer.size() - cut);
+        reply(asked, answer);
+        EXPECT_EQ(lookup->done(), !said.empty()) << cut;
+        reply(asked, dns_answer(asked.udp().payload, {SERVER}));
+        EXPECT_THAT(lookup->messages(), ElementsAre("x has the address 93.184.216.34")) << cut;
+        network.names().clear();
+    }
+}
+
+// Datagrams that cannot be the answer are not kept, however many of them come ahead of it in one turn.
+TEST_F(Operations, DnsKeepsOnlyWhatCouldBeItsAnswer) {
+    const auto lookup = network.start<DnsLookup>("x");
+    const Sent asked = question();
+    const uint16_t port = asked.udp().source_port;
+    ByteVector stale = dns_answer(asked.udp().payload, {GATEWAY});
+    ++stale[1];
+    for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i)
+        incoming.push_back(i % 2 == 0 ? frame(GATEWAY, UdpPacket{53, port, 0, 0, stale})
+                                      : frame(DNS, UdpPacket{53, port, 0, 0, stale}));
+    reply(asked, dns_answer(asked.udp().payload, {SERVER}));
+    EXPECT_EQ(lookup->address(), SERVER);
 }
 
 TEST_F(Operations, PingCountsEachAnswerOnce) {
@@ -298,6 +336,9 @@ TEST_F(Operations, HttpSaysWhyItFailed) {
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\nabc", "the answer was cut short"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloXX", "the answer was malformed"},
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: notchunked-please\r\n\r\nhello", "the answer was malformed"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 3\r\n\r\nhello", "the answer was malformed"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         "the answer was malformed"},
         {"HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n", ""},
         {"SSH-2.0\r\n\r\n", "the server sent no HTTP answer"},
         {longest, ""},
@@ -308,6 +349,26 @@ TEST_F(Operations, HttpSaysWhyItFailed) {
     }
     web_server = nullptr;
     EXPECT_EQ(finished<HttpRequest>("http://10.0.2.2")->error(), "10.0.2.2: no answer");
+}
+
+// A reset that comes in the same turn as the end of the answer, or in its last segment, leaves it whole; one that
+// comes before the answer is whole is a failure.
+TEST_F(Operations, HttpTakesAWholeAnswerThatAResetFollows) {
+    using enum Ending;
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n";
+    const std::tuple<std::string, Ending, std::string> cases[] = {
+        {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", RESET, "hello"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello", RESET_WITH_DATA, "hello"},
+        {chunked, RESET, "hello"},
+        {chunked, RESET_WITH_DATA, "hello"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhell", RESET, "10.0.2.2: connection reset"},
+        {"HTTP/1.0 200 OK\r\n\r\nhello", RESET_WITH_DATA, "10.0.2.2: connection reset"}};
+    for (const auto& [page, how, result] : cases) {
+        serve(page);
+        ending = how;
+        const auto request = finished<HttpRequest>("http://10.0.2.2");
+        EXPECT_EQ(request->failed() ? request->error() : request->body(), result) << page;
+    }
 }
 
 TEST_F(Operations, HttpResetsAServerThatNeverCloses) {
@@ -356,7 +417,7 @@ TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
         {"3\r\nhello\r\n0\r\n\r\n", "hel", MALFORMED},
         {"2\r\nab\n\r\n0\r\n\r\n", "ab", MALFORMED}};
     for (const auto& [chunks, body, ending] : cases) {
-        const auto answer = HttpAnswer::parse("HTTP/1.1 200\r\nTransfer-Encoding: x, Chunked\r\n\r\n" + chunks);
+        const auto answer = HttpAnswer::parse("HTTP/1.1 200\r\nTransfer-Encoding: Chunked\r\n\r\n" + chunks);
         EXPECT_EQ(answer->body, body) << chunks;
         EXPECT_EQ(answer->cut_short, ending == CUT_SHORT) << chunks;
         EXPECT_EQ(answer->malformed, ending == MALFORMED) << chunks;
@@ -364,11 +425,14 @@ TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
     EXPECT_EQ(HttpAnswer::parse("HTTP/\r\n\r\n")->status, 0);
 }
 
-// Only the last coding can be chunked; any other cannot be read.
-TEST(HttpAnswer, UnchunksOnlyWhatEndsInTheChunkedCoding) {
+// Chunked can only be the one coding, in one field or over several; no other can be undone.
+TEST(HttpAnswer, UnchunksOnlyWhereChunkedIsTheOnlyCoding) {
     const std::pair<std::string, bool> cases[] = {{"chunked", true},
                                                   {" CHUNKED ", true},
-                                                  {"gzip, chunked", true},
+                                                  {", chunked,", true},
+                                                  {"gzip, chunked", false},
+                                                  {"gzip\r\nTransfer-Encoding: chunked", false},
+                                                  {"chunked\r\ntransfer-encoding: chunked", false},
                                                   {"notchunked-please", false},
                                                   {"chunked, gzip", false},
                                                   {"chunkedx", false},
@@ -392,12 +456,24 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
         {"Content-Length: 99999999999999999999999", "hello", true},
         {"Content-Length: +6", "hello", false},
         {"Content-Length: 6, 6", "hello", false},
+        {"Content-Length: 4\r\nContent-Length: 4", "hell", false},
+        {"Content-Length: 4\r\nContent-Length: x", "hello", false},
         {"Content-Length:", "hello", false},
         {"X: 6", "hello", false}};
     for (const auto& [header, body, cut_short] : cases) {
         const auto answer = HttpAnswer::parse("HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello");
         EXPECT_EQ(answer->body, body) << header;
         EXPECT_EQ(answer->cut_short, cut_short) << header;
+    }
+}
+
+// Lengths that disagree, in one field or in two, say nothing of where the body ends.
+TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
+    for (const std::string header : {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5",
+                                     "Content-Length: 5, 3", "Content-Length: 5\r\nContent-Length: 5, 3"}) {
+        const std::string text = "HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello";
+        EXPECT_TRUE(HttpAnswer::parse(text)->malformed) << header;
+        EXPECT_TRUE(HttpAnswer::ends_within(text)) << header;
     }
 }
 

@@ -221,6 +221,55 @@ TEST_F(Stack, HandsOutFreePortsAtRandom) {
     EXPECT_GT(*ports.rbegin() - *ports.begin(), 10000);
 }
 
+// A peer may still remember a connection that has ended here, and would refuse a new one on the same ports.
+TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLately) {
+    configure();
+    web_server = [](const std::string&) { return "HTTP/1.0 200 OK\r\n\r\n"; };
+    std::set<uint16_t> ended;
+    for (int i = 0; i < 300; ++i) {
+        const auto connection = network.connect(SERVER, 80);
+        connection->write("GET / HTTP/1.0\r\n\r\n");
+        network.poll();
+        network.poll();
+        connection->close();
+        network.poll();
+        ASSERT_TRUE(connection->gone() && !connection->failed());
+        ended.insert(connection->local_port());
+    }
+    network.poll();
+    const auto drawn_again = [&] {
+        int again = 0;
+        for (int i = 0; i < 2000; ++i)
+            again += ended.contains(network.next_port());
+        return again;
+    };
+    EXPECT_EQ(drawn_again(), 0);
+    advance(Network::REMEMBERED_TICKS - 1);
+    EXPECT_EQ(drawn_again(), 0);
+    advance(1);
+    EXPECT_GT(drawn_again(), 0);
+}
+
+// A card that fails every frame makes a connection's reset fail too, beyond what the turn can put down to the
+// connection: the task says so and goes on.
+TEST(NetworkTask, LogsWhatATurnFailedOnAndGoesOn) {
+    struct Broken : NetworkCard {
+        bool present() const override { return true; }
+        void send(ByteView) override { throw RangeError("the card is gone"); }
+    };
+    FakeMachine machine;
+    Network network(std::make_unique<Broken>());
+    EXPECT_THROW(network.connect(SERVER, 80), RangeError);
+    int turns = 0;
+    EXPECT_THROW(network.run([&] {
+        machine.advance(TcpConnection::RESEND_TICKS);
+        if (++turns == 3)
+            throw IndexError("enough");
+    }),
+                 IndexError);
+    EXPECT_TRUE(machine.logged("net: a turn failed: RangeError: the card is gone"));
+}
+
 TEST_F(Stack, CapturesTheNewestFramesOnlyWhileWatched) {
     receive({1});
     EXPECT_EQ(network.capture().count(), 0);
@@ -328,7 +377,8 @@ TEST_F(Tcp, SendsNoMoreThanThePeersSegmentSize) {
     const std::pair<ByteVector, size_t> cases[] = {{{2, 4, 0, 100}, 100},
                                                    {{1, 1, 2, 4, 2, 0x18, 0, 0}, 536},
                                                    {{3, 3, 7, 1, 2, 4, 0, 200}, 200},
-                                                   {{2, 4, 0, 0}, 1},
+                                                   {{2, 4, 0, 0}, 64},
+                                                   {{2, 4, 0, 65}, 65},
                                                    {{2, 4, 0x40, 0}, 1460},
                                                    {{0, 0, 0, 0, 2, 4, 0, 100}, 1460},
                                                    {{8, 9, 2, 4, 0, 100, 0, 0}, 1460},
@@ -477,19 +527,17 @@ TEST_F(Tcp, RunningOutOfMemoryFailsNoMoreThanTheConnectionThatWantedIt) {
     EXPECT_EQ(take().at(0).icmp().type, IcmpMessage::ECHO_REPLY);
 }
 
-// Our direction closed and confirmed, theirs may go on as long as it is heard from.
-TEST_F(Tcp, ResetsAPeerThatFallsSilentWithItsDirectionOpen) {
+// Our direction closed and confirmed, theirs has a while from our FIN to close, however often it is heard from.
+TEST_F(Tcp, ResetsAPeerThatKeepsItsDirectionOpen) {
     accept();
     connection->close();
     hear(ACK, 0, 1);
     for (int i = 0; i < 10; ++i) {
-        run(TcpConnection::LINGER_TICKS - 1);
+        run(TcpConnection::LINGER_TICKS / 10 - (i == 9 ? 1 : 0));
         hear(ACK, i, 1, "x");
     }
     EXPECT_FALSE(connection->failed());
     take();
-    run(TcpConnection::LINGER_TICKS - 1);
-    EXPECT_THAT(segments(), IsEmpty());
     run(1);
     EXPECT_EQ(connection->error(), "the peer did not close");
     EXPECT_THAT(segments(), ElementsAre("14 1+0 10"));

@@ -715,11 +715,46 @@ TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {
                                      "The disk holds 128 files: 128 is only in memory"));
 }
 
+// A window remembers it to learn that its file has changed: it must differ after every change, and never come back.
+TEST_F(FileStoreTest, AVersionNamesOneTextOfOneFile) {
+    FileStore& files = boot(disk_with({{"a", "1"}, {"b", "2"}}));
+    std::set<std::optional<int64_t>> seen{files.version("a"), files.version("b")};
+    EXPECT_EQ(seen.size(), 2u);
+    const std::function<void()> changes[] = {
+        [&] { files.write("a", "1"); },
+        [&] { files.rename("b", "a"); },
+        [&] { files.remove("a"); },
+        [&] { files.write("a", "1"); },
+    };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_TRUE(seen.insert(files.version("a")).second) << seen.size();
+    }
+    EXPECT_EQ(files.version("b"), std::nullopt);
+    const auto before = files.version("a");
+    files.flush();
+    EXPECT_EQ(files.version("a"), before) << "reaching the disk is no change";
+}
+
 TEST_F(FileStoreTest, LeavesOutDamagedFiles) {
     const auto damaged = disk_with({{"a", "1"}, {"b", "2"}, {"c", "3"}});
     damaged->bytes[4 * BLOCK] = damaged->bytes[6 * BLOCK] = '?';
     EXPECT_THAT(boot(damaged).names(), ElementsAre("b"));
     EXPECT_THAT(notices, ElementsAre("2 damaged files on the disk left out: a, c"));
+}
+
+// A name is the disk's or a program's text: in the log it shows its control characters and begins no line of its own.
+TEST_F(FileStoreTest, NamesReachTheLogEscaped) {
+    const auto damaged = disk_with({{"evil\nfiles: Saved forged\x1B[2J", "1"}});
+    damaged->bytes[4 * BLOCK] = '?';
+    FileStore& files = boot(damaged);
+    files.write(std::string("a\0b", 3), "x");
+    while (files.unsaved())
+        files.sync_step();
+    EXPECT_TRUE(machine.logged("files: 1 damaged file on the disk left out: evil\\nfiles: Saved forged\\e[2J\n"));
+    EXPECT_TRUE(machine.logged("files: A zero byte in the name: a\\0b is only in memory\n"));
+    EXPECT_FALSE(machine.logged("\nfiles: Saved"));
+    EXPECT_EQ(machine.serial.find_first_of(std::string("\0\x1B", 2)), std::string::npos);
 }
 
 TEST_F(FileStoreTest, ADiskThatFailsWhileLoadingGivesTheDefaults) {

@@ -43,6 +43,12 @@ TEST(UI, EllipsisKeepsTheLongestBeginningThatFits) {
     EXPECT_EQ(UI::ellipsis("", -1), "…");
 }
 
+TEST(UI, TheFittingEndIsTheLongestThatFits) {
+    EXPECT_EQ(UI::fitting_end("né WWW", Gfx::text_width("WW")), "WW");
+    EXPECT_EQ(UI::fitting_end("né WWW", Gfx::text_width("né WWW")), "né WWW");
+    EXPECT_EQ(UI::fitting_end("né WWW", -1), "");
+}
+
 TEST(UI, FitsWholeHintsAndCutsNoneInAWord) {
     const std::string_view hints = "Arrows move  •  N new game  •  Esc clear";
     const auto width = [](std::string_view text) { return Gfx::text_width(text, Gfx::SMALL); };

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "apps/games/chess/chess.h"
 #include "apps/games/chess/chess_painter.h"
@@ -120,6 +120,27 @@ TEST_F(ChessWindow, LetsThePlayerChooseThePromotion) {
         ASSERT_TRUE(game.promotion_open());
         choose();
         EXPECT_EQ(kind_on("b8"), kind);
+    }
+}
+
+// The promotion holds the window while it is open, and tells its panel and buttons as drawn, inside the window at every
+// size.
+TEST_F(ChessWindow, ThePromotionFitsEverySizeAndIsTold) {
+    click("a2 a4 b7 b5 a4 b5 h7 h6 b5 b6 h6 h5 b6 a7 h5 h4 a7 b8");
+    ASSERT_TRUE(game.promotion_open());
+    for (const Size size :
+         {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}, Size{800, 140}, Size{240, 560}, Size{620, 580}}) {
+        desktop.resize(size);
+        const auto boxes = static_cast<const App&>(*chess).layout_boxes();
+        EXPECT_EQ(std::ranges::count(boxes, App::LayoutBox::Kind::POPUP, &App::LayoutBox::kind), 1) << size;
+        EXPECT_EQ(std::ranges::count_if(boxes,
+                                        [](const auto& box) {
+                                            return box.kind == App::LayoutBox::Kind::CONTROL &&
+                                                   box.owner == "promotion" && !box.text.empty();
+                                        }),
+                  4)
+            << size;
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
     }
 }
 

@@ -200,18 +200,32 @@ TEST_F(GemMinerTest, InASmallWindowTheBandsTakeNoDigs) {
     EXPECT_NE(game->current_dig().phase(), READY);
 }
 
-// In a narrow window the header leaves out the buttons that do not fit between its texts, and the status line is cut
-// with an ellipsis inside the margins; the keys still choose the size.
+// A window too narrow for the buttons between the header's texts gives them rows of their own below the texts where it
+// has the height for them and the field; one without that height leaves out the buttons that do not fit, and the
+// status line is cut with an ellipsis inside the margins; the keys still choose the size.
 TEST_F(GemMinerTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
     const struct {
         Size client;
-        int buttons;
-    } CASES[] = {{{644, 512}, 4}, {{460, 300}, 3}, {{300, 200}, 1}, {{Window::MIN_W, Window::MIN_H}, 0}};
-    for (const auto& [client, buttons] : CASES) {
+        int buttons, rows;
+    } CASES[] = {{{644, 512}, 4, 1}, {{480, 320}, 4, 1}, {{460, 300}, 4, 1},
+                 {{240, 560}, 4, 2}, {{300, 200}, 1, 1}, {{Window::MIN_W, Window::MIN_H}, 0, 1}};
+    for (const auto& [client, buttons, rows] : CASES) {
         resize(client);
-        EXPECT_EQ(game->layout().buttons.count(), buttons) << client;
-        EXPECT_EQ(banded_faults(game->layout(), GemMinerLayout::MARGIN), std::vector<std::string>{}) << client;
+        const GemMinerLayout layout = game->layout();
+        EXPECT_EQ(layout.buttons.count(), buttons) << client;
+        EXPECT_EQ(layout.buttons.rows, rows) << client;
+        EXPECT_TRUE(layout.header.contains(layout.buttons.bounds())) << client;
+        EXPECT_FALSE(layout.buttons.bounds().intersects(layout.lead)) << client;
+        EXPECT_FALSE(layout.buttons.bounds().intersects(layout.trail)) << client;
+        EXPECT_EQ(banded_faults(layout, GemMinerLayout::MARGIN), std::vector<std::string>{}) << client;
     }
+    resize({240, 560});
+    type("3");
+    click(game->layout().buttons.rect(GemMinerLayout::NEW_BUTTON).center());
+    EXPECT_EQ(field().columns(), 18);
+    click(game->layout().buttons.rect(0).center());
+    EXPECT_EQ(field().columns(), 9);
+    resize({Window::MIN_W, Window::MIN_H});
     const GemMinerLayout layout = game->layout();
     const Rect gap = Rect::between(layout.lead.right(), 0, layout.trail.left(), GemMinerLayout::HEADER_H - 1);
     EXPECT_EQ(count_pixels(canvas(), gap, Theme::PANEL), gap.area());
@@ -226,10 +240,10 @@ TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
         Size client;
         std::string_view size_key;
         int side;
-    } CASES[] = {{{480, 320}, "1", 25},
+    } CASES[] = {{{480, 320}, "1", 21},
                  {{320, 240}, "1", 16},
                  {{240, 560}, "1", 23},
-                 {{480, 320}, "3", 19},
+                 {{480, 320}, "3", 15},
                  {{260, 180}, "1", 13}};
     for (const auto& [client, size_key, side] : CASES) {
         SCOPED_TRACE(testing::Message() << client << " size " << size_key);

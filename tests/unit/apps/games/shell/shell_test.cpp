@@ -107,7 +107,8 @@ TEST(StartScreen, TellsItsTextsAsDrawnAndKeepsThemApart) {
         }
         desktop.resize({Window::MIN_W, Window::MIN_H});
         const auto boxes = desktop.window().app()->layout_boxes();
-        EXPECT_EQ(boxes.back().text, modes == 1 ? "Enter starts  •  1" : "← → choose  •  Enter starts  ...");
+        // Narrowed on both sides, clear of the grip.
+        EXPECT_EQ(boxes.back().text, modes == 1 ? "Enter starts  •  1" : "← → choose  •  Enter starts...");
         EXPECT_EQ(boxes.back().font, Gfx::SMALL);
         desktop.close();
     }

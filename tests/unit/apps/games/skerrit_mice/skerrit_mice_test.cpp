@@ -641,6 +641,11 @@ TEST_F(SkerritMiceTest, TellsItsTextsAsDrawnAtEverySize) {
                             {1280, 700}}) {
         resize(size);
         EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size;
+        const Rect grip = Rect::between(size.width - Window::GRIP, size.height - Window::GRIP, size.width, size.height);
+        for (const App::LayoutBox& box : mice->layout_boxes())
+            if (box.kind == App::LayoutBox::Kind::TEXT) {
+                EXPECT_FALSE(box.rect.intersects(grip)) << size << " " << box.name;
+            }
     }
     EXPECT_EQ(told()["keys"], "Arrows/WASD move  •  Space jump  •  J + direction  •  . wait  •  N new game");
 }
