@@ -335,9 +335,10 @@ std::optional<FileStore::Step> FileStore::step_aside(const std::string& held_und
     for (const std::string& name : given->second) {
         if (name == held_under || name == wanted_under || !VolumeDirectory::is_valid_name(name))
             continue;
-        if (!on_disk_.contains(name) || (can_let_go(name) && volume_.renames_in_one_write(held_under, name)))
+        const bool free = !on_disk_.contains(name) || can_let_go(name);
+        if (free && volume_.renames_in_one_write(held_under, name))
             return Step{Action::RENAME, held_under, name};
-        if (can_let_go(name) && !freeing)
+        if (free && on_disk_.contains(name) && !freeing)
             freeing = Step{Action::REMOVE, name};
     }
     return freeing;
