@@ -7,7 +7,8 @@
 #include "lib/storage/velmar_fs.h"
 
 // The table of named text files that every app uses. Apps only touch memory; the changes reach the disk behind their
-// back, a small piece in each scheduler round. Without a usable disk the files last for the run.
+// back, a small piece in each scheduler round, each piece chosen by comparing what the disk holds with what memory has.
+// Without a usable disk the files last for the run.
 class FileStore {
 public:
     using ShowNotice = std::function<void(const std::string& text)>;
@@ -44,7 +45,7 @@ public:
     // Whether files survive a reboot.
     bool persistent() const { return volume_.ready(); }
     // Whether there is disk work to do. A file that waits for room is not counted, so a loop on this ends.
-    bool unsaved() const { return !changed_.empty() || !renamed_.empty() || volume_.saving(); }
+    bool unsaved() const;
     // Why a file is not kept by the disk, as "Disk full: NAME is only in memory"; none while the disk keeps it or is
     // about to.
     std::optional<std::string> only_in_memory(std::string_view name) const;
@@ -67,10 +68,28 @@ public:
     std::string format_disk(std::string_view model = "");
 
 private:
+    // A text is known by its version, which a write makes anew and a rename carries to the new name.
     struct File {
         std::string text;
-        int64_t serial; // counts up in the order that names were added
-        int64_t version = 0;
+        int64_t serial;  // counts up in the order that names were added
+        int64_t version; // of the text
+        int64_t changed; // orders the changes that the disk has yet to take, oldest first
+        int64_t stamp;   // new at each write of the name and each rename onto it
+    };
+    enum class Action { REMOVE, RENAME, SAVE };
+    struct Step {
+        Action action;
+        std::string name, new_name;
+    };
+    struct Saving {
+        std::string name;
+        int64_t version;
+    };
+    // Why the disk does not take a version of a file. Room made lets a file that waits for it in again.
+    struct Refusal {
+        int64_t version;
+        std::string sentence;
+        bool waits_for_room;
     };
 
     void load_or_start_fresh();
@@ -78,37 +97,37 @@ private:
     void create_default_files();
     void put(const std::string& name, std::string text);
 
-    void queue(const std::string& name);
-    void rename_on_disk();
-    void save_renamed_files_afresh();
-    void start_next_change();
+    std::optional<Step> next_step() const;
+    bool can_let_go(const std::string& name) const;
+    std::optional<Step> step_aside(const std::string& held_under, const std::string& wanted_under,
+                                   int64_t version) const;
+    void take(const Step& step);
     void start_save(const std::string& name);
+    void refuse(const std::string& name, std::string sentence, bool waits_for_room);
     void end_save();
-    void leave_out(const std::string& name, std::string_view reason);
-    void retry_left_out();
-    bool waits_for_disk(const std::string& name) const;
-    void let_go_of_old_names();
+    bool on_disk(int64_t version) const;
+    void let_go_of_version(int64_t version);
+    void forget_unheld_versions();
+    void tell_saved_files();
     void give_up_disk();
+    std::optional<std::string> refusal_of_file(std::string_view name) const;
     std::string why_in_memory() const;
     void notify(const std::string& text);
 
     VelmarFS volume_;
     std::map<std::string, File, std::less<>> files_;
     int64_t next_serial_ = 0;
-    int64_t next_version_ = 0;
-    // The names whose text, or whose absence, the disk does not have yet; oldest first.
-    std::vector<std::string> changed_;
-    // Old and new names, oldest first. They reach the disk before any other change, which may build on them.
-    std::vector<std::pair<std::string, std::string>> renamed_;
-    // The names that found no room and wait for a removal, and those of which the user has been told so.
-    std::vector<std::string> left_out_;
-    std::set<std::string> told_left_out_;
-    // Why the disk does not have a file: it found no room, or refused the name.
-    std::map<std::string, std::string, std::less<>> refused_;
-    // Renamed files saved afresh under their new names, and the old names, which stay on the disk until those saves
-    // are in.
-    std::set<std::string> fresh_, held_;
-    std::optional<std::string> saving_;
+    // What the disk holds: each name, and the version of the text under it.
+    std::map<std::string, int64_t, std::less<>> on_disk_;
+    // The names that each version held in memory or on the disk was given, by a write or by renames. The disk may keep
+    // a version under any of them, and under no other.
+    std::map<int64_t, std::set<std::string>> names_given_;
+    std::map<std::string, Refusal, std::less<>> refused_;
+    // The refusal that the user was last told of for each file; a file's refusal is told once until it changes.
+    std::map<std::string, std::string, std::less<>> told_;
+    std::optional<Saving> saving_;
+    // Set while the disk has all that it can take, until anything changes.
+    mutable bool settled_ = false;
     // The names whose user waits to hear that the disk keeps them.
     std::set<std::string> to_tell_;
     bool gave_up_ = false;

@@ -133,13 +133,18 @@ void VelmarFS::remove(std::string_view name) {
         switch_entry(*slot, {});
 }
 
+bool VelmarFS::renames_in_one_write(std::string_view old_name, std::string_view new_name) const {
+    const auto slot = directory_.slot_of(old_name), replaced = directory_.slot_of(new_name);
+    return !slot || !replaced || VolumeDirectory::share_a_sector(*slot, *replaced);
+}
+
 bool VelmarFS::rename(std::string_view old_name, std::string_view new_name) {
+    if (!renames_in_one_write(old_name, new_name))
+        return false;
     const auto slot = directory_.slot_of(old_name);
     if (!slot)
         return true;
     const auto replaced = directory_.slot_of(new_name);
-    if (replaced && !VolumeDirectory::share_a_sector(*slot, *replaced))
-        return false;
     const VolumeDirectory::Entry old = replaced ? directory_[*replaced] : VolumeDirectory::Entry();
     directory_.rename(*disk_, *slot, std::string(new_name), replaced);
     release_once_unnamed(old);

@@ -44,6 +44,8 @@ public:
     // name, which must be valid and differ from the old. Answers false, and writes nothing, when a file of the new name
     // lies in another directory sector: no one write could then both drop that file and name this one in its place.
     bool rename(std::string_view old_name, std::string_view new_name);
+    // Whether rename() can switch the name over in its one write.
+    bool renames_in_one_write(std::string_view old_name, std::string_view new_name) const;
     void flush() { disk_->flush(); }
 
 private:

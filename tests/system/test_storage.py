@@ -121,6 +121,24 @@ def test_a_file_the_disk_has_no_room_for_is_never_called_saved(boot, tmp_path):
     machine.wait_for_log("Velmar: restarting")
 
 
+def test_a_rename_behind_one_that_waits_for_room_moves_only_the_renamed_text(boot, tmp_path):
+    """xa lies in the first directory sector and xb in the second, and the disk has no room for a copy of xa, so the
+    first rename waits in memory; the second must then move xa's text to xc, not xb's old one."""
+    xa, xb = b"a" * 40 * BLOCK, b"b" * 6000
+    files = {"settings": b"welcome=no\n", "xa": xa, **{f"pad{number}": b"" for number in range(6)}, "xb": xb}
+    write_volume(tmp_path / "disk.img", {**files, "ballast": b"h" * 200 * BLOCK}, megabytes=1)
+    machine = boot(disk="ide")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.start('f = Velmar.files; def flushed = begin; Velmar.files.flush; "flushed"; rescue IOError => e; '
+                   'e.message; end; f.rename("xa", "xb"); p flushed; f.rename("xb", "xc"); p flushed')
+    second = terminal.wait_for(r'^"Disk full: xb is only in memory"\n"(.*)"$')[1]
+    on_disk = machine.wait_for_files(lambda files: "xb" not in files)
+    assert {name: len(text) for name, text in on_disk.items() if name.startswith("x")} == {"xc": len(xa)}
+    assert on_disk["xc"] == xa
+    assert second == "flushed", "no copy was needed"
+
+
 @pytest.mark.parametrize("device", DISKS)
 def test_a_file_that_grows_on_a_full_disk_survives_a_power_cut_at_any_write(boot, tmp_path, device):
     """The new version waits in memory until a removal makes room beside the old one."""
@@ -146,6 +164,36 @@ def test_a_file_that_grows_on_a_full_disk_survives_a_power_cut_at_any_write(boot
     terminal.start("Velmar.files.delete('ballast')")
     cuts.until(lambda: settled_files(image) == {"settings": ballast["settings"], "grows": new})
     assert cuts.count > 12
+
+
+@pytest.mark.parametrize("device", DISKS)
+def test_a_rename_behind_one_that_saves_afresh_survives_a_power_cut_at_any_write(boot, tmp_path, device):
+    """xa lies in the first directory sector and xb in the second, so xa's text is copied to xb behind a larger save;
+    xb is renamed on while that copy waits. Every cut leaves xa's text on the disk, and each name with a text that it
+    was given."""
+    image = tmp_path / "disk.img"
+    xa, xb = b"a" * 10 * BLOCK, b"b" * 6000
+    files = {"settings": b"welcome=no\n", "xa": xa, **{f"pad{number}": b"" for number in range(6)}, "xb": xb}
+    write_volume(image, files, megabytes=0.25)
+    machine = boot(extra=drive(f"blkdebug::{image}", device))
+    terminal = Terminal(machine)
+    given = {"xa": {xa}, "xb": {xb, xa}, "xc": {xa}}
+
+    def check(cut, number):
+        found = read_volume(cut, leaked_blocks=range(45))
+        for name, texts in given.items():
+            assert found.get(name, xa) in texts, f"{name} holds a text it was never given, cut before write {number}"
+        assert xa in found.values(), f"xa's text left the disk, cut before write {number}"
+
+    cuts = PowerCuts(machine, image, check)
+    terminal.enter("irb")
+    # Once the larger file's blocks are taken, the copy of xa waits behind it.
+    terminal.start('f = Velmar.files; f["big"] = "z" * 30 * 4096; f.rename("xa", "xb"); free = f.disk_free_bytes; '
+                   'sleep 0.01 while f.disk_free_bytes == free; f.rename("xb", "xc")')
+    expected = {**files, "big": b"z" * 30 * BLOCK, "xc": xa}
+    del expected["xa"], expected["xb"]
+    cuts.until(lambda: settled_files(image) == expected)
+    assert cuts.count > 25
 
 
 class PowerCuts:

@@ -1,4 +1,6 @@
 #include <random>
+#include <ranges>
+#include <set>
 
 #include <gmock/gmock.h>
 
@@ -303,12 +305,20 @@ TEST_F(FileStoreTest, AFileWithoutRoomWaitsForARemoval) {
     files.remove("tiny");
     EXPECT_TRUE(attempt([&] { files.flush(); }));
     EXPECT_THAT(notices, ElementsAre("Disk full: late is only in memory"));
-    files.write("late", blocks(21));
+    for (const int size : {21, 22}) {
+        files.write("late", blocks(size));
+        EXPECT_TRUE(attempt([&] { files.flush(); }));
+    }
+    EXPECT_EQ(notices.size(), 1) << "told once until the refusal changes";
+    files.save("late", blocks(23));
     EXPECT_TRUE(attempt([&] { files.flush(); }));
-    EXPECT_EQ(notices.size(), 2) << "once for each version";
+    EXPECT_EQ(notices.size(), 2) << "a save that the user asked for is answered";
     files.remove("renamed");
     files.flush();
-    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(21)}}));
+    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"late", blocks(23)}}));
+    files.write("late", blocks(40));
+    EXPECT_TRUE(attempt([&] { files.flush(); }));
+    EXPECT_EQ(notices.size(), 3) << "told again once the disk had kept it";
 }
 
 TEST_F(FileStoreTest, AFileOnlyInMemoryIsNeverCalledSaved) {
@@ -439,6 +449,208 @@ TEST_F(FileStoreTest, APowerCutDuringARenameOverAFileLeavesThatFileOldOrNew) {
         files.remove(fmt::format("other {}", other));
     files.flush();
     EXPECT_EQ(mounted_files(disk->bytes), (Files{{"ren-d", blocks(20, 'c')}}));
+}
+
+// A disk whose files lie in the slots given, in order; an empty name leaves its slot free.
+std::shared_ptr<MemoryDisk> disk_in_slots(const std::vector<std::pair<std::string, std::string>>& slots,
+                                          int sectors = SMALL) {
+    auto disk = std::make_shared<MemoryDisk>(sectors);
+    VelmarFS volume(disk);
+    volume.mount();
+    for (size_t slot = 0; slot < slots.size(); ++slot)
+        EXPECT_EQ(save(volume, slots[slot].first.empty() ? fmt::format("gap {}", slot) : slots[slot].first,
+                       slots[slot].second),
+                  STARTED);
+    for (size_t slot = 0; slot < slots.size(); ++slot)
+        if (slots[slot].first.empty())
+            volume.remove(fmt::format("gap {}", slot));
+    disk->writes = 0;
+    return disk;
+}
+
+// Follows the texts that each name was given, and cuts the power at every write of the disk to check what a reboot
+// finds: each name holds a text that it was given, and each text that the disk had at the start and that the store
+// still holds is on it under some name. Every text must differ from the others.
+class Promise {
+public:
+    Promise(FileStore& files, MemoryDisk& disk, const Files& at_start) : files_(files), disk_(disk) {
+        start_from(at_start);
+        disk_.allow = [this] {
+            for (int outcome = 0; outcome < 4 && !testing::Test::HasFailure(); ++outcome, ++cuts)
+                check(mounted_files(disk_.after_power_cut(random_)));
+            return true;
+        };
+    }
+    ~Promise() {
+        disk_.allow = [] { return true; };
+    }
+
+    // What the disk holds now is what it must keep from now on, while the store has it.
+    void start_from(const Files& on_disk) {
+        at_start_.clear();
+        for (const auto& [name, text] : on_disk) {
+            given_[name].insert(text);
+            at_start_.insert(text);
+        }
+    }
+    void write(const std::string& name, const std::string& text) {
+        given_[name].insert(text);
+        files_.write(name, text);
+    }
+    void rename(const std::string& old_name, const std::string& new_name) {
+        given_[new_name].insert(files_.read(old_name));
+        files_.rename(old_name, new_name);
+    }
+    void check(const Files& found) const {
+        for (const auto& [name, text] : found)
+            EXPECT_TRUE(given_.contains(name) && given_.at(name).contains(text))
+                << name << " holds " << text.size() << " bytes that it was never given, at write " << disk_.writes;
+        for (const std::string& name : files_.names())
+            if (at_start_.contains(files_.read(name))) {
+                EXPECT_TRUE(std::ranges::count(found | std::views::values, files_.read(name)) > 0)
+                    << "the text of " << name << " left the disk, at write " << disk_.writes;
+            }
+    }
+
+    int cuts = 0;
+
+private:
+    FileStore& files_;
+    MemoryDisk& disk_;
+    std::map<std::string, std::set<std::string>, std::less<>> given_;
+    std::set<std::string> at_start_;
+    SplitMix64 random_{1};
+};
+
+// xa lies in the first directory sector and xb in the second, so no one write renames xa over xb.
+TEST_F(FileStoreTest, ARenameQueuedBehindARenameThatFallsBackMovesOnlyTheRenamedText) {
+    for (const int spare_blocks : {30, 5}) {
+        std::vector<std::pair<std::string, std::string>> slots(8);
+        slots[0] = {"xa", blocks(20, 'a')};
+        slots.emplace_back("xb", blocks(2, 'b'));
+        slots.emplace_back("hog", blocks(60 - 22 - 1 - spare_blocks, 'h'));
+        FileStore& files = boot(disk_in_slots(slots, 8 * 70));
+        const Files at_start = mounted_files(disk->bytes);
+        {
+            Promise promise(files, *disk, at_start);
+            promise.rename("xa", "xb");
+            EXPECT_EQ(attempt([&] { files.flush(); }).has_value(), spare_blocks < 20) << "room for the copy";
+            promise.rename("xb", "xc");
+            EXPECT_FALSE(attempt([&] { files.flush(); })) << "no copy needed";
+            EXPECT_GT(promise.cuts, 0);
+            promise.check(mounted_files(disk->bytes));
+        }
+        EXPECT_EQ(mounted_files(disk->bytes), (Files{{"hog", at_start.at("hog")}, {"xc", blocks(20, 'a')}}))
+            << spare_blocks << " blocks spare";
+        EXPECT_EQ(boot(disk).read("xc"), blocks(20, 'a'));
+    }
+}
+
+// Every other name lies one directory sector on, so each rename over a file goes across sectors or within one in turn.
+TEST_F(FileStoreTest, AChainOfRenamesAcrossSectorsKeepsEveryTextItsName) {
+    for (const bool one_by_one : {false, true}) {
+        std::vector<std::pair<std::string, std::string>> slots(8 * 7);
+        Files at_start;
+        for (int link = 0; link <= 12; ++link) {
+            const std::string name = fmt::format("c{:02}", link);
+            at_start[name] = std::string(100 + link, static_cast<char>('a' + link));
+            slots[(link + 1) / 2 * 8 + link % 2] = {name, at_start[name]};
+        }
+        FileStore& files = boot(disk_in_slots(slots, 8 * 70));
+        Promise promise(files, *disk, at_start);
+        for (int link = 0; link < 12; ++link) {
+            promise.rename(fmt::format("c{:02}", link), fmt::format("c{:02}", link + 1));
+            if (one_by_one)
+                files.sync_step();
+        }
+        files.flush();
+        EXPECT_GT(promise.cuts, 0);
+        EXPECT_EQ(mounted_files(disk->bytes), (Files{{"c12", at_start["c00"]}})) << one_by_one;
+    }
+}
+
+// A program that reuses a temporary name writes it again and removes it while the renamed text waits for its copy.
+TEST_F(FileStoreTest, ARemovalOfANameThatHoldsARenamedTextKeepsTheText) {
+    std::vector<std::pair<std::string, std::string>> slots(8);
+    slots[0] = {"xa", blocks(2, 'a')};
+    slots.emplace_back("xb", blocks(1, 'b'));
+    FileStore& files = boot(disk_in_slots(slots, 8 * 70));
+    const Files at_start = mounted_files(disk->bytes);
+    Promise promise(files, *disk, at_start);
+    promise.write("big 1", blocks(10, '1'));
+    promise.write("big 2", blocks(10, '2'));
+    promise.rename("xa", "xb");
+    files.sync_step();
+    promise.write("xa", "scratch");
+    files.remove("xa");
+    files.flush();
+    EXPECT_GT(promise.cuts, 0);
+    EXPECT_EQ(mounted_files(disk->bytes)["xb"], blocks(2, 'a'));
+    EXPECT_FALSE(mounted_files(disk->bytes).contains("xa"));
+}
+
+// Two files trade places through a third name, which is free or lies in another directory sector. The disk can make
+// no copy that frees either of them, so one text moves aside first.
+TEST_F(FileStoreTest, FilesThatTradePlacesKeepBothTexts) {
+    for (const bool aside_on_disk : {false, true}) {
+        std::vector<std::pair<std::string, std::string>> slots(8);
+        slots[0] = {"left", blocks(3, 'l')};
+        slots[1] = {"right", blocks(2, 'r')};
+        if (aside_on_disk)
+            slots.emplace_back("aside", "old aside");
+        FileStore& files = boot(disk_in_slots(slots));
+        Promise promise(files, *disk, mounted_files(disk->bytes));
+        promise.rename("left", "aside");
+        promise.rename("right", "left");
+        promise.rename("aside", "right");
+        promise.write("aside", "another text");
+        files.flush();
+        EXPECT_GT(promise.cuts, 0);
+        EXPECT_EQ(mounted_files(disk->bytes),
+                  (Files{{"aside", "another text"}, {"left", blocks(2, 'r')}, {"right", blocks(3, 'l')}}))
+            << aside_on_disk;
+    }
+}
+
+// Renames, writes and removals in any order over names in two directory sectors, with the power cut at every write,
+// on a disk with room for every copy and on one where files often wait for room.
+TEST_F(FileStoreTest, APowerCutAfterAnyMixOfChangesKeepsThePromise) {
+    for (const int ballast : {0, 68}) {
+        std::vector<std::pair<std::string, std::string>> slots(10);
+        const std::string names[] = {"a", "b", "c", "d", "e"};
+        for (int name = 0; name < 4; ++name)
+            slots[name % 2 * 8 + name / 2] = {names[name], std::string(1 + name * 3000, names[name][0])};
+        slots.emplace_back("ballast", blocks(ballast));
+        FileStore& files = boot(disk_in_slots(slots, 8 * 80));
+        std::mt19937 random(1);
+        int texts = 0, waits = 0;
+        Promise promise(files, *disk, mounted_files(disk->bytes));
+        for (int round = 0; round < 50 && !HasFailure(); ++round) {
+            promise.start_from(mounted_files(disk->bytes));
+            for (int change = 0; change < 6; ++change) {
+                const std::string& name = names[random() % std::size(names)];
+                switch (random() % 5) {
+                case 0: promise.write(name, std::to_string(texts++) + std::string(random() % 16000, 'x')); break;
+                case 1: files.remove(name); break;
+                case 2: files.sync_step(); break;
+                default:
+                    if (files.exist(name))
+                        promise.rename(name, names[random() % std::size(names)]);
+                }
+            }
+            waits += attempt([&] { files.flush(); }).has_value();
+            Files found = mounted_files(disk->bytes), expected;
+            for (const std::string& name : files.names()) {
+                if (!files.only_in_memory(name))
+                    expected[name] = files.read(name);
+                else
+                    found.erase(name);
+            }
+            ASSERT_EQ(found, expected) << "round " << round << " beside " << ballast << " blocks";
+        }
+        EXPECT_GT(promise.cuts, 1000);
+        EXPECT_EQ(waits > 0, ballast > 0) << waits;
+    }
 }
 
 // The files come to lie in one directory sector or in two.
