@@ -35,11 +35,11 @@ size_t draws_so_far = 0;
 // What fail_after() asked for: allocations that may still succeed, of what size, and whether the rest fail.
 constexpr size_t NEVER = SIZE_MAX;
 size_t successes_left = NEVER;
-size_t failing_bytes = 0;
+size_t failing_bytes = 0, failing_most = SIZE_MAX;
 bool failed = false;
 
 bool out_of_memory(size_t bytes) {
-    if (successes_left == NEVER || bytes < failing_bytes)
+    if (successes_left == NEVER || bytes < failing_bytes || bytes > failing_most)
         return false;
     if (successes_left > 0) {
         --successes_left;
@@ -105,9 +105,10 @@ size_t draws() {
     return draws_so_far;
 }
 
-void fail_after(size_t successes, size_t bytes) {
+void fail_after(size_t successes, size_t bytes, size_t most) {
     successes_left = successes;
     failing_bytes = bytes;
+    failing_most = most;
     failed = false;
 }
 

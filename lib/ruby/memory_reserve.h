@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "lib/base/numbers.h"
 
@@ -33,9 +34,9 @@ size_t bytes_held();
 // How many times it has been given up.
 size_t draws();
 
-// After so many more allocations of at least `bytes`, each such fails as when the memory has run out, until the reserve
-// is given up.
-void fail_after(size_t successes, size_t bytes = 0);
+// After so many more allocations of at least `bytes` and at most `most`, each such fails as when the memory has run
+// out, until the reserve is given up.
+void fail_after(size_t successes, size_t bytes = 0, size_t most = SIZE_MAX);
 // Lets allocations succeed again, and answers whether one failed since fail_after().
 bool stop_failing();
 
