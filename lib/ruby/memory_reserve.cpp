@@ -4,7 +4,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
+
+#include <malloc.h>
 
 #include "lib/platform/hw.h"
 
@@ -49,6 +52,23 @@ bool out_of_memory(size_t bytes) {
     return true;
 }
 
+// The reserve is a block of the C library's heap rather than a mapping of its own, so that the allocation made again
+// finds it there without asking the kernel for anything. Given back, a freed megabyte would serve only in a narrow
+// band: the kernel leaves a program's mapping of up to a megabyte 4 MB of room, and one larger 16 MB, and a request of
+// a megabyte is a mapping of a page more; a small request grows the heap by a mapping of a megabyte, which the freed
+// one serves only if nothing else has taken the memory below 5 MB meanwhile.
+//
+// Its pages are touched, so that they are the kernel's to give: a heap trimmed after a collection lies partly where the
+// kernel was told that the memory is not needed, and an allocation made again there would ask for new pages.
+void* set_aside() {
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * BYTES));
+    void* memory = __real_malloc(BYTES);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_FROM));
+    if (memory)
+        std::memset(memory, 0, BYTES);
+    return memory;
+}
+
 // Gives the reserve up, so that the allocation can be made again, and rings the alarm: at the next safe point of the
 // code, the scheduler sees how little memory is left. False when there is no reserve to give.
 bool draw() {
@@ -71,7 +91,7 @@ void take_back() {
     collections = collections_so_far();
     const HW::MemoryStats memory = HW::hw_stat();
     if (memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
-        reserve = __real_malloc(BYTES);
+        reserve = set_aside();
 }
 
 // An allocation that fails while the reserve is held is made once more, in its place, if the reserve is enough for
@@ -89,7 +109,7 @@ void* allocated(size_t bytes, const Allocate& allocate) {
 void hold(size_t (*collections)(), void (*drawn)()) {
     collections_so_far = collections;
     note_draw = drawn;
-    reserve = __real_malloc(BYTES);
+    reserve = set_aside();
 }
 
 bool held() {

@@ -17,10 +17,11 @@
 // and NoMemoryError is raised in the code that asked.
 namespace MemoryReserve {
 
-// The kernel refuses a program's small mapping that would leave less than 4 MB free, and it rings the alarm long
-// before. So a program's allocation is refused on its way down to there, and the reserve given up then is room for
-// the C library's heap to grow once more by the megabyte that it grows by. Each byte of it is one that programs lack.
+// It serves any request of up to a megabyte, the most by which the C library's heap grows at once. Each byte of it is
+// one that programs lack.
 constexpr size_t BYTES = 1 * MIB;
+// From this size on, an allocation is a mapping of its own, which goes back to the kernel once it is freed.
+constexpr size_t MAPPED_FROM = 128 * KIB;
 
 // Sets the reserve aside, and takes it back after a collection that leaves room for it, as `collections` counts them.
 // `drawn` is called when the reserve is given up, inside the allocation, so that it notes whose code asked; it may not
