@@ -547,6 +547,19 @@ def test_a_program_that_runs_out_of_memory_again_and_again_ends_alone(boot):
         assert_saves(machine, terminal)
 
 
+def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
+    filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
+    machine, terminal = boot_with(boot, [filling, "def draw(canvas, time)\nend"])
+    machine.type("run 0.rb\n")
+    assert machine.wait_for_log("^live app 0.rb: (.*)")[1] == "NoMemoryError: failed to allocate memory"
+    machine.press("ctrl+w")
+    machine.wait_for_no_text("0.rb — sketch", "BOLD")
+    assert terminal.enter("run 1.rb") == []
+    machine.wait_for_text("Not enough memory to open 1.rb — sketch")
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
 def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):
     machine = boot(files=NO_WELCOME)
     terminal = Terminal(machine)
