@@ -17,8 +17,8 @@
 // and NoMemoryError is raised in the code that asked.
 namespace MemoryReserve {
 
-// It serves any request of up to a megabyte, the most by which the C library's heap grows at once. Each byte of it is
-// one that programs lack.
+// It serves any request of up to a megabyte: a small one that would have grown the C library's heap by a megabyte, or
+// one that would have been a mapping of its own. Each byte of it is one that programs lack.
 constexpr size_t BYTES = 1 * MIB;
 // From this size on, an allocation is a mapping of its own, which goes back to the kernel once it is freed.
 constexpr size_t MAPPED_FROM = 128 * KIB;
