@@ -71,7 +71,7 @@ void CodeLiveRunner::hand_over(const std::shared_ptr<LiveApp>& fresh) {
     }
     link_ = {fresh, workspace_.buffer().version(), fresh->failure_count()};
     const std::shared_ptr<Window> window = App::wm().open(fresh);
-    if (fresh->is_sketch() && !editor_.window()->docked())
+    if (window && fresh->is_sketch() && !editor_.window()->docked())
         place_beside(*window);
 }
 

@@ -18,8 +18,8 @@ void open_live(TerminalScreen& screen, const std::string& name, const std::strin
     const std::shared_ptr<LiveApp> app = LiveCode::build(source, name);
     if (app->failed())
         return screen.puts_line(app->failure_place() + ": " + app->failure(), Theme::YELLOW);
-    Velmar::wm().open(app);
-    screen.puts_line("opened " + app->title() + " in a window", Theme::DIM);
+    if (Velmar::wm().open(app))
+        screen.puts_line("opened " + app->title() + " in a window", Theme::DIM);
 }
 
 void show_outcome(TerminalScreen& screen, const std::string& name, const Program& program) {

@@ -15,6 +15,8 @@ std::shared_ptr<Tour> current;
 
 Tour::Exhibit open_at(std::shared_ptr<App> app, Point corner, Size client) {
     const auto window = Velmar::wm().open(std::move(app));
+    if (!window)
+        return {};
     window->detach(); // On a small screen it has opened maximized.
     window->move_to(corner);
     window->resize(client);

@@ -5,6 +5,7 @@
 #include "lib/desktop/shell.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
+#include "lib/sched/memory_watch.h"
 #include "lib/ui/ui.h"
 
 namespace {
@@ -68,6 +69,10 @@ std::shared_ptr<Window> WM::open(std::shared_ptr<App> app) {
     if (app->window_is_open()) {
         focus(app->window());
         return app->window();
+    }
+    if (!MemoryWatch::has_room(ROOM_TO_OPEN)) {
+        notify("Not enough memory to open " + app->title());
+        return nullptr;
     }
     shell_->hooks.before_open();
     return shell_->stack.open(std::move(app), shell_->icons.right());

@@ -37,7 +37,11 @@ public:
     // The screen above the taskbar.
     Rect work_area() const { return Rect::at(0, 0, w(), bar_top()); }
 
-    // An app that has an open window already keeps it, and gets the focus.
+    // What must be free, once the garbage has been collected, for a window to open.
+    static constexpr int64_t ROOM_TO_OPEN = 32 * MIB;
+
+    // An app that has an open window already keeps it, and gets the focus. Without room for a new one, a notice says
+    // so and there is none.
     std::shared_ptr<Window> open(std::shared_ptr<App> app);
     void close(std::shared_ptr<Window> window);
     // Also raises and restores it. None takes the focus from every window.

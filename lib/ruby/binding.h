@@ -43,6 +43,7 @@ private:
 
 template <>
 struct Convert<Keywords> {
+    static Raw coerce(Raw raw) { return raw; }
     static Keywords from_ruby(Raw raw) { return Keywords(raw); }
 };
 
@@ -104,7 +105,8 @@ public:
         if (!running_calls->enter())
             refuse_for_want_of_memory();
         try {
-            const Raw result = invoke(gather(count, arguments, self), std::index_sequence_for<Parameters...>());
+            const Raw result = invoke(coerced(gather(count, arguments, self), std::index_sequence_for<Parameters...>()),
+                                      std::index_sequence_for<Parameters...>());
             // The task may have changed meanwhile, by a preemption and back. An abort or a leaving goes on, even
             // where the system's code let it go.
             const bool deeper = running_calls->leave() > 0;
@@ -136,6 +138,13 @@ private:
             refuse_count(count, LEAST, MOST);
         for (int i = 0; i < MOST; ++i)
             raws[FIRST + i] = i < count ? arguments[i] : RAW_NIL;
+        return raws;
+    }
+
+    // Each argument is coerced before the first is converted: see convert.h.
+    template <size_t... I>
+    static Raws coerced(Raws raws, std::index_sequence<I...>) {
+        ((raws[I] = Convert<std::decay_t<Parameters>>::coerce(raws[I])), ...);
         return raws;
     }
 

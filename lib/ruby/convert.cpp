@@ -52,6 +52,46 @@ std::string to_string(Raw raw) {
     return copy_string(protect([&] { return RB_SYMBOL_P(raw) ? rb_sym2str(raw) : rb_str_to_str(raw); }));
 }
 
+Raw coerce_integer(Raw raw) {
+    if (NIL_P(raw) || RB_INTEGER_TYPE_P(raw) || RB_FLOAT_TYPE_P(raw))
+        return raw;
+    return protect([&] { return rb_to_int(raw); });
+}
+
+// Ruby refuses the special constants and a String outright, and takes a Bignum or a Rational as it is.
+Raw coerce_float(Raw raw) {
+    if (RB_SPECIAL_CONST_P(raw) || RB_FLOAT_TYPE_P(raw) || RB_TYPE_P(raw, RUBY_T_BIGNUM) ||
+        RB_TYPE_P(raw, RUBY_T_RATIONAL) || RB_TYPE_P(raw, RUBY_T_STRING))
+        return raw;
+    return protect([&] { return rb_convert_type(raw, RUBY_T_FLOAT, "Float", "to_f"); });
+}
+
+Raw coerce_string(Raw raw) {
+    if (RB_TYPE_P(raw, RUBY_T_STRING) || RB_SYMBOL_P(raw))
+        return raw;
+    return protect([&] { return rb_str_to_str(raw); });
+}
+
+Raw coerce_text(Raw raw) {
+    return RB_TYPE_P(raw, RUBY_T_STRING) ? raw : protect([&] { return rb_obj_as_string(raw); });
+}
+
+Raw coerce_elements(Raw raw, Raw (*coerce)(Raw)) {
+    VALUE array = protect([&] { return rb_convert_type(raw, RUBY_T_ARRAY, "Array", "to_ary"); });
+    VALUE coerced = array;
+    for (long i = 0; i < RARRAY_LEN(array); ++i) {
+        const VALUE element = rb_ary_entry(array, i);
+        const VALUE changed = coerce(element);
+        if (changed == element)
+            continue;
+        if (coerced == array)
+            coerced = protect([&] { return rb_ary_dup(array); });
+        protect([&] { return rb_ary_store(coerced, i, changed), Qnil; });
+    }
+    RB_GC_GUARD(array);
+    return coerced;
+}
+
 std::string to_text(Raw raw) {
     return copy_string(RB_TYPE_P(raw, RUBY_T_STRING) ? raw : protect([&] { return rb_obj_as_string(raw); }));
 }

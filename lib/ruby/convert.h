@@ -1,6 +1,12 @@
 #pragma once
 
 // How C++ values become Ruby's and back. A wrong type or range raises the Error that Ruby would raise.
+//
+// From Ruby it takes two steps. coerce() calls whatever method of the object's the conversion needs (`to_str`,
+// `to_int`, `to_f`, `to_s`, `to_ary`), which may be a program's own, and answers what it gave: a value that from_ruby()
+// then turns into the C++ one without calling any. A bound method coerces all of its arguments before it converts the
+// first, since a program may be ended inside such a method, and the frames under it are given up unwound: what the
+// arguments converted so far owned would be lost with them. from_ruby() alone does both steps.
 
 #include <concepts>
 #include <limits>
@@ -32,6 +38,16 @@ int64_t to_nearest_integer(Raw raw);
 double to_double(Raw raw);
 // A String's bytes or a Symbol's name.
 std::string to_string(Raw raw);
+// Nil, an Integer or a Float as it is, and anything else its `to_int`.
+Raw coerce_integer(Raw raw);
+// Whatever Ruby takes as a Float or refuses as one without asking, as it is; anything else its `to_f`.
+Raw coerce_float(Raw raw);
+// A String or a Symbol as it is, and anything else its `to_str`.
+Raw coerce_string(Raw raw);
+// Any object's `to_s`.
+Raw coerce_text(Raw raw);
+// An Array whose elements are coerced so: the object's own `to_ary`, or a copy if an element changed.
+Raw coerce_elements(Raw raw, Raw (*coerce)(Raw));
 // Any object's `to_s`.
 std::string to_text(Raw raw);
 std::vector<Value> to_elements(Raw raw);
@@ -49,6 +65,7 @@ void append(const Value& array, Raw element);
 template <typename T>
 struct Convert {
     static Raw to_ruby(const T& object) { return Native::wrap(std::make_shared<T>(object), Hold::STRONG); }
+    static Raw coerce(Raw raw) { return raw; }
     static Native::Pinned<T> from_ruby(Raw raw) { return Native::Pinned<T>(raw); }
 };
 
@@ -56,6 +73,7 @@ struct Convert {
 template <typename T>
 struct Convert<std::shared_ptr<T>> {
     static Raw to_ruby(const std::shared_ptr<T>& object) { return Native::wrap(object, Hold::STRONG); }
+    static Raw coerce(Raw raw) { return raw; }
     static std::shared_ptr<T> from_ruby(Raw raw) { return Native::Pinned<T>(raw).share(); }
 };
 
@@ -76,12 +94,14 @@ struct Convert<std::reference_wrapper<T>> {
 template <>
 struct Convert<Value> {
     static Raw to_ruby(const Value& value) { return value.raw(); }
+    static Raw coerce(Raw raw) { return raw; }
     static Value from_ruby(Raw raw) { return Value(raw); }
 };
 
 template <>
 struct Convert<bool> {
     static Raw to_ruby(bool truth) { return truth ? RAW_TRUE : RAW_FALSE; }
+    static Raw coerce(Raw raw) { return raw; }
     static bool from_ruby(Raw raw) { return raw != RAW_FALSE && raw != RAW_NIL; }
 };
 
@@ -93,6 +113,8 @@ struct Convert<T> {
         else
             return std::is_signed_v<T> ? Native::from_integer(number) : Native::from_unsigned(number);
     }
+
+    static Raw coerce(Raw raw) { return Native::is_small_integer(raw) ? raw : Native::coerce_integer(raw); }
 
     static T from_ruby(Raw raw) {
         const int64_t number = Native::is_small_integer(raw) ? static_cast<int64_t>(raw) >> 1 : Native::to_integer(raw);
@@ -110,6 +132,7 @@ struct Convert<T> {
 template <>
 struct Convert<double> {
     static Raw to_ruby(double number) { return Native::from_double(number); }
+    static Raw coerce(Raw raw) { return Native::coerce_float(raw); }
     static double from_ruby(Raw raw) { return Native::to_double(raw); }
 };
 
@@ -118,6 +141,9 @@ template <>
 struct Convert<Number> {
     static Raw to_ruby(Number number) {
         return number.is_integer() ? Native::from_integer(number.integer()) : Native::from_double(number.real());
+    }
+    static Raw coerce(Raw raw) {
+        return Native::is_small_integer(raw) || Native::is_integer(raw) ? raw : Native::coerce_float(raw);
     }
     static Number from_ruby(Raw raw) {
         if (Native::is_integer(raw))
@@ -130,6 +156,7 @@ template <typename T>
 requires std::convertible_to<T, std::string_view>
 struct Convert<T> {
     static Raw to_ruby(std::string_view text) { return Native::from_string(text); }
+    static Raw coerce(Raw raw) { return Native::coerce_string(raw); }
     static std::string from_ruby(Raw raw) { return Native::to_string(raw); }
 };
 
@@ -140,6 +167,7 @@ struct Printable {
 
 template <>
 struct Convert<Printable> {
+    static Raw coerce(Raw raw) { return Native::coerce_text(raw); }
     static Printable from_ruby(Raw raw) { return {Native::to_text(raw)}; }
 };
 
@@ -147,6 +175,7 @@ struct Convert<Printable> {
 template <typename T>
 struct Convert<std::optional<T>> {
     static Raw to_ruby(const std::optional<T>& object) { return object ? Convert<T>::to_ruby(*object) : RAW_NIL; }
+    static Raw coerce(Raw raw) { return raw == RAW_NIL ? raw : Convert<T>::coerce(raw); }
     static std::optional<T> from_ruby(Raw raw) {
         return raw == RAW_NIL ? std::nullopt : std::optional<T>(Convert<T>::from_ruby(raw));
     }
@@ -160,6 +189,8 @@ struct Convert<std::vector<T>> {
             Native::append(array, Convert<T>::to_ruby(object));
         return array.raw();
     }
+
+    static Raw coerce(Raw raw) { return Native::coerce_elements(raw, &Convert<T>::coerce); }
 
     static std::vector<T> from_ruby(Raw raw) {
         std::vector<T> objects;

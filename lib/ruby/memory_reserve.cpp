@@ -4,7 +4,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
+
+#include <malloc.h>
 
 #include "lib/platform/hw.h"
 
@@ -35,11 +38,11 @@ size_t draws_so_far = 0;
 // What fail_after() asked for: allocations that may still succeed, of what size, and whether the rest fail.
 constexpr size_t NEVER = SIZE_MAX;
 size_t successes_left = NEVER;
-size_t failing_bytes = 0;
+size_t failing_bytes = 0, failing_most = SIZE_MAX;
 bool failed = false;
 
 bool out_of_memory(size_t bytes) {
-    if (successes_left == NEVER || bytes < failing_bytes)
+    if (successes_left == NEVER || bytes < failing_bytes || bytes > failing_most)
         return false;
     if (successes_left > 0) {
         --successes_left;
@@ -47,6 +50,23 @@ bool out_of_memory(size_t bytes) {
     }
     failed = true;
     return true;
+}
+
+// The reserve is a block of the C library's heap rather than a mapping of its own, so that the allocation made again
+// finds it there without asking the kernel for anything. Given back, a freed megabyte would serve only in a narrow
+// band: the kernel leaves a program's mapping of up to a megabyte 4 MB of room, and one larger 16 MB, and a request of
+// a megabyte is a mapping of a page more; a small request grows the heap by a mapping of a megabyte, which the freed
+// one serves only if nothing else has taken the memory below 5 MB meanwhile.
+//
+// Its pages are touched, so that they are the kernel's to give: a heap trimmed after a collection lies partly where the
+// kernel was told that the memory is not needed, and an allocation made again there would ask for new pages.
+void* set_aside() {
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * BYTES));
+    void* memory = __real_malloc(BYTES);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_FROM));
+    if (memory)
+        std::memset(memory, 0, BYTES);
+    return memory;
 }
 
 // Gives the reserve up, so that the allocation can be made again, and rings the alarm: at the next safe point of the
@@ -71,7 +91,7 @@ void take_back() {
     collections = collections_so_far();
     const HW::MemoryStats memory = HW::hw_stat();
     if (memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
-        reserve = __real_malloc(BYTES);
+        reserve = set_aside();
 }
 
 // An allocation that fails while the reserve is held is made once more, in its place, if the reserve is enough for
@@ -89,7 +109,7 @@ void* allocated(size_t bytes, const Allocate& allocate) {
 void hold(size_t (*collections)(), void (*drawn)()) {
     collections_so_far = collections;
     note_draw = drawn;
-    reserve = __real_malloc(BYTES);
+    reserve = set_aside();
 }
 
 bool held() {
@@ -105,9 +125,10 @@ size_t draws() {
     return draws_so_far;
 }
 
-void fail_after(size_t successes, size_t bytes) {
+void fail_after(size_t successes, size_t bytes, size_t most) {
     successes_left = successes;
     failing_bytes = bytes;
+    failing_most = most;
     failed = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "lib/base/numbers.h"
 
@@ -16,10 +17,11 @@
 // and NoMemoryError is raised in the code that asked.
 namespace MemoryReserve {
 
-// The kernel refuses a program's small mapping that would leave less than 4 MB free, and it rings the alarm long
-// before. So a program's allocation is refused on its way down to there, and the reserve given up then is room for
-// the C library's heap to grow once more by the megabyte that it grows by. Each byte of it is one that programs lack.
+// It serves any request of up to a megabyte: a small one that would have grown the C library's heap by a megabyte, or
+// one that would have been a mapping of its own. Each byte of it is one that programs lack.
 constexpr size_t BYTES = 1 * MIB;
+// From this size on, an allocation is a mapping of its own, which goes back to the kernel once it is freed.
+constexpr size_t MAPPED_FROM = 128 * KIB;
 
 // Sets the reserve aside, and takes it back after a collection that leaves room for it, as `collections` counts them.
 // `drawn` is called when the reserve is given up, inside the allocation, so that it notes whose code asked; it may not
@@ -33,9 +35,9 @@ size_t bytes_held();
 // How many times it has been given up.
 size_t draws();
 
-// After so many more allocations of at least `bytes`, each such fails as when the memory has run out, until the reserve
-// is given up.
-void fail_after(size_t successes, size_t bytes = 0);
+// After so many more allocations of at least `bytes` and at most `most`, each such fails as when the memory has run
+// out, until the reserve is given up.
+void fail_after(size_t successes, size_t bytes = 0, size_t most = SIZE_MAX);
 // Lets allocations succeed again, and answers whether one failed since fail_after().
 bool stop_failing();
 

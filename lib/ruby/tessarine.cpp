@@ -57,7 +57,6 @@ namespace {
 
 // One size serves every fiber, since untouched pages cost nothing.
 constexpr int64_t MACHINE_STACK_BYTES = 4 * MIB, VM_STACK_BYTES = 1 * MIB;
-constexpr int MMAP_THRESHOLD = 128 * KIB;
 // Well under the console's queue, so that the host can have it emptied in time.
 constexpr size_t PRINTED_AT_ONCE = 16 * KIB;
 
@@ -388,7 +387,7 @@ VALUE evaluate(std::string_view source, std::string_view file_name) {
 void start_virtual_machine() {
     // Otherwise malloc goes around a refused mapping, and never hands large blocks back.
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MemoryReserve::MAPPED_FROM));
     setenv("RUBY_FIBER_MACHINE_STACK_SIZE", std::to_string(MACHINE_STACK_BYTES).c_str(), 1);
     setenv("RUBY_FIBER_VM_STACK_SIZE", std::to_string(VM_STACK_BYTES).c_str(), 1);
 

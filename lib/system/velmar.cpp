@@ -17,7 +17,6 @@ constexpr uint16_t KEYBOARD_COMMAND = 0x64, RESET_CONTROL = 0xCF9;
 constexpr uint8_t PULSE_RESET = 0xFE, HARD_RESET = 1 << 1, START_RESET = 1 << 2;
 // A window with its canvas and its app takes a few megabytes. Below this much, the windows that are open keep what is
 // left, rather than one of them failing the next time that it grows.
-constexpr int64_t ROOM_TO_OPEN = 32 * MIB;
 
 struct Directory {
     Velmar::Services services;
@@ -160,13 +159,13 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
     const Scheduler::Held held;
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {
-        if (!MemoryWatch::has_room(ROOM_TO_OPEN))
+        if (!MemoryWatch::has_room(WM::ROOM_TO_OPEN))
             return wm().notify("Not enough memory to open " + name);
         app = make_app(name);
-        if (app)
-            wm().open(app);
-        else
+        if (!app)
             wm().notify("No app called " + name);
+        else if (!wm().open(app))
+            app = nullptr;
     });
     if (failure)
         wm().report_failure(name, *failure);

@@ -82,6 +82,19 @@ def test_exhaustion_ends_the_program_and_the_memory_comes_back(probe):
         assert int(ask(machine, "Probe.collect; Probe.used")) < baseline + 16 * MB, source
 
 
+# The kernel leaves a program's mapping of up to a megabyte 4 MB of room, and a larger one 16 MB: a request of a megabyte
+# is refused with 10 MB free, and so would be its retry in a megabyte given back to the kernel.
+@pytest.mark.parametrize("bytes, down_to", [(64 << 10, "nil"), (MB - 64, 10 * MB), (MB, 10 * MB), (MB, "nil")])
+def test_a_draw_on_the_reserve_lets_the_allocation_that_failed_go_through(probe, bytes, down_to):
+    machine = probe(memory=128)
+    # The memory watch may tell the program once the pieces are given back, or find the reserve back by then.
+    taken = f"Probe.collect; begin; Probe.allocate_until_drawn({bytes}, {down_to}); rescue NoMemoryError; end; Probe.drawn"
+    for _ in range(2):
+        pieces, made, held = json.loads(ask(machine, taken))
+        assert (made, held) == (1, 1), (pieces, made, held)
+        assert pieces > 0
+
+
 def test_killed_tasks_leave_memory_level(probe):
     machine = probe()
     churn = """%d.times { pids = Array.new(100) { Probe.spawn_endless };

@@ -547,6 +547,44 @@ def test_a_program_that_runs_out_of_memory_again_and_again_ends_alone(boot):
         assert_saves(machine, terminal)
 
 
+def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
+    filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
+    machine, terminal = boot_with(boot, [filling, "def draw(canvas, time)\nend"])
+    machine.type("run 0.rb\n")
+    assert machine.wait_for_log("^live app 0.rb: (.*)")[1] == "NoMemoryError: failed to allocate memory"
+    machine.press("ctrl+w")
+    machine.wait_for_no_text("0.rb — sketch", "BOLD")
+    assert terminal.enter("run 1.rb") == []
+    machine.wait_for_text("Not enough memory to open 1.rb — sketch")
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
+def test_a_program_ended_inside_a_conversion_leaves_nothing_converted_behind(boot):
+    # The file's name is the program's object, whose to_str holds out against two Ctrl+C; its text was converted first.
+    source = (f"Serial.log('begun'); said = 'holding'; big = 'x' * 8_000_000; o = Object.new; "
+              f"o.define_singleton_method(:to_str) {{ {ENSURING} }}; Fiber.new {{ Velmar.files[o] = big }}.resume")
+    machine, terminal = boot_with(boot, [source])
+
+    def ended():
+        machine.type("run 0.rb\n")
+        machine.wait_for_log("^begun$")
+        stop(machine, 3)
+        assert terminal.finish()[-1] == "0.rb: killed"
+
+    def used():
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    ended()
+    before = used()
+    for _ in range(3):
+        ended()
+    # The collector may not have run since the last program ended.
+    assert min(used() for _ in range(3)) < before + 12 * 1024
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
 def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):
     machine = boot(files=NO_WELCOME)
     terminal = Terminal(machine)

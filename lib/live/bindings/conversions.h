@@ -11,6 +11,7 @@
 template <>
 struct Tessarine::Convert<FontId> {
     static Raw to_ruby(FontId font) { return Convert<int>::to_ruby(static_cast<int>(font)); }
+    static Raw coerce(Raw raw) { return Convert<int>::coerce(raw); }
     static FontId from_ruby(Raw raw) { return FontId{Convert<int>::from_ruby(raw)}; }
 };
 
@@ -34,6 +35,7 @@ struct Coordinate {
 
 template <>
 struct Tessarine::Convert<Coordinate> {
+    static Raw coerce(Raw raw) { return Convert<int64_t>::coerce(raw); }
     static Coordinate from_ruby(Raw raw) {
         return {Native::is_small_integer(raw) ? static_cast<int64_t>(raw) >> 1 : Native::to_nearest_integer(raw)};
     }

@@ -10,6 +10,7 @@
 #include "lib/platform/serial.h"
 #include "lib/platform/system_timer.h"
 #include "lib/ruby/binding.h"
+#include "lib/ruby/memory_reserve.h"
 #include "lib/sched/scheduler.h"
 #include "tests/system/probe/input_log.h"
 
@@ -34,6 +35,43 @@ std::string failure_across_fibers() {
     return attempt([&] { outer.resume(); })->class_name();
 }
 
+// What the last allocate_until_drawn() found: how many pieces of the size asked it took, whether the one that drew on
+// the reserve was made, and whether the reserve was held before.
+std::vector<int64_t> last_drawn;
+
+int64_t free_bytes() {
+    const HW::MemoryStats memory = HW::hw_stat();
+    return memory.total_bytes - memory.used_bytes - memory.promised_bytes;
+}
+
+// Takes the memory down to so many bytes free in small pieces, if asked, then in pieces of so many bytes until one
+// fails and draws on the reserve; then gives them all back.
+void allocate_until_drawn(size_t bytes, std::optional<int64_t> down_to) {
+    constexpr size_t SMALL = 64 * KIB;
+    std::vector<void*> pieces;
+    pieces.reserve(HW::hw_stat().total_bytes / std::min(bytes, SMALL) + 1);
+    const bool held = MemoryReserve::held();
+    const size_t draws = MemoryReserve::draws();
+    // Each page is touched, since the heap may lie where the kernel was told that it is not needed.
+    const auto take = [&](size_t size) {
+        auto* piece = static_cast<volatile char*>(std::malloc(size));
+        for (size_t at = 0; piece && at < size; at += 4 * KIB)
+            piece[at] = 1;
+        if (piece)
+            pieces.push_back(const_cast<char*>(piece));
+        return piece != nullptr;
+    };
+    while (down_to && free_bytes() > *down_to && MemoryReserve::draws() == draws && pieces.size() < pieces.capacity())
+        take(SMALL);
+    const size_t small_pieces = pieces.size();
+    bool made = true;
+    while (MemoryReserve::draws() == draws && pieces.size() < pieces.capacity() && made)
+        made = take(bytes);
+    last_drawn = {static_cast<int64_t>(pieces.size() - small_pieces), made && MemoryReserve::draws() != draws, held};
+    for (void* piece : pieces)
+        std::free(piece);
+}
+
 int64_t runs_of(Pid pid) {
     return (*std::ranges::find(scheduler->tasks(), pid, &Task::pid))->runs();
 }
@@ -53,6 +91,8 @@ void bind_probe() {
         .def<&HW::hw_poke8>("poke")
         .def<&HW::hw_set_interpreting>("alarms=")
         .def<&Tessarine::collect_garbage>("collect")
+        .def<&allocate_until_drawn>("allocate_until_drawn")
+        .def("drawn", [] { return last_drawn; })
         .def("log_input", [] { scheduler->spawn("input", log_input); })
         .def("unwound", [] { return unwound; })
         .def("used", [] { return HW::hw_stat().used_bytes; })

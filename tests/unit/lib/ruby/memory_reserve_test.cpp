@@ -88,6 +88,49 @@ TEST(MemoryReserve, ATableThatCannotGrowLosesNoMemory) {
     EXPECT_EQ(outcome("$h[-1] = 0; $h.size"), "65537");
 }
 
+// A table that is rebuilt smaller keeps no more than its size: here one that held a million entries, of which 101 are
+// left, is filled to the end of its entries and rebuilt for 48,677, which takes 3 MiB of entries and 1 MiB of bins.
+TEST(MemoryReserve, ATableRebuiltSmallerGivesBackWhatItNoLongerNeeds) {
+    FakeMachine machine;
+    outcome("$h = {}; GC.start");
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    EXPECT_EQ(outcome("1_000_000.times { $h[_1] = _1 }; 101.upto(999_999) { $h.delete(_1) }; "
+                      "-48_577.upto(-1) { $h[_1] = _1 }; $h.size"),
+              "48678");
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 4 * MIB + 256 * KIB);
+    EXPECT_EQ(outcome("(-48_577..-1).all? { $h[_1] == _1 } && (0..100).all? { $h[_1] == _1 }"), "true");
+    outcome("$h = nil; GC.start");
+}
+
+// A table for 16 entries has no bins (a hash rehashed with 9 has such a table); the 17th entry gives it its first, and
+// entries for 32. When the entries cannot be had, however often, no memory is lost.
+TEST(MemoryReserve, ATableThatCannotGetItsFirstBinsLosesNoMemory) {
+    FakeMachine machine;
+    Tessarine::start();
+    EXPECT_EQ(
+        outcome("$small = {}; 9.times { $small[_1] = _1 }; $small.rehash; 9.upto(15) { $small[_1] = _1 }; $small.size"),
+        "16");
+    // The reserve is drawn, and there is no room to take it back, so that what fails fails.
+    HW::MemoryStats& memory = machine.memory;
+    const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
+    ASSERT_TRUE(MemoryReserve::held());
+    MemoryReserve::fail_after(0);
+    outcome("'x' * 100");
+    MemoryReserve::stop_failing();
+    ASSERT_FALSE(MemoryReserve::held());
+    outcome("GC.start");
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    constexpr size_t ENTRIES = 32 * 3 * sizeof(void*);
+    MemoryReserve::fail_after(0, ENTRIES, ENTRIES);
+    EXPECT_EQ(outcome("1_000.times.count { begin; $small[16] = 16; false; rescue NoMemoryError; true; end }"), "1000");
+    EXPECT_TRUE(MemoryReserve::stop_failing());
+    outcome("GC.start");
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 4 * KIB);
+    memory.used_bytes = plenty;
+    EXPECT_EQ(outcome("$small[16] = 16; GC.start; $small.size"), "17");
+    EXPECT_TRUE(MemoryReserve::held());
+}
+
 // The allocation that failed is made in the reserve, and the code goes on: whether it is told is the scheduler's to
 // say. The next collection takes the reserve back.
 TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {

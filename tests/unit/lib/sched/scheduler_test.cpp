@@ -11,6 +11,9 @@
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/machine/real_alarms.h"
 
+// The sanitizer's count of the bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+
 namespace {
 
 struct Recorder : OutputSink {
@@ -346,7 +349,10 @@ void bind_probe() {
                  const Scheduler::Held held;
                  return Tessarine::call(block, "call");
              })
-        .def("take", [](int64_t number) { return number; });
+        .def("take", [](int64_t number) { return number; })
+        .def("texts", [](const std::string& first, const std::string& second,
+                         const std::string& third) { return first.size() + second.size() + third.size(); })
+        .def("join", [](const std::vector<std::string>& texts) { return texts.size(); });
 }
 
 // Each tries to leave the fiber on which a hold or a bound call is open, by every road there is. Whatever the road,
@@ -556,6 +562,46 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
         EXPECT_EQ(machine.serial, "") << place;
         expect_sharing_until_stopped(run_ruby("loop {}"));
     }
+}
+
+// A program ended inside the conversion of an argument, by its own `to_str`, leaves nothing of what the call had
+// converted of the others (one of them, in whichever order they are converted), wherever the call was made. On the
+// task's own fiber the program is preempted, so the stops come from its terminal.
+TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadConverted) {
+    struct Row {
+        const char* place;
+        bool on_task_fiber;
+    };
+    static constexpr Row ROWS[] = {
+        {"Probe.texts(big, o, big)", true},
+        {"Fiber.new { Probe.texts(big, o, big) }.resume", false},
+        {"Probe.hold(-> { Probe.texts(big, o, big) })", false},
+        {"Fiber.new { Probe.join([big, o]) }.resume", false},
+    };
+    bind_probe();
+    spawn_desktop();
+    for (const auto& [place, on_task_fiber] : ROWS) {
+        Tessarine::collect_garbage();
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        const std::string source =
+            fmt::format("{}big = 'x' * 8_000_000; o = Object.new; def o.to_str = f(22); {}", ENDLESS, place);
+        const Pid pid = run_ruby(source.c_str());
+        if (on_task_fiber) {
+            for (int stops = 0; stops < 3; ++stops) {
+                for (int round = 0; round < 5; ++round)
+                    scheduler.run_round();
+                scheduler.stop(pid);
+            }
+        } else {
+            const Ticks now = machine.ticks + HogWatch::PATIENCE;
+            ctrl_c_at = {now + 10, now + 20, now + 30};
+        }
+        ASSERT_TRUE(run_until([&] { return !scheduler.alive(pid); })) << place;
+        EXPECT_EQ(machine.serial, "") << place;
+        Tessarine::collect_garbage();
+        EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 4 * MIB) << place;
+    }
+    expect_sharing_until_stopped(run_ruby("loop {}"));
 }
 
 // What the system's calls below did once the Ruby that they ran had failed.

@@ -48,12 +48,16 @@ TEST_F(System, LaunchingOpensANewWindowOrSaysWhyNot) {
     EXPECT_EQ(wm().windows().size(), 2u);
 }
 
-// Opening one more window when memory is short would fail whichever app next grows its canvas.
+// Opening one more window when memory is short would fail whichever app next grows its canvas: launched, or opened
+// by other code, such as a live app's.
 TEST_F(System, LaunchingNeedsRoomToSpare) {
     HW::MemoryStats& memory = machine().memory;
     memory.used_bytes = memory.total_bytes - 20 * MIB;
     EXPECT_EQ(Velmar::launch("Notes"), nullptr);
-    EXPECT_EQ(notices(), (Names{"Not enough memory to open Notes"}));
+    const auto other = std::make_shared<ProbeApp>();
+    EXPECT_EQ(wm().open(other), nullptr);
+    EXPECT_FALSE(other->window_is_open());
+    EXPECT_EQ(notices(), (Names{"Not enough memory to open Notes", "Not enough memory to open " + other->title()}));
     memory.used_bytes = memory.total_bytes - 40 * MIB;
     EXPECT_NE(Velmar::launch("Notes"), nullptr);
     EXPECT_EQ(wm().windows().size(), 1u);
