@@ -45,8 +45,11 @@ void Fiber::resume() {
 void Fiber::yield() {
     // Only an ordered wake-up may return: the frames above may belong to a task that was killed long ago.
     for (order = Order::NONE;;) {
+        // A stand-in yields to its own interpret(), which relays the yield; no other fiber's yield is its to relay.
         auto& calls = *Tessarine::running_calls;
-        calls.relaying = calls.task_stand_in == Tessarine::protect([] { return rb_fiber_current(); });
+        if (const Tessarine::Raw current = Tessarine::protect([] { return rb_fiber_current(); });
+            current == calls.task_stand_in)
+            calls.relayed_by = current;
         const auto failure =
             attempt([] { Tessarine::protect([] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); }); });
         const Order given = std::exchange(order, Order::NONE);

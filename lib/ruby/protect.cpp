@@ -8,6 +8,9 @@
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/tessarine.h"
 
+// Puts an exception in the queue of a thread's interrupts, as Thread#raise does.
+extern "C" void rb_threadptr_pending_interrupt_enque(void* thread, VALUE exception);
+
 namespace Tessarine {
 namespace {
 
@@ -45,21 +48,50 @@ VALUE abort_tag = Qnil;
 // Ruby's own Thread.handle_interrupt, and what lets every interrupt through at once.
 VALUE handle_interrupt = Qnil, immediately = Qnil;
 
+// Ruby's Thread.pending_interrupt?, hidden as handle_interrupt is.
+VALUE pending_interrupt = Qnil;
+
+bool is_abort(VALUE exception) {
+    if (!rb_obj_is_kind_of(exception, rb_eFatal))
+        return false;
+    const VALUE message = rb_attr_get(exception, rb_intern("mesg"));
+    return RB_TYPE_P(message, T_STRING) && copy_string(message) == STOPPED;
+}
+
+} // namespace
+
 // A fiber that the abort ended leaves what ended it queued for the thread too, which every task shares: raised where
 // Ruby next looks for interrupts, it would end another program. So it is taken out in the task that it was meant for,
-// though the program may have put off its interrupts.
-void drop_queued_abort() {
+// though the program may have put off its interrupts. Ruby runs the alarm's trap before it looks in the queue, and an
+// abort answered there would leave the queue as it was, so the trap answers nothing meanwhile. What others queued
+// goes back, in its order.
+void drop_queued_aborts() noexcept {
+    if (NIL_P(pending_interrupt))
+        return;
+    const bool quiet_before = std::exchange(running_calls->quiet, true);
+    const auto pending = [] { return rb_method_call(0, nullptr, pending_interrupt); };
     const auto take = [] {
         const auto check = [](VALUE, VALUE, int, const VALUE*, VALUE) { return rb_thread_check_ints(), Qnil; };
         return rb_method_call_with_block(1, &immediately, handle_interrupt, rb_proc_new(check, Qnil));
     };
-    const Callback taken(take);
-    int state = 0;
-    rb_protect(taken.function, taken.argument, &state);
+    const Callback asked(pending), taken(take);
+    // Seen by the collector on this stack.
+    volatile VALUE others = Qnil;
+    for (int state = 0; state == 0 && RTEST(rb_protect(asked.function, asked.argument, &state));) {
+        rb_protect(taken.function, taken.argument, &state);
+        if (state == 0)
+            break;
+        const VALUE taken_out = rb_errinfo();
+        rb_set_errinfo(Qnil);
+        state = 0;
+        if (!NIL_P(taken_out) && !is_abort(taken_out))
+            others = rb_ary_push(NIL_P(others) ? rb_ary_new() : others, taken_out);
+    }
     rb_set_errinfo(Qnil);
+    for (long i = 0; !NIL_P(others) && i < RARRAY_LEN(others); ++i)
+        rb_threadptr_pending_interrupt_enque(RTYPEDDATA_DATA(rb_thread_current()), RARRAY_AREF(others, i));
+    running_calls->quiet = quiet_before;
 }
-
-} // namespace
 
 VALUE protect(Callback callback) {
     start();
@@ -154,7 +186,7 @@ VALUE evaluate_aside(const Callback& callback) {
         calls.task_stand_in = fiber;
     protect([&] { return rb_fiber_resume_kw(fiber, 0, nullptr, RB_NO_KEYWORDS); });
     // Preempted, or pausing: the fiber that it stands in for has its turn to yield.
-    while (!evaluation.done && std::exchange(calls.relaying, false)) {
+    while (!evaluation.done && std::exchange(calls.relayed_by, RAW_NIL) == fiber) {
         calls.task_stand_in = stand_in;
         Fiber::yield();
         calls.task_stand_in = fiber;
@@ -182,11 +214,12 @@ VALUE interpret(Callback callback) {
     return evaluated_in_place() ? evaluate_here(callback) : evaluate_aside(callback);
 }
 
-void prepare_aborts(VALUE ruby_handle_interrupt) {
-    for (VALUE* kept : {&abort_tag, &handle_interrupt, &immediately})
+void prepare_aborts(VALUE ruby_handle_interrupt, VALUE ruby_pending_interrupt) {
+    for (VALUE* kept : {&abort_tag, &handle_interrupt, &immediately, &pending_interrupt})
         rb_gc_register_address(kept);
     abort_tag = rb_obj_hide(rb_obj_alloc(rb_cObject));
     handle_interrupt = ruby_handle_interrupt;
+    pending_interrupt = ruby_pending_interrupt;
     immediately = rb_obj_hide(rb_hash_new());
     rb_hash_aset(immediately, rb_cObject, ID2SYM(rb_intern("immediate")));
 }
@@ -195,7 +228,7 @@ void prepare_aborts(VALUE ruby_handle_interrupt) {
 // run. Where the catch is out of reach, on a fiber that a program made, such an exception ends that fiber instead.
 // Until the abort has left the innermost interpret() of the task, every way back into its code carries it on.
 void abort_interpreting() {
-    running_calls->aborting = true;
+    running_calls->aborting = running_calls->aborted_in_step = true;
     if (std::ranges::find(running_calls->interpreting, rb_fiber_current()) != running_calls->interpreting.end())
         rb_throw_obj(abort_tag, abort_tag);
     rb_exc_fatal(rb_exc_new_cstr(rb_eFatal, STOPPED.data()));
@@ -210,7 +243,7 @@ VALUE switch_carrying_aborts(Callback away) {
     if (state == 0 && !running_calls->aborting)
         return result;
     if (running_calls->aborting) {
-        drop_queued_abort();
+        drop_queued_aborts();
         abort_interpreting();
     }
     rb_jump_tag(state);

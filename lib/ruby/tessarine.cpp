@@ -68,7 +68,8 @@ VALUE session_class = Qnil;
 
 Host::Verdict ask_host() noexcept {
     try {
-        return host && interpreting && !running_calls->returning ? host->alarm() : Host::Verdict::CONTINUE;
+        return host && interpreting && !running_calls->returning && !running_calls->quiet ? host->alarm()
+                                                                                          : Host::Verdict::CONTINUE;
     } catch (const std::bad_alloc&) {
         return Host::Verdict::OUT_OF_MEMORY;
     } catch (const Error&) {
@@ -94,6 +95,34 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     case Host::Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
     }
     return Qnil;
+}
+
+// Marks a fiber given up, in the fiber itself, so that the mark goes with it. No program can name the mark, and a
+// fiber that a program froze is marked all the same.
+ID given_up_mark() {
+    static const ID mark = rb_intern("given up");
+    return mark;
+}
+
+void mark_given_up(VALUE fiber, VALUE mark) {
+    const auto set = [&] {
+        const bool frozen = RB_OBJ_FROZEN_RAW(fiber);
+        RB_FL_UNSET_RAW(fiber, RUBY_FL_FREEZE);
+        rb_ivar_set(fiber, given_up_mark(), mark);
+        if (frozen)
+            RB_FL_SET_RAW(fiber, RUBY_FL_FREEZE);
+        return Qnil;
+    };
+    const Callback marking(set);
+    int state = 0;
+    rb_protect(marking.function, marking.argument, &state);
+    rb_set_errinfo(Qnil);
+}
+
+// What a program does to a fiber given up: as to one that has ended.
+void refuse_given_up(VALUE fiber) {
+    if (RTEST(rb_attr_get(fiber, given_up_mark())))
+        rb_raise(rb_path2class("FiberError"), "dead fiber called");
 }
 
 [[noreturn]] void refuse_to_leave() {
@@ -136,12 +165,14 @@ VALUE yield_fiber(int count, VALUE* values, VALUE) {
 }
 
 VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
+    refuse_given_up(fiber);
     const int keywords = rb_keyword_given_p();
     return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
 // The fiber given may be anywhere, and nothing says whether it comes back.
 VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
+    refuse_given_up(fiber);
     if (running_calls->any_pinned())
         refuse_to_leave();
     const int keywords = rb_keyword_given_p();
@@ -150,6 +181,7 @@ VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
 
 // Into a fiber that was left by a transfer, this is one too.
 VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
+    refuse_given_up(fiber);
     if (fiber != rb_fiber_current() && running_calls->any_pinned())
         refuse_to_leave();
     return switch_fiber([&] { return rb_fiber_raise(fiber, count, values); });
@@ -463,8 +495,11 @@ bool SystemCalls::pinned(Raw fiber) const {
 // Each fiber gives the processor up to the one that resumed it, which does the same from its own switch, until the
 // task's own fiber hands it back to the scheduler, which never resumes a killed task, or until an evaluation's fiber
 // hands it back to its interpret(), which has Stopped for the native code there. A fiber that cannot be given up so,
-// since it was transferred to, is aborted instead.
+// since it was transferred to, is aborted instead. One given up is dead to every program from then on: the frames
+// that it would return to may be gone, so should anything wake it all the same, it gives the processor up again.
 void leave_task() {
+    const VALUE fiber = rb_fiber_current();
+    mark_given_up(fiber, Qtrue);
     if (host && host->on_task_fiber()) {
         try {
             Fiber::yield();
@@ -473,14 +508,34 @@ void leave_task() {
     } else {
         const auto away = [] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); };
         const Callback given_up(away);
-        for (int state = 0; state == 0;) {
+        for (bool yielded = false;;) {
+            int state = 0;
             running_calls->returning = true;
             rb_protect(given_up.function, given_up.argument, &state);
+            rb_set_errinfo(Qnil);
+            if (state != 0 && !yielded)
+                break;
+            yielded = true;
         }
         running_calls->returning = false;
-        rb_set_errinfo(Qnil);
     }
+    mark_given_up(fiber, Qfalse);
     abort_interpreting();
+}
+
+void stop_from_call(Host::Verdict verdict) {
+    switch (verdict) {
+    case Host::Verdict::CONTINUE: return;
+    case Host::Verdict::INTERRUPT: break;
+    case Host::Verdict::ABORT: running_calls->aborting = running_calls->aborted_in_step = true; break;
+    case Host::Verdict::LEAVE:
+        if (running_calls->leaving == SystemCalls::Leaving::NO)
+            running_calls->leaving = SystemCalls::Leaving::TASK;
+        break;
+    case Host::Verdict::LEAVE_CALL: running_calls->leaving = SystemCalls::Leaving::CALL; break;
+    case Host::Verdict::OUT_OF_MEMORY: throw std::bad_alloc();
+    }
+    throw Stopped();
 }
 
 bool in_place_of_task_fiber() {
@@ -515,7 +570,8 @@ void start() {
         rb_gc_register_address(&top_level);
         rb_gc_register_address(&session_class);
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
-        prepare_aborts(hidden_original(rb_cThread, "handle_interrupt"));
+        prepare_aborts(hidden_original(rb_cThread, "handle_interrupt"),
+                       hidden_original(rb_cThread, "pending_interrupt?"));
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
         MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });
         keep_the_alarm();
@@ -606,5 +662,6 @@ VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
 
 // An abort that ends the enumerator's fiber goes on in the code that asked for the next value, as from Fiber#resume.
 VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
+    Tessarine::refuse_given_up(fiber);
     return Tessarine::switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, RB_NO_KEYWORDS); });
 }

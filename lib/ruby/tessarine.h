@@ -43,9 +43,9 @@ struct SystemCalls {
     bool aborting = false;
     // The innermost running one of those fibers that stands in for the task's own, since that is what waits for it:
     // its code may pause and be preempted as the task's own may. A stand-in yields to its interpret() then, which is
-    // told so, and has the task's fiber yield in its turn.
+    // told so by its fiber, and has the task's fiber yield in its turn.
     Raw task_stand_in = RAW_NIL;
-    bool relaying = false;
+    Raw relayed_by = RAW_NIL;
     // The fibers of the task's Ruby are being given up, up to its own fiber, as the task has been killed; or up to the
     // outermost evaluation, as the call that held up a native task has been ended.
     enum class Leaving { NO, CALL, TASK };
@@ -53,6 +53,10 @@ struct SystemCalls {
     // A fiber has given the processor back to its resumer, which does not have it yet: the alarms that Ruby handles on
     // the way are not for the native code that waits there.
     bool returning = false;
+    // The trap answers no alarm while the queue of interrupts is emptied of aborts.
+    bool quiet = false;
+    // An abort was raised in this step of the task: what it queued must not reach the next.
+    bool aborted_in_step = false;
     // An allocation of the task's failed and was given the memory reserve, which the task has yet to be told of.
     bool memory_drawn = false;
     void leave_interpreting(Raw fiber) noexcept;
@@ -120,6 +124,13 @@ public:
     // A finalizer is due. run_finalizer() should be called soon, by a task that may be preempted and stopped.
     virtual void finalizer_due() noexcept = 0;
 };
+
+// For native code under a bound method that waits: a verdict of the host's to abort or leave goes on from the bound
+// method's return, and every verdict but CONTINUE throws Stopped here.
+void stop_from_call(Host::Verdict verdict);
+
+// Takes every abort out of the queue of interrupts that every task shares. Ends a step in which one was raised.
+void drop_queued_aborts() noexcept;
 
 // Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();

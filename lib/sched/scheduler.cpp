@@ -97,12 +97,17 @@ bool Scheduler::in_interpreted_task() const {
            !Tessarine::switching_fibers();
 }
 
+// A pause carries the stops on as an alarm does, since code that sleeps may never meet an alarm: inside a bound call
+// the abort and the leaving go on from its return.
 void Scheduler::pause() {
     if (in_interpreted_task())
         Fiber::yield();
     else
         HW::hw_hlt();
-    if (stop_requested())
+    const bool stop = stop_requested();
+    if (current_ && current_->interpreted() && Tessarine::running_calls->depth > 0)
+        Tessarine::stop_from_call(verdict(stop));
+    if (stop)
         throw Tessarine::Stopped();
 }
 
@@ -145,15 +150,19 @@ bool Scheduler::back_from_system(bool interrupted) {
     return !interrupted;
 }
 
-Scheduler::Verdict Scheduler::alarm() {
-    const bool stop = stop_requested();
+// What the stops asked for so far make of the running code.
+Scheduler::Verdict Scheduler::verdict(bool stop) {
     if (const Verdict leaving = leaving_now(); leaving != Verdict::CONTINUE)
         return leaving;
     if ((current_ && std::exchange(current_->abort_asked_, false)) ||
         (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_ABORT))
         return Verdict::ABORT;
-    if (stop)
-        return Verdict::INTERRUPT;
+    return stop ? Verdict::INTERRUPT : Verdict::CONTINUE;
+}
+
+Scheduler::Verdict Scheduler::alarm() {
+    if (const Verdict stopping = verdict(stop_requested()); stopping != Verdict::CONTINUE)
+        return stopping;
     if (memory_.exhausted(current_ && current_->interpreted() &&
                           std::exchange(current_->watch_.system_calls().memory_drawn, false)))
         return Verdict::OUT_OF_MEMORY;

@@ -108,6 +108,7 @@ private:
     void deliver_output(const Task& task);
     void ask_to_stop(Task& task);
     bool take_stop();
+    Verdict verdict(bool stop);
     Verdict leaving_now();
     void preempt();
     void yield_slice();

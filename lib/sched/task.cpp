@@ -20,6 +20,7 @@ void Task::step() {
     // Between steps the fiber is left where it was preempted, or in a switch that comes back in some later step, if
     // ever, and with nothing for it to lose.
     watch_.system_calls().switching = 0;
+    watch_.system_calls().aborted_in_step = false;
     if (interpreted())
         watch_.begin_interpreted_step();
 
@@ -27,10 +28,16 @@ void Task::step() {
     const Tessarine::Interpreting interpreting(interpreted());
     // Ruby code may not leave a fiber that holds the processor (see Tessarine::SystemCalls); should the task's fiber
     // be given up all the same while it holds, that changes nothing: the step goes on.
-    do
-        fiber_->resume();
-    while (watch_.held() && fiber_->alive());
+    const auto failure = attempt([&] {
+        do
+            fiber_->resume();
+        while (watch_.held() && fiber_->alive());
+    });
+    if (std::exchange(watch_.system_calls().aborted_in_step, false))
+        Tessarine::drop_queued_aborts();
     busy_ticks_ += HW::hw_ticks() - started;
+    if (failure)
+        throw *failure;
 }
 
 // Unwinding Ruby frames would run their `ensure` clauses, which is more of the code that was killed. So an interpreted

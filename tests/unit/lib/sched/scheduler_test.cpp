@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +17,15 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
+// Rings the alarm, so many times, once every key is typed, on the task's own fiber.
+int rings = 0;
+const std::vector<Ticks>* typing = nullptr;
+
+void ring() {
+    if (rings > 0 && typing && typing->empty() && Tessarine::in_place_of_task_fiber())
+        --rings, std::raise(SIGALRM);
+}
+
 struct Recorder : OutputSink {
     void write(std::string_view piece) override { text += piece; }
 
@@ -33,13 +43,16 @@ protected:
 
     bool interrupt_key() override {
         first_read_ahead = first_read_ahead.value_or(machine.ticks);
+
         // Code that outlasts its Ctrl+C holds the processor for good: say so, rather than wait for ever.
         if (given_back_by && ctrl_c_at.empty() && machine.ticks > *given_back_by) {
             ADD_FAILURE() << "the program still holds the processor " << machine.ticks << " ticks in";
             std::fflush(stdout);
             std::_Exit(EXIT_FAILURE);
         }
-        return std::erase_if(ctrl_c_at, [&](Ticks tick) { return tick <= machine.ticks; }) > 0;
+        const bool typed = std::erase_if(ctrl_c_at, [&](Ticks tick) { return tick <= machine.ticks; }) > 0;
+        ring();
+        return typed;
     }
 
     void announce(std::string_view) override { ++announcements; }
@@ -352,7 +365,12 @@ void bind_probe() {
         .def("take", [](int64_t number) { return number; })
         .def("texts", [](const std::string& first, const std::string& second,
                          const std::string& third) { return first.size() + second.size() + third.size(); })
-        .def("join", [](const std::vector<std::string>& texts) { return texts.size(); });
+        .def("join", [](const std::vector<std::string>& texts) { return texts.size(); })
+        .def("call", [](Tessarine::Value block) { return Tessarine::call(block, "call"); })
+        .def("alarms", [](int count) {
+            for (int alarm = 0; alarm < count; ++alarm)
+                std::raise(SIGALRM);
+        });
 }
 
 // Each tries to leave the fiber on which a hold or a bound call is open, by every road there is. Whatever the road,
@@ -507,6 +525,35 @@ TEST_F(SchedulerTest, AnAbortThatEndsAFiberEndsOnlyItsOwnProgram) {
         // It holds the processor, so the keys are read ahead.
         ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 80};
         run_until_gone(run_ruby(source));
+        const int before = ticks();
+        EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
+        EXPECT_TRUE(scheduler.alive(ticker)) << source;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+    }
+}
+
+// The same beside a ticker that is a program of its own, as one run in a terminal is, and with an alarm due behind each
+// that is answered: the fiber's end leaves its abort queued for the interpreter while the alarms go on aborting.
+TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedForAnotherProgramThoughAlarmsComeBehindIt) {
+    static constexpr const char* HOLDING[] = {
+        "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.resume",
+        "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.transfer",
+        "f = Fiber.new { begin; Fiber.yield; rescue; end; loop { begin; loop { }; rescue Interrupt; end } }; f.resume; "
+        "f.raise 'x'",
+        "Enumerator.new { loop { begin; loop { }; rescue Interrupt; end } }.next",
+    };
+    bind_probe();
+    typing = &ctrl_c_at;
+    const ScopeExit typed([] { typing = nullptr; });
+    const Pid ticker = run_ruby("null = File.open(File::NULL, 'w'); null.sync = true; "
+                                "4000.times { |i| $ticks = i; null.puts \"tick #{i}.\"; sleep 0.1 }");
+    const auto ticks = [] { return std::stoi(Tessarine::eval("$ticks.to_i").inspect()); };
+    for (const char* source : HOLDING) {
+        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 80};
+        given_back_by = ctrl_c_at.back() + 5000;
+        rings = 2;
+        run_until_gone(scheduler.run_interpreted(
+            "program", [source] { Tessarine::Session().feed(source); }, window));
         const int before = ticks();
         EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
         EXPECT_TRUE(scheduler.alive(ticker)) << source;
@@ -691,6 +738,45 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsTheRubyUnderTheSystemsCallsWhichFinishWho
     ASSERT_TRUE(run_until([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers, (std::vector<std::string>{"Interrupt: stopped with Ctrl+C", ":rescued"}));
     expect_sharing_until_stopped(run_ruby("loop {}"));
+}
+
+// The fiber of an evaluation that three Ctrl+C gave up, kept by the program: dead to the programs after it, whatever
+// they do to it.
+TEST_F(SchedulerTest, AFiberGivenUpIsDeadToEveryProgram) {
+    static constexpr const char* PLACES[] = {
+        "Native.hold(-> { $kept = Fiber.current; f(22) })",
+        "Fiber.new { Native.own(-> { $kept = Fiber.current; f(22) }) }.resume",
+        "Fiber.new { $kept = Fiber.current; f(22) }.resume",
+    };
+    bind_native_calls();
+    spawn_desktop();
+    for (const char* place : PLACES) {
+        const Ticks now = machine.ticks + HogWatch::PATIENCE;
+        ctrl_c_at = {now + 10, now + 20, now + 30};
+        given_back_by = ctrl_c_at.back() + 5000;
+        const std::string source = fmt::format("{}{}", ENDLESS, place);
+        run_until_gone(run_ruby(source.c_str()));
+        const Pid pid = run_ruby("print %i[resume raise transfer].map { |how| begin; $kept.send(how); "
+                                 "rescue FiberError; :refused; end }.inspect");
+        run_until_gone(pid);
+        EXPECT_EQ(std::exchange(window->text, ""), "[:refused, :refused, :refused]") << place;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "") << place;
+        expect_sharing_until_stopped(run_ruby("loop {}"));
+    }
+}
+
+// A callback evaluated on a fiber that stands in for the task's, preempted there, with an alarm due as the task's own
+// fiber has the processor back: the task yields in its turn, and the callback goes on whole once it is woken.
+TEST_F(SchedulerTest, ACallbackPreemptedWithAnAlarmOnTheWayBackGoesOn) {
+    bind_probe();
+    for (int alarms = 1; alarms <= 4; ++alarms) {
+        const std::string source = fmt::format(
+            "print Probe.call(-> {{ Probe.alarms({}); 200_000.times {{}}; :whole }}); print ' went on'", alarms);
+        const Pid pid = run_ruby(source.c_str());
+        run_until_gone(pid);
+        EXPECT_EQ(std::exchange(window->text, ""), "whole went on") << alarms;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "") << alarms;
+    }
 }
 
 // A call from a task into the system's code that runs Ruby code aside, here one that rescues Interrupt. That code has
