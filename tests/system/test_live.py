@@ -252,9 +252,12 @@ def assert_saves(machine, terminal):
     machine.wait_for_files(lambda files: files.get("saved") == before + b".")
 
 
+# The eighty-odd hostile programs of one machine keep some 4 MB between them that the interpreter never gives back
+# (most of it after the enumerators and the fibers that run out of memory), and an app's window still wants 32 MB to
+# spare at the end of the run.
 def boot_with(boot, sources, files=None):
     files = {**(files or {}), **{f"{number}.rb": source for number, source in enumerate(sources)}}
-    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
+    machine = boot(memory=160, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
     terminal = Terminal(machine)
     terminal.enter("run ticker.rb")
     return machine, terminal
