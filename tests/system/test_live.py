@@ -331,9 +331,12 @@ BESIDE_A_PROGRAM = [
     (KEPT, 3, "killed|Ctrl\\+C",
      [(f"$kept.{how}", "FiberError") for how in ("raise('in')", "resume", "transfer")], True),
     # A callback that sleeps meets no alarm, and its pauses carry the stops: the second aborts it.
-    ("o = Object.new; def o.to_int = (loop { begin; Serial.log('holding'); sleep 0.5; rescue Interrupt; end }; 1); "
-     "Canvas.new(4, 4).fill(o, 0, 1, 1, 0)", 2, "killed|Ctrl\\+C", [], False),
+    ("o = Object.new; def o.to_int = (Serial.log('holding'); loop { begin; sleep 0.5; rescue Interrupt; end }; 1); "
+     "Canvas.new(4, 4).fill(o, 0, 1, 1, 0)", 2, "killed|Ctrl\\+C", [], True),
 ]
+
+# How many of those programs are still tasks, though their Terminal has its prompt back.
+LEFT = 'print "left #{Velmar.sched.tasks.count { _1.name.match?(/\\Arun \\d+\\.rb\\z/) }}"'
 
 
 def test_ctrl_c_ends_no_program_but_its_own_beside_a_program_that_ticks(boot):
@@ -342,7 +345,7 @@ def test_ctrl_c_ends_no_program_but_its_own_beside_a_program_that_ticks(boot):
     files = {**{f"{number}.rb": source for number, source in enumerate(sources)},
              **{f"after{number}.rb": source for number, source in enumerate(after)}}
     machine = boot(memory=128, files={**NO_WELCOME, **files, "t.rb": TERMINAL_TICKER, "save.rb": SAVE,
-                                      "keeper.rb": KEEPER, "installed-apps": "keeper.rb"})
+                                      "keeper.rb": KEEPER, "installed-apps": "keeper.rb", "left.rb": LEFT})
     # A program that the abort ended says how on the log; the ticker must never.
     machine.tolerate(r"^task run \d+\.rb: ")
     Terminal(machine).start("run t.rb")
@@ -353,6 +356,7 @@ def test_ctrl_c_ends_no_program_but_its_own_beside_a_program_that_ticks(boot):
         terminal.start(f"run {number}.rb")
         stop(machine, presses, preempted)
         assert re.search(said, "".join(terminal.finish())), source
+        assert terminal.enter("run left.rb")[0] == "left 0", source
         assert_ticking(machine)
         for poke, answer in then:
             assert answer in "".join(terminal.enter(f"run after{next(run_after)}.rb")), poke
