@@ -300,6 +300,73 @@ def test_ctrl_c_ends_the_program_of_the_terminal_it_was_typed_in(boot):
     assert_saves(machine, terminal)
 
 
+# A ticker that is a program in a Terminal of its own, not a task adopted from another program's.
+TERMINAL_TICKER = '4000.times { |i| STDERR.puts "tick #{i}"; sleep 0.1 }'
+HOLD = "loop { begin; Serial.log('holding'); loop {}; rescue Interrupt; end }"
+# An app whose call keeps its own fiber where programs after the one that called it can find it, and holds out. The
+# program that calls it is preempted meanwhile.
+SPIN = "loop { begin; loop {}; rescue Interrupt; end }"
+KEEPER = f"""class Keeper < App
+  def title = "Keeper"
+
+  def open_file(said)
+    $kept = Fiber.current
+    Serial.log(said)
+    begin
+      {SPIN}
+    ensure
+      {SPIN}
+    end
+  end
+end
+"""
+KEPT = """app = Velmar.launch("Keeper")
+Velmar.wm.focus(Velmar.sched.tasks.find(&:on_own_fiber?).sink.window)
+app.open_file("holding")
+"""
+# Programs stopped beside the ticker: the source, how many times Ctrl+C it takes, what is then said of it, the
+# programs run after it with what each says, and whether the first stop leaves the program preempted.
+BESIDE_A_PROGRAM = [
+    (f"Fiber.new {{ {HOLD} }}.resume", 2, "Ctrl\\+C", [], False),
+    (f"Fiber.new {{ {HOLD} }}.transfer", 2, "Ctrl\\+C", [], False),
+    (f"f = Fiber.new {{ (Fiber.yield rescue nil); {HOLD} }}; f.resume; f.raise 'in'", 2, "Ctrl\\+C", [], False),
+    # The fiber of the call that the third Ctrl+C gave up is dead to every program after it.
+    (KEPT, 3, "killed|Ctrl\\+C",
+     [(f"$kept.{how}", "FiberError") for how in ("raise('in')", "resume", "transfer")], True),
+    # A callback that sleeps meets no alarm, and its pauses carry the stops: the second aborts it.
+    ("o = Object.new; def o.to_int = (Serial.log('holding'); loop { begin; sleep 0.5; rescue Interrupt; end }; 1); "
+     "Canvas.new(4, 4).fill(o, 0, 1, 1, 0)", 2, "killed|Ctrl\\+C", [], True),
+]
+
+# How many of those programs are still tasks, though their Terminal has its prompt back.
+LEFT = 'print "left #{Velmar.sched.tasks.count { _1.name.match?(/\\Arun \\d+\\.rb\\z/) }}"'
+
+
+def test_ctrl_c_ends_no_program_but_its_own_beside_a_program_that_ticks(boot):
+    sources = [source for source, *_ in BESIDE_A_PROGRAM]
+    after = [source for *_, then, _ in BESIDE_A_PROGRAM for source, _ in then]
+    files = {**{f"{number}.rb": source for number, source in enumerate(sources)},
+             **{f"after{number}.rb": source for number, source in enumerate(after)}}
+    machine = boot(memory=128, files={**NO_WELCOME, **files, "t.rb": TERMINAL_TICKER, "save.rb": SAVE,
+                                      "keeper.rb": KEEPER, "installed-apps": "keeper.rb", "left.rb": LEFT})
+    # A program that the abort ended says how on the log; the ticker must never.
+    machine.tolerate(r"^task run \d+\.rb: ")
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    run_after = iter(range(len(after)))
+    for number, (source, presses, said, then, preempted) in enumerate(BESIDE_A_PROGRAM):
+        terminal.start(f"run {number}.rb")
+        stop(machine, presses, preempted)
+        assert re.search(said, "".join(terminal.finish())), source
+        assert terminal.enter("run left.rb")[0] == "left 0", source
+        assert_ticking(machine)
+        for poke, answer in then:
+            assert answer in "".join(terminal.enter(f"run after{next(run_after)}.rb")), poke
+            assert_ticking(machine)
+        assert_saves(machine, terminal)
+
+
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),

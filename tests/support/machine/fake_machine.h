@@ -66,6 +66,9 @@ public:
     size_t dma_left;
     bool refuses_mappings = false;
     bool interpreting = false;
+    // Real alarms ring for Ruby code only while this is set: cleared, code that wakes from its pauses meets none, as a
+    // program that sleeps through its slices may not.
+    bool alarms_ring = true;
     HW::BootFramebuffer framebuffer{};
     HW::MemoryStats memory{.total_bytes = 256 << 20, .used_bytes = 24 << 20, .page_faults = 6000, .regions = 1};
     Address multiboot = 0;

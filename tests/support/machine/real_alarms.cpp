@@ -12,7 +12,8 @@ namespace {
 void tick(int) {
     if (FakeMachine& machine = FakeMachine::current(); machine.interpreting) {
         ++machine.ticks;
-        std::raise(SIGALRM);
+        if (machine.alarms_ring)
+            std::raise(SIGALRM);
     }
 }
 

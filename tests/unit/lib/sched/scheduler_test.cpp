@@ -107,6 +107,21 @@ protected:
         EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n");
     }
 
+    // A program on the task's own fiber is preempted, so the stops come from its terminal; on one of the program's it
+    // keeps the processor, and Ctrl+C is read ahead.
+    void stop_three_times(Pid pid, bool on_task_fiber) {
+        if (on_task_fiber) {
+            for (int stops = 0; stops < 3; ++stops) {
+                for (int round = 0; round < 5; ++round)
+                    scheduler.run_round();
+                scheduler.stop(pid);
+            }
+        } else {
+            const Ticks now = machine.ticks + HogWatch::PATIENCE;
+            ctrl_c_at = {now + 10, now + 20, now + 30};
+        }
+    }
+
     std::optional<Pid> pid_of(std::string_view name) const {
         for (const auto& task : scheduler.tasks())
             if (task->name() == name)
@@ -633,16 +648,7 @@ TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadCo
         const std::string source =
             fmt::format("{}big = 'x' * 8_000_000; o = Object.new; def o.to_str = f(22); {}", ENDLESS, place);
         const Pid pid = run_ruby(source.c_str());
-        if (on_task_fiber) {
-            for (int stops = 0; stops < 3; ++stops) {
-                for (int round = 0; round < 5; ++round)
-                    scheduler.run_round();
-                scheduler.stop(pid);
-            }
-        } else {
-            const Ticks now = machine.ticks + HogWatch::PATIENCE;
-            ctrl_c_at = {now + 10, now + 20, now + 30};
-        }
+        stop_three_times(pid, on_task_fiber);
         ASSERT_TRUE(run_until([&] { return !scheduler.alive(pid); })) << place;
         EXPECT_EQ(machine.serial, "") << place;
         Tessarine::collect_garbage();
@@ -776,6 +782,38 @@ TEST_F(SchedulerTest, ACallbackPreemptedWithAnAlarmOnTheWayBackGoesOn) {
         run_until_gone(pid);
         EXPECT_EQ(std::exchange(window->text, ""), "whole went on") << alarms;
         EXPECT_EQ(std::exchange(machine.serial, ""), "") << alarms;
+    }
+}
+
+// A callback under a bound call that sleeps and rescues each Interrupt meets no alarm: its pauses carry the second and
+// third stops, which end the program, whether the call is made on the task's own fiber or on one of the program's. No
+// real alarm rings meanwhile, since one that landed in the callback's Ruby would answer the stops there.
+TEST_F(SchedulerTest, ThreeStopsEndACallbackThatSleepsUnderABoundCall) {
+    struct Row {
+        const char* place;
+        bool on_task_fiber;
+    };
+    static constexpr Row ROWS[] = {{"Probe.take(o)", true}, {"Fiber.new { Probe.take(o) }.resume", false}};
+    bind_probe();
+    spawn_desktop();
+    for (const auto& [place, on_task_fiber] : ROWS) {
+        const std::string source =
+            fmt::format("o = Object.new; def o.to_int = (loop {{ begin; sleep 0.05; rescue Interrupt; end }}; 1); {}; "
+                        "print 'went on'",
+                        place);
+        machine.alarms_ring = false;
+        const Pid pid = run_ruby(source.c_str());
+        stop_three_times(pid, on_task_fiber);
+        if (!on_task_fiber)
+            given_back_by = ctrl_c_at.back() + 5000;
+        EXPECT_TRUE(run_until([&] { return !scheduler.alive(pid); })) << place;
+        given_back_by.reset();
+        machine.alarms_ring = true;
+        EXPECT_EQ(std::exchange(window->text, ""), "") << place;
+        // The abort of the second stop ends it, or the third does as a kill.
+        const std::string said = std::exchange(machine.serial, "");
+        EXPECT_TRUE(said.empty() || said == "task program: Interrupt: stopped with Ctrl+C\n") << place << said;
+        expect_sharing_until_stopped(run_ruby("loop {}"));
     }
 }
 
