@@ -252,12 +252,9 @@ def assert_saves(machine, terminal):
     machine.wait_for_files(lambda files: files.get("saved") == before + b".")
 
 
-# The eighty-odd hostile programs of one machine keep some 4 MB between them that the interpreter never gives back
-# (most of it after the enumerators and the fibers that run out of memory), and an app's window still wants 32 MB to
-# spare at the end of the run.
-def boot_with(boot, sources, files=None):
+def boot_with(boot, sources, files=None, memory=128):
     files = {**(files or {}), **{f"{number}.rb": source for number, source in enumerate(sources)}}
-    machine = boot(memory=160, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
+    machine = boot(memory=memory, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
     terminal = Terminal(machine)
     terminal.enter("run ticker.rb")
     return machine, terminal
@@ -268,7 +265,9 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
              *((source, ENDS, said, False) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed", False)]
     apps = {"looper.rb": LOOPER, "closer.rb": CLOSER, "yielder.rb": YIELDER, "chain.rb": CHAIN,
             "installed-apps": "looper.rb\ncloser.rb\nyielder.rb\nchain.rb"}
-    machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps)
+    # The eighty-odd programs keep some 4 MB between them that the interpreter never gives back (most of it after the
+    # enumerators and the fibers that run out of memory), and an app's window still wants 32 MB to spare at the end.
+    machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps, 160)
     for number, (source, presses, said, preempted) in enumerate(cases):
         terminal.start(f"run {number}.rb")
         stop(machine, presses, preempted)
