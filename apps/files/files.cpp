@@ -184,12 +184,7 @@ std::vector<App::LayoutBox> Files::layout_boxes() const {
     std::vector<LayoutBox> boxes{{BAND, "sidebar", layout.sidebar},
                                  {CONTROL, "search", layout.search.value_or(Rect())}};
     const auto text = [&](const UI::PlacedText& placed, std::string owner = {}) {
-        boxes.push_back({.kind = TEXT,
-                         .name = placed.name,
-                         .rect = placed.box(),
-                         .text = placed.text,
-                         .font = placed.font,
-                         .owner = std::move(owner)});
+        boxes.push_back(placed.told(std::move(owner)));
     };
     if (layout.status) {
         const std::string summary = FilesPainter::status_summary(browser_.list(), *layout.status);

@@ -146,14 +146,7 @@ std::vector<App::LayoutBox> XrayMap::boxes() const {
     std::vector<App::LayoutBox> boxes{{BAND, "map", camera_.view()}};
     if (legend_shown())
         boxes.push_back({BAND, "legend", legend_panel()});
-    const auto add = [&](const Line& line, std::string owner) {
-        boxes.push_back({.kind = TEXT,
-                         .name = line.name,
-                         .rect = line.box(),
-                         .text = line.text,
-                         .font = line.font,
-                         .owner = std::move(owner)});
-    };
+    const auto add = [&](const Line& line, std::string owner) { boxes.push_back(line.told(std::move(owner))); };
     for (const Line& line : legend_shown() ? legend_lines() : std::vector<Line>{})
         add(line, "");
     if (details_shown()) {

@@ -190,3 +190,12 @@ Rect UI::PlacedText::box() const {
 void UI::PlacedText::draw(Canvas& canvas) const {
     canvas.text(corner, text, color, font);
 }
+
+LayoutBox UI::PlacedText::told(std::string owner) const {
+    return {.kind = LayoutBox::Kind::TEXT,
+            .name = name,
+            .rect = box(),
+            .text = text,
+            .font = font,
+            .owner = std::move(owner)};
+}

@@ -48,6 +48,8 @@ struct PlacedText {
     // The room it takes: its width, and one line of its font.
     Rect box() const;
     void draw(Canvas& canvas) const;
+    // Its box as the layout check is told it, inside the box named `owner` if there is one.
+    LayoutBox told(std::string owner = {}) const;
 };
 
 // Rows of at most so many characters, broken after spaces where there are any. A tab is two spaces.
