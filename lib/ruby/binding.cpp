@@ -88,11 +88,11 @@ void keep_failure(const std::exception& failure) noexcept {
 }
 
 void raise_kept_failure() {
-    if (running_calls->leaving != SystemCalls::Leaving::NO) {
+    if (running_calls->stops.giving_up()) {
         kept.error.reset();
-        leave_task();
+        give_up_fibers();
     }
-    if (running_calls->aborting)
+    if (running_calls->stops.aborting())
         abort_interpreting();
     if (!NIL_P(kept.exception))
         rb_exc_raise(kept.exception);

@@ -60,10 +60,10 @@ bool keywords_given();
 [[noreturn]] void refuse_count(int given, int least, int most);
 [[noreturn]] void refuse_for_want_of_memory();
 
-// Leaving a bound method: see Tessarine::SystemCalls. Without a failure, it answers whether Interrupt has been kept to
-// be raised; a failure is kept.
+// The end of a bound method: see Tessarine::SystemCalls. Without a failure, it answers whether Interrupt has been kept
+// to be raised; a failure is kept.
 bool stopped_on_return() noexcept;
-void leave_failing(const std::exception& failure) noexcept;
+void end_call_failing(const std::exception& failure) noexcept;
 
 // The two halves of turning a C++ exception into a Ruby one. Between them the C++ runtime finishes with its
 // exception, so that the longjmp crosses nothing.
@@ -102,19 +102,19 @@ template <auto CALLEE, Self SELF, typename Result, typename... Parameters>
 class Thunk<CALLEE, SELF, Signature<Result, Parameters...>> {
 public:
     static Raw enter(int count, const Raw* arguments, Raw self) {
-        if (!running_calls->enter())
+        if (!running_calls->begin_call())
             refuse_for_want_of_memory();
         try {
             const Raw result = invoke(coerced(gather(count, arguments, self), std::index_sequence_for<Parameters...>()),
                                       std::index_sequence_for<Parameters...>());
-            // The task may have changed meanwhile, by a preemption and back. An abort or a leaving goes on, even
+            // The task may have changed meanwhile, by a preemption and back. An abort or a giving up goes on, even
             // where the system's code let it go.
-            const bool deeper = running_calls->leave() > 0;
-            if (!running_calls->aborting && running_calls->leaving == SystemCalls::Leaving::NO &&
-                (deeper || !running_calls->stop_aside || !stopped_on_return()))
+            const bool deeper = running_calls->end_call() > 0;
+            if (running_calls->stops.calm() ||
+                (running_calls->stops.exit() == Stops::Exit::NONE && (deeper || !stopped_on_return())))
                 return result;
         } catch (const std::exception& failure) {
-            leave_failing(failure);
+            end_call_failing(failure);
         }
         raise_kept_failure();
     }

@@ -68,7 +68,7 @@ bool is_abort(VALUE exception) {
 void drop_queued_aborts() noexcept {
     if (NIL_P(pending_interrupt))
         return;
-    const bool quiet_before = std::exchange(running_calls->quiet, true);
+    const bool deaf_before = running_calls->stops.deafen(true);
     const auto pending = [] { return rb_method_call(0, nullptr, pending_interrupt); };
     const auto take = [] {
         const auto check = [](VALUE, VALUE, int, const VALUE*, VALUE) { return rb_thread_check_ints(), Qnil; };
@@ -90,7 +90,7 @@ void drop_queued_aborts() noexcept {
     rb_set_errinfo(Qnil);
     for (long i = 0; !NIL_P(others) && i < RARRAY_LEN(others); ++i)
         rb_threadptr_pending_interrupt_enque(RTYPEDDATA_DATA(rb_thread_current()), RARRAY_AREF(others, i));
-    running_calls->quiet = quiet_before;
+    running_calls->stops.deafen(deaf_before);
 }
 
 VALUE protect(Callback callback) {
@@ -99,8 +99,8 @@ VALUE protect(Callback callback) {
     const VALUE result = rb_protect(callback.function, callback.argument, &state);
     if (state == 0)
         return result;
-    // Whatever comes out of the code on the abort's or the leaving's way, they go on.
-    if (running_calls->aborting || running_calls->leaving != SystemCalls::Leaving::NO) {
+    // Whatever comes out of the code on the way of an abort or a giving up, they go on.
+    if (running_calls->stops.exit() != Stops::Exit::NONE) {
         rb_set_errinfo(Qnil);
         throw Stopped();
     }
@@ -137,7 +137,7 @@ VALUE outcome(const Evaluation& evaluation) {
     if (evaluation.state == 0 && evaluation.result != abort_tag)
         return evaluation.result;
     // Whatever comes out of the code on the abort's way, the abort goes on.
-    if (std::exchange(running_calls->aborting, false) || evaluation.state == 0)
+    if (running_calls->stops.land_abort() || evaluation.state == 0)
         throw Stopped();
     throw_failure(evaluation.state, evaluation.failure);
 }
@@ -146,7 +146,7 @@ VALUE outcome(const Evaluation& evaluation) {
 VALUE evaluate_here(const Callback& callback) {
     const VALUE fiber = protect([] { return rb_fiber_current(); });
     running_calls->interpreting.push_back(fiber);
-    const ScopeExit done([fiber] { running_calls->leave_interpreting(fiber); });
+    const ScopeExit done([fiber] { running_calls->forget_evaluation(fiber); });
     Evaluation evaluation{&callback};
     evaluate(evaluation);
     return outcome(evaluation);
@@ -194,13 +194,11 @@ VALUE evaluate_aside(const Callback& callback) {
     }
     calls.returning = false;
     RB_GC_GUARD(fiber);
+    // The native code that ran the outermost evaluation of a call that has been given up is where the giving up ends.
+    if (outer == 0)
+        calls.stops.end_giving_up_call();
     if (evaluation.done)
         return outcome(evaluation);
-    // Given up. The native code that ran the outermost evaluation of a call that has been ended is where it ends.
-    if (calls.leaving == SystemCalls::Leaving::CALL && outer == 0) {
-        calls.leaving = SystemCalls::Leaving::NO;
-        calls.aborting = false;
-    }
     throw Stopped();
 }
 
@@ -208,7 +206,7 @@ VALUE evaluate_aside(const Callback& callback) {
 
 VALUE interpret(Callback callback) {
     start();
-    if (running_calls->leaving != SystemCalls::Leaving::NO)
+    if (running_calls->stops.giving_up())
         throw Stopped();
     const Interpreting interpreting(true);
     return evaluated_in_place() ? evaluate_here(callback) : evaluate_aside(callback);
@@ -228,7 +226,7 @@ void prepare_aborts(VALUE ruby_handle_interrupt, VALUE ruby_pending_interrupt) {
 // run. Where the catch is out of reach, on a fiber that a program made, such an exception ends that fiber instead.
 // Until the abort has left the innermost interpret() of the task, every way back into its code carries it on.
 void abort_interpreting() {
-    running_calls->aborting = running_calls->aborted_in_step = true;
+    running_calls->stops.abort();
     if (std::ranges::find(running_calls->interpreting, rb_fiber_current()) != running_calls->interpreting.end())
         rb_throw_obj(abort_tag, abort_tag);
     rb_exc_fatal(rb_exc_new_cstr(rb_eFatal, STOPPED.data()));
@@ -238,11 +236,11 @@ VALUE switch_carrying_aborts(Callback away) {
     int state = 0;
     const VALUE result = rb_protect(away.function, away.argument, &state);
     running_calls->returning = false;
-    if (running_calls->leaving != SystemCalls::Leaving::NO)
-        leave_task();
-    if (state == 0 && !running_calls->aborting)
+    if (running_calls->stops.giving_up())
+        give_up_fibers();
+    if (state == 0 && !running_calls->stops.aborting())
         return result;
-    if (running_calls->aborting) {
+    if (running_calls->stops.aborting()) {
         drop_queued_aborts();
         abort_interpreting();
     }

@@ -64,8 +64,8 @@ bool evaluated_in_place();
 [[noreturn]] void abort_interpreting();
 // Gives up the fibers of a task that has been killed, so that nothing of its Ruby runs again, as nothing of a killed
 // process does: ensure clauses included. Native code that waits for an interpret() has Stopped from it, and unwinds.
-// Call it only from a frame that owns nothing, once SystemCalls::leaving says how far.
-[[noreturn]] void leave_task();
+// Call it only from a frame that owns nothing, once the task's Stops say how far.
+[[noreturn]] void give_up_fibers();
 // A switch to another fiber and back, so that an abort that ended that fiber, or that is under way in the task however
 // the switch came back, goes on in the code that switched.
 VALUE switch_carrying_aborts(Callback away);

@@ -66,33 +66,31 @@ bool interpreting = false;
 VALUE top_level = Qnil;
 VALUE session_class = Qnil;
 
-Host::Verdict ask_host() noexcept {
+Verdict ask_host() noexcept {
     try {
-        return host && interpreting && !running_calls->returning && !running_calls->quiet ? host->alarm()
-                                                                                          : Host::Verdict::CONTINUE;
+        return host && interpreting && !running_calls->returning && !running_calls->stops.deaf() ? host->alarm()
+                                                                                                 : Verdict::CONTINUE;
     } catch (const std::bad_alloc&) {
-        return Host::Verdict::OUT_OF_MEMORY;
+        return Verdict::OUT_OF_MEMORY;
     } catch (const Error&) {
-        return Host::Verdict::INTERRUPT;
+        return Verdict::INTERRUPT;
     }
 }
 
-// A leaving that is under way goes on as far as it goes.
-[[noreturn]] void leave(SystemCalls::Leaving how) {
-    if (running_calls->leaving == SystemCalls::Leaving::NO)
-        running_calls->leaving = how;
-    leave_task();
+[[noreturn]] void give_up(Stops::Exit how) {
+    running_calls->stops.give_up(how);
+    give_up_fibers();
 }
 
 // The kernel's tick only marks the alarm as pending; Ruby runs this at the next safe point of the code.
 VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     switch (ask_host()) {
-    case Host::Verdict::CONTINUE: break;
-    case Host::Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
-    case Host::Verdict::ABORT: abort_interpreting();
-    case Host::Verdict::LEAVE: leave(SystemCalls::Leaving::TASK);
-    case Host::Verdict::LEAVE_CALL: leave(SystemCalls::Leaving::CALL);
-    case Host::Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
+    case Verdict::CONTINUE: break;
+    case Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
+    case Verdict::ABORT: abort_interpreting();
+    case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);
+    case Verdict::GIVE_UP_CALL: give_up(Stops::Exit::GIVE_UP_CALL);
+    case Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
     }
     return Qnil;
 }
@@ -435,7 +433,7 @@ auto stoppably(const Action& action) {
     if (!host)
         return action();
     host->enter_interpreter();
-    const ScopeExit leave([] { host->leave_interpreter(); });
+    const ScopeExit done([] { host->leave_interpreter(); });
     return action();
 }
 
@@ -454,9 +452,9 @@ bool stopped_on_return() noexcept {
     return true;
 }
 
-void leave_failing(const std::exception& failure) noexcept {
+void end_call_failing(const std::exception& failure) noexcept {
     const auto* error = dynamic_cast<const Error*>(&failure);
-    if (running_calls->leave() == 0 && host && error && is_interrupt(*error))
+    if (running_calls->end_call() == 0 && host && error && is_interrupt(*error))
         host->back_from_system(true);
     keep_failure(failure);
 }
@@ -497,7 +495,7 @@ bool SystemCalls::pinned(Raw fiber) const {
 // hands it back to its interpret(), which has Stopped for the native code there. A fiber that cannot be given up so,
 // since it was transferred to, is aborted instead. One given up is dead to every program from then on: the frames
 // that it would return to may be gone, so should anything wake it all the same, it gives the processor up again.
-void leave_task() {
+void give_up_fibers() {
     const VALUE fiber = rb_fiber_current();
     mark_given_up(fiber, Qtrue);
     if (host && host->on_task_fiber()) {
@@ -523,17 +521,14 @@ void leave_task() {
     abort_interpreting();
 }
 
-void stop_from_call(Host::Verdict verdict) {
+void stop_from_call(Verdict verdict) {
     switch (verdict) {
-    case Host::Verdict::CONTINUE: return;
-    case Host::Verdict::INTERRUPT: break;
-    case Host::Verdict::ABORT: running_calls->aborting = running_calls->aborted_in_step = true; break;
-    case Host::Verdict::LEAVE:
-        if (running_calls->leaving == SystemCalls::Leaving::NO)
-            running_calls->leaving = SystemCalls::Leaving::TASK;
-        break;
-    case Host::Verdict::LEAVE_CALL: running_calls->leaving = SystemCalls::Leaving::CALL; break;
-    case Host::Verdict::OUT_OF_MEMORY: throw std::bad_alloc();
+    case Verdict::CONTINUE: return;
+    case Verdict::INTERRUPT: break;
+    case Verdict::ABORT: running_calls->stops.abort(); break;
+    case Verdict::GIVE_UP_TASK: running_calls->stops.give_up(Stops::Exit::GIVE_UP_TASK); break;
+    case Verdict::GIVE_UP_CALL: running_calls->stops.give_up(Stops::Exit::GIVE_UP_CALL); break;
+    case Verdict::OUT_OF_MEMORY: throw std::bad_alloc();
     }
     throw Stopped();
 }
@@ -546,7 +541,7 @@ bool evaluated_in_place() {
     return !host || (running_calls->pins.empty() && host->in_interpreted_task());
 }
 
-void SystemCalls::leave_interpreting(Raw fiber) noexcept {
+void SystemCalls::forget_evaluation(Raw fiber) noexcept {
     if (const auto last = std::ranges::find(interpreting | std::views::reverse, fiber); last != interpreting.rend())
         interpreting.erase(std::next(last).base());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/ruby/convert.h"
+#include "lib/ruby/stops.h"
 
 // The embedded Ruby interpreter. There is one, so definitions last across calls and sessions. What Ruby code raises
 // comes out of these functions as an Error with its class name and message.
@@ -33,42 +34,33 @@ inline bool is_interrupt(const Error& failure) {
 // transfer that would do so raises FiberError in the code that tries it.
 struct SystemCalls {
     int depth = 0;
-    // A stop was raised inside such a call, and may have been swallowed.
-    bool stop_aside = false;
+    // The stops typed for the task, and what they set under way.
+    Stops stops;
     // Switches of the task's own fiber to another and back that have not come back yet in this step of the task.
     int switching = 0;
-    // The fibers of the task's open evaluations, innermost last, and whether an abort is on its way out of the
-    // innermost. A throw finds its catch only on the fiber that made it.
+    // The fibers of the task's open evaluations, innermost last. A throw finds its catch only on the fiber that made
+    // it.
     std::vector<Raw> interpreting;
-    bool aborting = false;
     // The innermost running one of those fibers that stands in for the task's own, since that is what waits for it:
     // its code may pause and be preempted as the task's own may. A stand-in yields to its interpret() then, which is
     // told so by its fiber, and has the task's fiber yield in its turn.
     Raw task_stand_in = RAW_NIL;
     Raw relayed_by = RAW_NIL;
-    // The fibers of the task's Ruby are being given up, up to its own fiber, as the task has been killed; or up to the
-    // outermost evaluation, as the call that held up a native task has been ended.
-    enum class Leaving { NO, CALL, TASK };
-    Leaving leaving = Leaving::NO;
     // A fiber has given the processor back to its resumer, which does not have it yet: the alarms that Ruby handles on
     // the way are not for the native code that waits there.
     bool returning = false;
-    // The trap answers no alarm while the queue of interrupts is emptied of aborts.
-    bool quiet = false;
-    // An abort was raised in this step of the task: what it queued must not reach the next.
-    bool aborted_in_step = false;
     // An allocation of the task's failed and was given the memory reserve, which the task has yet to be told of.
     bool memory_drawn = false;
-    void leave_interpreting(Raw fiber) noexcept;
+    void forget_evaluation(Raw fiber) noexcept;
 
     // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
-    bool enter() noexcept {
+    bool begin_call() noexcept {
         if (!pin())
             return false;
         ++depth;
         return true;
     }
-    int leave() noexcept {
+    int end_call() noexcept {
         unpin();
         return --depth;
     }
@@ -94,14 +86,7 @@ inline SystemCalls* running_calls = &calls_of_no_task;
 // What the interpreter needs of the scheduler.
 class Host {
 public:
-    enum class Verdict {
-        CONTINUE,
-        INTERRUPT,     // raise Interrupt in the code
-        ABORT,         // leave the code past its rescue clauses
-        LEAVE,         // the task has been killed: give up its fibers, and run none of its Ruby further
-        LEAVE_CALL,    // the same for the call that holds up a task of the system's, which goes on
-        OUT_OF_MEMORY, // raise NoMemoryError in the code
-    };
+    using Verdict = Tessarine::Verdict;
 
     virtual ~Host() = default;
 
@@ -125,9 +110,9 @@ public:
     virtual void finalizer_due() noexcept = 0;
 };
 
-// For native code under a bound method that waits: a verdict of the host's to abort or leave goes on from the bound
+// For native code under a bound method that waits: a verdict of the host's to abort or give up goes on from the bound
 // method's return, and every verdict but CONTINUE throws Stopped here.
-void stop_from_call(Host::Verdict verdict);
+void stop_from_call(Verdict verdict);
 
 // Takes every abort out of the queue of interrupts that every task shares. Ends a step in which one was raised.
 void drop_queued_aborts() noexcept;

@@ -43,7 +43,7 @@ bool HogWatch::take_notice() {
 void HogWatch::watch_from(Ticks start) {
     program_started_ = start;
     notice_shown_ = false;
-    stops_ = 0;
+    system_calls_.stops.begin_stretch();
 }
 
 void HogWatch::pin() {

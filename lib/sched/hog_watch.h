@@ -22,6 +22,7 @@ public:
         system_calls_.unpin();
     }
     Tessarine::SystemCalls& system_calls() { return system_calls_; }
+    const Tessarine::SystemCalls& system_calls() const { return system_calls_; }
     // Whether the Ruby code that runs is the task's own, and not code that the system runs for it, which may swallow
     // what is raised in it.
     bool in_own_code() const { return live_depth_ == 0 && system_calls_.depth == 0; }
@@ -41,11 +42,6 @@ public:
     // True once for each stretch of code, when it has run for NOTICE_AFTER.
     bool take_notice();
 
-    // How often Ctrl+C has been pressed over this stretch.
-    int stops() const { return stops_; }
-    void count_stop() { ++stops_; }
-    void forget_stops() { stops_ = 0; }
-
 private:
     void pin();
     void watch_from(Ticks start);
@@ -58,5 +54,4 @@ private:
     std::optional<Ticks> step_started_;
     Ticks program_started_ = 0;
     bool notice_shown_ = false;
-    int stops_ = 0;
 };

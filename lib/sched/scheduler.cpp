@@ -12,9 +12,6 @@ namespace {
 
 // A task that has printed this much in one step lets its window catch up.
 constexpr size_t PRINTED_PER_SLICE = 32 * KIB;
-// Code that has shrugged off Interrupt is left past its rescue clauses at the next Ctrl+C, and a task whose code has
-// outlasted that too is ended at the next, as a killed process is, however many ensure clauses it had yet to run.
-constexpr int STOPS_BEFORE_ABORT = 2, STOPS_BEFORE_LEAVING = 3;
 
 void log_failure(const Task& task, const std::optional<Error>& failure) {
     if (failure)
@@ -67,19 +64,15 @@ void Scheduler::stop(Pid pid) {
         ask_to_stop(*task);
 }
 
-// A stop that code aside has had waits for the task's own code, and the next one aborts that code.
 void Scheduler::ask_to_stop(Task& task) {
-    if (task.stop_asked_ && task.watch_.system_calls().stop_aside)
-        task.abort_asked_ = true;
-    task.stop_asked_ = true;
-    ++task.stops_unheeded_;
+    task.watch_.system_calls().stops.ask();
 }
 
 bool Scheduler::kill(Pid pid) {
     const auto task = find(pid);
     if (!task || task->is_system())
         return false;
-    leaving_.push_back(task);
+    ending_.push_back(task);
     std::erase(tasks_, task);
     task->killed_ = true;
     // What it was to run goes with it: most likely more of the finalizer that held it up.
@@ -98,7 +91,7 @@ bool Scheduler::in_interpreted_task() const {
 }
 
 // A pause carries the stops on as an alarm does, since code that sleeps may never meet an alarm: inside a bound call
-// the abort and the leaving go on from its return.
+// the abort and the giving up go on from its return.
 void Scheduler::pause() {
     if (in_interpreted_task())
         Fiber::yield();
@@ -120,7 +113,7 @@ bool Scheduler::stop_requested() {
         desktop_->announce(BUSY_NOTICE);
     if (!desktop_->interrupt_key())
         return false;
-    watch().count_stop();
+    watch().system_calls().stops.count_read_ahead();
     // Over a task's code, the key stops the task. The desktop has nothing to stop but the call that holds it up.
     if (!current_ || !current_->interpreted())
         return true;
@@ -132,32 +125,24 @@ bool Scheduler::stop_requested() {
 // may be what holds it up; but only the task's own code takes it, as a live app's guarded call swallows it. Code aside
 // has it once: while it waits for the task's own code the task is preempted as ever, and Ctrl+C is read ahead.
 bool Scheduler::take_stop() {
-    if (!current_ || !current_->stop_asked_)
-        return false;
-    auto& calls = current_->watch_.system_calls();
-    if (!current_->watch_.in_own_code())
-        return !std::exchange(calls.stop_aside, true);
-    current_->stop_asked_ = current_->abort_asked_ = calls.stop_aside = false;
-    current_->stops_unheeded_ = 0;
-    return true;
+    return current_ && current_->watch_.system_calls().stops.take(current_->watch_.in_own_code());
 }
 
 // So a stop that code further in swallowed is raised out of the call that the task's own code made, at once.
 bool Scheduler::back_from_system(bool interrupted) {
-    if (!current_ || !current_->watch_.in_own_code() || !current_->stop_asked_)
-        return false;
-    take_stop();
-    return !interrupted;
+    return current_ && current_->watch_.in_own_code() &&
+           current_->watch_.system_calls().stops.back_in_own_code(interrupted);
 }
 
-// What the stops asked for so far make of the running code.
+// What the stops asked for so far make of the running code. An interpreted task that they end is killed, and what its
+// Ruby had yet to run is left unrun; native code that runs Ruby, inside a hold or in a task of the system's, goes on
+// from the failure of its call.
 Scheduler::Verdict Scheduler::verdict(bool stop) {
-    if (const Verdict leaving = leaving_now(); leaving != Verdict::CONTINUE)
-        return leaving;
-    if ((current_ && std::exchange(current_->abort_asked_, false)) ||
-        (watch().stoppable_now() && watch().stops() >= STOPS_BEFORE_ABORT))
-        return Verdict::ABORT;
-    return stop ? Verdict::INTERRUPT : Verdict::CONTINUE;
+    const bool interpreted = current_ && current_->interpreted();
+    const Verdict verdict = watch().system_calls().stops.verdict(stop, interpreted, watch().stoppable_now());
+    if (verdict == Verdict::GIVE_UP_TASK)
+        kill(current_->pid());
+    return verdict;
 }
 
 Scheduler::Verdict Scheduler::alarm() {
@@ -168,23 +153,6 @@ Scheduler::Verdict Scheduler::alarm() {
         return Verdict::OUT_OF_MEMORY;
     preempt();
     return Verdict::CONTINUE;
-}
-
-// An interpreted task is killed, and what its Ruby had yet to run is left unrun; native code that runs Ruby, inside a
-// hold or in a task of the system's, goes on from the failure of its call. The call that holds up a task of the
-// system's is ended alone, and the task's next call has the next Ctrl+C as its first.
-Scheduler::Verdict Scheduler::leaving_now() {
-    if (current_ && current_->interpreted()) {
-        if (current_->stops_unheeded_ < STOPS_BEFORE_LEAVING &&
-            (!watch().stoppable_now() || watch().stops() < STOPS_BEFORE_LEAVING))
-            return Verdict::CONTINUE;
-        kill(current_->pid());
-        return Verdict::LEAVE;
-    }
-    if (!watch().stoppable_now() || watch().stops() < STOPS_BEFORE_LEAVING)
-        return Verdict::CONTINUE;
-    watch().forget_stops();
-    return Verdict::LEAVE_CALL;
 }
 
 void Scheduler::preempt() {
@@ -271,13 +239,13 @@ void Scheduler::run_finalizers() {
 void Scheduler::drop_ended_tasks() {
     for (const auto& task : tasks_)
         if (!task->alive())
-            leaving_.push_back(task);
+            ending_.push_back(task);
     std::erase_if(tasks_, [](const auto& task) { return !task->alive(); });
 
     // The destructors that run here may kill further tasks.
-    while (!leaving_.empty()) {
-        const auto task = std::move(leaving_.back());
-        leaving_.pop_back();
+    while (!ending_.empty()) {
+        const auto task = std::move(ending_.back());
+        ending_.pop_back();
         log_failure(*task, attempt([&] { task->end(); }));
     }
 }

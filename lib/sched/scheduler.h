@@ -109,7 +109,6 @@ private:
     void ask_to_stop(Task& task);
     bool take_stop();
     Verdict verdict(bool stop);
-    Verdict leaving_now();
     void preempt();
     void yield_slice();
     void drop_ended_tasks();
@@ -118,7 +117,7 @@ private:
 
     std::vector<std::shared_ptr<Task>> tasks_;
     // The tasks of the current round, and those that wait to be ended after it.
-    std::vector<std::shared_ptr<Task>> round_, leaving_;
+    std::vector<std::shared_ptr<Task>> round_, ending_;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
     HogWatch watch_between_steps_;

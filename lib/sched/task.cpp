@@ -20,7 +20,7 @@ void Task::step() {
     // Between steps the fiber is left where it was preempted, or in a switch that comes back in some later step, if
     // ever, and with nothing for it to lose.
     watch_.system_calls().switching = 0;
-    watch_.system_calls().aborted_in_step = false;
+    watch_.system_calls().stops.begin_step();
     if (interpreted())
         watch_.begin_interpreted_step();
 
@@ -33,7 +33,7 @@ void Task::step() {
             fiber_->resume();
         while (watch_.held() && fiber_->alive());
     });
-    if (std::exchange(watch_.system_calls().aborted_in_step, false))
+    if (watch_.system_calls().stops.end_step())
         Tessarine::drop_queued_aborts();
     busy_ticks_ += HW::hw_ticks() - started;
     if (failure)

@@ -30,7 +30,7 @@ public:
     Ticks busy_ticks() const { return busy_ticks_; }
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
     // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
-    bool stop_asked() const { return stop_asked_; }
+    bool stop_asked() const { return watch_.system_calls().stops.asked() != Tessarine::Stops::Asked::NOTHING; }
     // Those that came during its current step.
     int alarms() const { return alarms_; }
 
@@ -51,11 +51,6 @@ private:
     std::weak_ptr<OutputSink> sink_;
     HogWatch watch_;
     bool killed_ = false;
-    bool stop_asked_ = false;
-    // A further stop came while code aside kept the first: that code is to be left past its rescue clauses.
-    bool abort_asked_ = false;
-    // Stops asked for since its own code last had one.
-    int stops_unheeded_ = 0;
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
     int64_t runs_ = 0;
