@@ -4,11 +4,14 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "lib/base/scope_exit.h"
 #include "lib/ruby/binding.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/sched/scheduler.h"
+#include "tests/support/machine/allocations.h"
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -25,6 +28,36 @@ void ring() {
     if (rings > 0 && typing && typing->empty() && Tessarine::in_place_of_task_fiber())
         --rings, std::raise(SIGALRM);
 }
+
+// Rings the alarm as the stack of a fiber that has ended is given back, once every key is typed, and then at each of so
+// many allocations after it. In the image, giving a stack back takes the kernel long enough for the timer's tick to
+// land there: after the fiber's last look for alarms, and before its resumer's. More ticks land in the code after it.
+int rings_after_a_stack = 0;
+int rings_at_allocations = 0;
+
+void ring_at_allocations(int count) {
+    [[maybe_unused]] static const int installed = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, size_t) {
+            if (rings_at_allocations > 0)
+                --rings_at_allocations, std::raise(SIGALRM);
+        },
+        [](const volatile void*) {});
+    rings_at_allocations = count;
+}
+
+} // namespace
+
+// The interpreter gives the stack of a fiber that has ended back to the kernel through this, in the resumer's switch
+// and before the resumer looks for alarms.
+extern "C" int madvise(void* address, size_t length, int advice) noexcept {
+    if (rings_after_a_stack > 0 && typing && typing->empty()) {
+        std::raise(SIGALRM);
+        ring_at_allocations(std::exchange(rings_after_a_stack, 0));
+    }
+    return static_cast<int>(syscall(SYS_madvise, address, length, advice));
+}
+
+namespace {
 
 struct Recorder : OutputSink {
     void write(std::string_view piece) override { text += piece; }
@@ -570,6 +603,45 @@ TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedForAnotherProgramThoughAlarmsCom
         run_until_gone(scheduler.run_interpreted(
             "program", [source] { Tessarine::Session().feed(source); }, window));
         const int before = ticks();
+        EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
+        EXPECT_TRUE(scheduler.alive(ticker)) << source;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+    }
+}
+
+// The same with the alarm due where the booted machine has it: as the resumer gives the ended fiber's stack back,
+// before it looks in the queue, and again while the abort goes on from there. The ticker is a program of its own too,
+// with its own window, as one run in another terminal is.
+TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedThoughTheAlarmRingsAsTheFibersStackIsGivenBack) {
+    static constexpr const char* HOLDING[] = {
+        "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.resume",
+        "f = Fiber.new { begin; Fiber.yield; rescue; end; loop { begin; loop { }; rescue Interrupt; end } }; f.resume; "
+        "f.raise 'x'",
+        "Enumerator.new { loop { begin; loop { }; rescue Interrupt; end } }.next",
+    };
+    typing = &ctrl_c_at;
+    const ScopeExit typed([] {
+        typing = nullptr;
+        rings_after_a_stack = rings_at_allocations = 0;
+    });
+    const auto ticker_window = std::make_shared<Recorder>();
+    // Ruby looks in the queue at every write to a file, and so the ticker's next tick would end it.
+    const Pid ticker = scheduler.run_interpreted(
+        "ticker",
+        [] {
+            Tessarine::Session().feed("null = File.open(File::NULL, 'w'); null.sync = true; "
+                                      "4000.times { |i| null.puts i; print \"tick #{i}.\"; sleep 0.1 }");
+        },
+        ticker_window);
+    const auto ticks = [&] { return std::ranges::count(ticker_window->text, '.'); };
+    for (const char* source : HOLDING) {
+        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 80};
+        given_back_by = ctrl_c_at.back() + 5000;
+        rings_after_a_stack = 8;
+        run_until_gone(scheduler.run_interpreted(
+            "program", [source] { Tessarine::Session().feed(source); }, window));
+        EXPECT_EQ(rings_after_a_stack, 0) << source;
+        const auto before = ticks();
         EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
         EXPECT_TRUE(scheduler.alive(ticker)) << source;
         EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
