@@ -933,4 +933,165 @@ TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndTheLogOnceItIsGone) {
     EXPECT_EQ(Console::sink(), shared);
 }
 
+// Each way that a task's Ruby runs, against the first, second and third stop, where the code rescues Interrupt each
+// time and has more ensure clauses than the stops get through, each of which starts over. A program preempted on its
+// own fiber holds nothing up and keeps rescuing. Code that holds the processor, or that the system's code runs for the
+// task, is left past its rescue clauses by the second stop, and given up by the third with its ensure clauses unrun:
+// the whole program, or a native task's call alone, after which the task's next call has a first stop again. Beside
+// every row a ticker, a program of its own as one run in another terminal, goes on ticking and is never ended, and
+// the next program is preempted and stopped once by one stop.
+TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
+    // What a stop leaves of the code.
+    enum class Outcome { RESCUED, ABORTED, ENDED, CALL_ENDED };
+    // Typed in the program's terminal while it is preempted, or read ahead from the keyboard while the code holds the
+    // processor.
+    enum class Typed { IN_TERMINAL, READ_AHEAD };
+    struct Row {
+        const char* way;
+        // The program that runs f(16), or none for a native task's call.
+        const char* place;
+        const char* wait;
+        Typed typed;
+        std::array<Outcome, 3> outcomes;
+        // Why the row does not keep its promise yet, if it does not: it is then told, and failed once it does.
+        const char* departs = nullptr;
+    };
+    using enum Outcome;
+    using enum Typed;
+    static constexpr const char* CALLBACK = "o = Object.new; def o.to_int = (f(16); 1); Probe.take(o)";
+    static constexpr Row ROWS[] = {
+        {"the task's own fiber", "f(16)", "loop {}", IN_TERMINAL, {RESCUED, RESCUED, RESCUED}},
+        {"a program's fiber", "Fiber.new { f(16) }.resume", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
+        {"a program's fiber that the abort ends",
+         "f(16)",
+         "Fiber.new { loop {} }.resume",
+         READ_AHEAD,
+         {RESCUED, ABORTED, ENDED}},
+        {"a callback on a stand-in", CALLBACK, "loop {}", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
+        {"a held operation", "Probe.hold(-> { f(16) })", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
+        {"a native task's call", nullptr, "loop {}", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
+        {"a pause", "f(16)", "sleep 0.5", IN_TERMINAL, {RESCUED, RESCUED, RESCUED}},
+        {"a pause under a bound call",
+         CALLBACK,
+         "sleep 0.5",
+         IN_TERMINAL,
+         {RESCUED, ABORTED, ENDED},
+         "the abort that its pause carries ends each ensure clause as it sleeps, all of them in one step, and comes "
+         "out of the call as an Interrupt for the program's own code"},
+    };
+    static constexpr const char* NAMES[] = {"rescued", "aborted", "ended", "call ended"};
+    // An abort may go on through the ensure clauses that it meets, so those that it ran in a row tell of one.
+    static constexpr const char* ENSURING =
+        "def f(n) = n == 0 ? loop {{ begin; $waits += 1; {}; rescue Interrupt; $seen << :rescued; end }} : "
+        "(begin; f(n - 1); ensure; $seen << :aborted if $seen.last != :aborted; f(n - 1); end); ";
+
+    bind_probe();
+    spawn_desktop();
+    // It puts off its interrupts while it sleeps, so that it looks in the queue that every task shares as it wakes.
+    const auto ticker_sink = std::make_shared<Recorder>();
+    const Pid ticker = scheduler.run_interpreted(
+        "ticker",
+        [] { Tessarine::eval("loop { print '.'; Thread.handle_interrupt(Object => :never) { sleep 0.1 } }"); },
+        ticker_sink);
+    const auto waits = [] { return std::stoi(Tessarine::eval("$waits").inspect()); };
+    for (const auto& [way, place, wait, typed, outcomes, departs] : ROWS) {
+        SCOPED_TRACE(way);
+        Tessarine::eval("$seen = []; $waits = 0");
+        const std::string code = fmt::format(fmt::runtime(ENSURING), wait);
+        // No real alarm rings in code that sleeps, since one would answer the stops there and not its pauses.
+        machine.alarms_ring = !std::string_view(wait).starts_with("sleep");
+        const Ticks now = machine.ticks + HogWatch::PATIENCE;
+        if (typed == READ_AHEAD)
+            ctrl_c_at = {now + 10, now + 20, now + 30};
+        given_back_by = now + 5000;
+
+        std::optional<Pid> pid;
+        std::vector<std::string> calls;
+        bool pinned_after_calls = false;
+        // Nothing of the program's own code runs once it is ended, not even its ensure clauses.
+        const std::string program =
+            place ? fmt::format("{}begin; {}; ensure; $seen << :ensured; end", code, place) : code;
+        if (place) {
+            pid = run_ruby(program.c_str());
+        } else {
+            // As the desktop calls a live app: a call that the three stops end, then one that rescues its first.
+            ctrl_c_at.push_back(now + 30 + 3 * HogWatch::PATIENCE);
+            pid = scheduler.spawn("live", [&] {
+                for (const std::string& source :
+                     {program + "f(16)", std::string("begin; loop {}; rescue Interrupt; $seen << :rescued; end")}) {
+                    scheduler.enter_live_call();
+                    const ScopeExit leave([&] { scheduler.leave_live_call(); });
+                    const auto failure = attempt([&] { Tessarine::eval(source); });
+                    calls.push_back(failure ? failure->describe() : "returned");
+                    if (failure)
+                        Tessarine::eval("$seen << :'call ended'");
+                }
+                pinned_after_calls = Tessarine::running_calls->any_pinned();
+                for (;;)
+                    Fiber::yield();
+            });
+        }
+        const auto observed = [&] {
+            auto seen = Tessarine::eval("$seen.map(&:to_s)").as<std::vector<std::string>>();
+            if (place && !scheduler.alive(*pid))
+                seen.emplace_back("ended");
+            return seen;
+        };
+        if (typed == IN_TERMINAL) {
+            // Each once the code is back in its wait; one that comes to nothing is told below.
+            for (int stop = 0, entered = 0; stop < 3 && scheduler.alive(*pid); ++stop) {
+                ASSERT_TRUE(run_until([&] { return waits() > entered; })) << "stop " << stop + 1;
+                entered = waits();
+                scheduler.stop(*pid);
+                if (!run_until([&] { return std::ssize(observed()) > stop; }))
+                    break;
+            }
+        } else {
+            run_until([&] { return place ? !scheduler.alive(*pid) : calls.size() == 2; });
+        }
+
+        std::vector<std::string> expected;
+        for (const Outcome outcome : outcomes)
+            expected.emplace_back(NAMES[static_cast<int>(outcome)]);
+        if (!place)
+            expected.emplace_back("rescued");
+        const auto seen = observed();
+        const std::string all = fmt::format("{}", fmt::join(seen, ", "));
+        if (departs) {
+            if (seen == expected)
+                ADD_FAILURE() << "the row keeps its promise now: take its mark off";
+            else
+                std::printf("%s departs (%s): %s\n", way, all.c_str(), departs);
+        } else {
+            for (size_t stop = 0; stop < expected.size(); ++stop)
+                EXPECT_EQ(stop < seen.size() ? seen[stop] : "nothing", expected[stop])
+                    << "stop " << stop + 1 << " of " << all;
+            EXPECT_LE(seen.size(), expected.size()) << all;
+        }
+        if (!place) {
+            EXPECT_EQ(calls, (std::vector<std::string>{"Interrupt: stopped with Ctrl+C", "returned"}));
+            EXPECT_FALSE(pinned_after_calls);
+        }
+        if (scheduler.alive(*pid)) {
+            EXPECT_TRUE(scheduler.kill(*pid));
+        }
+        run_until_gone(*pid);
+        ctrl_c_at.clear();
+        machine.alarms_ring = true;
+
+        const size_t ticked = ticker_sink->text.size();
+        EXPECT_TRUE(run_until([&] { return ticker_sink->text.size() > ticked + 3; }));
+        EXPECT_TRUE(scheduler.alive(ticker));
+        // Killed, or its call given up, the code has nothing to say; nor has the ticker.
+        const std::string said = std::exchange(machine.serial, "");
+        if (!departs) {
+            EXPECT_EQ(said, "");
+        }
+        EXPECT_EQ(window->text, "");
+        expect_sharing_until_stopped(run_ruby("loop {}"));
+        given_back_by.reset();
+    }
+    EXPECT_TRUE(scheduler.kill(ticker));
+}
+
 } // namespace
