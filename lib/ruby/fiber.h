@@ -26,6 +26,7 @@ public:
     static void hand_on(Tessarine::Raw fiber);
 
     bool alive() const;
+    Tessarine::Raw raw() const { return fiber_.raw(); }
     bool is_current() const;
 
     // Ends a suspended C++ body: its yield() throws something that no handler of std::exception catches, and the

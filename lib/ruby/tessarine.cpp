@@ -119,7 +119,7 @@ void mark_given_up(VALUE fiber, VALUE mark) {
 
 // What a program does to a fiber given up: as to one that has ended.
 void refuse_given_up(VALUE fiber) {
-    if (RTEST(rb_attr_get(fiber, given_up_mark())))
+    if (given_up(fiber))
         rb_raise(rb_path2class("FiberError"), "dead fiber called");
 }
 
@@ -488,6 +488,22 @@ void SystemCalls::unpin() noexcept {
 
 bool SystemCalls::pinned(Raw fiber) const {
     return std::ranges::any_of(pins, [&](const Pin& pin) { return pin.fiber == fiber; });
+}
+
+bool SystemCalls::holds(Raw fiber) const {
+    return fiber == task_stand_in || pinned(fiber) || std::ranges::find(interpreting, fiber) != interpreting.end();
+}
+
+void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
+    mark_given_up(task_fiber, Qtrue);
+    for (const Raw fiber : interpreting)
+        mark_given_up(fiber, Qtrue);
+    for (const Pin& pin : pins)
+        mark_given_up(pin.fiber, Qtrue);
+}
+
+bool given_up(Raw fiber) {
+    return RTEST(rb_attr_get(fiber, given_up_mark()));
 }
 
 // Each fiber gives the processor up to the one that resumed it, which does the same from its own switch, until the

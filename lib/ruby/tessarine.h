@@ -70,6 +70,12 @@ struct SystemCalls {
     void unpin() noexcept;
     bool pinned(Raw fiber) const;
     bool any_pinned() const { return !pins.empty(); }
+    // Whether the fiber is one that the task's calls or evaluations are open on, or stands in for the task's own.
+    bool holds(Raw fiber) const;
+    // The task has been killed while its code waited: its own fiber and those of its open calls are dead to every
+    // program from then on, as those that its stops give up are, since the native frames that they would return to
+    // are gone with the task.
+    void give_up_for_killed_task(Raw task_fiber) const noexcept;
 
     // Innermost last. Only the innermost fiber runs, so they end in the order in which they began.
     struct Pin {
@@ -116,6 +122,9 @@ void stop_from_call(Verdict verdict);
 
 // Takes every abort out of the queue of interrupts that every task shares. Ends a step in which one was raised.
 void drop_queued_aborts() noexcept;
+
+// Whether a fiber has been given up (see give_up_fibers), and is dead to every program.
+bool given_up(Raw fiber);
 
 // Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();

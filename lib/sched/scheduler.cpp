@@ -44,8 +44,18 @@ Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std
     return add(std::move(name), std::make_unique<Fiber>(std::move(body)), Task::Kind::INTERPRETED, std::move(sink));
 }
 
+// A fiber that is some task's, or that its calls wait for, would run that task's code in another, and the frames that
+// it returns to with it; one given up has no frames to return to.
 Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
-    return add(std::move(name), std::make_unique<Fiber>(std::move(fiber)), Task::Kind::INTERPRETED,
+    auto adopted = std::make_unique<Fiber>(std::move(fiber));
+    if (Tessarine::given_up(adopted->raw()))
+        throw Error("FiberError", "dead fiber called");
+    const auto holds = [&](const Tessarine::SystemCalls& calls) { return calls.holds(adopted->raw()); };
+    if (holds(watch_between_steps_.system_calls()) || std::ranges::any_of(tasks_, [&](const auto& task) {
+            return (task->fiber_ && task->fiber_->raw() == adopted->raw()) || holds(task->watch_.system_calls());
+        }))
+        throw Error("FiberError", "the fiber belongs to a task already");
+    return add(std::move(name), std::move(adopted), Task::Kind::INTERPRETED,
                current_ ? current_->sink() : Console::sink());
 }
 
@@ -75,6 +85,8 @@ bool Scheduler::kill(Pid pid) {
     ending_.push_back(task);
     std::erase(tasks_, task);
     task->killed_ = true;
+    if (task->interpreted() && task->fiber_)
+        task->watch_.system_calls().give_up_for_killed_task(task->fiber_->raw());
     // What it was to run goes with it: most likely more of the finalizer that held it up.
     if (pid == finalizers_)
         Tessarine::drop_finalizers();

@@ -843,6 +843,39 @@ TEST_F(SchedulerTest, AFiberGivenUpIsDeadToEveryProgram) {
     }
 }
 
+// A task killed from outside, as another program kills it, while its Ruby waits on the task's own fiber or on one that
+// stands in for it under a bound call: no program can wake either fiber or make a task of it, since the native frames
+// that they would return to are gone with the task. Nor may a fiber become a task that is a living task's own or that
+// its call waits for, since that task's code and frames would then run in two.
+TEST_F(SchedulerTest, NoProgramWakesOrAdoptsTheFibersOfAKilledTaskOrALivingOne) {
+    static constexpr const char* PLACES[] = {
+        "$kept = Fiber.current; sleep 100",
+        "o = Object.new; def o.to_int = ($kept = Fiber.current; sleep 100; 1); Probe.take(o)",
+    };
+    bind_probe();
+    spawn_desktop();
+    const auto kept = [] { return Tessarine::eval("$kept").raw() != Tessarine::RAW_NIL; };
+    const auto adopt_kept = [&] { return attempt([&] { scheduler.adopt("adopted", Tessarine::eval("$kept")); }); };
+    for (const char* place : PLACES) {
+        Tessarine::eval("$kept = nil");
+        const Pid living = run_ruby(place);
+        ASSERT_TRUE(run_until(kept)) << place;
+        const auto refused = adopt_kept();
+        EXPECT_EQ(refused ? refused->describe() : "adopted", "FiberError: the fiber belongs to a task already")
+            << place;
+
+        EXPECT_TRUE(scheduler.kill(living));
+        run_until_gone(living);
+        run_until_gone(run_ruby("print %i[resume raise transfer].map { |how| begin; $kept.send(how); "
+                                "rescue FiberError; :refused; end }.inspect"));
+        EXPECT_EQ(std::exchange(window->text, ""), "[:refused, :refused, :refused]") << place;
+        const auto dead = adopt_kept();
+        EXPECT_EQ(dead ? dead->describe() : "adopted", "FiberError: dead fiber called") << place;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "") << place;
+        expect_sharing_until_stopped(run_ruby("loop {}"));
+    }
+}
+
 // A callback evaluated on a fiber that stands in for the task's, preempted there, with an alarm due as the task's own
 // fiber has the processor back: the task yields in its turn, and the callback goes on whole once it is woken.
 TEST_F(SchedulerTest, ACallbackPreemptedWithAnAlarmOnTheWayBackGoesOn) {
