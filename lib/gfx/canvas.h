@@ -51,7 +51,7 @@ public:
     // Makes every pixel opaque, whatever the clip.
     void clear(Color color) { raster_.clear(color); }
 
-    void fill(Rect area, Color color) { raster_.fill(WideRect::from(area), color); }
+    void fill(Rect area, Color color) { raster_.fill(area, color); }
     void grad(Rect area, Color from, Color to, GradientOptions options = {}) {
         grad(WideRect::from(area), from, to, options);
     }

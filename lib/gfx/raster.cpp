@@ -38,7 +38,12 @@ void Raster::clear(Color color) {
 }
 
 void Raster::fill(const WideRect& area, Color color) {
-    const Rect part = visible(area);
+    fill(visible(area), color);
+}
+
+// Where the edges overlap, the intersection is the part that visible() finds; and a part inside the clip is its own.
+void Raster::fill(Rect area, Color color) {
+    const Rect part = area.intersection(clip_);
     if (part.empty())
         return;
     for (int y = part.top(); y < part.bottom(); ++y)

@@ -82,6 +82,8 @@ public:
     void plot(int x, int y, Color color, int coverage);
     void clear(Color color);
     void fill(const WideRect& area, Color color);
+    // The same for an area whose edges are ints, which are cut to the clip without wider numbers.
+    void fill(Rect area, Color color);
     void grad(const WideRect& area, Color from, Color to, GradientOptions options);
 
 private:

@@ -69,7 +69,7 @@ void paint_corners(Raster& raster, const Mask& mask, const WideEdges& area, Colo
 void darken_rows(Raster& raster, const Mask& edge, const WideEdges& band, Wide nearest_row) {
     const Rect part = band.cut_to(raster.clip_rect());
     for (int y = part.top(); y < part.bottom(); ++y)
-        raster.fill({part.left(), y, part.width(), 1},
+        raster.fill(WideRect{part.left(), y, part.width(), 1},
                     Gfx::alpha(Gfx::BLACK,
                                edge.at(static_cast<int64_t>(y > nearest_row ? y - nearest_row : nearest_row - y), 0)));
 }
@@ -178,7 +178,7 @@ void fill_triangle_rows(Raster& raster, WidePoint a, WidePoint b, WidePoint c, i
         for (Edge<Number>& edge : edges)
             edge.keep_inside(first, last);
         if (first <= last)
-            raster.fill({first, y, last - first + 1, 1}, color);
+            raster.fill(WideRect{first, y, last - first + 1, 1}, color);
     }
 }
 

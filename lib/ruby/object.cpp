@@ -102,8 +102,10 @@ Raw wrap(std::shared_ptr<void> object, const ClassInfo& info, Hold hold) {
     return wrapper;
 }
 
-void* unwrap(Raw raw, const ClassInfo& wanted, Raw& pin) {
-    const Box* box = box_of(raw);
+namespace {
+
+// What unwrap() leaves to be done: an object that Ruby only watches, or one of a class derived from the one wanted.
+[[gnu::noinline]] void* unwrap_further(const Box* box, Raw raw, const ClassInfo& wanted, Raw& pin) {
     if (!box)
         refuse(raw, wanted);
     if (!box->strong) {
@@ -121,6 +123,17 @@ void* unwrap(Raw raw, const ClassInfo& wanted, Raw& pin) {
         address = info->to_base(address);
     }
     return address;
+}
+
+} // namespace
+
+// Most arguments are owned by Ruby and of the very class wanted, and are found at once, in a call that keeps so few
+// registers that it saves none.
+void* unwrap(Raw raw, const ClassInfo& wanted, Raw& pin) {
+    const Box* box = box_of(raw);
+    if (box && box->strong && &box->info == &wanted) [[likely]]
+        return box->address;
+    return unwrap_further(box, raw, wanted, pin);
 }
 
 // A call that ends lets go at once. The collector frees the pin itself, and that of a killed task's call.

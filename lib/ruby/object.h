@@ -58,7 +58,11 @@ class Pinned {
 public:
     explicit Pinned(Raw raw) : raw_(raw), object_(static_cast<T*>(unwrap(raw, class_info<T>, pin_))) {}
     Pinned(const Pinned&) = delete;
-    ~Pinned() { unpin(pin_); }
+    // Most objects need no pin, and their calls go without this one.
+    ~Pinned() {
+        if (pin_ != RAW_NIL)
+            unpin(pin_);
+    }
 
     operator T&() const { return *object_; }
     std::shared_ptr<T> share() const { return {owner_of(raw_), object_}; }

@@ -461,6 +461,37 @@ void end_call_failing(const std::exception& failure) noexcept {
 
 } // namespace Native
 
+namespace {
+
+// Kept apart, so that what it takes to grow the list saves no registers in the calls that find room.
+[[gnu::noinline]] bool pin_growing(std::vector<SystemCalls::Pin>& pins, Raw fiber) noexcept {
+    try {
+        pins.push_back({fiber, 1});
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Written out in each of the two callers, so that a bound call makes no call for it but the one that finds its fiber;
+// only the first pin of so many, which needs more room, makes one more.
+[[gnu::always_inline]] inline bool pin_in(std::vector<SystemCalls::Pin>& pins, Raw fiber) noexcept {
+    if (!pins.empty() && pins.back().fiber == fiber) {
+        ++pins.back().count;
+        return true;
+    }
+    if (pins.size() == pins.capacity())
+        return pin_growing(pins, fiber);
+    pins.push_back({fiber, 1});
+    return true;
+}
+
+} // namespace
+
+bool SystemCalls::pin(Raw fiber) noexcept {
+    return pin_in(pins, fiber);
+}
+
 bool SystemCalls::pin() noexcept {
     try {
         start();
@@ -470,20 +501,11 @@ bool SystemCalls::pin() noexcept {
     return pin(rb_fiber_current());
 }
 
-bool SystemCalls::pin(Raw fiber) noexcept {
-    try {
-        if (pins.empty() || pins.back().fiber != fiber)
-            pins.push_back({fiber, 0});
-        ++pins.back().count;
-        return true;
-    } catch (const std::bad_alloc&) {
+bool SystemCalls::begin_call() noexcept {
+    if (!pin_in(pins, rb_fiber_current()))
         return false;
-    }
-}
-
-void SystemCalls::unpin() noexcept {
-    if (!pins.empty() && --pins.back().count == 0)
-        pins.pop_back();
+    ++depth;
+    return true;
 }
 
 bool SystemCalls::pinned(Raw fiber) const {

@@ -53,13 +53,10 @@ struct SystemCalls {
     bool memory_drawn = false;
     void forget_evaluation(Raw fiber) noexcept;
 
-    // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left.
-    bool begin_call() noexcept {
-        if (!pin())
-            return false;
-        ++depth;
-        return true;
-    }
+    // A bound method begins, unless there is no memory to note it, and ends. The end answers the depth left. Every
+    // bound call comes through both, so they cost one call between them: only Ruby makes a bound call, and so the
+    // interpreter has started.
+    bool begin_call() noexcept;
     int end_call() noexcept {
         unpin();
         return --depth;
@@ -67,7 +64,10 @@ struct SystemCalls {
     // The current fiber may not be left until as many unpin() have come. False when there was no memory for it.
     bool pin() noexcept;
     bool pin(Raw fiber) noexcept;
-    void unpin() noexcept;
+    void unpin() noexcept {
+        if (!pins.empty() && --pins.back().count == 0)
+            pins.pop_back();
+    }
     bool pinned(Raw fiber) const;
     bool any_pinned() const { return !pins.empty(); }
     // Whether the fiber is one that the task's calls or evaluations are open on, or stands in for the task's own.

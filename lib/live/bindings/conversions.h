@@ -45,8 +45,12 @@ struct Tessarine::Convert<Coordinate> {
 // it is.
 inline Rect drawn_area(Coordinate x, Coordinate y, Coordinate w, Coordinate h) {
     static constexpr int64_t REACH = 1 << 29;
+    // A sum beyond 64 bits lies beyond the reach on the side of its operands, which share their sign.
     const auto edge = [](int64_t start, int64_t length = 0) {
-        return static_cast<int>(std::clamp<Wide>(Wide{start} + length, -REACH, REACH));
+        int64_t end = 0;
+        if (__builtin_add_overflow(start, length, &end))
+            return static_cast<int>(start < 0 ? -REACH : REACH);
+        return static_cast<int>(std::clamp(end, -REACH, REACH));
     };
     return Rect::between(edge(x.value), edge(y.value), edge(x.value, w.value), edge(y.value, h.value));
 }

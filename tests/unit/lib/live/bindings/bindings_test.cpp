@@ -48,6 +48,8 @@ TEST_F(BindingsTest, AnswerInRubysTermsUnderCollectorStress) {
          "0xFF000009); c.fill(2**40, 0, 1, 1, 0xFFFFFFFF); c.fill(0, 0, 2**70, -2**70, 0xFFFFFFFF); "
          "c.text(2**80, 0.0, 'x', 0xFFFFFFFF); c.px.to_a.map { _1 & 0xFF }",
          "[7, 7, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9]"},
+        {"c = Canvas.new(3, 3); c.fill(1, 1, 2**63, 2**63, 0xFF000005); c.px.to_a.map { _1 & 0xFF }",
+         "[0, 0, 0, 0, 5, 5, 0, 5, 5]"},
         {"c = Canvas.new(100, 100); lit = ->(*at) { at.map { |x, y| c.get(x, y) & 0xFF }.tap { c.clear(0) } }; "
          "c.line(0, 0, 2**40, 2**39, 0xFFFFFFFF); a = lit[[40, 20], [40, 40]]; "
          "c.tri(0, 0, 2**40, 2**39, 2**40, 0, 0xFFFFFFFF); a += lit[[60, 20], [60, 40]]; "
