@@ -366,6 +366,33 @@ def test_ctrl_c_ends_no_program_but_its_own_beside_a_program_that_ticks(boot):
         assert_saves(machine, terminal)
 
 
+# A program killed from another Terminal while its callback sleeps leaves no fiber that a program can wake or make a
+# task of, and no program makes a task of another's fiber: either would run a program's code in a task not its own.
+KILLED_IN_A_CALLBACK = ("o = Object.new; def o.to_int = ($kept = Fiber.current; Serial.log('holding'); sleep 100; 1); "
+                        "Canvas.new(4, 4).fill(o, 0, 1, 1, 0); Serial.log('the killed program goes on')")
+POKES = ("print [-> { $kept.resume }, -> { $kept.transfer }, -> { $kept.raise('in') }, "
+         "-> { Velmar.sched.adopt('evil', $kept) }, -> { Velmar.sched.adopt('evil', $ticker) }]"
+         ".map { |poke| begin; poke.call; :woke; rescue FiberError; :refused; end }.inspect")
+
+
+def test_a_program_killed_in_a_callback_leaves_no_fiber_to_wake_and_no_fiber_changes_task(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": f"$ticker = Fiber.current; {TERMINAL_TICKER}",
+                          "x.rb": KILLED_IN_A_CALLBACK, "pokes.rb": POKES,
+                          "kill.rb": 'Velmar.sched.kill(Velmar.sched.tasks.find { _1.name == "run x.rb" }.pid)',
+                          "left.rb": 'print Velmar.sched.tasks.map(&:name).grep(/x.rb|evil/).inspect'})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).start("run x.rb")
+    machine.wait_for_log("^holding$")
+    terminal = Terminal(machine)
+    terminal.enter("run kill.rb")
+    assert terminal.enter("run left.rb")[0] == "[]"
+    assert terminal.enter("run pokes.rb")[0] == "[:refused, :refused, :refused, :refused, :refused]"
+    assert terminal.enter("run left.rb")[0] == "[]"
+    assert_ticking(machine)
+    assert "the killed program goes on" not in machine.log
+
+
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),
