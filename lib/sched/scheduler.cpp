@@ -48,7 +48,7 @@ Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std
 // it returns to with it; one given up has no frames to return to.
 Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
     auto adopted = std::make_unique<Fiber>(std::move(fiber));
-    if (Tessarine::given_up(adopted->raw()))
+    if (!adopted->alive() || Tessarine::given_up(adopted->raw()))
         throw Error("FiberError", "dead fiber called");
     const auto holds = [&](const Tessarine::SystemCalls& calls) { return calls.holds(adopted->raw()); };
     if (holds(watch_between_steps_.system_calls()) || std::ranges::any_of(tasks_, [&](const auto& task) {
@@ -85,7 +85,8 @@ bool Scheduler::kill(Pid pid) {
     ending_.push_back(task);
     std::erase(tasks_, task);
     task->killed_ = true;
-    if (task->interpreted() && task->fiber_)
+    // A fiber that never ran as the task's has none of its frames: it may be anybody's.
+    if (task->interpreted() && task->fiber_ && task->runs() > 0)
         task->watch_.system_calls().give_up_for_killed_task(task->fiber_->raw());
     // What it was to run goes with it: most likely more of the finalizer that held it up.
     if (pid == finalizers_)
