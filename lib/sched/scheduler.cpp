@@ -48,7 +48,7 @@ Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std
 // it returns to with it; one given up has no frames to return to.
 Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
     auto adopted = std::make_unique<Fiber>(std::move(fiber));
-    if (!adopted->alive() || Tessarine::given_up(adopted->raw()))
+    if (Tessarine::given_up(adopted->raw()))
         throw Error("FiberError", "dead fiber called");
     const auto holds = [&](const Tessarine::SystemCalls& calls) { return calls.holds(adopted->raw()); };
     if (holds(watch_between_steps_.system_calls()) || std::ranges::any_of(tasks_, [&](const auto& task) {

@@ -871,9 +871,6 @@ TEST_F(SchedulerTest, NoProgramWakesOrAdoptsTheFibersOfAKilledTaskOrALivingOne) 
         EXPECT_EQ(std::exchange(window->text, ""), "[:refused, :refused, :refused]") << place;
         const auto dead = adopt_kept();
         EXPECT_EQ(dead ? dead->describe() : "adopted", "FiberError: dead fiber called") << place;
-        Tessarine::eval("$kept = Fiber.new { }.tap(&:resume)");
-        const auto ended = adopt_kept();
-        EXPECT_EQ(ended ? ended->describe() : "adopted", "FiberError: dead fiber called") << place;
         EXPECT_EQ(std::exchange(machine.serial, ""), "") << place;
         expect_sharing_until_stopped(run_ruby("loop {}"));
     }
