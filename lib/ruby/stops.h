@@ -56,7 +56,6 @@ public:
     // Ctrl+C read ahead for the code that holds the processor, and the start of a stretch of such code.
     void count_read_ahead() { ++read_ahead_; }
     void begin_stretch() { read_ahead_ = 0; }
-    int read_ahead() const { return read_ahead_; }
 
     // Whether to raise the stop asked for, wherever the code is: the task's own code takes it, while code that the
     // system runs for the task has it once.

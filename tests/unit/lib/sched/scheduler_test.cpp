@@ -140,6 +140,19 @@ protected:
         EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n");
     }
 
+    // A program that holds the processor in a fiber of its own, run as a terminal runs it, is ended by two Ctrl+C read
+    // ahead; the ticker beside it, whose ticks so far `ticks` counts, goes on.
+    void expect_abort_to_end_only(const char* source, Pid ticker, const std::function<int64_t()>& ticks) {
+        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 80};
+        given_back_by = ctrl_c_at.back() + 5000;
+        run_until_gone(scheduler.run_interpreted(
+            "program", [source] { Tessarine::Session().feed(source); }, window));
+        const int64_t before = ticks();
+        EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
+        EXPECT_TRUE(scheduler.alive(ticker)) << source;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+    }
+
     // A program on the task's own fiber is preempted, so the stops come from its terminal; on one of the program's it
     // keeps the processor, and Ctrl+C is read ahead.
     void stop_three_times(Pid pid, bool on_task_fiber) {
@@ -597,15 +610,8 @@ TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedForAnotherProgramThoughAlarmsCom
                                 "4000.times { |i| $ticks = i; null.puts \"tick #{i}.\"; sleep 0.1 }");
     const auto ticks = [] { return std::stoi(Tessarine::eval("$ticks.to_i").inspect()); };
     for (const char* source : HOLDING) {
-        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 80};
-        given_back_by = ctrl_c_at.back() + 5000;
         rings = 2;
-        run_until_gone(scheduler.run_interpreted(
-            "program", [source] { Tessarine::Session().feed(source); }, window));
-        const int before = ticks();
-        EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
-        EXPECT_TRUE(scheduler.alive(ticker)) << source;
-        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+        expect_abort_to_end_only(source, ticker, ticks);
     }
 }
 
@@ -633,18 +639,11 @@ TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedThoughTheAlarmRingsAsTheFibersSt
                                       "4000.times { |i| null.puts i; print \"tick #{i}.\"; sleep 0.1 }");
         },
         ticker_window);
-    const auto ticks = [&] { return std::ranges::count(ticker_window->text, '.'); };
+    const auto ticks = [&] { return static_cast<int64_t>(std::ranges::count(ticker_window->text, '.')); };
     for (const char* source : HOLDING) {
-        ctrl_c_at = {machine.ticks + HogWatch::PATIENCE + 10, machine.ticks + HogWatch::PATIENCE + 80};
-        given_back_by = ctrl_c_at.back() + 5000;
         rings_after_a_stack = 8;
-        run_until_gone(scheduler.run_interpreted(
-            "program", [source] { Tessarine::Session().feed(source); }, window));
+        expect_abort_to_end_only(source, ticker, ticks);
         EXPECT_EQ(rings_after_a_stack, 0) << source;
-        const auto before = ticks();
-        EXPECT_TRUE(run_until([&] { return ticks() > before + 3; })) << source;
-        EXPECT_TRUE(scheduler.alive(ticker)) << source;
-        EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
     }
 }
 
