@@ -315,6 +315,31 @@ TEST_F(Operations, TimeComesOnlyFromARealAnswerOfTheServer) {
     EXPECT_EQ(query->error(), "10.0.2.2 did not answer");
 }
 
+// Strangers' datagrams, and the server's own that cannot be the answer, are not kept ahead of the true answer. One
+// forged from the server's address is believed: the question holds nothing that the answer must give back.
+TEST_F(Operations, TimeKeepsOnlyWhatCouldBeItsAnswer) {
+    const ByteVector good = NtpMessage{.version_and_mode = 0x24, .sent_seconds = 3913056000}.encode();
+    const ByteVector client = NtpMessage{.version_and_mode = 0x23, .sent_seconds = 3913056000}.encode();
+    const ByteVector forged = NtpMessage{.version_and_mode = 0x24, .sent_seconds = 3913056001}.encode();
+    for (const bool forging : {false, true}) {
+        const auto query = network.start<TimeQuery>("10.0.2.2");
+        const uint16_t port = question().udp().source_port;
+        for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i) {
+            const UdpPacket crowd[] = {{123, port, 0, 0, good},
+                                       {124, port, 0, 0, good},
+                                       {123, port, 0, 0, client},
+                                       {123, port, 0, 0, ByteView(good).first(47)}};
+            incoming.push_back(frame(i % 4 == 0 ? SERVER : GATEWAY, crowd[i % 4]));
+        }
+        if (forging)
+            incoming.push_back(frame(GATEWAY, UdpPacket{123, port, 0, 0, forged}));
+        receive(frame(GATEWAY, UdpPacket{123, port, 0, 0, good}));
+        ASSERT_TRUE(query->done());
+        EXPECT_FALSE(query->failed());
+        EXPECT_EQ(query->seconds(), forging ? 1704067201 : 1704067200);
+    }
+}
+
 TEST_F(Operations, HttpRefusesBadAddressesBeforeSendingAnything) {
     EXPECT_EQ(HttpRequest(network, "https://a").error(), "Velmar speaks HTTP but not HTTPS (it has no TLS)");
     for (const std::string url : {"http://", "http:///a", "http://:80"})
