@@ -242,18 +242,28 @@ TEST_F(Operations, DnsWaitsPastAnAnswerWhoseRecordNameDoesNotEnd) {
     }
 }
 
-// Datagrams that cannot be the answer are not kept, however many of them come ahead of it in one turn.
+// Datagrams that cannot be the answer are not kept, however many of them come ahead of it in one turn: another
+// identifier, or the right one on an answer cut short or whose record name points at itself.
 TEST_F(Operations, DnsKeepsOnlyWhatCouldBeItsAnswer) {
-    const auto lookup = network.start<DnsLookup>("x");
-    const Sent asked = question();
-    const uint16_t port = asked.udp().source_port;
-    ByteVector stale = dns_answer(asked.udp().payload, {GATEWAY});
-    ++stale[1];
-    for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i)
-        incoming.push_back(i % 2 == 0 ? frame(GATEWAY, UdpPacket{53, port, 0, 0, stale})
-                                      : frame(DNS, UdpPacket{53, port, 0, 0, stale}));
-    reply(asked, dns_answer(asked.udp().payload, {SERVER}));
-    EXPECT_EQ(lookup->address(), SERVER);
+    for (const std::string crowd : {"stale", "cut short", "self"}) {
+        const auto lookup = network.start<DnsLookup>("x");
+        const Sent asked = question();
+        const ByteView query = asked.udp().payload;
+        const uint16_t port = asked.udp().source_port;
+        ByteVector wrong = dns_answer(query, {GATEWAY});
+        if (crowd == "stale")
+            ++wrong[1];
+        else if (crowd == "cut short")
+            wrong.resize(wrong.size() - 2);
+        else
+            wrong[query.size() + 1] = static_cast<uint8_t>(query.size());
+        for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i)
+            incoming.push_back(crowd == "stale" && i % 2 == 0 ? frame(GATEWAY, UdpPacket{53, port, 0, 0, wrong})
+                                                              : frame(DNS, UdpPacket{53, port, 0, 0, wrong}));
+        reply(asked, dns_answer(query, {SERVER}));
+        EXPECT_EQ(lookup->address(), SERVER) << crowd;
+        network.names().clear();
+    }
 }
 
 TEST_F(Operations, PingCountsEachAnswerOnce) {
