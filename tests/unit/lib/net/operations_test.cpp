@@ -512,10 +512,12 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
         {"Content-Length: 6", "hello", true},
         {"Content-Length: 99999999999999999999999", "hello", true},
         {"Content-Length: +6", "hello", false},
-        {"Content-Length: 6, 6", "hello", false},
+        {"Content-Length: 6, 6", "hello", true},
+        {"Content-Length: 4, 4", "hell", false},
         {"Content-Length: 4\r\nContent-Length: 4", "hell", false},
-        {"Content-Length: 4\r\nContent-Length: x", "hello", false},
         {"Content-Length:", "hello", false},
+        {"Content-Length: 3x", "hello", false},
+        {"Content-Length: abc\r\nContent-Length: abc", "hello", false},
         {"X: 6", "hello", false}};
     for (const auto& [header, body, cut_short] : cases) {
         const auto answer = HttpAnswer::parse("HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello");
@@ -524,10 +526,14 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
     }
 }
 
-// Lengths that disagree, in one field or in two, say nothing of where the body ends.
+// Lengths that disagree, in one field or in two, say nothing of where the body ends; nor does a length beside one
+// that is not a number, nor a field whose name may or may not be the one it names.
 TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
-    for (const std::string header : {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5",
-                                     "Content-Length: 5, 3", "Content-Length: 5\r\nContent-Length: 5, 3"}) {
+    for (const std::string header :
+         {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5", "Content-Length: 5, 3",
+          "Content-Length: 5\r\nContent-Length: 5, 3", "Content-Length: 5\r\nContent-Length: abc",
+          "Content-Length: 5\r\nContent-Length:", "Content-Length: 5\r\nContent-Length: 5x", "Content-Length: 5,,3",
+          "Content-Length: abc\r\nContent-Length: 5", "Transfer-Encoding : chunked", "Content-Length\t: 5"}) {
         const std::string text = "HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello";
         EXPECT_TRUE(HttpAnswer::parse(text)->malformed) << header;
         EXPECT_TRUE(HttpAnswer::ends_within(text)) << header;
