@@ -56,9 +56,10 @@ void HttpRequest::connect() {
                                    address_.path, address_.host, Velmar::VERSION));
 }
 
+// The connection keeps nothing more once the answer is taken, whatever the server goes on sending.
 void HttpRequest::take_answer() {
-    connection_->close();
     auto answer = HttpAnswer::parse(connection_->received());
+    connection_->let_go();
     if (!answer)
         return give_up("the server sent no HTTP answer");
     if (answer->malformed)

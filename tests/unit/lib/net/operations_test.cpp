@@ -437,6 +437,56 @@ TEST_F(Operations, HttpResetsAServerThatNeverCloses) {
     EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
 }
 
+// A server that answers at once, then takes the request a byte every 5 s through a window of one byte while it pours
+// megabytes behind the answer. The fetch has its answer at once; the connection keeps nothing of the rest and is reset
+// within the linger, though our FIN never got out. Without an answer, the fetch's own time limit ends it.
+TEST_F(Operations, HttpLetsGoOfAServerThatHoldsOn) {
+    for (const bool answers : {true, false}) {
+        const auto request = network.start<HttpRequest>("http://10.0.2.2:8000/h");
+        network.poll();
+        network.poll();
+        const TcpSegment syn = take().at(0).tcp();
+        uint32_t theirs = 7000, ours = syn.sequence + 1;
+        const auto hear = [&](uint8_t flags, std::string_view data = "") {
+            receive(frame(GATEWAY, TcpSegment{.source_port = 8000,
+                                              .destination_port = syn.source_port,
+                                              .sequence = theirs,
+                                              .confirmed = ours,
+                                              .flags = flags,
+                                              .window = 1,
+                                              .payload = Bytes::of(data)}));
+            theirs += data.size();
+        };
+        hear(TcpSegment::SYN | TcpSegment::ACK);
+        ++theirs;
+        if (answers)
+            hear(TcpSegment::ACK, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+        EXPECT_EQ(request->done(), answers);
+        const auto connection = network.connections().at(0);
+        const std::string pour(TcpConnection::SEGMENT_BYTES, 'z');
+        Ticks ticks = 0;
+        for (; ticks < 3000 && !network.connections().empty(); ++ticks) {
+            if (ticks % 500 == 499) {
+                ++ours;
+                hear(TcpSegment::ACK);
+            }
+            for (int i = 0; i < (answers ? 4 : 0); ++i)
+                hear(TcpSegment::ACK, pour);
+            run(1);
+            ASSERT_EQ(connection->received().size(), 0u) << ticks;
+        }
+        EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
+        if (answers) {
+            EXPECT_EQ(request->body(), "hello");
+            EXPECT_LE(ticks, TcpConnection::LINGER_TICKS);
+            EXPECT_EQ(connection->error(), "the peer did not close");
+        } else {
+            EXPECT_EQ(request->error(), "the server took too long");
+            EXPECT_LE(ticks, HttpRequest::PATIENCE_TICKS + 2);
+        }
+    }
+}
+
 TEST_F(Operations, HttpResetsItsConnectionWhenCancelledAfterTheAnswer) {
     serve("HTTP/1.0 200 OK\r\n\r\nbody");
     const auto request = finished<HttpRequest>("http://10.0.2.2");

@@ -587,6 +587,28 @@ TEST_F(Tcp, ResetsAPeerThatKeepsItsDirectionOpen) {
     EXPECT_THAT(segments(), ElementsAre("14 1+0 10"));
 }
 
+// Let go with its request still unsent, it keeps nothing of what arrives, confirms it all, and resets the peer when
+// the linger is over, however often the peer takes a byte meanwhile.
+TEST_F(Tcp, KeepsNothingOnceLetGoAndResetsAPeerThatHoldsOn) {
+    accept(1);
+    connection->write("GET");
+    hear(ACK, 0, 0, "answer", 1);
+    connection->let_go();
+    EXPECT_EQ(connection->received(), "");
+    take();
+    for (int i = 0; i < 3; ++i) {
+        run(TcpConnection::LINGER_TICKS / 3 - (i == 2 ? 1 : 0));
+        hear(ACK, 6 + i, i + 1, "x", 1);
+    }
+    EXPECT_EQ(connection->receive_next(), THEIRS + 9);
+    EXPECT_EQ(connection->received(), "");
+    EXPECT_FALSE(connection->failed());
+    take();
+    run(1);
+    EXPECT_EQ(connection->error(), "the peer did not close");
+    EXPECT_THAT(segments(), ElementsAre("14 4+0 9"));
+}
+
 TEST_F(Tcp, CutsOffAPeerThatNeverStops) {
     accept();
     const std::string block(60000, 'x');
