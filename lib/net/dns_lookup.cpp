@@ -34,10 +34,13 @@ void DnsLookup::advance() {
         give_up("the DNS server did not answer about " + name_);
 }
 
+// Its records must all be read to their ends, unless the server said that they do not all fit, so that answers cut
+// short or unreadable cannot fill the queue ahead of the true one.
 bool DnsLookup::could_answer(const UdpDatagram& datagram) const {
     const auto message = DnsMessage::parse(datagram.payload);
     return asked_ && question_ && datagram.comes_from(*asked_, DnsMessage::PORT) && message && message->is_answer() &&
-           message->identifier == identifier_ && message->asks_as(*DnsMessage::parse(*question_));
+           message->identifier == identifier_ && message->asks_as(*DnsMessage::parse(*question_)) &&
+           (message->answers().size() == message->answer_count || message->truncated());
 }
 
 // A truncated answer may still hold an address in the records that fit; without one there is no asking again by UDP.
@@ -52,8 +55,6 @@ void DnsLookup::handle(const UdpDatagram& datagram) {
     const IpAddress address = message.first_address().value_or(IPv4::NONE);
     if (address == IPv4::NONE && message.truncated())
         return give_up("the answer about " + name_ + " was too long for UDP");
-    if (message.answers().size() < message.answer_count && !message.truncated())
-        return;
     if (address == IPv4::NONE)
         return give_up(name_ + " has no IPv4 address");
     network_.names()[name_] = address;

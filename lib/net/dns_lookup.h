@@ -9,8 +9,8 @@
 // Finds a host's address by asking the network's DNS server. For a dotted address, a name that was found before and a
 // name that cannot be asked about, it is done as soon as it is made. Its port and identifier are drawn at random, and
 // only an answer from the server asked, to that port, with that identifier and question counts, so that a stranger
-// who cannot see the question cannot answer it. Its socket keeps nothing else, so that strangers cannot crowd the
-// answer out either, and an answer that is cut short is passed over for the server's next.
+// who cannot see the question cannot answer it. Its socket keeps nothing else, nor an answer that is cut short or
+// cannot be read whole, so that neither strangers nor such answers can crowd the true one out.
 class DnsLookup : public NetOperation {
 public:
     static constexpr int TRIES = 3;

@@ -52,8 +52,9 @@ bool is_number(std::string_view text) {
     return !text.empty() && std::ranges::all_of(text, [](char c) { return Text::is_digit(c); });
 }
 
-// How a body's length is given: by plain decimal digits, not at all (anything else, read to the close), or by lengths
-// that disagree.
+// How a body's length is given: by plain decimal digits, not at all (one length that is not a number, read to the
+// close, as a server that means none), or by lengths that contradict themselves: two that differ, or a number beside
+// one that is not, which is no length a body can be read by.
 struct Length {
     std::optional<uint64_t> bytes;
     bool contradicts_itself = false;
@@ -63,14 +64,15 @@ Length content_length(const HttpAnswer& answer) {
     const auto field = answer.headers.find("content-length");
     if (field == answer.headers.end())
         return {};
-    if (is_number(field->second))
-        return {.bytes = Text::to_i(field->second)};
     std::vector<std::string> lengths = Text::split_all(field->second, ",");
     for (std::string& length : lengths)
         length = Text::strip(length);
-    const bool numbers = std::ranges::all_of(lengths, is_number);
-    return {.contradicts_itself =
-                numbers && std::ranges::adjacent_find(lengths, std::ranges::not_equal_to{}) != lengths.end()};
+    if (lengths.size() == 1 && !is_number(lengths[0]))
+        return {};
+    if (!std::ranges::all_of(lengths, is_number) ||
+        std::ranges::adjacent_find(lengths, std::ranges::not_equal_to{}) != lengths.end())
+        return {.contradicts_itself = true};
+    return {.bytes = Text::to_i(lengths[0])};
 }
 
 // Chunked must be the only coding: no other can be undone here, and a body with another still on it is no use.
@@ -111,9 +113,12 @@ std::optional<HttpAnswer> take_head(std::string_view& text) {
         answer.status = saturate<int>(Text::to_i(words[1]));
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        if (const size_t colon = line.find(':'); colon != line.npos)
-            take_header(answer, Text::downcase(line.substr(0, colon)),
-                        std::string(Text::strip(line.substr(colon + 1))));
+        const size_t colon = line.find(':');
+        if (colon == line.npos)
+            continue;
+        const std::string_view name = line.substr(0, colon);
+        answer.malformed |= !name.empty() && Text::is_space(name.back());
+        take_header(answer, Text::downcase(name), std::string(Text::strip(line.substr(colon + 1))));
     }
     return answer;
 }
@@ -127,7 +132,9 @@ std::optional<std::pair<HttpAnswer, Ending>> read(std::string_view text, bool ke
         return std::nullopt;
     std::string* body = keep ? &answer->body : nullptr;
     Ending ending = Ending::AT_CLOSE;
-    if (has_no_body(answer->status)) {
+    if (answer->malformed) {
+        ending = Ending::MALFORMED;
+    } else if (has_no_body(answer->status)) {
         ending = Ending::WHOLE;
     } else if (const auto in_chunks = chunked(*answer); !in_chunks) {
         ending = Ending::MALFORMED;

@@ -16,8 +16,9 @@ struct HttpAnswer {
     std::string body; // unchunked, and no longer than the length the headers gave
     // The connection closed before the length the headers gave, or before a chunked body's last chunk.
     bool cut_short = false;
-    // The body cannot be read as the headers say: a chunk runs on past its size, a coding besides chunked is named, or
-    // two lengths disagree.
+    // The body cannot be read as the headers say: a chunk runs on past its size, a coding besides chunked is named,
+    // the length contradicts itself (two that differ, or a number beside one that is not), or a field's name ends in
+    // white space, which leaves unsaid whether it is the field it names.
     bool malformed = false;
 
     static std::optional<HttpAnswer> parse(std::string_view text);

@@ -15,7 +15,10 @@ void HttpRequest::go_to(std::string url) {
     connection_.reset(); // a redirect leaves the old one to close by itself
     if (const auto refusal = attempt([&] { address_ = WebAddress::parse(url_); }))
         return give_up(refusal->message());
-    lookup_ = network_.start<DnsLookup>(address_.host);
+    // A redirect is followed in the network's task, for whoever made the request.
+    if (const auto refusal = attempt(
+            [&] { lookup_ = network_.for_asker(asker_, [&] { return network_.start<DnsLookup>(address_.host); }); }))
+        return give_up(refusal->message());
 }
 
 void HttpRequest::advance() {
@@ -24,7 +27,8 @@ void HttpRequest::advance() {
     if (!succeeded(*lookup_))
         return;
     if (!connection_)
-        connect();
+        if (const auto refusal = attempt([&] { connect(); }))
+            return stop(refusal->message());
     // An answer that was whole when the connection failed is the answer: many servers reset right behind it.
     if (connection_->received().size() > LONGEST_ANSWER)
         stop("the answer is too long");
@@ -41,7 +45,7 @@ bool HttpRequest::answer_has_ended() {
 }
 
 void HttpRequest::connect() {
-    connection_ = network_.connect(*lookup_->address(), address_.port);
+    connection_ = network_.for_asker(asker_, [&] { return network_.connect(*lookup_->address(), address_.port); });
     bytes_looked_at_ = 0;
     connection_->write(fmt::format("GET {} HTTP/1.0\r\n"
                                    "Host: {}\r\n"
@@ -52,9 +56,10 @@ void HttpRequest::connect() {
                                    address_.path, address_.host, Velmar::VERSION));
 }
 
+// The connection keeps nothing more once the answer is taken, whatever the server goes on sending.
 void HttpRequest::take_answer() {
-    connection_->close();
     auto answer = HttpAnswer::parse(connection_->received());
+    connection_->let_go();
     if (!answer)
         return give_up("the server sent no HTTP answer");
     if (answer->malformed)

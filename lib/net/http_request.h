@@ -8,7 +8,8 @@ class TcpConnection;
 
 // Fetches one web page with an HTTP/1.0 GET, following redirects. The answer is taken as soon as it is whole: where
 // its length or its last chunk says, or where the server closes the connection. A reset that comes when it is whole
-// does not undo it. Any status is a success: the owner looks at it.
+// does not undo it. Any status is a success: the owner looks at it. Once the answer is taken its connection keeps
+// nothing more, and a server that has not ended it within the linger is reset.
 class HttpRequest : public NetOperation {
 public:
     static constexpr Ticks PATIENCE_TICKS = 2000;

@@ -1,5 +1,9 @@
 #include "lib/net/net_operation.h"
 
+#include "lib/net/network.h"
+
+NetOperation::NetOperation(Network& network) : network_(network), asker_(network.asker()) {}
+
 void NetOperation::step() {
     if (!done_)
         advance();

@@ -3,13 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "lib/net/asker.h"
+
 class Network;
 
 // Network work that takes many polls. Its owner starts it on the network and reads it on later frames: the lines it
 // has said so far, and once it is done, its result or an error that is fit to show to the user.
 class NetOperation {
 public:
-    explicit NetOperation(Network& network) : network_(network) {}
+    // It works for whom the network draws ports for while it is made.
+    explicit NetOperation(Network& network);
     NetOperation(const NetOperation&) = delete;
     virtual ~NetOperation() = default;
 
@@ -35,6 +38,7 @@ protected:
     bool succeeded(const NetOperation& needed);
 
     Network& network_;
+    const Asker asker_;
 
 private:
     bool done_ = false;

@@ -20,7 +20,6 @@ namespace {
 constexpr std::string_view ECHO_DATA = "abcdefghijklmnopqrstuvwxyzabcdef";
 // The clock in first sequence numbers runs at one a 4 microseconds, the pace that TCP was made for.
 constexpr uint32_t SEQUENCE_PER_TICK = MICROS_PER_TICK / 4;
-constexpr Ticks NEVER = std::numeric_limits<Ticks>::min();
 
 } // namespace
 
@@ -35,7 +34,7 @@ void Network::configure(const Configuration& configuration) {
 
 Network::Network(std::unique_ptr<NetworkCard> card)
     : link_(std::move(card)),
-      port_ended_at_(PORTS, NEVER),
+      ports_(PORTS),
       sequence_key_{Randomness::number<uint64_t>(), Randomness::number<uint64_t>()} {}
 
 // A turn that runs out of memory has failed what asked for it; the task goes on, to serve what comes next. A line
@@ -70,8 +69,10 @@ void Network::poll() {
 
 void Network::forget_gone_connections() {
     for (const auto& connection : connections_)
-        if (connection->gone() && connection->local_port() >= FIRST_FREE_PORT)
-            port_ended_at_[connection->local_port() - FIRST_FREE_PORT] = Port::ticks();
+        if (PortRecord* record = record_of(connection->local_port()); record && connection->gone()) {
+            record->connected = false;
+            record->ended_at = Port::ticks();
+        }
     std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
 }
 
@@ -116,8 +117,8 @@ void Network::wait_for(const std::shared_ptr<NetOperation>& operation, const Wai
     }
 }
 
-std::string Network::fetch(std::string url, const Waiter& waiter) {
-    const auto request = start<HttpRequest>(std::move(url));
+std::string Network::fetch(std::string url, const Waiter& waiter, Asker asker) {
+    const auto request = for_asker(asker, [&] { return start<HttpRequest>(std::move(url)); });
     // Only a wait that was ended early leaves the request undone. A done one keeps its connection as the request left
     // it: closed normally after an answer, whether that was taken or refused.
     const ScopeExit cancel_unless_done([&] {
@@ -130,10 +131,12 @@ std::string Network::fetch(std::string url, const Waiter& waiter) {
     return request->body();
 }
 
-// A few draws find a free port unless nearly all are taken; only then does it look for the next free one in turn, and
-// failing that for the next that only a connection that ended lately had.
+// A few draws find a free port unless nearly all are taken; only then does it look for the next free one in turn. A
+// port that a connection had lately is never drawn, whoever asks: the peer may still remember it.
 uint16_t Network::next_port() {
     constexpr int DRAWS = 8;
+    if (asker_ == Asker::PROGRAM)
+        check_share_of_programs();
     const auto port_at = [](int index) { return static_cast<uint16_t>(FIRST_FREE_PORT + index % PORTS); };
     const auto free = [&](uint16_t port) { return !port_in_use(port) && !port_remembered(port); };
     int drawn = 0;
@@ -143,22 +146,51 @@ uint16_t Network::next_port() {
     for (int i = 1; i < PORTS; ++i)
         if (free(port_at(drawn + i)))
             return port_at(drawn + i);
-    for (int i = 0; i < PORTS; ++i)
-        if (!port_in_use(port_at(drawn + i)))
-            return port_at(drawn + i);
-    return port_at(drawn);
+    throw Error("IOError", "no local port is free");
 }
 
+Network::PortRecord* Network::record_of(uint16_t port) {
+    return port >= FIRST_FREE_PORT ? &ports_[port - FIRST_FREE_PORT] : nullptr;
+}
+
+const Network::PortRecord* Network::record_of(uint16_t port) const {
+    return port >= FIRST_FREE_PORT ? &ports_[port - FIRST_FREE_PORT] : nullptr;
+}
+
+// Connections are only ever made on drawn ports.
 bool Network::port_in_use(uint16_t port) const {
-    return udp_socket(port) ||
-           std::ranges::any_of(connections_, [&](const auto& connection) { return connection->local_port() == port; });
+    const PortRecord* record = record_of(port);
+    return udp_socket(port) || (record && record->connected);
 }
 
 bool Network::port_remembered(uint16_t port) const {
-    if (port < FIRST_FREE_PORT)
-        return false;
-    const Ticks ended_at = port_ended_at_[port - FIRST_FREE_PORT];
-    return ended_at != NEVER && Port::ticks() - ended_at < REMEMBERED_TICKS;
+    const PortRecord* record = record_of(port);
+    return record && record->ended_at && Port::ticks() - *record->ended_at < REMEMBERED_TICKS;
+}
+
+int Network::ports_held_by_programs() const {
+    int held = 0;
+    for (int i = 0; i < PORTS; ++i) {
+        const auto port = static_cast<uint16_t>(FIRST_FREE_PORT + i);
+        held += ports_[i].asker == Asker::PROGRAM && (ports_[i].connected || port_remembered(port));
+    }
+    for (const auto& [port, registered] : sockets_)
+        held += port >= FIRST_FREE_PORT && registered.asker == Asker::PROGRAM && !registered.socket.expired();
+    return held;
+}
+
+bool Network::held_by_system(uint16_t port) const {
+    const PortRecord* record = record_of(port);
+    const auto socket = sockets_.find(port);
+    return (record && record->connected && record->asker == Asker::SYSTEM) ||
+           (socket != sockets_.end() && socket->second.asker == Asker::SYSTEM && !socket->second.socket.expired());
+}
+
+void Network::check_share_of_programs() const {
+    if (ports_held_by_programs() >= PROGRAM_PORTS)
+        throw Error("IOError", fmt::format("programs hold all {} local ports that they may have; a port is free again "
+                                           "two minutes after its connection ended",
+                                           PROGRAM_PORTS));
 }
 
 uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const {
@@ -169,15 +201,22 @@ uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t
 }
 
 std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
-    std::erase_if(sockets_, [](const auto& entry) { return entry.second.expired(); });
+    std::erase_if(sockets_, [](const auto& entry) { return entry.second.socket.expired(); });
+    if (asker_ == Asker::PROGRAM && port >= FIRST_FREE_PORT) {
+        if (held_by_system(port))
+            throw Error("IOError", fmt::format("port {} is in the system's use", port));
+        const auto held = sockets_.find(port);
+        if (held == sockets_.end() || held->second.asker != Asker::PROGRAM)
+            check_share_of_programs();
+    }
     auto socket = std::make_shared<UdpSocket>(*this, port);
-    sockets_[port] = socket;
+    sockets_[port] = {socket, asker_};
     return socket;
 }
 
 std::shared_ptr<UdpSocket> Network::udp_socket(uint16_t port) const {
     const auto entry = sockets_.find(port);
-    return entry == sockets_.end() ? nullptr : entry->second.lock();
+    return entry == sockets_.end() ? nullptr : entry->second.socket.lock();
 }
 
 std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
@@ -191,6 +230,7 @@ std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remot
     auto connection =
         std::make_shared<TcpConnection>(*this, port, remote, remote_port, first_sequence(port, remote, remote_port));
     connections_.push_back(connection);
+    *record_of(port) = {.connected = true, .asker = asker_};
     connection->open();
     return connection;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "lib/base/scope_exit.h"
 #include "lib/base/sip_hash.h"
 #include "lib/net/neighbors.h"
 #include "lib/net/net_operation.h"
@@ -23,6 +24,8 @@ public:
     // How long a peer may remember a connection after it ended (twice the longest life of a segment), and so how long
     // its port is not handed out again: a peer that still knows the old connection would refuse the new one.
     static constexpr Ticks REMEMBERED_TICKS = 2 * 60 * TICKS_PER_SECOND;
+    // Most local ports that programs may hold, in use or remembered, together: the rest are the system's own.
+    static constexpr int PROGRAM_PORTS = PORTS * 3 / 4;
 
     struct Configuration {
         IpAddress address = IPv4::NONE, netmask = IPv4::NONE, gateway = IPv4::NONE, dns_server = IPv4::NONE;
@@ -75,25 +78,40 @@ public:
     }
     void wait_for(const std::shared_ptr<NetOperation>& operation, const Waiter& waiter);
     // The body of a web page; IOError if the request fails.
-    std::string fetch(std::string url, const Waiter& waiter);
+    std::string fetch(std::string url, const Waiter& waiter, Asker asker = Asker::SYSTEM);
+
+    // Whom ports are drawn for now. Whoever makes an operation, a connection or a socket on a program's behalf says so
+    // around the making, which never yields.
+    Asker asker() const { return asker_; }
+    template <typename Action>
+    auto for_asker(Asker asker, Action&& action) {
+        const ScopeExit restore([&, before = std::exchange(asker_, asker)] { asker_ = before; });
+        return action();
+    }
 
     // A free port at random, so that a stranger cannot tell where an answer is awaited. A port is free when no socket
-    // or connection has it and no connection that had it ended in the last REMEMBERED_TICKS. Only when every port is
-    // taken does it hand out one that is.
+    // or connection has it and no connection that had it ended in the last REMEMBERED_TICKS. IOError when none is, or
+    // when programs ask and hold PROGRAM_PORTS already.
     uint16_t next_port();
     bool port_in_use(uint16_t port) const;
     bool port_remembered(uint16_t port) const;
+    // In use or remembered, by any program.
+    int ports_held_by_programs() const;
     // The first sequence number of a connection: a keyed hash of its ports and addresses, which tells a peer nothing
     // of other connections, plus a clock, so that a connection made again on the same ports starts further on.
     uint32_t first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const;
 
-    // The socket takes the port over from any other, and has it until it is closed or dropped.
+    // The socket takes the port over from any other, and has it until it is closed or dropped. A program's may not
+    // take a drawn port from the system's work, nor one beyond its share (IOError).
     std::shared_ptr<UdpSocket> open_udp(uint16_t port);
     std::shared_ptr<UdpSocket> udp_socket(uint16_t port) const;
     std::shared_ptr<UdpSocket> close_udp(uint16_t port);
     void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
 
+    // On a port that no other live connection has, so no two have the same four ends. IOError if none is free.
     std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port);
+    // Those made and not yet gone, oldest first.
+    const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
     void send_tcp(IpAddress destination, const TcpSegment& segment);
 
     void watch_echoes(std::shared_ptr<Ping> ping);
@@ -116,15 +134,33 @@ private:
     void send_ip(uint8_t protocol, IpAddress destination, const Message& message);
     IpAddress next_hop(IpAddress destination) const;
 
+    // What is known of a port that can be drawn: whether a connection has it, whom it or the last one worked for,
+    // and when the last one ended.
+    struct PortRecord {
+        bool connected = false;
+        Asker asker = Asker::SYSTEM;
+        std::optional<Ticks> ended_at;
+    };
+    struct RegisteredSocket {
+        std::weak_ptr<UdpSocket> socket;
+        Asker asker;
+    };
+
+    PortRecord* record_of(uint16_t port);
+    const PortRecord* record_of(uint16_t port) const;
+    bool held_by_system(uint16_t port) const;
+    void check_share_of_programs() const;
+
     EthernetLink link_;
     Neighbors neighbors_{link_};
     Configuration configuration_;
-    std::map<uint16_t, std::weak_ptr<UdpSocket>> sockets_;
+    std::map<uint16_t, RegisteredSocket> sockets_;
     std::vector<std::shared_ptr<TcpConnection>> connections_;
     std::vector<std::shared_ptr<NetOperation>> operations_;
     std::vector<std::shared_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
-    std::vector<Ticks> port_ended_at_; // by port from FIRST_FREE_PORT on: when its last connection ended, or NEVER
+    std::vector<PortRecord> ports_; // by port from FIRST_FREE_PORT on
+    Asker asker_ = Asker::SYSTEM;
     SipHash::Key sequence_key_;
     uint16_t next_packet_id_ = 1;
     Ticks last_turn_ = 0;

@@ -75,6 +75,14 @@ void TcpConnection::close() {
     send_what_fits();
 }
 
+void TcpConnection::let_go() {
+    owner_ = Owner::LET_GO;
+    std::string().swap(received_);
+    if (!closed_at_)
+        closed_at_ = Port::ticks();
+    close();
+}
+
 // Failed before the reset goes out, so that a reset that cannot be sent leaves it failed all the same.
 void TcpConnection::abort(std::string reason) {
     if (failed())
@@ -86,7 +94,7 @@ void TcpConnection::abort(std::string reason) {
 }
 
 void TcpConnection::step() {
-    if (fin_ == Fin::CONFIRMED && !remote_finished_ && Port::ticks() - *closed_at_ >= LINGER_TICKS)
+    if (lingered_too_long())
         return abort("the peer did not close");
     const bool waiting = state_ == State::OPENING || (is_open() && (!unconfirmed_.empty() || fin_ == Fin::SENT));
     if (!waiting || Port::ticks() - sent_at_ < RESEND_TICKS)
@@ -136,7 +144,8 @@ void TcpConnection::take_reset(const TcpSegment& segment) {
     const int32_t distance = ahead(segment.sequence, receive_next_);
     if (distance < 0 || distance >= WINDOW)
         return;
-    if (distance == 0 && !remote_finished_ && received_.size() + segment.payload.size() <= MOST_RECEIVED) {
+    if (distance == 0 && !remote_finished_ && owner_ == Owner::READING &&
+        received_.size() + segment.payload.size() <= MOST_RECEIVED) {
         received_ += Bytes::as_text(segment.payload);
         receive_next_ += segment.payload.size();
     }
@@ -160,13 +169,21 @@ void TcpConnection::take_data(const TcpSegment& segment) {
     if (segment.payload.empty() && !segment.has(FIN))
         return;
     if (segment.sequence == receive_next_ && !remote_finished_) {
-        if (received_.size() + segment.payload.size() > MOST_RECEIVED)
+        if (owner_ == Owner::READING && received_.size() + segment.payload.size() > MOST_RECEIVED)
             return abort("too much data");
-        received_ += Bytes::as_text(segment.payload);
+        if (owner_ == Owner::READING)
+            received_ += Bytes::as_text(segment.payload);
         remote_finished_ = segment.has(FIN);
         receive_next_ += segment.payload.size() + (remote_finished_ ? 1 : 0);
     }
     send(ACK); // Taken or not, this tells the peer where the stream stands.
+}
+
+// A peer that takes what is written a byte at a time keeps our FIN from going out, and each byte it takes keeps the
+// connection from timing out: once let go, the linger is the longest it has.
+bool TcpConnection::lingered_too_long() const {
+    const bool lingering = owner_ == Owner::LET_GO ? !gone() : fin_ == Fin::CONFIRMED && !remote_finished_;
+    return lingering && closed_at_ && Port::ticks() - *closed_at_ >= LINGER_TICKS;
 }
 
 void TcpConnection::send_syn() {

@@ -18,7 +18,8 @@ public:
     static constexpr size_t MOST_RECEIVED = 4 << 20;
     static constexpr Ticks RESEND_TICKS = 100;
     static constexpr int TRIES = 6;
-    // How long a peer may keep its direction open after our FIN, however much it sends meanwhile, before it is reset.
+    // How long a peer may keep its direction open after our FIN, however much it sends meanwhile, before it is reset;
+    // and how long it has to end both directions once the owner has let go.
     static constexpr Ticks LINGER_TICKS = TRIES * RESEND_TICKS;
 
     TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
@@ -45,6 +46,10 @@ public:
     void write(std::string_view text);
     // Ends this direction after the last byte written.
     void close();
+    // The owner has all it wants: what arrived is dropped, and what arrives from now on is confirmed but not kept.
+    // This direction ends after the last byte written, and the peer is reset unless both have ended within
+    // LINGER_TICKS, however slowly it takes what is written and whatever it sends meanwhile.
+    void let_go();
     // Drops the connection at once and tells the peer.
     void abort(std::string reason = "given up");
 
@@ -56,11 +61,14 @@ private:
     enum class State { CLOSED, OPENING, OPEN };
     // How far this side has come with closing its direction.
     enum class Fin { UNWANTED, DUE, SENT, CONFIRMED };
+    // Whether the owner still wants what arrives.
+    enum class Owner { READING, LET_GO };
 
     void take_answer_to_syn(const TcpSegment& segment);
     void take_reset(const TcpSegment& segment);
     void take_confirmation(const TcpSegment& segment);
     void take_data(const TcpSegment& segment);
+    bool lingered_too_long() const;
 
     void send_syn();
     void send_what_fits();
@@ -80,8 +88,9 @@ private:
     Fin fin_ = Fin::UNWANTED;
     size_t remote_window_ = SEGMENT_BYTES, remote_segment_bytes_ = SEGMENT_BYTES;
     Ticks sent_at_ = 0;
-    std::optional<Ticks> closed_at_; // when our FIN first went out
+    std::optional<Ticks> closed_at_; // when our FIN first went out, or the owner let go if that was earlier
     int tries_ = 0;
+    Owner owner_ = Owner::READING;
 
     uint32_t receive_next_ = 0;
     std::string received_;

@@ -11,7 +11,9 @@ const char* const TimeQuery::USUAL_SERVER = TIME_SERVER;
 TimeQuery::TimeQuery(Network& network, std::string server)
     : NetOperation(network),
       lookup_(network.start<DnsLookup>(std::move(server))),
-      socket_(network.open_udp(network.next_port())) {}
+      socket_(network.open_udp(network.next_port())) {
+    socket_->keep_only([this](const UdpDatagram& datagram) { return could_answer(datagram); });
+}
 
 void TimeQuery::advance() {
     if (!succeeded(*lookup_))
@@ -26,13 +28,18 @@ void TimeQuery::advance() {
         give_up(lookup_->name() + " did not answer");
 }
 
-// A server that does not know the time sends 0.
-void TimeQuery::take(const UdpDatagram& datagram) {
+// Only once asked, from the server asked, in the server's mode, and with a time: one that does not know it sends 0.
+bool TimeQuery::could_answer(const UdpDatagram& datagram) const {
     const auto message = NtpMessage::parse(datagram.payload);
-    if (!datagram.comes_from(*lookup_->address(), NtpMessage::PORT) || !message ||
-        message->mode() != NtpMessage::SERVER || message->sent_seconds == 0)
+    return asked_at_ && datagram.comes_from(*lookup_->address(), NtpMessage::PORT) && message &&
+           message->mode() == NtpMessage::SERVER && message->sent_seconds != 0;
+}
+
+void TimeQuery::take(const UdpDatagram& datagram) {
+    if (!could_answer(datagram))
         return;
-    seconds_ = message->unix_seconds();
+    const NtpMessage message = *NtpMessage::parse(datagram.payload);
+    seconds_ = message.unix_seconds();
     clock_ahead_ = UnixTime::of_hardware_clock() - seconds_;
     say(fmt::format("{} ({}) says it is {} UTC", lookup_->name(), IPv4::text(datagram.source),
                     UnixTime::text(seconds_)));

@@ -2,7 +2,9 @@
 
 #include "lib/net/dns_lookup.h"
 
-// Asks a time server once for the time and compares the hardware clock with it. It sets no clock.
+// Asks a time server once for the time and compares the hardware clock with it. It sets no clock. Its socket keeps
+// only what could be the answer, so that strangers' datagrams cannot crowd the answer out of its queue. The question
+// carries nothing of ours that an answer must echo, so one forged from the server's address is believed.
 class TimeQuery : public NetOperation {
 public:
     static constexpr Ticks PATIENCE_TICKS = 300;
@@ -19,6 +21,7 @@ private:
     void advance() override;
     void release() override;
 
+    bool could_answer(const UdpDatagram& datagram) const;
     void take(const UdpDatagram& datagram);
     std::string clock_comparison() const;
 

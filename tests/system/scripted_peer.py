@@ -3,6 +3,7 @@
 import socket
 import struct
 import threading
+import time
 
 from scapy.layers.dhcp import BOOTP, DHCP
 from scapy.layers.dns import DNS, DNSRR
@@ -11,10 +12,11 @@ from scapy.layers.l2 import ARP, Ether
 
 from lan import GATEWAY, GUEST, GUEST_MAC, plugged_into
 
-MAC, SERVER, SILENT = "02:00:0a:00:02:02", "192.0.2.7", "192.0.2.99"
+MAC, SERVER, SILENT, STRANGER = "02:00:0a:00:02:02", "192.0.2.7", "192.0.2.99", "192.0.2.66"
 NEW_YEAR_2024 = 3913056000
 DISCOVER, OFFER, ACKNOWLEDGE = 1, 2, 5
 FIRST_SEQUENCE = 2**32 - 1000
+HOLDING_ANSWER = b"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"
 
 
 class ScriptedPeer:
@@ -23,12 +25,22 @@ class ScriptedPeer:
 
     While `rough` is set, the guest's first try of each segment is lost, and a page's segments arrive out of order,
     twice, and with a gap that is filled last.
+
+    A connection to a port in `holding` is answered with HOLDING_ANSWER at once, before the request, behind a window
+    of one byte, and then with more that the answer does not need; of the request, the server takes a byte every two
+    seconds, so that the guest's FIN never goes out, and it never closes.
+
+    While `crowding` is set, the answer of the time server comes behind as many datagrams as the guest keeps: half of
+    them from a stranger, half from the time server in the client's mode.
     """
 
     def __init__(self):
         self.pages = {}
         self.held_open = set()
         self.rough = False
+        self.holding = set()
+        self.crowding = False
+        self._trickled = {}  # by the guest's port: when a byte of its request was last taken
         self.wire = []  # every frame in both directions
         self._lost = set()
         self._sending = threading.Lock()
@@ -39,11 +51,12 @@ class ScriptedPeer:
     def arguments(self, **options):
         return plugged_into(f"socket,connect=127.0.0.1:{self._listener.getsockname()[1]}", **options)
 
-    def send(self, packet):
-        frame = bytes(Ether(src=MAC, dst=GUEST_MAC) / packet).ljust(60, b"\0")
+    def send(self, *packets):
+        """In one write, so that the guest takes them in as few turns as it can."""
+        frames = [bytes(Ether(src=MAC, dst=GUEST_MAC) / packet).ljust(60, b"\0") for packet in packets]
         with self._sending:
-            self.wire.append(frame)
-            self._socket.sendall(struct.pack(">I", len(frame)) + frame)
+            self.wire.extend(frames)
+            self._socket.sendall(b"".join(struct.pack(">I", len(frame)) + frame for frame in frames))
 
     def flood(self, frame, count):
         """Sends the frame that many times as fast as the link takes it, and keeps none of them on the wire."""
@@ -58,8 +71,8 @@ class ScriptedPeer:
                 while length := stream.read(4):
                     frame = stream.read(*struct.unpack(">I", length))
                     self.wire.append(frame)
-                    for packet in self._answers(Ether(frame)):
-                        self.send(packet)
+                    if answers := self._answers(Ether(frame)):
+                        self.send(*answers)
             except ConnectionError:
                 pass  # The machine was switched off.
 
@@ -74,7 +87,10 @@ class ScriptedPeer:
             return [back / ICMP(type="echo-reply", id=echo.id, seq=echo.seq) / echo.load] if echo.type == 8 else []
         if UDP in frame:
             service = {67: self.dhcp, 53: self._dns, 123: self._time}[frame.dport]
-            return [back / UDP(sport=frame.dport, dport=frame.sport) / service(frame)]
+            answer = back / UDP(sport=frame.dport, dport=frame.sport) / service(frame)
+            return [*self._crowd(frame), answer] if frame.dport == 123 and self.crowding else [answer]
+        if frame[TCP].dport in self.holding:
+            return [back / segment for segment in self._hold(frame[TCP])]
         return [back / segment for segment in self._tcp(frame[TCP])]
 
     @staticmethod
@@ -97,6 +113,30 @@ class ScriptedPeer:
     @staticmethod
     def _time(_):
         return struct.pack(">BB38xII", 0x24, 2, NEW_YEAR_2024, 0)
+
+    @staticmethod
+    def _crowd(question):
+        to = UDP(sport=123, dport=question.sport)
+        stranger = IP(src=STRANGER, dst=GUEST) / to / struct.pack(">BB38xII", 0x24, 2, NEW_YEAR_2024 + 86400, 0)
+        client = IP(src=question[IP].dst, dst=GUEST) / to / struct.pack(">BB38xII", 0x23, 0, NEW_YEAR_2024 + 86400, 0)
+        return [stranger, client] * 8
+
+    def _hold(self, asked):
+        def segment(flags, sequence, payload=b""):
+            return TCP(sport=asked.dport, dport=asked.sport, flags=flags, seq=sequence % 2**32, ack=taken % 2**32,
+                       window=1) / payload
+
+        request = getattr(asked, "load", b"")[:asked.underlayer.len - 20 - 4 * asked.dataofs]
+        if asked.flags.S:
+            taken, answer = asked.seq + 1, FIRST_SEQUENCE + 1
+            self._trickled[asked.sport] = time.monotonic()
+            more = [segment("A", answer + len(HOLDING_ANSWER) + at, b"z" * 1400) for at in range(0, 20 * 1400, 1400)]
+            return [segment("SA", FIRST_SEQUENCE), segment("PA", answer, HOLDING_ANSWER), *more]
+        if not request or time.monotonic() - self._trickled[asked.sport] < 2:
+            return []
+        self._trickled[asked.sport] = time.monotonic()
+        taken = asked.seq + 1
+        return [segment("A", asked.ack)]
 
     def _tcp(self, asked):
         request = getattr(asked, "load", b"")[:asked.underlayer.len - 20 - 4 * asked.dataofs]

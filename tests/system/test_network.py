@@ -8,7 +8,7 @@ import subprocess
 import time
 
 import pytest
-from scapy.layers.inet import ICMP, IP
+from scapy.layers.inet import ICMP, IP, TCP
 from scapy.packet import Raw
 from scapy.layers.l2 import Ether
 
@@ -131,19 +131,56 @@ def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
                   "/open": OK + b"Content-Length: 5\r\n\r\nhello",
                   "/chunks": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
                   "/coded": OK + b"Transfer-Encoding: notchunked-please\r\n\r\nhello",
-                  "/runs": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhelloXX\r\n5\r\nworld\r\n0\r\n\r\n"}
+                  "/runs": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhelloXX\r\n5\r\nworld\r\n0\r\n\r\n",
+                  "/junk": OK + b"Content-Length: 5\r\nContent-Length: abc\r\n\r\nhelloEXTRA",
+                  "/blank": OK + b"Content-Length: 5\r\nContent-Length:\r\n\r\nhelloEXTRA",
+                  "/spaced": OK + b"Transfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+                  "/lone": OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA"}
     peer.held_open = {"/open", "/chunks"}
     machine = boot(extra=peer.arguments())
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
     terminal.enter("irb")
     # Each body or error, and the ticks it took.
-    terminal.enter("Serial.log(['answers', *%w[none same long later open chunks coded runs].map { |path| "
-                   "t = Port.ticks; [(fetch('http://one.test/' + path) rescue $!.message), Port.ticks - t] }].inspect)")
+    terminal.enter("Serial.log(['answers', *%w[none same long later open chunks coded runs junk blank spaced lone]"
+                   ".map { |path| t = Port.ticks; [(fetch('http://one.test/' + path) rescue $!.message), "
+                   "Port.ticks - t] }].inspect)")
     answers = ast.literal_eval(machine.wait_for_log(r'^\["answers", (.*)\]$')[1])
-    assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", "the answer was malformed",
-                                             "the answer was malformed"]
+    malformed = "the answer was malformed"
+    assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", *[malformed] * 5, "helloEXTRA"]
     assert all(ticks < 500 for _, ticks in answers), answers
+
+
+def test_a_fetch_resets_a_server_that_holds_on_once_it_has_its_answer(boot):
+    """The server answers at once, takes the request a byte every two seconds, so the guest's FIN never goes out, and
+    sends more behind the answer. The connection is reset once the linger is over, not kept while the request trickles
+    out."""
+    peer = ScriptedPeer()
+    peer.holding = {8000}
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter("fetch('http://hold.test:8000/h')") == ['=> "hello"']
+
+    def sent(flag):
+        return [frame for frame in list(peer.wire) if TCP in (packet := Ether(frame)) and packet[IP].src == GUEST
+                and packet[TCP].dport == 8000 and flag in packet[TCP].flags]
+
+    machine.wait_until(lambda: sent("R"), "the reset", interval=0.5)
+    assert not sent("F")
+
+
+def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
+    """Strangers' datagrams and the server's own in the client's mode, as many as the guest keeps, just ahead of it."""
+    peer = ScriptedPeer()
+    peer.crowding = True
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter(f"q = Velmar.net.wait_for(TimeQuery.new(Velmar.net, '{SERVER}')); [q.error, q.seconds]") == [
+        '=> ["", 1704067200]']
 
 
 @pytest.mark.parametrize("card", ["rtl8139", "e1000e"])

@@ -53,9 +53,11 @@ void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequen
     network.send_tcp(connection.remote(), segment);
 }
 
+// Whatever a program makes works for it, and takes its ports from the programs' share.
 template <typename Object, typename... Arguments>
-constexpr auto MAKE =
-    [](Network& network, Arguments... arguments) { return std::make_shared<Object>(network, arguments...); };
+constexpr auto MAKE = [](Network& network, Arguments... arguments) {
+    return network.for_asker(Asker::PROGRAM, [&] { return std::make_shared<Object>(network, arguments...); });
+};
 
 void bind_operations() {
     Class<NetOperation>("NetOperation")
@@ -148,15 +150,23 @@ void bind_stack() {
                  network.wait_for(operation.as<Operation>(), letting_time_pass());
                  return operation;
              })
-        .def("fetch", [](Network& network, const std::string& url) { return network.fetch(url, letting_time_pass()); })
-        .def<&Network::next_port>("next_port")
-        .def<&Network::open_udp>("open_udp")
+        .def("fetch", [](Network& network,
+                         const std::string& url) { return network.fetch(url, letting_time_pass(), Asker::PROGRAM); })
+        .def("next_port",
+             [](Network& network) { return network.for_asker(Asker::PROGRAM, [&] { return network.next_port(); }); })
+        .def("open_udp",
+             [](Network& network, uint16_t port) {
+                 return network.for_asker(Asker::PROGRAM, [&] { return network.open_udp(port); });
+             })
         .def<&Network::close_udp>("close_udp")
         .def("send_udp",
              [](Network& network, uint16_t from, IpAddress destination, uint16_t to, const ByteVector& payload) {
                  network.send_udp(from, destination, to, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
              })
-        .def<&Network::connect>("connect")
+        .def("connect",
+             [](Network& network, IpAddress remote, uint16_t port) {
+                 return network.for_asker(Asker::PROGRAM, [&] { return network.connect(remote, port); });
+             })
         .def<&send_tcp>("send_tcp")
         .def<&Network::watch_echoes>("watch_echoes")
         .def<&Network::unwatch_echoes>("unwatch_echoes")

@@ -242,18 +242,28 @@ TEST_F(Operations, DnsWaitsPastAnAnswerWhoseRecordNameDoesNotEnd) {
     }
 }
 
-// Datagrams that cannot be the answer are not kept, however many of them come ahead of it in one turn.
+// Datagrams that cannot be the answer are not kept, however many of them come ahead of it in one turn: another
+// identifier, or the right one on an answer cut short or whose record name points at itself.
 TEST_F(Operations, DnsKeepsOnlyWhatCouldBeItsAnswer) {
-    const auto lookup = network.start<DnsLookup>("x");
-    const Sent asked = question();
-    const uint16_t port = asked.udp().source_port;
-    ByteVector stale = dns_answer(asked.udp().payload, {GATEWAY});
-    ++stale[1];
-    for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i)
-        incoming.push_back(i % 2 == 0 ? frame(GATEWAY, UdpPacket{53, port, 0, 0, stale})
-                                      : frame(DNS, UdpPacket{53, port, 0, 0, stale}));
-    reply(asked, dns_answer(asked.udp().payload, {SERVER}));
-    EXPECT_EQ(lookup->address(), SERVER);
+    for (const std::string crowd : {"stale", "cut short", "self"}) {
+        const auto lookup = network.start<DnsLookup>("x");
+        const Sent asked = question();
+        const ByteView query = asked.udp().payload;
+        const uint16_t port = asked.udp().source_port;
+        ByteVector wrong = dns_answer(query, {GATEWAY});
+        if (crowd == "stale")
+            ++wrong[1];
+        else if (crowd == "cut short")
+            wrong.resize(wrong.size() - 2);
+        else
+            wrong[query.size() + 1] = static_cast<uint8_t>(query.size());
+        for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i)
+            incoming.push_back(crowd == "stale" && i % 2 == 0 ? frame(GATEWAY, UdpPacket{53, port, 0, 0, wrong})
+                                                              : frame(DNS, UdpPacket{53, port, 0, 0, wrong}));
+        reply(asked, dns_answer(query, {SERVER}));
+        EXPECT_EQ(lookup->address(), SERVER) << crowd;
+        network.names().clear();
+    }
 }
 
 TEST_F(Operations, PingCountsEachAnswerOnce) {
@@ -313,6 +323,31 @@ TEST_F(Operations, TimeComesOnlyFromARealAnswerOfTheServer) {
     reply(asked, NtpMessage{.version_and_mode = 0x24}.encode());
     EXPECT_EQ(run_until_done(*query), 301);
     EXPECT_EQ(query->error(), "10.0.2.2 did not answer");
+}
+
+// Strangers' datagrams, and the server's own that cannot be the answer, are not kept ahead of the true answer. One
+// forged from the server's address is believed: the question holds nothing that the answer must give back.
+TEST_F(Operations, TimeKeepsOnlyWhatCouldBeItsAnswer) {
+    const ByteVector good = NtpMessage{.version_and_mode = 0x24, .sent_seconds = 3913056000}.encode();
+    const ByteVector client = NtpMessage{.version_and_mode = 0x23, .sent_seconds = 3913056000}.encode();
+    const ByteVector forged = NtpMessage{.version_and_mode = 0x24, .sent_seconds = 3913056001}.encode();
+    for (const bool forging : {false, true}) {
+        const auto query = network.start<TimeQuery>("10.0.2.2");
+        const uint16_t port = question().udp().source_port;
+        for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i) {
+            const UdpPacket crowd[] = {{123, port, 0, 0, good},
+                                       {124, port, 0, 0, good},
+                                       {123, port, 0, 0, client},
+                                       {123, port, 0, 0, ByteView(good).first(47)}};
+            incoming.push_back(frame(i % 4 == 0 ? SERVER : GATEWAY, crowd[i % 4]));
+        }
+        if (forging)
+            incoming.push_back(frame(GATEWAY, UdpPacket{123, port, 0, 0, forged}));
+        receive(frame(GATEWAY, UdpPacket{123, port, 0, 0, good}));
+        ASSERT_TRUE(query->done());
+        EXPECT_FALSE(query->failed());
+        EXPECT_EQ(query->seconds(), forging ? 1704067201 : 1704067200);
+    }
 }
 
 TEST_F(Operations, HttpRefusesBadAddressesBeforeSendingAnything) {
@@ -402,6 +437,56 @@ TEST_F(Operations, HttpResetsAServerThatNeverCloses) {
     EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
 }
 
+// A server that answers at once, then takes the request a byte every 5 s through a window of one byte while it pours
+// megabytes behind the answer. The fetch has its answer at once; the connection keeps nothing of the rest and is reset
+// within the linger, though our FIN never got out. Without an answer, the fetch's own time limit ends it.
+TEST_F(Operations, HttpLetsGoOfAServerThatHoldsOn) {
+    for (const bool answers : {true, false}) {
+        const auto request = network.start<HttpRequest>("http://10.0.2.2:8000/h");
+        network.poll();
+        network.poll();
+        const TcpSegment syn = take().at(0).tcp();
+        uint32_t theirs = 7000, ours = syn.sequence + 1;
+        const auto hear = [&](uint8_t flags, std::string_view data = "") {
+            receive(frame(GATEWAY, TcpSegment{.source_port = 8000,
+                                              .destination_port = syn.source_port,
+                                              .sequence = theirs,
+                                              .confirmed = ours,
+                                              .flags = flags,
+                                              .window = 1,
+                                              .payload = Bytes::of(data)}));
+            theirs += data.size();
+        };
+        hear(TcpSegment::SYN | TcpSegment::ACK);
+        ++theirs;
+        if (answers)
+            hear(TcpSegment::ACK, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+        EXPECT_EQ(request->done(), answers);
+        const auto connection = network.connections().at(0);
+        const std::string pour(TcpConnection::SEGMENT_BYTES, 'z');
+        Ticks ticks = 0;
+        for (; ticks < 3000 && !network.connections().empty(); ++ticks) {
+            if (ticks % 500 == 499) {
+                ++ours;
+                hear(TcpSegment::ACK);
+            }
+            for (int i = 0; i < (answers ? 4 : 0); ++i)
+                hear(TcpSegment::ACK, pour);
+            run(1);
+            ASSERT_EQ(connection->received().size(), 0u) << ticks;
+        }
+        EXPECT_TRUE(take().back().tcp().has(TcpSegment::RST));
+        if (answers) {
+            EXPECT_EQ(request->body(), "hello");
+            EXPECT_LE(ticks, TcpConnection::LINGER_TICKS);
+            EXPECT_EQ(connection->error(), "the peer did not close");
+        } else {
+            EXPECT_EQ(request->error(), "the server took too long");
+            EXPECT_LE(ticks, HttpRequest::PATIENCE_TICKS + 2);
+        }
+    }
+}
+
 TEST_F(Operations, HttpResetsItsConnectionWhenCancelledAfterTheAnswer) {
     serve("HTTP/1.0 200 OK\r\n\r\nbody");
     const auto request = finished<HttpRequest>("http://10.0.2.2");
@@ -477,10 +562,12 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
         {"Content-Length: 6", "hello", true},
         {"Content-Length: 99999999999999999999999", "hello", true},
         {"Content-Length: +6", "hello", false},
-        {"Content-Length: 6, 6", "hello", false},
+        {"Content-Length: 6, 6", "hello", true},
+        {"Content-Length: 4, 4", "hell", false},
         {"Content-Length: 4\r\nContent-Length: 4", "hell", false},
-        {"Content-Length: 4\r\nContent-Length: x", "hello", false},
         {"Content-Length:", "hello", false},
+        {"Content-Length: 3x", "hello", false},
+        {"Content-Length: abc\r\nContent-Length: abc", "hello", false},
         {"X: 6", "hello", false}};
     for (const auto& [header, body, cut_short] : cases) {
         const auto answer = HttpAnswer::parse("HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello");
@@ -489,10 +576,14 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
     }
 }
 
-// Lengths that disagree, in one field or in two, say nothing of where the body ends.
+// Lengths that disagree, in one field or in two, say nothing of where the body ends; nor does a length beside one
+// that is not a number, nor a field whose name may or may not be the one it names.
 TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
-    for (const std::string header : {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5",
-                                     "Content-Length: 5, 3", "Content-Length: 5\r\nContent-Length: 5, 3"}) {
+    for (const std::string header :
+         {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5", "Content-Length: 5, 3",
+          "Content-Length: 5\r\nContent-Length: 5, 3", "Content-Length: 5\r\nContent-Length: abc",
+          "Content-Length: 5\r\nContent-Length:", "Content-Length: 5\r\nContent-Length: 5x", "Content-Length: 5,,3",
+          "Content-Length: abc\r\nContent-Length: 5", "Transfer-Encoding : chunked", "Content-Length\t: 5"}) {
         const std::string text = "HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello";
         EXPECT_TRUE(HttpAnswer::parse(text)->malformed) << header;
         EXPECT_TRUE(HttpAnswer::ends_within(text)) << header;

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "lib/net/dns_lookup.h"
 #include "lib/net/tcp_connection.h"
 #include "lib/net/udp_socket.h"
 #include "lib/net/unix_time.h"
@@ -248,6 +249,49 @@ TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLately) {
     EXPECT_EQ(drawn_again(), 0);
     advance(1);
     EXPECT_GT(drawn_again(), 0);
+}
+
+// Programs that connect and give up as fast as they can take their share of the ports and no more: the system still
+// connects, to the last free port, and never on a port that a live connection has. A program may not take a port
+// that the system's work has either.
+TEST_F(Stack, ProgramsHoldNoMoreThanTheirShareOfPorts) {
+    configure();
+    hear_arp(GATEWAY);
+    const auto program_connects = [&] {
+        return network.for_asker(Asker::PROGRAM, [&] { return network.connect(SERVER, 80); });
+    };
+    int made = 0;
+    for (; made <= Network::PORTS; ++made) {
+        std::shared_ptr<TcpConnection> connection;
+        if (attempt([&] { connection = program_connects(); }))
+            break;
+        connection->abort();
+        if (made % 1000 == 0)
+            network.poll();
+    }
+    EXPECT_EQ(made, Network::PROGRAM_PORTS);
+    network.poll();
+    const auto refusal = attempt(program_connects);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->describe(), "IOError: programs hold all 12288 local ports that they may have; a port is free "
+                                   "again two minutes after its connection ended");
+
+    std::vector<std::shared_ptr<TcpConnection>> systems;
+    std::set<uint16_t> live;
+    while (!attempt([&] { systems.push_back(network.connect(SERVER, 80)); }))
+        live.insert(systems.back()->local_port());
+    EXPECT_EQ(live.size(), systems.size());
+    EXPECT_EQ(live.size(), size_t{Network::PORTS - Network::PROGRAM_PORTS});
+    EXPECT_EQ(attempt([&] { network.connect(SERVER, 80); })->describe(), "IOError: no local port is free");
+
+    advance(Network::REMEMBERED_TICKS);
+    const auto lookup = network.start<DnsLookup>("x");
+    network.poll();
+    network.poll();
+    const uint16_t asking = take().back().udp().source_port;
+    const auto taken = attempt([&] { network.for_asker(Asker::PROGRAM, [&] { return network.open_udp(asking); }); });
+    EXPECT_EQ(taken->describe(), fmt::format("IOError: port {} is in the system's use", asking));
+    EXPECT_FALSE(live.contains(program_connects()->local_port()));
 }
 
 // A card that fails every frame makes a connection's reset fail too, beyond what the turn can put down to the
@@ -541,6 +585,28 @@ TEST_F(Tcp, ResetsAPeerThatKeepsItsDirectionOpen) {
     run(1);
     EXPECT_EQ(connection->error(), "the peer did not close");
     EXPECT_THAT(segments(), ElementsAre("14 1+0 10"));
+}
+
+// Let go with its request still unsent, it keeps nothing of what arrives, confirms it all, and resets the peer when
+// the linger is over, however often the peer takes a byte meanwhile.
+TEST_F(Tcp, KeepsNothingOnceLetGoAndResetsAPeerThatHoldsOn) {
+    accept(1);
+    connection->write("GET");
+    hear(ACK, 0, 0, "answer", 1);
+    connection->let_go();
+    EXPECT_EQ(connection->received(), "");
+    take();
+    for (int i = 0; i < 3; ++i) {
+        run(TcpConnection::LINGER_TICKS / 3 - (i == 2 ? 1 : 0));
+        hear(ACK, 6 + i, i + 1, "x", 1);
+    }
+    EXPECT_EQ(connection->receive_next(), THEIRS + 9);
+    EXPECT_EQ(connection->received(), "");
+    EXPECT_FALSE(connection->failed());
+    take();
+    run(1);
+    EXPECT_EQ(connection->error(), "the peer did not close");
+    EXPECT_THAT(segments(), ElementsAre("14 4+0 9"));
 }
 
 TEST_F(Tcp, CutsOffAPeerThatNeverStops) {
