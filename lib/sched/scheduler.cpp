@@ -104,14 +104,15 @@ bool Scheduler::in_interpreted_task() const {
 }
 
 // A pause carries the stops on as an alarm does, since code that sleeps may never meet an alarm: inside a bound call
-// the abort and the giving up go on from its return.
+// the abort and the giving up go on from its return. That holds in a native task's call too, such as a live app's
+// draw, where the Ctrl+C read ahead count as they do at an alarm.
 void Scheduler::pause() {
     if (in_interpreted_task())
         Fiber::yield();
     else
         HW::hw_hlt();
     const bool stop = stop_requested();
-    if (current_ && current_->interpreted() && Tessarine::running_calls->depth > 0)
+    if (current_ && Tessarine::running_calls->depth > 0)
         Tessarine::stop_from_call(verdict(stop));
     if (stop)
         throw Tessarine::Stopped();

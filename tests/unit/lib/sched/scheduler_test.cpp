@@ -1003,6 +1003,7 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         {"a callback on a stand-in", CALLBACK, "loop {}", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
         {"a held operation", "Probe.hold(-> { f(16) })", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
         {"a native task's call", nullptr, "loop {}", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
+        {"a native task's call that sleeps", nullptr, "sleep 0.5", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
         {"a pause", "f(16)", "sleep 0.5", IN_TERMINAL, {RESCUED, RESCUED, RESCUED}},
         {"a pause under a bound call", CALLBACK, "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, STOPPED}},
     };
@@ -1045,7 +1046,8 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
             ctrl_c_at.push_back(now + 30 + 3 * HogWatch::PATIENCE);
             pid = scheduler.spawn("live", [&] {
                 for (const std::string& source :
-                     {program + "f(16)", std::string("begin; loop {}; rescue Interrupt; $seen << :rescued; end")}) {
+                     {program + "f(16)",
+                      fmt::format("begin; loop {{ {} }}; rescue Interrupt; $seen << :rescued; end", wait)}) {
                     scheduler.enter_live_call();
                     const ScopeExit leave([&] { scheduler.leave_live_call(); });
                     const auto failure = attempt([&] { Tessarine::eval(source); });
