@@ -698,7 +698,8 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
 }
 
 // A program ended inside the conversion of an argument, by its own `to_str`, leaves nothing of what the call had
-// converted of the others (one of them, in whichever order they are converted), wherever the call was made. On the
+// converted of the others (one of them, in whichever order they are converted), wherever the call was made, and
+// whatever the program does to an array among them. On the
 // task's own fiber the program is preempted, so the stops come from its terminal.
 TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadConverted) {
     struct Row {
@@ -710,6 +711,10 @@ TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadCo
         {"Fiber.new { Probe.texts(big, o, big) }.resume", false},
         {"Probe.hold(-> { Probe.texts(big, o, big) })", false},
         {"Fiber.new { Probe.join([big, o]) }.resume", false},
+        // An element before it that shrinks the array has it coerced all the same.
+        {"e = Object.new; def e.to_str = ''; s = Object.new; def s.to_str = ($a.pop; $a = nil; ''); "
+         "Fiber.new { Probe.join($a = [e, s, big, o]) }.resume",
+         false},
     };
     bind_probe();
     spawn_desktop();
