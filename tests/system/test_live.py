@@ -393,6 +393,44 @@ def test_a_program_killed_in_a_callback_leaves_no_fiber_to_wake_and_no_fiber_cha
     assert "the killed program goes on" not in machine.log
 
 
+# Programs that wait, each in a Terminal of its own, and say what reaches them: one that sleeps, one whose callback
+# spins under a canvas's call on the fiber that stands in for its own, and one that rescues FiberError and sleeps on.
+WAITING = {
+    "inno.rb": "$inno = Fiber.current; Serial.log('waits'); "
+               "begin; sleep; rescue Exception => e; Serial.log(\"inno heard #{e.message}\"); end",
+    "spin.rb": "o = Object.new; def o.to_int = ($stand_in = Fiber.current; Serial.log('waits'); loop {}; 1); "
+               "begin; Canvas.new(4, 4).fill(o, 0, 1, 1, 0); "
+               "rescue Exception => e; Serial.log(\"spin heard #{e.message}\"); end",
+    "sleeper.rb": "$sleeper = Fiber.current; Serial.log('waits'); "
+                  "loop { begin; sleep 0.1; rescue FiberError => e; Serial.log(\"sleeper heard #{e.message}\"); end }",
+}
+# A FiberError raised into every other fiber alive, the desktop's and the disk task's among them, then into each of
+# those that wait, by name.
+RAISER = """fs = ObjectSpace.each_object(Fiber).to_a - [Fiber.current]
+fs.each { |f| (f.raise(FiberError, "forged") rescue nil) if f.alive? }
+print [$inno, $stand_in, $sleeper].map { |f| begin; f.raise(FiberError, "x"); :went_in; rescue FiberError => e; e.message; end }.inspect
+"""
+
+
+def test_no_program_ends_or_runs_in_another_task_through_its_fiber(boot):
+    machine = boot(files={**NO_WELCOME, **WAITING, "t.rb": TERMINAL_TICKER, "r.rb": RAISER, "save.rb": SAVE,
+                          "left.rb": "print Velmar.sched.tasks.map(&:name).grep(/inno|spin|sleeper/).sort.inspect"})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    for name in WAITING:
+        Terminal(machine).start(f"run {name}")
+        machine.wait_for_log("^waits$")
+    terminal = Terminal(machine)
+    refused = "the fiber belongs to a task already"
+    assert terminal.enter("run r.rb")[0] == repr([refused] * 3).replace("'", '"')
+    assert_ticking(machine)
+    assert terminal.enter("run left.rb")[0] == '["run inno.rb", "run sleeper.rb", "run spin.rb"]'
+    assert not re.search("heard", machine.log)
+    # The desktop answers keys: it opens a Terminal, whose program's file reaches the disk.
+    assert_saves(machine, Terminal(machine))
+    assert_ticking(machine)
+
+
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),
