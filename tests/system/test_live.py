@@ -408,7 +408,9 @@ WAITING = {
 # those that wait, by name.
 RAISER = """fs = ObjectSpace.each_object(Fiber).to_a - [Fiber.current]
 fs.each { |f| (f.raise(FiberError, "forged") rescue nil) if f.alive? }
-print [$inno, $stand_in, $sleeper].map { |f| begin; f.raise(FiberError, "x"); :went_in; rescue FiberError => e; e.message; end }.inspect
+print [$inno, $stand_in, $sleeper].map { |f|
+  begin; f.raise(FiberError, "x"); :went_in; rescue FiberError => e; e.message; end
+}.inspect
 """
 
 
