@@ -76,20 +76,21 @@ Raw coerce_text(Raw raw) {
     return RB_TYPE_P(raw, RUBY_T_STRING) ? raw : protect([&] { return rb_obj_as_string(raw); });
 }
 
+// The program's own methods, an element's or another argument's, may change the array before it is converted: so the
+// elements are coerced into a copy of it as it was when it came, which no program can reach, and the whole copy is
+// coerced whatever they do.
 Raw coerce_elements(Raw raw, Raw (*coerce)(Raw)) {
-    VALUE array = protect([&] { return rb_convert_type(raw, RUBY_T_ARRAY, "Array", "to_ary"); });
-    VALUE coerced = array;
-    for (long i = 0; i < RARRAY_LEN(array); ++i) {
-        const VALUE element = rb_ary_entry(array, i);
-        const VALUE changed = coerce(element);
-        if (changed == element)
-            continue;
-        if (coerced == array)
-            coerced = protect([&] { return rb_ary_dup(array); });
-        protect([&] { return rb_ary_store(coerced, i, changed), Qnil; });
+    VALUE copy = protect([&] {
+        const VALUE array = rb_convert_type(raw, RUBY_T_ARRAY, "Array", "to_ary");
+        return rb_obj_hide(rb_ary_dup(array));
+    });
+    for (long i = 0; i < RARRAY_LEN(copy); ++i) {
+        const VALUE element = RARRAY_AREF(copy, i);
+        if (const VALUE changed = coerce(element); changed != element)
+            RARRAY_ASET(copy, i, changed);
     }
-    RB_GC_GUARD(array);
-    return coerced;
+    RB_GC_GUARD(copy);
+    return copy;
 }
 
 std::string to_text(Raw raw) {

@@ -46,7 +46,8 @@ Raw coerce_float(Raw raw);
 Raw coerce_string(Raw raw);
 // Any object's `to_s`.
 Raw coerce_text(Raw raw);
-// An Array whose elements are coerced so: the object's own `to_ary`, or a copy if an element changed.
+// A copy of the object's own `to_ary` whose elements are coerced so. No program can reach it, so it keeps them
+// whatever the program does to the array.
 Raw coerce_elements(Raw raw, Raw (*coerce)(Raw));
 // Any object's `to_s`.
 std::string to_text(Raw raw);

@@ -117,10 +117,14 @@ void mark_given_up(VALUE fiber, VALUE mark) {
     rb_set_errinfo(Qnil);
 }
 
-// What a program does to a fiber given up: as to one that has ended.
-void refuse_given_up(VALUE fiber) {
-    if (given_up(fiber))
-        rb_raise(rb_path2class("FiberError"), "dead fiber called");
+bool given_up(Raw fiber) {
+    return RTEST(rb_attr_get(fiber, given_up_mark()));
+}
+
+// Every switch of Ruby code into a fiber comes through here, as adopt() asks refusal() too.
+void refuse_entry(VALUE fiber) {
+    if (const auto why = refusal(fiber, Entry::SWITCH))
+        rb_raise(rb_path2class("FiberError"), "%s", why->data());
 }
 
 [[noreturn]] void refuse_to_leave() {
@@ -163,14 +167,14 @@ VALUE yield_fiber(int count, VALUE* values, VALUE) {
 }
 
 VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
-    refuse_given_up(fiber);
+    refuse_entry(fiber);
     const int keywords = rb_keyword_given_p();
     return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
 // The fiber given may be anywhere, and nothing says whether it comes back.
 VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
-    refuse_given_up(fiber);
+    refuse_entry(fiber);
     if (running_calls->any_pinned())
         refuse_to_leave();
     const int keywords = rb_keyword_given_p();
@@ -179,7 +183,7 @@ VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
 
 // Into a fiber that was left by a transfer, this is one too.
 VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
-    refuse_given_up(fiber);
+    refuse_entry(fiber);
     if (fiber != rb_fiber_current() && running_calls->any_pinned())
         refuse_to_leave();
     return switch_fiber([&] { return rb_fiber_raise(fiber, count, values); });
@@ -524,8 +528,20 @@ void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
         mark_given_up(pin.fiber, Qtrue);
 }
 
-bool given_up(Raw fiber) {
-    return RTEST(rb_attr_get(fiber, given_up_mark()));
+std::optional<std::string_view> refusal(Raw fiber, Entry entry) {
+    if (given_up(fiber))
+        return "dead fiber called";
+    if (entry == Entry::SWITCH && fiber == rb_fiber_current())
+        return std::nullopt;
+    switch (host ? host->owner_of(fiber) : FiberOwner::NONE) {
+    case FiberOwner::NONE: return std::nullopt;
+    case FiberOwner::RUNNING_TASK:
+        if (entry == Entry::SWITCH)
+            return std::nullopt;
+        break;
+    case FiberOwner::TASK: break;
+    }
+    return "the fiber belongs to a task already";
 }
 
 // Each fiber gives the processor up to the one that resumed it, which does the same from its own switch, until the
@@ -695,6 +711,6 @@ VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
 
 // An abort that ends the enumerator's fiber goes on in the code that asked for the next value, as from Fiber#resume.
 VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
-    Tessarine::refuse_given_up(fiber);
+    Tessarine::refuse_entry(fiber);
     return Tessarine::switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, RB_NO_KEYWORDS); });
 }

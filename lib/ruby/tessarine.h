@@ -89,6 +89,13 @@ struct SystemCalls {
 inline SystemCalls calls_of_no_task;
 inline SystemCalls* running_calls = &calls_of_no_task;
 
+// Whose a fiber is, as far as a program's code may go into it.
+enum class FiberOwner {
+    NONE,         // a fiber that programs made and pass around, which any of them may use
+    RUNNING_TASK, // the running task's own fiber, which its code may switch back to
+    TASK,         // some task's own, or one that a task's calls are open on or that stands in for a task's own
+};
+
 // What the interpreter needs of the scheduler.
 class Host {
 public:
@@ -102,6 +109,8 @@ public:
     virtual void pause() = 0;
     // Whether the current fiber is a task's own, and not one that Ruby code resumes itself.
     virtual bool on_task_fiber() const = 0;
+    // Ask refusal() instead: it is the one place that says which fibers a program may go into.
+    virtual FiberOwner owner_of(Raw fiber) const = 0;
     // Whether the code that runs now is an interpreted task's, on its own fiber: there it is preempted, and given up
     // with the task.
     virtual bool in_interpreted_task() const = 0;
@@ -123,8 +132,14 @@ void stop_from_call(Verdict verdict);
 // Takes every abort out of the queue of interrupts that every task shares. Ends a step in which one was raised.
 void drop_queued_aborts() noexcept;
 
-// Whether a fiber has been given up (see give_up_fibers), and is dead to every program.
-bool given_up(Raw fiber);
+// How a program's code would go into a fiber: by a switch (a resume, a transfer, a raise, an enumerator's next value),
+// or by having a task made of it.
+enum class Entry { SWITCH, ADOPT };
+// Why the code may not go into the fiber, if it may not. A fiber given up (see give_up_fibers) is dead to every
+// program. One that is a task's own, or that a task's calls wait for, would run that task's native frames, and its
+// code, in another's step: only a switch back to the running task's own fiber, or a raise in the current one, is the
+// code's own business. Every way into a fiber asks here.
+std::optional<std::string_view> refusal(Raw fiber, Entry entry);
 
 // Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();

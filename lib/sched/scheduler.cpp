@@ -44,19 +44,26 @@ Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std
     return add(std::move(name), std::make_unique<Fiber>(std::move(body)), Task::Kind::INTERPRETED, std::move(sink));
 }
 
-// A fiber that is some task's, or that its calls wait for, would run that task's code in another, and the frames that
-// it returns to with it; one given up has no frames to return to.
 Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
     auto adopted = std::make_unique<Fiber>(std::move(fiber));
-    if (Tessarine::given_up(adopted->raw()))
-        throw Error("FiberError", "dead fiber called");
-    const auto holds = [&](const Tessarine::SystemCalls& calls) { return calls.holds(adopted->raw()); };
-    if (holds(watch_between_steps_.system_calls()) || std::ranges::any_of(tasks_, [&](const auto& task) {
-            return (task->fiber_ && task->fiber_->raw() == adopted->raw()) || holds(task->watch_.system_calls());
-        }))
-        throw Error("FiberError", "the fiber belongs to a task already");
+    if (const auto why = Tessarine::refusal(adopted->raw(), Tessarine::Entry::ADOPT))
+        throw Error("FiberError", std::string(*why));
     return add(std::move(name), std::move(adopted), Task::Kind::INTERPRETED,
                current_ ? current_->sink() : Console::sink());
+}
+
+// A task killed in this round waits in ending_ to unwind, with its frames still on its fiber.
+Tessarine::FiberOwner Scheduler::owner_of(Tessarine::Raw fiber) const {
+    using enum Tessarine::FiberOwner;
+    if (current_ && current_->fiber_ && current_->fiber_->raw() == fiber)
+        return RUNNING_TASK;
+    const auto owns = [&](const auto& task) {
+        return (task->fiber_ && task->fiber_->raw() == fiber) || task->watch_.system_calls().holds(fiber);
+    };
+    if (watch_between_steps_.system_calls().holds(fiber) || std::ranges::any_of(tasks_, owns) ||
+        std::ranges::any_of(ending_, owns))
+        return TASK;
+    return NONE;
 }
 
 Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink) {
@@ -104,14 +111,15 @@ bool Scheduler::in_interpreted_task() const {
 }
 
 // A pause carries the stops on as an alarm does, since code that sleeps may never meet an alarm: inside a bound call
-// the abort and the giving up go on from its return.
+// the abort and the giving up go on from its return. That holds in a native task's call too, such as a live app's
+// draw, where the Ctrl+C read ahead count as they do at an alarm.
 void Scheduler::pause() {
     if (in_interpreted_task())
         Fiber::yield();
     else
         HW::hw_hlt();
     const bool stop = stop_requested();
-    if (current_ && current_->interpreted() && Tessarine::running_calls->depth > 0)
+    if (current_ && Tessarine::running_calls->depth > 0)
         Tessarine::stop_from_call(verdict(stop));
     if (stop)
         throw Tessarine::Stopped();

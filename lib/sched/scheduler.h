@@ -41,7 +41,8 @@ public:
     // A task whose body runs Ruby code. If it is killed its stack is dropped without unwinding, so whatever the body
     // owns belongs in its captures and not in its local variables.
     Pid run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink);
-    // Makes a task of a fiber that Ruby code made. It prints where its maker does.
+    // Makes a task of a fiber that Ruby code made, unless Tessarine::refusal() has it refused. It prints where its
+    // maker does.
     Pid adopt(std::string name, Tessarine::Value fiber);
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
@@ -97,6 +98,7 @@ public:
 private:
     Verdict alarm() override;
     bool on_task_fiber() const override { return current_ && current_->on_own_fiber(); }
+    Tessarine::FiberOwner owner_of(Tessarine::Raw fiber) const override;
     void printed(size_t bytes) override;
     bool back_from_system(bool interrupted) override;
     void finalizer_due() noexcept override { finalizers_due_ = true; }

@@ -393,6 +393,46 @@ def test_a_program_killed_in_a_callback_leaves_no_fiber_to_wake_and_no_fiber_cha
     assert "the killed program goes on" not in machine.log
 
 
+# Programs that wait, each in a Terminal of its own, and say what reaches them: one that sleeps, one whose callback
+# spins under a canvas's call on the fiber that stands in for its own, and one that rescues FiberError and sleeps on.
+WAITING = {
+    "inno.rb": "$inno = Fiber.current; Serial.log('waits'); "
+               "begin; sleep; rescue Exception => e; Serial.log(\"inno heard #{e.message}\"); end",
+    "spin.rb": "o = Object.new; def o.to_int = ($stand_in = Fiber.current; Serial.log('waits'); loop {}; 1); "
+               "begin; Canvas.new(4, 4).fill(o, 0, 1, 1, 0); "
+               "rescue Exception => e; Serial.log(\"spin heard #{e.message}\"); end",
+    "sleeper.rb": "$sleeper = Fiber.current; Serial.log('waits'); "
+                  "loop { begin; sleep 0.1; rescue FiberError => e; Serial.log(\"sleeper heard #{e.message}\"); end }",
+}
+# A FiberError raised into every other fiber alive, the desktop's and the disk task's among them, then into each of
+# those that wait, by name.
+RAISER = """fs = ObjectSpace.each_object(Fiber).to_a - [Fiber.current]
+fs.each { |f| (f.raise(FiberError, "forged") rescue nil) if f.alive? }
+print [$inno, $stand_in, $sleeper].map { |f|
+  begin; f.raise(FiberError, "x"); :went_in; rescue FiberError => e; e.message; end
+}.inspect
+"""
+
+
+def test_no_program_ends_or_runs_in_another_task_through_its_fiber(boot):
+    machine = boot(files={**NO_WELCOME, **WAITING, "t.rb": TERMINAL_TICKER, "r.rb": RAISER, "save.rb": SAVE,
+                          "left.rb": "print Velmar.sched.tasks.map(&:name).grep(/inno|spin|sleeper/).sort.inspect"})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    for name in WAITING:
+        Terminal(machine).start(f"run {name}")
+        machine.wait_for_log("^waits$")
+    terminal = Terminal(machine)
+    refused = "the fiber belongs to a task already"
+    assert terminal.enter("run r.rb")[0] == repr([refused] * 3).replace("'", '"')
+    assert_ticking(machine)
+    assert terminal.enter("run left.rb")[0] == '["run inno.rb", "run sleeper.rb", "run spin.rb"]'
+    assert not re.search("heard", machine.log)
+    # The desktop answers keys: it opens a Terminal, whose program's file reaches the disk.
+    assert_saves(machine, Terminal(machine))
+    assert_ticking(machine)
+
+
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),
@@ -656,17 +696,14 @@ def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     assert_saves(machine, terminal)
 
 
-def test_a_program_ended_inside_a_conversion_leaves_nothing_converted_behind(boot):
-    # The file's name is the program's object, whose to_str holds out against two Ctrl+C; its text was converted first.
-    source = (f"Serial.log('begun'); said = 'holding'; big = 'x' * 8_000_000; o = Object.new; "
-              f"o.define_singleton_method(:to_str) {{ {ENSURING} }}; Fiber.new {{ Velmar.files[o] = big }}.resume")
-    machine, terminal = boot_with(boot, [source])
-
+def assert_ended_runs_keep_nothing(machine, terminal, number, slack_kb):
+    """Runs the program, which logs "begun" and then holds out against two Ctrl+C, until the third ends it, four times:
+    what is in use after the last stays within the slack of what was after the first."""
     def ended():
-        machine.type("run 0.rb\n")
+        machine.type(f"run {number}.rb\n")
         machine.wait_for_log("^begun$")
         stop(machine, 3)
-        assert terminal.finish()[-1] == "0.rb: killed"
+        assert terminal.finish()[-1] == f"{number}.rb: killed"
 
     def used():
         return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
@@ -676,9 +713,46 @@ def test_a_program_ended_inside_a_conversion_leaves_nothing_converted_behind(boo
     for _ in range(3):
         ended()
     # The collector may not have run since the last program ended.
-    assert min(used() for _ in range(3)) < before + 12 * 1024
+    assert min(used() for _ in range(3)) < before + slack_kb
     assert_ticking(machine)
     assert_saves(machine, terminal)
+
+
+def test_a_program_ended_inside_a_conversion_leaves_nothing_converted_behind(boot):
+    # The file's name is the program's object, whose to_str holds out against two Ctrl+C; its text was converted first.
+    source = (f"Serial.log('begun'); said = 'holding'; big = 'x' * 8_000_000; o = Object.new; "
+              f"o.define_singleton_method(:to_str) {{ {ENSURING} }}; Fiber.new {{ Velmar.files[o] = big }}.resume")
+    machine, terminal = boot_with(boot, [source])
+    assert_ended_runs_keep_nothing(machine, terminal, 0, 12 * 1024)
+
+
+# Five elements, the second of which pops the array that they are in, and two arguments after them: each is coerced
+# before the first is converted.
+SHRINKING = """$order = []
+o1 = Object.new; def o1.to_int = ($order << :o1; 1)
+o2 = Object.new; def o2.to_int = ($order << :o2; $a.pop; 2)
+o3 = Object.new; def o3.to_int = ($order << :o3; 3)
+o4 = Object.new; def o4.to_int = ($order << :o4; 4)
+o5 = Object.new; def o5.to_int = ($order << :o5; 5)
+x = Object.new; def x.to_int = ($order << :x; 0)
+y = Object.new; def y.to_int = ($order << :y; 0)
+$a = [o1, o2, o3, o4, o5]
+begin; UI.inside?($a, x, y); rescue; end
+print $order.inspect
+"""
+# The same with a million numbers, whose last element holds out against two Ctrl+C: ended by the third, the
+# program keeps none of the numbers converted, some 4 MB a run.
+ENDED_AFTER_SHRINKING = ("Serial.log('begun'); said = 'holding'; o1 = Object.new; def o1.to_int = 1; "
+                         "o2 = Object.new; def o2.to_int = ($a.pop; $a = nil; 2); last = Object.new; "
+                         f"last.define_singleton_method(:to_int) {{ {ENSURING} }}; "
+                         "$a = Array.new(1_000_000, 7); $a[0, 2] = [o1, o2]; $a[-1] = last; "
+                         "Fiber.new { UI.inside?($a, 0, 0) }.resume")
+
+
+def test_every_argument_is_coerced_before_the_first_is_converted_whatever_the_array_does(boot):
+    machine, terminal = boot_with(boot, [SHRINKING, ENDED_AFTER_SHRINKING])
+    assert terminal.enter("run 0.rb")[0] == "[:o1, :o2, :o3, :o4, :o5, :x, :y]"
+    assert_ended_runs_keep_nothing(machine, terminal, 1, 8 * 1024)
 
 
 def test_coverage_and_drawing_at_far_coordinates_from_the_prompt(boot):

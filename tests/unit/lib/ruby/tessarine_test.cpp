@@ -169,6 +169,7 @@ struct FinalizerHost : Tessarine::Host {
     Verdict alarm() override { return Verdict::CONTINUE; }
     void pause() override {}
     bool on_task_fiber() const override { return false; }
+    Tessarine::FiberOwner owner_of(Tessarine::Raw) const override { return Tessarine::FiberOwner::NONE; }
     bool in_interpreted_task() const override { return false; }
     void printed(size_t) override {}
     void enter_interpreter() override {}

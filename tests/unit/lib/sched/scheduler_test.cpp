@@ -698,7 +698,8 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
 }
 
 // A program ended inside the conversion of an argument, by its own `to_str`, leaves nothing of what the call had
-// converted of the others (one of them, in whichever order they are converted), wherever the call was made. On the
+// converted of the others (one of them, in whichever order they are converted), wherever the call was made, and
+// whatever the program does to an array among them. On the
 // task's own fiber the program is preempted, so the stops come from its terminal.
 TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadConverted) {
     struct Row {
@@ -710,6 +711,10 @@ TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadCo
         {"Fiber.new { Probe.texts(big, o, big) }.resume", false},
         {"Probe.hold(-> { Probe.texts(big, o, big) })", false},
         {"Fiber.new { Probe.join([big, o]) }.resume", false},
+        // An element before it that shrinks the array has it coerced all the same.
+        {"e = Object.new; def e.to_str = ''; s = Object.new; def s.to_str = ($a.pop; $a = nil; ''); "
+         "Fiber.new { Probe.join($a = [e, s, big, o]) }.resume",
+         false},
     };
     bind_probe();
     spawn_desktop();
@@ -875,6 +880,119 @@ TEST_F(SchedulerTest, NoProgramWakesOrAdoptsTheFibersOfAKilledTaskOrALivingOne) 
     }
 }
 
+Scheduler* adopting = nullptr;
+
+void bind_adopt(Scheduler& scheduler) {
+    adopting = &scheduler;
+    Tessarine::Module("Sched").def("adopt", [](std::string name, Tessarine::Value fiber) {
+        return adopting->adopt(std::move(name), std::move(fiber));
+    });
+}
+
+// Every way into a fiber, tried by one program against each kind of fiber that it can find. Only those that programs
+// make are any program's to use; one that is a living task's own, the system's tasks' included, or that a task's
+// calls wait for, or one given up, is refused with FiberError, and the code that waits there hears nothing of it and
+// goes on in its own task.
+TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
+    static const std::string WAIT = "loop { begin; sleep 0.05; rescue Exception => e; $heard << e.message; end }";
+    // The ways, each as a program tries it on $kept, or on $enum, the enumerator whose fiber it is.
+    static const std::string TRY =
+        "print [-> { $kept.resume }, -> { $kept.transfer }, -> { $kept.raise(FiberError, 'forged') }, "
+        "-> { $enum ? $enum.next : :none }, -> { Sched.adopt('adopted', $kept) }].map { |way| begin; "
+        "way.call == :none ? :none : :went_in; rescue FiberError => e; e.message == 'forged' ? :went_in : :refused; "
+        "end }.inspect";
+    // The same ways into fibers that the program makes itself.
+    static const std::string TRY_FREE =
+        "main = Fiber.current; f = Fiber.new { Fiber.yield }; f.resume; "
+        "print [-> { Fiber.new { :free }.resume }, -> { Fiber.new { main.transfer(:free) }.transfer }, "
+        "-> { f.raise(FiberError, 'forged') }, -> { Enumerator.new { |y| y << :free }.next }, "
+        "-> { Sched.adopt('adopted', Fiber.new {}) }].map { |way| begin; way.call; :went_in; "
+        "rescue FiberError => e; e.message == 'forged' ? :went_in : :refused; end }.inspect";
+    // Who makes the fiber: a program that waits beside the one that tries, or the one that tries.
+    enum class Maker { PROGRAM, SYSTEM_TASK, KILLED_PROGRAM, TRIER };
+    struct Row {
+        const char* kind;
+        Maker maker;
+        // What makes $kept, where WAIT stands for the wait, or TRY for the trying when the trier makes it.
+        const char* made;
+        const char* tried;
+    };
+    using enum Maker;
+    static constexpr const char* REFUSED = "[:refused, :refused, :refused, :none, :refused]";
+    static constexpr Row ROWS[] = {
+        {"a task's own", PROGRAM, "$kept = Fiber.current; WAIT", REFUSED},
+        {"an enumerator's that is a task's own", PROGRAM,
+         "$enum = Enumerator.new { |y| $kept = Fiber.current; y << 0; WAIT }; $enum.next; Sched.adopt('own', $kept); "
+         "WAIT",
+         "[:refused, :refused, :refused, :refused, :refused]"},
+        {"the system task's", SYSTEM_TASK, "", REFUSED},
+        {"a stand-in's", PROGRAM, "o = Object.new; def o.to_int = ($kept = Fiber.current; WAIT; 1); Probe.take(o)",
+         REFUSED},
+        {"a held call's", TRIER, "Probe.hold(-> { $kept = Fiber.current; Fiber.new { TRY }.resume })", REFUSED},
+        {"a given-up one", KILLED_PROGRAM, "$kept = Fiber.current; WAIT", REFUSED},
+        {"a program's own", TRIER, "TRY_FREE", "[:went_in, :went_in, :went_in, :went_in, :went_in]"},
+    };
+    const auto written = [](std::string source) {
+        for (const auto& [name, text] : {std::pair{"TRY_FREE", TRY_FREE}, {"TRY", TRY}, {"WAIT", WAIT}})
+            for (size_t at; (at = source.find(name)) != std::string::npos;)
+                source.replace(at, std::string_view(name).size(), text);
+        return source;
+    };
+    bind_probe();
+    bind_adopt(scheduler);
+    spawn_desktop();
+    const auto kept = [] { return Tessarine::eval("$kept").raw() != Tessarine::RAW_NIL; };
+    for (const auto& [kind, maker, made, tried] : ROWS) {
+        SCOPED_TRACE(kind);
+        Tessarine::eval("$kept = $enum = nil; $heard = []");
+        given_back_by = machine.ticks + 5000;
+        std::optional<Pid> waiting;
+        bool system_ends = false;
+        // Kept for as long as the task runs it.
+        std::string source = written(made);
+        if (maker == SYSTEM_TASK) {
+            Tessarine::eval("$before = ObjectSpace.each_object(Fiber).to_a");
+            waiting = scheduler.spawn(
+                "disk",
+                [&] {
+                    for (; !system_ends; Fiber::yield())
+                        ++others;
+                },
+                Task::Kind::SYSTEM);
+            // The only fiber made since, but for the one that evaluates this.
+            Tessarine::eval("$kept = (ObjectSpace.each_object(Fiber).to_a - $before - [Fiber.current]).first");
+        } else if (maker != TRIER) {
+            waiting = run_ruby(source.c_str());
+            ASSERT_TRUE(run_until(kept));
+            if (maker == KILLED_PROGRAM) {
+                EXPECT_TRUE(scheduler.kill(*waiting));
+                run_until_gone(*waiting);
+                waiting.reset();
+            }
+        }
+        const std::string trier = maker == TRIER ? source : TRY;
+        run_until_gone(run_ruby(trier.c_str()));
+        EXPECT_EQ(std::exchange(window->text, ""), tried);
+        EXPECT_EQ(Tessarine::eval("$heard.inspect").as<std::string>(), "[]");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+        if (waiting) {
+            EXPECT_TRUE(scheduler.alive(*waiting));
+            others = 0;
+            for (int round = 0; round < 5; ++round)
+                scheduler.run_round();
+            EXPECT_EQ(others, maker == SYSTEM_TASK ? 10 : 5);
+        }
+        system_ends = true;
+        for (const auto& task : std::vector(scheduler.tasks()))
+            if (task->pid() == waiting || task->name() == "own" || task->name() == "adopted")
+                scheduler.kill(task->pid());
+        EXPECT_TRUE(run_until(
+            [&] { return !pid_of("own") && !pid_of("adopted") && (!waiting || !scheduler.alive(*waiting)); }));
+        given_back_by.reset();
+    }
+    expect_sharing_until_stopped(run_ruby("loop {}"));
+}
+
 // A callback evaluated on a fiber that stands in for the task's, preempted there, with an alarm due as the task's own
 // fiber has the processor back: the task yields in its turn, and the callback goes on whole once it is woken.
 TEST_F(SchedulerTest, ACallbackPreemptedWithAnAlarmOnTheWayBackGoesOn) {
@@ -1003,6 +1121,7 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         {"a callback on a stand-in", CALLBACK, "loop {}", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
         {"a held operation", "Probe.hold(-> { f(16) })", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
         {"a native task's call", nullptr, "loop {}", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
+        {"a native task's call that sleeps", nullptr, "sleep 0.5", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
         {"a pause", "f(16)", "sleep 0.5", IN_TERMINAL, {RESCUED, RESCUED, RESCUED}},
         {"a pause under a bound call", CALLBACK, "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, STOPPED}},
     };
@@ -1045,7 +1164,8 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
             ctrl_c_at.push_back(now + 30 + 3 * HogWatch::PATIENCE);
             pid = scheduler.spawn("live", [&] {
                 for (const std::string& source :
-                     {program + "f(16)", std::string("begin; loop {}; rescue Interrupt; $seen << :rescued; end")}) {
+                     {program + "f(16)",
+                      fmt::format("begin; loop {{ {} }}; rescue Interrupt; $seen << :rescued; end", wait)}) {
                     scheduler.enter_live_call();
                     const ScopeExit leave([&] { scheduler.leave_live_call(); });
                     const auto failure = attempt([&] { Tessarine::eval(source); });
