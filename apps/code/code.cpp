@@ -135,9 +135,14 @@ void Code::load(CodeDocument next) {
 }
 
 void Code::save() {
-    // The file store tells the user whether the disk keeps it.
-    if (const std::optional<std::string> overtaken = document().save())
-        wm().notify(FileVersion::kept_apart(*overtaken, document().file_name()));
+    // The file store tells the user whether the disk keeps it. A copy kept aside is told where it stays in sight, as
+    // the title may be cut where the names differ.
+    if (const std::optional<std::string> overtaken = document().save()) {
+        const std::string told = FileVersion::kept_apart(*overtaken, document().file_name());
+        wm().notify(told);
+        workspace_.tell(told, Theme::YELLOW);
+        workspace_.status = "Your version is kept as " + document().file_name();
+    }
     changed();
 }
 
@@ -196,6 +201,8 @@ void Code::route_key(const KeyEvent& event) {
         return program_.stop();
     if (event.key == Key::ESC && !event.ctrl)
         return toolbar_.close_list();
+    // What is typed is seen: an output pane open over the editor folds.
+    workspace_.output_shown = CodeLayout::Output::FOLDED;
     CodeKeys(workspace_, event).apply();
 }
 
@@ -207,6 +214,11 @@ void Code::press(const MouseEvent& event) {
     }
     toolbar_.press(event.position(), width());
     const CodeLayout layout = workspace_.layout();
+    if (layout.output_folds() && layout.output().top_strip(CodeLayout::OUTPUT_HEADER_H).contains(event.position())) {
+        using enum CodeLayout::Output;
+        workspace_.output_shown = workspace_.output_shown == OPEN ? FOLDED : OPEN;
+        return;
+    }
     if (!layout.editor().contains(event.position()))
         return;
     workspace_.buffer().move_to(layout.position_at(event.position()));
@@ -263,7 +275,9 @@ std::vector<App::Function> Code::functions() const {
             {"save", {button(SAVE)}, "ctrl+s"},
             {"open", {button(OPEN)}},
             {"new", {button(NEW)}, "ctrl+n"},
-            {"share", {button(SHARE)}, "f8"}};
+            {"share", {button(SHARE)}, "f8"},
+            // A program's output must have somewhere to go at every size.
+            {"see the output", {"output"}}};
 }
 
 std::vector<App::LayoutBox> Code::layout_boxes() const {

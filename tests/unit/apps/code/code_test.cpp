@@ -58,12 +58,16 @@ protected:
 };
 
 TEST(CodeLayout, SharesOutTheHeight) {
+    using enum CodeLayout::Output;
     struct Case {
         int height, editor_top, output_h, visible_lines, output_rows;
+        CodeLayout::Output shown = FOLDED;
     };
-    for (const Case expected : {Case{540, 52, 168, 17, 7}, Case{540, 90, 168, 15, 7}, Case{300, 52, 120, 6, 4},
-                                Case{299, 52, 84, 8, 2}, Case{189, 52, 0, 7, 0}, Case{80, 90, 0, 1, 0}}) {
-        const CodeLayout layout{{780, expected.height}, expected.editor_top, 100, 8, {}};
+    // A low window folds the pane to its header, and opens it over the editor.
+    for (const Case expected : {Case{540, 52, 168, 17, 7}, Case{540, 90, 168, 15, 7, OPEN}, Case{300, 52, 120, 6, 4},
+                                Case{299, 52, 84, 8, 2}, Case{189, 52, 30, 5, 0}, Case{189, 52, 137, 1, 5, OPEN},
+                                Case{120, 52, 68, 1, 1, OPEN}, Case{80, 90, 0, 1, 0}}) {
+        const CodeLayout layout{{780, expected.height}, expected.editor_top, 100, 8, {}, expected.shown};
         EXPECT_EQ(layout.output().height(), expected.output_h) << expected.height;
         EXPECT_EQ(layout.visible_lines(), expected.visible_lines) << expected.height;
         EXPECT_EQ(layout.output_rows(), expected.output_rows) << expected.height;
@@ -102,14 +106,14 @@ TEST_F(CodeTest, AMadeUpNameNeverReplacesAFile) {
     press("ctrl+n");
     desktop.type("first");
 
-    EXPECT_EQ(desktop.open<Code>()->title(), "Code — untitled2.rb");
+    EXPECT_EQ(desktop.open<Code>()->title(), "Code — untitled-2.rb");
     desktop.type("second");
     press("ctrl+s ctrl+s");
     desktop.close();
     desktop.close();
     EXPECT_EQ(desktop.files().read("untitled.rb"), "old");
-    EXPECT_EQ(desktop.files().read("untitled2.rb"), "second");
-    EXPECT_EQ(desktop.files().read("untitled3.rb"), "first");
+    EXPECT_EQ(desktop.files().read("untitled-2.rb"), "second");
+    EXPECT_EQ(desktop.files().read("untitled-3.rb"), "first");
 }
 
 // A program or another window may write the file: without edits the window shows what it holds now, and with edits it
@@ -127,17 +131,17 @@ TEST_F(CodeTest, NeverSavesAnOlderTextOverAFileChangedElsewhere) {
     EXPECT_EQ(buffer().text(), "p 1\np 2!") << "an edit is never thrown away";
     press("ctrl+s");
     EXPECT_EQ(desktop.files().read("hello.rb"), "from a program");
-    EXPECT_EQ(desktop.files().read("hello2.rb"), "p 1\np 2!");
-    EXPECT_EQ(code->title(), "Code — hello2.rb");
+    EXPECT_EQ(desktop.files().read("hello-2.rb"), "p 1\np 2!");
+    EXPECT_EQ(code->title(), "Code — hello-2.rb");
     EXPECT_THAT(desktop.notices(),
-                testing::Contains("hello.rb was changed elsewhere: your version is kept as hello2.rb"));
+                testing::Contains("hello.rb was changed elsewhere: your version is kept as hello-2.rb"));
 
-    desktop.files().remove("hello2.rb");
+    desktop.files().remove("hello-2.rb");
     desktop.advance(1);
     EXPECT_EQ(buffer().text(), "p 1\np 2!") << "a removed file stays shown";
     desktop.type("?");
     press("ctrl+s");
-    EXPECT_EQ(desktop.files().read("hello2.rb"), "p 1\np 2!?");
+    EXPECT_EQ(desktop.files().read("hello-2.rb"), "p 1\np 2!?");
 }
 
 TEST_F(CodeTest, KeepsATextThatCameBeforeItsWindow) {
