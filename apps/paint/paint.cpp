@@ -160,6 +160,10 @@ void Paint::plain_key(const KeyEvent& event) {
     const size_t tool = PaintPen::TOOL_KEYS.find(Text::downcase(event.text()));
     if (event.is_printable() && tool != std::string_view::npos)
         state_.editor.pen().tool = PaintTool(tool);
+    // The sizes have their digits, which no tool takes, for a window too small to show them.
+    if (const size_t size = PaintPen::SIZE_KEYS.find(event.text());
+        event.is_printable() && size != std::string_view::npos)
+        state_.editor.pen().size = static_cast<int>(size);
 }
 
 void Paint::cancel() {
@@ -192,11 +196,16 @@ std::vector<App::Function> Paint::functions() const {
     Function colour{"choose a colour", {"colour"}};
     for (int index = 0; index < PaintPen::SWATCHES; ++index)
         colour.controls.push_back(fmt::format("swatch {}", index));
-    return {colour,
-            {"open", {"Open"}, "ctrl+o"},
-            {"save", {"Save"}, "ctrl+s"},
-            {"undo", {"Undo"}, "ctrl+z"},
-            {"clear", {"Clear"}}};
+    std::vector<Function> functions{colour};
+    for (int index = 0; index < count_of(PaintPen::SIZES); ++index)
+        functions.push_back({fmt::format("brush size {}", index + 1),
+                             {fmt::format("size {}", index)},
+                             std::string(1, PaintPen::SIZE_KEYS[index])});
+    functions.insert(functions.end(), {{"open", {"Open"}, "ctrl+o"},
+                                       {"save", {"Save"}, "ctrl+s"},
+                                       {"undo", {"Undo"}, "ctrl+z"},
+                                       {"clear", {"Clear"}}});
+    return functions;
 }
 
 std::vector<App::LayoutBox> Paint::layout_boxes() const {

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "lib/base/text.h"
 #include "lib/desktop/window.h"
 #include "lib/ui/ui.h"
 
@@ -118,17 +119,41 @@ private:
             }))
             return;
         for (const App::Function& function : functions_) {
-            if (!function.key.empty())
-                continue;
             const auto whole = [&](const std::string& name) {
                 const Box* control = named(name);
                 return control && !control->rect.empty() && room_.contains(control->rect) &&
                        !control->text.ends_with(UI::ELLIPSIS);
             };
-            if (!std::ranges::any_of(function.controls, whole))
+            if (std::ranges::any_of(function.controls, whole))
+                continue;
+            if (function.key.empty())
                 fault("{} is out of reach: it has no key, and no control of it is shown whole with its label",
                       function.name);
+            else if (!written(LayoutCheck::written_key(function.key)))
+                fault("{} is out of reach: no control of it is shown whole with its label, and its key {} is written "
+                      "nowhere in the window",
+                      function.name, LayoutCheck::written_key(function.key));
         }
+    }
+
+    // A key that works but is written nowhere is one that the user does not know. It counts where a text or a label
+    // shows it whole, as a word of its own.
+    bool written(const std::string& key) const {
+        const auto word_character = [](char character) {
+            return Text::is_letter(character) || Text::is_digit(character);
+        };
+        return std::ranges::any_of(boxes_, [&](const Box& box) {
+            if (box.rect.empty() || !room_.contains(box.rect) || box.kind == Kind::BAND)
+                return false;
+            for (size_t found = box.text.find(key); found != std::string::npos; found = box.text.find(key, found + 1)) {
+                const size_t end = found + key.size();
+                const bool apart = (found == 0 || !word_character(box.text[found - 1])) &&
+                                   (end == box.text.size() || !word_character(box.text[end]));
+                if (apart && Gfx::text_width(box.text.substr(0, end), box.font) <= box.rect.width())
+                    return true;
+            }
+            return false;
+        });
     }
 
     void check_text(const Box& box) {
@@ -203,6 +228,18 @@ private:
 };
 
 } // namespace
+
+std::string LayoutCheck::written_key(std::string_view key) {
+    static constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
+        {"ctrl", "Ctrl"}, {"shift", "Shift"}, {"alt", "Alt"},     {"delete", "Del"},
+        {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"}};
+    std::vector<std::string> parts;
+    for (const std::string& part : Text::split(key, "+")) {
+        const auto word = std::ranges::find(WORDS, part, &std::pair<std::string_view, std::string_view>::first);
+        parts.push_back(word != std::end(WORDS) ? std::string(word->second) : Text::upcase(part));
+    }
+    return Text::join(parts, "+");
+}
 
 std::vector<std::string> LayoutCheck::faults(std::span<const App::LayoutBox> boxes, const Canvas& drawn,
                                              std::span<const App::Function> functions) {

@@ -51,7 +51,28 @@ std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
                         GemMinerLayout::MARGIN, status());
 }
 
+// The keys of the buttons that the header leaves out come first, so that a small window still tells them.
 std::string GemMiner::status() const {
+    std::vector<std::string> hints;
+    for (int index = layout().buttons.count(); index <= GemMinerLayout::NEW_BUTTON; ++index)
+        hints.push_back(index == GemMinerLayout::NEW_BUTTON
+                            ? fmt::format("N {}", Text::downcase(GemMinerLayout::NEW_LABEL))
+                            : fmt::format("{} {}", index + 1, GemDig::SIZES[index].name));
+    hints.push_back(play_status());
+    return Text::join(hints, "  •  ");
+}
+
+std::vector<App::Function> GemMiner::functions() const {
+    std::vector<Function> functions;
+    for (int index = 0; index < GemDig::SIZE_COUNT; ++index)
+        functions.push_back({fmt::format("a {} dig", Text::downcase(GemDig::SIZES[index].name)),
+                             {fmt::format("button {}", index)},
+                             std::to_string(index + 1)});
+    functions.push_back({"a new dig", {fmt::format("button {}", GemMinerLayout::NEW_BUTTON)}, "n"});
+    return functions;
+}
+
+std::string GemMiner::play_status() const {
     if (dig_.phase() == WON)
         return fmt::format("All {} rubies are safe, in {} s. Best: {} s. N digs again.", dig_.field().gem_count(),
                            dig_.seconds(), best_seconds(dig_.size()));

@@ -24,6 +24,7 @@ public:
     const GemDig& current_dig() const { return dig_; }
     GemMinerLayout layout() const { return {client_size(), dig_}; }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
     int cursor() const { return cursor_; }
     // From the file, read when the window opens and again at each win; 0 for none.
     int best_seconds(int size) const { return best_seconds_.best(size); }
@@ -31,6 +32,7 @@ public:
     std::string status() const;
 
 private:
+    std::string play_status() const;
     void letter_key(const std::string& letter);
     void hover(BoardHit hit);
     void press(BoardHit hit, MouseButton button);

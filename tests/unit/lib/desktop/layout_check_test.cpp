@@ -123,11 +123,11 @@ TEST(LayoutCheck, FindsEachFaultOnceAndPassesWhatIsRight) {
     }
 }
 
-// Each function needs a key or one of its controls inside the window with its whole label, unless a dialog holds the
-// window.
+// Each function needs one of its controls inside the window with its whole label, or its key written there, unless a
+// dialog holds the window.
 TEST(LayoutCheck, FindsAFunctionOutOfReach) {
     using Function = App::Function;
-    const Rect button = Rect::at(10, 10, 60, 30);
+    const Rect button = Rect::at(10, 10, 60, 30), hint = Rect::at(10, 50, 180, 20);
     const struct {
         const char* what;
         std::vector<Box> boxes;
@@ -135,7 +135,25 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
         bool reached;
     } CASES[] = {
         {"a control shown", {{CONTROL, "Open", button, "Open"}}, {"open", {"Open"}}, true},
-        {"a key and no control", {}, {"save", {"Save"}, "ctrl+s"}, true},
+        {"a key written nowhere", {}, {"save", {"Save"}, "ctrl+s"}, false},
+        {"a key written in a hint", {{TEXT, "hint", hint, "F5 run  Ctrl+S save"}}, {"save", {"Save"}, "ctrl+s"}, true},
+        {"a key that a hint names only in a longer word",
+         {{TEXT, "hint", hint, "Ctrl+Shift save"}},
+         {"save", {"Save"}, "ctrl+s"},
+         false},
+        {"a key where its hint is cut off",
+         {{.kind = TEXT,
+           .name = "hint",
+           .rect = hint.with_width(40),
+           .text = "F5 run  Ctrl+S save",
+           .cut = Box::Cut::CLIPPED}},
+         {"save", {"Save"}, "ctrl+s"},
+         false},
+        {"a key written beside a control left out",
+         {{CONTROL, "Delete", button.with_width(0)}, {TEXT, "hint", hint, "Del delete"}},
+         {"delete", {"Delete"}, "delete"},
+         true},
+        {"output with nowhere to go", {{BAND, "output", Rect()}}, {"see the output", {"output"}}, false},
         {"no control and no key", {}, {"open", {"Open"}}, false},
         {"a control left out", {{CONTROL, "Open", button.with_width(0)}}, {"open", {"Open"}}, false},
         {"a control whose label is cut", {{CONTROL, "Open", button, "Op…"}}, {"open", {"Open"}}, false},
