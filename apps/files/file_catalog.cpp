@@ -56,14 +56,14 @@ std::string FileCatalog::human_size(int64_t bytes) {
 }
 
 std::string FileCatalog::create() {
-    const std::string name = files().unused_name("untitled.txt");
+    const std::string name = files().unused_name("untitled.txt", "-");
     files().write(name, "");
     RecentFiles::remember(name);
     return name;
 }
 
 std::string FileCatalog::duplicate(const std::string& name) {
-    const std::string copy = files().unused_name(name, "-copy");
+    const std::string copy = files().unused_name(name, "-", "-copy");
     files().write(copy, files().read(name));
     return copy;
 }

@@ -12,7 +12,7 @@ std::vector<std::string> PaintDocument::saved_pictures() {
 }
 
 void PaintDocument::propose_name() {
-    name_.set_text(Velmar::files().unused_name("drawing.paint"));
+    name_.set_text(Velmar::files().unused_name("drawing.paint", "-"));
     proposed_ = true;
 }
 
@@ -32,7 +32,7 @@ void PaintDocument::save(const Canvas& picture) {
     std::optional<std::string> overtaken;
     if (stored_.name() == name() && stored_.overtaken(Velmar::files())) {
         overtaken = name();
-        name_.set_text(Velmar::files().unused_name(name()));
+        name_.set_text(Velmar::files().unused_name(name(), "-"));
     }
     // The file store tells the user whether the disk keeps it.
     Velmar::files().save(name(), PaintFile::encode(picture));

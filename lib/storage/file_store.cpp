@@ -170,9 +170,9 @@ std::vector<std::string> FileStore::names() const {
     return names;
 }
 
-std::string FileStore::unused_name(std::string_view wanted, std::string_view mark) const {
+std::string FileStore::unused_name(std::string_view wanted, std::string_view separator, std::string_view mark) const {
     for (int number = 1;; ++number) {
-        const std::string suffix = number == 1 ? std::string(mark) : fmt::format("{}-{}", mark, number);
+        const std::string suffix = number == 1 ? std::string(mark) : fmt::format("{}{}{}", mark, separator, number);
         if (std::string name = fitted_name(wanted, suffix); !exist(name))
             return name;
     }

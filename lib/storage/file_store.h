@@ -38,9 +38,9 @@ public:
     // In byte order.
     std::vector<std::string> names() const;
     // A name for a text of the user's that no file has and that the disk takes: the wanted one with the mark before
-    // its extension, then with a number after a dash, "sum-2.rb", "sum-copy-2.rb". A name too long for the disk loses
-    // the end of its stem, never its extension, mark or number.
-    std::string unused_name(std::string_view wanted, std::string_view mark = "") const;
+    // its extension, then with the separator and a number, "sum2.rb", or with a dash "sum-2.rb", "sum-copy-2.rb". A
+    // name too long for the disk loses the end of its stem, never its extension, mark or number.
+    std::string unused_name(std::string_view wanted, std::string_view separator = "", std::string_view mark = "") const;
 
     // Whether files survive a reboot.
     bool persistent() const { return volume_.ready(); }

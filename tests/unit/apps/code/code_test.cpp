@@ -106,14 +106,14 @@ TEST_F(CodeTest, AMadeUpNameNeverReplacesAFile) {
     press("ctrl+n");
     desktop.type("first");
 
-    EXPECT_EQ(desktop.open<Code>()->title(), "Code — untitled-2.rb");
+    EXPECT_EQ(desktop.open<Code>()->title(), "Code — untitled2.rb");
     desktop.type("second");
     press("ctrl+s ctrl+s");
     desktop.close();
     desktop.close();
     EXPECT_EQ(desktop.files().read("untitled.rb"), "old");
-    EXPECT_EQ(desktop.files().read("untitled-2.rb"), "second");
-    EXPECT_EQ(desktop.files().read("untitled-3.rb"), "first");
+    EXPECT_EQ(desktop.files().read("untitled2.rb"), "second");
+    EXPECT_EQ(desktop.files().read("untitled3.rb"), "first");
 }
 
 // A program or another window may write the file: without edits the window shows what it holds now, and with edits it

@@ -66,7 +66,7 @@ TEST(ShareLink, CarriesAProgramThereAndBackWithoutRunningOrSavingIt) {
     desktop.files().write("sum.rb", "p 2");
     const auto names = desktop.files().names();
     ShareLink::arrive(Clipboard::text());
-    EXPECT_EQ(opened, "sum-2.rb:p 1");
+    EXPECT_EQ(opened, "sum2.rb:p 1");
     EXPECT_EQ(desktop.files().names(), names);
 
     desktop.files().write("sum.rb", "p 1");

@@ -725,22 +725,25 @@ TEST_F(FileStoreTest, AnUnusedNameIsOneThatTheDiskTakes) {
         files.write(name, "");
     files.write("c3-2.rb", "");
     struct Case {
-        std::string wanted, mark, chosen;
+        std::string wanted, separator, mark, chosen;
     };
+    // Only a copy takes a dash before its number; a new name counts on as "untitled2.rb" does.
     const Case cases[] = {
-        {"c3.rb", "", "c3-3.rb"},
-        {"free.rb", "", "free.rb"},
-        {longest, "", long_stem.substr(0, 43) + "-2.rb"},
-        {accented, "", std::string(42, 'n') + "-2.rb"},
-        {std::string(60, 'n') + ".rb", "", std::string(43, 'n') + "-3.rb"},
-        {long_extension, "", long_extension.substr(0, 46) + "-2"},
-        {".profile", "", ".profile-2"},
-        {"c3.rb", "-copy", "c3-copy.rb"},
-        {longest, "-copy", std::string(40, 'n') + "-copy.rb"},
+        {"c3.rb", "-", "", "c3-3.rb"},
+        {"c3.rb", "", "", "c32.rb"},
+        {"free.rb", "-", "", "free.rb"},
+        {longest, "-", "", long_stem.substr(0, 43) + "-2.rb"},
+        {longest, "", "", long_stem.substr(0, 44) + "2.rb"},
+        {accented, "-", "", std::string(42, 'n') + "-2.rb"},
+        {std::string(60, 'n') + ".rb", "-", "", std::string(43, 'n') + "-3.rb"},
+        {long_extension, "-", "", long_extension.substr(0, 46) + "-2"},
+        {".profile", "-", "", ".profile-2"},
+        {"c3.rb", "-", "-copy", "c3-copy.rb"},
+        {longest, "-", "-copy", std::string(40, 'n') + "-copy.rb"},
     };
     for (const Case& each : cases) {
-        const std::string chosen = files.unused_name(each.wanted, each.mark);
-        EXPECT_EQ(chosen, each.chosen) << each.wanted << each.mark;
+        const std::string chosen = files.unused_name(each.wanted, each.separator, each.mark);
+        EXPECT_EQ(chosen, each.chosen) << each.wanted << each.separator << each.mark;
         files.write(chosen, "");
     }
     files.flush();
