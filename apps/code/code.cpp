@@ -35,7 +35,8 @@ void Code::draw(Canvas& canvas) {
     const CodePainter painter(canvas, workspace_, cursor_lit_);
     const bool output_stale = std::exchange(output_stale_, false);
     const bool new_accent = std::exchange(drawn_accent_, Theme::accent()) != Theme::accent();
-    if (!std::exchange(full_redraw_, false) && !new_accent && !toolbar_.list_open()) {
+    // The list of keys lies over the editor, where a blink would draw over it.
+    if (!std::exchange(full_redraw_, false) && !new_accent && !toolbar_.list_open() && !keys_.showing()) {
         painter.draw_cursor_line();
         if (output_stale)
             painter.draw_output();
@@ -46,6 +47,7 @@ void Code::draw(Canvas& canvas) {
         workspace_.prompt.draw(canvas, CodeToolbar::H);
     painter.draw_editor();
     painter.draw_output();
+    keys_.draw(canvas, layout_boxes());
     if (toolbar_.list_open())
         toolbar_.draw_list(canvas, document().file_name());
 }
@@ -60,7 +62,7 @@ void Code::key(const KeyEvent& event) {
 void Code::mouse(const MouseEvent& event) {
     switch (event.kind) {
     case MouseEvent::Kind::MOVE:
-        if (!toolbar_.hover(event.position(), width()))
+        if (!toolbar_.hover(event.position(), width()) & !keys_.hover(event.position(), layout_boxes()))
             return;
         break;
     case MouseEvent::Kind::DRAG:
@@ -308,6 +310,8 @@ std::vector<App::LayoutBox> Code::layout_boxes() const {
                          .text = std::move(text.text),
                          .font = text.font,
                          .cut = text.clipped ? LayoutBox::Cut::CLIPPED : LayoutBox::Cut::NEVER});
+    if (const auto keys = CodeToolbar::keys_rect(layout.size.width))
+        keys_.tell(boxes, functions(), *keys, Rect::of(layout.size));
     if (toolbar_.list_open())
         boxes.push_back({.kind = Kind::POPUP,
                          .name = "file list",

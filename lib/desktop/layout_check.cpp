@@ -47,6 +47,7 @@ public:
             if (!room_.contains(box.rect))
                 fault("the edge cuts {}", box.describe());
             check_text(box);
+            check_tip(box);
             if (box.kind == Kind::POPUP)
                 check_popup(box);
             else
@@ -119,12 +120,7 @@ private:
             }))
             return;
         for (const App::Function& function : functions_) {
-            const auto whole = [&](const std::string& name) {
-                const Box* control = named(name);
-                return control && !control->rect.empty() && room_.contains(control->rect) &&
-                       !control->text.ends_with(UI::ELLIPSIS);
-            };
-            if (std::ranges::any_of(function.controls, whole))
+            if (LayoutCheck::reached(function, boxes_, room_))
                 continue;
             if (function.key.empty())
                 fault("{} is out of reach: it has no key, and no control of it is shown whole with its label",
@@ -138,22 +134,46 @@ private:
 
     // A key that works but is written nowhere is one that the user does not know. It counts where a text or a label
     // shows it whole, as a word of its own.
+    // A key that works but is written nowhere is one that the user does not know. It counts where a text, a label or
+    // the tip of a control shown whole shows it whole, as a word of its own.
     bool written(const std::string& key) const {
-        const auto word_character = [](char character) {
-            return Text::is_letter(character) || Text::is_digit(character);
-        };
         return std::ranges::any_of(boxes_, [&](const Box& box) {
             if (box.rect.empty() || !room_.contains(box.rect) || box.kind == Kind::BAND)
                 return false;
-            for (size_t found = box.text.find(key); found != std::string::npos; found = box.text.find(key, found + 1)) {
-                const size_t end = found + key.size();
-                const bool apart = (found == 0 || !word_character(box.text[found - 1])) &&
-                                   (end == box.text.size() || !word_character(box.text[end]));
-                if (apart && Gfx::text_width(box.text.substr(0, end), box.font) <= box.rect.width())
-                    return true;
-            }
-            return false;
+            const bool tip = whole(box) && std::ranges::any_of(box.tip, [&](const std::string& line) {
+                                 return writes(line, key, Gfx::text_width(line, Gfx::SMALL));
+                             });
+            return tip || writes(box.text, key, box.rect.width(), box.font);
         });
+    }
+
+    // Whether the text has the key as a word of its own, inside the width.
+    static bool writes(std::string_view text, std::string_view key, int width, FontId font = Gfx::SMALL) {
+        const auto word_character = [](char character) {
+            return Text::is_letter(character) || Text::is_digit(character);
+        };
+        for (size_t found = text.find(key); found != std::string::npos; found = text.find(key, found + 1)) {
+            const size_t end = found + key.size();
+            const bool apart =
+                (found == 0 || !word_character(text[found - 1])) && (end == text.size() || !word_character(text[end]));
+            if (apart && Gfx::text_width(text.substr(0, end), font) <= width)
+                return true;
+        }
+        return false;
+    }
+
+    bool whole(const Box& control) const {
+        return !control.rect.empty() && room_.contains(control.rect) && !control.text.ends_with(UI::ELLIPSIS);
+    }
+
+    // A tip shows whole, or the keys that it lists are not known.
+    void check_tip(const Box& box) {
+        if (box.tip.empty())
+            return;
+        const Rect tip = LayoutCheck::tip_rect(box, room_);
+        if (!room_.contains(tip))
+            fault("the tip of {} does not fit the window: it needs {} by {} px", box.describe(), tip.width(),
+                  tip.height());
     }
 
     void check_text(const Box& box) {
@@ -228,6 +248,27 @@ private:
 };
 
 } // namespace
+
+bool LayoutCheck::reached(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room) {
+    return std::ranges::any_of(function.controls, [&](const std::string& name) {
+        const auto control = std::ranges::find(boxes, name, &App::LayoutBox::name);
+        return control != boxes.end() && !control->rect.empty() && room.contains(control->rect) &&
+               !control->text.ends_with(UI::ELLIPSIS);
+    });
+}
+
+Rect LayoutCheck::tip_rect(const App::LayoutBox& control, Rect room) {
+    int width = 0;
+    for (const std::string& line : control.tip)
+        width = std::max(width, Gfx::text_width(line, Gfx::SMALL));
+    const Size size{width + 2 * TIP_PAD,
+                    static_cast<int>(control.tip.size()) * Gfx::line_height(Gfx::SMALL) + 2 * TIP_PAD};
+    constexpr int GAP = 4;
+    const int below = control.rect.bottom() + GAP, above = control.rect.top() - GAP - size.height;
+    const int top = below + size.height <= room.bottom() ? below : std::max(above, room.top());
+    const int left = std::max(room.left(), std::min(control.rect.left(), room.right() - size.width));
+    return Rect::at(left, top, size.width, size.height);
+}
 
 std::string LayoutCheck::written_key(std::string_view key) {
     static constexpr std::pair<std::string_view, std::string_view> WORDS[] = {

@@ -2,6 +2,7 @@
 
 #include "apps/code/code.h"
 #include "lib/base/text.h"
+#include "lib/desktop/layout_check.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/preferences.h"
@@ -42,7 +43,7 @@ protected:
             desktop.press(chord);
     }
 
-    void click(Button button) { desktop.click(CodeToolbar::button_rect(button).center()); }
+    void click(Button button) { desktop.click(CodeToolbar::shown_rect(button, code->width())->center()); }
 
     void start(std::string_view source) {
         code->load_text("p.rb", source);
@@ -211,17 +212,18 @@ TEST_F(CodeTest, SelectsAndOpensWithThePointer) {
     EXPECT_EQ(desktop.last_notice(), "Share links need Velmar in the browser");
 }
 
-// A narrow window leaves out the buttons that would not fit whole rather than cut one at its edge.
-// Open, which has no key, is the last button to give way; the buttons kept close up in their order.
+// A narrow window leaves out the buttons that would not fit whole rather than cut one at its edge, and makes room for
+// the button of keys, which lists theirs. Open, which has no key, is the last button to give way; the buttons kept
+// close up in their order.
 TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
     const struct {
         int width;
         std::vector<Button> shown;
     } CASES[] = {
-        {Window::MIN_W, {Button::SAVE, Button::OPEN}},
-        {240, {Button::RUN, Button::OPEN}},
+        {Window::MIN_W, {Button::OPEN}},
+        {240, {Button::SAVE, Button::OPEN}},
         {260, {Button::RUN, Button::OPEN}},
-        {280, {Button::RUN, Button::SAVE, Button::OPEN}},
+        {328, {Button::RUN, Button::SAVE, Button::OPEN}},
         {424, {Button::RUN, Button::SAVE, Button::OPEN, Button::NEW, Button::SHARE}},
     };
     for (const auto& [width, shown] : CASES) {
@@ -238,6 +240,13 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
         EXPECT_EQ(drawn, shown) << width;
         EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << width;
     }
+    desktop.resize({Window::MIN_W, 300});
+    const std::vector<App::LayoutBox> boxes = code->layout_boxes();
+    const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+    ASSERT_NE(keys, boxes.end());
+    EXPECT_THAT(keys->tip, testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share"));
+    desktop.move(keys->rect.center());
+    EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip_rect(*keys, code->client_rect()), Theme::PANEL), 0);
     desktop.files().write("1.rb", "ruby first");
     desktop.resize({Window::MIN_W, 300});
     desktop.click(CodeToolbar::shown_rect(Button::OPEN, Window::MIN_W)->center());

@@ -153,6 +153,14 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
          {{CONTROL, "Delete", button.with_width(0)}, {TEXT, "hint", hint, "Del delete"}},
          {"delete", {"Delete"}, "delete"},
          true},
+        {"a key listed in the tip of a control",
+         {{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {"F5  run", "Ctrl+S  save"}}},
+         {"save", {"Save"}, "ctrl+s"},
+         true},
+        {"a key listed in the tip of a control that is cut",
+         {{.kind = CONTROL, .name = "keys", .rect = button, .text = "Ke…", .tip = {"Ctrl+S  save"}}},
+         {"save", {"Save"}, "ctrl+s"},
+         false},
         {"output with nowhere to go", {{BAND, "output", Rect()}}, {"see the output", {"output"}}, false},
         {"no control and no key", {}, {"open", {"Open"}}, false},
         {"a control left out", {{CONTROL, "Open", button.with_width(0)}}, {"open", {"Open"}}, false},
@@ -175,6 +183,10 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
         else
             EXPECT_THAT(faults, ElementsAre(HasSubstr(function.name + " is out of reach"))) << what;
     }
+    // A list of keys that the window cannot show whole tells them to nobody.
+    const Box crowded{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {8, "Ctrl+S  save"}};
+    EXPECT_THAT(LayoutCheck::faults(std::span(&crowded, 1), drawn),
+                ElementsAre(HasSubstr("the tip of control 10 10 60 30 keys \"Keys\" does not fit the window")));
 }
 
 // An app that draws a stroke in its one band, once for each canvas: the canvas keeps the last picture.
