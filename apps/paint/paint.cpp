@@ -27,6 +27,7 @@ void Paint::draw(Canvas& canvas) {
         PaintPainter(chrome_.emplace(canvas.size()), state_).draw_chrome();
     canvas.draw(*chrome_, {});
     PaintPainter(canvas, state_).draw_picture();
+    keys_.draw(canvas, layout_boxes());
 }
 
 void Paint::changed_chrome() {
@@ -50,6 +51,8 @@ void Paint::mouse(const MouseEvent& event) {
 }
 
 void Paint::hover(Point pointer) {
+    if (keys_.hover(pointer, layout_boxes()))
+        invalidate();
     if (state_.files.is_open() && state_.files.hover(pointer))
         return changed_chrome();
     const bool covered = state_.files.is_open() || state_.picker.is_open();
@@ -233,11 +236,15 @@ std::vector<App::LayoutBox> Paint::layout_boxes() const {
         boxes.push_back({CONTROL, fmt::format("size {}", index), layout.size(index)});
     for (int index = 0; index < PaintPen::SWATCHES; ++index)
         boxes.push_back({CONTROL, fmt::format("swatch {}", index), layout.swatch(index)});
+    if (!layout.keys.empty())
+        keys_.tell(boxes, functions(), layout.keys, client_rect());
     if (state_.files.is_open())
         boxes.push_back({.kind = POPUP,
                          .name = "file list",
                          .rect = state_.files.rect(),
-                         .owner = layout.open.empty() ? "file name" : "Open"});
+                         .owner = !layout.open.empty()         ? "Open"
+                                  : !layout.name_field.empty() ? "file name"
+                                                               : "Clear"});
     if (state_.picker.is_open())
         boxes.push_back({.kind = POPUP, .name = "colour mixer", .rect = state_.picker.rect(), .owner = "colour"});
     return boxes;

@@ -60,12 +60,9 @@ void KeysButton::draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) con
     canvas.text_center(button->rect, LABEL, Theme::TEXT, Gfx::SMALL);
     if (!shown_)
         return;
-    const Rect tip = LayoutCheck::tip_rect(*button, canvas.bounds());
-    canvas.rrect(tip, RADIUS, Theme::PANEL);
-    canvas.rrect_line(tip, RADIUS, Theme::BORDER);
-    int top = tip.top() + PAD;
-    for (const std::string& line : button->tip) {
-        canvas.text(tip.left() + PAD, top, line, Theme::TEXT, Gfx::SMALL);
-        top += Canvas::font_h(Gfx::SMALL);
-    }
+    const LayoutCheck::Tip tip = LayoutCheck::tip(*button, canvas.bounds());
+    canvas.rrect(tip.rect, RADIUS, Theme::PANEL);
+    canvas.rrect_line(tip.rect, RADIUS, Theme::BORDER);
+    for (size_t index = 0; index < tip.lines.size(); ++index)
+        canvas.text(tip.lines[index].x, tip.lines[index].y, button->tip[index], Theme::TEXT, Gfx::SMALL);
 }

@@ -170,7 +170,7 @@ private:
     void check_tip(const Box& box) {
         if (box.tip.empty())
             return;
-        const Rect tip = LayoutCheck::tip_rect(box, room_);
+        const Rect tip = LayoutCheck::tip(box, room_).rect;
         if (!room_.contains(tip))
             fault("the tip of {} does not fit the window: it needs {} by {} px", box.describe(), tip.width(),
                   tip.height());
@@ -257,17 +257,27 @@ bool LayoutCheck::reached(const App::Function& function, std::span<const App::La
     });
 }
 
-Rect LayoutCheck::tip_rect(const App::LayoutBox& control, Rect room) {
+LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
+    const int count = static_cast<int>(control.tip.size()), line_h = Gfx::line_height(Gfx::SMALL);
+    const int rows = std::clamp((room.height() - 2 * TIP_PAD) / line_h, 1, std::max(count, 1));
+    std::vector<Point> lines;
     int width = 0;
-    for (const std::string& line : control.tip)
-        width = std::max(width, Gfx::text_width(line, Gfx::SMALL));
-    const Size size{width + 2 * TIP_PAD,
-                    static_cast<int>(control.tip.size()) * Gfx::line_height(Gfx::SMALL) + 2 * TIP_PAD};
+    for (int first = 0; first < count; first += rows) {
+        int column_w = 0;
+        for (int index = first; index < std::min(first + rows, count); ++index) {
+            lines.push_back({width, (index - first) * line_h});
+            column_w = std::max(column_w, Gfx::text_width(control.tip[index], Gfx::SMALL));
+        }
+        width += column_w + TIP_COLUMN_GAP;
+    }
+    const Size size{std::max(width - TIP_COLUMN_GAP, 0) + 2 * TIP_PAD, std::min(rows, count) * line_h + 2 * TIP_PAD};
     constexpr int GAP = 4;
     const int below = control.rect.bottom() + GAP, above = control.rect.top() - GAP - size.height;
     const int top = below + size.height <= room.bottom() ? below : std::max(above, room.top());
     const int left = std::max(room.left(), std::min(control.rect.left(), room.right() - size.width));
-    return Rect::at(left, top, size.width, size.height);
+    for (Point& line : lines)
+        line = line.moved(left + TIP_PAD, top + TIP_PAD);
+    return {Rect::at(left, top, size.width, size.height), std::move(lines)};
 }
 
 std::string LayoutCheck::written_key(std::string_view key) {

@@ -21,9 +21,13 @@ std::string written_key(std::string_view key);
 // Whether a control of the function is shown whole with its label inside the room.
 bool reached(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room);
 // Where the tip of a control shows in the room: below it, or above it where there is no room below, its lines in the
-// small font inside a margin of TIP_PAD.
-constexpr int TIP_PAD = 8;
-Rect tip_rect(const App::LayoutBox& control, Rect room);
+// small font inside a margin of TIP_PAD, in as many columns as a low room needs.
+constexpr int TIP_PAD = 8, TIP_COLUMN_GAP = 12;
+struct Tip {
+    Rect rect;
+    std::vector<Point> lines; // the top left corner of each
+};
+Tip tip(const App::LayoutBox& control, Rect room);
 
 // How far a popup may stand from the control that opened it.
 constexpr int POPUP_REACH = 8;

@@ -246,7 +246,7 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
     ASSERT_NE(keys, boxes.end());
     EXPECT_THAT(keys->tip, testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share"));
     desktop.move(keys->rect.center());
-    EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip_rect(*keys, code->client_rect()), Theme::PANEL), 0);
+    EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip(*keys, code->client_rect()).rect, Theme::PANEL), 0);
     desktop.files().write("1.rb", "ruby first");
     desktop.resize({Window::MIN_W, 300});
     desktop.click(CodeToolbar::shown_rect(Button::OPEN, Window::MIN_W)->center());

@@ -184,7 +184,7 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
             EXPECT_THAT(faults, ElementsAre(HasSubstr(function.name + " is out of reach"))) << what;
     }
     // A list of keys that the window cannot show whole tells them to nobody.
-    const Box crowded{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {8, "Ctrl+S  save"}};
+    const Box crowded{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {80, "Ctrl+S  save"}};
     EXPECT_THAT(LayoutCheck::faults(std::span(&crowded, 1), drawn),
                 ElementsAre(HasSubstr("the tip of control 10 10 60 30 keys \"Keys\" does not fit the window")));
 }
