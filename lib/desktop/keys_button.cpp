@@ -11,7 +11,6 @@
 namespace {
 
 constexpr Color FACE = 0xFF30333F;
-constexpr int RADIUS = 7;
 
 const App::LayoutBox* button_of(std::span<const App::LayoutBox> boxes) {
     const auto found = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
@@ -22,6 +21,10 @@ const App::LayoutBox* button_of(std::span<const App::LayoutBox> boxes) {
 
 int KeysButton::width() {
     return Canvas::text_w(LABEL, Gfx::SMALL) + 2 * PAD;
+}
+
+int KeysButton::least_width() {
+    return Canvas::text_w(LABEL, Gfx::SMALL) + 4;
 }
 
 std::vector<std::string> KeysButton::left_out(std::span<const App::Function> functions,
@@ -56,13 +59,14 @@ void KeysButton::draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) con
     const App::LayoutBox* button = button_of(boxes);
     if (!button)
         return;
-    canvas.rrect(button->rect, RADIUS, shown_ ? Gfx::mix(FACE, Gfx::WHITE, 0.12) : FACE);
+    // Square and filled, so that drawing it again over itself, as a partial repaint of an app does, changes nothing.
+    canvas.fill(button->rect, shown_ ? Gfx::mix(FACE, Gfx::WHITE, 0.12) : FACE);
     canvas.text_center(button->rect, LABEL, Theme::TEXT, Gfx::SMALL);
     if (!shown_)
         return;
     const LayoutCheck::Tip tip = LayoutCheck::tip(*button, canvas.bounds());
-    canvas.rrect(tip.rect, RADIUS, Theme::PANEL);
-    canvas.rrect_line(tip.rect, RADIUS, Theme::BORDER);
+    canvas.fill(tip.rect, Theme::BORDER);
+    canvas.fill(tip.rect.inset(1), Theme::PANEL);
     for (size_t index = 0; index < tip.lines.size(); ++index)
         canvas.text(tip.lines[index].x, tip.lines[index].y, button->tip[index], Theme::TEXT, Gfx::SMALL);
 }

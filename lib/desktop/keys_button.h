@@ -14,8 +14,9 @@ public:
     static constexpr std::string_view NAME = "keys", LABEL = "Keys";
     static constexpr int PAD = 6;
 
-    // The room that the button takes in a toolbar.
+    // The room that the button takes in a toolbar, and the least in which its label still shows whole.
     static int width();
+    static int least_width();
     // "Ctrl+S  save", a line for each function with a key that none of these boxes reaches inside the room.
     static std::vector<std::string> left_out(std::span<const App::Function> functions,
                                              std::span<const App::LayoutBox> boxes, Rect room);

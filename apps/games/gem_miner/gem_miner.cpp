@@ -33,7 +33,9 @@ void GemMiner::opened() {
 }
 
 void GemMiner::draw(Canvas& canvas) {
+    // The list of keys is drawn last, over whatever a partial repaint painted under it.
     notes_.repaint(canvas, layout(), GemMinerPainter(canvas, *this));
+    keys_.draw(canvas, layout_boxes());
 }
 
 std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
@@ -42,24 +44,16 @@ std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
     for (const auto& size : GemDig::SIZES)
         labels.push_back(size.name);
     labels.push_back(GemMinerLayout::NEW_LABEL);
-    return layout.boxes({.board = "field", .lead = "rubies left", .trail = "time"},
-                        {.lead = layout.count,
-                         .trail = layout.time,
-                         .lead_font = Gfx::TITLE,
-                         .trail_font = Gfx::TITLE,
-                         .labels = labels},
-                        GemMinerLayout::MARGIN, status());
-}
-
-// The keys of the buttons that the header leaves out come first, so that a small window still tells them.
-std::string GemMiner::status() const {
-    std::vector<std::string> hints;
-    for (int index = layout().buttons.count(); index <= GemMinerLayout::NEW_BUTTON; ++index)
-        hints.push_back(index == GemMinerLayout::NEW_BUTTON
-                            ? fmt::format("N {}", Text::downcase(GemMinerLayout::NEW_LABEL))
-                            : fmt::format("{} {}", index + 1, GemDig::SIZES[index].name));
-    hints.push_back(play_status());
-    return Text::join(hints, "  •  ");
+    std::vector<LayoutBox> boxes = layout.boxes({.board = "field", .lead = "rubies left", .trail = "time"},
+                                                {.lead = layout.count,
+                                                 .trail = layout.time,
+                                                 .lead_font = Gfx::TITLE,
+                                                 .trail_font = Gfx::TITLE,
+                                                 .labels = labels},
+                                                GemMinerLayout::MARGIN, status());
+    if (!layout.keys.empty())
+        keys_.tell(boxes, functions(), layout.keys, client_rect());
+    return boxes;
 }
 
 std::vector<App::Function> GemMiner::functions() const {
@@ -72,7 +66,7 @@ std::vector<App::Function> GemMiner::functions() const {
     return functions;
 }
 
-std::string GemMiner::play_status() const {
+std::string GemMiner::status() const {
     if (dig_.phase() == WON)
         return fmt::format("All {} rubies are safe, in {} s. Best: {} s. N digs again.", dig_.field().gem_count(),
                            dig_.seconds(), best_seconds(dig_.size()));
@@ -116,12 +110,15 @@ void GemMiner::letter_key(const std::string& letter) {
 void GemMiner::mouse(const MouseEvent& event) {
     const BoardHit hit = layout().hit(event.position());
     if (event.is_move())
-        hover(hit);
+        hover(hit, event.position());
     else if (event.is_press())
         press(hit, event.button);
 }
 
-void GemMiner::hover(BoardHit hit) {
+void GemMiner::hover(BoardHit hit, Point pointer) {
+    // A list of keys that hides leaves the picture under it to paint again.
+    if (keys_.hover(pointer, layout_boxes()))
+        notes_.note_everything();
     if (hit.square != hot_.square) {
         notes_.note_cell(hot_.square);
         notes_.note_cell(hit.square);

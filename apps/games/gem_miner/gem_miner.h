@@ -32,9 +32,8 @@ public:
     std::string status() const;
 
 private:
-    std::string play_status() const;
     void letter_key(const std::string& letter);
-    void hover(BoardHit hit);
+    void hover(BoardHit hit, Point pointer);
     void press(BoardHit hit, MouseButton button);
     void move_cursor(int cell);
 
@@ -50,5 +49,6 @@ private:
     BoardHit hot_;
     bool paused_ = false;
     Ticks last_tick_ = 0;
+    KeysButton keys_;
     RepaintNotes notes_{*this, GemDig::LARGEST.columns* GemDig::LARGEST.rows};
 };
