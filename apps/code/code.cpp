@@ -61,10 +61,13 @@ void Code::key(const KeyEvent& event) {
 
 void Code::mouse(const MouseEvent& event) {
     switch (event.kind) {
-    case MouseEvent::Kind::MOVE:
-        if (!toolbar_.hover(event.position(), width()) & !keys_.hover(event.position(), layout_boxes()))
+    case MouseEvent::Kind::MOVE: {
+        // Both follow the pointer, whichever of them changes.
+        const bool lit = toolbar_.hover(event.position(), width());
+        if (!keys_.hover(event.position(), layout_boxes()) && !lit)
             return;
         break;
+    }
     case MouseEvent::Kind::DRAG:
         if (!selecting_)
             return;
