@@ -36,7 +36,8 @@ void Code::draw(Canvas& canvas) {
     const bool output_stale = std::exchange(output_stale_, false);
     const bool new_accent = std::exchange(drawn_accent_, Theme::accent()) != Theme::accent();
     // The list of keys lies over the editor, where a blink would draw over it.
-    if (!std::exchange(full_redraw_, false) && !new_accent && !toolbar_.list_open() && !keys_.showing()) {
+    if (!std::exchange(full_redraw_, false) && !new_accent && !toolbar_.list_open() &&
+        !(keys_.showing() && CodeToolbar::keys_rect(width()))) {
         painter.draw_cursor_line();
         if (output_stale)
             painter.draw_output();
@@ -47,7 +48,9 @@ void Code::draw(Canvas& canvas) {
         workspace_.prompt.draw(canvas, CodeToolbar::H);
     painter.draw_editor();
     painter.draw_output();
-    keys_.draw(canvas, layout_boxes());
+    // Only a narrow toolbar has the button, and only there is the whole layout worth telling.
+    if (CodeToolbar::keys_rect(width()))
+        keys_.draw(canvas, layout_boxes());
     if (toolbar_.list_open())
         toolbar_.draw_list(canvas, document().file_name());
 }
@@ -64,7 +67,8 @@ void Code::mouse(const MouseEvent& event) {
     case MouseEvent::Kind::MOVE: {
         // Both follow the pointer, whichever of them changes.
         const bool lit = toolbar_.hover(event.position(), width());
-        if (!keys_.hover(event.position(), layout_boxes()) && !lit)
+        const bool tip = CodeToolbar::keys_rect(width()) && keys_.hover(event.position(), layout_boxes());
+        if (!tip && !lit)
             return;
         break;
     }

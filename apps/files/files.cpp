@@ -41,7 +41,7 @@ void Files::mouse(const MouseEvent& event) {
     switch (event.kind) {
     case MouseEvent::Kind::DRAG: return;
     case MouseEvent::Kind::MOVE:
-        if (keys_.hover(event.position(), layout_boxes()))
+        if (layout().keys && keys_.hover(event.position(), layout_boxes()))
             invalidate();
         return set_shown(*this, pointer_.hover, part);
     case MouseEvent::Kind::DOWN: press(part, event.is_double_click()); break;
@@ -53,7 +53,8 @@ void Files::mouse(const MouseEvent& event) {
 
 void Files::draw(Canvas& canvas) {
     FilesPainter(canvas, browser_, pointer_).draw();
-    keys_.draw(canvas, layout_boxes());
+    if (layout().keys)
+        keys_.draw(canvas, layout_boxes());
 }
 
 void Files::press(FilesPart part, bool double_click) {

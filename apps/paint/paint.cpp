@@ -27,7 +27,8 @@ void Paint::draw(Canvas& canvas) {
         PaintPainter(chrome_.emplace(canvas.size()), state_).draw_chrome();
     canvas.draw(*chrome_, {});
     PaintPainter(canvas, state_).draw_picture();
-    keys_.draw(canvas, layout_boxes());
+    if (!layout().keys.empty())
+        keys_.draw(canvas, layout_boxes());
 }
 
 void Paint::changed_chrome() {
@@ -51,7 +52,7 @@ void Paint::mouse(const MouseEvent& event) {
 }
 
 void Paint::hover(Point pointer) {
-    if (keys_.hover(pointer, layout_boxes()))
+    if (!layout().keys.empty() && keys_.hover(pointer, layout_boxes()))
         invalidate();
     if (state_.files.is_open() && state_.files.hover(pointer))
         return changed_chrome();

@@ -34,8 +34,10 @@ void GemMiner::opened() {
 
 void GemMiner::draw(Canvas& canvas) {
     // The list of keys is drawn last, over whatever a partial repaint painted under it.
-    notes_.repaint(canvas, layout(), GemMinerPainter(canvas, *this));
-    keys_.draw(canvas, layout_boxes());
+    const GemMinerLayout layout = this->layout();
+    notes_.repaint(canvas, layout, GemMinerPainter(canvas, *this));
+    if (!layout.keys.empty())
+        keys_.draw(canvas, layout_boxes());
 }
 
 std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
@@ -117,7 +119,7 @@ void GemMiner::mouse(const MouseEvent& event) {
 
 void GemMiner::hover(BoardHit hit, Point pointer) {
     // A list of keys that hides leaves the picture under it to paint again.
-    if (keys_.hover(pointer, layout_boxes()))
+    if (!layout().keys.empty() && keys_.hover(pointer, layout_boxes()))
         notes_.note_everything();
     if (hit.square != hot_.square) {
         notes_.note_cell(hot_.square);
