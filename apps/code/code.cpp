@@ -35,7 +35,9 @@ void Code::draw(Canvas& canvas) {
     const CodePainter painter(canvas, workspace_, cursor_lit_);
     const bool output_stale = std::exchange(output_stale_, false);
     const bool new_accent = std::exchange(drawn_accent_, Theme::accent()) != Theme::accent();
-    if (!std::exchange(full_redraw_, false) && !new_accent && !toolbar_.list_open()) {
+    // The list of keys lies over the editor, where a blink would draw over it.
+    if (!std::exchange(full_redraw_, false) && !new_accent && !toolbar_.list_open() &&
+        !(keys_.showing() && CodeToolbar::keys_rect(width()))) {
         painter.draw_cursor_line();
         if (output_stale)
             painter.draw_output();
@@ -46,6 +48,9 @@ void Code::draw(Canvas& canvas) {
         workspace_.prompt.draw(canvas, CodeToolbar::H);
     painter.draw_editor();
     painter.draw_output();
+    // Only a narrow toolbar has the button, and only there is the whole layout worth telling.
+    if (CodeToolbar::keys_rect(width()))
+        keys_.draw(canvas, layout_boxes());
     if (toolbar_.list_open())
         toolbar_.draw_list(canvas, document().file_name());
 }
@@ -59,10 +64,14 @@ void Code::key(const KeyEvent& event) {
 
 void Code::mouse(const MouseEvent& event) {
     switch (event.kind) {
-    case MouseEvent::Kind::MOVE:
-        if (!toolbar_.hover(event.position(), width()))
+    case MouseEvent::Kind::MOVE: {
+        // Both follow the pointer, whichever of them changes.
+        const bool lit = toolbar_.hover(event.position(), width());
+        const bool tip = CodeToolbar::keys_rect(width()) && keys_.hover(event.position(), layout_boxes());
+        if (!tip && !lit)
             return;
         break;
+    }
     case MouseEvent::Kind::DRAG:
         if (!selecting_)
             return;
@@ -135,9 +144,14 @@ void Code::load(CodeDocument next) {
 }
 
 void Code::save() {
-    // The file store tells the user whether the disk keeps it.
-    if (const std::optional<std::string> overtaken = document().save())
-        wm().notify(FileVersion::kept_apart(*overtaken, document().file_name()));
+    // The file store tells the user whether the disk keeps it. A copy kept aside is told where it stays in sight, as
+    // the title may be cut where the names differ.
+    if (const std::optional<std::string> overtaken = document().save()) {
+        const std::string told = FileVersion::kept_apart(*overtaken, document().file_name());
+        wm().notify(told);
+        workspace_.tell(told, Theme::YELLOW);
+        workspace_.status = "Your version is kept as " + document().file_name();
+    }
     changed();
 }
 
@@ -196,6 +210,8 @@ void Code::route_key(const KeyEvent& event) {
         return program_.stop();
     if (event.key == Key::ESC && !event.ctrl)
         return toolbar_.close_list();
+    // What is typed is seen: an output pane open over the editor folds.
+    workspace_.output_shown = CodeLayout::Output::FOLDED;
     CodeKeys(workspace_, event).apply();
 }
 
@@ -207,6 +223,11 @@ void Code::press(const MouseEvent& event) {
     }
     toolbar_.press(event.position(), width());
     const CodeLayout layout = workspace_.layout();
+    if (layout.output_folds() && layout.output().top_strip(CodeLayout::OUTPUT_HEADER_H).contains(event.position())) {
+        using enum CodeLayout::Output;
+        workspace_.output_shown = workspace_.output_shown == OPEN ? FOLDED : OPEN;
+        return;
+    }
     if (!layout.editor().contains(event.position()))
         return;
     workspace_.buffer().move_to(layout.position_at(event.position()));
@@ -263,7 +284,9 @@ std::vector<App::Function> Code::functions() const {
             {"save", {button(SAVE)}, "ctrl+s"},
             {"open", {button(OPEN)}},
             {"new", {button(NEW)}, "ctrl+n"},
-            {"share", {button(SHARE)}, "f8"}};
+            {"share", {button(SHARE)}, "f8"},
+            // A program's output must have somewhere to go at every size.
+            {"see the output", {"output"}}};
 }
 
 std::vector<App::LayoutBox> Code::layout_boxes() const {
@@ -294,6 +317,8 @@ std::vector<App::LayoutBox> Code::layout_boxes() const {
                          .text = std::move(text.text),
                          .font = text.font,
                          .cut = text.clipped ? LayoutBox::Cut::CLIPPED : LayoutBox::Cut::NEVER});
+    if (const auto keys = CodeToolbar::keys_rect(layout.size.width))
+        keys_.tell(boxes, functions(), *keys, Rect::of(layout.size));
     if (toolbar_.list_open())
         boxes.push_back({.kind = Kind::POPUP,
                          .name = "file list",

@@ -5,6 +5,7 @@
 #include "apps/code/code_toolbar.h"
 #include "apps/code/code_workspace.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/ui/cursor_blink.h"
 
 // The code editor's window. It edits one file at a time, runs it and shares it, and saves it before it lets go of it.
@@ -59,6 +60,7 @@ private:
 
     CodeWorkspace workspace_;
     CodeToolbar toolbar_;
+    KeysButton keys_;
     CodeProgramRunner program_{*this, workspace_};
     CodeLiveRunner live_{*this, workspace_};
     CursorBlink blink_;

@@ -28,7 +28,8 @@ std::optional<std::string> CodeDocument::save() {
         file_name_ = files.unused_name(*name_pattern_);
     } else if (!name_pattern_ && stored_.overtaken(files)) {
         overtaken = file_name_;
-        file_name_ = files.unused_name(file_name_);
+        // A dash, so that the number reads as the copy's and not as part of the name: c3.rb is kept as c3-2.rb.
+        file_name_ = files.unused_name(file_name_, "-");
     }
     files.save(file_name_, buffer_.text());
     stored_ = FileVersion(files, file_name_);

@@ -4,15 +4,13 @@
 
 namespace {
 
-constexpr int TALL_WINDOW = 300, LOW_WINDOW = 190;
+constexpr int TALL_WINDOW = 300;
 constexpr int GUTTER_PAD = 28, MIN_DIGITS = 2;
 constexpr int CONTEXT_COLUMNS = 4;
 constexpr int OUTPUT_PAD = 12, MIN_OUTPUT_COLUMNS = 20;
 
 int output_h(int height) {
-    if (height >= TALL_WINDOW)
-        return std::min(CodeLayout::OUTPUT_H, height * 2 / 5);
-    return height >= LOW_WINDOW ? CodeLayout::SMALL_OUTPUT_H : 0;
+    return height >= TALL_WINDOW ? std::min(CodeLayout::OUTPUT_H, height * 2 / 5) : CodeLayout::SMALL_OUTPUT_H;
 }
 
 } // namespace
@@ -65,7 +63,10 @@ TextPosition CodeLayout::scroll_showing(TextPosition position) const {
 }
 
 Rect CodeLayout::output() const {
-    return Rect::of(size).bottom_strip(output_h(size.height));
+    if (!output_folds())
+        return Rect::of(size).bottom_strip(output_h(size.height));
+    const int top = output_shown == Output::OPEN ? editor_top : size.height - OUTPUT_HEADER_H;
+    return Rect::between(0, std::clamp(top, std::min(editor_top, size.height), size.height), size.width, size.height);
 }
 
 int CodeLayout::output_rows() const {

@@ -9,12 +9,17 @@ struct CodeLayout {
     static constexpr int OUTPUT_H = 168, SMALL_OUTPUT_H = 84, OUTPUT_HEADER_H = 30;
     // The text scrolls this far beyond its last line.
     static constexpr int SPARE_LINES = 3;
+    // A window lower than this has no room for the editor and the output pane at once: the pane folds to its header
+    // below the editor, and opens over the editor to show what a run prints.
+    static constexpr int LOW_WINDOW = 190;
+    enum class Output { FOLDED, OPEN };
 
     Size size;
     int editor_top;
     int line_count;
     int char_w;
-    TextPosition scroll; // the first line and column shown
+    TextPosition scroll;                  // the first line and column shown
+    Output output_shown = Output::FOLDED; // in a low window
 
     // The gutter belongs to the editor.
     Rect editor() const;
@@ -33,7 +38,8 @@ struct CodeLayout {
     // The nearest scroll position that has this place in view.
     TextPosition scroll_showing(TextPosition position) const;
 
-    // Empty in a window too low for it.
+    bool output_folds() const { return size.height < LOW_WINDOW; }
+    // The whole pane, or its header alone while it is folded.
     Rect output() const;
     int output_rows() const;
     int output_columns() const;

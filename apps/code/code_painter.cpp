@@ -50,6 +50,8 @@ std::vector<CodeText> CodePainter::editor_texts(const CodeWorkspace& workspace) 
     const CodeLayout layout = workspace.layout();
     const TextBuffer& buffer = workspace.buffer();
     std::vector<CodeText> texts;
+    if (layout.editor().empty())
+        return texts;
     for (int index = layout.scroll.line; layout.shows_line(index) && index < buffer.line_count(); ++index) {
         texts.push_back(line_number(workspace, layout, index));
         std::string code(Utf8::from(buffer.line(index), layout.scroll.column));
@@ -120,6 +122,8 @@ CodePainter::CodePainter(Canvas& canvas, const CodeWorkspace& workspace, bool cu
 }
 
 void CodePainter::draw_editor() const {
+    if (layout_.editor().empty())
+        return;
     const auto clip = canvas_.clipped(layout_.editor());
     canvas_.fill(layout_.gutter(), GUTTER_BG);
     canvas_.fill(layout_.text_band(), EDITOR_BG);

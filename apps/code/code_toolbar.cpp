@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "lib/desktop/keys_button.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
 #include "lib/ui/ui.h"
@@ -71,14 +72,20 @@ Rect CodeToolbar::button_rect(Button button) {
     return Rect::at(left, BUTTON_Y, FACES[ordinal(button)].width, BUTTON_H);
 }
 
+std::optional<Rect> CodeToolbar::keys_rect(int width) {
+    if (button_rect(Button::SHARE).right() + MARGIN <= width)
+        return std::nullopt;
+    return Rect::at(width - MARGIN - KeysButton::width(), BUTTON_Y, KeysButton::width(), BUTTON_H);
+}
+
 // Open has no key, so it is the last button to give way; the others are left out from the right, Run last, and those
-// kept close up in their usual order.
+// kept close up in their usual order. The button of keys at the right end tells the keys of those left out.
 std::optional<Rect> CodeToolbar::shown_rect(Button button, int width) {
     if (button_rect(Button::SHARE).right() + MARGIN <= width)
         return button_rect(button);
     constexpr Button GIVING_WAY_LAST[] = {Button::OPEN, Button::RUN, Button::SAVE, Button::NEW, Button::SHARE};
     std::array<bool, std::size(FACES)> kept{};
-    int used = 2 * MARGIN - BUTTON_GAP;
+    int used = 2 * MARGIN + KeysButton::width();
     for (const Button candidate : GIVING_WAY_LAST)
         if (const int wider = FACES[ordinal(candidate)].width + BUTTON_GAP; used + wider <= width) {
             kept[ordinal(candidate)] = true;

@@ -25,6 +25,8 @@ public:
     // leaves out buttons rather than cut one at its edge. Only buttons that have a key are left out, and their keys
     // still work.
     static std::optional<Rect> shown_rect(Button button, int width);
+    // Where a toolbar that leaves out buttons has its button of keys, at its right end.
+    static std::optional<Rect> keys_rect(int width);
     static std::string_view label(Button button);
     // The file's name and the key hint, as a toolbar of this width draws them.
     static std::vector<CodeText> texts(const Shown& shown, int width);

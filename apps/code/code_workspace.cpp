@@ -5,7 +5,7 @@
 #include "lib/ui/ui.h"
 
 CodeLayout CodeWorkspace::layout() const {
-    return {size, CodeToolbar::H + prompt.height(), buffer().line_count(), UI::mono_w(), scroll};
+    return {size, CodeToolbar::H + prompt.height(), buffer().line_count(), UI::mono_w(), scroll, output_shown};
 }
 
 void CodeWorkspace::scroll_to_cursor() {
@@ -16,9 +16,16 @@ void CodeWorkspace::scroll_by(int lines) {
     scroll.line = std::clamp(scroll.line + lines, 0, layout().max_scroll());
 }
 
+void CodeWorkspace::tell(std::string_view text, Color color) {
+    output.set_columns(layout().output_columns());
+    output.add(text, color);
+    output_shown = CodeLayout::Output::OPEN;
+}
+
 void CodeWorkspace::prepare_run() {
     output.clear();
     output.set_columns(layout().output_columns());
+    output_shown = CodeLayout::Output::OPEN;
     document.set_error_line(std::nullopt);
 }
 

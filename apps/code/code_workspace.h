@@ -20,6 +20,7 @@ struct CodeWorkspace {
     CodePrompt prompt;
     OutputLog output;
     std::string status = "Press F5 to run";
+    CodeLayout::Output output_shown = CodeLayout::Output::FOLDED;
 
     TextBuffer& buffer() { return document.buffer(); }
     const TextBuffer& buffer() const { return document.buffer(); }
@@ -28,6 +29,8 @@ struct CodeWorkspace {
     void scroll_to_cursor();
     void scroll_by(int lines);
 
+    // Adds a line of the window's own to the output pane, where it stays in sight until the next run.
+    void tell(std::string_view text, Color color);
     // Empties the output pane and takes the error mark away.
     void prepare_run();
     // Adds the text to the output pane and marks the line, if there is one. It counts from 1, as in the message.

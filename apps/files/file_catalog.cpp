@@ -63,7 +63,7 @@ std::string FileCatalog::create() {
 }
 
 std::string FileCatalog::duplicate(const std::string& name) {
-    const std::string copy = files().unused_name(FileStore::with_suffix(name, "-copy"), "-");
+    const std::string copy = files().unused_name(name, "-", "-copy");
     files().write(copy, files().read(name));
     return copy;
 }

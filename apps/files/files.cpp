@@ -40,12 +40,21 @@ void Files::mouse(const MouseEvent& event) {
     const FilesPart part = part_at(event.position());
     switch (event.kind) {
     case MouseEvent::Kind::DRAG: return;
-    case MouseEvent::Kind::MOVE: return set_shown(*this, pointer_.hover, part);
+    case MouseEvent::Kind::MOVE:
+        if (layout().keys && keys_.hover(event.position(), layout_boxes()))
+            invalidate();
+        return set_shown(*this, pointer_.hover, part);
     case MouseEvent::Kind::DOWN: press(part, event.is_double_click()); break;
     case MouseEvent::Kind::UP: release(part); break;
     case MouseEvent::Kind::WHEEL: wheel(event); break;
     }
     invalidate();
+}
+
+void Files::draw(Canvas& canvas) {
+    FilesPainter(canvas, browser_, pointer_).draw();
+    if (layout().keys)
+        keys_.draw(canvas, layout_boxes());
 }
 
 void Files::press(FilesPart part, bool double_click) {
@@ -206,6 +215,8 @@ std::vector<App::LayoutBox> Files::layout_boxes() const {
                          .text = layout.tool_label(index)});
     for (const UI::PlacedText& title : FilesPainter::title_texts(layout, browser_.list(), pointer_.hover))
         text(title);
+    if (layout.keys)
+        keys_.tell(boxes, functions(), *layout.keys, client_rect());
     // A row that the list's edge cuts is told as far as it shows; its texts are clipped there.
     for (const FilesPainter::Row& row : FilesPainter::rows(layout, browser_.list())) {
         const std::string name = fmt::format("row {}", row.index);

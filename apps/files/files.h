@@ -2,6 +2,7 @@
 
 #include "apps/files/files_painter.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/platform/port.h"
 
 // The file manager's window: it turns the pointer and the keys into the actions of its browser.
@@ -18,7 +19,7 @@ public:
     void open_file(const std::string& name) override;
     void resized(Size) override { browser_.list().set_visible_rows(layout().visible_rows()); }
     void tick() override;
-    void draw(Canvas& canvas) override { FilesPainter(canvas, browser_, pointer_).draw(); }
+    void draw(Canvas& canvas) override;
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
 
@@ -46,6 +47,7 @@ private:
 
     FileBrowser browser_;
     FilesPointer pointer_;
+    KeysButton keys_;
     Ticks next_poll_ = 0;
     // A press that ends a rename takes the file under the pointer, wherever the new name moves the rows to. The second
     // press of a double click means that file too.

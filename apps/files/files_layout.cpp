@@ -1,9 +1,11 @@
 #include "apps/files/files_layout.h"
 
+#include <ranges>
 #include <span>
 
 #include "apps/files/file_preview.h"
 #include "lib/base/utf8.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/desktop/window.h"
 #include "lib/ui/ui.h"
 
@@ -60,9 +62,20 @@ FilesLayout::FilesLayout(Size client, bool preview_open) : size(client), narrow(
     const int tool_room = main.width() - 2 * MARGIN - (has_search ? SEARCH_MIN_W + TOOL_GAP : 0);
     toolbar = main.top_strip(TOOLBAR_H);
     tools = fitting_tools({main.left() + MARGIN, TOOL_TOP}, tool_room);
+    const auto all_whole = [&] {
+        return tools.count() == count_of(TOOL_LABELS) &&
+               std::ranges::none_of(std::views::iota(0, tools.count()),
+                                    [&](int index) { return tool_label(index).ends_with(UI::ELLIPSIS); });
+    };
+    // The tools that give way leave their keys to the button of keys.
+    if (!all_whole()) {
+        tools = fitting_tools({main.left() + MARGIN, TOOL_TOP}, tool_room - KeysButton::width() - TOOL_GAP);
+        keys = Rect::at(tools.count() ? tools.bounds().right() + TOOL_GAP : main.left() + MARGIN, TOOL_TOP,
+                        KeysButton::width(), TOOL_H);
+    }
     if (has_search) {
-        const Rect rest =
-            Rect::between(tools.bounds().right() + TOOL_GAP, TOOL_TOP, main.right() - MARGIN, TOOL_TOP + TOOL_H);
+        const int left = (keys ? keys->right() : tools.bounds().right()) + TOOL_GAP;
+        const Rect rest = Rect::between(left, TOOL_TOP, main.right() - MARGIN, TOOL_TOP + TOOL_H);
         search = rest.right_strip(std::clamp(rest.width(), SEARCH_MIN_W, SEARCH_W));
     }
 

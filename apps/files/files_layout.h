@@ -41,4 +41,6 @@ struct FilesLayout {
     Rect sidebar, toolbar, titles, list;
     CellGrid filters, tools;
     std::optional<Rect> search, preview, status;
+    // After the tools, where some of them are left out or cut.
+    std::optional<Rect> keys;
 };

@@ -54,9 +54,15 @@ void Notes::leave_note() {
     tell_kept_apart(state_.note.leave());
 }
 
+// The user knows the notes by their titles, as the list shows them, and never by their files' names.
 void Notes::tell_kept_apart(const std::optional<std::string>& overtaken) {
-    if (overtaken)
-        wm().notify(FileVersion::kept_apart(*overtaken, state_.note.name()));
+    if (!overtaken)
+        return;
+    state_.kept_aside.insert(state_.note.name());
+    const std::string_view yours = NoteFiles::summary_of(Velmar::files().read(state_.note.name())).title;
+    wm().notify(fmt::format("“{}” was changed elsewhere: your version is kept as a new note, “{}”, marked “{}” in "
+                            "the list",
+                            NoteFiles::summary_of(Velmar::files().read(*overtaken)).title, yours, NotesState::YOURS));
 }
 
 void Notes::open_first_note() {

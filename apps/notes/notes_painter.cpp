@@ -1,5 +1,7 @@
 #include "apps/notes/notes_painter.h"
 
+#include <fmt/core.h>
+
 #include "apps/notes/note_files.h"
 #include "lib/base/utf8.h"
 #include "lib/gfx/theme.h"
@@ -68,7 +70,11 @@ void NotesPainter::draw_item(int item, Rect row) {
     const auto clip = canvas_.clipped(row.inset(0, 0, 14, 0));
     const auto [title, preview] = NoteFiles::summary_of(Velmar::files().read(name));
     canvas_.text(row.origin().moved(28, 8), title, Theme::TEXT, Gfx::BOLD);
-    canvas_.text(row.origin().moved(28, 27), preview, Theme::DIM, Gfx::SMALL);
+    int preview_x = row.left() + 28;
+    if (state_.kept_aside.contains(name))
+        preview_x =
+            canvas_.text(preview_x, row.top() + 27, fmt::format("{} · ", NotesState::YOURS), Theme::ORANGE, Gfx::SMALL);
+    canvas_.text(preview_x, row.top() + 27, preview, Theme::DIM, Gfx::SMALL);
 }
 
 void NotesPainter::draw_header() {

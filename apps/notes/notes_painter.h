@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include "apps/notes/note_list.h"
 #include "apps/notes/note_view.h"
 #include "apps/notes/shown_note.h"
@@ -15,7 +17,12 @@ struct NotesHover {
 
 // All that a Notes window shows.
 struct NotesState {
+    // The list marks the notes that this window kept aside as the user's version, so that the user can tell them from
+    // the ones that took their place, which may begin alike.
+    static constexpr std::string_view YOURS = "Your version";
+
     NoteList list;
+    std::set<std::string> kept_aside;
     ShownNote note;
     NoteView view;
     NotesHover hover;

@@ -27,6 +27,8 @@ void Paint::draw(Canvas& canvas) {
         PaintPainter(chrome_.emplace(canvas.size()), state_).draw_chrome();
     canvas.draw(*chrome_, {});
     PaintPainter(canvas, state_).draw_picture();
+    if (!layout().keys.empty())
+        keys_.draw(canvas, layout_boxes());
 }
 
 void Paint::changed_chrome() {
@@ -50,6 +52,8 @@ void Paint::mouse(const MouseEvent& event) {
 }
 
 void Paint::hover(Point pointer) {
+    if (!layout().keys.empty() && keys_.hover(pointer, layout_boxes()))
+        invalidate();
     if (state_.files.is_open() && state_.files.hover(pointer))
         return changed_chrome();
     const bool covered = state_.files.is_open() || state_.picker.is_open();
@@ -160,6 +164,10 @@ void Paint::plain_key(const KeyEvent& event) {
     const size_t tool = PaintPen::TOOL_KEYS.find(Text::downcase(event.text()));
     if (event.is_printable() && tool != std::string_view::npos)
         state_.editor.pen().tool = PaintTool(tool);
+    // The sizes have their digits, which no tool takes, for a window too small to show them.
+    if (const size_t size = PaintPen::SIZE_KEYS.find(event.text());
+        event.is_printable() && size != std::string_view::npos)
+        state_.editor.pen().size = static_cast<int>(size);
 }
 
 void Paint::cancel() {
@@ -192,11 +200,16 @@ std::vector<App::Function> Paint::functions() const {
     Function colour{"choose a colour", {"colour"}};
     for (int index = 0; index < PaintPen::SWATCHES; ++index)
         colour.controls.push_back(fmt::format("swatch {}", index));
-    return {colour,
-            {"open", {"Open"}, "ctrl+o"},
-            {"save", {"Save"}, "ctrl+s"},
-            {"undo", {"Undo"}, "ctrl+z"},
-            {"clear", {"Clear"}}};
+    std::vector<Function> functions{colour};
+    for (int index = 0; index < count_of(PaintPen::SIZES); ++index)
+        functions.push_back({fmt::format("brush size {}", index + 1),
+                             {fmt::format("size {}", index)},
+                             std::string(1, PaintPen::SIZE_KEYS[index])});
+    functions.insert(functions.end(), {{"open", {"Open"}, "ctrl+o"},
+                                       {"save", {"Save"}, "ctrl+s"},
+                                       {"undo", {"Undo"}, "ctrl+z"},
+                                       {"clear", {"Clear"}}});
+    return functions;
 }
 
 std::vector<App::LayoutBox> Paint::layout_boxes() const {
@@ -224,11 +237,15 @@ std::vector<App::LayoutBox> Paint::layout_boxes() const {
         boxes.push_back({CONTROL, fmt::format("size {}", index), layout.size(index)});
     for (int index = 0; index < PaintPen::SWATCHES; ++index)
         boxes.push_back({CONTROL, fmt::format("swatch {}", index), layout.swatch(index)});
+    if (!layout.keys.empty())
+        keys_.tell(boxes, functions(), layout.keys, client_rect());
     if (state_.files.is_open())
         boxes.push_back({.kind = POPUP,
                          .name = "file list",
                          .rect = state_.files.rect(),
-                         .owner = layout.open.empty() ? "file name" : "Open"});
+                         .owner = !layout.open.empty()         ? "Open"
+                                  : !layout.name_field.empty() ? "file name"
+                                                               : "Clear"});
     if (state_.picker.is_open())
         boxes.push_back({.kind = POPUP, .name = "colour mixer", .rect = state_.picker.rect(), .owner = "colour"});
     return boxes;

@@ -2,6 +2,7 @@
 
 #include "apps/paint/paint_state.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 
 // The paint app: it hands the pointer and the keys to the controls, the pop-ups or the picture.
 class Paint final : public App {
@@ -43,6 +44,7 @@ private:
     void save_file();
 
     PaintState state_;
+    KeysButton keys_;
     std::optional<Point> panned_from_;
     std::optional<Canvas> chrome_; // none when the controls have changed
     Color chrome_accent_ = 0;

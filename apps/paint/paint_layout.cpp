@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "apps/paint/color_picker.h"
+#include "lib/desktop/keys_button.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ constexpr int BAR_H = 32, BAR_BUTTON_W = 64, BAR_GAP = 8, GROUP_GAP = 24;
 constexpr int LEAST_FILE_FIELD_W = 90, FILE_FIELD_W = 176, BAR_BUTTONS_W = 3 * BAR_GAP + GROUP_GAP + 4 * BAR_BUTTON_W;
 constexpr int TILE = 40, SWATCH_SIDE = 26, SWATCH_STEP = 32;
 constexpr int FILE_LIST_W = 220;
+// Clear gives up the room around its label before it would be left out.
+constexpr int NARROW_CLEAR_W = 48;
 
 Rect button_after(Rect neighbour, int gap) {
     return Rect::at(neighbour.right() + gap, neighbour.top(), BAR_BUTTON_W, BAR_H);
@@ -51,12 +54,15 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
     undo = button_after(save, GROUP_GAP);
     clear = button_after(undo, BAR_GAP);
     // A bar too narrow for every button leaves out those that have keys (Ctrl+Z, Ctrl+S, Ctrl+O, the last first), so
-    // that Clear, which has none, stays in reach; the buttons kept close up.
+    // that Clear, which has none, stays in reach; the buttons kept close up. Their keys, and those of the brush sizes
+    // where the tools leave them no room, are listed by the button of keys at the bar's end.
     const int bar_end = window.right() - MARGIN / 2;
-    if (clear.right() > bar_end) {
+    const bool keys_needed = !shows_sizes || clear.right() > bar_end;
+    const int buttons_end = keys_needed ? bar_end - KeysButton::width() - BAR_GAP : bar_end;
+    if (clear.right() > buttons_end) {
         std::vector<Rect*> kept{&open, &save, &undo};
         while (!kept.empty() &&
-               name_field.right() + static_cast<int>(kept.size() + 1) * (BAR_GAP + BAR_BUTTON_W) > bar_end) {
+               name_field.right() + static_cast<int>(kept.size() + 1) * (BAR_GAP + BAR_BUTTON_W) > buttons_end) {
             *kept.back() = Rect();
             kept.pop_back();
         }
@@ -65,16 +71,22 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
             last = *control = button_after(last, BAR_GAP);
         clear = button_after(last, BAR_GAP);
         // Narrower still, the name field narrows for Clear, and stays as the place where the file list hangs.
-        if (const int over = clear.right() - bar_end; over > 0) {
+        if (const int over = clear.right() - buttons_end; over > 0) {
             name_field = name_field.inset(0, 0, std::min(over, name_field.width()), 0);
             clear = button_after(name_field, name_field.empty() ? 0 : BAR_GAP);
         }
+        if (clear.right() > buttons_end)
+            clear = clear.with_width(std::max(NARROW_CLEAR_W, buttons_end - clear.left()));
     }
     for (Rect* control : {&name_field, &open, &save, &undo, &clear}) {
-        if (control->right() > bar_end)
+        if (control->right() > buttons_end)
             *control = Rect();
         else if (!control->empty())
             bar_right = control->right();
+    }
+    if (keys_needed) {
+        keys = Rect::at(bar_right ? bar_right + BAR_GAP : AREA_ORIGIN.x, MARGIN, KeysButton::width(), BAR_H);
+        bar_right = keys.right();
     }
 
     const int per_row = std::max((room - TILE - MARGIN) / SWATCH_STEP, 1);

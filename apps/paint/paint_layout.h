@@ -51,6 +51,8 @@ struct PaintLayout {
     // Empty where they do not fit.
     Rect name_field, open, save, undo, clear;
     Rect area, color_tile;
+    // After the file bar's buttons, where the bar or the brush sizes leave out something that has a key.
+    Rect keys;
     // The right end of the file bar's last control.
     int bar_right = 0;
 };

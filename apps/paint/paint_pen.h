@@ -13,6 +13,8 @@ struct PaintPen {
     static constexpr std::array<std::string_view, 7> TOOL_LABELS = {"Brush", "Line",   "Rect", "Ellipse",
                                                                     "Fill",  "Eraser", "Text"};
     static constexpr std::string_view TOOL_KEYS = "blrefxt";
+    // One digit for each of the brush sizes, smallest first.
+    static constexpr std::string_view SIZE_KEYS = "1234";
 
     static constexpr struct {
         int radius;

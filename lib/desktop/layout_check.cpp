@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "lib/base/text.h"
 #include "lib/desktop/window.h"
 #include "lib/ui/ui.h"
 
@@ -46,6 +47,7 @@ public:
             if (!room_.contains(box.rect))
                 fault("the edge cuts {}", box.describe());
             check_text(box);
+            check_tip(box);
             if (box.kind == Kind::POPUP)
                 check_popup(box);
             else
@@ -118,17 +120,60 @@ private:
             }))
             return;
         for (const App::Function& function : functions_) {
-            if (!function.key.empty())
+            if (LayoutCheck::reached(function, boxes_, room_))
                 continue;
-            const auto whole = [&](const std::string& name) {
-                const Box* control = named(name);
-                return control && !control->rect.empty() && room_.contains(control->rect) &&
-                       !control->text.ends_with(UI::ELLIPSIS);
-            };
-            if (!std::ranges::any_of(function.controls, whole))
+            if (function.key.empty())
                 fault("{} is out of reach: it has no key, and no control of it is shown whole with its label",
                       function.name);
+            else if (!written(LayoutCheck::written_key(function.key)))
+                fault("{} is out of reach: no control of it is shown whole with its label, and its key {} is written "
+                      "nowhere in the window",
+                      function.name, LayoutCheck::written_key(function.key));
         }
+    }
+
+    // A key that works but is written nowhere is one that the user does not know. It counts where a text or a label
+    // shows it whole, as a word of its own.
+    // A key that works but is written nowhere is one that the user does not know. It counts where a text, a label or
+    // the tip of a control shown whole shows it whole, as a word of its own.
+    bool written(const std::string& key) const {
+        return std::ranges::any_of(boxes_, [&](const Box& box) {
+            if (box.rect.empty() || !room_.contains(box.rect) || box.kind == Kind::BAND)
+                return false;
+            const bool tip = whole(box) && std::ranges::any_of(box.tip, [&](const std::string& line) {
+                                 return writes(line, key, Gfx::text_width(line, Gfx::SMALL));
+                             });
+            return tip || writes(box.text, key, box.rect.width(), box.font);
+        });
+    }
+
+    // Whether the text has the key as a word of its own, inside the width.
+    static bool writes(std::string_view text, std::string_view key, int width, FontId font = Gfx::SMALL) {
+        const auto word_character = [](char character) {
+            return Text::is_letter(character) || Text::is_digit(character);
+        };
+        for (size_t found = text.find(key); found != std::string::npos; found = text.find(key, found + 1)) {
+            const size_t end = found + key.size();
+            const bool apart =
+                (found == 0 || !word_character(text[found - 1])) && (end == text.size() || !word_character(text[end]));
+            if (apart && Gfx::text_width(text.substr(0, end), font) <= width)
+                return true;
+        }
+        return false;
+    }
+
+    bool whole(const Box& control) const {
+        return !control.rect.empty() && room_.contains(control.rect) && !control.text.ends_with(UI::ELLIPSIS);
+    }
+
+    // A tip shows whole, or the keys that it lists are not known.
+    void check_tip(const Box& box) {
+        if (box.tip.empty())
+            return;
+        const Rect tip = LayoutCheck::tip(box, room_).rect;
+        if (!room_.contains(tip))
+            fault("the tip of {} does not fit the window: it needs {} by {} px", box.describe(), tip.width(),
+                  tip.height());
     }
 
     void check_text(const Box& box) {
@@ -203,6 +248,49 @@ private:
 };
 
 } // namespace
+
+bool LayoutCheck::reached(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room) {
+    return std::ranges::any_of(function.controls, [&](const std::string& name) {
+        const auto control = std::ranges::find(boxes, name, &App::LayoutBox::name);
+        return control != boxes.end() && !control->rect.empty() && room.contains(control->rect) &&
+               !control->text.ends_with(UI::ELLIPSIS);
+    });
+}
+
+LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
+    const int count = static_cast<int>(control.tip.size()), line_h = Gfx::line_height(Gfx::SMALL);
+    const int rows = std::clamp((room.height() - 2 * TIP_PAD) / line_h, 1, std::max(count, 1));
+    std::vector<Point> lines;
+    int width = 0;
+    for (int first = 0; first < count; first += rows) {
+        int column_w = 0;
+        for (int index = first; index < std::min(first + rows, count); ++index) {
+            lines.push_back({width, (index - first) * line_h});
+            column_w = std::max(column_w, Gfx::text_width(control.tip[index], Gfx::SMALL));
+        }
+        width += column_w + TIP_COLUMN_GAP;
+    }
+    const Size size{std::max(width - TIP_COLUMN_GAP, 0) + 2 * TIP_PAD, std::min(rows, count) * line_h + 2 * TIP_PAD};
+    constexpr int GAP = 4;
+    const int below = control.rect.bottom() + GAP, above = control.rect.top() - GAP - size.height;
+    const int top = below + size.height <= room.bottom() ? below : std::max(above, room.top());
+    const int left = std::max(room.left(), std::min(control.rect.left(), room.right() - size.width));
+    for (Point& line : lines)
+        line = line.moved(left + TIP_PAD, top + TIP_PAD);
+    return {Rect::at(left, top, size.width, size.height), std::move(lines)};
+}
+
+std::string LayoutCheck::written_key(std::string_view key) {
+    static constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
+        {"ctrl", "Ctrl"}, {"shift", "Shift"}, {"alt", "Alt"},     {"delete", "Del"},
+        {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"}};
+    std::vector<std::string> parts;
+    for (const std::string& part : Text::split(key, "+")) {
+        const auto word = std::ranges::find(WORDS, part, &std::pair<std::string_view, std::string_view>::first);
+        parts.push_back(word != std::end(WORDS) ? std::string(word->second) : Text::upcase(part));
+    }
+    return Text::join(parts, "+");
+}
 
 std::vector<std::string> LayoutCheck::faults(std::span<const App::LayoutBox> boxes, const Canvas& drawn,
                                              std::span<const App::Function> functions) {

@@ -5,6 +5,7 @@
 
 #include "lib/base/error.h"
 #include "lib/base/text.h"
+#include "lib/base/utf8.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
 #include "lib/storage/embedded.h"
@@ -169,16 +170,24 @@ std::vector<std::string> FileStore::names() const {
     return names;
 }
 
-std::string FileStore::unused_name(std::string_view wanted, std::string_view separator) const {
-    std::string name(wanted);
-    for (int number = 2; exist(name); ++number)
-        name = with_suffix(wanted, fmt::format("{}{}", separator, number));
-    return name;
+std::string FileStore::unused_name(std::string_view wanted, std::string_view separator, std::string_view mark) const {
+    for (int number = 1;; ++number) {
+        const std::string suffix = number == 1 ? std::string(mark) : fmt::format("{}{}{}", mark, separator, number);
+        if (std::string name = fitted_name(wanted, suffix); !exist(name))
+            return name;
+    }
 }
 
-std::string FileStore::with_suffix(std::string_view name, std::string_view suffix) {
+// The stem gives way, so that what tells the names apart stays. An extension that leaves no room is taken as stem.
+std::string FileStore::fitted_name(std::string_view name, std::string_view suffix) {
     const size_t dot = name.rfind('.');
-    return std::string(name).insert(dot == 0 || dot == std::string_view::npos ? name.size() : dot, suffix);
+    const bool extension = dot != 0 && dot != std::string_view::npos &&
+                           name.size() - dot + suffix.size() < static_cast<size_t>(VolumeDirectory::NAME_BYTES);
+    const std::string_view stem = extension ? name.substr(0, dot) : name;
+    const std::string_view ending = extension ? name.substr(dot) : std::string_view();
+    const size_t room =
+        VolumeDirectory::NAME_BYTES - std::min<size_t>(ending.size() + suffix.size(), VolumeDirectory::NAME_BYTES);
+    return fmt::format("{}{}{}", Utf8::fit_bytes(stem, room), suffix, ending);
 }
 
 std::optional<std::string> FileStore::only_in_memory(std::string_view name) const {

@@ -37,10 +37,10 @@ public:
     void rename(std::string old_name, std::string new_name);
     // In byte order.
     std::vector<std::string> names() const;
-    // The wanted name if it is free, else the first free one with a number: "sum2.rb", or with a separator "sum-2.rb".
-    std::string unused_name(std::string_view wanted, std::string_view separator = "") const;
-    // The name with a suffix before its extension. A dot at the very start begins no extension.
-    static std::string with_suffix(std::string_view name, std::string_view suffix);
+    // A name for a text of the user's that no file has and that the disk takes: the wanted one with the mark before
+    // its extension, then with the separator and a number, "sum2.rb", or with a dash "sum-2.rb", "sum-copy-2.rb". A
+    // name too long for the disk loses the end of its stem, never its extension, mark or number.
+    std::string unused_name(std::string_view wanted, std::string_view separator = "", std::string_view mark = "") const;
 
     // Whether files survive a reboot.
     bool persistent() const { return volume_.ready(); }
@@ -77,6 +77,9 @@ private:
         int64_t stamp;   // new at each write of the name and each rename onto it
     };
     enum class Action { REMOVE, RENAME, SAVE };
+    // The name with a suffix before its extension, cut to what the disk takes. A dot at the very start begins no
+    // extension.
+    static std::string fitted_name(std::string_view name, std::string_view suffix);
     struct Step {
         Action action;
         std::string name, new_name;

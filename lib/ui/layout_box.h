@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lib/gfx/canvas.h"
 
@@ -25,6 +26,8 @@ struct LayoutBox {
     // For a band that shows a part of something larger, as a board that its room cuts: where the whole of it lies.
     // Empty for a band that is all there is, or that scrolls through the rest.
     Rect whole = {};
+    // For a control: the lines that it shows over the rest while the pointer rests on it, as a list of keys.
+    std::vector<std::string> tip = {};
 
     // "control 8 40 120 28 Save", then the text in quotes when there is one.
     std::string describe() const;

@@ -1,5 +1,7 @@
 """The code editor in the booted system, read off the screen."""
 
+from terminal import Terminal
+
 
 def open_editor(machine):
     machine.launch("Code")
@@ -72,3 +74,41 @@ def test_f5(boot):
     machine.type(" + 0xFF00")
     sketch_shows((0, 255, 255))
     machine.wait_for_text("Sketch follows hello.rb")
+
+
+# A file of the longest name that the disk takes, which a program writes while the user has unsaved edits in it, in a
+# window so narrow that its title is cut.
+LONG_NAME = "a_long_file_name_for_the_changed_elsewhere_xy.rb"
+CHANGED_ELSEWHERE = r"""
+name = "%s"
+code = Velmar.open_file("Code", name)
+code.window.undock
+code.window.resize(320, 240)
+Velmar.files[name] = "puts 'changed by a program'\n"
+Fiber.yield until code.layout_boxes.any? { |box| box.include?("changed by a program") }
+Serial.log "kept: first write"
+Fiber.yield until code.title.end_with?("•")
+Velmar.files[name] = "puts 'changed again by a program'\n"
+Serial.log "kept: second write"
+Fiber.yield until Velmar.files.names.any? { |file| file.start_with?("a_long") && file != name }
+shown = code.layout_boxes.grep(/^text .* output line \d+ "/).map { |box| box[/"(.*)"$/, 1] }.join
+Serial.log "kept: shown #{shown}"
+""" % LONG_NAME
+
+
+def test_a_copy_kept_aside_goes_to_a_name_that_the_disk_takes_and_says_so_in_sight(boot):
+    assert len(LONG_NAME) == 48
+    machine = boot(files={LONG_NAME: "puts 1\n", "kept.rb": CHANGED_ELSEWHERE})
+    Terminal(machine).start("run kept.rb")
+    machine.wait_for_log("^kept: first write")
+    machine.type("zz")
+    machine.wait_for_log("^kept: second write")
+    machine.press("ctrl+s")
+    kept = LONG_NAME[:43] + "-2.rb"
+    files = machine.wait_for_files(lambda files: kept in files)
+    assert files[kept] == b"zzputs 'changed by a program'\n" and len(kept.encode()) <= 48
+    assert files[LONG_NAME] == b"puts 'changed again by a program'\n"
+    # The title is cut where the two names differ: the output pane tells the switch, whole.
+    shown = machine.wait_for_log("^kept: shown (.*)$").group(1)
+    assert f"your version is kept as {kept}" in shown
+    machine.screenshot("kept_aside.png")

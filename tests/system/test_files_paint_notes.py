@@ -138,3 +138,27 @@ def test_a_note_renamed_onto_the_shown_one_is_what_notes_saves(boot):
     assert files["note-9"] == b"from note one\nadded"
     assert "note-1" not in files
     machine.wait_for_text("from note one", "UI", window.region)
+
+
+# A program writes the note that the user is typing in, before it has saved itself.
+WRITES_THE_SHOWN_NOTE = r"""
+notes = Velmar.launch("Notes")
+Fiber.yield until notes.layout_boxes.any? { |box| box.include?('"Editing…"') }
+Velmar.files["note-2"] = "Todo (changed by a program)\nmilk\n"
+Serial.log "notes: written"
+"""
+
+
+def test_a_note_kept_aside_is_told_by_its_title_and_marked_as_the_users_in_the_list(boot):
+    machine = boot(files={**QUIET_START, "note-1": "Shopping", "note-2": "Todo (changed by me)\n",
+                          "writes.rb": WRITES_THE_SHOWN_NOTE})
+    Terminal(machine).start("run writes.rb")
+    machine.wait_for_text("Todo (changed by me)", "UI")
+    machine.type("x")
+    machine.wait_for_log("^notes: written")
+    files = machine.wait_for_files(lambda files: "note-3" in files)
+    assert files["note-3"] == b"Todo (changed by me)\nx"
+    machine.wait_for_text("“Todo (changed by a program)” was changed elsewhere: your version is kept as a new note")
+    # Both rows begin alike where the list cuts them; the user's says that it is theirs.
+    machine.wait_for_text("Your version ·", "SMALL")
+    machine.screenshot("notes_kept_aside.png")

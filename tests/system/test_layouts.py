@@ -45,6 +45,7 @@ Velmar.all_app_names.each do |name|
     drawn.(window)
     place = size =~ /x\d/ ? "#{name} | #{size}" : "#{name} | #{size} #{window.cw}x#{window.ch}"
     Serial.log "layout: #{place} | #{window.app.layout_boxes.size} boxes"
+    Serial.log "functions: #{place} | #{window.app.functions.join(", ")}"
     window.layout_faults.each { |fault| Serial.log "layout fault: #{place} | #{fault}" }
   end
   wm.close(window)
@@ -130,3 +131,33 @@ def test_popups_and_dialogs_stay_inside_their_windows_and_next_to_their_controls
     assert re.search(r"^popup: Files delete dialog \| maximized .* \| 1 open$", machine.log, re.MULTILINE)
     assert re.search(r"^popup: Paint colour mixer \| maximized .* \| 1 open$", machine.log, re.MULTILINE)
     assert_no_faults(FAULT.findall(machine.log))
+
+
+# What users found out of reach in small windows: a function with no control shown and no key written, a program's
+# output with nowhere to go. Each must be told by its app, and found by the check where it is out of reach.
+OUT_OF_REACH = {
+    "Gem Miner": (["320x240", "260x180"], ["a new dig", "a medium dig", "a large dig"]),
+    "Paint": (["smallest", "260x180", "800x140"], ["brush size 1", "brush size 2", "brush size 3", "brush size 4",
+                                                   "open", "save", "undo"]),
+    "Code": (["260x180", "smallest"], ["see the output", "run", "save", "new", "share"]),
+    "Files": (["smallest", "260x180"], ["rename", "duplicate", "delete"]),
+}
+TOLD_FUNCTIONS = re.compile(r"^functions: (.+?) \| (.+?) \| (.*)$", re.MULTILINE)
+
+
+def test_every_function_stays_within_reach_or_has_its_key_written_at_the_sizes_where_users_lost_them(boot):
+    machine = boot(files={**QUIET_START, "layouts.rb": MEASURE})
+    Terminal(machine).start("run layouts.rb")
+    machine.wait_for_log("^layouts: measured")
+    told = {(app, size.split(" ")[0]): names.split(", ") for app, size, names in TOLD_FUNCTIONS.findall(machine.log)}
+    faults = FAULT.findall(machine.log)
+    missing = []
+    for app, (sizes, functions) in OUT_OF_REACH.items():
+        for size in sizes:
+            for function in functions:
+                if function not in told.get((app, size), []):
+                    missing.append(f"{app} at {size}: {function} is not among its functions")
+                missing += [f"{app} at {size}: {fault}" for found_app, found_size, fault in faults
+                            if found_app == app and found_size.split(" ")[0] == size
+                            and fault.startswith(function + " is out of reach")]
+    assert not missing, "\n".join(missing)

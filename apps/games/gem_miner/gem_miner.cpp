@@ -33,7 +33,11 @@ void GemMiner::opened() {
 }
 
 void GemMiner::draw(Canvas& canvas) {
-    notes_.repaint(canvas, layout(), GemMinerPainter(canvas, *this));
+    // The list of keys is drawn last, over whatever a partial repaint painted under it.
+    const GemMinerLayout layout = this->layout();
+    notes_.repaint(canvas, layout, GemMinerPainter(canvas, *this));
+    if (!layout.keys.empty())
+        keys_.draw(canvas, layout_boxes());
 }
 
 std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
@@ -42,13 +46,26 @@ std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
     for (const auto& size : GemDig::SIZES)
         labels.push_back(size.name);
     labels.push_back(GemMinerLayout::NEW_LABEL);
-    return layout.boxes({.board = "field", .lead = "rubies left", .trail = "time"},
-                        {.lead = layout.count,
-                         .trail = layout.time,
-                         .lead_font = Gfx::TITLE,
-                         .trail_font = Gfx::TITLE,
-                         .labels = labels},
-                        GemMinerLayout::MARGIN, status());
+    std::vector<LayoutBox> boxes = layout.boxes({.board = "field", .lead = "rubies left", .trail = "time"},
+                                                {.lead = layout.count,
+                                                 .trail = layout.time,
+                                                 .lead_font = Gfx::TITLE,
+                                                 .trail_font = Gfx::TITLE,
+                                                 .labels = labels},
+                                                GemMinerLayout::MARGIN, status());
+    if (!layout.keys.empty())
+        keys_.tell(boxes, functions(), layout.keys, client_rect());
+    return boxes;
+}
+
+std::vector<App::Function> GemMiner::functions() const {
+    std::vector<Function> functions;
+    for (int index = 0; index < GemDig::SIZE_COUNT; ++index)
+        functions.push_back({fmt::format("a {} dig", Text::downcase(GemDig::SIZES[index].name)),
+                             {fmt::format("button {}", index)},
+                             std::to_string(index + 1)});
+    functions.push_back({"a new dig", {fmt::format("button {}", GemMinerLayout::NEW_BUTTON)}, "n"});
+    return functions;
 }
 
 std::string GemMiner::status() const {
@@ -95,12 +112,15 @@ void GemMiner::letter_key(const std::string& letter) {
 void GemMiner::mouse(const MouseEvent& event) {
     const BoardHit hit = layout().hit(event.position());
     if (event.is_move())
-        hover(hit);
+        hover(hit, event.position());
     else if (event.is_press())
         press(hit, event.button);
 }
 
-void GemMiner::hover(BoardHit hit) {
+void GemMiner::hover(BoardHit hit, Point pointer) {
+    // A list of keys that hides leaves the picture under it to paint again.
+    if (!layout().keys.empty() && keys_.hover(pointer, layout_boxes()))
+        notes_.note_everything();
     if (hit.square != hot_.square) {
         notes_.note_cell(hot_.square);
         notes_.note_cell(hit.square);

@@ -24,6 +24,7 @@ public:
     const GemDig& current_dig() const { return dig_; }
     GemMinerLayout layout() const { return {client_size(), dig_}; }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
     int cursor() const { return cursor_; }
     // From the file, read when the window opens and again at each win; 0 for none.
     int best_seconds(int size) const { return best_seconds_.best(size); }
@@ -32,7 +33,7 @@ public:
 
 private:
     void letter_key(const std::string& letter);
-    void hover(BoardHit hit);
+    void hover(BoardHit hit, Point pointer);
     void press(BoardHit hit, MouseButton button);
     void move_cursor(int cell);
 
@@ -48,5 +49,6 @@ private:
     BoardHit hot_;
     bool paused_ = false;
     Ticks last_tick_ = 0;
+    KeysButton keys_;
     RepaintNotes notes_{*this, GemDig::LARGEST.columns* GemDig::LARGEST.rows};
 };

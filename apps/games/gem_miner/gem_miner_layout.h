@@ -4,6 +4,7 @@
 
 #include "apps/games/gem_miner/gem_dig.h"
 #include "apps/games/shell/banded_board.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/gfx/canvas.h"
 
 // Where the parts of the gem miner's window lie. A small field grows to fill the window; a field that the window has
@@ -76,6 +77,9 @@ struct GemMinerLayout : BandedBoard {
     // The rubies left to stake, and the time.
     std::string count;
     std::string time;
+    // Where buttons are left out, the button that lists their keys: after those kept between the header's texts, or
+    // beside the field where the header has no room for it.
+    Rect keys;
 
     GemMinerLayout(Size client, const GemDig& dig) : GemMinerLayout(client, dig, bands(client, dig.field())) {}
     GemMinerLayout(Size client, const GemDig& dig, Bands bands) : BandedBoard(client, bands.header_h, bands.footer_h) {
@@ -101,6 +105,8 @@ struct GemMinerLayout : BandedBoard {
                       .button = {BUTTON_W, BUTTON_H},
                       .gap = BUTTON_GAP,
                       .count = texts_only ? 0 : NEW_BUTTON + 1});
+        if (buttons.count() <= NEW_BUTTON && header.height() <= HEADER_H)
+            place_keys(texts_only);
         if (header.height() > HEADER_H) {
             const int columns = button_columns(client);
             buttons = CellGrid{.cell = {BUTTON_W, BUTTON_H},
@@ -109,5 +115,30 @@ struct GemMinerLayout : BandedBoard {
                                .rows = ceil_div(NEW_BUTTON + 1, columns)}
                           .centered_across(header.inset(0, HEADER_H - BUTTON_GAP / 2, 0, 0));
         }
+    }
+
+    // The buttons kept between the texts give way to it from the end of their row; the row and it stay centred there.
+    void place_keys(bool texts_only) {
+        const int width = KeysButton::width(), height = texts_only ? header.height() - 2 * TEXTS_TOP : BUTTON_H;
+        const Rect between =
+            Rect::between(lead.right() + BUTTON_GAP, header.top(), trail.left() - BUTTON_GAP, header.bottom());
+        int count = buttons.count();
+        while (count > 0 && count * (BUTTON_W + BUTTON_GAP) + width > between.width())
+            --count;
+        if (count * (BUTTON_W + BUTTON_GAP) + width <= between.width()) {
+            const int left = between.left() + (between.width() - count * (BUTTON_W + BUTTON_GAP) - width) / 2;
+            const int top = texts_only ? TEXTS_TOP : (header.height() - BUTTON_H) / 2;
+            buttons =
+                CellGrid{.origin = {left, top}, .cell = {BUTTON_W, BUTTON_H}, .gap = BUTTON_GAP, .columns = count};
+            keys = Rect::at(left + count * (BUTTON_W + BUTTON_GAP), top, width, height);
+            return;
+        }
+        buttons = CellGrid{.cell = {BUTTON_W, BUTTON_H}, .columns = 0};
+        // Beside the field it may narrow to its label.
+        const Rect beside = Rect::between(middle.left(), middle.top(), cells.bounds().left(), middle.bottom());
+        const int narrowed = std::min(width, beside.width() - BUTTON_GAP / 2);
+        if (narrowed >= KeysButton::least_width() && beside.height() >= BUTTON_H)
+            keys = Rect::at(beside.left() + (beside.width() - narrowed) / 2, beside.top() + BUTTON_GAP / 2, narrowed,
+                            std::min(BUTTON_H, beside.height() - BUTTON_GAP / 2));
     }
 };

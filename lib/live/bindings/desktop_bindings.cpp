@@ -29,6 +29,13 @@ void bind_apps() {
         .def<&App::height>("height")
         .def("window", [](const App& app) { return std::weak_ptr(app.window()); })
         .def("layout_boxes", [](const App& app) { return describe_boxes(app); })
+        .def("functions",
+             [](const App& app) {
+                 std::vector<std::string> names;
+                 for (const App::Function& function : app.functions())
+                     names.push_back(function.name);
+                 return names;
+             })
         .def("wm", [](const App&) { return std::ref(App::wm()); })
         .def("write", [](App& app, const Printable& shown) { app.write(shown.text); })
         .def("key", [](App& app, const KeyEvent& event) { app.window_is_open() ? app.key(event) : void(); })

@@ -2,6 +2,7 @@
 
 #include "apps/code/code.h"
 #include "lib/base/text.h"
+#include "lib/desktop/layout_check.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/preferences.h"
@@ -42,7 +43,7 @@ protected:
             desktop.press(chord);
     }
 
-    void click(Button button) { desktop.click(CodeToolbar::button_rect(button).center()); }
+    void click(Button button) { desktop.click(CodeToolbar::shown_rect(button, code->width())->center()); }
 
     void start(std::string_view source) {
         code->load_text("p.rb", source);
@@ -58,12 +59,16 @@ protected:
 };
 
 TEST(CodeLayout, SharesOutTheHeight) {
+    using enum CodeLayout::Output;
     struct Case {
         int height, editor_top, output_h, visible_lines, output_rows;
+        CodeLayout::Output shown = FOLDED;
     };
-    for (const Case expected : {Case{540, 52, 168, 17, 7}, Case{540, 90, 168, 15, 7}, Case{300, 52, 120, 6, 4},
-                                Case{299, 52, 84, 8, 2}, Case{189, 52, 0, 7, 0}, Case{80, 90, 0, 1, 0}}) {
-        const CodeLayout layout{{780, expected.height}, expected.editor_top, 100, 8, {}};
+    // A low window folds the pane to its header, and opens it over the editor.
+    for (const Case expected : {Case{540, 52, 168, 17, 7}, Case{540, 90, 168, 15, 7, OPEN}, Case{300, 52, 120, 6, 4},
+                                Case{299, 52, 84, 8, 2}, Case{189, 52, 30, 5, 0}, Case{189, 52, 137, 1, 5, OPEN},
+                                Case{120, 52, 68, 1, 1, OPEN}, Case{80, 90, 0, 1, 0}}) {
+        const CodeLayout layout{{780, expected.height}, expected.editor_top, 100, 8, {}, expected.shown};
         EXPECT_EQ(layout.output().height(), expected.output_h) << expected.height;
         EXPECT_EQ(layout.visible_lines(), expected.visible_lines) << expected.height;
         EXPECT_EQ(layout.output_rows(), expected.output_rows) << expected.height;
@@ -127,17 +132,17 @@ TEST_F(CodeTest, NeverSavesAnOlderTextOverAFileChangedElsewhere) {
     EXPECT_EQ(buffer().text(), "p 1\np 2!") << "an edit is never thrown away";
     press("ctrl+s");
     EXPECT_EQ(desktop.files().read("hello.rb"), "from a program");
-    EXPECT_EQ(desktop.files().read("hello2.rb"), "p 1\np 2!");
-    EXPECT_EQ(code->title(), "Code — hello2.rb");
+    EXPECT_EQ(desktop.files().read("hello-2.rb"), "p 1\np 2!");
+    EXPECT_EQ(code->title(), "Code — hello-2.rb");
     EXPECT_THAT(desktop.notices(),
-                testing::Contains("hello.rb was changed elsewhere: your version is kept as hello2.rb"));
+                testing::Contains("hello.rb was changed elsewhere: your version is kept as hello-2.rb"));
 
-    desktop.files().remove("hello2.rb");
+    desktop.files().remove("hello-2.rb");
     desktop.advance(1);
     EXPECT_EQ(buffer().text(), "p 1\np 2!") << "a removed file stays shown";
     desktop.type("?");
     press("ctrl+s");
-    EXPECT_EQ(desktop.files().read("hello2.rb"), "p 1\np 2!?");
+    EXPECT_EQ(desktop.files().read("hello-2.rb"), "p 1\np 2!?");
 }
 
 TEST_F(CodeTest, KeepsATextThatCameBeforeItsWindow) {
@@ -207,17 +212,18 @@ TEST_F(CodeTest, SelectsAndOpensWithThePointer) {
     EXPECT_EQ(desktop.last_notice(), "Share links need Velmar in the browser");
 }
 
-// A narrow window leaves out the buttons that would not fit whole rather than cut one at its edge.
-// Open, which has no key, is the last button to give way; the buttons kept close up in their order.
+// A narrow window leaves out the buttons that would not fit whole rather than cut one at its edge, and makes room for
+// the button of keys, which lists theirs. Open, which has no key, is the last button to give way; the buttons kept
+// close up in their order.
 TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
     const struct {
         int width;
         std::vector<Button> shown;
     } CASES[] = {
-        {Window::MIN_W, {Button::SAVE, Button::OPEN}},
-        {240, {Button::RUN, Button::OPEN}},
+        {Window::MIN_W, {Button::OPEN}},
+        {240, {Button::SAVE, Button::OPEN}},
         {260, {Button::RUN, Button::OPEN}},
-        {280, {Button::RUN, Button::SAVE, Button::OPEN}},
+        {328, {Button::RUN, Button::SAVE, Button::OPEN}},
         {424, {Button::RUN, Button::SAVE, Button::OPEN, Button::NEW, Button::SHARE}},
     };
     for (const auto& [width, shown] : CASES) {
@@ -234,6 +240,13 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
         EXPECT_EQ(drawn, shown) << width;
         EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << width;
     }
+    desktop.resize({Window::MIN_W, 300});
+    const std::vector<App::LayoutBox> boxes = code->layout_boxes();
+    const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+    ASSERT_NE(keys, boxes.end());
+    EXPECT_THAT(keys->tip, testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share"));
+    desktop.move(keys->rect.center());
+    EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip(*keys, code->client_rect()).rect, Theme::PANEL), 0);
     desktop.files().write("1.rb", "ruby first");
     desktop.resize({Window::MIN_W, 300});
     desktop.click(CodeToolbar::shown_rect(Button::OPEN, Window::MIN_W)->center());

@@ -114,22 +114,24 @@ TEST_F(FilesWindow, TheNewButtonsLabelStandsOutFromEveryAccent) {
 }
 
 // In a small window every filter stays in reach, the tools that would not show whole, or with a label of little more
-// than its ellipsis, are left out from the end, and a narrow list gives the names the room of the sizes.
+// than its ellipsis, are left out from the end for the button that lists their keys, and a narrow list gives the names
+// the room of the sizes.
 TEST_F(FilesWindow, ASmallWindowKeepsEveryFilterAndOnlyWholeTools) {
     const struct {
         Size client;
         int tools;
         bool sizes;
-    } CASES[] = {{{Window::MIN_W, Window::MIN_H}, 2, false},
+    } CASES[] = {{{Window::MIN_W, Window::MIN_H}, 1, false},
                  {{260, 180}, 2, true},
-                 {{320, 240}, 4, true},
+                 {{320, 240}, 3, true},
                  {{800, 140}, 4, true},
-                 {{240, 560}, 2, true}};
+                 {{240, 560}, 1, true}};
     for (const auto& [client, tools, sizes] : CASES) {
         SCOPED_TRACE(testing::Message() << client);
         desktop.resize(client);
         const FilesLayout shown{client, window->browser().preview().is_open()};
         EXPECT_EQ(shown.tools.count(), tools);
+        EXPECT_EQ(shown.keys.has_value(), tools < count_of(FilesLayout::TOOL_LABELS));
         EXPECT_EQ(shown.sizes_shown, sizes);
         EXPECT_TRUE(shown.toolbar.contains(shown.tools.bounds()));
         EXPECT_THAT(desktop.layout_faults(), IsEmpty());

@@ -1,3 +1,4 @@
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "apps/notes/note_files.h"
@@ -203,7 +204,11 @@ TEST_F(NotesWindow, AnEditIsNeverSavedOverAFileChangedElsewhere) {
             EXPECT_EQ(stored("note-9"), other) << change;
             EXPECT_EQ(stored("note-10"), "nine!") << change;
             EXPECT_EQ(shown(), "note-10");
-            EXPECT_EQ(desktop.last_notice(), "note-9 was changed elsewhere: your version is kept as note-10");
+            EXPECT_EQ(desktop.last_notice(),
+                      fmt::format("“{}” was changed elsewhere: your version is kept as a new note, “nine!”, marked "
+                                  "“Your version” in the list",
+                                  NoteFiles::summary_of(other).title));
+            EXPECT_THAT(notes->state().kept_aside, testing::ElementsAre("note-10"));
         }
         desktop.close();
         desktop.skip(Notices::LIFETIME + 1);

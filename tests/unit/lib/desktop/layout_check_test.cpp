@@ -123,11 +123,11 @@ TEST(LayoutCheck, FindsEachFaultOnceAndPassesWhatIsRight) {
     }
 }
 
-// Each function needs a key or one of its controls inside the window with its whole label, unless a dialog holds the
-// window.
+// Each function needs one of its controls inside the window with its whole label, or its key written there, unless a
+// dialog holds the window.
 TEST(LayoutCheck, FindsAFunctionOutOfReach) {
     using Function = App::Function;
-    const Rect button = Rect::at(10, 10, 60, 30);
+    const Rect button = Rect::at(10, 10, 60, 30), hint = Rect::at(10, 50, 180, 20);
     const struct {
         const char* what;
         std::vector<Box> boxes;
@@ -135,7 +135,33 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
         bool reached;
     } CASES[] = {
         {"a control shown", {{CONTROL, "Open", button, "Open"}}, {"open", {"Open"}}, true},
-        {"a key and no control", {}, {"save", {"Save"}, "ctrl+s"}, true},
+        {"a key written nowhere", {}, {"save", {"Save"}, "ctrl+s"}, false},
+        {"a key written in a hint", {{TEXT, "hint", hint, "F5 run  Ctrl+S save"}}, {"save", {"Save"}, "ctrl+s"}, true},
+        {"a key that a hint names only in a longer word",
+         {{TEXT, "hint", hint, "Ctrl+Shift save"}},
+         {"save", {"Save"}, "ctrl+s"},
+         false},
+        {"a key where its hint is cut off",
+         {{.kind = TEXT,
+           .name = "hint",
+           .rect = hint.with_width(40),
+           .text = "F5 run  Ctrl+S save",
+           .cut = Box::Cut::CLIPPED}},
+         {"save", {"Save"}, "ctrl+s"},
+         false},
+        {"a key written beside a control left out",
+         {{CONTROL, "Delete", button.with_width(0)}, {TEXT, "hint", hint, "Del delete"}},
+         {"delete", {"Delete"}, "delete"},
+         true},
+        {"a key listed in the tip of a control",
+         {{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {"F5  run", "Ctrl+S  save"}}},
+         {"save", {"Save"}, "ctrl+s"},
+         true},
+        {"a key listed in the tip of a control that is cut",
+         {{.kind = CONTROL, .name = "keys", .rect = button, .text = "Ke…", .tip = {"Ctrl+S  save"}}},
+         {"save", {"Save"}, "ctrl+s"},
+         false},
+        {"output with nowhere to go", {{BAND, "output", Rect()}}, {"see the output", {"output"}}, false},
         {"no control and no key", {}, {"open", {"Open"}}, false},
         {"a control left out", {{CONTROL, "Open", button.with_width(0)}}, {"open", {"Open"}}, false},
         {"a control whose label is cut", {{CONTROL, "Open", button, "Op…"}}, {"open", {"Open"}}, false},
@@ -157,6 +183,10 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
         else
             EXPECT_THAT(faults, ElementsAre(HasSubstr(function.name + " is out of reach"))) << what;
     }
+    // A list of keys that the window cannot show whole tells them to nobody.
+    const Box crowded{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {80, "Ctrl+S  save"}};
+    EXPECT_THAT(LayoutCheck::faults(std::span(&crowded, 1), drawn),
+                ElementsAre(HasSubstr("the tip of control 10 10 60 30 keys \"Keys\" does not fit the window")));
 }
 
 // An app that draws a stroke in its one band, once for each canvas: the canvas keeps the last picture.

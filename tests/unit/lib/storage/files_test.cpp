@@ -715,6 +715,41 @@ TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {
                                      "The disk holds 128 files: 128 is only in memory"));
 }
 
+// A name chosen for a text of the user's must be one that the disk keeps, and read as that name with a number.
+TEST_F(FileStoreTest, AnUnusedNameIsOneThatTheDiskTakes) {
+    FileStore& files = boot(disk_with({}));
+    const std::string longest = std::string(45, 'n') + ".rb", long_stem = std::string(44, 'n');
+    const std::string accented = std::string(42, 'n') + "é.rb"; // the é is two bytes, which are not parted
+    const std::string long_extension = "a." + std::string(46, 'e');
+    for (const std::string& name : {std::string("c3.rb"), longest, accented, long_extension, std::string(".profile")})
+        files.write(name, "");
+    files.write("c3-2.rb", "");
+    struct Case {
+        std::string wanted, separator, mark, chosen;
+    };
+    // Only a copy takes a dash before its number; a new name counts on as "untitled2.rb" does.
+    const Case cases[] = {
+        {"c3.rb", "-", "", "c3-3.rb"},
+        {"c3.rb", "", "", "c32.rb"},
+        {"free.rb", "-", "", "free.rb"},
+        {longest, "-", "", long_stem.substr(0, 43) + "-2.rb"},
+        {longest, "", "", long_stem.substr(0, 44) + "2.rb"},
+        {accented, "-", "", std::string(42, 'n') + "-2.rb"},
+        {std::string(60, 'n') + ".rb", "-", "", std::string(43, 'n') + "-3.rb"},
+        {long_extension, "-", "", long_extension.substr(0, 46) + "-2"},
+        {".profile", "-", "", ".profile-2"},
+        {"c3.rb", "-", "-copy", "c3-copy.rb"},
+        {longest, "-", "-copy", std::string(40, 'n') + "-copy.rb"},
+    };
+    for (const Case& each : cases) {
+        const std::string chosen = files.unused_name(each.wanted, each.separator, each.mark);
+        EXPECT_EQ(chosen, each.chosen) << each.wanted << each.separator << each.mark;
+        files.write(chosen, "");
+    }
+    files.flush();
+    EXPECT_THAT(notices, testing::Each(testing::StartsWith("Saved")));
+}
+
 // A window remembers it to learn that its file has changed: it must differ after every change, and never come back.
 TEST_F(FileStoreTest, AVersionNamesOneTextOfOneFile) {
     FileStore& files = boot(disk_with({{"a", "1"}, {"b", "2"}}));

@@ -203,17 +203,19 @@ TEST_F(GemMinerTest, InASmallWindowTheBandsTakeNoDigs) {
 
 // A window too narrow for the buttons between the header's texts gives them rows of their own below the texts where it
 // has the height for them and the field; one without that height leaves out the buttons that do not fit, and the
-// status line is cut with an ellipsis inside the margins; the keys still choose the size.
+// status line is cut with an ellipsis inside the margins; the keys still choose the size, and the button of keys, which
+// takes the place of those left out, lists them.
 TEST_F(GemMinerTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
     const struct {
         Size client;
         int buttons, rows;
     } CASES[] = {{{644, 512}, 4, 1}, {{480, 320}, 4, 1}, {{460, 300}, 4, 1},
-                 {{240, 560}, 4, 2}, {{300, 200}, 1, 1}, {{Window::MIN_W, Window::MIN_H}, 0, 1}};
+                 {{240, 560}, 4, 2}, {{300, 200}, 0, 1}, {{Window::MIN_W, Window::MIN_H}, 0, 1}};
     for (const auto& [client, buttons, rows] : CASES) {
         resize(client);
         const GemMinerLayout layout = game->layout();
         EXPECT_EQ(layout.buttons.count(), buttons) << client;
+        EXPECT_EQ(layout.keys.empty(), buttons == GemMinerLayout::NEW_BUTTON + 1) << client;
         EXPECT_EQ(layout.buttons.rows, rows) << client;
         EXPECT_TRUE(layout.header.contains(layout.buttons.bounds())) << client;
         EXPECT_FALSE(layout.buttons.bounds().intersects(layout.lead)) << client;

@@ -1,0 +1,72 @@
+#include "lib/desktop/keys_button.h"
+
+#include <algorithm>
+
+#include <fmt/core.h>
+
+#include "lib/base/text.h"
+#include "lib/desktop/layout_check.h"
+#include "lib/ui/ui.h"
+
+namespace {
+
+constexpr Color FACE = 0xFF30333F;
+
+const App::LayoutBox* button_of(std::span<const App::LayoutBox> boxes) {
+    const auto found = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+    return found == boxes.end() || found->rect.empty() ? nullptr : &*found;
+}
+
+} // namespace
+
+int KeysButton::width() {
+    return Canvas::text_w(LABEL, Gfx::SMALL) + 2 * PAD;
+}
+
+int KeysButton::least_width() {
+    return Canvas::text_w(LABEL, Gfx::SMALL) + 4;
+}
+
+std::vector<std::string> KeysButton::left_out(std::span<const App::Function> functions,
+                                              std::span<const App::LayoutBox> boxes, Rect room) {
+    std::vector<std::string> lines;
+    for (const App::Function& function : functions)
+        if (!function.key.empty() && !LayoutCheck::reached(function, boxes, room))
+            lines.push_back(fmt::format("{}  {}", LayoutCheck::written_key(function.key), function.name));
+    return lines;
+}
+
+void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::Function> functions, Rect place,
+                      Rect room) const {
+    std::vector<std::string> lines = left_out(functions, boxes, room);
+    if (lines.empty())
+        return;
+    boxes.push_back({.kind = App::LayoutBox::Kind::CONTROL,
+                     .name = std::string(NAME),
+                     .rect = place,
+                     .text = std::string(LABEL),
+                     .font = Gfx::SMALL,
+                     .tip = std::move(lines)});
+}
+
+bool KeysButton::hover(Point pointer, std::span<const App::LayoutBox> boxes) {
+    const App::LayoutBox* button = button_of(boxes);
+    const bool shown = button && button->rect.contains(pointer);
+    return std::exchange(shown_, shown) != shown;
+}
+
+void KeysButton::draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) const {
+    const App::LayoutBox* button = button_of(boxes);
+    if (!button)
+        return;
+    // Square and filled, so that drawing it again over itself, as a partial repaint of an app does, changes nothing.
+    canvas.fill(button->rect, shown_ ? Gfx::mix(FACE, Gfx::WHITE, 0.12) : FACE);
+    canvas.text_center(button->rect, LABEL, Theme::TEXT, Gfx::SMALL);
+    if (!shown_)
+        return;
+    const LayoutCheck::Tip tip = LayoutCheck::tip(*button, canvas.bounds());
+    canvas.fill(tip.rect, Theme::BORDER);
+    canvas.fill(tip.rect.inset(1), Theme::PANEL);
+    for (size_t index = 0; index < tip.lines.size(); ++index)
+        canvas.text(tip.lines[index].x, tip.lines[index].y, button->tip[index], Theme::TEXT, Gfx::SMALL);
+}
