@@ -25,13 +25,14 @@ std::string in_memory_because(std::string_view reason, std::string_view name) {
                         : fmt::format("{}: {} is only in memory", reason, name);
 }
 
-// A name that no user file can have marks what the store set aside. The text under it begins with the names of the
-// file that it is for, its own first, each ended by a zero byte, and one more zero byte. So a copy never shows as a
-// file of its own, and an older system that knows nothing of it loads it as a file with a name that nobody gave.
-constexpr char ASIDE_MARK = '\xFF';
+// A name that no user file can have marks what the store set aside: a byte that no UTF-8 text holds, then words that
+// an older system, which loads it as a file, shows. The text under it begins with the names of the file that it is
+// for, its own first, each ended by a zero byte, and one more zero byte, so that a copy never shows as a file of its
+// own.
+constexpr std::string_view ASIDE_PREFIX = "\xFFset aside ";
 
 bool is_aside_name(std::string_view name) {
-    return name.starts_with(ASIDE_MARK);
+    return name.starts_with(ASIDE_PREFIX);
 }
 
 std::string_view refusal_of(std::string_view name) {
@@ -212,7 +213,7 @@ void FileStore::rename(std::string old_name, std::string new_name) {
         throw ArgumentError("the disk cannot keep that name: it takes 1 to {} bytes, none of them zero",
                             VolumeDirectory::NAME_BYTES);
     if (persistent() && !is_keepable(new_name))
-        throw ArgumentError("the disk keeps the names that begin with byte 0xFF for itself");
+        throw ArgumentError("the disk keeps the names that begin with byte 0xFF and \"set aside \" for itself");
     File file = files_.extract(old_name).mapped();
     if (const auto replaced = files_.find(new_name); replaced != files_.end()) {
         file.serial = replaced->second.serial;
@@ -509,7 +510,7 @@ std::optional<FileStore::Step> FileStore::set_aside_for(const Step& held_up) con
 std::string FileStore::unused_aside_name() const {
     std::string name;
     for (int number = 1; name.empty() || on_disk_.contains(name); ++number)
-        name = fmt::format("{}set aside {}", ASIDE_MARK, number);
+        name = fmt::format("{}{}", ASIDE_PREFIX, number);
     return name;
 }
 

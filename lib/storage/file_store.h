@@ -38,7 +38,7 @@ public:
     // In byte order.
     std::vector<std::string> names() const;
     // Whether the disk can keep a file under that name: it takes 1 to 48 bytes, none of them zero, and keeps the names
-    // that begin with byte 0xFF for what the store sets aside.
+    // that begin with byte 0xFF and "set aside " for what the store sets aside.
     static bool is_keepable(std::string_view name);
     // The wanted name if it is free, else the first free one with a number: "sum2.rb", or with a separator "sum-2.rb".
     std::string unused_name(std::string_view wanted, std::string_view separator = "") const;

@@ -779,8 +779,8 @@ TEST_F(FileStoreTest, TheNextBootTidiesWhatWasSetAside) {
          {{"b", "newer b"}, {"b (set aside)", "text of b"}}},
         {{{other, std::string("b\0\0second", 9)}, {aside, std::string("b\0\0first", 8)}},
          {{"b", "first"}, {"b (set aside)", "second"}}},
-        {{{"\xFFmine", "no zero byte"}, {"\xFFtoo", std::string("\0\0empty name", 12)}},
-         {{"\xFFmine", "no zero byte"}, {"\xFFtoo", std::string("\0\0empty name", 12)}}},
+        {{{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}},
+         {{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}}},
     };
     for (const auto& [on_disk, loaded] : cases) {
         FileStore& files = boot(disk_with(on_disk));
@@ -894,7 +894,7 @@ TEST_F(FileStoreTest, ARenameToANameThatTheDiskCannotKeepChangesNothing) {
     }
     const auto reserved = attempt([&] { files.rename("kept", "\xFFset aside 1"); });
     EXPECT_EQ(reserved ? reserved->describe() : "accepted",
-              "ArgumentError: the disk keeps the names that begin with byte 0xFF for itself");
+              "ArgumentError: the disk keeps the names that begin with byte 0xFF and \"set aside \" for itself");
     const auto missing = attempt([&] { files.rename("missing", "kept"); });
     EXPECT_EQ(missing ? missing->describe() : "accepted", "ArgumentError: no file called missing");
     EXPECT_THAT(files.names(), ElementsAre("kept"));
