@@ -501,6 +501,8 @@ public:
     // The files that the disk holds now are kept from now on, while the store has them.
     void start_from(const Files& on_disk) {
         for (const auto& [name, text] : on_disk) {
+            if (!files_.exist(name))
+                continue;
             if (!current_.contains(name)) {
                 current_[name] = tracked_.size();
                 tracked_.push_back({.names = {name}, .texts = {text}});
@@ -531,6 +533,10 @@ public:
     void remove(const std::string& name) {
         files_.remove(name);
         current_.erase(name);
+    }
+    // Whether the file of that name has had the text.
+    bool had(const std::string& name, const std::string& text) const {
+        return current_.contains(name) && tracked_[current_.at(name)].texts.contains(text);
     }
 
     // A power cut can leave a text set aside while the file's name holds another one; the next boot then keeps it
@@ -813,8 +819,8 @@ TEST_F(FileStoreTest, FilesThatTradePlacesKeepBothTexts) {
     }
 }
 
-// Renames, writes and removals in any order over names in two directory sectors, with the power cut at every write,
-// on a disk with room for every copy and on one where files often wait for room.
+// Renames, writes and removals in any order over names in two directory sectors, with trades among them and the power
+// cut at every write, on a disk with room for every copy and on one where files often wait for room.
 TEST_F(FileStoreTest, APowerCutAfterAnyMixOfChangesKeepsThePromise) {
     for (const int ballast : {0, 68}) {
         std::vector<std::pair<std::string, std::string>> slots(10);
@@ -828,6 +834,12 @@ TEST_F(FileStoreTest, APowerCutAfterAnyMixOfChangesKeepsThePromise) {
         Promise promise(files, *disk, mounted_files(disk->bytes));
         for (int round = 0; round < 50 && !HasFailure(); ++round) {
             promise.start_from(loaded_files(disk->bytes));
+            // A trade, then a rename onto its go-between.
+            const std::pair<std::string, std::string> trade[] = {{"a", "e"}, {"b", "a"}, {"e", "b"}, {"c", "e"}};
+            const bool trading = round % 3 == 0 && files.exist("a") && files.exist("b");
+            for (const auto& [old_name, new_name] : trade)
+                if (trading && files.exist(old_name))
+                    promise.rename(old_name, new_name);
             for (int change = 0; change < 6; ++change) {
                 const std::string& name = names[random() % std::size(names)];
                 switch (random() % 5) {
@@ -839,13 +851,21 @@ TEST_F(FileStoreTest, APowerCutAfterAnyMixOfChangesKeepsThePromise) {
                         promise.rename(name, names[random() % std::size(names)]);
                 }
             }
-            waits += attempt([&] { files.flush(); }).has_value();
+            if (const auto refusal = attempt([&] { files.flush(); })) {
+                ++waits;
+                EXPECT_THAT(refusal->describe(), testing::StartsWith("IOError: Disk full: "));
+            }
             Files found = loaded_files(disk->bytes), expected;
+            // A file that waits for room may be kept under a name that it had.
             for (const std::string& name : files.names()) {
-                if (!files.only_in_memory(name))
+                if (!files.only_in_memory(name)) {
                     expected[name] = files.read(name);
-                else
-                    found.erase(name);
+                    continue;
+                }
+                found.erase(name);
+                std::erase_if(found, [&](const auto& entry) {
+                    return !files.exist(entry.first) && promise.had(name, entry.second);
+                });
             }
             ASSERT_EQ(found, expected) << "round " << round << " beside " << ballast << " blocks";
         }
