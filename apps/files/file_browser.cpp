@@ -19,6 +19,8 @@ std::optional<std::string> objection_to(const std::string& new_name) {
         return new_name + " already exists";
     if (files().persistent() && !VolumeDirectory::is_valid_name(new_name))
         return fmt::format("The disk cannot keep this name: at most {} bytes", VolumeDirectory::NAME_BYTES);
+    if (files().persistent() && !FileStore::is_keepable(new_name))
+        return "The disk keeps this name for itself";
     return std::nullopt;
 }
 

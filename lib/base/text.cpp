@@ -15,6 +15,20 @@ bool is_stripped(char byte) {
     return byte == '\0' || is_space(byte);
 }
 
+// The second set of control characters, and the characters that steer text without being seen: a right-to-left
+// override or a zero-width space in a name would make a log line read as something else, and a line or paragraph
+// separator would begin a line of its own.
+bool is_invisible(char32_t code) {
+    if (code < 0xA0)
+        return code >= 0x80;
+    switch (utf8proc_category(static_cast<utf8proc_int32_t>(code))) {
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP: return true;
+    default: return false;
+    }
+}
+
 std::string map_characters(std::string_view text, utf8proc_int32_t (*map)(utf8proc_int32_t)) {
     std::string mapped;
     mapped.reserve(text.size());
@@ -168,8 +182,9 @@ std::string escaped(std::string_view text, LineFeeds line_feeds) {
             case 0x1B: shown += "\\e"; break;
             default: shown += fmt::format("\\x{:02X}", static_cast<uint32_t>(code));
             }
-        } else if (code >= 0x80 && code < 0xA0) { // the second set of control characters
-            shown += fmt::format("\\u{:04X}", static_cast<uint32_t>(code));
+        } else if (is_invisible(code)) {
+            shown += code > 0xFFFF ? fmt::format("\\u{{{:X}}}", static_cast<uint32_t>(code))
+                                   : fmt::format("\\u{:04X}", static_cast<uint32_t>(code));
         } else {
             shown += character.bytes;
         }

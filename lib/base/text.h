@@ -92,7 +92,8 @@ std::string counted(int64_t count, std::string_view noun);
 // line of the system's own does not.
 enum class LineFeeds { ESCAPED, KEPT };
 
-// The text with its control characters written out ("\n", "\e", "\x01", "\u0085") and its bytes that are not
+// The text with its control characters written out ("\n", "\e", "\x01", "\u0085"), and so the characters that change
+// how text reads without being seen ("\u202E", "\u200B", "\u2028", "\u{E0041}"), and its bytes that are not
 // UTF-8 as "\xFF", so that a name or a message from a disk, a program or a peer can neither begin a line of its own
 // nor steer the terminal that shows it. Every other character, a backslash too, stays as it is.
 std::string escaped(std::string_view text, LineFeeds line_feeds = LineFeeds::ESCAPED);

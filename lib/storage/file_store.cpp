@@ -26,10 +26,50 @@ std::string in_memory_because(std::string_view reason, std::string_view name) {
                         : fmt::format("{}: {} is only in memory", reason, name);
 }
 
+// A name that no user file can have marks what the store set aside: a byte that no UTF-8 text holds, then words that
+// an older system, which loads it as a file, shows. The text under it begins with the names of the file that it is
+// for, its own first, each ended by a zero byte, and one more zero byte, so that a copy never shows as a file of its
+// own.
+constexpr std::string_view ASIDE_PREFIX = "\xFFset aside ";
+
+bool is_aside_name(std::string_view name) {
+    return name.starts_with(ASIDE_PREFIX);
+}
+
 std::string_view refusal_of(std::string_view name) {
     if (name.empty())
         return "The disk needs a name";
-    return name.size() > VolumeDirectory::NAME_BYTES ? "Name too long for the disk" : "A zero byte in the name";
+    if (name.size() > VolumeDirectory::NAME_BYTES)
+        return "Name too long for the disk";
+    return is_aside_name(name) ? "A name that the disk keeps for itself" : "A zero byte in the name";
+}
+
+struct SetAside {
+    std::vector<std::string> names;
+    std::string text;
+};
+
+std::string with_names(const std::vector<std::string>& names, std::string_view text) {
+    std::string marked;
+    for (const std::string& name : names)
+        marked += name + '\0';
+    return marked.append(1, '\0').append(text);
+}
+
+// None for a file that only has such a name.
+std::optional<SetAside> set_aside(std::string_view name, std::string_view text) {
+    if (!is_aside_name(name))
+        return std::nullopt;
+    SetAside aside;
+    for (size_t end; (end = text.find('\0')) != 0; text.remove_prefix(end + 1)) {
+        if (end == std::string_view::npos || !FileStore::is_keepable(text.substr(0, end)))
+            return std::nullopt;
+        aside.names.emplace_back(text.substr(0, end));
+    }
+    if (aside.names.empty())
+        return std::nullopt;
+    aside.text = text.substr(1);
+    return aside;
 }
 
 } // namespace
@@ -58,20 +98,46 @@ void FileStore::load_or_start_fresh() {
 
 void FileStore::load_from_disk() {
     std::vector<std::string> damaged;
+    // By name, so that of two copies for one file the next mount takes the same again.
+    std::map<std::string, SetAside> set_aside_texts;
     for (int slot = 0; slot < VelmarFS::MAX_FILES && persistent(); ++slot) {
-        if (volume_.name_at(slot).empty())
+        const std::string name = volume_.name_at(slot);
+        if (name.empty())
             continue;
-        if (std::string text = volume_.read_file(slot); volume_.intact(slot, text)) {
-            put(volume_.name_at(slot), std::move(text));
-            on_disk_[volume_.name_at(slot)] = files_.at(volume_.name_at(slot)).version;
+        if (std::string text = volume_.read_file(slot); !volume_.intact(slot, text)) {
+            damaged.push_back(name);
+        } else if (auto aside = set_aside(name, text)) {
+            set_aside_texts.emplace(name, std::move(*aside));
         } else {
-            damaged.push_back(volume_.name_at(slot));
+            put(name, std::move(text));
+            on_disk_[name] = files_.at(name).version;
         }
     }
+    // A copy whose text the disk holds under a name of that file is no longer needed, and goes with the first removals.
+    // Otherwise it is the file: under its name if that is free, or else under a name that says what it is.
+    for (auto& [name, aside] : set_aside_texts) {
+        asides_[name] = aside.names.front();
+        const bool copy = std::ranges::any_of(aside.names, [&](const std::string& other) {
+            return on_disk_.contains(other) && read(other) == aside.text;
+        });
+        if (copy) {
+            on_disk_[name] = next_serial_++;
+            continue;
+        }
+        std::string owner = aside.names.front();
+        if (exist(owner)) {
+            owner = unused_name(owner, " ", " (set aside)");
+            notify(fmt::format("A power cut left a text set aside: it is kept as {}", owner));
+        }
+        put(owner, std::move(aside.text));
+        on_disk_[name] = files_.at(owner).version;
+        asides_[name] = owner;
+    }
+    note_what_the_disk_keeps();
     if (!persistent()) {
         files_.clear();
         on_disk_.clear();
-        names_given_.clear();
+        asides_.clear();
     } else if (!damaged.empty()) // named, so that the user can delete what takes room and cannot be read
         notify(fmt::format("{} on the disk left out: {}", Text::counted(count_of(damaged), "damaged file"),
                            Text::join(damaged, ", ")));
@@ -112,15 +178,18 @@ void FileStore::save(std::string name, std::string text) {
 }
 
 void FileStore::put(const std::string& name, std::string text) {
-    const auto [place, added] = files_.try_emplace(name, File{.serial = next_serial_});
+    const auto [place, added] = files_.try_emplace(name, File{.serial = next_serial_, .names = {name}});
     File& file = place->second;
     if (added)
         ++next_serial_;
-    else
-        let_go_of_version(file.version);
     file.text = std::move(text);
     file.stamp = file.changed = file.version = next_serial_++;
-    names_given_[file.version] = {name};
+    // A version that neither the disk nor the save under way holds can never be what a power cut leaves.
+    std::erase_if(file.versions, [&](int64_t version) {
+        return std::ranges::count(on_disk_ | std::views::values, version) == 0 &&
+               !(saving_ && saving_->version == version);
+    });
+    file.versions.push_back(file.version);
 }
 
 std::optional<std::string> FileStore::remove(std::string name) {
@@ -131,7 +200,6 @@ std::optional<std::string> FileStore::remove(std::string name) {
     settled_ = false;
     if (!file)
         return std::nullopt;
-    let_go_of_version(file.mapped().version);
     return std::move(file.mapped().text);
 }
 
@@ -144,16 +212,17 @@ void FileStore::rename(std::string old_name, std::string new_name) {
     if (persistent() && !VolumeDirectory::is_valid_name(new_name))
         throw ArgumentError("the disk cannot keep that name: it takes 1 to {} bytes, none of them zero",
                             VolumeDirectory::NAME_BYTES);
+    if (persistent() && !is_keepable(new_name))
+        throw ArgumentError("the disk keeps the names that begin with byte 0xFF and \"set aside \" for itself");
     File file = files_.extract(old_name).mapped();
     if (const auto replaced = files_.find(new_name); replaced != files_.end()) {
         file.serial = replaced->second.serial;
-        let_go_of_version(replaced->second.version);
         files_.erase(replaced);
     } else {
         file.serial = next_serial_++;
     }
     file.stamp = file.changed = next_serial_++;
-    names_given_[file.version].insert(new_name);
+    file.names.insert(new_name);
     files_.emplace(new_name, std::move(file));
     for (const std::string& name : {old_name, new_name}) {
         told_.erase(name);
@@ -168,6 +237,10 @@ std::vector<std::string> FileStore::names() const {
     for (const auto& [name, file] : files_)
         names.push_back(name);
     return names;
+}
+
+bool FileStore::is_keepable(std::string_view name) {
+    return VolumeDirectory::is_valid_name(name) && !is_aside_name(name);
 }
 
 std::string FileStore::unused_name(std::string_view wanted, std::string_view separator, std::string_view mark) const {
@@ -204,11 +277,14 @@ std::optional<std::string> FileStore::refusal_of_file(std::string_view name) con
     const File& file = files_.find(name)->second;
     if (const auto refused = refused_.find(name); refused != refused_.end() && refused->second.version == file.version)
         return refused->second.sentence;
-    // Nothing else can be done, so the file waits for another one that waits for room.
+    // Nothing else can be done, so the file waits for another one that waits for room or for a name that the disk
+    // cannot take. The disk is called full only when it is.
     const auto held = on_disk_.find(name);
-    if (settled_ && (held == on_disk_.end() || held->second != file.version))
-        return in_memory_because("Disk full", name);
-    return std::nullopt;
+    if (!settled_ || (held != on_disk_.end() && held->second == file.version))
+        return std::nullopt;
+    const bool room =
+        VolumeLayout::blocks_for(std::ssize(file.text)) * VolumeLayout::BLOCK_BYTES <= volume_.free_bytes();
+    return in_memory_because(room ? "Held up by another file" : "Disk full", name);
 }
 
 std::string FileStore::storage() const {
@@ -260,7 +336,7 @@ void FileStore::sync_step() {
     // Whatever made room may let a waiting file in: a removal, a smaller version, a rename over another file.
     if (volume_.free_bytes() > free_before || on_disk_.size() < names_before)
         std::erase_if(refused_, [](const auto& refused) { return refused.second.waits_for_room; });
-    forget_unheld_versions();
+    note_what_the_disk_keeps();
     tell_saved_files();
     if (!unsaved())
         volume_.flush();
@@ -281,76 +357,169 @@ void FileStore::flush() {
         throw Error("IOError", Text::join(lines, "; "));
 }
 
-// The next step follows from what the disk holds against what memory has, and no step lets go of the last copy on the
-// disk of a text that a file in memory still has. Removals go first, so that a clean-up on a full disk makes room
-// before the new files need it; then renames, which take one write; then saves, oldest change first.
+// The next step follows from what the disk holds against what memory has, and keeps the promise of a power cut: each
+// file that the disk has kept stays there, under a name that the file has had, with its text now or one that it had
+// since. Removals go first, so that a clean-up on a full disk makes room before the new files need it; then renames,
+// which take one write; then saves, oldest change first. A step that would break the promise waits, and where nothing
+// else can be done, the text that holds it up is copied aside first.
 std::optional<FileStore::Step> FileStore::next_step() const {
     if (!persistent())
         return std::nullopt;
-    for (const auto& [name, version] : on_disk_)
-        if (!exist(name) && can_let_go(name))
-            return Step{Action::REMOVE, name};
+    // Copies set aside first: one that stays behind the file that it stood for could come back as that file.
+    for (const bool set_aside : {true, false}) {
+        for (const auto& [name, version] : on_disk_) {
+            const Step removal{Action::REMOVE, name};
+            if (asides_.contains(name) == set_aside && !wanted_on_disk(name) && keeps_promise(outcome_of(removal)))
+                return removal;
+        }
+    }
 
     std::vector<const std::pair<const std::string, File>*> behind;
-    for (const auto& file : files_) {
-        const auto held = on_disk_.find(file.first);
-        const auto refused = refused_.find(file.first);
-        if ((held == on_disk_.end() || held->second != file.second.version) &&
-            (refused == refused_.end() || refused->second.version != file.second.version))
+    for (const auto& file : files_)
+        if (const auto held = on_disk_.find(file.first); held == on_disk_.end() || held->second != file.second.version)
             behind.push_back(&file);
-    }
     std::ranges::sort(behind, {}, [](const auto* file) { return file->second.changed; });
-    const auto copy_of = [&](int64_t version) {
-        const auto copy = std::ranges::find(on_disk_, version, &std::pair<const std::string, int64_t>::second);
-        return copy == on_disk_.end() ? std::nullopt : std::optional(copy->first);
+    const auto refused = [&](const auto* file) {
+        const auto found = refused_.find(file->first);
+        return found != refused_.end() && found->second.version == file->second.version;
     };
 
+    std::vector<Step> held_up;
     for (const auto* file : behind) {
-        const auto copy = copy_of(file->second.version);
-        if (copy && volume_.renames_in_one_write(*copy, file->first) &&
-            (!on_disk_.contains(file->first) || can_let_go(file->first)))
-            return Step{Action::RENAME, *copy, file->first};
+        for (const std::string& source : rename_sources(file->first, file->second)) {
+            const Step rename{Action::RENAME, source, file->first};
+            if (!volume_.renames_in_one_write(source, file->first))
+                continue;
+            if (keeps_promise(outcome_of(rename)))
+                return rename;
+            if (!refused(file))
+                held_up.push_back(rename);
+        }
     }
-    // Files that trade places each hold on to the text that another one wants. One of those texts moves aside to a
-    // name that it was given on the way, which lets the others move in turn.
     for (const auto* file : behind) {
-        const auto copy = copy_of(file->second.version);
-        if (!copy || !exist(*copy) || !on_disk_.contains(file->first) || can_let_go(file->first))
+        const Step save{Action::SAVE, file->first};
+        if (refused(file))
             continue;
-        if (auto aside = step_aside(*copy, file->first, file->second.version))
-            return aside;
+        if (keeps_promise(outcome_of(save)))
+            return save;
+        held_up.push_back(save);
     }
-    for (const auto* file : behind)
-        if (!on_disk_.contains(file->first) || can_let_go(file->first))
-            return Step{Action::SAVE, file->first};
+    for (const Step& step : held_up)
+        if (auto aside = set_aside_for(step))
+            return aside;
     return std::nullopt;
 }
 
-// Whether the disk's entry of that name can go: no file in memory has its text, or the disk has another copy.
-bool FileStore::can_let_go(const std::string& name) const {
-    const int64_t version = on_disk_.at(name);
-    const bool wanted = std::ranges::any_of(files_, [&](const auto& file) { return file.second.version == version; });
-    return !wanted || std::ranges::count(on_disk_ | std::views::values, version) > 1;
+// Entries that hold the file's text now, then the one that holds its newest text on the disk, which can follow the file
+// to its name while the text now waits.
+std::vector<std::string> FileStore::rename_sources(const std::string& name, const File& file) const {
+    std::vector<std::string> sources;
+    for (const auto& [held_under, version] : on_disk_)
+        if (version == file.version && held_under != name && !asides_.contains(held_under))
+            sources.push_back(held_under);
+    const auto held = on_disk_.find(name);
+    if (held != on_disk_.end() && std::ranges::count(file.versions, held->second) > 0)
+        return sources;
+    for (const auto& [held_under, version] : on_disk_)
+        if (version == file.versions.front() && version != file.version && held_under != name &&
+            !asides_.contains(held_under))
+            sources.push_back(held_under);
+    return sources;
 }
 
-// Moves the version to another name that it was given, where one write can put it. Failing that, a name that it was
-// given and whose text on the disk is no longer wanted goes first, which frees that name.
-std::optional<FileStore::Step> FileStore::step_aside(const std::string& held_under, const std::string& wanted_under,
-                                                     int64_t version) const {
-    const auto given = names_given_.find(version);
-    if (given == names_given_.end())
-        return std::nullopt;
-    std::optional<Step> freeing;
-    for (const std::string& name : given->second) {
-        if (name == held_under || name == wanted_under || !VolumeDirectory::is_valid_name(name))
-            continue;
-        const bool free = !on_disk_.contains(name) || can_let_go(name);
-        if (free && volume_.renames_in_one_write(held_under, name))
-            return Step{Action::RENAME, held_under, name};
-        if (free && on_disk_.contains(name) && !freeing)
-            freeing = Step{Action::REMOVE, name};
+// Whether the entry of that name must stay although the promise may not need it: a file in memory of that name takes
+// its place by a save, the only copy of a text that a file waits for is worth a rename, and a text set aside stays
+// until its file is on the disk as it is.
+bool FileStore::wanted_on_disk(const std::string& name) const {
+    const int64_t version = on_disk_.at(name);
+    const auto waits = [&](const auto& file) {
+        const auto held = on_disk_.find(file.first);
+        return held == on_disk_.end() || held->second != file.second.version;
+    };
+    if (asides_.contains(name))
+        return std::ranges::any_of(files_, [&](const auto& file) {
+            return waits(file) && std::ranges::count(file.second.versions, version) > 0;
+        });
+    if (exist(name))
+        return true;
+    const auto copies = std::ranges::count_if(
+        on_disk_, [&](const auto& entry) { return entry.second == version && !asides_.contains(entry.first); });
+    return copies == 1 &&
+           std::ranges::any_of(files_, [&](const auto& file) { return waits(file) && file.second.version == version; });
+}
+
+FileStore::Outcome FileStore::outcome_of(const Step& step) const {
+    switch (step.action) {
+    case Action::REMOVE: return {.dropped = {step.name}};
+    case Action::RENAME:
+        return {.dropped = {step.name, step.new_name}, .entered = {{step.new_name, on_disk_.at(step.name)}}};
+    case Action::SAVE: return {.dropped = {step.name}, .entered = {{step.name, files_.at(step.name).version}}};
+    case Action::SET_ASIDE: return {.entered = {{step.name, step.version, step.new_name}}};
     }
-    return freeing;
+    return {};
+}
+
+// The version under the name in the directory after the outcome, not counting what is set aside.
+std::optional<int64_t> FileStore::entry_after(const std::string& name, const Outcome& outcome) const {
+    for (const Entry& entry : outcome.entered)
+        if (!entry.aside_for && entry.name == name)
+            return entry.version;
+    const auto held = on_disk_.find(name);
+    if (held == on_disk_.end() || asides_.contains(name) || std::ranges::count(outcome.dropped, name) > 0)
+        return std::nullopt;
+    return held->second;
+}
+
+// Under one of its names, or set aside: the next mount gives such a copy the file's name, or one that says what it
+// is, unless the disk holds the same text under a name of the file.
+bool FileStore::keeps_file(const File& file, const Outcome& outcome) const {
+    const auto has = [&](std::optional<int64_t> version) {
+        return version && std::ranges::count(file.versions, *version) > 0;
+    };
+    if (!file.kept ||
+        std::ranges::any_of(file.names, [&](const auto& name) { return has(entry_after(name, outcome)); }))
+        return true;
+    return std::ranges::any_of(asides_,
+                               [&](const auto& aside) {
+                                   return std::ranges::count(outcome.dropped, aside.first) == 0 &&
+                                          has(on_disk_.at(aside.first));
+                               }) ||
+           std::ranges::any_of(outcome.entered,
+                               [&](const Entry& entry) { return entry.aside_for && has(entry.version); });
+}
+
+bool FileStore::keeps_promise(const Outcome& outcome) const {
+    return std::ranges::all_of(files_, [&](const auto& file) { return keeps_file(file.second, outcome); });
+}
+
+// The step would drop the text that keeps a file on the disk, as when files trade places and each name holds what
+// another one wants. A copy of that text under a name of the store's own keeps the file in its stead.
+std::optional<FileStore::Step> FileStore::set_aside_for(const Step& held_up) const {
+    const Outcome outcome = outcome_of(held_up);
+    for (const auto& [name, file] : files_) {
+        if (!keeps_file(file, {}) || keeps_file(file, outcome))
+            continue;
+        std::optional<int64_t> dropped;
+        for (const std::string& entry : outcome.dropped)
+            if (const auto held = on_disk_.find(entry); held != on_disk_.end())
+                if (std::ranges::count(file.versions, held->second) > 0 && held->second > dropped.value_or(-1))
+                    dropped = held->second;
+        if (!dropped)
+            return std::nullopt;
+        return Step{.action = Action::SET_ASIDE,
+                    .name = unused_aside_name(),
+                    .new_name = name,
+                    .version = *dropped,
+                    .waiting = held_up.action == Action::RENAME ? held_up.new_name : held_up.name};
+    }
+    return std::nullopt;
+}
+
+std::string FileStore::unused_aside_name() const {
+    std::string name;
+    for (int number = 1; name.empty() || on_disk_.contains(name); ++number)
+        name = fmt::format("{}{}", ASIDE_PREFIX, number);
+    return name;
 }
 
 void FileStore::take(const Step& step) {
@@ -358,6 +527,7 @@ void FileStore::take(const Step& step) {
     case Action::REMOVE:
         volume_.remove(step.name);
         on_disk_.erase(step.name);
+        asides_.erase(step.name);
         break;
     case Action::RENAME:
         if (!volume_.rename(step.name, step.new_name))
@@ -365,19 +535,50 @@ void FileStore::take(const Step& step) {
         on_disk_[step.new_name] = on_disk_.at(step.name);
         on_disk_.erase(step.name);
         break;
-    case Action::SAVE: start_save(step.name);
+    case Action::SAVE: start_save(step.name); break;
+    case Action::SET_ASIDE: start_aside(step);
     }
 }
 
 void FileStore::start_save(const std::string& name) {
+    // The volume takes such a name, which would then come back as a text set aside.
+    if (is_aside_name(name))
+        return refuse(name, in_memory_because(refusal_of(name), name), false);
+    if (started(volume_.begin_save(name, read(name)), name))
+        saving_ = Saving{name, files_.at(name).version};
+}
+
+// Tells the file that waits for the save why the volume did not start it.
+bool FileStore::started(VelmarFS::SaveAnswer answer, const std::string& name) {
     using enum VelmarFS::SaveAnswer;
-    switch (volume_.begin_save(name, read(name))) {
-    case STARTED: saving_ = Saving{name, files_.at(name).version}; break;
-    case NO_SPACE: return refuse(name, in_memory_because("Disk full", name), true);
+    switch (answer) {
+    case STARTED: return true;
+    case NO_SPACE: refuse(name, in_memory_because("Disk full", name), true); break;
     case DIRECTORY_FULL:
-        return refuse(name, in_memory_because(fmt::format("The disk holds {} files", VelmarFS::MAX_FILES), name), true);
-    case BAD_NAME: return refuse(name, in_memory_because(refusal_of(name), name), false);
+        refuse(name, in_memory_because(fmt::format("The disk holds {} files", VelmarFS::MAX_FILES), name), true);
+        break;
+    case BAD_NAME: refuse(name, in_memory_because(refusal_of(name), name), false);
     }
+    return false;
+}
+
+// The copy needs room as a save does, and the file that waits for it hears so.
+void FileStore::start_aside(const Step& step) {
+    const File& file = files_.at(step.new_name);
+    std::string text;
+    if (file.version == step.version) {
+        text = file.text;
+    } else { // an older text, which only the disk has
+        const auto held = std::ranges::find(on_disk_, step.version, &std::pair<const std::string, int64_t>::second);
+        for (int slot = 0; slot < VelmarFS::MAX_FILES; ++slot)
+            if (volume_.name_at(slot) == held->first)
+                text = volume_.read_file(slot);
+    }
+    std::vector<std::string> names{step.new_name};
+    std::ranges::copy_if(file.names, std::back_inserter(names),
+                         [&](const auto& name) { return name != step.new_name; });
+    if (started(volume_.begin_save(step.name, with_names(names, text)), step.waiting))
+        saving_ = Saving{step.name, step.version, step.new_name};
 }
 
 void FileStore::refuse(const std::string& name, std::string sentence, bool waits_for_room) {
@@ -391,25 +592,28 @@ void FileStore::refuse(const std::string& name, std::string sentence, bool waits
 
 void FileStore::end_save() {
     on_disk_[saving_->name] = saving_->version;
+    if (saving_->aside_for)
+        asides_[saving_->name] = *saving_->aside_for;
     saving_.reset();
 }
 
-bool FileStore::on_disk(int64_t version) const {
-    return std::ranges::count(on_disk_ | std::views::values, version) > 0 || (saving_ && saving_->version == version);
-}
-
-// The file in memory no longer has this version.
-void FileStore::let_go_of_version(int64_t version) {
-    if (!on_disk(version))
-        names_given_.erase(version);
-}
-
-// A version that neither memory nor the disk holds any more can never be wanted again.
-void FileStore::forget_unheld_versions() {
-    std::erase_if(names_given_, [&](const auto& given) {
-        return !on_disk(given.first) &&
-               std::ranges::none_of(files_, [&](const auto& file) { return file.second.version == given.first; });
-    });
+// A version of a file that the disk holds under one of its names, or set aside, is the newest that a power cut can
+// leave of it; once that is the text now under its own name, its other names no longer count.
+void FileStore::note_what_the_disk_keeps() {
+    for (auto& [name, file] : files_) {
+        const auto held = [&](int64_t version) {
+            return std::ranges::any_of(file.names,
+                                       [&](const auto& other) { return entry_after(other, {}) == version; }) ||
+                   std::ranges::any_of(asides_, [&](const auto& aside) { return on_disk_.at(aside.first) == version; });
+        };
+        const auto newest = std::ranges::find_if(file.versions.rbegin(), file.versions.rend(), held);
+        if (newest == file.versions.rend())
+            continue;
+        file.kept = true;
+        file.versions.erase(file.versions.begin(), std::prev(newest.base()));
+        if (entry_after(name, {}) == file.versions.front())
+            file.names = {name};
+    }
 }
 
 // The disk keeps each of these files as it is in memory now.
@@ -431,6 +635,7 @@ void FileStore::tell_saved_files() {
 
 void FileStore::give_up_disk() {
     on_disk_.clear();
+    asides_.clear();
     refused_.clear();
     to_tell_.clear();
     saving_.reset();
@@ -456,14 +661,19 @@ std::string FileStore::format_disk(std::string_view model) {
         return fmt::format("Not formatted. This erases {0} ({1}): files.format_disk('{1}')", disk.name(), label);
 
     on_disk_.clear();
+    asides_.clear();
     saving_.reset();
     refused_.clear();
     told_.clear();
     gave_up_ = false;
     volume_.format();
     // In the order of creation.
-    for (auto& [name, file] : files_)
+    for (auto& [name, file] : files_) {
         file.changed = file.serial;
+        file.kept = false;
+        file.versions = {file.version};
+        file.names = {name};
+    }
     settled_ = false;
     return storage();
 }

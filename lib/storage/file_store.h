@@ -37,6 +37,9 @@ public:
     void rename(std::string old_name, std::string new_name);
     // In byte order.
     std::vector<std::string> names() const;
+    // Whether the disk can keep a file under that name: it takes 1 to 48 bytes, none of them zero, and keeps the names
+    // that begin with byte 0xFF and "set aside " for what the store sets aside.
+    static bool is_keepable(std::string_view name);
     // A name for a text of the user's that no file has and that the disk takes: the wanted one with the mark before
     // its extension, then with the separator and a number, "sum2.rb", or with a dash "sum-2.rb", "sum-copy-2.rb". A
     // name too long for the disk loses the end of its stem, never its extension, mark or number.
@@ -75,24 +78,45 @@ private:
         int64_t version; // of the text
         int64_t changed; // orders the changes that the disk has yet to take, oldest first
         int64_t stamp;   // new at each write of the name and each rename onto it
+        // What a power cut must leave of the file: while kept, the disk holds one of these versions (the first is the
+        // newest that reached the disk, then those written since, the last being the text now) under one of the names.
+        // The names are those that the file has had since that version reached the disk, its own last.
+        bool kept = false;
+        std::vector<int64_t> versions;
+        std::set<std::string> names;
     };
-    enum class Action { REMOVE, RENAME, SAVE };
+    enum class Action { REMOVE, RENAME, SAVE, SET_ASIDE };
     // The name with a suffix before its extension, cut to what the disk takes. A dot at the very start begins no
     // extension.
     static std::string fitted_name(std::string_view name, std::string_view suffix);
+    // A removal or a save of the name, a rename of it to the new name, or a copy of the version set aside under the
+    // name for the file that will have the new name, so that the file which waits can go ahead.
     struct Step {
         Action action;
         std::string name, new_name;
+        int64_t version = 0;
+        std::string waiting;
     };
     struct Saving {
         std::string name;
         int64_t version;
+        std::optional<std::string> aside_for;
     };
     // Why the disk does not take a version of a file. Room made lets a file that waits for it in again.
     struct Refusal {
         int64_t version;
         std::string sentence;
         bool waits_for_room;
+    };
+    // What a step leaves in the disk's directory: the names that it drops, then the entries that it makes.
+    struct Entry {
+        std::string name;
+        int64_t version;
+        std::optional<std::string> aside_for;
+    };
+    struct Outcome {
+        std::vector<std::string> dropped;
+        std::vector<Entry> entered;
     };
 
     void load_or_start_fresh();
@@ -101,16 +125,21 @@ private:
     void put(const std::string& name, std::string text);
 
     std::optional<Step> next_step() const;
-    bool can_let_go(const std::string& name) const;
-    std::optional<Step> step_aside(const std::string& held_under, const std::string& wanted_under,
-                                   int64_t version) const;
+    std::vector<std::string> rename_sources(const std::string& name, const File& file) const;
+    bool wanted_on_disk(const std::string& name) const;
+    Outcome outcome_of(const Step& step) const;
+    std::optional<int64_t> entry_after(const std::string& name, const Outcome& outcome) const;
+    bool keeps_file(const File& file, const Outcome& outcome) const;
+    bool keeps_promise(const Outcome& outcome) const;
+    std::optional<Step> set_aside_for(const Step& held_up) const;
+    std::string unused_aside_name() const;
     void take(const Step& step);
     void start_save(const std::string& name);
+    void start_aside(const Step& step);
+    bool started(VelmarFS::SaveAnswer answer, const std::string& name);
     void refuse(const std::string& name, std::string sentence, bool waits_for_room);
     void end_save();
-    bool on_disk(int64_t version) const;
-    void let_go_of_version(int64_t version);
-    void forget_unheld_versions();
+    void note_what_the_disk_keeps();
     void tell_saved_files();
     void give_up_disk();
     std::optional<std::string> refusal_of_file(std::string_view name) const;
@@ -122,9 +151,8 @@ private:
     int64_t next_serial_ = 0;
     // What the disk holds: each name, and the version of the text under it.
     std::map<std::string, int64_t, std::less<>> on_disk_;
-    // The names that each version held in memory or on the disk was given, by a write or by renames. The disk may keep
-    // a version under any of them, and under no other.
-    std::map<int64_t, std::set<std::string>> names_given_;
+    // The names on the disk that the store made for a text set aside, each with the name of the file that it was for.
+    std::map<std::string, std::string, std::less<>> asides_;
     std::map<std::string, Refusal, std::less<>> refused_;
     // The refusal that the user was last told of for each file; a file's refusal is told once until it changes.
     std::map<std::string, std::string, std::less<>> told_;

@@ -140,6 +140,29 @@ def test_a_rename_behind_one_that_waits_for_room_moves_only_the_renamed_text(boo
 
 
 @pytest.mark.parametrize("device", DISKS)
+def test_renamed_and_traded_files_are_all_there_after_a_reboot(boot, tmp_path, device):
+    """doc is renamed while its new text waits for room, then a and b trade places through t, which c then takes; a and
+    b share a directory sector and c lies in the next. The disk has room for a copy, not for doc's new text."""
+    doc, a, b, c = b"d" * 5 * BLOCK, b"text of a\n" * 300, b"text of b\n" * 300, b"text of c\n" * 300
+    files = {"settings": b"welcome=no\n", "a": a, "b": b, "doc": doc, **{f"pad{number}": b"" for number in range(4)}}
+    write_volume(tmp_path / "disk.img", {**files, "c": c, "hog": b"h" * 43 * BLOCK}, megabytes=0.25)
+    machine = boot(disk=device)
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.start('f = Velmar.files; def flushed = begin; Velmar.files.flush; "flushed"; rescue IOError => e; e.message; '
+                   'end; f["doc"] = "n" * 40_000; p flushed; f.rename("doc", "doc2"); p flushed; f.rename("a", "t"); '
+                   'f.rename("b", "a"); f.rename("t", "b"); f.rename("c", "t"); p [flushed, f.unsaved?]')
+    terminal.wait_for(r'^"Disk full: doc is only in memory"\n"Disk full: doc2 is only in memory"\n'
+                      r'\["Disk full: doc2 is only in memory", false\]$')
+    terminal.start("Velmar.reboot")
+    assert machine.wait_for_log("Velmar: left behind: (.*)").group(1) == "Disk full: doc2 is only in memory"
+    machine.wait_for_log("kernel: boot info")
+    on_disk = machine.wait_for_desktop().files()
+    assert {name: on_disk.get(name) for name in ("a", "b", "t", "doc2")} == {"a": b, "b": a, "t": c, "doc2": doc}
+    assert not {"c", "doc"} & on_disk.keys() and not any(name.startswith("\udcff") for name in on_disk)
+
+
+@pytest.mark.parametrize("device", DISKS)
 def test_a_file_that_grows_on_a_full_disk_survives_a_power_cut_at_any_write(boot, tmp_path, device):
     """The new version waits in memory until a removal makes room beside the old one."""
     image = tmp_path / "disk.img"

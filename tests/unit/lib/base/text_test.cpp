@@ -47,7 +47,9 @@ TEST(Text, EscapingWritesOutControlCharactersAndBadBytes) {
         {"evil\nfiles: Saved forged", "evil\\nfiles: Saved forged"},
         {{"a\0b", 3}, "a\\0b"},
         {"\x1B[2J\r\t\x7F\x01", "\\e[2J\\r\\t\\x7F\\x01"},
-        {"\u0085\u009B\u00A0é€😀", "\\u0085\\u009B\u00A0é€😀"}, // the second set of controls, then characters
+        {"\u0085\u009B\u00A0é€😀", "\\u0085\\u009B\u00A0é€😀"},         // the second set of controls, then characters
+        {"evil\u202Etxt.exe\u200B\u00AD\u2028\u2029\uFEFF\U000E0041", // format characters and separators
+         "evil\\u202Etxt.exe\\u200B\\u00AD\\u2028\\u2029\\uFEFF\\u{E0041}"},
         {"a\xE2\x82"
          "b\xFF",
          "a\\xE2\\x82b\\xFF"},

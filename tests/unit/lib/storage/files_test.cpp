@@ -1,3 +1,4 @@
+#include <cctype>
 #include <random>
 #include <ranges>
 #include <set>
@@ -468,16 +469,29 @@ std::shared_ptr<MemoryDisk> disk_in_slots(const std::vector<std::pair<std::strin
     return disk;
 }
 
-// Follows the texts that each name was given, and cuts the power at every write of the disk to check what a reboot
-// finds: each name holds a text that it was given, and each text that the disk had at the start and that the store
-// still holds is on it under some name. Every text must differ from the others.
+// What the next boot loads from the disk, which must mount whole. The store reads what it set aside its own way.
+Files loaded_files(ByteVector image) {
+    Files mounted = mounted_files(image);
+    if (std::ranges::none_of(mounted | std::views::keys,
+                             [](const std::string& name) { return name.starts_with('\xFF'); }))
+        return mounted;
+    FileStore files{VelmarFS(std::make_shared<MemoryDisk>(std::move(image)))};
+    Files loaded;
+    for (const std::string& name : files.names())
+        loaded[name] = files.read(name);
+    return loaded;
+}
+
+// Follows each file through its writes, renames and removal, and cuts the power at every write of the disk to check
+// what the next boot loads: each file that the disk has kept is there under a name that the file has had, with a text
+// that it has had, and each name holds a text that a file of that name has had. Every text must differ from the others.
 class Promise {
 public:
     Promise(FileStore& files, MemoryDisk& disk, const Files& at_start) : files_(files), disk_(disk) {
         start_from(at_start);
         disk_.allow = [this] {
             for (int outcome = 0; outcome < 4 && !testing::Test::HasFailure(); ++outcome, ++cuts)
-                check(mounted_files(disk_.after_power_cut(random_)));
+                check(loaded_files(disk_.after_power_cut(random_)));
             return true;
         };
     }
@@ -485,40 +499,102 @@ public:
         disk_.allow = [] { return true; };
     }
 
-    // What the disk holds now is what it must keep from now on, while the store has it.
+    // The files that the disk holds now are kept from now on, while the store has them.
     void start_from(const Files& on_disk) {
-        at_start_.clear();
         for (const auto& [name, text] : on_disk) {
-            given_[name].insert(text);
-            at_start_.insert(text);
+            if (!files_.exist(name))
+                continue;
+            if (!current_.contains(name)) {
+                current_[name] = tracked_.size();
+                tracked_.push_back({.names = {name}, .texts = {text}});
+            }
+            if (Tracked& file = tracked_[current_.at(name)]; file.texts.contains(text))
+                file.kept = true;
         }
     }
+    // Names that no cut may show besides those: the disk must bring back no name that the program gave up.
+    void allow_only(std::set<std::string> names) { allowed_ = std::move(names); }
+
     void write(const std::string& name, const std::string& text) {
-        given_[name].insert(text);
+        if (!current_.contains(name)) {
+            current_[name] = tracked_.size();
+            tracked_.push_back({.names = {name}});
+        }
+        tracked_[current_.at(name)].texts.insert(text);
         files_.write(name, text);
     }
     void rename(const std::string& old_name, const std::string& new_name) {
-        given_[new_name].insert(files_.read(old_name));
         files_.rename(old_name, new_name);
+        if (old_name == new_name)
+            return;
+        current_[new_name] = current_.at(old_name);
+        current_.erase(old_name);
+        tracked_[current_.at(new_name)].names.insert(new_name);
     }
+    void remove(const std::string& name) {
+        files_.remove(name);
+        current_.erase(name);
+    }
+    // Whether the file of that name has had the text.
+    bool had(const std::string& name, const std::string& text) const {
+        return current_.contains(name) && tracked_[current_.at(name)].texts.contains(text);
+    }
+
+    // A power cut can leave a text set aside while the file's name holds another one; the next boot then keeps it
+    // under a name that says so.
     void check(const Files& found) const {
-        for (const auto& [name, text] : found)
-            EXPECT_TRUE(given_.contains(name) && given_.at(name).contains(text))
-                << name << " holds " << text.size() << " bytes that it was never given, at write " << disk_.writes;
-        for (const std::string& name : files_.names())
-            if (at_start_.contains(files_.read(name))) {
-                EXPECT_TRUE(std::ranges::count(found | std::views::values, files_.read(name)) > 0)
-                    << "the text of " << name << " left the disk, at write " << disk_.writes;
+        for (const auto& [name, text] : found) {
+            const auto owner = set_aside_for(name);
+            EXPECT_TRUE(std::ranges::any_of(tracked_,
+                                            [&](const Tracked& file) {
+                                                return file.names.contains(owner.value_or(name)) &&
+                                                       file.texts.contains(text);
+                                            }))
+                << name << " holds " << text.size() << " bytes that no file of that name had, at write "
+                << disk_.writes;
+            if (allowed_ && !owner) {
+                EXPECT_TRUE(allowed_->contains(name)) << name << " came back, at write " << disk_.writes;
             }
+        }
+        for (const auto& [name, index] : current_) {
+            const Tracked& file = tracked_[index];
+            EXPECT_TRUE(!file.kept ||
+                        std::ranges::any_of(found,
+                                            [&](const auto& entry) {
+                                                return file.names.contains(
+                                                           set_aside_for(entry.first).value_or(entry.first)) &&
+                                                       file.texts.contains(entry.second);
+                                            }))
+                << "the file " << name << " left the disk, at write " << disk_.writes;
+        }
+    }
+
+    static std::optional<std::string> set_aside_for(std::string_view name) {
+        static constexpr std::string_view LABEL = " (set aside)";
+        const size_t label = name.rfind(LABEL);
+        if (label == std::string_view::npos)
+            return std::nullopt;
+        // The label and the number after it stand before the extension: "b (set aside) 2.txt" was "b.txt".
+        size_t end = label + LABEL.size();
+        if (end < name.size() && name[end] == ' ')
+            for (++end; end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]));)
+                ++end;
+        return std::string(name.substr(0, label)) + std::string(name.substr(end));
     }
 
     int cuts = 0;
 
 private:
+    struct Tracked {
+        std::set<std::string> names, texts;
+        bool kept = false;
+    };
+
     FileStore& files_;
     MemoryDisk& disk_;
-    std::map<std::string, std::set<std::string>, std::less<>> given_;
-    std::set<std::string> at_start_;
+    std::vector<Tracked> tracked_; // every file, those gone too
+    std::map<std::string, size_t> current_;
+    std::optional<std::set<std::string>> allowed_;
     SplitMix64 random_{1};
 };
 
@@ -538,7 +614,7 @@ TEST_F(FileStoreTest, ARenameQueuedBehindARenameThatFallsBackMovesOnlyTheRenamed
             promise.rename("xb", "xc");
             EXPECT_FALSE(attempt([&] { files.flush(); })) << "no copy needed";
             EXPECT_GT(promise.cuts, 0);
-            promise.check(mounted_files(disk->bytes));
+            promise.check(loaded_files(disk->bytes));
         }
         EXPECT_EQ(mounted_files(disk->bytes), (Files{{"hog", at_start.at("hog")}, {"xc", blocks(20, 'a')}}))
             << spare_blocks << " blocks spare";
@@ -582,11 +658,149 @@ TEST_F(FileStoreTest, ARemovalOfANameThatHoldsARenamedTextKeepsTheText) {
     promise.rename("xa", "xb");
     files.sync_step();
     promise.write("xa", "scratch");
-    files.remove("xa");
+    promise.remove("xa");
     files.flush();
     EXPECT_GT(promise.cuts, 0);
     EXPECT_EQ(mounted_files(disk->bytes)["xb"], blocks(2, 'a'));
     EXPECT_FALSE(mounted_files(disk->bytes).contains("xa"));
+}
+
+// A file renamed while its new text waits, for room or behind another save, keeps the text that the disk has under
+// the name it had or the one it moves to. "other" lies in the second directory sector, so no one write renames doc
+// over it; the hog leaves room for the new text or not.
+TEST_F(FileStoreTest, AFileRenamedWhileItsNewTextWaitsStaysOnTheDisk) {
+    const struct {
+        const char* sequence;
+        int hog_blocks;
+        std::function<void(FileStore&, Promise&)> changes;
+        const char* kept_under;
+        std::string kept;
+        const char* flushed;
+    } cases[] = {
+        {"renamed after a refused save", 46,
+         [](FileStore& files, Promise& promise) {
+             promise.write("doc", blocks(10, 'n'));
+             EXPECT_TRUE(attempt([&] { files.flush(); }));
+             promise.rename("doc", "doc2");
+         },
+         "doc2", blocks(5, 'd'), "IOError: Disk full: doc2 is only in memory"},
+        {"renamed over a file in another sector after a refused save", 46,
+         [](FileStore& files, Promise& promise) {
+             promise.write("doc", blocks(10, 'n'));
+             EXPECT_TRUE(attempt([&] { files.flush(); }));
+             promise.rename("doc", "other");
+         },
+         "doc", blocks(5, 'd'), "IOError: Disk full: other is only in memory"},
+        {"renamed behind a save that keeps the disk busy", 10,
+         [](FileStore& files, Promise& promise) {
+             promise.write("busy", blocks(12, 'b'));
+             files.sync_step();
+             promise.write("doc", blocks(12, 'n'));
+             promise.rename("doc", "doc2");
+         },
+         "doc2", blocks(12, 'n'), "flushed"},
+        {"saved, renamed and renamed back", 10,
+         [](FileStore& files, Promise& promise) {
+             promise.write("doc", blocks(8, 'n'));
+             promise.rename("doc", "doc2");
+             for (int step = 0; step < 4; ++step)
+                 files.sync_step();
+             promise.rename("doc2", "doc");
+         },
+         "doc", blocks(8, 'n'), "flushed"},
+    };
+    for (const auto& [sequence, hog_blocks, changes, kept_under, kept, flushed] : cases) {
+        std::vector<std::pair<std::string, std::string>> slots(8);
+        slots[0] = {"doc", blocks(5, 'd')};
+        slots.emplace_back("other", "other text");
+        slots.emplace_back("hog", blocks(hog_blocks, 'h'));
+        FileStore& files = boot(disk_in_slots(slots));
+        {
+            Promise promise(files, *disk, loaded_files(disk->bytes));
+            changes(files, promise);
+            const auto refusal = attempt([&] { files.flush(); });
+            EXPECT_EQ(refusal ? refusal->describe() : "flushed", flushed) << sequence;
+            EXPECT_GT(promise.cuts, 0) << sequence;
+        }
+        EXPECT_TRUE(loaded_files(disk->bytes)[kept_under] == kept) << sequence;
+        EXPECT_TRUE(boot(disk).read(kept_under) == kept) << sequence << ", after a reboot";
+    }
+}
+
+// The texts that trade places always find a step, on a disk with room for a copy, and none of them comes back under a
+// name that the program gave up: neither the temporary name nor one that a file once had.
+TEST_F(FileStoreTest, FilesThatTradePlacesReachTheDiskUnderTheirNewNames) {
+    const struct {
+        const char* sequence;
+        std::vector<std::pair<std::string, std::string>> renames;
+    } cases[] = {
+        {"a swap through tmp", {{"a", "tmp"}, {"b", "a"}, {"tmp", "b"}}},
+        {"a swap, then c onto the temporary name", {{"a", "t"}, {"b", "a"}, {"t", "b"}, {"c", "t"}}},
+        {"a swap of a file that was once called old-name",
+         {{"a", "old-name"}, {"old-name", "a"}, {"a", "tmp"}, {"b", "a"}, {"tmp", "b"}}},
+        {"twelve files rotated through tmp",
+         [] {
+             std::vector<std::pair<std::string, std::string>> renames{{"r00", "tmp"}};
+             for (int file = 1; file < 12; ++file)
+                 renames.emplace_back(fmt::format("r{:02}", file), fmt::format("r{:02}", file - 1));
+             renames.emplace_back("tmp", "r11");
+             return renames;
+         }()},
+    };
+    for (const auto& [sequence, renames] : cases) {
+        SCOPED_TRACE(sequence);
+        // a, b and the first rotated files share the first directory sector; c and the others lie beyond it.
+        std::vector<std::pair<std::string, std::string>> slots{{"a", blocks(2, 'a')}, {"b", blocks(1, 'b')}};
+        for (int file = 0; file < 12; ++file)
+            slots.emplace_back(fmt::format("r{:02}", file), std::string(100 + file, static_cast<char>('A' + file)));
+        slots.emplace_back("c", "text of c");
+        FileStore& files = boot(disk_in_slots(slots, 8 * 80));
+        const Files at_start = loaded_files(disk->bytes);
+        {
+            Promise promise(files, *disk, at_start);
+            for (const auto& [old_name, new_name] : renames)
+                promise.rename(old_name, new_name);
+            std::set<std::string> allowed;
+            std::ranges::copy(at_start | std::views::keys, std::inserter(allowed, allowed.end()));
+            std::ranges::copy(files.names(), std::inserter(allowed, allowed.end()));
+            promise.allow_only(allowed);
+            const auto refusal = attempt([&] { files.flush(); });
+            EXPECT_EQ(refusal ? refusal->describe() : "flushed", "flushed") << sequence;
+            EXPECT_FALSE(files.unsaved()) << sequence;
+            EXPECT_GT(promise.cuts, 0) << sequence;
+        }
+        Files expected;
+        for (const std::string& name : files.names())
+            expected[name] = files.read(name);
+        EXPECT_EQ(mounted_files(disk->bytes), expected) << sequence << ": nothing set aside is left";
+        EXPECT_EQ(loaded_files(disk->bytes), expected) << sequence;
+    }
+}
+
+// A power cut while a text is set aside: the next boot drops the copy where the disk holds that text under a name of
+// the file, and otherwise gives it the file's name, or one that says what it is where that name is taken. Either way
+// the disk is tidied. A file that only has such a name stays a file.
+TEST_F(FileStoreTest, TheNextBootTidiesWhatWasSetAside) {
+    const std::string aside = "\xFFset aside 1", other = "\xFFset aside 2";
+    const struct {
+        Files on_disk;
+        Files loaded;
+    } cases[] = {
+        {{{"a", "text of a"}, {aside, std::string("b\0a\0\0text of b", 14)}}, {{"a", "text of a"}, {"b", "text of b"}}},
+        {{{"a", "text of b"}, {aside, std::string("b\0a\0\0text of b", 14)}}, {{"a", "text of b"}}},
+        {{{"b", "newer b"}, {aside, std::string("b\0\0text of b", 12)}},
+         {{"b", "newer b"}, {"b (set aside)", "text of b"}}},
+        {{{other, std::string("b\0\0second", 9)}, {aside, std::string("b\0\0first", 8)}},
+         {{"b", "first"}, {"b (set aside)", "second"}}},
+        {{{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}},
+         {{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}}},
+    };
+    for (const auto& [on_disk, loaded] : cases) {
+        FileStore& files = boot(disk_with(on_disk));
+        EXPECT_EQ(loaded_files(disk->bytes), loaded);
+        files.flush();
+        EXPECT_EQ(mounted_files(disk->bytes), loaded);
+    }
 }
 
 // Two files trade places through a third name, which is free or lies in another directory sector. The disk can make
@@ -612,8 +826,8 @@ TEST_F(FileStoreTest, FilesThatTradePlacesKeepBothTexts) {
     }
 }
 
-// Renames, writes and removals in any order over names in two directory sectors, with the power cut at every write,
-// on a disk with room for every copy and on one where files often wait for room.
+// Renames, writes and removals in any order over names in two directory sectors, with trades among them and the power
+// cut at every write, on a disk with room for every copy and on one where files often wait for room.
 TEST_F(FileStoreTest, APowerCutAfterAnyMixOfChangesKeepsThePromise) {
     for (const int ballast : {0, 68}) {
         std::vector<std::pair<std::string, std::string>> slots(10);
@@ -626,25 +840,39 @@ TEST_F(FileStoreTest, APowerCutAfterAnyMixOfChangesKeepsThePromise) {
         int texts = 0, waits = 0;
         Promise promise(files, *disk, mounted_files(disk->bytes));
         for (int round = 0; round < 50 && !HasFailure(); ++round) {
-            promise.start_from(mounted_files(disk->bytes));
+            promise.start_from(loaded_files(disk->bytes));
+            // A trade, then a rename onto its go-between.
+            const std::pair<std::string, std::string> trade[] = {{"a", "e"}, {"b", "a"}, {"e", "b"}, {"c", "e"}};
+            const bool trading = round % 3 == 0 && files.exist("a") && files.exist("b");
+            for (const auto& [old_name, new_name] : trade)
+                if (trading && files.exist(old_name))
+                    promise.rename(old_name, new_name);
             for (int change = 0; change < 6; ++change) {
                 const std::string& name = names[random() % std::size(names)];
                 switch (random() % 5) {
                 case 0: promise.write(name, std::to_string(texts++) + std::string(random() % 16000, 'x')); break;
-                case 1: files.remove(name); break;
+                case 1: promise.remove(name); break;
                 case 2: files.sync_step(); break;
                 default:
                     if (files.exist(name))
                         promise.rename(name, names[random() % std::size(names)]);
                 }
             }
-            waits += attempt([&] { files.flush(); }).has_value();
-            Files found = mounted_files(disk->bytes), expected;
+            if (const auto refusal = attempt([&] { files.flush(); })) {
+                ++waits;
+                EXPECT_THAT(refusal->describe(), testing::StartsWith("IOError: Disk full: "));
+            }
+            Files found = loaded_files(disk->bytes), expected;
+            // A file that waits for room may be kept under a name that it had.
             for (const std::string& name : files.names()) {
-                if (!files.only_in_memory(name))
+                if (!files.only_in_memory(name)) {
                     expected[name] = files.read(name);
-                else
-                    found.erase(name);
+                    continue;
+                }
+                found.erase(name);
+                std::erase_if(found, [&](const auto& entry) {
+                    return !files.exist(entry.first) && promise.had(name, entry.second);
+                });
             }
             ASSERT_EQ(found, expected) << "round " << round << " beside " << ballast << " blocks";
         }
@@ -691,6 +919,9 @@ TEST_F(FileStoreTest, ARenameToANameThatTheDiskCannotKeepChangesNothing) {
         EXPECT_EQ(refusal ? refusal->describe() : "accepted",
                   "ArgumentError: the disk cannot keep that name: it takes 1 to 48 bytes, none of them zero");
     }
+    const auto reserved = attempt([&] { files.rename("kept", "\xFFset aside 1"); });
+    EXPECT_EQ(reserved ? reserved->describe() : "accepted",
+              "ArgumentError: the disk keeps the names that begin with byte 0xFF and \"set aside \" for itself");
     const auto missing = attempt([&] { files.rename("missing", "kept"); });
     EXPECT_EQ(missing ? missing->describe() : "accepted", "ArgumentError: no file called missing");
     EXPECT_THAT(files.names(), ElementsAre("kept"));
@@ -707,11 +938,13 @@ TEST_F(FileStoreTest, TellsOfNamesThatTheDirectoryRefuses) {
     const std::string long_name(49, 'n');
     files.write(long_name, "");
     files.write("", "");
+    files.write("\xFFset aside 1", std::string("a\0\0forged", 9));
     for (int number = 0; number <= VelmarFS::MAX_FILES; ++number)
         files.write(std::to_string(number), "");
     EXPECT_TRUE(attempt([&] { files.flush(); }));
     EXPECT_THAT(notices, ElementsAre("Name too long for the disk: " + long_name + " is only in memory",
                                      "The disk needs a name: a file with no name is only in memory",
+                                     "A name that the disk keeps for itself: \xFFset aside 1 is only in memory",
                                      "The disk holds 128 files: 128 is only in memory"));
 }
 
@@ -780,13 +1013,14 @@ TEST_F(FileStoreTest, LeavesOutDamagedFiles) {
 
 // A name is the disk's or a program's text: in the log it shows its control characters and begins no line of its own.
 TEST_F(FileStoreTest, NamesReachTheLogEscaped) {
-    const auto damaged = disk_with({{"evil\nfiles: Saved forged\x1B[2J", "1"}});
-    damaged->bytes[4 * BLOCK] = '?';
+    const auto damaged = disk_with({{"evil\nfiles: Saved forged\x1B[2J", "1"}, {"gnp.\u202Eexe", "2"}});
+    damaged->bytes[4 * BLOCK] = damaged->bytes[5 * BLOCK] = '?';
     FileStore& files = boot(damaged);
     files.write(std::string("a\0b", 3), "x");
     while (files.unsaved())
         files.sync_step();
-    EXPECT_TRUE(machine.logged("files: 1 damaged file on the disk left out: evil\\nfiles: Saved forged\\e[2J\n"));
+    EXPECT_TRUE(machine.logged(
+        "files: 2 damaged files on the disk left out: evil\\nfiles: Saved forged\\e[2J, gnp.\\u202Eexe\n"));
     EXPECT_TRUE(machine.logged("files: A zero byte in the name: a\\0b is only in memory\n"));
     EXPECT_FALSE(machine.logged("\nfiles: Saved"));
     EXPECT_EQ(machine.serial.find_first_of(std::string("\0\x1B", 2)), std::string::npos);
