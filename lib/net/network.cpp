@@ -200,11 +200,17 @@ uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t
            static_cast<uint32_t>(Port::ticks()) * SEQUENCE_PER_TICK;
 }
 
+// Whatever the port, drawn or fixed as DHCP's is: a program that took the system's socket over would have its
+// answers, and one that closed it would leave the system's work waiting for nothing.
+void Network::refuse_port_of_system(uint16_t port) const {
+    if (asker_ == Asker::PROGRAM && held_by_system(port))
+        throw Error("IOError", fmt::format("port {} is in the system's use", port));
+}
+
 std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
     std::erase_if(sockets_, [](const auto& entry) { return entry.second.socket.expired(); });
+    refuse_port_of_system(port);
     if (asker_ == Asker::PROGRAM && port >= FIRST_FREE_PORT) {
-        if (held_by_system(port))
-            throw Error("IOError", fmt::format("port {} is in the system's use", port));
         const auto held = sockets_.find(port);
         if (held == sockets_.end() || held->second.asker != Asker::PROGRAM)
             check_share_of_programs();
@@ -220,6 +226,7 @@ std::shared_ptr<UdpSocket> Network::udp_socket(uint16_t port) const {
 }
 
 std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
+    refuse_port_of_system(port);
     auto socket = udp_socket(port);
     sockets_.erase(port);
     return socket;

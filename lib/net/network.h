@@ -102,9 +102,10 @@ public:
     uint32_t first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const;
 
     // The socket takes the port over from any other, and has it until it is closed or dropped. A program's may not
-    // take a drawn port from the system's work, nor one beyond its share (IOError).
+    // take any port from the system's work, nor a drawn one beyond its share (IOError).
     std::shared_ptr<UdpSocket> open_udp(uint16_t port);
     std::shared_ptr<UdpSocket> udp_socket(uint16_t port) const;
+    // The socket that had the port, if any. A program may not close the system's (IOError).
     std::shared_ptr<UdpSocket> close_udp(uint16_t port);
     void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
 
@@ -149,6 +150,7 @@ private:
     PortRecord* record_of(uint16_t port);
     const PortRecord* record_of(uint16_t port) const;
     bool held_by_system(uint16_t port) const;
+    void refuse_port_of_system(uint16_t port) const;
     void check_share_of_programs() const;
 
     EthernetLink link_;

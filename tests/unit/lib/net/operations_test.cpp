@@ -89,6 +89,20 @@ TEST_F(Dhcp, GivesEachPhaseFourTries) {
     EXPECT_FALSE(network.up());
 }
 
+// The client's port lies below the drawn ones, and is the system's all the same: a program can neither take it over
+// nor close it, and the offer still reaches the client.
+TEST_F(Dhcp, KeepsItsPortFromPrograms) {
+    const auto as_program = [&](auto action) {
+        const auto refusal = attempt([&] { network.for_asker(Asker::PROGRAM, action); });
+        return refusal ? refusal->describe() : "done";
+    };
+    EXPECT_EQ(as_program([&] { return network.open_udp(68); }), "IOError: port 68 is in the system's use");
+    EXPECT_EQ(as_program([&] { return network.close_udp(68); }), "IOError: port 68 is in the system's use");
+    hear(answer(Kind::OFFER));
+    EXPECT_THAT(take(), SizeIs(1));
+    EXPECT_EQ(as_program([&] { return network.open_udp(67); }), "done");
+}
+
 struct Operations : testing::Test, FakeMachine, FakeLan {
     Operations() { configure(); }
 
