@@ -399,7 +399,8 @@ TEST_F(Operations, HttpSaysWhyItFailed) {
     const std::string head = "HTTP/1.0 200 OK\r\n\r\n", longest = head + std::string((1 << 20) - head.size(), 'x');
     const std::pair<std::string, std::string> cases[] = {
         {"HTTP/1.0 302 Found\r\nLocation: /\r\n\r\n", "too many redirects"},
-        {"HTTP/1.0 302 Found\r\nLocation: /a\nb\r\n\r\n", "not a web address: http://10.0.2.2/a\nb"},
+        {"HTTP/1.0 302 Found\r\nLocation: /a\tb\r\n\r\n", "not a web address: http://10.0.2.2/a\tb"},
+        {"HTTP/1.0 302 Found\r\nLocation: /a\nb\r\n\r\n", "the answer was malformed"},
         {"HTTP/1.0 302 Found\r\n\r\n", ""},
         {"HTTP/1.0 200 OK\n\n", "the server sent no HTTP answer"},
         {"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789", "the answer was cut short"},
@@ -591,13 +592,16 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
 }
 
 // Lengths that disagree, in one field or in two, say nothing of where the body ends; nor does a length beside one
-// that is not a number, nor a field whose name may or may not be the one it names.
+// that is not a number, nor a field whose name may or may not be the one it names, nor a line that may be read as
+// two or as part of the one before.
 TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
     for (const std::string header :
          {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5", "Content-Length: 5, 3",
           "Content-Length: 5\r\nContent-Length: 5, 3", "Content-Length: 5\r\nContent-Length: abc",
           "Content-Length: 5\r\nContent-Length:", "Content-Length: 5\r\nContent-Length: 5x", "Content-Length: 5,,3",
-          "Content-Length: abc\r\nContent-Length: 5", "Transfer-Encoding : chunked", "Content-Length\t: 5"}) {
+          "Content-Length: abc\r\nContent-Length: 5", "Transfer-Encoding : chunked", "Content-Length\t: 5",
+          "X: 1\r\n Transfer-Encoding: chunked", " Content-Length: 3", "Content Length: 3", "Content-Length: 5\r\n 3",
+          "Content-Length: 5\nTransfer-Encoding: chunked", "Transfer-Encoding: chunked\rX: 1"}) {
         const std::string text = "HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello";
         EXPECT_TRUE(HttpAnswer::parse(text)->malformed) << header;
         EXPECT_TRUE(HttpAnswer::ends_within(text)) << header;
