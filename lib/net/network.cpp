@@ -61,10 +61,18 @@ void Network::poll() {
             break;
     }
     for (const auto& connection : connections_)
-        if (const auto error = attempt([&] { connection->step(); }))
+        if (const auto error = attempt([&] { step(connection); }))
             connection->abort(error->describe());
     forget_gone_connections();
     step_operations();
+}
+
+// One that only the network still has was dropped by its owner, or its program was killed: nobody will read what
+// arrives, and a peer that never ends it would hold its memory and its port for good.
+void Network::step(const std::shared_ptr<TcpConnection>& connection) {
+    if (connection.use_count() == 1)
+        connection->let_go();
+    connection->step();
 }
 
 void Network::forget_gone_connections() {

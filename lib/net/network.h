@@ -109,7 +109,8 @@ public:
     std::shared_ptr<UdpSocket> close_udp(uint16_t port);
     void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
 
-    // On a port that no other live connection has, so no two have the same four ends. IOError if none is free.
+    // On a port that no other live connection has, so no two have the same four ends. IOError if none is free. Once
+    // the network is all that still has it, it is let go (TcpConnection::let_go).
     std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port);
     // Those made and not yet gone, oldest first.
     const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
@@ -128,6 +129,7 @@ private:
     void handle_udp(const Ipv4Packet& ip);
     void handle_tcp(const Ipv4Packet& ip);
     int frames_this_turn();
+    void step(const std::shared_ptr<TcpConnection>& connection);
     void forget_gone_connections();
     void step_operations();
 
