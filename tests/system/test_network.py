@@ -135,19 +135,23 @@ def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
                   "/junk": OK + b"Content-Length: 5\r\nContent-Length: abc\r\n\r\nhelloEXTRA",
                   "/blank": OK + b"Content-Length: 5\r\nContent-Length:\r\n\r\nhelloEXTRA",
                   "/spaced": OK + b"Transfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-                  "/lone": OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA"}
+                  "/lone": OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA",
+                  "/folded": OK + b" Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+                  "/bare": OK + b"X: 1\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}
     peer.held_open = {"/open", "/chunks"}
     machine = boot(extra=peer.arguments())
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
     terminal.enter("irb")
     # Each body or error, and the ticks it took.
-    terminal.enter("Serial.log(['answers', *%w[none same long later open chunks coded runs junk blank spaced lone]"
+    terminal.enter("Serial.log(['answers', *%w[none same long later open chunks coded runs junk blank spaced lone "
+                   "folded bare]"
                    ".map { |path| t = Port.ticks; [(fetch('http://one.test/' + path) rescue $!.message), "
                    "Port.ticks - t] }].inspect)")
     answers = ast.literal_eval(machine.wait_for_log(r'^\["answers", (.*)\]$')[1])
     malformed = "the answer was malformed"
-    assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", *[malformed] * 5, "helloEXTRA"]
+    assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", *[malformed] * 5, "helloEXTRA",
+                                             malformed, malformed]
     assert all(ticks < 500 for _, ticks in answers), answers
 
 
@@ -169,6 +173,26 @@ def test_a_fetch_resets_a_server_that_holds_on_once_it_has_its_answer(boot):
 
     machine.wait_until(lambda: sent("R"), "the reset", interval=0.5)
     assert not sent("F")
+
+
+def test_a_connection_that_its_program_dropped_is_reset_though_the_server_holds_on(boot):
+    """The program writes a request that the holding server would take minutes over, and drops the connection without
+    closing it: once collected, nobody reads it, and it is reset when the linger is over."""
+    peer = ScriptedPeer()
+    peer.holding = {8000}
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.enter(f"def hold_on = Velmar.net.connect(IPv4.parse('{SERVER}'), 8000).write('GET /' + 'x' * 200); "
+                   "hold_on; nil")
+    terminal.enter("GC.start; nil")
+
+    def reset():
+        return [frame for frame in list(peer.wire) if TCP in (packet := Ether(frame)) and packet[IP].src == GUEST
+                and packet[TCP].dport == 8000 and "R" in packet[TCP].flags]
+
+    machine.wait_until(reset, "the reset", interval=0.5)
 
 
 def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
