@@ -155,7 +155,13 @@ def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
     assert all(ticks < 500 for _, ticks in answers), answers
 
 
-def test_a_fetch_resets_a_server_that_holds_on_once_it_has_its_answer(boot):
+# A fetch lets go of its connection once it has its answer; a program's own connection, made and dropped in a fiber
+# that has ended, is let go once it is collected.
+@pytest.mark.parametrize("program, shown", [
+    ("fetch('http://hold.test:8000/h')", '=> "hello"'),
+    (f"Fiber.new {{ Velmar.net.connect(IPv4.parse('{SERVER}'), 8000).write('GET /' + 'x' * 200) }}.resume; "
+     "GC.start; nil", "=> nil")])
+def test_a_connection_let_go_is_reset_though_the_server_holds_on(boot, program, shown):
     """The server answers at once, takes the request a byte every two seconds, so the guest's FIN never goes out, and
     sends more behind the answer. The connection is reset once the linger is over, not kept while the request trickles
     out."""
@@ -165,7 +171,7 @@ def test_a_fetch_resets_a_server_that_holds_on_once_it_has_its_answer(boot):
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
     terminal.enter("irb")
-    assert terminal.enter("fetch('http://hold.test:8000/h')") == ['=> "hello"']
+    assert terminal.enter(program) == [shown]
 
     def sent(flag):
         return [frame for frame in list(peer.wire) if TCP in (packet := Ether(frame)) and packet[IP].src == GUEST
@@ -173,26 +179,6 @@ def test_a_fetch_resets_a_server_that_holds_on_once_it_has_its_answer(boot):
 
     machine.wait_until(lambda: sent("R"), "the reset", interval=0.5)
     assert not sent("F")
-
-
-def test_a_connection_that_its_program_dropped_is_reset_though_the_server_holds_on(boot):
-    """The program writes a request that the holding server would take minutes over, and drops the connection without
-    closing it: once collected, nobody reads it, and it is reset when the linger is over."""
-    peer = ScriptedPeer()
-    peer.holding = {8000}
-    machine = boot(extra=peer.arguments())
-    machine.wait_for_log("net: address 10.0.2.15")
-    terminal = Terminal(machine)
-    terminal.enter("irb")
-    terminal.enter(f"def hold_on = Velmar.net.connect(IPv4.parse('{SERVER}'), 8000).write('GET /' + 'x' * 200); "
-                   "hold_on; nil")
-    terminal.enter("GC.start; nil")
-
-    def reset():
-        return [frame for frame in list(peer.wire) if TCP in (packet := Ether(frame)) and packet[IP].src == GUEST
-                and packet[TCP].dport == 8000 and "R" in packet[TCP].flags]
-
-    machine.wait_until(reset, "the reset", interval=0.5)
 
 
 def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
