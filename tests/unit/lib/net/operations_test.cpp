@@ -89,6 +89,19 @@ TEST_F(Dhcp, GivesEachPhaseFourTries) {
     EXPECT_FALSE(network.up());
 }
 
+// As many strangers' datagrams as the socket keeps, just ahead of the offer: none of them is a reply to the client's
+// transaction that offers an address, and the offer is taken.
+TEST_F(Dhcp, KeepsOnlyWhatCouldBeItsAnswer) {
+    DhcpMessage stale = answer(Kind::OFFER), request = answer(Kind::OFFER), empty = answer(Kind::OFFER, IPv4::NONE);
+    ++stale.transaction;
+    request.operation = DhcpMessage::REQUEST;
+    const ByteVector crowd[] = {stale.encode(), request.encode(), empty.encode(), ByteVector(5)};
+    for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i)
+        incoming.push_back(frame(SERVER, UdpPacket{67, 68, 0, 0, crowd[i % 4]}, IPv4::BROADCAST));
+    hear(answer(Kind::OFFER));
+    EXPECT_THAT(take(), SizeIs(1));
+}
+
 // The client's port lies below the drawn ones, and is the system's all the same: a program can neither take it over
 // nor close it, and the offer still reaches the client.
 TEST_F(Dhcp, KeepsItsPortFromPrograms) {
