@@ -97,11 +97,13 @@ int Network::frames_this_turn() {
     return FRAMES_PER_TURN * static_cast<int>(ticks);
 }
 
-// By position, because a step may start another operation.
+// By position, because a step may start another operation. A program's that only the network still has was dropped,
+// or its program was killed: nobody will read it, and it must not go on for it, as a ping could for hours.
 void Network::step_operations() {
     for (size_t i = 0; i < operations_.size(); ++i) {
         NetOperation& operation = *operations_[i];
-        if (const auto error = attempt([&] { operation.step(); }))
+        const bool unheld = operations_[i].use_count() == 1 && operation.asker() == Asker::PROGRAM;
+        if (const auto error = attempt([&] { unheld ? operation.cancel() : operation.step(); }))
             operation.give_up(error->describe());
     }
     std::erase_if(operations_, std::mem_fn(&NetOperation::done));
@@ -250,12 +252,13 @@ std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remot
     return connection;
 }
 
-void Network::watch_echoes(std::shared_ptr<Ping> ping) {
-    pings_.push_back(std::move(ping));
+void Network::watch_echoes(const std::shared_ptr<Ping>& ping) {
+    std::erase_if(pings_, std::mem_fn(&std::weak_ptr<Ping>::expired));
+    pings_.push_back(ping);
 }
 
 void Network::unwatch_echoes(const Ping& ping) {
-    std::erase_if(pings_, [&](const auto& watching) { return watching.get() == &ping; });
+    std::erase_if(pings_, [&](const auto& watching) { return watching.expired() || watching.lock().get() == &ping; });
 }
 
 template <typename Message>
@@ -326,8 +329,9 @@ void Network::handle_icmp(const Ipv4Packet& ip) {
         icmp->type = IcmpMessage::ECHO_REPLY;
         send_ip(Ipv4Packet::ICMP, ip.source, *icmp);
     } else if (icmp->type == IcmpMessage::ECHO_REPLY) {
-        for (const auto& ping : pings_)
-            ping->answered(icmp->identifier, icmp->sequence);
+        for (const auto& watching : pings_)
+            if (const auto ping = watching.lock())
+                ping->answered(icmp->identifier, icmp->sequence);
     }
 }
 

@@ -68,7 +68,8 @@ public:
     // ticks late takes as many more frames, so that a busy desktop does not slow what arrives at a steady rate.
     void poll();
 
-    // Steps the operation in every poll until it is done. Without a card it fails at once.
+    // Steps the operation in every poll until it is done. Without a card it fails at once. A program's is cancelled
+    // once the network is all that still has it.
     void start(const std::shared_ptr<NetOperation>& operation);
     template <std::derived_from<NetOperation> Operation, typename... Arguments>
     std::shared_ptr<Operation> start(Arguments&&... arguments) {
@@ -116,7 +117,8 @@ public:
     const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
     void send_tcp(IpAddress destination, const TcpSegment& segment);
 
-    void watch_echoes(std::shared_ptr<Ping> ping);
+    // Held only while somebody else holds the ping.
+    void watch_echoes(const std::shared_ptr<Ping>& ping);
     void unwatch_echoes(const Ping& ping);
     void send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence);
 
@@ -161,7 +163,7 @@ private:
     std::map<uint16_t, RegisteredSocket> sockets_;
     std::vector<std::shared_ptr<TcpConnection>> connections_;
     std::vector<std::shared_ptr<NetOperation>> operations_;
-    std::vector<std::shared_ptr<Ping>> pings_;
+    std::vector<std::weak_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
     std::vector<PortRecord> ports_; // by port from FIRST_FREE_PORT on
     Asker asker_ = Asker::SYSTEM;

@@ -324,6 +324,22 @@ TEST_F(Operations, ACancelledPingSumsUpIfItSentAnything) {
     EXPECT_THAT(take(), IsEmpty());
 }
 
+// A program's operation that only the network still has, dropped or left by a program that was killed, is stopped:
+// nobody can read it, and a ping would go on for hours. The system's own may be left to run.
+TEST_F(Operations, StopsAProgramsOperationThatNobodyHolds) {
+    answers_pings = true;
+    const auto program_pings = [&] {
+        return network.for_asker(Asker::PROGRAM, [&] { return network.start<Ping>("10.0.2.2", 1000); });
+    };
+    const std::weak_ptr<Ping> dropped = program_pings(), kept = network.start<Ping>("10.0.2.2", 1000);
+    const auto held = program_pings();
+    run(300);
+    EXPECT_TRUE(dropped.expired());
+    ASSERT_FALSE(kept.expired());
+    EXPECT_EQ(kept.lock()->answers(), 3);
+    EXPECT_EQ(held->answers(), 3);
+}
+
 TEST_F(Operations, TimeIsComparedWithTheHardwareClock) {
     const auto messages_for = [&](uint32_t seconds, Clock::Reading clock) {
         set_clock(clock);
