@@ -181,6 +181,27 @@ def test_a_connection_let_go_is_reset_though_the_server_holds_on(boot, program, 
     assert not sent("F")
 
 
+def test_a_ping_that_its_program_dropped_stops(boot):
+    """Started in a fiber that has ended, a ping of a thousand is stopped once it is collected, while one that is held
+    sends its three."""
+    peer = ScriptedPeer()
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.enter(f"Fiber.new {{ Velmar.net.start(Ping.new(Velmar.net, '{SERVER}', 1000)) }}.resume; nil")
+
+    def echoes():
+        return [packet[ICMP].id for frame in list(peer.wire) if ICMP in (packet := Ether(frame))
+                and packet[IP].src == GUEST and packet[ICMP].type == 8]
+
+    dropped = machine.wait_until(echoes, "the first echo request")[0]
+    terminal.enter("GC.start; nil")
+    before = echoes().count(dropped)
+    assert terminal.enter(f"Velmar.net.wait_for(Ping.new(Velmar.net, '{SERVER}', 3)).answers") == ["=> 3"]
+    assert echoes().count(dropped) <= before + 1
+
+
 def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
     """Strangers' datagrams and the server's own in the client's mode, as many as the guest keeps, just ahead of it."""
     peer = ScriptedPeer()
