@@ -38,7 +38,9 @@ ByteVector bytes_of(Enums... values) {
 DhcpClient::DhcpClient(Network& network)
     : NetOperation(network),
       socket_(network.open_udp(DhcpMessage::CLIENT_PORT)),
-      transaction_(static_cast<uint32_t>(Port::ticks()) * GOLDEN_RATIO) {}
+      transaction_(static_cast<uint32_t>(Port::ticks()) * GOLDEN_RATIO) {
+    socket_->keep_only([this](const UdpDatagram& datagram) { return could_answer(datagram); });
+}
 
 void DhcpClient::advance() {
     while (socket_->waiting() && !done())
@@ -66,17 +68,23 @@ void DhcpClient::send_message() {
     socket_->send_to(IPv4::BROADCAST, DhcpMessage::SERVER_PORT, message.encode());
 }
 
-void DhcpClient::handle(const UdpDatagram& datagram) {
+// A reply to this client's transaction that offers an address.
+bool DhcpClient::could_answer(const UdpDatagram& datagram) const {
     const auto message = DhcpMessage::parse(datagram.payload);
-    if (!message || message->operation != DhcpMessage::REPLY || message->transaction != transaction_ ||
-        message->magic != DhcpMessage::MAGIC || message->your_address == IPv4::NONE)
+    return message && message->operation == DhcpMessage::REPLY && message->transaction == transaction_ &&
+           message->magic == DhcpMessage::MAGIC && message->your_address != IPv4::NONE;
+}
+
+void DhcpClient::handle(const UdpDatagram& datagram) {
+    if (!could_answer(datagram))
         return;
-    const IpAddress server = value_of(*message, Code::SERVER).value_or(datagram.source);
-    if (!offer_ && is(Kind::OFFER, *message)) {
-        offer_ = {message->your_address, server};
+    const DhcpMessage message = *DhcpMessage::parse(datagram.payload);
+    const IpAddress server = value_of(message, Code::SERVER).value_or(datagram.source);
+    if (!offer_ && is(Kind::OFFER, message)) {
+        offer_ = {message.your_address, server};
         retries_.begin_again();
-    } else if (offer_ && server == offer_->server && is(Kind::CONFIRM, *message)) {
-        take_confirmation(*message);
+    } else if (offer_ && server == offer_->server && is(Kind::CONFIRM, message)) {
+        take_confirmation(message);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "lib/net/wire/dhcp_message.h"
 
 // Gets the network its address: takes the first offer, asks for it, and never renews it. It reports on the serial log.
+// Its socket keeps only replies to its own transaction, so that strangers' datagrams cannot crowd the server's out.
 class DhcpClient : public NetOperation {
 public:
     static constexpr int TRIES = 4;
@@ -24,6 +25,7 @@ private:
     void release() override { socket_->close(); }
 
     void send_message();
+    bool could_answer(const UdpDatagram& datagram) const;
     void handle(const UdpDatagram& datagram);
     void take_confirmation(const DhcpMessage& message);
 

@@ -111,13 +111,17 @@ std::optional<HttpAnswer> take_head(std::string_view& text) {
     take(text, HEADERS_END.size());
     if (const auto words = Text::words(lines.front()); words.size() > 1)
         answer.status = saturate<int>(Text::to_i(words[1]));
+    // A field's name is one word and its line holds only it: white space anywhere in a name, a line that begins with
+    // it (a fold, which runs on the field before) and a lone CR or LF each leave unsaid which field is meant, and
+    // whichever is taken, a peer that meant the other would leave its framing in the body.
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
+        answer.malformed |= line.find_first_of("\r\n") != line.npos || (!line.empty() && Text::is_space(line.front()));
         const size_t colon = line.find(':');
         if (colon == line.npos)
             continue;
         const std::string_view name = line.substr(0, colon);
-        answer.malformed |= !name.empty() && Text::is_space(name.back());
+        answer.malformed |= std::ranges::any_of(name, [](char c) { return Text::is_space(c); });
         take_header(answer, Text::downcase(name), std::string(Text::strip(line.substr(colon + 1))));
     }
     return answer;

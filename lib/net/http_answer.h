@@ -17,8 +17,8 @@ struct HttpAnswer {
     // The connection closed before the length the headers gave, or before a chunked body's last chunk.
     bool cut_short = false;
     // The body cannot be read as the headers say: a chunk runs on past its size, a coding besides chunked is named,
-    // the length contradicts itself (two that differ, or a number beside one that is not), or a field's name ends in
-    // white space, which leaves unsaid whether it is the field it names.
+    // the length contradicts itself (two that differ, or a number beside one that is not), or a field line leaves
+    // unsaid which field it is: white space in its name or at its start, or a lone CR or LF in it.
     bool malformed = false;
 
     static std::optional<HttpAnswer> parse(std::string_view text);

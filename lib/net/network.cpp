@@ -61,10 +61,18 @@ void Network::poll() {
             break;
     }
     for (const auto& connection : connections_)
-        if (const auto error = attempt([&] { connection->step(); }))
+        if (const auto error = attempt([&] { step(connection); }))
             connection->abort(error->describe());
     forget_gone_connections();
     step_operations();
+}
+
+// One that only the network still has was dropped by its owner, or its program was killed: nobody will read what
+// arrives, and a peer that never ends it would hold its memory and its port for good.
+void Network::step(const std::shared_ptr<TcpConnection>& connection) {
+    if (connection.use_count() == 1)
+        connection->let_go();
+    connection->step();
 }
 
 void Network::forget_gone_connections() {
@@ -89,11 +97,13 @@ int Network::frames_this_turn() {
     return FRAMES_PER_TURN * static_cast<int>(ticks);
 }
 
-// By position, because a step may start another operation.
+// By position, because a step may start another operation. A program's that only the network still has was dropped,
+// or its program was killed: nobody will read it, and it must not go on for it, as a ping could for hours.
 void Network::step_operations() {
     for (size_t i = 0; i < operations_.size(); ++i) {
         NetOperation& operation = *operations_[i];
-        if (const auto error = attempt([&] { operation.step(); }))
+        const bool unheld = operations_[i].use_count() == 1 && operation.asker() == Asker::PROGRAM;
+        if (const auto error = attempt([&] { unheld ? operation.cancel() : operation.step(); }))
             operation.give_up(error->describe());
     }
     std::erase_if(operations_, std::mem_fn(&NetOperation::done));
@@ -200,11 +210,17 @@ uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t
            static_cast<uint32_t>(Port::ticks()) * SEQUENCE_PER_TICK;
 }
 
+// Whatever the port, drawn or fixed as DHCP's is: a program that took the system's socket over would have its
+// answers, and one that closed it would leave the system's work waiting for nothing.
+void Network::refuse_port_of_system(uint16_t port) const {
+    if (asker_ == Asker::PROGRAM && held_by_system(port))
+        throw Error("IOError", fmt::format("port {} is in the system's use", port));
+}
+
 std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
     std::erase_if(sockets_, [](const auto& entry) { return entry.second.socket.expired(); });
+    refuse_port_of_system(port);
     if (asker_ == Asker::PROGRAM && port >= FIRST_FREE_PORT) {
-        if (held_by_system(port))
-            throw Error("IOError", fmt::format("port {} is in the system's use", port));
         const auto held = sockets_.find(port);
         if (held == sockets_.end() || held->second.asker != Asker::PROGRAM)
             check_share_of_programs();
@@ -220,6 +236,7 @@ std::shared_ptr<UdpSocket> Network::udp_socket(uint16_t port) const {
 }
 
 std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
+    refuse_port_of_system(port);
     auto socket = udp_socket(port);
     sockets_.erase(port);
     return socket;
@@ -235,12 +252,13 @@ std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remot
     return connection;
 }
 
-void Network::watch_echoes(std::shared_ptr<Ping> ping) {
-    pings_.push_back(std::move(ping));
+void Network::watch_echoes(const std::shared_ptr<Ping>& ping) {
+    std::erase_if(pings_, std::mem_fn(&std::weak_ptr<Ping>::expired));
+    pings_.push_back(ping);
 }
 
 void Network::unwatch_echoes(const Ping& ping) {
-    std::erase_if(pings_, [&](const auto& watching) { return watching.get() == &ping; });
+    std::erase_if(pings_, [&](const auto& watching) { return watching.expired() || watching.lock().get() == &ping; });
 }
 
 template <typename Message>
@@ -311,8 +329,9 @@ void Network::handle_icmp(const Ipv4Packet& ip) {
         icmp->type = IcmpMessage::ECHO_REPLY;
         send_ip(Ipv4Packet::ICMP, ip.source, *icmp);
     } else if (icmp->type == IcmpMessage::ECHO_REPLY) {
-        for (const auto& ping : pings_)
-            ping->answered(icmp->identifier, icmp->sequence);
+        for (const auto& watching : pings_)
+            if (const auto ping = watching.lock())
+                ping->answered(icmp->identifier, icmp->sequence);
     }
 }
 

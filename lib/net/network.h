@@ -68,7 +68,8 @@ public:
     // ticks late takes as many more frames, so that a busy desktop does not slow what arrives at a steady rate.
     void poll();
 
-    // Steps the operation in every poll until it is done. Without a card it fails at once.
+    // Steps the operation in every poll until it is done. Without a card it fails at once. A program's is cancelled
+    // once the network is all that still has it.
     void start(const std::shared_ptr<NetOperation>& operation);
     template <std::derived_from<NetOperation> Operation, typename... Arguments>
     std::shared_ptr<Operation> start(Arguments&&... arguments) {
@@ -102,19 +103,22 @@ public:
     uint32_t first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const;
 
     // The socket takes the port over from any other, and has it until it is closed or dropped. A program's may not
-    // take a drawn port from the system's work, nor one beyond its share (IOError).
+    // take any port from the system's work, nor a drawn one beyond its share (IOError).
     std::shared_ptr<UdpSocket> open_udp(uint16_t port);
     std::shared_ptr<UdpSocket> udp_socket(uint16_t port) const;
+    // The socket that had the port, if any. A program may not close the system's (IOError).
     std::shared_ptr<UdpSocket> close_udp(uint16_t port);
     void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
 
-    // On a port that no other live connection has, so no two have the same four ends. IOError if none is free.
+    // On a port that no other live connection has, so no two have the same four ends. IOError if none is free. Once
+    // the network is all that still has it, it is let go (TcpConnection::let_go).
     std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port);
     // Those made and not yet gone, oldest first.
     const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
     void send_tcp(IpAddress destination, const TcpSegment& segment);
 
-    void watch_echoes(std::shared_ptr<Ping> ping);
+    // Held only while somebody else holds the ping.
+    void watch_echoes(const std::shared_ptr<Ping>& ping);
     void unwatch_echoes(const Ping& ping);
     void send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence);
 
@@ -127,6 +131,7 @@ private:
     void handle_udp(const Ipv4Packet& ip);
     void handle_tcp(const Ipv4Packet& ip);
     int frames_this_turn();
+    void step(const std::shared_ptr<TcpConnection>& connection);
     void forget_gone_connections();
     void step_operations();
 
@@ -149,6 +154,7 @@ private:
     PortRecord* record_of(uint16_t port);
     const PortRecord* record_of(uint16_t port) const;
     bool held_by_system(uint16_t port) const;
+    void refuse_port_of_system(uint16_t port) const;
     void check_share_of_programs() const;
 
     EthernetLink link_;
@@ -157,7 +163,7 @@ private:
     std::map<uint16_t, RegisteredSocket> sockets_;
     std::vector<std::shared_ptr<TcpConnection>> connections_;
     std::vector<std::shared_ptr<NetOperation>> operations_;
-    std::vector<std::shared_ptr<Ping>> pings_;
+    std::vector<std::weak_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
     std::vector<PortRecord> ports_; // by port from FIRST_FREE_PORT on
     Asker asker_ = Asker::SYSTEM;

@@ -1,6 +1,7 @@
 #include "lib/net/tcp_connection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "lib/net/network.h"
 #include "lib/platform/port.h"
@@ -76,7 +77,8 @@ void TcpConnection::close() {
 }
 
 void TcpConnection::let_go() {
-    owner_ = Owner::LET_GO;
+    if (std::exchange(owner_, Owner::LET_GO) == Owner::LET_GO)
+        return;
     std::string().swap(received_);
     if (!closed_at_)
         closed_at_ = Port::ticks();

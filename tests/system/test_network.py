@@ -135,23 +135,33 @@ def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
                   "/junk": OK + b"Content-Length: 5\r\nContent-Length: abc\r\n\r\nhelloEXTRA",
                   "/blank": OK + b"Content-Length: 5\r\nContent-Length:\r\n\r\nhelloEXTRA",
                   "/spaced": OK + b"Transfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-                  "/lone": OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA"}
+                  "/lone": OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA",
+                  "/folded": OK + b" Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+                  "/bare": OK + b"X: 1\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}
     peer.held_open = {"/open", "/chunks"}
     machine = boot(extra=peer.arguments())
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
     terminal.enter("irb")
     # Each body or error, and the ticks it took.
-    terminal.enter("Serial.log(['answers', *%w[none same long later open chunks coded runs junk blank spaced lone]"
+    terminal.enter("Serial.log(['answers', *%w[none same long later open chunks coded runs junk blank spaced lone "
+                   "folded bare]"
                    ".map { |path| t = Port.ticks; [(fetch('http://one.test/' + path) rescue $!.message), "
                    "Port.ticks - t] }].inspect)")
     answers = ast.literal_eval(machine.wait_for_log(r'^\["answers", (.*)\]$')[1])
     malformed = "the answer was malformed"
-    assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", *[malformed] * 5, "helloEXTRA"]
+    assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", *[malformed] * 5, "helloEXTRA",
+                                             malformed, malformed]
     assert all(ticks < 500 for _, ticks in answers), answers
 
 
-def test_a_fetch_resets_a_server_that_holds_on_once_it_has_its_answer(boot):
+# A fetch lets go of its connection once it has its answer; a program's own connection, made and dropped in a fiber
+# that has ended, is let go once it is collected.
+@pytest.mark.parametrize("program, shown", [
+    ("fetch('http://hold.test:8000/h')", '=> "hello"'),
+    (f"Fiber.new {{ Velmar.net.connect(IPv4.parse('{SERVER}'), 8000).write('GET /' + 'x' * 200) }}.resume; "
+     "GC.start; nil", "=> nil")])
+def test_a_connection_let_go_is_reset_though_the_server_holds_on(boot, program, shown):
     """The server answers at once, takes the request a byte every two seconds, so the guest's FIN never goes out, and
     sends more behind the answer. The connection is reset once the linger is over, not kept while the request trickles
     out."""
@@ -161,7 +171,7 @@ def test_a_fetch_resets_a_server_that_holds_on_once_it_has_its_answer(boot):
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
     terminal.enter("irb")
-    assert terminal.enter("fetch('http://hold.test:8000/h')") == ['=> "hello"']
+    assert terminal.enter(program) == [shown]
 
     def sent(flag):
         return [frame for frame in list(peer.wire) if TCP in (packet := Ether(frame)) and packet[IP].src == GUEST
@@ -169,6 +179,27 @@ def test_a_fetch_resets_a_server_that_holds_on_once_it_has_its_answer(boot):
 
     machine.wait_until(lambda: sent("R"), "the reset", interval=0.5)
     assert not sent("F")
+
+
+def test_a_ping_that_its_program_dropped_stops(boot):
+    """Started in a fiber that has ended, a ping of a thousand is stopped once it is collected, while one that is held
+    sends its three."""
+    peer = ScriptedPeer()
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.enter(f"Fiber.new {{ Velmar.net.start(Ping.new(Velmar.net, '{SERVER}', 1000)) }}.resume; nil")
+
+    def echoes():
+        return [packet[ICMP].id for frame in list(peer.wire) if ICMP in (packet := Ether(frame))
+                and packet[IP].src == GUEST and packet[ICMP].type == 8]
+
+    dropped = machine.wait_until(echoes, "the first echo request")[0]
+    terminal.enter("GC.start; nil")
+    before = echoes().count(dropped)
+    assert terminal.enter(f"Velmar.net.wait_for(Ping.new(Velmar.net, '{SERVER}', 3)).answers") == ["=> 3"]
+    assert echoes().count(dropped) <= before + 1
 
 
 def test_the_time_query_takes_its_answer_behind_a_crowd(boot):

@@ -158,7 +158,10 @@ void bind_stack() {
              [](Network& network, uint16_t port) {
                  return network.for_asker(Asker::PROGRAM, [&] { return network.open_udp(port); });
              })
-        .def<&Network::close_udp>("close_udp")
+        .def("close_udp",
+             [](Network& network, uint16_t port) {
+                 return network.for_asker(Asker::PROGRAM, [&] { return network.close_udp(port); });
+             })
         .def("send_udp",
              [](Network& network, uint16_t from, IpAddress destination, uint16_t to, const ByteVector& payload) {
                  network.send_udp(from, destination, to, at_most(UdpPacket::LONGEST_PAYLOAD, payload));

@@ -89,6 +89,33 @@ TEST_F(Dhcp, GivesEachPhaseFourTries) {
     EXPECT_FALSE(network.up());
 }
 
+// As many strangers' datagrams as the socket keeps, just ahead of the offer: none of them is a reply to the client's
+// transaction that offers an address, and the offer is taken.
+TEST_F(Dhcp, KeepsOnlyWhatCouldBeItsAnswer) {
+    DhcpMessage stale = answer(Kind::OFFER), request = answer(Kind::OFFER), empty = answer(Kind::OFFER, IPv4::NONE);
+    ++stale.transaction;
+    request.operation = DhcpMessage::REQUEST;
+    const ByteVector crowd[] = {stale.encode(), request.encode(), empty.encode(), ByteVector(5)};
+    for (size_t i = 0; i < UdpSocket::KEPT_DATAGRAMS; ++i)
+        incoming.push_back(frame(SERVER, UdpPacket{67, 68, 0, 0, crowd[i % 4]}, IPv4::BROADCAST));
+    hear(answer(Kind::OFFER));
+    EXPECT_THAT(take(), SizeIs(1));
+}
+
+// The client's port lies below the drawn ones, and is the system's all the same: a program can neither take it over
+// nor close it, and the offer still reaches the client.
+TEST_F(Dhcp, KeepsItsPortFromPrograms) {
+    const auto as_program = [&](auto action) {
+        const auto refusal = attempt([&] { network.for_asker(Asker::PROGRAM, action); });
+        return refusal ? refusal->describe() : "done";
+    };
+    EXPECT_EQ(as_program([&] { return network.open_udp(68); }), "IOError: port 68 is in the system's use");
+    EXPECT_EQ(as_program([&] { return network.close_udp(68); }), "IOError: port 68 is in the system's use");
+    hear(answer(Kind::OFFER));
+    EXPECT_THAT(take(), SizeIs(1));
+    EXPECT_EQ(as_program([&] { return network.open_udp(67); }), "done");
+}
+
 struct Operations : testing::Test, FakeMachine, FakeLan {
     Operations() { configure(); }
 
@@ -297,6 +324,22 @@ TEST_F(Operations, ACancelledPingSumsUpIfItSentAnything) {
     EXPECT_THAT(take(), IsEmpty());
 }
 
+// A program's operation that only the network still has, dropped or left by a program that was killed, is stopped:
+// nobody can read it, and a ping would go on for hours. The system's own may be left to run.
+TEST_F(Operations, StopsAProgramsOperationThatNobodyHolds) {
+    answers_pings = true;
+    const auto program_pings = [&] {
+        return network.for_asker(Asker::PROGRAM, [&] { return network.start<Ping>("10.0.2.2", 1000); });
+    };
+    const std::weak_ptr<Ping> dropped = program_pings(), kept = network.start<Ping>("10.0.2.2", 1000);
+    const auto held = program_pings();
+    run(300);
+    EXPECT_TRUE(dropped.expired());
+    ASSERT_FALSE(kept.expired());
+    EXPECT_EQ(kept.lock()->answers(), 3);
+    EXPECT_EQ(held->answers(), 3);
+}
+
 TEST_F(Operations, TimeIsComparedWithTheHardwareClock) {
     const auto messages_for = [&](uint32_t seconds, Clock::Reading clock) {
         set_clock(clock);
@@ -385,7 +428,8 @@ TEST_F(Operations, HttpSaysWhyItFailed) {
     const std::string head = "HTTP/1.0 200 OK\r\n\r\n", longest = head + std::string((1 << 20) - head.size(), 'x');
     const std::pair<std::string, std::string> cases[] = {
         {"HTTP/1.0 302 Found\r\nLocation: /\r\n\r\n", "too many redirects"},
-        {"HTTP/1.0 302 Found\r\nLocation: /a\nb\r\n\r\n", "not a web address: http://10.0.2.2/a\nb"},
+        {"HTTP/1.0 302 Found\r\nLocation: /a\tb\r\n\r\n", "not a web address: http://10.0.2.2/a\tb"},
+        {"HTTP/1.0 302 Found\r\nLocation: /a\nb\r\n\r\n", "the answer was malformed"},
         {"HTTP/1.0 302 Found\r\n\r\n", ""},
         {"HTTP/1.0 200 OK\n\n", "the server sent no HTTP answer"},
         {"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n0123456789", "the answer was cut short"},
@@ -577,13 +621,16 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
 }
 
 // Lengths that disagree, in one field or in two, say nothing of where the body ends; nor does a length beside one
-// that is not a number, nor a field whose name may or may not be the one it names.
+// that is not a number, nor a field whose name may or may not be the one it names, nor a line that may be read as
+// two or as part of the one before.
 TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
     for (const std::string header :
          {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5", "Content-Length: 5, 3",
           "Content-Length: 5\r\nContent-Length: 5, 3", "Content-Length: 5\r\nContent-Length: abc",
           "Content-Length: 5\r\nContent-Length:", "Content-Length: 5\r\nContent-Length: 5x", "Content-Length: 5,,3",
-          "Content-Length: abc\r\nContent-Length: 5", "Transfer-Encoding : chunked", "Content-Length\t: 5"}) {
+          "Content-Length: abc\r\nContent-Length: 5", "Transfer-Encoding : chunked", "Content-Length\t: 5",
+          "X: 1\r\n Transfer-Encoding: chunked", " Content-Length: 3", "Content Length: 3", "Content-Length: 5\r\n 3",
+          "Content-Length: 5\nTransfer-Encoding: chunked", "Transfer-Encoding: chunked\rX: 1"}) {
         const std::string text = "HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello";
         EXPECT_TRUE(HttpAnswer::parse(text)->malformed) << header;
         EXPECT_TRUE(HttpAnswer::ends_within(text)) << header;

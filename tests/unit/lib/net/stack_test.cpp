@@ -609,6 +609,32 @@ TEST_F(Tcp, KeepsNothingOnceLetGoAndResetsAPeerThatHoldsOn) {
     EXPECT_THAT(segments(), ElementsAre("14 4+0 9"));
 }
 
+// Its owner dropped it, or was a program that was killed: with nobody to read it, it is let go as a fetch's is once
+// the answer is in, so that the peer can hold neither the memory nor the port for long.
+TEST_F(Tcp, LetsGoOfAConnectionThatOnlyTheNetworkHas) {
+    accept();
+    connection->write("GET");
+    hear(ACK, 0, 3, "answer");
+    const TcpSegment more{.source_port = 80,
+                          .destination_port = connection->local_port(),
+                          .sequence = THEIRS + 6,
+                          .confirmed = ours + 4,
+                          .flags = ACK,
+                          .window = 0xFFFF,
+                          .payload = Bytes::of("more")};
+    connection.reset();
+    take();
+    network.poll();
+    ASSERT_THAT(network.connections(), SizeIs(1));
+    EXPECT_EQ(network.connections()[0]->received(), "");
+    EXPECT_THAT(segments(), ElementsAre("11 3+0 6"));
+    receive(frame(SERVER, more));
+    EXPECT_EQ(network.connections()[0]->received(), "");
+    run(TcpConnection::LINGER_TICKS);
+    EXPECT_THAT(network.connections(), IsEmpty());
+    EXPECT_EQ(take().back().tcp().flags, RST | ACK);
+}
+
 TEST_F(Tcp, CutsOffAPeerThatNeverStops) {
     accept();
     const std::string block(60000, 'x');

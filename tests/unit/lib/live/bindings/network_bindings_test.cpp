@@ -65,4 +65,12 @@ TEST_F(NetworkBindings, CheckTheirArguments) {
         EXPECT_EQ(result_of(code), result) << code;
 }
 
+// Whatever its number, a program's code reaches the system's socket by neither way.
+TEST_F(NetworkBindings, LeaveTheSystemsSocketsAlone) {
+    const auto systems = network.open_udp(68);
+    EXPECT_EQ(result_of("net.open_udp(68)"), "IOError");
+    EXPECT_EQ(result_of("net.close_udp(68)"), "IOError");
+    EXPECT_EQ(network.udp_socket(68), systems);
+}
+
 } // namespace
