@@ -199,6 +199,18 @@ void keep_fibers_in_calls() {
     rb_fiber_current();
 }
 
+// Every task runs on the one thread, and shares its queue of interrupts and the masks that Thread.handle_interrupt puts
+// on it: an exception that a program queued there while it masked it would be raised in whichever task next let it
+// through, the system's included. So a program's Thread#raise raises at once in its own code, as Kernel#raise does.
+[[noreturn]] VALUE raise_in_thread(int count, VALUE* values, VALUE) {
+    const VALUE exception = rb_make_exception(count, values);
+    rb_exc_raise(NIL_P(exception) ? rb_exc_new_cstr(rb_eRuntimeError, "unhandled exception") : exception);
+}
+
+void keep_raises_in_the_raiser() {
+    rb_define_method(rb_cThread, "raise", raise_in_thread, -1);
+}
+
 void print(const std::string& piece) {
     HW::hw_print(piece.data(), piece.size());
 }
@@ -244,8 +256,9 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
 // guards the pages it moves objects from and resumes from the fault, where a touched guard is a stack overflow here
 // and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
 // release. `syscall` reaches the kernel behind the C library's back, `IO#ioctl` has it write where an Integer points,
-// a binary instruction sequence is run unchecked, and there are no other processes to start. Each is answered as
-// CRuby answers what its platform lacks: NotImplementedError "compact() function is unimplemented on this machine",
+// a binary instruction sequence is run unchecked, and there are no other processes to start. A fiber scheduler is the
+// thread's, which every task shares: its hooks would run in the blocking calls of every task's fibers. Each is answered
+// as CRuby answers what its platform lacks: NotImplementedError "compact() function is unimplemented on this machine",
 // and `respond_to?` false.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
@@ -266,6 +279,7 @@ void close_doors() {
         {"Process", Side::MODULE_FUNCTION, {"fork", "_fork", "exec", "spawn", "daemon"}},
         {"IO", Side::SINGLETON, {"popen"}},
         {"IO", Side::PUBLIC, {"ioctl"}},
+        {"Fiber", Side::SINGLETON, {"set_scheduler"}},
     };
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
@@ -626,6 +640,7 @@ void start() {
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();
+        keep_raises_in_the_raiser();
         return evaluate(Embedded::KERNEL_RB, "(kernel)");
     });
 }

@@ -433,6 +433,40 @@ def test_no_program_ends_or_runs_in_another_task_through_its_fiber(boot):
     assert_ticking(machine)
 
 
+# Every task runs on the one thread: a program that puts a fiber scheduler on it, or that queues an exception on it
+# while it masks it, would have its hooks run in another program's blocking call and the exception raised in whichever
+# task next lets it through (the ticker's write). Neither gets past the program.
+THREAD_SHARER = """class Hooks
+  %s
+end
+said = []
+begin; Fiber.set_scheduler(Hooks.new); said << :set; rescue NotImplementedError; said << :refused; end
+Thread.handle_interrupt(Object => :on_blocking) do
+  Thread.current.raise(RuntimeError, "forged")
+  sleep 1
+rescue RuntimeError => e
+  said << e.message
+end
+print said.inspect
+""" % "; ".join(f"def {hook}(*) = Serial.log('hooked')" for hook in ("block", "unblock", "io_wait", "kernel_sleep"))
+MUTEX_SLEEPER = "loop { Fiber.new { m = Mutex.new; m.synchronize { m.sleep(0.01) } }.resume; Serial.log('woke'); sleep 0.1 }"
+
+
+def test_no_program_raises_or_hooks_into_another_task_through_the_thread_they_share(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "m.rb": MUTEX_SLEEPER, "s.rb": THREAD_SHARER,
+                          "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run m.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert terminal.enter("run s.rb")[0] == '[:refused, "forged"]'
+    woke = machine.log.count("\nwoke")
+    assert_ticking(machine)
+    machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")
+    assert "hooked" not in machine.log
+    assert_saves(machine, terminal)
+
+
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),
