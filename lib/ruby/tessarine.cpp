@@ -257,9 +257,9 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
 // and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
 // release. `syscall` reaches the kernel behind the C library's back, `IO#ioctl` has it write where an Integer points,
 // a binary instruction sequence is run unchecked, and there are no other processes to start. A fiber scheduler is the
-// thread's, which every task shares: its hooks would run in the blocking calls of every task's fibers. Each is answered
-// as CRuby answers what its platform lacks: NotImplementedError "compact() function is unimplemented on this machine",
-// and `respond_to?` false.
+// thread's, which every task shares, and a trace the whole interpreter's: their hooks would run in every task's code,
+// the system's included, and could raise there. Each is answered as CRuby answers what its platform lacks:
+// NotImplementedError "compact() function is unimplemented on this machine", and `respond_to?` false.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
@@ -280,6 +280,10 @@ void close_doors() {
         {"IO", Side::SINGLETON, {"popen"}},
         {"IO", Side::PUBLIC, {"ioctl"}},
         {"Fiber", Side::SINGLETON, {"set_scheduler"}},
+        {"TracePoint", Side::SINGLETON, {"trace"}},
+        {"TracePoint", Side::PUBLIC, {"enable"}},
+        {"Thread", Side::PUBLIC, {"set_trace_func", "add_trace_func"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"set_trace_func", "trace_var"}},
     };
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {

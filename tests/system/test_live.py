@@ -433,14 +433,22 @@ def test_no_program_ends_or_runs_in_another_task_through_its_fiber(boot):
     assert_ticking(machine)
 
 
-# Every task runs on the one thread: a program that puts a fiber scheduler on it, or that queues an exception on it
-# while it masks it, would have its hooks run in another program's blocking call and the exception raised in whichever
-# task next lets it through (the ticker's write). Neither gets past the program.
+# Every task runs on the one thread, in the one interpreter: a program that puts a fiber scheduler on it or traces it
+# would have its hooks run in other tasks' code (a blocking call, each line), and raise there; an exception that it
+# queues on the thread while it masks it would be raised in whichever task next lets it through (the ticker's write).
+# None gets past the program.
 THREAD_SHARER = """class Hooks
   %s
 end
-said = []
-begin; Fiber.set_scheduler(Hooks.new); said << :set; rescue NotImplementedError; said << :refused; end
+hook = proc { |*| Serial.log("hooked"); raise "hooked" }
+said = [-> { Fiber.set_scheduler(Hooks.new) }, -> { TracePoint.new(:line, &hook).enable },
+        -> { TracePoint.trace(:line, &hook) }, -> { set_trace_func(hook) }, -> { Thread.current.set_trace_func(hook) },
+        -> { Thread.current.add_trace_func(hook) }, -> { trace_var(:$ticks, &hook) }].map do |way|
+  way.call
+  :set
+rescue NotImplementedError
+  :refused
+end
 Thread.handle_interrupt(Object => :on_blocking) do
   Thread.current.raise(RuntimeError, "forged")
   sleep 1
@@ -449,7 +457,7 @@ rescue RuntimeError => e
 end
 print said.inspect
 """ % "; ".join(f"def {hook}(*) = Serial.log('hooked')" for hook in ("block", "unblock", "io_wait", "kernel_sleep"))
-MUTEX_SLEEPER = "loop { Fiber.new { m = Mutex.new; m.synchronize { m.sleep(0.01) } }.resume; Serial.log('woke'); sleep 0.1 }"
+MUTEX_SLEEPER = "loop { Fiber.new { m = Mutex.new; m.synchronize { m.sleep(0.01) } }.resume; $ticks = Serial.log('woke'); sleep 0.1 }"
 
 
 def test_no_program_raises_or_hooks_into_another_task_through_the_thread_they_share(boot):
@@ -459,7 +467,7 @@ def test_no_program_raises_or_hooks_into_another_task_through_the_thread_they_sh
     Terminal(machine).start("run m.rb")
     assert_ticking(machine)
     terminal = Terminal(machine)
-    assert terminal.enter("run s.rb")[0] == '[:refused, "forged"]'
+    assert terminal.enter("run s.rb")[0] == f"[{':refused, ' * 7}\"forged\"]"
     woke = machine.log.count("\nwoke")
     assert_ticking(machine)
     machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")
