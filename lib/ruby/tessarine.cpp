@@ -547,7 +547,8 @@ void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
 }
 
 std::optional<std::string_view> refusal(Raw fiber, Entry entry) {
-    if (given_up(fiber))
+    // A task made of a fiber that has ended would never run, though its pid says it does.
+    if (given_up(fiber) || (entry == Entry::ADOPT && !RTEST(rb_fiber_alive_p(fiber))))
         return "dead fiber called";
     if (entry == Entry::SWITCH && fiber == rb_fiber_current())
         return std::nullopt;

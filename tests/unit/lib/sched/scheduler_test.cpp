@@ -937,6 +937,7 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
          REFUSED},
         {"a held call's", TRIER, "Probe.hold(-> { $kept = Fiber.current; Fiber.new { TRY }.resume })", REFUSED},
         {"a given-up one", KILLED_PROGRAM, "$kept = Fiber.current; WAIT", REFUSED},
+        {"an ended one", TRIER, "$kept = Fiber.new {}; $kept.resume; TRY", REFUSED},
         {"a program's own", TRIER, "TRY_FREE", "[:went_in, :went_in, :went_in, :went_in, :went_in]"},
     };
     const auto written = [](std::string source) {
