@@ -435,8 +435,8 @@ def test_no_program_ends_or_runs_in_another_task_through_its_fiber(boot):
 
 # Every task runs on the one thread, in the one interpreter: a program that puts a fiber scheduler on it or traces it
 # would have its hooks run in other tasks' code (a blocking call, each line), and raise there; an exception that it
-# queues on the thread while it masks it would be raised in whichever task next lets it through (the ticker's write).
-# None gets past the program.
+# queues on the thread while it masks it would be raised in whichever task next lets it through (the ticker's write),
+# and a wait that nothing can end, masked, would leave the machine asleep. None gets past the program.
 THREAD_SHARER = """class Hooks
   %s
 end
@@ -455,6 +455,7 @@ Thread.handle_interrupt(Object => :on_blocking) do
 rescue RuntimeError => e
   said << e.message
 end
+begin; Thread.handle_interrupt(Object => :never) { Queue.new.pop }; rescue Exception => e; said << e.message.lines.first.chomp; end
 print said.inspect
 """ % "; ".join(f"def {hook}(*) = Serial.log('hooked')" for hook in ("block", "unblock", "io_wait", "kernel_sleep"))
 MUTEX_SLEEPER = "loop { Fiber.new { m = Mutex.new; m.synchronize { m.sleep(0.01) } }.resume; $ticks = Serial.log('woke'); sleep 0.1 }"
@@ -467,7 +468,7 @@ def test_no_program_raises_or_hooks_into_another_task_through_the_thread_they_sh
     Terminal(machine).start("run m.rb")
     assert_ticking(machine)
     terminal = Terminal(machine)
-    assert terminal.enter("run s.rb")[0] == f"[{':refused, ' * 7}\"forged\"]"
+    assert terminal.enter("run s.rb")[0] == f'[{":refused, " * 7}"forged", "No live threads left. Deadlock?"]'
     woke = machine.log.count("\nwoke")
     assert_ticking(machine)
     machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")
