@@ -455,10 +455,15 @@ Thread.handle_interrupt(Object => :on_blocking) do
 rescue RuntimeError => e
   said << e.message
 end
-begin; Thread.handle_interrupt(Object => :never) { Queue.new.pop }; rescue Exception => e; said << e.message.lines.first.chomp; end
+begin
+  Thread.handle_interrupt(Object => :never) { Queue.new.pop }
+rescue Exception => e
+  said << e.message.lines.first.chomp
+end
 print said.inspect
 """ % "; ".join(f"def {hook}(*) = Serial.log('hooked')" for hook in ("block", "unblock", "io_wait", "kernel_sleep"))
-MUTEX_SLEEPER = "loop { Fiber.new { m = Mutex.new; m.synchronize { m.sleep(0.01) } }.resume; $ticks = Serial.log('woke'); sleep 0.1 }"
+MUTEX_SLEEPER = ("loop { Fiber.new { m = Mutex.new; m.synchronize { m.sleep(0.01) } }.resume; "
+                 "$ticks = Serial.log('woke'); sleep 0.1 }")
 
 
 def test_no_program_raises_or_hooks_into_another_task_through_the_thread_they_share(boot):
