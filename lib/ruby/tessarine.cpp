@@ -199,6 +199,36 @@ void keep_fibers_in_calls() {
     rb_fiber_current();
 }
 
+// Every task runs on the one thread, and shares its queue of interrupts and the masks that Thread.handle_interrupt puts
+// on it. An exception that a program queued there while it masked it would be raised in whichever task next let it
+// through, the system's included; and a mask would put off for every task what Ruby itself queues there, such as the
+// error of a wait that nothing can end, which leaves the whole machine asleep instead, while the program waits or, once
+// it is given up, for good. So a program's Thread#raise raises at once in its own code, as Kernel#raise does, and its
+// Thread.handle_interrupt checks the mask as Ruby does and masks nothing.
+[[noreturn]] VALUE raise_in_thread(int count, VALUE* values, VALUE) {
+    const VALUE exception = rb_make_exception(count, values);
+    rb_exc_raise(NIL_P(exception) ? rb_exc_new_cstr(rb_eRuntimeError, "unhandled exception") : exception);
+}
+
+int check_timing(VALUE, VALUE timing, VALUE) {
+    for (const char* name : {"immediate", "on_blocking", "never"})
+        if (timing == ID2SYM(rb_intern(name)))
+            return ST_CONTINUE;
+    rb_raise(rb_eArgError, "unknown mask signature");
+}
+
+VALUE handle_interrupt_unmasked(VALUE, VALUE mask) {
+    if (!rb_block_given_p())
+        rb_raise(rb_eArgError, "block is needed.");
+    rb_hash_foreach(rb_convert_type(mask, RUBY_T_HASH, "Hash", "to_hash"), check_timing, Qnil);
+    return rb_yield(Qnil);
+}
+
+void keep_interrupts_unshared() {
+    rb_define_method(rb_cThread, "raise", raise_in_thread, -1);
+    rb_define_singleton_method(rb_cThread, "handle_interrupt", handle_interrupt_unmasked, 1);
+}
+
 void print(const std::string& piece) {
     HW::hw_print(piece.data(), piece.size());
 }
@@ -244,9 +274,10 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
 // guards the pages it moves objects from and resumes from the fault, where a touched guard is a stack overflow here
 // and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
 // release. `syscall` reaches the kernel behind the C library's back, `IO#ioctl` has it write where an Integer points,
-// a binary instruction sequence is run unchecked, and there are no other processes to start. Each is answered as
-// CRuby answers what its platform lacks: NotImplementedError "compact() function is unimplemented on this machine",
-// and `respond_to?` false.
+// a binary instruction sequence is run unchecked, and there are no other processes to start. A fiber scheduler is the
+// thread's, which every task shares, and a trace the whole interpreter's: their hooks would run in every task's code,
+// the system's included, and could raise there. Each is answered as CRuby answers what its platform lacks:
+// NotImplementedError "compact() function is unimplemented on this machine", and `respond_to?` false.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
@@ -266,6 +297,11 @@ void close_doors() {
         {"Process", Side::MODULE_FUNCTION, {"fork", "_fork", "exec", "spawn", "daemon"}},
         {"IO", Side::SINGLETON, {"popen"}},
         {"IO", Side::PUBLIC, {"ioctl"}},
+        {"Fiber", Side::SINGLETON, {"set_scheduler"}},
+        {"TracePoint", Side::SINGLETON, {"trace"}},
+        {"TracePoint", Side::PUBLIC, {"enable"}},
+        {"Thread", Side::PUBLIC, {"set_trace_func", "add_trace_func"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"set_trace_func", "trace_var"}},
     };
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
@@ -529,7 +565,8 @@ void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
 }
 
 std::optional<std::string_view> refusal(Raw fiber, Entry entry) {
-    if (given_up(fiber))
+    // A task made of a fiber that has ended would never run, though its pid says it does.
+    if (given_up(fiber) || (entry == Entry::ADOPT && !RTEST(rb_fiber_alive_p(fiber))))
         return "dead fiber called";
     if (entry == Entry::SWITCH && fiber == rb_fiber_current())
         return std::nullopt;
@@ -626,6 +663,7 @@ void start() {
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();
+        keep_interrupts_unshared();
         return evaluate(Embedded::KERNEL_RB, "(kernel)");
     });
 }

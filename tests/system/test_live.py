@@ -433,6 +433,54 @@ def test_no_program_ends_or_runs_in_another_task_through_its_fiber(boot):
     assert_ticking(machine)
 
 
+# Every task runs on the one thread, in the one interpreter: a program that puts a fiber scheduler on it or traces it
+# would have its hooks run in other tasks' code (a blocking call, each line), and raise there; an exception that it
+# queues on the thread while it masks it would be raised in whichever task next lets it through (the ticker's write),
+# and a wait that nothing can end, masked, would leave the machine asleep. None gets past the program.
+THREAD_SHARER = """class Hooks
+  %s
+end
+hook = proc { |*| Serial.log("hooked"); raise "hooked" }
+said = [-> { Fiber.set_scheduler(Hooks.new) }, -> { TracePoint.new(:line, &hook).enable },
+        -> { TracePoint.trace(:line, &hook) }, -> { set_trace_func(hook) }, -> { Thread.current.set_trace_func(hook) },
+        -> { Thread.current.add_trace_func(hook) }, -> { trace_var(:$ticks, &hook) }].map do |way|
+  way.call
+  :set
+rescue NotImplementedError
+  :refused
+end
+Thread.handle_interrupt(Object => :on_blocking) do
+  Thread.current.raise(RuntimeError, "forged")
+  sleep 1
+rescue RuntimeError => e
+  said << e.message
+end
+begin
+  Thread.handle_interrupt(Object => :never) { Queue.new.pop }
+rescue Exception => e
+  said << e.message.lines.first.chomp
+end
+print said.inspect
+""" % "; ".join(f"def {hook}(*) = Serial.log('hooked')" for hook in ("block", "unblock", "io_wait", "kernel_sleep"))
+MUTEX_SLEEPER = ("loop { Fiber.new { m = Mutex.new; m.synchronize { m.sleep(0.01) } }.resume; "
+                 "$ticks = Serial.log('woke'); sleep 0.1 }")
+
+
+def test_no_program_raises_or_hooks_into_another_task_through_the_thread_they_share(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "m.rb": MUTEX_SLEEPER, "s.rb": THREAD_SHARER,
+                          "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run m.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert terminal.enter("run s.rb")[0] == f'[{":refused, " * 7}"forged", "No live threads left. Deadlock?"]'
+    woke = machine.log.count("\nwoke")
+    assert_ticking(machine)
+    machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")
+    assert "hooked" not in machine.log
+    assert_saves(machine, terminal)
+
+
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
     cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),

@@ -487,14 +487,21 @@ TEST_F(SchedulerTest, FibersAndEnumeratorsThatComeBackWorkInsideACall) {
 // Ruby hands the resumer what the fiber gave back only after it has looked for alarms, and so after a hook of the
 // switch has run: this one waits there until the slice is over. It must not end there, or the scheduler's own resume
 // is what the resumer gets.
+extern "C" Tessarine::Raw rb_tracepoint_enable(Tessarine::Raw hook);
+extern "C" Tessarine::Raw rb_tracepoint_disable(Tessarine::Raw hook);
+
 TEST_F(SchedulerTest, WhatAFiberGivesBackReachesItsResumerThoughTheSliceEndsOnTheWay) {
+    // No program may trace, so the hook is the system's.
+    Tessarine::Module("Probe")
+        .def("trace", [](Tessarine::Value hook) { rb_tracepoint_enable(hook.raw()); })
+        .def("untrace", [](Tessarine::Value hook) { rb_tracepoint_disable(hook.raw()); });
     static constexpr const char* ENDINGS[] = {"7", "raise IndexError, '7'", "Fiber.yield 7"};
     for (const char* ending : ENDINGS) {
-        const std::string program =
-            fmt::format("task = Fiber.current; slow = TracePoint.new(:fiber_switch) do "
-                        "  next unless Fiber.current == task; t = Tessarine.ticks; nil until Tessarine.ticks > t + 3 "
-                        "end; print((slow.enable {{ Fiber.new {{ {} }}.resume }} rescue $!.message))",
-                        ending);
+        const std::string program = fmt::format(
+            "task = Fiber.current; slow = TracePoint.new(:fiber_switch) do "
+            "  next unless Fiber.current == task; t = Tessarine.ticks; nil until Tessarine.ticks > t + 3 "
+            "end; Probe.trace(slow); print((Fiber.new {{ {} }}.resume rescue $!.message)); Probe.untrace(slow)",
+            ending);
         run_until_gone(run_ruby(program.c_str()));
         EXPECT_EQ(std::exchange(window->text, ""), "7") << ending << std::exchange(machine.serial, "");
     }
@@ -930,6 +937,7 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
          REFUSED},
         {"a held call's", TRIER, "Probe.hold(-> { $kept = Fiber.current; Fiber.new { TRY }.resume })", REFUSED},
         {"a given-up one", KILLED_PROGRAM, "$kept = Fiber.current; WAIT", REFUSED},
+        {"an ended one", TRIER, "$kept = Fiber.new {}; $kept.resume; TRY", REFUSED},
         {"a program's own", TRIER, "TRY_FREE", "[:went_in, :went_in, :went_in, :went_in, :went_in]"},
     };
     const auto written = [](std::string source) {
