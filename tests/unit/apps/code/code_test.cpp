@@ -411,6 +411,21 @@ TEST_F(CodeTest, TheLowestWindowShowsAProgramsOutputWithItsResult) {
     EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
 }
 
+// A copy kept aside is told in the pane, which opens for it; the lowest window shows the line that names the copy.
+TEST_F(CodeTest, TheLowestWindowShowsWhereTheUsersVersionIsKept) {
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.type("!");
+    desktop.files().write("hello.rb", "from a program");
+    desktop.advance(1);
+    press("ctrl+s");
+    std::string shown;
+    for (const App::LayoutBox& box : code->layout_boxes())
+        if (box.name.starts_with("output line"))
+            shown += box.text;
+    EXPECT_EQ(shown, "your version is kept as hello-2.rb");
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+}
+
 TEST_F(CodeTest, MarksTheLineThatAnErrorNames) {
     const std::pair<std::string_view, std::optional<int>> cases[] = {
         {"raise 'nowhere'", std::nullopt},
