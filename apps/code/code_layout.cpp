@@ -7,7 +7,7 @@ namespace {
 constexpr int TALL_WINDOW = 300;
 constexpr int GUTTER_PAD = 28, MIN_DIGITS = 2;
 constexpr int CONTEXT_COLUMNS = 4;
-constexpr int OUTPUT_PAD = 12, MIN_OUTPUT_COLUMNS = 20;
+constexpr int OUTPUT_TOP_PAD = 8, OUTPUT_BOTTOM_PAD = 4, SPARED_PAD = 2, MIN_OUTPUT_COLUMNS = 20;
 
 int output_h(int height) {
     return height >= TALL_WINDOW ? std::min(CodeLayout::OUTPUT_H, height * 2 / 5) : CodeLayout::SMALL_OUTPUT_H;
@@ -69,8 +69,18 @@ Rect CodeLayout::output() const {
     return Rect::between(0, std::clamp(top, std::min(editor_top, size.height), size.height), size.width, size.height);
 }
 
+int CodeLayout::output_top_pad() const {
+    return output_folds() && output_shown == Output::OPEN ? SPARED_PAD : OUTPUT_TOP_PAD;
+}
+
+int CodeLayout::output_bottom_pad() const {
+    return output_folds() && output_shown == Output::OPEN ? 0 : OUTPUT_BOTTOM_PAD;
+}
+
+// The last line needs no gap below it: its glyphs end a pixel short of the next line's place.
 int CodeLayout::output_rows() const {
-    return std::max((output().height() - OUTPUT_HEADER_H - OUTPUT_PAD) / LINE_H, 0);
+    const int room = output().height() - OUTPUT_HEADER_H - output_top_pad() - output_bottom_pad();
+    return std::max((output_folds() ? room + 1 : room) / LINE_H, 0);
 }
 
 int CodeLayout::output_columns() const {

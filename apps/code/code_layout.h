@@ -39,6 +39,10 @@ struct CodeLayout {
     TextPosition scroll_showing(TextPosition position) const;
 
     bool output_folds() const { return size.height < LOW_WINDOW; }
+    // Between the pane's header and its first line, and below its last. A pane open over the editor of a low window
+    // spares them, so that even the lowest window shows a program's output together with the run's result.
+    int output_top_pad() const;
+    int output_bottom_pad() const;
     // The whole pane, or its header alone while it is folded.
     Rect output() const;
     int output_rows() const;

@@ -92,7 +92,7 @@ std::vector<CodeText> CodePainter::output_texts(const CodeWorkspace& workspace) 
     texts.push_back(small_text("position", {position_x, label.y}, std::move(position), Theme::DIM));
 
     const Rect body = pane.inset(0, CodeLayout::OUTPUT_HEADER_H, 0, 0);
-    const Point start = body.origin().moved(CodeLayout::MARGIN, OUTPUT_TOP_PAD);
+    const Point start = body.origin().moved(CodeLayout::MARGIN, layout.output_top_pad());
     const WrappedRows& lines = workspace.output.lines();
     const auto mono = [&](std::string name, int row, std::string text, Color color) {
         const Rect box = Rect::at(start.moved(0, row * CodeLayout::LINE_H),
@@ -207,6 +207,6 @@ void CodePainter::draw_output() const {
     canvas_.fill(header.top_strip(1), Theme::BORDER);
     const Rect body = pane.inset(0, CodeLayout::OUTPUT_HEADER_H, 0, 0);
     canvas_.fill(body, Theme::FIELD);
-    const auto clip = canvas_.clipped(pane.inset(0, 0, 0, OUTPUT_BOTTOM_PAD));
+    const auto clip = canvas_.clipped(pane.inset(0, 0, 0, layout_.output_bottom_pad() ? OUTPUT_BOTTOM_PAD : 0));
     draw_texts(canvas_, output_texts(workspace_));
 }

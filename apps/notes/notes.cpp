@@ -264,7 +264,18 @@ std::vector<App::LayoutBox> Notes::layout_boxes() const {
                      .font = Gfx::BOLD,
                      .cut = LayoutBox::Cut::CLIPPED});
     const int shown = std::min(layout.visible_items(), count_of(state_.list.names) - state_.list.first_row);
-    for (int row = 0; row < shown; ++row)
-        boxes.push_back({CONTROL, fmt::format("row {}", row), layout.row(row).intersection(layout.list())});
+    for (int row = 0; row < shown; ++row) {
+        const std::string name = fmt::format("row {}", row);
+        const Rect rect = layout.row(row).intersection(layout.list());
+        boxes.push_back({CONTROL, name, rect});
+        // The mark is the one way to tell the user's version from a note that begins alike: it shows whole.
+        if (state_.kept_aside.contains(state_.list.names[state_.list.first_row + row]))
+            boxes.push_back({.kind = TEXT,
+                             .name = name + " mark",
+                             .rect = NotesPainter::mark_rect(layout.row(row)).intersection(rect),
+                             .text = std::string(NotesState::YOURS),
+                             .font = Gfx::SMALL,
+                             .owner = name});
+    }
     return boxes;
 }

@@ -15,6 +15,15 @@ constexpr Color PAPER = 0xFFF3E5A6, PAPER_EDGE = 0xFFE5D07C, INK = 0xFF2C2613, F
 constexpr Color PAPER_SELECTION = 0x603B82F6, HOT_ITEM = 0x18FFFFFF, BUTTON = 0x20000000, HOT_BUTTON = 0x40000000;
 constexpr int MARGIN = NotesLayout::MARGIN, ITEM_H = NotesLayout::ITEM_H, LINE_H = NotesLayout::LINE_H;
 constexpr int RADIUS = 8, CURSOR_W = 2, LINE_BREAK_W = 6;
+constexpr int ITEM_TEXT_X = 28, PREVIEW_Y = 27, ITEM_CLIP_RIGHT = 14;
+
+Rect item_clip(Rect row) {
+    return row.inset(0, 0, ITEM_CLIP_RIGHT, 0);
+}
+
+std::string mark_text() {
+    return fmt::format("{} · ", NotesState::YOURS);
+}
 
 // A note that the disk refuses is never called saved.
 std::string_view save_state(const ShownNote& note) {
@@ -67,14 +76,19 @@ void NotesPainter::draw_item(int item, Rect row) {
         canvas_.rrect(row.inset(6, 2), RADIUS, shown ? Theme::BORDER : HOT_ITEM);
     canvas_.rrect(row.inset(14, 12).with_width(4), 2, shown ? PAPER : PAPER_EDGE);
 
-    const auto clip = canvas_.clipped(row.inset(0, 0, 14, 0));
+    const auto clip = canvas_.clipped(item_clip(row));
     const auto [title, preview] = NoteFiles::summary_of(Velmar::files().read(name));
-    canvas_.text(row.origin().moved(28, 8), title, Theme::TEXT, Gfx::BOLD);
-    int preview_x = row.left() + 28;
+    canvas_.text(row.origin().moved(ITEM_TEXT_X, 8), title, Theme::TEXT, Gfx::BOLD);
+    int preview_x = row.left() + ITEM_TEXT_X;
     if (state_.kept_aside.contains(name))
-        preview_x =
-            canvas_.text(preview_x, row.top() + 27, fmt::format("{} · ", NotesState::YOURS), Theme::ORANGE, Gfx::SMALL);
-    canvas_.text(preview_x, row.top() + 27, preview, Theme::DIM, Gfx::SMALL);
+        preview_x = canvas_.text(preview_x, row.top() + PREVIEW_Y, mark_text(), Theme::ORANGE, Gfx::SMALL);
+    canvas_.text(preview_x, row.top() + PREVIEW_Y, preview, Theme::DIM, Gfx::SMALL);
+}
+
+Rect NotesPainter::mark_rect(Rect row) {
+    const Rect drawn = Rect::at(row.left() + ITEM_TEXT_X, row.top() + PREVIEW_Y,
+                                Canvas::text_w(mark_text(), Gfx::SMALL), Canvas::font_h(Gfx::SMALL));
+    return drawn.intersection(item_clip(row));
 }
 
 void NotesPainter::draw_header() {

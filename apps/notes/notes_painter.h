@@ -18,8 +18,8 @@ struct NotesHover {
 // All that a Notes window shows.
 struct NotesState {
     // The list marks the notes that this window kept aside as the user's version, so that the user can tell them from
-    // the ones that took their place, which may begin alike.
-    static constexpr std::string_view YOURS = "Your version";
+    // the ones that took their place, which may begin alike. A word short enough for the narrowest list.
+    static constexpr std::string_view YOURS = "Yours";
 
     NoteList list;
     std::set<std::string> kept_aside;
@@ -34,6 +34,9 @@ public:
     NotesPainter(Canvas& canvas, const NotesState& state) : canvas_(canvas), state_(state), layout_{canvas.size()} {}
 
     void draw();
+    // Where a row marks the note that it shows as the user's version, before its preview, as far as the row's clip
+    // lets it show.
+    static Rect mark_rect(Rect row);
 
 private:
     void draw_search();

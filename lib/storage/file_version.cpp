@@ -16,5 +16,10 @@ bool FileVersion::overtaken(const FileStore& files) const {
 }
 
 std::string FileVersion::kept_apart(std::string_view overtaken, std::string_view name) {
-    return fmt::format("{} was changed elsewhere: your version is kept as {}", overtaken, name);
+    const auto [changed, kept] = kept_apart_halves(overtaken, name);
+    return changed + " " + kept;
+}
+
+std::pair<std::string, std::string> FileVersion::kept_apart_halves(std::string_view overtaken, std::string_view name) {
+    return {fmt::format("{} was changed elsewhere:", overtaken), fmt::format("your version is kept as {}", name)};
 }

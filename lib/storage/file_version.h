@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 class FileStore;
 
@@ -22,6 +23,8 @@ public:
 
     // What a window tells the user when it saves its text under another name than the overtaken one.
     static std::string kept_apart(std::string_view overtaken, std::string_view name);
+    // The same in its two halves, the second of which names the copy.
+    static std::pair<std::string, std::string> kept_apart_halves(std::string_view overtaken, std::string_view name);
 
 private:
     std::string name_;

@@ -160,5 +160,5 @@ def test_a_note_kept_aside_is_told_by_its_title_and_marked_as_the_users_in_the_l
     assert files["note-3"] == b"Todo (changed by me)\nx"
     machine.wait_for_text("“Todo (changed by a program)” was changed elsewhere: your version is kept as a new note")
     # Both rows begin alike where the list cuts them; the user's says that it is theirs.
-    machine.wait_for_text("Your version ·", "SMALL")
+    machine.wait_for_text("Yours ·", "SMALL")
     machine.screenshot("notes_kept_aside.png")

@@ -67,7 +67,7 @@ TEST(CodeLayout, SharesOutTheHeight) {
     // A low window folds the pane to its header, and opens it over the editor.
     for (const Case expected : {Case{540, 52, 168, 17, 7}, Case{540, 90, 168, 15, 7, OPEN}, Case{300, 52, 120, 6, 4},
                                 Case{299, 52, 84, 8, 2}, Case{189, 52, 30, 5, 0}, Case{189, 52, 137, 1, 5, OPEN},
-                                Case{120, 52, 68, 1, 1, OPEN}, Case{80, 90, 0, 1, 0}}) {
+                                Case{120, 52, 68, 1, 2, OPEN}, Case{80, 90, 0, 1, 0}}) {
         const CodeLayout layout{{780, expected.height}, expected.editor_top, 100, 8, {}, expected.shown};
         EXPECT_EQ(layout.output().height(), expected.output_h) << expected.height;
         EXPECT_EQ(layout.visible_lines(), expected.visible_lines) << expected.height;
@@ -395,6 +395,35 @@ TEST_F(CodeTest, ShowsHowAProgramEnded) {
     desktop.sched().kill(desktop.sched().tasks().back()->pid());
     finish();
     EXPECT_THAT(output(), ElementsAre("The program's task was ended."));
+}
+
+// The lowest window opens its pane over the editor on a run, and shows there what the program printed as well as the
+// run's result.
+TEST_F(CodeTest, TheLowestWindowShowsAProgramsOutputWithItsResult) {
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    start("puts 6 * 7");
+    finish();
+    std::vector<std::string> shown;
+    for (const App::LayoutBox& box : code->layout_boxes())
+        if (box.name.starts_with("output line"))
+            shown.push_back(box.text);
+    EXPECT_THAT(shown, ElementsAre("42", "=> nil"));
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+}
+
+// A copy kept aside is told in the pane, which opens for it; the lowest window shows the line that names the copy.
+TEST_F(CodeTest, TheLowestWindowShowsWhereTheUsersVersionIsKept) {
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.type("!");
+    desktop.files().write("hello.rb", "from a program");
+    desktop.advance(1);
+    press("ctrl+s");
+    std::string shown;
+    for (const App::LayoutBox& box : code->layout_boxes())
+        if (box.name.starts_with("output line"))
+            shown += box.text;
+    EXPECT_EQ(shown, "your version is kept as hello-2.rb");
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
 }
 
 TEST_F(CodeTest, MarksTheLineThatAnErrorNames) {

@@ -206,12 +206,30 @@ TEST_F(NotesWindow, AnEditIsNeverSavedOverAFileChangedElsewhere) {
             EXPECT_EQ(shown(), "note-10");
             EXPECT_EQ(desktop.last_notice(),
                       fmt::format("“{}” was changed elsewhere: your version is kept as a new note, “nine!”, marked "
-                                  "“Your version” in the list",
+                                  "“Yours” in the list",
                                   NoteFiles::summary_of(other).title));
             EXPECT_THAT(notes->state().kept_aside, testing::ElementsAre("note-10"));
         }
         desktop.close();
         desktop.skip(Notices::LIFETIME + 1);
+    }
+}
+
+// The two rows begin alike, and the mark that tells the user's apart shows whole even in the narrowest list.
+TEST_F(NotesWindow, TheMarkOfTheUsersVersionShowsWholeAtEverySize) {
+    open({{"note-1", "one"}, {"note-9", "Todo (changed by me)"}});
+    desktop.type("!");
+    desktop.files().write("note-9", "Todo (changed by a program)");
+    desktop.press("ctrl+s");
+    ASSERT_THAT(notes->state().kept_aside, ElementsAre("note-10"));
+    for (const Size size :
+         {Size{Window::MIN_W, Window::MIN_H + 100}, Size{260, 180}, Size{240, 560}, Size{320, 240}, Size{760, 470}}) {
+        desktop.resize(size);
+        const std::vector<App::LayoutBox> boxes = notes->layout_boxes();
+        const auto mark = std::ranges::find(boxes, "row 0 mark", &App::LayoutBox::name);
+        ASSERT_NE(mark, boxes.end()) << size;
+        EXPECT_EQ(mark->text, NotesState::YOURS);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
     }
 }
 
