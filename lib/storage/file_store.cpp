@@ -32,6 +32,9 @@ std::string in_memory_because(std::string_view reason, std::string_view name) {
 // own.
 constexpr std::string_view ASIDE_PREFIX = "\xFFset aside ";
 
+// What the next mount puts before the extension of a text set aside whose file's name is taken.
+constexpr std::string_view SET_ASIDE_MARK = " (set aside)";
+
 bool is_aside_name(std::string_view name) {
     return name.starts_with(ASIDE_PREFIX);
 }
@@ -117,17 +120,22 @@ void FileStore::load_from_disk() {
     // Otherwise it is the file: under its name if that is free, or else under a name that says what it is.
     for (auto& [name, aside] : set_aside_texts) {
         asides_[name] = aside.names.front();
-        const bool copy = std::ranges::any_of(aside.names, [&](const std::string& other) {
+        const auto holds_text = [&](const std::string& other) {
             return on_disk_.contains(other) && read(other) == aside.text;
-        });
+        };
+        // A power cut while the disk took the name that an earlier mount gave the text leaves the copy beside it.
+        bool copy = std::ranges::any_of(aside.names, holds_text);
+        for (int number = 1; !copy && number <= VelmarFS::MAX_FILES; ++number)
+            copy = holds_text(numbered_name(aside.names.front(), " ", SET_ASIDE_MARK, number));
         if (copy) {
             on_disk_[name] = next_serial_++;
             continue;
         }
         std::string owner = aside.names.front();
         if (exist(owner)) {
-            owner = unused_name(owner, " ", " (set aside)");
-            notify(fmt::format("A power cut left a text set aside: it is kept as {}", owner));
+            owner = unused_name(owner, " ", SET_ASIDE_MARK);
+            notify(
+                fmt::format("A power cut left a text of {} set aside: it is kept as {}", aside.names.front(), owner));
         }
         put(owner, std::move(aside.text));
         on_disk_[name] = files_.at(owner).version;
@@ -244,11 +252,15 @@ bool FileStore::is_keepable(std::string_view name) {
 }
 
 std::string FileStore::unused_name(std::string_view wanted, std::string_view separator, std::string_view mark) const {
-    for (int number = 1;; ++number) {
-        const std::string suffix = number == 1 ? std::string(mark) : fmt::format("{}{}{}", mark, separator, number);
-        if (std::string name = fitted_name(wanted, suffix); !exist(name))
+    for (int number = 1;; ++number)
+        if (std::string name = numbered_name(wanted, separator, mark, number); !exist(name))
             return name;
-    }
+}
+
+// The first takes no number.
+std::string FileStore::numbered_name(std::string_view wanted, std::string_view separator, std::string_view mark,
+                                     int number) {
+    return fitted_name(wanted, number == 1 ? std::string(mark) : fmt::format("{}{}{}", mark, separator, number));
 }
 
 // The stem gives way, so that what tells the names apart stays. An extension that leaves no room is taken as stem.

@@ -89,6 +89,9 @@ private:
     // The name with a suffix before its extension, cut to what the disk takes. A dot at the very start begins no
     // extension.
     static std::string fitted_name(std::string_view name, std::string_view suffix);
+    // The wanted name with the mark, then with the separator and a number from 2 on, fitted to the disk.
+    static std::string numbered_name(std::string_view wanted, std::string_view separator, std::string_view mark,
+                                     int number);
     // A removal or a save of the name, a rename of it to the new name, or a copy of the version set aside under the
     // name for the file that will have the new name, so that the file which waits can go ahead.
     struct Step {
