@@ -396,9 +396,14 @@ std::optional<FileStore::Step> FileStore::next_step() const {
         return found != refused_.end() && found->second.version == file->second.version;
     };
 
+    // By version, so that each file finds its own quickly among many.
+    HeldUnder held_under;
+    for (const auto& [name, version] : on_disk_)
+        if (!asides_.contains(name))
+            held_under.emplace(version, name);
     std::vector<Step> held_up;
     for (const auto* file : behind) {
-        for (const std::string& source : rename_sources(file->first, file->second)) {
+        for (const std::string& source : rename_sources(file->first, file->second, held_under)) {
             const Step rename{Action::RENAME, source, file->first};
             if (!volume_.renames_in_one_write(source, file->first))
                 continue;
@@ -424,18 +429,21 @@ std::optional<FileStore::Step> FileStore::next_step() const {
 
 // Entries that hold the file's text now, then the one that holds its newest text on the disk, which can follow the file
 // to its name while the text now waits.
-std::vector<std::string> FileStore::rename_sources(const std::string& name, const File& file) const {
+std::vector<std::string> FileStore::rename_sources(const std::string& name, const File& file,
+                                                   const HeldUnder& held_under) const {
     std::vector<std::string> sources;
-    for (const auto& [held_under, version] : on_disk_)
-        if (version == file.version && held_under != name && !asides_.contains(held_under))
-            sources.push_back(held_under);
+    const auto add = [&](int64_t version) {
+        for (const auto& [range_begin, range_end] = held_under.equal_range(version);
+             const auto& [held, source] : std::ranges::subrange(range_begin, range_end))
+            if (source != name)
+                sources.emplace_back(source);
+    };
+    add(file.version);
     const auto held = on_disk_.find(name);
     if (held != on_disk_.end() && std::ranges::count(file.versions, held->second) > 0)
         return sources;
-    for (const auto& [held_under, version] : on_disk_)
-        if (version == file.versions.front() && version != file.version && held_under != name &&
-            !asides_.contains(held_under))
-            sources.push_back(held_under);
+    if (file.versions.front() != file.version)
+        add(file.versions.front());
     return sources;
 }
 
@@ -500,8 +508,26 @@ bool FileStore::keeps_file(const File& file, const Outcome& outcome) const {
                                [&](const Entry& entry) { return entry.aside_for && has(entry.version); });
 }
 
+// The versions under the names that the step drops. Only a file that has one of them can leave the disk by the step,
+// and with many files in memory those are few.
+std::vector<int64_t> FileStore::dropped_versions(const Outcome& outcome) const {
+    std::vector<int64_t> versions;
+    for (const std::string& name : outcome.dropped)
+        if (const auto held = on_disk_.find(name); held != on_disk_.end())
+            versions.push_back(held->second);
+    return versions;
+}
+
 bool FileStore::keeps_promise(const Outcome& outcome) const {
-    return std::ranges::all_of(files_, [&](const auto& file) { return keeps_file(file.second, outcome); });
+    const std::vector<int64_t> dropped = dropped_versions(outcome);
+    const auto untouched = [&](const File& file) {
+        return !file.kept || std::ranges::none_of(dropped, [&](int64_t version) {
+            return std::ranges::count(file.versions, version) > 0;
+        });
+    };
+    return dropped.empty() || std::ranges::all_of(files_, [&](const auto& file) {
+               return untouched(file.second) || keeps_file(file.second, outcome);
+           });
 }
 
 // The step would drop the text that keeps a file on the disk, as when files trade places and each name holds what

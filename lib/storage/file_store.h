@@ -128,11 +128,15 @@ private:
     void put(const std::string& name, std::string text);
 
     std::optional<Step> next_step() const;
-    std::vector<std::string> rename_sources(const std::string& name, const File& file) const;
+    // The names on the disk, those set aside left out, by the version of the text under them.
+    using HeldUnder = std::multimap<int64_t, std::string_view>;
+    std::vector<std::string> rename_sources(const std::string& name, const File& file,
+                                            const HeldUnder& held_under) const;
     bool wanted_on_disk(const std::string& name) const;
     Outcome outcome_of(const Step& step) const;
     std::optional<int64_t> entry_after(const std::string& name, const Outcome& outcome) const;
     bool keeps_file(const File& file, const Outcome& outcome) const;
+    std::vector<int64_t> dropped_versions(const Outcome& outcome) const;
     bool keeps_promise(const Outcome& outcome) const;
     std::optional<Step> set_aside_for(const Step& held_up) const;
     std::string unused_aside_name() const;
