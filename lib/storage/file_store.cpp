@@ -32,6 +32,9 @@ std::string in_memory_because(std::string_view reason, std::string_view name) {
 // own.
 constexpr std::string_view ASIDE_PREFIX = "\xFFset aside ";
 
+// What the next mount puts before the extension of a text set aside whose file's name is taken.
+constexpr std::string_view SET_ASIDE_MARK = " (set aside)";
+
 bool is_aside_name(std::string_view name) {
     return name.starts_with(ASIDE_PREFIX);
 }
@@ -117,17 +120,22 @@ void FileStore::load_from_disk() {
     // Otherwise it is the file: under its name if that is free, or else under a name that says what it is.
     for (auto& [name, aside] : set_aside_texts) {
         asides_[name] = aside.names.front();
-        const bool copy = std::ranges::any_of(aside.names, [&](const std::string& other) {
+        const auto holds_text = [&](const std::string& other) {
             return on_disk_.contains(other) && read(other) == aside.text;
-        });
+        };
+        // A power cut while the disk took the name that an earlier mount gave the text leaves the copy beside it.
+        bool copy = std::ranges::any_of(aside.names, holds_text);
+        for (int number = 1; !copy && number <= VelmarFS::MAX_FILES; ++number)
+            copy = holds_text(numbered_name(aside.names.front(), " ", SET_ASIDE_MARK, number));
         if (copy) {
             on_disk_[name] = next_serial_++;
             continue;
         }
         std::string owner = aside.names.front();
         if (exist(owner)) {
-            owner = unused_name(owner, " ", " (set aside)");
-            notify(fmt::format("A power cut left a text set aside: it is kept as {}", owner));
+            owner = unused_name(owner, " ", SET_ASIDE_MARK);
+            notify(
+                fmt::format("A power cut left a text of {} set aside: it is kept as {}", aside.names.front(), owner));
         }
         put(owner, std::move(aside.text));
         on_disk_[name] = files_.at(owner).version;
@@ -244,11 +252,15 @@ bool FileStore::is_keepable(std::string_view name) {
 }
 
 std::string FileStore::unused_name(std::string_view wanted, std::string_view separator, std::string_view mark) const {
-    for (int number = 1;; ++number) {
-        const std::string suffix = number == 1 ? std::string(mark) : fmt::format("{}{}{}", mark, separator, number);
-        if (std::string name = fitted_name(wanted, suffix); !exist(name))
+    for (int number = 1;; ++number)
+        if (std::string name = numbered_name(wanted, separator, mark, number); !exist(name))
             return name;
-    }
+}
+
+// The first takes no number.
+std::string FileStore::numbered_name(std::string_view wanted, std::string_view separator, std::string_view mark,
+                                     int number) {
+    return fitted_name(wanted, number == 1 ? std::string(mark) : fmt::format("{}{}{}", mark, separator, number));
 }
 
 // The stem gives way, so that what tells the names apart stays. An extension that leaves no room is taken as stem.
@@ -384,9 +396,14 @@ std::optional<FileStore::Step> FileStore::next_step() const {
         return found != refused_.end() && found->second.version == file->second.version;
     };
 
+    // By version, so that each file finds its own quickly among many.
+    HeldUnder held_under;
+    for (const auto& [name, version] : on_disk_)
+        if (!asides_.contains(name))
+            held_under.emplace(version, name);
     std::vector<Step> held_up;
     for (const auto* file : behind) {
-        for (const std::string& source : rename_sources(file->first, file->second)) {
+        for (const std::string& source : rename_sources(file->first, file->second, held_under)) {
             const Step rename{Action::RENAME, source, file->first};
             if (!volume_.renames_in_one_write(source, file->first))
                 continue;
@@ -412,18 +429,21 @@ std::optional<FileStore::Step> FileStore::next_step() const {
 
 // Entries that hold the file's text now, then the one that holds its newest text on the disk, which can follow the file
 // to its name while the text now waits.
-std::vector<std::string> FileStore::rename_sources(const std::string& name, const File& file) const {
+std::vector<std::string> FileStore::rename_sources(const std::string& name, const File& file,
+                                                   const HeldUnder& held_under) const {
     std::vector<std::string> sources;
-    for (const auto& [held_under, version] : on_disk_)
-        if (version == file.version && held_under != name && !asides_.contains(held_under))
-            sources.push_back(held_under);
+    const auto add = [&](int64_t version) {
+        for (const auto& [range_begin, range_end] = held_under.equal_range(version);
+             const auto& [held, source] : std::ranges::subrange(range_begin, range_end))
+            if (source != name)
+                sources.emplace_back(source);
+    };
+    add(file.version);
     const auto held = on_disk_.find(name);
     if (held != on_disk_.end() && std::ranges::count(file.versions, held->second) > 0)
         return sources;
-    for (const auto& [held_under, version] : on_disk_)
-        if (version == file.versions.front() && version != file.version && held_under != name &&
-            !asides_.contains(held_under))
-            sources.push_back(held_under);
+    if (file.versions.front() != file.version)
+        add(file.versions.front());
     return sources;
 }
 
@@ -488,8 +508,26 @@ bool FileStore::keeps_file(const File& file, const Outcome& outcome) const {
                                [&](const Entry& entry) { return entry.aside_for && has(entry.version); });
 }
 
+// The versions under the names that the step drops. Only a file that has one of them can leave the disk by the step,
+// and with many files in memory those are few.
+std::vector<int64_t> FileStore::dropped_versions(const Outcome& outcome) const {
+    std::vector<int64_t> versions;
+    for (const std::string& name : outcome.dropped)
+        if (const auto held = on_disk_.find(name); held != on_disk_.end())
+            versions.push_back(held->second);
+    return versions;
+}
+
 bool FileStore::keeps_promise(const Outcome& outcome) const {
-    return std::ranges::all_of(files_, [&](const auto& file) { return keeps_file(file.second, outcome); });
+    const std::vector<int64_t> dropped = dropped_versions(outcome);
+    const auto untouched = [&](const File& file) {
+        return !file.kept || std::ranges::none_of(dropped, [&](int64_t version) {
+            return std::ranges::count(file.versions, version) > 0;
+        });
+    };
+    return dropped.empty() || std::ranges::all_of(files_, [&](const auto& file) {
+               return untouched(file.second) || keeps_file(file.second, outcome);
+           });
 }
 
 // The step would drop the text that keeps a file on the disk, as when files trade places and each name holds what

@@ -89,6 +89,9 @@ private:
     // The name with a suffix before its extension, cut to what the disk takes. A dot at the very start begins no
     // extension.
     static std::string fitted_name(std::string_view name, std::string_view suffix);
+    // The wanted name with the mark, then with the separator and a number from 2 on, fitted to the disk.
+    static std::string numbered_name(std::string_view wanted, std::string_view separator, std::string_view mark,
+                                     int number);
     // A removal or a save of the name, a rename of it to the new name, or a copy of the version set aside under the
     // name for the file that will have the new name, so that the file which waits can go ahead.
     struct Step {
@@ -125,11 +128,15 @@ private:
     void put(const std::string& name, std::string text);
 
     std::optional<Step> next_step() const;
-    std::vector<std::string> rename_sources(const std::string& name, const File& file) const;
+    // The names on the disk, those set aside left out, by the version of the text under them.
+    using HeldUnder = std::multimap<int64_t, std::string_view>;
+    std::vector<std::string> rename_sources(const std::string& name, const File& file,
+                                            const HeldUnder& held_under) const;
     bool wanted_on_disk(const std::string& name) const;
     Outcome outcome_of(const Step& step) const;
     std::optional<int64_t> entry_after(const std::string& name, const Outcome& outcome) const;
     bool keeps_file(const File& file, const Outcome& outcome) const;
+    std::vector<int64_t> dropped_versions(const Outcome& outcome) const;
     bool keeps_promise(const Outcome& outcome) const;
     std::optional<Step> set_aside_for(const Step& held_up) const;
     std::string unused_aside_name() const;

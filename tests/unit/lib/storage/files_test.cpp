@@ -803,6 +803,31 @@ TEST_F(FileStoreTest, TheNextBootTidiesWhatWasSetAside) {
     }
 }
 
+// A power cut while the next boot gives a text set aside a name of its own leaves that file and the copy: the boot
+// after finds the text there and drops the copy, and makes no second file of it. A name of 48 bytes gives way to the
+// mark, so the notice names the file that the text was for.
+TEST_F(FileStoreTest, APowerCutWhileTheNextBootTidiesLeavesOneFileOfWhatWasSetAside) {
+    for (const std::string& owner : {std::string("b"), std::string(48, 'n')}) {
+        const std::string kept_as = owner.substr(0, 36) + " (set aside)";
+        const Files loaded{{owner, "newer b"}, {kept_as, "text of b"}};
+        FileStore& files =
+            boot(disk_with({{owner, "newer b"}, {"\xFFset aside 1", owner + std::string("\0\0text of b", 11)}}));
+        EXPECT_THAT(notices, ElementsAre(fmt::format("A power cut left a text of {} set aside: it is kept as {}", owner,
+                                                     kept_as)));
+        SplitMix64 random(1);
+        int cuts = 0;
+        disk->allow = [&] {
+            for (int outcome = 0; outcome < 4; ++outcome, ++cuts)
+                EXPECT_EQ(loaded_files(disk->after_power_cut(random)), loaded) << "at write " << disk->writes;
+            return true;
+        };
+        files.flush();
+        disk->allow = [] { return true; };
+        EXPECT_GT(cuts, 0);
+        EXPECT_EQ(mounted_files(disk->bytes), loaded);
+    }
+}
+
 // Two files trade places through a third name, which is free or lies in another directory sector. The disk can make
 // no copy that frees either of them, so one text moves aside first.
 TEST_F(FileStoreTest, FilesThatTradePlacesKeepBothTexts) {
