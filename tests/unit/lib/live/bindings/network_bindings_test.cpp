@@ -89,6 +89,9 @@ TEST_F(NetworkBindings, AProgramKilledWhileItWaitsKeepsNothing) {
             "run", fmt::format("net = Velmar.net; op = $op; $op = nil; {}", wait), std::weak_ptr<OutputSink>());
         program->start();
         advance(60);
+        // What the call keeps is not taken while the call lasts.
+        Tessarine::collect_garbage();
+        advance(2);
         ASSERT_FALSE(program->done()) << program->error_class() << program->error_message();
         sched().kill(sched().tasks().back()->pid());
         ASSERT_TRUE(advance_until([&] { return program->done(); }));
