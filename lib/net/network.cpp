@@ -120,25 +120,33 @@ void Network::wait_for(const std::shared_ptr<NetOperation>& operation, const Wai
     if (operation->done())
         return;
     start(operation);
-    while (!operation->done()) {
+    wait_for_started(*operation, waiter);
+}
+
+std::string Network::fetch(std::string url, const Waiter& waiter, Asker asker) {
+    const auto request = for_asker(asker, [&] { return start<HttpRequest>(std::move(url)); });
+    return fetch_started(*request, waiter);
+}
+
+void Network::wait_for_started(NetOperation& operation, const Waiter& waiter) {
+    while (!operation.done()) {
         if (!waiter.others_run())
             poll();
         waiter.pause();
     }
 }
 
-std::string Network::fetch(std::string url, const Waiter& waiter, Asker asker) {
-    const auto request = for_asker(asker, [&] { return start<HttpRequest>(std::move(url)); });
+std::string Network::fetch_started(HttpRequest& request, const Waiter& waiter) {
     // Only a wait that was ended early leaves the request undone. A done one keeps its connection as the request left
     // it: closed normally after an answer, whether that was taken or refused.
     const ScopeExit cancel_unless_done([&] {
-        if (!request->done())
-            request->cancel();
+        if (!request.done())
+            request.cancel();
     });
-    wait_for(request, waiter);
-    if (request->failed())
-        throw Error("IOError", request->error());
-    return request->body();
+    wait_for_started(request, waiter);
+    if (request.failed())
+        throw Error("IOError", request.error());
+    return request.body();
 }
 
 // A few draws find a free port unless nearly all are taken; only then does it look for the next free one in turn. A

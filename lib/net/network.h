@@ -8,6 +8,7 @@
 #include "lib/net/neighbors.h"
 #include "lib/net/net_operation.h"
 
+class HttpRequest;
 class Ping;
 class TcpConnection;
 class UdpSocket;
@@ -80,6 +81,11 @@ public:
     void wait_for(const std::shared_ptr<NetOperation>& operation, const Waiter& waiter);
     // The body of a web page; IOError if the request fails.
     std::string fetch(std::string url, const Waiter& waiter, Asker asker = Asker::SYSTEM);
+    // The same two for an operation that was started, which the caller holds by reference alone while it waits: a
+    // program's task killed in the middle of the wait is never unwound, so its owner must be one that the collector
+    // takes (Native::Kept).
+    void wait_for_started(NetOperation& operation, const Waiter& waiter);
+    std::string fetch_started(HttpRequest& request, const Waiter& waiter);
 
     // Whom ports are drawn for now. Whoever makes an operation, a connection or a socket on a program's behalf says so
     // around the making, which never yields.

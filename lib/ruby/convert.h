@@ -70,6 +70,13 @@ struct Convert {
     static Native::Pinned<T> from_ruby(Raw raw) { return Native::Pinned<T>(raw); }
 };
 
+// The same as an argument, for a call that answers it: `const Native::Pinned<T>&`.
+template <typename T>
+struct Convert<Native::Pinned<T>> {
+    static Raw coerce(Raw raw) { return raw; }
+    static Native::Pinned<T> from_ruby(Raw raw) { return Native::Pinned<T>(raw); }
+};
+
 // Ruby shares the object's ownership.
 template <typename T>
 struct Convert<std::shared_ptr<T>> {

@@ -112,8 +112,7 @@ namespace {
         auto alive = box->weak.lock();
         if (!alive)
             throw Error("RuntimeError", fmt::format("this {} is gone", rb_obj_classname(raw)));
-        pin = protect([] { return rb_data_typed_object_zalloc(0, sizeof(Pin), &PIN); });
-        new (RTYPEDDATA_DATA(pin)) Pin(std::move(alive));
+        pin = Native::pin(std::move(alive));
     }
 
     void* address = box->address;
@@ -134,6 +133,18 @@ void* unwrap(Raw raw, const ClassInfo& wanted, Raw& pin) {
     if (box && box->strong && &box->info == &wanted) [[likely]]
         return box->address;
     return unwrap_further(box, raw, wanted, pin);
+}
+
+Raw pin(std::shared_ptr<void> object) {
+    const Raw pin = protect([] { return rb_data_typed_object_zalloc(0, sizeof(Pin), &PIN); });
+    new (RTYPEDDATA_DATA(pin)) Pin(std::move(object));
+    return pin;
+}
+
+std::shared_ptr<void> pinned(Raw pin) {
+    const std::shared_ptr<void> object = *static_cast<Pin*>(RTYPEDDATA_DATA(pin));
+    RB_GC_GUARD(pin);
+    return object;
 }
 
 // A call that ends lets go at once. The collector frees the pin itself, and that of a killed task's call.

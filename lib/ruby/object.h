@@ -34,7 +34,10 @@ const ClassInfo* find_class(const std::type_info& type);
 Raw wrap(std::shared_ptr<void> object, const ClassInfo& info, Hold hold);
 // The object inside, as the wanted class. One that Ruby only watches is kept alive through `pin` until unpin().
 void* unwrap(Raw raw, const ClassInfo& wanted, Raw& pin);
+// A Ruby object that keeps `object` alive until unpin(), which Ruby code never sees.
+Raw pin(std::shared_ptr<void> object);
 void unpin(Raw pin);
+std::shared_ptr<void> pinned(Raw pin);
 std::shared_ptr<void> owner_of(Raw raw);
 
 // As its own class if that one is bound, else as the class that it is known by. Null becomes nil.
@@ -65,12 +68,35 @@ public:
     }
 
     operator T&() const { return *object_; }
+    T* operator->() const { return object_; }
     std::shared_ptr<T> share() const { return {owner_of(raw_), object_}; }
+    // The argument itself, which the caller's stack in Ruby keeps alive: a call may answer it.
+    Raw raw() const { return raw_; }
 
 private:
     Raw raw_;
     Raw pin_ = RAW_NIL;
     T* object_;
+};
+
+// What a call that waits makes for itself and holds through the wait. A task killed in the middle of the wait is never
+// unwound, so a std::shared_ptr in its frame would own the object for good: the owner is a pin on the call's stack
+// instead, which the collector frees once it takes the stack. A call that ends lets go at once.
+template <typename T>
+class Kept {
+public:
+    explicit Kept(std::shared_ptr<T> object) : object_(object.get()), pin_(pin(std::move(object))) {}
+    Kept(const Kept&) = delete;
+    ~Kept() { unpin(pin_); }
+
+    T& operator*() const { return *object_; }
+    T* operator->() const { return object_; }
+    // For whoever keeps it beyond the call, such as the network that steps it.
+    std::shared_ptr<T> share() const { return {pinned(pin_), object_}; }
+
+private:
+    T* object_;
+    Raw pin_;
 };
 
 } // namespace Native

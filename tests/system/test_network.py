@@ -16,6 +16,7 @@ from lan import (CARDS, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_fram
                  resetting_web_server, web_server)
 from scripted_peer import SERVER, SILENT, ScriptedPeer
 from test_input import USB_ONLY, devices, open_and_close_the_start_menu
+from test_live import NO_WELCOME
 from machine import BUILD, PATIENCE
 from terminal import Terminal
 
@@ -321,3 +322,36 @@ def test_scripts_run_boots_the_82574l_by_default(tmp_path):
     finally:
         run.kill()
         run.wait()
+
+
+def test_programs_killed_while_they_wait_for_the_network_keep_nothing(boot):
+    """Each run is killed from another Terminal while it waits for a page that the server never finishes, and has most
+    of, or while it fetches it: thirty of them leave what is in use as the first left it."""
+    peer = ScriptedPeer()
+    peer.pages = {"/big": OK + b"Content-Length: 1000000\r\n\r\n" + b"x" * 900_000}
+    peer.held_open = {"/big"}
+    wait = ("net = Velmar.net; r = HttpRequest.new(net, 'http://a.test/big'); n = net.frames_in; net.start(r); "
+            "Tessarine.pause until net.frames_in > n + 500; $waiting = true; Serial.log('waiting'); net.wait_for(r)")
+    fetch = "$waiting = true; Serial.log('waiting'); Velmar.net.fetch('http://a.test/big')"
+    killer = ("loop { Tessarine.pause until $waiting; $waiting = false; "
+              "Velmar.sched.kill(Velmar.sched.tasks.find { _1.name.start_with?('run ') && _1.name != 'run k.rb' }.pid) }")
+    machine = boot(extra=peer.arguments(), memory=128,
+                   files={**NO_WELCOME, "w.rb": wait, "f.rb": fetch, "k.rb": killer})
+    machine.wait_for_log("net: address 10.0.2.15")
+    Terminal(machine).start("run k.rb")
+    terminal = Terminal(machine)
+
+    def killed(program):
+        terminal.start(f"run {program}")
+        assert terminal.finish()[-1] == f"{program}: killed"
+
+    def used():
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    killed("w.rb")
+    killed("f.rb")
+    before = used()
+    for run in range(30):
+        killed("w.rb" if run % 2 else "f.rb")
+    # The collector may not have run since the last program ended.
+    assert min(used() for _ in range(3)) < before + 4 * 1024

@@ -11,7 +11,7 @@
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 
-using Tessarine::Class, Tessarine::Module, Tessarine::Value;
+using Tessarine::Class, Tessarine::Module, Tessarine::Value, Tessarine::Native::Kept, Tessarine::Native::Pinned;
 
 // Addresses are numbers, and bytes are arrays of numbers. The types of the parameters check their ranges.
 namespace {
@@ -35,7 +35,9 @@ ByteView at_most(size_t longest, const ByteVector& bytes) {
     return bytes;
 }
 
-// In an interpreted task the 'net' task polls while the waiter yields; elsewhere the waiter halts, and polls itself.
+// In an interpreted task the 'net' task polls while the waiter yields; elsewhere the waiter halts, and polls itself. A
+// task killed while it waits is never unwound, so a call that waits holds nothing on its frame that owns memory: what
+// it needs is pinned or kept (object.h), which the collector takes with the stack, and its text is moved away.
 Network::Waiter letting_time_pass() {
     return {.pause = [] { Velmar::sched().pause(); },
             .others_run = [] { return Velmar::sched().in_interpreted_task(); }};
@@ -146,12 +148,18 @@ void bind_stack() {
                  return operation;
              })
         .def("wait_for",
-             [](Network& network, const Value& operation) {
-                 network.wait_for(operation.as<Operation>(), letting_time_pass());
-                 return operation;
+             [](Network& network, const Pinned<NetOperation>& operation) {
+                 if (!operation->done())
+                     network.start(operation.share());
+                 network.wait_for_started(operation, letting_time_pass());
+                 return Value(operation.raw());
              })
-        .def("fetch", [](Network& network,
-                         const std::string& url) { return network.fetch(url, letting_time_pass(), Asker::PROGRAM); })
+        .def("fetch",
+             [](Network& network, std::string url) {
+                 const Kept<HttpRequest> request(MAKE<HttpRequest, std::string>(network, std::move(url)));
+                 network.start(request.share());
+                 return network.fetch_started(*request, letting_time_pass());
+             })
         .def("next_port",
              [](Network& network) { return network.for_asker(Asker::PROGRAM, [&] { return network.next_port(); }); })
         .def("open_udp",

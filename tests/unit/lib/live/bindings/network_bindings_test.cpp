@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "lib/live/bindings/bindings.h"
+#include "lib/live/program.h"
+#include "lib/net/net_operation.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/lan/networked_desktop.h"
+
+// The sanitizer's count of the bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
@@ -63,6 +68,54 @@ TEST_F(NetworkBindings, CheckTheirArguments) {
         {"net.connect(1, 2).tap(&:close).write('x')", "IOError"}};
     for (const auto& [code, result] : cases)
         EXPECT_EQ(result_of(code), result) << code;
+}
+
+// A program killed while it waits for the network is never unwound. Whatever the call, the operation that it waited
+// for is cancelled and let go once the collector takes the program's stack, with the connection and the megabyte of
+// answer that a server which never finishes has sent. The DNS server is silent. The first kill of each also makes what
+// the ones after it share.
+TEST_F(NetworkBindings, AProgramKilledWhileItWaitsKeepsNothing) {
+    static constexpr int KILLS = 4;
+    closes_connections = false;
+    web_server = [](const std::string&) {
+        return "HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(999'000, 'x');
+    };
+    const auto kill_waiting = [&](const char* wait, const char* operation) {
+        const std::weak_ptr<NetOperation> waited = [&]() -> std::shared_ptr<NetOperation> {
+            const auto made = Tessarine::eval(fmt::format("net = Velmar.net; $op = {}", operation));
+            return made.raw() == Tessarine::RAW_NIL ? nullptr : made.as<std::shared_ptr<NetOperation>>();
+        }();
+        const auto program = std::make_shared<Program>(
+            "run", fmt::format("net = Velmar.net; op = $op; $op = nil; {}", wait), std::weak_ptr<OutputSink>());
+        program->start();
+        advance(60);
+        // What the call keeps is not taken while the call lasts.
+        Tessarine::collect_garbage();
+        advance(2);
+        ASSERT_FALSE(program->done()) << program->error_class() << program->error_message();
+        sched().kill(sched().tasks().back()->pid());
+        ASSERT_TRUE(advance_until([&] { return program->done(); }));
+        Tessarine::collect_garbage();
+        advance(2);
+        EXPECT_TRUE(waited.expired());
+        EXPECT_TRUE(advance_until([&] { return network.connections().empty(); }));
+        take();
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"net.fetch('http://10.0.2.2/' + 'x' * 1000)", "nil"},
+        {"net.wait_for(op)", "HttpRequest.new(net, 'http://10.0.2.2')"},
+        {"net.wait_for(net.start(op))", "Ping.new(net, '10.0.2.2', 1000)"},
+        {"net.wait_for(op)", "DnsLookup.new(net, 'a')"}};
+    for (const auto& [wait, operation] : cases) {
+        SCOPED_TRACE(fmt::format("{} of {}", wait, operation));
+        kill_waiting(wait, operation);
+        Tessarine::collect_garbage();
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        for (int kill = 0; kill < KILLS; ++kill)
+            kill_waiting(wait, operation);
+        Tessarine::collect_garbage();
+        EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 64 * KIB);
+    }
 }
 
 // Whatever its number, a program's code reaches the system's socket by neither way.
