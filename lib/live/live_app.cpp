@@ -63,6 +63,7 @@ std::optional<std::string> LiveApp::bridge(const char* adapter, const Arguments&
         Scheduler& sched = Velmar::sched();
         const int depth = sched.enter_live_call();
         const ScopeExit leave([&] { sched.leave_live_call(); });
+        const Tessarine::StandardStreams::Entered own_streams(streams_);
         if (depth > DEEPEST_CALL)
             throw Error("SystemStackError", "stack level too deep");
         answer = Tessarine::call(script_, adapter, arguments...).to_s();

@@ -3,6 +3,7 @@
 #include "lib/desktop/app.h"
 #include "lib/live/live_failure.h"
 #include "lib/platform/hw.h"
+#include "lib/ruby/standard_streams.h"
 #include "lib/ruby/value.h"
 
 // Gives a Ruby object a window. Every call into the object is guarded, so nothing that it does reaches the window
@@ -61,6 +62,7 @@ private:
     void fail(LiveFailure failure);
 
     Tessarine::Value script_;
+    Tessarine::StandardStreams streams_;
     std::optional<Tessarine::Value> previous_;
     std::string file_name_;
     Kind kind_;

@@ -29,6 +29,7 @@ void Task::step() {
     // Ruby code may not leave a fiber that holds the processor (see Tessarine::SystemCalls); should the task's fiber
     // be given up all the same while it holds, that changes nothing: the step goes on.
     const auto failure = attempt([&] {
+        const Tessarine::StandardStreams::Entered own_streams(streams_);
         do
             fiber_->resume();
         while (watch_.held() && fiber_->alive());
@@ -43,6 +44,7 @@ void Task::step() {
 // Unwinding Ruby frames would run their `ensure` clauses, which is more of the code that was killed. So an interpreted
 // task's fiber is left to the collector, which frees its stack.
 void Task::end() {
+    streams_.forget();
     const std::unique_ptr<Fiber> fiber = std::move(fiber_);
     if (fiber && !interpreted())
         fiber->unwind();

@@ -5,6 +5,7 @@
 
 #include "lib/platform/hw.h"
 #include "lib/ruby/fiber.h"
+#include "lib/ruby/standard_streams.h"
 #include "lib/sched/console.h"
 #include "lib/sched/hog_watch.h"
 
@@ -50,6 +51,7 @@ private:
     Kind kind_;
     std::weak_ptr<OutputSink> sink_;
     HogWatch watch_;
+    Tessarine::StandardStreams streams_;
     bool killed_ = false;
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise

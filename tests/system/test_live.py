@@ -874,3 +874,24 @@ def test_compaction_is_refused_while_other_tasks_make_live_calls_and_draw(boot):
     machine.wait_for_log(f"^drawn {drawn + 20}$")
     machine.press("ctrl+w")
     assert_saves(machine, terminal)
+
+
+# A program that gives itself a `$stdout` whose `write` raises hears its own `puts` raise there; the ticker in the
+# other Terminal, which prints with `puts` too, goes on printing there.
+FORGER = 'o = Object.new; def o.write(*) = raise("forged"); $stdout = o; STDOUT.print((puts("own") rescue $!.message))'
+
+
+def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": '4000.times { |i| puts "tick #{i}."; sleep 0.1 }', "forge.rb": FORGER})
+    ticker = Terminal(machine)
+    ticker.start("run t.rb")
+    ticker.wait_for(r"^tick 2\.$")
+    assert Terminal(machine).enter("run forge.rb")[0] == "forged"
+    machine.press("ctrl+w")
+
+    def printed():
+        return max(map(int, re.findall(r"^tick (\d+)\.$", "\n".join(ticker.lines()), re.MULTILINE)), default=0)
+
+    before = printed()
+    machine.wait_until(lambda: printed() >= before + 3, "the ticker's lines")
+    assert "forged" not in machine.log

@@ -143,6 +143,19 @@ TEST_F(LiveTest, NothingThatAnAppDoesReachesTheDesktop) {
     }
 }
 
+// An app's calls run in the desktop's task, so what one assigns to `$stdout` stays with that app: no program's `puts`
+// and nothing else the desktop prints reaches it.
+TEST_F(LiveTest, AnAppsStandardStreamsAreItsOwn) {
+    const auto app = open("class Forger; def write(*) = raise('forged'); end\n"
+                          "def draw(canvas, time) = ($stdout = $stderr = Forger.new; $drawn = $stdout.class)");
+    EXPECT_EQ(Tessarine::eval("$drawn.name").inspect(), "\"Live::Sketch::Forger\"");
+    EXPECT_EQ(Tessarine::eval("[$stdout, $stderr] == [STDOUT, STDERR]").inspect(), "true");
+    const auto program = start("puts 'fine'; $stderr.print ''");
+    finish(*program);
+    EXPECT_EQ(program->state(), Program::State::FINISHED) << program->error_class();
+    EXPECT_FALSE(app->failed());
+}
+
 TEST_F(LiveTest, WhatRubyKeepsOfAClosedWindowIsSafeToTouch) {
     open("class Keeper < App\ndef draw(c) = ($canvas, $window, $app = c, window, self)\ndef key(e) = $event = e\nend");
     desktop.type("k");

@@ -1241,3 +1241,38 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
 }
 
 } // namespace
+
+// Every task shares the interpreter, but not its `$stdout` or `$stderr`: another program's `puts` never reaches what
+// one program assigned, whether its `write` raises or never returns, and the assignment ends with its program.
+TEST_F(SchedulerTest, WhatAProgramAssignsToItsStandardStreamsIsItsOwn) {
+    static constexpr const char* WRITES[] = {"raise 'forged'", "loop { }", "sleep"};
+    for (const char* write : WRITES) {
+        // Its own line it takes, and it does what it does with any other.
+        const std::string attacker = fmt::format(
+            "class Forger; def write(*texts) = ($heard << texts.join; {} unless texts.join == \"own\\n\") end; "
+            "$heard = []; $stdout = $stderr = Forger.new; "
+            "$own = [$stdout.class, $stderr.class, $>.class, puts('own')]; "
+            "sleep 0.1 until $done",
+            write);
+        const Pid forger = scheduler.run_interpreted(
+            "forger", [&attacker] { Tessarine::eval(attacker); }, window);
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$own").inspect() == "[Forger, Forger, Forger, nil]"; }))
+            << write;
+
+        window->text.clear();
+        const Pid victim = run_ruby("3.times { |i| puts \"tick #{i}.\"; $stderr.print '' }; "
+                                    "$victims = [$stdout.equal?(STDOUT), $stderr.equal?(STDERR)]");
+        EXPECT_TRUE(run_until([&] { return !scheduler.alive(victim); })) << write;
+        EXPECT_EQ(window->text, "tick 0.\ntick 1.\ntick 2.\n") << write;
+        EXPECT_EQ(Tessarine::eval("$victims").inspect(), "[true, true]") << write;
+        EXPECT_EQ(Tessarine::eval("$heard.size").inspect(), "1") << write;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "") << write;
+
+        Tessarine::eval("$done = true");
+        run_until_gone(forger);
+        Tessarine::eval("$heard = $own = $done = nil");
+        Tessarine::collect_garbage();
+        EXPECT_EQ(Tessarine::eval("ObjectSpace.each_object(Forger).count").inspect(), "0") << write;
+        EXPECT_EQ(Tessarine::eval("[$stdout, $stderr] == [STDOUT, STDERR]").inspect(), "true") << write;
+    }
+}
