@@ -643,6 +643,42 @@ def test_a_program_that_runs_out_of_memory_again_and_again_ends_alone(boot):
         assert_saves(machine, terminal)
 
 
+# A program that runs the memory out in pieces of every size around the C library's thresholds and the kernel's, four
+# times each, then holds what each size still gets, and makes objects until none fit: the NoMemoryError that it is
+# told needs an object of its own, for which there is no room either, and used to end the machine.
+IN_PIECES = """sizes = [1_000_000, 1_048_576 - 64, 1_048_576, 1_048_577, 1_100_000, 2_000_000, 3_900_000, 4_194_304 - 64,
+         4_194_304, 4_194_305, 5_000_000, 16_777_216, 16_777_217, 4096]
+sizes.each do |size|
+  4.times do
+    a = []
+    begin; loop { a << "r" * size }; rescue NoMemoryError; end
+    a = nil
+    GC.start
+  end
+end
+held = []
+[4_194_305, 4_194_304, 1_048_577, 1_048_576, 1_000_000, 65_536, 4096].each do |size|
+  begin; loop { held << "h" * size }; rescue NoMemoryError; end
+end
+told = 0
+4.times { begin; objects = []; loop { objects << Object.new }; rescue NoMemoryError; told += 1; end }
+held = nil
+GC.start
+print "told #{told}"
+"""
+
+
+def test_memory_run_out_in_pieces_then_in_objects_ends_nothing_but_the_program(boot):
+    machine, terminal = boot_with(boot, [IN_PIECES])
+    # The memory may still run out where the program's rescue clauses cannot see it, and then the program is ended
+    # alone, with a line in its Terminal; never anything else.
+    machine.tolerate(r"^task run 0\.rb: NoMemoryError: failed to allocate memory$")
+    for _ in range(2):
+        assert terminal.enter("run 0.rb")[0] in ("told 4", "0.rb: killed")
+        assert_ticking(machine)
+        assert_saves(machine, terminal)
+
+
 def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
     machine, terminal = boot_with(boot, [filling, "def draw(canvas, time)\nend"])
