@@ -89,7 +89,8 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     case Verdict::ABORT: abort_interpreting();
     case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);
     case Verdict::GIVE_UP_CALL: give_up(Stops::Exit::GIVE_UP_CALL);
-    case Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
+    // The interpreter's own error, which needs no memory.
+    case Verdict::OUT_OF_MEMORY: rb_memerror();
     }
     return Qnil;
 }
@@ -568,6 +569,10 @@ void stop_from_call(Verdict verdict) {
     case Verdict::OUT_OF_MEMORY: throw std::bad_alloc();
     }
     throw Stopped();
+}
+
+Raw current_fiber() {
+    return rb_fiber_current();
 }
 
 bool in_place_of_task_fiber() {

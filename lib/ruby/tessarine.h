@@ -126,6 +126,8 @@ void drop_queued_aborts() noexcept;
 // Whether a fiber has been given up (see give_up_fibers), and is dead to every program.
 bool given_up(Raw fiber);
 
+// The fiber that runs now. Asking allocates nothing.
+Raw current_fiber();
 // Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();
 // Whether the current fiber is the running task's own, or the fiber of an evaluation that stands in for it while the
