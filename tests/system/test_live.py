@@ -668,13 +668,17 @@ print "told #{told}"
 """
 
 
+# The system's own tasks, which the memory that a program runs out must never end.
+SYSTEM_TASKS = "print Velmar.sched.tasks.map(&:name).select { %w[desktop disk].include?(_1) }.sort.join(' ')"
+
+
 def test_memory_run_out_in_pieces_then_in_objects_ends_nothing_but_the_program(boot):
-    machine, terminal = boot_with(boot, [IN_PIECES])
-    # The memory may still run out where the program's rescue clauses cannot see it, and then the program is ended
-    # alone, with a line in its Terminal; never anything else.
-    machine.tolerate(r"^task run 0\.rb: NoMemoryError: failed to allocate memory$")
+    machine, terminal = boot_with(boot, [IN_PIECES, SYSTEM_TASKS])
     for _ in range(2):
-        assert terminal.enter("run 0.rb")[0] in ("told 4", "0.rb: killed")
+        # Once no object fits, a NoMemoryError still comes from where the program's own rescue clause cannot see it,
+        # and ends the program alone, with its line in its Terminal.
+        assert terminal.enter("run 0.rb")[0] in ("told 4", "NoMemoryError: failed to allocate memory")
+        assert terminal.enter("run 1.rb")[0] == "desktop disk"
         assert_ticking(machine)
         assert_saves(machine, terminal)
 
