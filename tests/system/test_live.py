@@ -265,8 +265,10 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
              *((source, ENDS, said, False) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed", False)]
     apps = {"looper.rb": LOOPER, "closer.rb": CLOSER, "yielder.rb": YIELDER, "chain.rb": CHAIN,
             "installed-apps": "looper.rb\ncloser.rb\nyielder.rb\nchain.rb"}
-    # The eighty-odd programs keep some 4 MB between them that the interpreter never gives back (most of it after the
-    # enumerators and the fibers that run out of memory), and an app's window still wants 32 MB to spare at the end.
+    # With 128 MB, the 80th program is refused its app's window ("Not enough memory to open Yielder"): a window wants
+    # 32 MB to spare, and that is more than the machine has left once the programs before it have run, though what
+    # they keep does not grow with them (the four that run the memory out keep some 0.4 MB the first time, and some
+    # 10 KB each time after). So it boots with 160 MB.
     machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps, 160)
     for number, (source, presses, said, preempted) in enumerate(cases):
         terminal.start(f"run {number}.rb")
