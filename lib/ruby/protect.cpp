@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <ranges>
+#include <string_view>
 #include <vector>
 
 #include "lib/base/scope_exit.h"
 #include "lib/ruby/fiber.h"
+#include "lib/ruby/interrupt_queue.h"
 #include "lib/ruby/tessarine.h"
-
-// Puts an exception in the queue of a thread's interrupts, as Thread#raise does.
-extern "C" void rb_threadptr_pending_interrupt_enque(void* thread, VALUE exception);
 
 namespace Tessarine {
 namespace {
@@ -45,52 +44,28 @@ std::string message_of(VALUE exception) {
 // What an abort throws: no Symbol, and no object that ObjectSpace shows, so that no program can name it, find it or
 // catch it.
 VALUE abort_tag = Qnil;
-// Ruby's own Thread.handle_interrupt, and what lets every interrupt through at once.
-VALUE handle_interrupt = Qnil, immediately = Qnil;
+// The name of an exception's message, had once, since making a name may allocate.
+ID message_name = 0;
 
-// Ruby's Thread.pending_interrupt?, hidden as handle_interrupt is.
-VALUE pending_interrupt = Qnil;
-
-bool is_abort(VALUE exception) {
+// It asks nothing that allocates or runs Ruby code, for the queue of interrupts.
+int is_abort(VALUE exception) {
     if (!rb_obj_is_kind_of(exception, rb_eFatal))
         return false;
-    const VALUE message = rb_attr_get(exception, rb_intern("mesg"));
-    return RB_TYPE_P(message, T_STRING) && copy_string(message) == STOPPED;
+    const VALUE message = rb_attr_get(exception, message_name);
+    return RB_TYPE_P(message, T_STRING) &&
+           std::string_view(RSTRING_PTR(message), static_cast<size_t>(RSTRING_LEN(message))) == STOPPED;
 }
 
 } // namespace
 
 // A fiber that the abort ended leaves what ended it queued for the thread too, which every task shares: raised where
 // Ruby next looks for interrupts, it would end another program. So it is taken out in the task that it was meant for,
-// though the program may have put off its interrupts. Ruby runs the alarm's trap before it looks in the queue, and an
-// abort answered there would leave the queue as it was, so the trap answers nothing meanwhile. What others queued
-// goes back, in its order.
+// though the program may have put off its interrupts; what others queued stays, in its order. It is taken out where
+// the interpreter keeps the queue rather than through Ruby's own delivery, which runs the alarm's trap and allocates:
+// so no alarm is answered meanwhile, and no memory that runs out leaves an abort queued or jumps out of here.
 void drop_queued_aborts() noexcept {
-    if (NIL_P(pending_interrupt))
-        return;
-    const bool deaf_before = running_calls->stops.deafen(true);
-    const auto pending = [] { return rb_method_call(0, nullptr, pending_interrupt); };
-    const auto take = [] {
-        const auto check = [](VALUE, VALUE, int, const VALUE*, VALUE) { return rb_thread_check_ints(), Qnil; };
-        return rb_method_call_with_block(1, &immediately, handle_interrupt, rb_proc_new(check, Qnil));
-    };
-    const Callback asked(pending), taken(take);
-    // Seen by the collector on this stack.
-    volatile VALUE others = Qnil;
-    for (int state = 0; state == 0 && RTEST(rb_protect(asked.function, asked.argument, &state));) {
-        rb_protect(taken.function, taken.argument, &state);
-        if (state == 0)
-            break;
-        const VALUE taken_out = rb_errinfo();
-        rb_set_errinfo(Qnil);
-        state = 0;
-        if (!NIL_P(taken_out) && !is_abort(taken_out))
-            others = rb_ary_push(NIL_P(others) ? rb_ary_new() : others, taken_out);
-    }
-    rb_set_errinfo(Qnil);
-    for (long i = 0; !NIL_P(others) && i < RARRAY_LEN(others); ++i)
-        rb_threadptr_pending_interrupt_enque(RTYPEDDATA_DATA(rb_thread_current()), RARRAY_AREF(others, i));
-    running_calls->stops.deafen(deaf_before);
+    if (message_name != 0)
+        interrupt_queue_drop(is_abort);
 }
 
 VALUE protect(Callback callback) {
@@ -212,14 +187,10 @@ VALUE interpret(Callback callback) {
     return evaluated_in_place() ? evaluate_here(callback) : evaluate_aside(callback);
 }
 
-void prepare_aborts(VALUE ruby_handle_interrupt, VALUE ruby_pending_interrupt) {
-    for (VALUE* kept : {&abort_tag, &handle_interrupt, &immediately, &pending_interrupt})
-        rb_gc_register_address(kept);
+void prepare_aborts() {
+    rb_gc_register_address(&abort_tag);
     abort_tag = rb_obj_hide(rb_obj_alloc(rb_cObject));
-    handle_interrupt = ruby_handle_interrupt;
-    pending_interrupt = ruby_pending_interrupt;
-    immediately = rb_obj_hide(rb_hash_new());
-    rb_hash_aset(immediately, rb_cObject, ID2SYM(rb_intern("immediate")));
+    message_name = rb_intern("mesg");
 }
 
 // Neither rescue nor catch stops a throw whose tag no code has, nor an exception raised as fatal; ensure clauses still

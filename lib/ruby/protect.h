@@ -69,9 +69,8 @@ bool evaluated_in_place();
 // A switch to another fiber and back, so that an abort that ended that fiber, or that is under way in the task however
 // the switch came back, goes on in the code that switched.
 VALUE switch_carrying_aborts(Callback away);
-// Part of starting the interpreter: it is given Ruby's own Thread.handle_interrupt and Thread.pending_interrupt?,
-// before any program can change them.
-void prepare_aborts(VALUE ruby_handle_interrupt, VALUE ruby_pending_interrupt);
+// Part of starting the interpreter.
+void prepare_aborts();
 
 // The stack of a new fiber may be one that Ruby has taken back from a fiber that was given up, whose frames were never
 // unwound. AddressSanitizer would still see their red zones there. Call it first thing in the fiber's body.

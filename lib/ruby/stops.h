@@ -81,10 +81,6 @@ public:
     void begin_step() { aborted_in_step_ = false; }
     bool end_step() { return std::exchange(aborted_in_step_, false); }
 
-    // While the queue of interrupts is emptied of aborts, the trap answers no alarm.
-    bool deaf() const { return deaf_; }
-    bool deafen(bool deaf) { return std::exchange(deaf_, deaf); }
-
 private:
     Asked asked_ = Asked::NOTHING;
     // Stops typed for the task since its own code last had one.
@@ -92,7 +88,6 @@ private:
     int read_ahead_ = 0;
     Exit exit_ = Exit::NONE;
     bool aborted_in_step_ = false;
-    bool deaf_ = false;
 };
 
 } // namespace Tessarine

@@ -68,8 +68,7 @@ VALUE session_class = Qnil;
 
 Verdict ask_host() noexcept {
     try {
-        return host && interpreting && !running_calls->returning && !running_calls->stops.deaf() ? host->alarm()
-                                                                                                 : Verdict::CONTINUE;
+        return host && interpreting && !running_calls->returning ? host->alarm() : Verdict::CONTINUE;
     } catch (const std::bad_alloc&) {
         return Verdict::OUT_OF_MEMORY;
     } catch (const Error&) {
@@ -90,7 +89,8 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     case Verdict::ABORT: abort_interpreting();
     case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);
     case Verdict::GIVE_UP_CALL: give_up(Stops::Exit::GIVE_UP_CALL);
-    case Verdict::OUT_OF_MEMORY: rb_raise(rb_eNoMemError, "failed to allocate memory");
+    // The interpreter's own error, which needs no memory.
+    case Verdict::OUT_OF_MEMORY: rb_memerror();
     }
     return Qnil;
 }
@@ -624,6 +624,10 @@ void stop_from_call(Verdict verdict) {
     throw Stopped();
 }
 
+Raw current_fiber() {
+    return rb_fiber_current();
+}
+
 bool in_place_of_task_fiber() {
     return host && (host->on_task_fiber() || rb_fiber_current() == running_calls->task_stand_in);
 }
@@ -656,8 +660,7 @@ void start() {
         rb_gc_register_address(&top_level);
         rb_gc_register_address(&session_class);
         top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
-        prepare_aborts(hidden_original(rb_cThread, "handle_interrupt"),
-                       hidden_original(rb_cThread, "pending_interrupt?"));
+        prepare_aborts();
         rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
         MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });
         keep_the_alarm();

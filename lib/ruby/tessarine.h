@@ -141,6 +141,8 @@ enum class Entry { SWITCH, ADOPT };
 // code's own business. Every way into a fiber asks here.
 std::optional<std::string_view> refusal(Raw fiber, Entry entry);
 
+// The fiber that runs now. Asking allocates nothing.
+Raw current_fiber();
 // Whether the running task's own fiber is in the middle of a switch to another and back, where it must not be left.
 bool switching_fibers();
 // Whether the current fiber is the running task's own, or the fiber of an evaluation that stands in for it while the

@@ -166,7 +166,12 @@ Scheduler::Verdict Scheduler::verdict(bool stop) {
     return verdict;
 }
 
+// Ruby answers the alarms that wait wherever a fiber is switched to, and so also on the fiber that steps the task, as
+// the task's fiber gives the processor back to it: whatever were raised there would come out of the step rather than in
+// the task's code, and end the task, so the alarm waits for the task's code.
 Scheduler::Verdict Scheduler::alarm() {
+    if (Tessarine::current_fiber() == stepping_)
+        return Verdict::CONTINUE;
     if (const Verdict stopping = verdict(stop_requested()); stopping != Verdict::CONTINUE)
         return stopping;
     if (memory_.exhausted(current_ && current_->interpreted() &&
@@ -225,6 +230,8 @@ void Scheduler::run() {
 
 void Scheduler::step(Task& task) {
     current_ = &task;
+    const ScopeExit stepped(
+        [this, before = std::exchange(stepping_, Tessarine::current_fiber())] { stepping_ = before; });
     Tessarine::running_calls = &task.watch_.system_calls();
     const auto failure = attempt([&] { task.step(); });
     current_ = nullptr;

@@ -122,6 +122,8 @@ private:
     std::vector<std::shared_ptr<Task>> round_, ending_;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
+    // The fiber that steps the current task and resumes its fiber; no fiber is 0.
+    Tessarine::Raw stepping_ = 0;
     HogWatch watch_between_steps_;
     bool preempted_ = false;
     // Finalizers were queued since the last round ended, and the task that runs them.

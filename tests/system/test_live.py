@@ -265,8 +265,10 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
              *((source, ENDS, said, False) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed", False)]
     apps = {"looper.rb": LOOPER, "closer.rb": CLOSER, "yielder.rb": YIELDER, "chain.rb": CHAIN,
             "installed-apps": "looper.rb\ncloser.rb\nyielder.rb\nchain.rb"}
-    # The eighty-odd programs keep some 4 MB between them that the interpreter never gives back (most of it after the
-    # enumerators and the fibers that run out of memory), and an app's window still wants 32 MB to spare at the end.
+    # With 128 MB, the 80th program is refused its app's window ("Not enough memory to open Yielder"): a window wants
+    # 32 MB to spare, and that is more than the machine has left once the programs before it have run, though what
+    # they keep does not grow with them (the four that run the memory out keep some 0.4 MB the first time, and some
+    # 10 KB each time after). So it boots with 160 MB.
     machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps, 160)
     for number, (source, presses, said, preempted) in enumerate(cases):
         terminal.start(f"run {number}.rb")
@@ -727,6 +729,46 @@ def test_a_program_that_runs_out_of_memory_again_and_again_ends_alone(boot):
     machine, terminal = boot_with(boot, [EXHAUSTING])
     for _ in range(4):
         assert re.search("NoMemoryError: failed to allocate memory|=> 200000", "".join(terminal.enter("run 0.rb")))
+        assert_ticking(machine)
+        assert_saves(machine, terminal)
+
+
+# A program that runs the memory out in pieces of every size around the C library's thresholds and the kernel's, four
+# times each, then holds what each size still gets, and makes objects until none fit: the NoMemoryError that it is
+# told needs an object of its own, for which there is no room either, and used to end the machine.
+IN_PIECES = """sizes = [1_000_000, 1_048_576 - 64, 1_048_576, 1_048_577, 1_100_000, 2_000_000, 3_900_000, 4_194_304 - 64,
+         4_194_304, 4_194_305, 5_000_000, 16_777_216, 16_777_217, 4096]
+sizes.each do |size|
+  4.times do
+    a = []
+    begin; loop { a << "r" * size }; rescue NoMemoryError; end
+    a = nil
+    GC.start
+  end
+end
+held = []
+[4_194_305, 4_194_304, 1_048_577, 1_048_576, 1_000_000, 65_536, 4096].each do |size|
+  begin; loop { held << "h" * size }; rescue NoMemoryError; end
+end
+told = 0
+4.times { begin; objects = []; loop { objects << Object.new }; rescue NoMemoryError; told += 1; end }
+held = nil
+GC.start
+print "told #{told}"
+"""
+
+
+# The system's own tasks, which the memory that a program runs out must never end.
+SYSTEM_TASKS = "print Velmar.sched.tasks.map(&:name).select { %w[desktop disk].include?(_1) }.sort.join(' ')"
+
+
+def test_memory_run_out_in_pieces_then_in_objects_ends_nothing_but_the_program(boot):
+    machine, terminal = boot_with(boot, [IN_PIECES, SYSTEM_TASKS])
+    for _ in range(2):
+        # Once no object fits, a NoMemoryError still comes from where the program's own rescue clause cannot see it,
+        # and ends the program alone, with its line in its Terminal.
+        assert terminal.enter("run 0.rb")[0] in ("told 4", "NoMemoryError: failed to allocate memory")
+        assert terminal.enter("run 1.rb")[0] == "desktop disk"
         assert_ticking(machine)
         assert_saves(machine, terminal)
 

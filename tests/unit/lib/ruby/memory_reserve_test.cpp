@@ -143,4 +143,29 @@ TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {
     EXPECT_TRUE(MemoryReserve::held());
 }
 
+// Objects made until no page for them can be had: the memory error itself needs an object, for which there is no room
+// either, and the code is told all the same, with the error that needs none. Its objects go, and it goes on.
+TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
+    FakeMachine machine;
+    Tessarine::start();
+    // The reserve is drawn, and there is no room to take it back, so that what fails fails.
+    HW::MemoryStats& memory = machine.memory;
+    const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
+    MemoryReserve::fail_after(0);
+    outcome("'x' * 100");
+    MemoryReserve::stop_failing();
+    ASSERT_FALSE(MemoryReserve::held());
+    // Each page of Ruby's objects is a mapping of its own, described by an entry of this size from the C library's
+    // heap, without which the page is not had. (Should the size change, the objects are bounded.)
+    constexpr size_t PAGE_ENTRY = 344;
+    for (int tries = 0; tries < 3; ++tries) {
+        MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
+        EXPECT_EQ(outcome("k = []; 4_000_000.times { k << Object.new }; :all_made"),
+                  "NoMemoryError: failed to allocate memory");
+        EXPECT_TRUE(MemoryReserve::stop_failing());
+    }
+    memory.used_bytes = plenty;
+    EXPECT_EQ(outcome("Array.new(100_000) { Object.new }.size"), "100000");
+}
+
 } // namespace

@@ -382,6 +382,40 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
     EXPECT_EQ(machine.serial, "task program: NoMemoryError: failed to allocate memory\n");
 }
 
+// The alarm that rings as a task gives the processor back is answered where Ruby next looks: on the fiber that steps
+// the tasks, as the switch comes back to it, or on the next task's fiber as it is switched in, inside the native code
+// that it yielded from. A program has taken every object there is, and the desktop goes on all the same: the trap
+// allocates nothing there.
+TEST_F(SchedulerTest, AnAlarmAtASwitchNeedsNoMemory) {
+    Tessarine::start();
+    int steps = 0;
+    scheduler.spawn("desktop", [&] {
+        for (;; Fiber::yield()) {
+            ++steps;
+            std::raise(SIGALRM);
+        }
+    });
+    // The reserve is drawn, with no room to take it back, and no page of objects can be had (see MemoryReserve's test).
+    HW::MemoryStats& memory = machine.memory;
+    memory.used_bytes = memory.total_bytes - 2 * MIB;
+    Tessarine::Module("Memory").def("run_out", [] {
+        MemoryReserve::fail_after(0);
+        void* volatile drawn = std::malloc(100);
+        std::free(drawn);
+        constexpr size_t PAGE_ENTRY = 344;
+        MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
+    });
+    const auto filled = attempt([] { Tessarine::eval("$kept = []; Memory.run_out; loop { $kept << Object.new }"); });
+    ASSERT_TRUE(filled && filled->class_name() == "NoMemoryError");
+    ASSERT_FALSE(MemoryReserve::held());
+    for (int round = 0; round < 50; ++round)
+        scheduler.run_round();
+    EXPECT_TRUE(MemoryReserve::stop_failing());
+    EXPECT_EQ(steps, 50);
+    EXPECT_EQ(machine.serial, "");
+    Tessarine::eval("$kept = nil");
+}
+
 // So that the finalizers of one scheduler's programs never run in the next one's.
 TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
     {
