@@ -82,9 +82,10 @@ template <typename R, typename C, typename... P>
 Signature<R, C&, P...> signature_of(R (C::*)(P...) const);
 template <typename R, typename C>
 requires std::is_object_v<R> Signature<R, C&> signature_of(R C::*);
+// Qualified, so that no argument's namespace brings this template back in for the pointer that the lambda becomes.
 template <typename Lambda>
 requires std::is_class_v<Lambda>
-auto signature_of(Lambda lambda) -> decltype(signature_of(+lambda));
+auto signature_of(Lambda lambda) -> decltype(Native::signature_of(+lambda));
 
 template <typename T>
 constexpr bool IS_OPTIONAL = false;

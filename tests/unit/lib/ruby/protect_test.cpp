@@ -6,6 +6,7 @@
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/machine/fake_machine.h"
+#include "tests/unit/lib/ruby/interrupt_queue_fixture.h"
 
 namespace {
 
@@ -20,32 +21,26 @@ TEST(QueuedAborts, AreTakenOutWhereverTheMemoryRunsOut) {
     Tessarine::start();
     // Too little for a collection to take the reserve back.
     machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
-    Tessarine::Module("Aborts").def("drop", [] {
-        MemoryReserve::fail_after(0);
-        void* volatile drawn = std::malloc(100);
-        std::free(drawn);
-        EXPECT_FALSE(MemoryReserve::held());
-        MemoryReserve::fail_after(successes);
-        Tessarine::drop_queued_aborts();
-        failed = MemoryReserve::stop_failing();
-    });
+    Tessarine::Module("Aborts")
+        .def("queue", [](const Tessarine::Value& interrupt) { interrupt_queue_add(interrupt.raw()); })
+        .def("drop",
+             [] {
+                 MemoryReserve::fail_after(0);
+                 void* volatile drawn = std::malloc(100);
+                 std::free(drawn);
+                 EXPECT_FALSE(MemoryReserve::held());
+                 MemoryReserve::fail_after(successes);
+                 Tessarine::drop_queued_aborts();
+                 failed = MemoryReserve::stop_failing();
+             })
+        .def("taken", [] { return Tessarine::Value(interrupt_queue_take_all()); });
     constexpr const char* QUEUED = R"(
         fatal = ObjectSpace.each_object(Class).find { _1.name == "fatal" }
         abort = fatal.new("stopped with Ctrl+C")
         queued = [abort, RuntimeError.new("first"), abort.clone, fatal.new("another"), abort.clone, IOError.new("last")]
-        taken = []
-        Thread.handle_interrupt(Object => :never) do
-          queued.each { Thread.current.raise(_1) }
-          Aborts.drop
-          while Thread.pending_interrupt?
-            begin
-              Thread.handle_interrupt(Object => :immediate) { Thread.pass }
-            rescue Exception => e
-              taken << e.message
-            end
-          end
-        end
-        taken)";
+        queued.each { Aborts.queue(_1) }
+        Aborts.drop
+        Aborts.taken.map(&:message))";
     for (successes = 0, failed = true; failed && successes < 1000; ++successes) {
         std::string shown;
         const auto failure = attempt([&] { shown = Tessarine::eval(QUEUED).inspect(); });
