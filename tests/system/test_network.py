@@ -315,7 +315,7 @@ def test_scripts_run_boots_the_82574l_by_default(tmp_path):
                                stderr=subprocess.STDOUT, env=os.environ | {"DISPLAY": ":0"})
     try:
         deadline = time.monotonic() + PATIENCE
-        while not (card := re.search(r"^net: (.*)$", log.read_text(errors="replace"), re.MULTILINE)):
+        while not (card := re.search(r"^net: (.*)\n", log.read_text(errors="replace"), re.MULTILINE)):
             assert run.poll() is None and time.monotonic() < deadline, log.read_text(errors="replace")
             time.sleep(0.05)
         assert card[1] == f"{CARDS['e1000e']}, {GUEST_MAC}"
