@@ -36,10 +36,15 @@ def fade_rates(machine):
 
 
 def processor_share(machine):
-    time.sleep(0.5)
-    before = machine.cpu_seconds()
-    time.sleep(3)
-    return 100 * (machine.cpu_seconds() - before) / 3
+    """The least of a few spans of 3 s: the other loads of a shared host only ever add to what QEMU uses, and they
+    come and go from one span to the next far more than a few idle windows weigh."""
+    shares = []
+    for _ in range(RUNS):
+        time.sleep(0.5)
+        before = machine.cpu_seconds()
+        time.sleep(3)
+        shares.append(100 * (machine.cpu_seconds() - before) / 3)
+    return min(shares)
 
 
 def figures():
