@@ -42,6 +42,13 @@ def processor_share(machine):
     return 100 * (machine.cpu_seconds() - before) / 3
 
 
+def close_games(machine):
+    """Each game, and the launcher that was opened for it: the topmost window goes, and the focus to the next."""
+    for _ in range(4):
+        machine.press("ctrl+w")
+    machine.settle()
+
+
 def figures():
     with booted() as machine:
         machine.launch(LAUNCHER)
@@ -49,9 +56,19 @@ def figures():
         yield Figure("the start screen's intro", intro, "frames/s", at_least=50)
         yield Figure("fading from the start screen to chess", change, "frames/s", at_least=50)
 
-        without_games = processor_share(machine)
+        # The other loads of a shared host come and go from one span of 3 s to the next far more than a few idle
+        # windows weigh, and only ever add to what QEMU uses: so the spans with and without the games take turns,
+        # and each side is the least of its own.
+        without_games = [processor_share(machine)]
         for kind, move in ((Chess, ("e2", "e4")), (Checkers, ("22", "18"))):
             game = kind(machine, "2")
             yield Figure(f"a slide in {kind.NAME}", max(slide_rate(game, *move) for _ in range(RUNS)), "frames/s", at_least=50)
-        yield Figure("host processor used with both games idle", processor_share(machine), "%",
-                     peer="without them", peer_value=without_games, at_most=1.5)
+        with_games = [processor_share(machine)]
+        for _ in range(RUNS - 1):
+            close_games(machine)
+            without_games.append(processor_share(machine))
+            for kind in (Chess, Checkers):
+                kind(machine, "2")
+            with_games.append(processor_share(machine))
+        yield Figure("host processor used with both games idle", min(with_games), "%",
+                     peer="without them", peer_value=min(without_games), at_most=1.5)

@@ -1,5 +1,6 @@
 """A PC in QEMU that runs the image, seen and worked from the outside."""
 
+import contextlib
 import json
 import os
 import re
@@ -68,6 +69,7 @@ class Machine(DesktopActions):
         self._mailbox = None
         self._qmp, self._qtest = Channel(), Channel()
         self._greeted = False
+        self._thread_seconds = {}
 
         command = ["qemu-system-x86_64", "-accel", "tcg", "-machine", machine, "-m", str(memory), "-nodefaults",
                    "-display", "none", "-vga", vga, "-serial", "stdio",
@@ -189,9 +191,14 @@ class Machine(DesktopActions):
         return [device for bus in self.qmp("query-pci") for device in bus["devices"]]
 
     def cpu_seconds(self):
-        """What QEMU has used of the host's processors."""
-        fields = Path(f"/proc/{self.process.pid}/stat").read_text().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        """What QEMU has used of the host's processors, to the nanosecond: the process's own count is in ticks of 10 ms,
+        and an idle machine uses only a few of them in a second. A thread that has ended keeps what it was last seen
+        to have used."""
+        for thread in Path(f"/proc/{self.process.pid}/task").iterdir():
+            with contextlib.suppress(OSError, IndexError, ValueError):
+                started = (thread / "stat").read_text().rsplit(")", 1)[1].split()[19]
+                self._thread_seconds[thread.name, started] = int((thread / "schedstat").read_text().split()[0]) / 1e9
+        return sum(self._thread_seconds.values())
 
     def reset(self):
         """Presses the reset button, and waits for the desktop."""
