@@ -244,7 +244,8 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
     const std::vector<App::LayoutBox> boxes = code->layout_boxes();
     const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
     ASSERT_NE(keys, boxes.end());
-    EXPECT_THAT(keys->tip, testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share"));
+    EXPECT_THAT(keys->tip,
+                testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share", KeysButton::KEY_LINE));
     desktop.move(keys->rect.center());
     EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip(*keys, code->client_rect()).rect, Theme::PANEL), 0);
     desktop.files().write("1.rb", "ruby first");
