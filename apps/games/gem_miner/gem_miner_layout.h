@@ -10,7 +10,7 @@
 // Where the parts of the gem miner's window lie. A small field grows to fill the window; a field that the window has
 // no room for at the usual smallest side shrinks, into the spare band first, so that every cell stays in view and in
 // reach. A window too low even for that gives the field the status line's room, then the room of the header's buttons,
-// which have keys, and only then shrinks the cells further.
+// which have keys and which a wide window shows beside the field instead, and only then shrinks the cells further.
 struct GemMinerLayout : BandedBoard {
     static constexpr int CELL = 34, LARGEST_CELL = 46;
     // Below this side a cell is too small to point at with ease, or to hold its number: the bands give way first.
