@@ -56,7 +56,10 @@ void Code::draw(Canvas& canvas) {
 }
 
 void Code::key(const KeyEvent& event) {
-    route_key(event);
+    if (!KeysButton::is_key(event))
+        route_key(event);
+    else if (CodeToolbar::keys_rect(width()))
+        keys_.toggle(layout_boxes());
     workspace_.scroll_to_cursor();
     blink_.restart();
     changed();

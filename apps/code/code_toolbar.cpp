@@ -11,7 +11,7 @@ namespace {
 
 using Button = CodeToolbar::Button;
 
-constexpr int MARGIN = 16, BUTTON_Y = 11, BUTTON_H = 30, BUTTON_GAP = 8, BUTTON_RADIUS = 8;
+constexpr int MARGIN = 16, NARROW_MARGIN = 8, BUTTON_Y = 11, BUTTON_H = 30, BUTTON_GAP = 8, BUTTON_RADIUS = 8;
 constexpr int LIST_TOP = 47, LIST_W = 220;
 constexpr int MIN_NAME_W = 40, DOT_ROOM = 20, HINT_GAP = 40;
 constexpr Color BUTTON_FACE = 0xFF30333F;
@@ -72,28 +72,35 @@ Rect CodeToolbar::button_rect(Button button) {
     return Rect::at(left, BUTTON_Y, FACES[ordinal(button)].width, BUTTON_H);
 }
 
-std::optional<Rect> CodeToolbar::keys_rect(int width) {
-    if (button_rect(Button::SHARE).right() + MARGIN <= width)
-        return std::nullopt;
-    return Rect::at(width - MARGIN - KeysButton::width(), BUTTON_Y, KeysButton::width(), BUTTON_H);
+bool CodeToolbar::whole(int width) {
+    return button_rect(Button::SHARE).right() + MARGIN <= width;
 }
 
-// Open has no key, so it is the last button to give way; the others are left out from the right, Run last, and those
-// kept close up in their usual order. The button of keys at the right end tells the keys of those left out.
+std::optional<Rect> CodeToolbar::keys_rect(int width) {
+    if (whole(width))
+        return std::nullopt;
+    return Rect::at(width - NARROW_MARGIN - KeysButton::width(), BUTTON_Y, KeysButton::width(), BUTTON_H);
+}
+
+// Open has no key, so it is the last button to give way; the others are left out from the right of the toolbar's
+// order, Run last, so that what a narrower toolbar leaves out is always what a wider one left out and more. Those kept
+// close up in their usual order, nearer the edges than in a whole toolbar, and the button of keys at the right end
+// tells the keys of those left out.
 std::optional<Rect> CodeToolbar::shown_rect(Button button, int width) {
-    if (button_rect(Button::SHARE).right() + MARGIN <= width)
+    if (whole(width))
         return button_rect(button);
     constexpr Button GIVING_WAY_LAST[] = {Button::OPEN, Button::RUN, Button::SAVE, Button::NEW, Button::SHARE};
     std::array<bool, std::size(FACES)> kept{};
-    int used = 2 * MARGIN + KeysButton::width();
-    for (const Button candidate : GIVING_WAY_LAST)
-        if (const int wider = FACES[ordinal(candidate)].width + BUTTON_GAP; used + wider <= width) {
-            kept[ordinal(candidate)] = true;
-            used += wider;
-        }
+    int used = 2 * NARROW_MARGIN + KeysButton::width();
+    for (const Button candidate : GIVING_WAY_LAST) {
+        used += FACES[ordinal(candidate)].width + BUTTON_GAP;
+        if (used > width)
+            break;
+        kept[ordinal(candidate)] = true;
+    }
     if (!kept[ordinal(button)])
         return std::nullopt;
-    int left = MARGIN;
+    int left = NARROW_MARGIN;
     for (const Face& face : std::span(FACES).first(ordinal(button)))
         if (kept[ordinal(face.button)])
             left += face.width + BUTTON_GAP;

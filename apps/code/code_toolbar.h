@@ -28,6 +28,8 @@ public:
     // Where a toolbar that leaves out buttons has its button of keys, at its right end.
     static std::optional<Rect> keys_rect(int width);
     static std::string_view label(Button button);
+    // Whether a toolbar of this width shows every button where a wide one does.
+    static bool whole(int width);
     // The file's name and the key hint, as a toolbar of this width draws them.
     static std::vector<CodeText> texts(const Shown& shown, int width);
 

@@ -122,8 +122,11 @@ void Files::wheel(const MouseEvent& event) {
 }
 
 void Files::key(const KeyEvent& event) {
+    // The question of a delete takes its two keys and no other.
     if (browser_.deleting())
         confirm_key(event.key);
+    else if (KeysButton::is_key(event) && layout().keys)
+        keys_.toggle(layout_boxes());
     else if (browser_.renaming())
         browser_.rename_key(event);
     else if (browser_.is_searching())

@@ -134,7 +134,9 @@ void Paint::use_mixed_color() {
 }
 
 void Paint::key(const KeyEvent& event) {
-    if (event.key == Key::ESC)
+    if (KeysButton::is_key(event) && !layout().keys.empty())
+        keys_.toggle(layout_boxes());
+    else if (event.key == Key::ESC)
         cancel();
     else if (event.ctrl)
         control_key(event.key);

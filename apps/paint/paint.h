@@ -25,7 +25,7 @@ private:
     PaintLayout layout() const { return PaintLayout(client_size()); }
     std::vector<LayoutBox> layout_boxes() const override;
     std::vector<Function> functions() const override;
-    Point in_picture(Point pointer) const { return pointer - PaintLayout::AREA_ORIGIN + state_.view; }
+    Point in_picture(Point pointer) const { return pointer - layout().area.origin() + state_.view; }
     void changed_chrome();
     void scroll_view(Point step);
 

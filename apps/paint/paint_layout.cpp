@@ -59,6 +59,11 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
     const int bar_end = window.right() - MARGIN / 2;
     const bool keys_needed = !shows_sizes || clear.right() > bar_end;
     const int buttons_end = keys_needed ? bar_end - KeysButton::width() - BAR_GAP : bar_end;
+    int area_top = AREA_ORIGIN.y;
+    const auto narrow_clear = [&] {
+        if (clear.right() > buttons_end)
+            clear = clear.with_width(std::max(NARROW_CLEAR_W, buttons_end - clear.left()));
+    };
     if (clear.right() > buttons_end) {
         std::vector<Rect*> kept{&open, &save, &undo};
         while (!kept.empty() &&
@@ -70,34 +75,43 @@ PaintLayout::PaintLayout(Size size) : client(size), tall(size.height >= TALL_H) 
         for (Rect* control : kept)
             last = *control = button_after(last, BAR_GAP);
         clear = button_after(last, BAR_GAP);
-        // Narrower still, the name field narrows for Clear, and stays as the place where the file list hangs.
-        if (const int over = clear.right() - buttons_end; over > 0) {
-            name_field = name_field.inset(0, 0, std::min(over, name_field.width()), 0);
-            clear = button_after(name_field, name_field.empty() ? 0 : BAR_GAP);
+        narrow_clear();
+        // Narrower still, the name field, which is of no use narrower than its least width, leaves the bar for a row
+        // of its own under it, where the picture keeps room below that row; a lower window leaves it out.
+        if (clear.right() > buttons_end) {
+            const Rect row = Rect::at(AREA_ORIGIN.x, MARGIN + BAR_H + BAR_GAP,
+                                      std::min(bar_end - AREA_ORIGIN.x, FILE_FIELD_W), BAR_H);
+            const bool room_below = size.height - (AREA_ORIGIN.y + BAR_H + BAR_GAP) - MARGIN / 2 >= LEAST_NAMED_AREA_H;
+            name_field = row.width() >= LEAST_FILE_FIELD_W && room_below ? row : Rect();
+            if (!name_field.empty())
+                area_top += BAR_H + BAR_GAP;
+            clear = Rect::at(AREA_ORIGIN.x, MARGIN, BAR_BUTTON_W, BAR_H);
+            narrow_clear();
         }
-        if (clear.right() > buttons_end)
-            clear = clear.with_width(std::max(NARROW_CLEAR_W, buttons_end - clear.left()));
     }
-    for (Rect* control : {&name_field, &open, &save, &undo, &clear}) {
+    for (Rect* control : {&open, &save, &undo, &clear}) {
         if (control->right() > buttons_end)
             *control = Rect();
         else if (!control->empty())
             bar_right = control->right();
     }
+    if (name_field.top() == MARGIN)
+        bar_right = std::max(bar_right, name_field.right());
     if (keys_needed) {
         keys = Rect::at(bar_right ? bar_right + BAR_GAP : AREA_ORIGIN.x, MARGIN, KeysButton::width(), BAR_H);
         bar_right = keys.right();
     }
 
     const int per_row = std::max((room - TILE - MARGIN) / SWATCH_STEP, 1);
-    const int below_picture = client.height - AREA_ORIGIN.y;
+    const int below_picture = client.height - area_top;
     int rows = ceil_div(PaintPen::SWATCHES, per_row);
     const auto bottom_h = [&] { return rows ? std::max(LEAST_BOTTOM_H, rows * SWATCH_STEP + 30) : MARGIN / 2; };
     while (rows > 0 && below_picture - bottom_h() < LEAST_AREA_H)
         rows = rows > 1 ? 1 : 0;
     shown_swatches = std::min(rows * per_row, PaintPen::SWATCHES);
-    area = Rect::at(AREA_ORIGIN, {room, below_picture - bottom_h()})
-               .intersection(Rect::at(AREA_ORIGIN, PaintEditor::IMAGE_SIZE));
+    const Point area_origin{AREA_ORIGIN.x, area_top};
+    area = Rect::at(area_origin, {room, below_picture - bottom_h()})
+               .intersection(Rect::at(area_origin, PaintEditor::IMAGE_SIZE));
     color_tile = rows ? Rect::at(area.left(), area.bottom() + MARGIN, TILE, TILE) : Rect();
     // Without a palette the tile, which mixes any colour, takes the cell that the paired tools leave free.
     if (!rows && tools.columns * tools.rows > tool_count && window.contains(tools.rect(tool_count)))

@@ -18,11 +18,15 @@ struct PaintControl {
 // Where everything lies in a paint window of some size. A small window keeps room for the picture first: the palette
 // shrinks to one row and then goes, its colour tile moving in among the tools, and the tools, sizes and file buttons
 // that do not fit whole are left out. The tools keep their keys, the file buttons but Clear theirs, and the colour
-// mixer gives every colour of the palette.
+// mixer gives every colour of the palette. The name field is never narrower than a name can be read and typed in: a
+// bar without room for it gives it a row of its own above the picture.
 struct PaintLayout {
     static constexpr int MARGIN = 16, TOOL_W = 60, LEAST_BOTTOM_H = 64;
     // The picture area's height that the palette gives way to.
     static constexpr int LEAST_AREA_H = 100;
+    // The picture area's height that the name field's row of its own leaves at the least, in a window too narrow for
+    // the field in the file bar.
+    static constexpr int LEAST_NAMED_AREA_H = 60;
     static constexpr Point AREA_ORIGIN{92, 64};
     // The least room that shows the whole picture.
     static constexpr Size FULL_SIZE{AREA_ORIGIN.x + PaintEditor::IMAGE_SIZE.width + MARGIN,

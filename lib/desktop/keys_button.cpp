@@ -41,18 +41,32 @@ void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::F
     std::vector<std::string> lines = left_out(functions, boxes, room);
     if (lines.empty())
         return;
-    boxes.push_back({.kind = App::LayoutBox::Kind::CONTROL,
-                     .name = std::string(NAME),
-                     .rect = place,
-                     .text = std::string(LABEL),
-                     .font = Gfx::SMALL,
-                     .tip = std::move(lines)});
+    App::LayoutBox button{.kind = App::LayoutBox::Kind::CONTROL,
+                          .name = std::string(NAME),
+                          .rect = place,
+                          .text = std::string(LABEL),
+                          .font = Gfx::SMALL,
+                          .tip = std::move(lines)};
+    button.tip.emplace_back(KEY_LINE);
+    if (!room.contains(LayoutCheck::tip(button, room).rect))
+        button.tip.pop_back();
+    boxes.push_back(std::move(button));
 }
 
 bool KeysButton::hover(Point pointer, std::span<const App::LayoutBox> boxes) {
     const App::LayoutBox* button = button_of(boxes);
-    const bool shown = button && button->rect.contains(pointer);
-    return std::exchange(shown_, shown) != shown;
+    const bool was_showing = showing();
+    hovered_ = button && button->rect.contains(pointer);
+    return showing() != was_showing;
+}
+
+// A list shown by the pointer that rests on the button is hidden by the key as well, until the pointer comes again.
+bool KeysButton::toggle(std::span<const App::LayoutBox> boxes) {
+    if (!button_of(boxes))
+        return false;
+    pinned_ = !showing();
+    hovered_ = false;
+    return true;
 }
 
 void KeysButton::draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) const {
@@ -60,9 +74,9 @@ void KeysButton::draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) con
     if (!button)
         return;
     // Square and filled, so that drawing it again over itself, as a partial repaint of an app does, changes nothing.
-    canvas.fill(button->rect, shown_ ? Gfx::mix(FACE, Gfx::WHITE, 0.12) : FACE);
+    canvas.fill(button->rect, showing() ? Gfx::mix(FACE, Gfx::WHITE, 0.12) : FACE);
     canvas.text_center(button->rect, LABEL, Theme::TEXT, Gfx::SMALL);
-    if (!shown_)
+    if (!showing())
         return;
     const LayoutCheck::Tip tip = LayoutCheck::tip(*button, canvas.bounds());
     canvas.fill(tip.rect, Theme::BORDER);

@@ -5,14 +5,19 @@
 #include <vector>
 
 #include "lib/desktop/app.h"
+#include "lib/input/key_event.h"
 
 // The one way that every app keeps known what a narrow window leaves out: a small button "Keys" in place of the
-// controls that give way, which lists, while the pointer rests on it, the keys of the functions that no control shown
-// whole reaches. It shows only while something is left out, and its list is what the layout check reads.
+// controls that give way, which lists, while the pointer rests on it or from F1 to the next F1, the keys of the
+// functions that no control shown whole reaches. It shows only while something is left out, and its list is what the
+// layout check reads. F1 is the key that no app gives another use, so that a user with no pointer can read the list.
 class KeysButton {
 public:
     static constexpr std::string_view NAME = "keys", LABEL = "Keys";
     static constexpr int PAD = 6;
+    static constexpr Key KEY = Key::F1;
+    // The list's last line, where the list has room for it.
+    static constexpr std::string_view KEY_LINE = "F1  show or hide these keys";
 
     // The room that the button takes in a toolbar, and the least in which its label still shows whole.
     static int width();
@@ -22,15 +27,19 @@ public:
                                              std::span<const App::LayoutBox> boxes, Rect room);
 
     // Adds the button at this place to the boxes of an app's layout, with the list as its tip, when anything is left
-    // out of them.
+    // out of them. The list names its own key where it still fits the room with that line.
     void tell(std::vector<App::LayoutBox>& boxes, std::span<const App::Function> functions, Rect place,
               Rect room) const;
     // Where the pointer is, in the app's coordinates; answers whether the list shows or hides now.
     bool hover(Point pointer, std::span<const App::LayoutBox> boxes);
-    bool showing() const { return shown_; }
+    static bool is_key(const KeyEvent& event) { return event.key == KEY && !event.ctrl && !event.alt; }
+    // On the key: shows the list of a button that the boxes tell, or hides it; answers whether there is a button.
+    bool toggle(std::span<const App::LayoutBox> boxes);
+    bool showing() const { return hovered_ || pinned_; }
     // Draws the button that the boxes tell, and over everything its list while the pointer rests on it.
     void draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) const;
 
 private:
-    bool shown_ = false;
+    bool hovered_ = false;
+    bool pinned_ = false; // by the key
 };

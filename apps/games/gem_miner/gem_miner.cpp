@@ -92,7 +92,10 @@ void GemMiner::tick() {
 }
 
 void GemMiner::key(const KeyEvent& event) {
-    if (const auto step = event.arrow())
+    // A list of keys that hides leaves the picture under it to paint again.
+    if (KeysButton::is_key(event) && !layout().keys.empty() && keys_.toggle(layout_boxes()))
+        notes_.note_everything();
+    else if (const auto step = event.arrow())
         move_cursor(layout().cells.stepped(cursor_, *step));
     else if (event.activates())
         dig();

@@ -10,7 +10,7 @@
 // Where the parts of the gem miner's window lie. A small field grows to fill the window; a field that the window has
 // no room for at the usual smallest side shrinks, into the spare band first, so that every cell stays in view and in
 // reach. A window too low even for that gives the field the status line's room, then the room of the header's buttons,
-// which have keys, and only then shrinks the cells further.
+// which have keys and which a wide window shows beside the field instead, and only then shrinks the cells further.
 struct GemMinerLayout : BandedBoard {
     static constexpr int CELL = 34, LARGEST_CELL = 46;
     // Below this side a cell is too small to point at with ease, or to hold its number: the bands give way first.
@@ -19,6 +19,9 @@ struct GemMinerLayout : BandedBoard {
     // small for its number shows it as a colour.
     static constexpr int TINY_CELL = 5;
     static constexpr int HEADER_H = 58, FOOTER_H = 34, MARGIN = 16, SPARE_H = 12;
+    // The window's outline is drawn over the last rows of its client area: a field without the footer under it keeps
+    // this much from the bottom edge, so that none of its cells is cut there.
+    static constexpr int BOTTOM_EDGE = 2;
     static constexpr int BUTTON_W = 76, BUTTON_H = 30, BUTTON_GAP = 8;
     // The count of rubies left begins so far right of the margin, after the header's ruby; the texts' top.
     static constexpr int COUNT_X = 32, TEXT_TOP = 17;
@@ -68,7 +71,7 @@ struct GemMinerLayout : BandedBoard {
     }
     static int side(Size client, const GemField& field, int header, int footer) {
         return std::min((client.width - 2 * MARGIN) / field.columns(),
-                        (client.height - header - footer) / field.rows());
+                        (client.height - header - std::max(footer, BOTTOM_EDGE)) / field.rows());
     }
 
     // The height of the header's row of texts, across which its ruby is centred.
@@ -88,7 +91,8 @@ struct GemMinerLayout : BandedBoard {
         const int down = (middle.height() - SPARE_H) / field.rows();
         int side = std::min({across, down, LARGEST_CELL});
         if (side < CELL)
-            side = std::max(std::min(across, middle.height() / field.rows()), TINY_CELL);
+            side = std::max(std::min(across, (middle.height() - (footer.empty() ? BOTTOM_EDGE : 0)) / field.rows()),
+                            TINY_CELL);
         cells = CellGrid{.cell = {side, side}, .columns = field.columns(), .rows = field.rows()}.centered_in(middle);
         count = std::to_string(field.gem_count() - field.stakes());
         time = fmt::format("{}:{:02}", dig.seconds() / 60, dig.seconds() % 60);
@@ -105,6 +109,8 @@ struct GemMinerLayout : BandedBoard {
                       .button = {BUTTON_W, BUTTON_H},
                       .gap = BUTTON_GAP,
                       .count = texts_only ? 0 : NEW_BUTTON + 1});
+        if (texts_only)
+            place_beside();
         if (buttons.count() <= NEW_BUTTON && header.height() <= HEADER_H)
             place_keys(texts_only);
         if (header.height() > HEADER_H) {
@@ -114,6 +120,24 @@ struct GemMinerLayout : BandedBoard {
                                .columns = columns,
                                .rows = ceil_div(NEW_BUTTON + 1, columns)}
                           .centered_across(header.inset(0, HEADER_H - BUTTON_GAP / 2, 0, 0));
+        }
+    }
+
+    // A header too low for its buttons leaves them the room left of the field where a wide window has it, in a row, two
+    // rows of two or a column, whichever fits the first.
+    void place_beside() {
+        const Rect beside =
+            Rect::between(middle.left() + MARGIN, middle.top(), cells.bounds().left() - MARGIN, middle.bottom());
+        for (const int columns : {NEW_BUTTON + 1, 2, 1}) {
+            const CellGrid grid = CellGrid{.cell = {BUTTON_W, BUTTON_H},
+                                           .gap = BUTTON_GAP,
+                                           .columns = columns,
+                                           .rows = ceil_div(NEW_BUTTON + 1, columns)}
+                                      .centered_in(beside);
+            if (beside.contains(grid.bounds())) {
+                buttons = grid;
+                return;
+            }
         }
     }
 

@@ -133,10 +133,15 @@ void GemMinerPainter::draw_header() const {
     draw_gem({layout_.lead.left() + 12, layout_.texts_h() / 2}, 11);
     canvas_.text(layout_.lead.left() + GemMinerLayout::COUNT_X, layout_.lead.top(), layout_.count, Theme::TEXT,
                  Gfx::TITLE);
-    for (int index = 0; index < layout_.buttons.count(); ++index)
+    for (int index = 0; index < layout_.buttons.count(); ++index) {
+        // Beside the field no band is painted under a button, whose rounded corners would blend over their last
+        // picture.
+        if (!layout_.header.contains(layout_.buttons.rect(index)))
+            canvas_.fill(layout_.buttons.rect(index), Theme::WINDOW);
         canvas_.button(layout_.buttons.rect(index),
                        index == GemMinerLayout::NEW_BUTTON ? GemMinerLayout::NEW_LABEL : GemDig::SIZES[index].name,
                        {.hot = index == window_.hot().button, .primary = index == dig_.size()});
+    }
     UI::text_right(canvas_, {layout_.trail.right(), layout_.trail.top()}, layout_.time, Theme::TEXT, Gfx::TITLE);
 }
 

@@ -213,15 +213,15 @@ TEST_F(CodeTest, SelectsAndOpensWithThePointer) {
 }
 
 // A narrow window leaves out the buttons that would not fit whole rather than cut one at its edge, and makes room for
-// the button of keys, which lists theirs. Open, which has no key, is the last button to give way; the buttons kept
-// close up in their order.
+// the button of keys, which lists theirs. Open, which has no key, is the last button to give way, Run the next: a
+// narrower toolbar leaves out what a wider one did and more, from the right. The buttons kept close up in their order.
 TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
     const struct {
         int width;
         std::vector<Button> shown;
     } CASES[] = {
         {Window::MIN_W, {Button::OPEN}},
-        {240, {Button::SAVE, Button::OPEN}},
+        {240, {Button::RUN, Button::OPEN}},
         {260, {Button::RUN, Button::OPEN}},
         {328, {Button::RUN, Button::SAVE, Button::OPEN}},
         {424, {Button::RUN, Button::SAVE, Button::OPEN, Button::NEW, Button::SHARE}},
@@ -244,7 +244,8 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
     const std::vector<App::LayoutBox> boxes = code->layout_boxes();
     const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
     ASSERT_NE(keys, boxes.end());
-    EXPECT_THAT(keys->tip, testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share"));
+    EXPECT_THAT(keys->tip,
+                testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share", KeysButton::KEY_LINE));
     desktop.move(keys->rect.center());
     EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip(*keys, code->client_rect()).rect, Theme::PANEL), 0);
     desktop.files().write("1.rb", "ruby first");

@@ -43,7 +43,7 @@ TEST(PaintBrush, AFillTurnsCornersButDoesNotPassADiagonal) {
 // Until the picture would be left with too little room: then the palette keeps one row, and at last none.
 TEST(PaintLayout, SwatchesWrapAndTakeTheirRoomFromThePicture) {
     for (const auto& [width, area_h] :
-         {std::pair{748, 380}, {708, 380}, {707, 350}, {451, 318}, {228, 126}, {227, 380}})
+         {std::pair{748, 380}, {708, 380}, {707, 350}, {451, 318}, {228, 340}, {227, 340}})
         EXPECT_EQ(PaintLayout({width, 508}).area.height(), area_h) << width;
     for (const auto& [size, area_h, swatches] :
          {std::tuple{Size{400, 250}, 122, 7}, {Size{400, 220}, 148, 0}, {Size{Window::MIN_W, Window::MIN_H}, 48, 0}}) {
@@ -108,6 +108,29 @@ TEST_F(PaintWindow, ASmallWindowKeepsThePictureAndLeavesOutWhatDoesNotFit) {
     desktop.type("r");
     desktop.drag(at(5, 5), at(60, 40));
     EXPECT_EQ(image().get(30, 5), INK);
+}
+
+// The name field is never narrower than its least width, where no name can be read or typed: a bar too narrow for it
+// and Clear gives it a row of its own above the picture, which moves down under it and paints where it shows.
+TEST_F(PaintWindow, TheNameFieldKeepsItsLeastWidthOrARowOfItsOwn) {
+    for (const int height : {Window::MIN_H, 180, 560})
+        for (int width = Window::MIN_W; width <= PaintLayout::FULL_SIZE.width; ++width) {
+            const PaintLayout shown({width, height});
+            EXPECT_TRUE(shown.name_field.empty() || shown.name_field.width() >= 90) << width << "x" << height;
+            EXPECT_FALSE(shown.clear.empty()) << width << "x" << height;
+        }
+    desktop.resize({240, 560});
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+    const PaintLayout narrow({240, 560});
+    ASSERT_FALSE(narrow.name_field.empty());
+    EXPECT_GE(narrow.area.top(), narrow.name_field.bottom());
+    desktop.click(narrow.name_field.center());
+    while (!paint->state().document.name().empty())
+        desktop.press("backspace");
+    desktop.type("cat");
+    desktop.drag(narrow.area.origin().moved(5, 5), narrow.area.origin().moved(30, 5));
+    desktop.press("ctrl+s");
+    EXPECT_EQ(saved_pixel("cat.paint", 20, 5), INK);
 }
 
 // A window too low for the column of tools puts them in two, so that every tool shows and the chosen one is lit.

@@ -238,7 +238,9 @@ TEST_F(GemMinerTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
 
 // A window too small for the field at the usual smallest cell shrinks the cells instead of cutting off the field, so
 // that the corner cells can still be dug with the pointer; one too low for that gives it the status line's room, then
-// the room of the header's buttons, and only then shrinks the cells below the usual smallest side.
+// the room of the header's buttons, and only then shrinks the cells below the usual smallest side. A wide window
+// gives the buttons that leave the header the room beside the field, and no field meets the bottom edge, where the
+// window's outline would cut its last row.
 TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
     const struct {
         Size client;
@@ -252,9 +254,9 @@ TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
                  {{260, 180}, "1", 13, false, true},
                  {{260, 180}, "2", 12, false, true},
                  {{260, 180}, "3", 12, false, false},
-                 {{800, 140}, "1", 12, false, false},
+                 {{800, 140}, "1", 11, false, false},
                  {{800, 140}, "2", 10, false, false},
-                 {{800, 140}, "3", 9, false, false},
+                 {{800, 140}, "3", 8, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "1", 9, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "2", 8, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "3", 7, false, false}};
@@ -265,6 +267,7 @@ TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
         const GemMinerLayout layout = game->layout();
         EXPECT_EQ(layout.cells.cell.width, side);
         EXPECT_TRUE(layout.middle.contains(layout.cells.bounds())) << layout.cells.bounds();
+        EXPECT_LT(layout.cells.bounds().bottom(), client.height);
         click_cell(field().cells() - 1, MouseButton::RIGHT);
         click_cell(0, MouseButton::RIGHT);
         EXPECT_EQ(field().stakes(), 2);
@@ -272,6 +275,16 @@ TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
         EXPECT_EQ(layout.header.height() >= GemMinerLayout::HEADER_H, buttons);
         EXPECT_EQ(banded_faults(layout, GemMinerLayout::MARGIN), std::vector<std::string>{});
     }
+    // The buttons beside the field start the digs that they name, and leave nothing for the button of keys.
+    resize({800, 140});
+    EXPECT_EQ(game->layout().buttons.count(), GemMinerLayout::NEW_BUTTON + 1);
+    EXPECT_TRUE(game->layout().keys.empty());
+    click(game->layout().buttons.rect(2).center());
+    EXPECT_EQ(field().columns(), 18);
+    click(game->layout().buttons.rect(GemMinerLayout::NEW_BUTTON).center());
+    EXPECT_EQ(field().columns(), 18);
+    click(game->layout().buttons.rect(0).center());
+    EXPECT_EQ(field().columns(), 9);
 }
 
 // However small the cells, what a cell shows stays inside it: a number, a stake, its cross and a ruby each have the
