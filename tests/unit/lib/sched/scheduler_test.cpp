@@ -396,16 +396,19 @@ TEST_F(SchedulerTest, AnAlarmAtASwitchNeedsNoMemory) {
         }
     });
     // The reserve is drawn, with no room to take it back, and no page of objects can be had (see MemoryReserve's test).
-    HW::MemoryStats& memory = machine.memory;
-    memory.used_bytes = memory.total_bytes - 2 * MIB;
+    // The memory runs short only in there: the fixture's alarms ring in the program's work before it too, and one that
+    // found it short already would tell the program before the reserve was ever drawn.
     Tessarine::Module("Memory").def("run_out", [] {
+        HW::MemoryStats& memory = FakeMachine::current().memory;
+        memory.used_bytes = memory.total_bytes - 2 * MIB;
         MemoryReserve::fail_after(0);
         void* volatile drawn = std::malloc(100);
         std::free(drawn);
         constexpr size_t PAGE_ENTRY = 344;
         MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
     });
-    const auto filled = attempt([] { Tessarine::eval("$kept = []; Memory.run_out; loop { $kept << Object.new }"); });
+    const auto filled =
+        attempt([] { Tessarine::eval("$kept = []; 200_000.times {}; Memory.run_out; loop { $kept << Object.new }"); });
     ASSERT_TRUE(filled && filled->class_name() == "NoMemoryError");
     ASSERT_FALSE(MemoryReserve::held());
     for (int round = 0; round < 50; ++round)
