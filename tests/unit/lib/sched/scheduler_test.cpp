@@ -419,7 +419,9 @@ TEST_F(SchedulerTest, AnAlarmAtASwitchNeedsNoMemory) {
     Tessarine::eval("$kept = nil");
 }
 
-// So that the finalizers of one scheduler's programs never run in the next one's.
+// So that the finalizers of one scheduler's programs never run in the next one's. Each program gives a hundred objects
+// finalizers, since the collector takes the machine's stack for references: an old copy of one object's that lies there
+// keeps that object, and its finalizer waits for a later collection.
 TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
     {
         Scheduler earlier;
@@ -431,7 +433,8 @@ TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
                                 {});
         earlier.run_round();
     }
-    run_until_gone(run_ruby("ObjectSpace.define_finalizer(Object.new, ->(_) { $later = true }); GC.start"));
+    run_until_gone(
+        run_ruby("100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { $later = true }) }; GC.start"));
     ASSERT_TRUE(run_until([] { return Tessarine::eval("$later").inspect() == "true"; }));
     EXPECT_EQ(Tessarine::eval("$ran").inspect(), "0");
 }
