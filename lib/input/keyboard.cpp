@@ -69,6 +69,13 @@ void Keyboard::scancode(uint8_t byte) {
         break;
     case Scancode::CTRL: ctrl_ = down; break;
     case Scancode::ALT: alt_ = down; break;
+    case Scancode::CAPS_LOCK:
+        // A held key repeats its press, and only the first of them turns Caps Lock over.
+        if (!extended && down && !caps_held_)
+            caps_ = !caps_;
+        if (!extended)
+            caps_held_ = down;
+        break;
     default:
         if (down)
             press(code, extended);
@@ -76,9 +83,7 @@ void Keyboard::scancode(uint8_t byte) {
 }
 
 void Keyboard::press(uint8_t code, bool extended) {
-    if (code == Scancode::CAPS_LOCK && !extended)
-        caps_ = !caps_;
-    else if (const auto event = decode(code, extended))
+    if (const auto event = decode(code, extended))
         waiting_.push_back(*event);
 }
 

@@ -30,6 +30,7 @@ private:
     bool ctrl_ = false;
     bool alt_ = false;
     bool caps_ = false;
+    bool caps_held_ = false;
     bool after_prefix_ = false;
     std::vector<uint8_t> fed_;
     std::vector<KeyEvent> waiting_;

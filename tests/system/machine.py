@@ -129,13 +129,15 @@ class Machine(DesktopActions):
 
     @property
     def log(self):
-        return self.log_path.read_bytes().decode(errors="replace")
+        """Its whole lines: the one that is still being written is not there yet, so that no test takes a part of it
+        for all of it."""
+        written = self.log_path.read_bytes()
+        return written[:written.rfind(b"\n") + 1].decode(errors="replace")
 
     def wait_for_log(self, pattern, interval=0.02):
-        """Waits for a whole line in which the regular expression matches, after the line last waited for."""
+        """Waits for a line in which the regular expression matches, after the line last waited for."""
         def found():
-            log = self.log
-            return re.compile(pattern, re.MULTILINE).search(log, self._log_mark, log.rfind("\n") + 1)
+            return re.compile(pattern, re.MULTILINE).search(self.log, self._log_mark)
 
         match = self.wait_until(found, f"the log line {pattern!r}", interval)
         self._log_mark = match.string.index("\n", match.end() - 1) + 1
@@ -153,8 +155,7 @@ class Machine(DesktopActions):
         self.tolerated.append(pattern)
 
     def check(self):
-        log = self.log
-        lines = TROUBLE.findall(log, 0, log.rfind("\n") + 1)
+        lines = TROUBLE.findall(self.log)
         trouble = [line for line in lines if not any(re.search(pattern, line) for pattern in self.tolerated)]
         assert not trouble, f"the log says: {trouble}"
 

@@ -242,8 +242,13 @@ def stop(machine, presses, preempted=False):
 
 
 def announced(presses, source):
-    """A source that does not tell by itself, through `said`, when it holds the processor is told to."""
-    return source if "said = " in source else f"Serial.log('holding') if {presses} > 0; {source}"
+    """A source that does not tell by itself, through `said`, when it holds the processor is told to. One that says
+    "holding" itself before it first spins is not: a word of its own said sooner, while it had yet to hold, would let the
+    first Ctrl+C fall on what comes before the hold, and the second on a "holding" said before the first was taken."""
+    own_word = source.find("Serial.log('holding')")
+    if "said = " in source or 0 <= own_word < source.find("loop {}"):
+        return source
+    return f"Serial.log('holding') if {presses} > 0; {source}"
 
 
 def assert_saves(machine, terminal):

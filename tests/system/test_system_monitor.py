@@ -81,10 +81,13 @@ def test_the_devices_and_the_log_are_those_of_the_machine_and_its_serial_port(bo
     assert DEVICE_ROWS_TOP <= tops[0] - monitor.y < DEVICE_ROWS_TOP + DEVICE_ROW_H
     assert find_text(picture, "Intel 440FX host bridge", "UI", panel)
 
+    # The log may gain a line between the frame that shows it and the test's reading of it, so the two must meet.
+    def newest_lines_shown():
+        newest = [line for line in machine.log.splitlines() if line.strip()][-4:]
+        picture = machine.screenshot()
+        shown = [find_text(picture, line[:40].rstrip(), "SMALL", panel) for line in newest]
+        return all(shown) and shown
+
     machine.press("tab")
-    machine.settle()
-    newest = [line for line in machine.log.splitlines() if line.strip()][-4:]
-    picture = machine.screenshot()
-    shown = [find_text(picture, line[:40].rstrip(), "SMALL", panel) for line in newest]
-    assert all(shown), dict(zip(newest, shown))
+    shown = machine.wait_until(newest_lines_shown, "the newest lines of the log in the panel")
     assert [places[-1][1] for places in shown] == sorted(places[-1][1] for places in shown)

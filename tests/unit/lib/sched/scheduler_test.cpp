@@ -396,16 +396,19 @@ TEST_F(SchedulerTest, AnAlarmAtASwitchNeedsNoMemory) {
         }
     });
     // The reserve is drawn, with no room to take it back, and no page of objects can be had (see MemoryReserve's test).
-    HW::MemoryStats& memory = machine.memory;
-    memory.used_bytes = memory.total_bytes - 2 * MIB;
+    // The memory runs short only in there: the fixture's alarms ring in the program's work before it too, and one that
+    // found it short already would tell the program before the reserve was ever drawn.
     Tessarine::Module("Memory").def("run_out", [] {
+        HW::MemoryStats& memory = FakeMachine::current().memory;
+        memory.used_bytes = memory.total_bytes - 2 * MIB;
         MemoryReserve::fail_after(0);
         void* volatile drawn = std::malloc(100);
         std::free(drawn);
         constexpr size_t PAGE_ENTRY = 344;
         MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
     });
-    const auto filled = attempt([] { Tessarine::eval("$kept = []; Memory.run_out; loop { $kept << Object.new }"); });
+    const auto filled =
+        attempt([] { Tessarine::eval("$kept = []; 200_000.times {}; Memory.run_out; loop { $kept << Object.new }"); });
     ASSERT_TRUE(filled && filled->class_name() == "NoMemoryError");
     ASSERT_FALSE(MemoryReserve::held());
     for (int round = 0; round < 50; ++round)
@@ -416,7 +419,9 @@ TEST_F(SchedulerTest, AnAlarmAtASwitchNeedsNoMemory) {
     Tessarine::eval("$kept = nil");
 }
 
-// So that the finalizers of one scheduler's programs never run in the next one's.
+// So that the finalizers of one scheduler's programs never run in the next one's. Each program gives a hundred objects
+// finalizers, since the collector takes the machine's stack for references: an old copy of one object's that lies there
+// keeps that object, and its finalizer waits for a later collection.
 TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
     {
         Scheduler earlier;
@@ -428,7 +433,8 @@ TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
                                 {});
         earlier.run_round();
     }
-    run_until_gone(run_ruby("ObjectSpace.define_finalizer(Object.new, ->(_) { $later = true }); GC.start"));
+    run_until_gone(
+        run_ruby("100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { $later = true }) }; GC.start"));
     ASSERT_TRUE(run_until([] { return Tessarine::eval("$later").inspect() == "true"; }));
     EXPECT_EQ(Tessarine::eval("$ran").inspect(), "0");
 }
