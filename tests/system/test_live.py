@@ -770,9 +770,9 @@ SYSTEM_TASKS = "print Velmar.sched.tasks.map(&:name).select { %w[desktop disk].i
 def test_memory_run_out_in_pieces_then_in_objects_ends_nothing_but_the_program(boot):
     machine, terminal = boot_with(boot, [IN_PIECES, SYSTEM_TASKS])
     for _ in range(2):
-        # Once no object fits, a NoMemoryError still comes from where the program's own rescue clause cannot see it,
-        # and ends the program alone, with its line in its Terminal.
-        assert terminal.enter("run 0.rb")[0] in ("told 4", "NoMemoryError: failed to allocate memory")
+        # Each time no object fits, what the program let go of is had again, so its own rescue clause is where it is
+        # told, and the printing after it finds room.
+        assert terminal.enter("run 0.rb")[0] == "told 4"
         assert terminal.enter("run 1.rb")[0] == "desktop disk"
         assert_ticking(machine)
         assert_saves(machine, terminal)

@@ -144,7 +144,8 @@ TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {
 }
 
 // Objects made until no page for them can be had: the memory error itself needs an object, for which there is no room
-// either, and the code is told all the same, with the error that needs none. Its objects go, and it goes on.
+// either, and the code is told all the same, with the error that needs none. Its objects go, and it goes on, with no
+// page more.
 TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
     FakeMachine machine;
     Tessarine::start();
@@ -164,6 +165,14 @@ TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
                   "NoMemoryError: failed to allocate memory");
         EXPECT_TRUE(MemoryReserve::stop_failing());
     }
+    // What the code let go of is had again with no page more: each fill is told in its own rescue clause, and the next
+    // fill and the string after the last find room in what the collector frees of the fill before, rather than be told
+    // for a page that an earlier collection asked for.
+    MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
+    EXPECT_EQ(outcome("told = 0; 4.times { begin; objects = []; loop { objects << Object.new }; "
+                      "rescue NoMemoryError; told += 1; end }; \"told #{told}\""),
+              "\"told 4\"");
+    EXPECT_TRUE(MemoryReserve::stop_failing());
     memory.used_bytes = plenty;
     EXPECT_EQ(outcome("Array.new(100_000) { Object.new }.size"), "100000");
 }
