@@ -55,10 +55,21 @@ void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequen
     network.send_tcp(connection.remote(), segment);
 }
 
-// Whatever a program makes works for it, and takes its ports from the programs' share.
+// Whatever a program makes or reaches, it does as the program that runs now, whose share its ports come from.
+template <typename Action>
+auto as_program(Network& network, Action&& action) {
+    return network.for_asker(Asker(Velmar::sched().running_program()), std::forward<Action>(action));
+}
+
 template <typename Object, typename... Arguments>
 constexpr auto MAKE = [](Network& network, Arguments... arguments) {
-    return network.for_asker(Asker::PROGRAM, [&] { return std::make_shared<Object>(network, arguments...); });
+    return as_program(network, [&] { return std::make_shared<Object>(network, arguments...); });
+};
+
+// What a program calls on a socket, which may be another's that it found.
+template <auto method, typename... Arguments>
+constexpr auto ON_SOCKET = [](UdpSocket& socket, Arguments... arguments) {
+    return as_program(socket.network(), [&] { return (socket.*method)(arguments...); });
 };
 
 void bind_operations() {
@@ -99,11 +110,12 @@ void bind_transports() {
         .def<&UdpSocket::port>("port")
         .def("send_to",
              [](UdpSocket& socket, IpAddress destination, uint16_t port, const ByteVector& payload) {
-                 socket.send_to(destination, port, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+                 as_program(socket.network(),
+                            [&] { socket.send_to(destination, port, at_most(UdpPacket::LONGEST_PAYLOAD, payload)); });
              })
-        .def<&UdpSocket::waiting>("waiting?")
-        .def<&UdpSocket::take>("take")
-        .def<&UdpSocket::close>("close");
+        .def("waiting?", ON_SOCKET<&UdpSocket::waiting>)
+        .def("take", ON_SOCKET<&UdpSocket::take>)
+        .def("close", ON_SOCKET<&UdpSocket::close>);
     Class<TcpConnection>("TcpConnection")
         .def<&TcpConnection::is_open>("open?")
         .def<&TcpConnection::failed>("failed?")
@@ -160,23 +172,20 @@ void bind_stack() {
                  network.start(request.share());
                  return network.fetch_started(*request, letting_time_pass());
              })
-        .def("next_port",
-             [](Network& network) { return network.for_asker(Asker::PROGRAM, [&] { return network.next_port(); }); })
-        .def("open_udp",
-             [](Network& network, uint16_t port) {
-                 return network.for_asker(Asker::PROGRAM, [&] { return network.open_udp(port); });
-             })
-        .def("close_udp",
-             [](Network& network, uint16_t port) {
-                 return network.for_asker(Asker::PROGRAM, [&] { return network.close_udp(port); });
-             })
+        .def("next_port", [](Network& network) { return as_program(network, [&] { return network.next_port(); }); })
+        .def("open_udp", [](Network& network,
+                            uint16_t port) { return as_program(network, [&] { return network.open_udp(port); }); })
+        .def("close_udp", [](Network& network,
+                             uint16_t port) { return as_program(network, [&] { return network.close_udp(port); }); })
         .def("send_udp",
              [](Network& network, uint16_t from, IpAddress destination, uint16_t to, const ByteVector& payload) {
-                 network.send_udp(from, destination, to, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+                 as_program(network, [&] {
+                     network.send_udp(from, destination, to, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+                 });
              })
         .def("connect",
              [](Network& network, IpAddress remote, uint16_t port) {
-                 return network.for_asker(Asker::PROGRAM, [&] { return network.connect(remote, port); });
+                 return as_program(network, [&] { return network.connect(remote, port); });
              })
         .def<&send_tcp>("send_tcp")
         .def<&Network::watch_echoes>("watch_echoes")

@@ -3,6 +3,7 @@
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/program.h"
 #include "lib/net/net_operation.h"
+#include "lib/net/udp_socket.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/lan/networked_desktop.h"
 
@@ -124,6 +125,45 @@ TEST_F(NetworkBindings, LeaveTheSystemsSocketsAlone) {
     EXPECT_EQ(result_of("net.open_udp(68)"), "IOError");
     EXPECT_EQ(result_of("net.close_udp(68)"), "IOError");
     EXPECT_EQ(network.udp_socket(68), systems);
+}
+
+// Two programs, each a task of its own, and the first one's lines that are one program as a prompt's are: the second
+// reaches the first's socket by no way, whether it names the port or found the socket, while the first's later line
+// and a fiber that it hands to the scheduler are a part of it and reach it. Once the first has ended, the port is
+// anybody's.
+TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocket) {
+    const auto run = [&](const std::string& code, ProgramMark::Held mark = ProgramMark::make()) {
+        const auto program = std::make_shared<Program>("run", code, std::weak_ptr<OutputSink>(), std::move(mark));
+        program->start();
+        EXPECT_TRUE(advance_until([&] { return program->done(); }));
+        return program->state() == Program::State::FINISHED
+                   ? program->value()
+                   : fmt::format("{}: {}", program->error_class(), program->error_message());
+    };
+    names = {{"a", SERVER}};
+    ProgramMark::Held first = ProgramMark::make();
+    EXPECT_EQ(run("$socket = Velmar.net.open_udp(5000); $socket.port", first), "5000");
+    const std::string refused = "IOError: port 5000 is another program's";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Velmar.net.open_udp(5000)", refused},
+        {"Velmar.net.close_udp(5000)", refused},
+        {"Velmar.net.send_udp(5000, Velmar.net.dns_server, 53, [0] * 13)", refused},
+        {"ObjectSpace.each_object(UdpSocket).find { _1.port == 5000 }.close", refused},
+        {"$socket.send_to(Velmar.net.dns_server, 53, [0] * 13)", refused},
+        {"$socket.take", refused}};
+    for (const auto& [code, result] : cases)
+        EXPECT_EQ(run(code), result) << code;
+    EXPECT_EQ(network.udp_socket(5000), Tessarine::eval("$socket").as<std::shared_ptr<UdpSocket>>());
+    EXPECT_EQ(run("$socket.send_to(Velmar.net.dns_server, 53, [0] * 13); Tessarine.pause until $socket.waiting?; "
+                  "$socket.take.source_port",
+                  first),
+              "53");
+    EXPECT_EQ(run("Velmar.sched.adopt('part', Fiber.new { $socket.close; $closed = true }); "
+                  "Tessarine.pause until $closed; Velmar.net.open_udp(5000).port",
+                  first),
+              "5000");
+    first.reset();
+    EXPECT_EQ(run("$socket = nil; Velmar.net.open_udp(5000).port"), "5000");
 }
 
 } // namespace
