@@ -43,18 +43,6 @@ Network::Waiter letting_time_pass() {
             .others_run = [] { return Velmar::sched().in_interpreted_task(); }};
 }
 
-void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequence, uint8_t flags,
-              const ByteVector& options, const ByteVector& payload) {
-    if (options.size() % sizeof(uint32_t) != 0)
-        throw ArgumentError("options come in whole 32-bit words");
-    TcpSegment segment = connection.blank_segment();
-    segment.sequence = sequence;
-    segment.flags = flags;
-    segment.options = at_most(TcpSegment::LONGEST_OPTIONS, options);
-    segment.payload = at_most(TcpConnection::SEGMENT_BYTES - options.size(), payload);
-    network.send_tcp(connection.remote(), segment);
-}
-
 // Whatever a program makes or reaches, it does as the program that runs now, whose share its ports come from.
 template <typename Action>
 auto as_program(Network& network, Action&& action) {
@@ -66,11 +54,24 @@ constexpr auto MAKE = [](Network& network, Arguments... arguments) {
     return as_program(network, [&] { return std::make_shared<Object>(network, arguments...); });
 };
 
-// What a program calls on a socket, which may be another's that it found.
-template <auto method, typename... Arguments>
-constexpr auto ON_SOCKET = [](UdpSocket& socket, Arguments... arguments) {
-    return as_program(socket.network(), [&] { return (socket.*method)(arguments...); });
+// What a program calls on a socket or a connection, which may be another's that it found.
+template <typename Object, auto method, typename... Arguments>
+constexpr auto BY_PROGRAM = [](Object& object, Arguments... arguments) {
+    return as_program(object.network(), [&] { return (object.*method)(arguments...); });
 };
+
+void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequence, uint8_t flags,
+              const ByteVector& options, const ByteVector& payload) {
+    as_program(network, [&] { network.refuse_unless_reachable(connection.asker(), connection.local_port()); });
+    if (options.size() % sizeof(uint32_t) != 0)
+        throw ArgumentError("options come in whole 32-bit words");
+    TcpSegment segment = connection.blank_segment();
+    segment.sequence = sequence;
+    segment.flags = flags;
+    segment.options = at_most(TcpSegment::LONGEST_OPTIONS, options);
+    segment.payload = at_most(TcpConnection::SEGMENT_BYTES - options.size(), payload);
+    network.send_tcp(connection.remote(), segment);
+}
 
 void bind_operations() {
     Class<NetOperation>("NetOperation")
@@ -113,23 +114,23 @@ void bind_transports() {
                  as_program(socket.network(),
                             [&] { socket.send_to(destination, port, at_most(UdpPacket::LONGEST_PAYLOAD, payload)); });
              })
-        .def("waiting?", ON_SOCKET<&UdpSocket::waiting>)
-        .def("take", ON_SOCKET<&UdpSocket::take>)
-        .def("close", ON_SOCKET<&UdpSocket::close>);
+        .def("waiting?", BY_PROGRAM<UdpSocket, &UdpSocket::waiting>)
+        .def("take", BY_PROGRAM<UdpSocket, &UdpSocket::take>)
+        .def("close", BY_PROGRAM<UdpSocket, &UdpSocket::close>);
     Class<TcpConnection>("TcpConnection")
         .def<&TcpConnection::is_open>("open?")
         .def<&TcpConnection::failed>("failed?")
         .def<&TcpConnection::remote_finished>("remote_finished?")
         .def<&TcpConnection::gone>("gone?")
         .def<&TcpConnection::serves>("serves?")
-        .def<&TcpConnection::write>("write")
-        .def<&TcpConnection::close>("close")
-        .def("abort", [](TcpConnection& connection) { connection.abort(); })
+        .def("write", BY_PROGRAM<TcpConnection, &TcpConnection::write, std::string_view>)
+        .def("close", BY_PROGRAM<TcpConnection, &TcpConnection::close>)
+        .def("abort", [](TcpConnection& connection) { as_program(connection.network(), [&] { connection.abort(); }); })
         .def<&TcpConnection::local_port>("local_port")
         .def<&TcpConnection::remote>("remote")
         .def<&TcpConnection::remote_port>("remote_port")
         .def<&TcpConnection::receive_next>("receive_next")
-        .def<&TcpConnection::received>("received")
+        .def("received", BY_PROGRAM<TcpConnection, &TcpConnection::received>)
         .def<&TcpConnection::error>("error");
 }
 

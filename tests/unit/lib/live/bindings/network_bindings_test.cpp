@@ -128,10 +128,10 @@ TEST_F(NetworkBindings, LeaveTheSystemsSocketsAlone) {
 }
 
 // Two programs, each a task of its own, and the first one's lines that are one program as a prompt's are: the second
-// reaches the first's socket by no way, whether it names the port or found the socket, while the first's later line
-// and a fiber that it hands to the scheduler are a part of it and reach it. Once the first has ended, the port is
-// anybody's.
-TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocket) {
+// reaches the first's socket and connection by no way, whether it names the port or found them, while the first's
+// later line and a fiber that it hands to the scheduler are a part of it and reach them. Once the first has ended, the
+// port is anybody's.
+TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocketsAndConnections) {
     const auto run = [&](const std::string& code, ProgramMark::Held mark = ProgramMark::make()) {
         const auto program = std::make_shared<Program>("run", code, std::weak_ptr<OutputSink>(), std::move(mark));
         program->start();
@@ -142,15 +142,23 @@ TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocket) {
     };
     names = {{"a", SERVER}};
     ProgramMark::Held first = ProgramMark::make();
-    EXPECT_EQ(run("$socket = Velmar.net.open_udp(5000); $socket.port", first), "5000");
-    const std::string refused = "IOError: port 5000 is another program's";
+    EXPECT_EQ(run("$socket = Velmar.net.open_udp(5000); $connection = Velmar.net.connect(1, 80); $socket.port", first),
+              "5000");
+    const std::string socket_refused = "IOError: port 5000 is another program's";
+    const std::string connection_refused =
+        fmt::format("IOError: port {} is another program's", Tessarine::eval("$connection.local_port").as<int64_t>());
     const std::pair<std::string, std::string> cases[] = {
-        {"Velmar.net.open_udp(5000)", refused},
-        {"Velmar.net.close_udp(5000)", refused},
-        {"Velmar.net.send_udp(5000, Velmar.net.dns_server, 53, [0] * 13)", refused},
-        {"ObjectSpace.each_object(UdpSocket).find { _1.port == 5000 }.close", refused},
-        {"$socket.send_to(Velmar.net.dns_server, 53, [0] * 13)", refused},
-        {"$socket.take", refused}};
+        {"Velmar.net.open_udp(5000)", socket_refused},
+        {"Velmar.net.close_udp(5000)", socket_refused},
+        {"Velmar.net.send_udp(5000, Velmar.net.dns_server, 53, [0] * 13)", socket_refused},
+        {"ObjectSpace.each_object(UdpSocket).find { _1.port == 5000 }.close", socket_refused},
+        {"$socket.send_to(Velmar.net.dns_server, 53, [0] * 13)", socket_refused},
+        {"$socket.take", socket_refused},
+        {"$connection.write('x')", connection_refused},
+        {"$connection.received", connection_refused},
+        {"$connection.close", connection_refused},
+        {"$connection.abort", connection_refused},
+        {"Velmar.net.send_tcp($connection, 0, 4, [], [])", connection_refused}};
     for (const auto& [code, result] : cases)
         EXPECT_EQ(run(code), result) << code;
     EXPECT_EQ(network.udp_socket(5000), Tessarine::eval("$socket").as<std::shared_ptr<UdpSocket>>());
@@ -158,12 +166,13 @@ TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocket) {
                   "$socket.take.source_port",
                   first),
               "53");
+    EXPECT_EQ(run("$connection.write('x'); $connection.abort; $connection.failed?", first), "true");
     EXPECT_EQ(run("Velmar.sched.adopt('part', Fiber.new { $socket.close; $closed = true }); "
                   "Tessarine.pause until $closed; Velmar.net.open_udp(5000).port",
                   first),
               "5000");
     first.reset();
-    EXPECT_EQ(run("$socket = nil; Velmar.net.open_udp(5000).port"), "5000");
+    EXPECT_EQ(run("$socket = $connection = nil; Velmar.net.open_udp(5000).port"), "5000");
 }
 
 } // namespace
