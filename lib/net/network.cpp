@@ -234,12 +234,17 @@ std::optional<Asker> Network::holder_of(uint16_t port) const {
 
 // Whatever the port, drawn or fixed as DHCP's is: a program that took another's socket over would have its answers,
 // one that closed it would leave the other waiting for nothing, and one that sent from it could answer in its name.
-void Network::refuse_unless_reachable(const Asker& holder, uint16_t port) const {
+void Network::refuse_unless_reachable(const Asker& holder, std::string_view what) const {
     if (asker_.is_system() || holder == asker_ || holder.ended())
         return;
     if (holder.is_system())
-        throw Error("IOError", fmt::format("port {} is in the system's use", port));
-    throw Error("IOError", fmt::format("port {} is another program's", port));
+        throw Error("IOError", fmt::format("{} is in the system's use", what));
+    throw Error("IOError", fmt::format("{} is another program's", what));
+}
+
+void Network::refuse_unless_reachable(const Asker& holder, uint16_t port) const {
+    if (asker_.is_program() && !(holder == asker_) && !holder.ended())
+        refuse_unless_reachable(holder, fmt::format("port {}", port));
 }
 
 std::optional<Asker> Network::refuse_unless_reachable(uint16_t port) const {

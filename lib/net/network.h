@@ -101,7 +101,8 @@ public:
         return action();
     }
     // The one check of who may reach what: a program may not reach what works for the system, nor what works for
-    // another program that lives (IOError, naming the port). The system reaches everything.
+    // another program that lives (IOError, naming what it is: "port 5000"). The system reaches everything.
+    void refuse_unless_reachable(const Asker& holder, std::string_view what) const;
     void refuse_unless_reachable(const Asker& holder, uint16_t port) const;
 
     // A free port at random, so that a stranger cannot tell where an answer is awaited. A port is free when no socket

@@ -60,6 +60,18 @@ constexpr auto BY_PROGRAM = [](Object& object, Arguments... arguments) {
     return as_program(object.network(), [&] { return (object.*method)(arguments...); });
 };
 
+// Stepping, cancelling and hearing echoes are for the operation's own program.
+void refuse_unless_own(const NetOperation& operation) {
+    Network& network = operation.network();
+    as_program(network, [&] { network.refuse_unless_reachable(operation.asker(), "the operation"); });
+}
+
+template <auto method>
+constexpr auto OWN_OPERATION = [](NetOperation& operation) {
+    refuse_unless_own(operation);
+    (operation.*method)();
+};
+
 void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequence, uint8_t flags,
               const ByteVector& options, const ByteVector& payload) {
     as_program(network, [&] { network.refuse_unless_reachable(connection.asker(), connection.local_port()); });
@@ -79,8 +91,8 @@ void bind_operations() {
         .def<&NetOperation::failed>("failed?")
         .def<&NetOperation::error>("error")
         .def<&NetOperation::messages>("messages")
-        .def<&NetOperation::step>("step")
-        .def<&NetOperation::cancel>("cancel");
+        .def("step", OWN_OPERATION<&NetOperation::step>)
+        .def("cancel", OWN_OPERATION<&NetOperation::cancel>);
     Class<DhcpClient, NetOperation>("DhcpClient").def_self("new", MAKE<DhcpClient>);
     Class<DnsLookup, NetOperation>("DnsLookup")
         .def_self("new", MAKE<DnsLookup, std::string>)
@@ -189,8 +201,16 @@ void bind_stack() {
                  return as_program(network, [&] { return network.connect(remote, port); });
              })
         .def<&send_tcp>("send_tcp")
-        .def<&Network::watch_echoes>("watch_echoes")
-        .def<&Network::unwatch_echoes>("unwatch_echoes")
+        .def("watch_echoes",
+             [](Network& network, const std::shared_ptr<Ping>& ping) {
+                 refuse_unless_own(*ping);
+                 network.watch_echoes(ping);
+             })
+        .def("unwatch_echoes",
+             [](Network& network, const Ping& ping) {
+                 refuse_unless_own(ping);
+                 network.unwatch_echoes(ping);
+             })
         .def<&Network::send_echo>("send_echo");
 }
 

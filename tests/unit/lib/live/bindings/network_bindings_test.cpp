@@ -128,10 +128,10 @@ TEST_F(NetworkBindings, LeaveTheSystemsSocketsAlone) {
 }
 
 // Two programs, each a task of its own, and the first one's lines that are one program as a prompt's are: the second
-// reaches the first's socket and connection by no way, whether it names the port or found them, while the first's
+// reaches the first's socket, connection and ping by no way, whether it names the port or found them, while the first's
 // later line and a fiber that it hands to the scheduler are a part of it and reach them. Once the first has ended, the
 // port is anybody's.
-TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocketsAndConnections) {
+TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
     const auto run = [&](const std::string& code, ProgramMark::Held mark = ProgramMark::make()) {
         const auto program = std::make_shared<Program>("run", code, std::weak_ptr<OutputSink>(), std::move(mark));
         program->start();
@@ -142,7 +142,9 @@ TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocketsAndConnections) {
     };
     names = {{"a", SERVER}};
     ProgramMark::Held first = ProgramMark::make();
-    EXPECT_EQ(run("$socket = Velmar.net.open_udp(5000); $connection = Velmar.net.connect(1, 80); $socket.port", first),
+    EXPECT_EQ(run("$socket = Velmar.net.open_udp(5000); $connection = Velmar.net.connect(1, 80); "
+                  "$ping = Velmar.net.start(Ping.new(Velmar.net, '10.0.2.2', 1000)); $socket.port",
+                  first),
               "5000");
     const std::string socket_refused = "IOError: port 5000 is another program's";
     const std::string connection_refused =
@@ -158,7 +160,10 @@ TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocketsAndConnections) {
         {"$connection.received", connection_refused},
         {"$connection.close", connection_refused},
         {"$connection.abort", connection_refused},
-        {"Velmar.net.send_tcp($connection, 0, 4, [], [])", connection_refused}};
+        {"Velmar.net.send_tcp($connection, 0, 4, [], [])", connection_refused},
+        {"$ping.cancel", "IOError: the operation is another program's"},
+        {"$ping.step", "IOError: the operation is another program's"},
+        {"Velmar.net.unwatch_echoes($ping)", "IOError: the operation is another program's"}};
     for (const auto& [code, result] : cases)
         EXPECT_EQ(run(code), result) << code;
     EXPECT_EQ(network.udp_socket(5000), Tessarine::eval("$socket").as<std::shared_ptr<UdpSocket>>());
@@ -166,13 +171,14 @@ TEST_F(NetworkBindings, AProgramReachesOnlyItsOwnSocketsAndConnections) {
                   "$socket.take.source_port",
                   first),
               "53");
-    EXPECT_EQ(run("$connection.write('x'); $connection.abort; $connection.failed?", first), "true");
+    EXPECT_EQ(run("$connection.write('x'); $connection.abort; $ping.cancel; [$connection.failed?, $ping.done?]", first),
+              "[true, true]");
     EXPECT_EQ(run("Velmar.sched.adopt('part', Fiber.new { $socket.close; $closed = true }); "
                   "Tessarine.pause until $closed; Velmar.net.open_udp(5000).port",
                   first),
               "5000");
     first.reset();
-    EXPECT_EQ(run("$socket = $connection = nil; Velmar.net.open_udp(5000).port"), "5000");
+    EXPECT_EQ(run("$socket = $connection = $ping = nil; Velmar.net.open_udp(5000).port"), "5000");
 }
 
 } // namespace
