@@ -12,7 +12,7 @@ IrbPrompt::IrbPrompt(TerminalScreen& screen) : screen_(screen) {
 }
 
 std::unique_ptr<TerminalJob> IrbPrompt::feed(const std::string& text, std::weak_ptr<OutputSink> sink) {
-    const auto line = std::make_shared<IrbLine>(session_, text, std::move(sink));
+    const auto line = std::make_shared<IrbLine>(session_, program_, text, std::move(sink));
     return std::make_unique<ProgramJob>(line, [this, line] { show_end(*line); });
 }
 
@@ -20,6 +20,7 @@ void IrbPrompt::show_end(const IrbLine& line) {
     prompt_ = FIRST_PROMPT;
     if (line.state() == Program::State::KILLED) {
         session_ = {};
+        program_ = ProgramMark::make();
         screen_.puts_line("The line was killed. This is a new session: its local variables are gone.", Theme::YELLOW);
     } else if (line.state() != Program::State::FINISHED) {
         show_exception(screen_, line);

@@ -5,6 +5,7 @@
 
 #include "apps/terminal/terminal_job.h"
 #include "apps/terminal/terminal_screen.h"
+#include "lib/base/program_mark.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/sched/console.h"
 
@@ -31,6 +32,8 @@ private:
 
     TerminalScreen& screen_;
     Tessarine::Session session_;
+    // Its lines are one program while the session lasts: what one of them opens, the next one reaches.
+    ProgramMark::Held program_ = ProgramMark::make();
     std::string prompt_ = FIRST_PROMPT;
     bool ended_ = false;
 };

@@ -1,7 +1,8 @@
 #include "lib/live/irb_line.h"
 
-IrbLine::IrbLine(Tessarine::Session session, std::string line, std::weak_ptr<OutputSink> sink)
-    : Program("irb", std::move(line), std::move(sink)), session_(std::move(session)) {}
+IrbLine::IrbLine(Tessarine::Session session, ProgramMark::Held program, std::string line,
+                 std::weak_ptr<OutputSink> sink)
+    : Program("irb", std::move(line), std::move(sink), std::move(program)), session_(std::move(session)) {}
 
 void IrbLine::interpret() {
     const auto reply = session_.feed(source());

@@ -3,11 +3,11 @@
 #include "lib/live/program.h"
 #include "lib/ruby/tessarine.h"
 
-// One line typed at the interactive prompt: a program that is fed to the prompt's session.
+// One line typed at the interactive prompt: a part of the program that is the prompt's session, fed to it.
 // The session answers errors and Ctrl+C in its reply, so a line as a rule ends FINISHED.
 class IrbLine final : public Program {
 public:
-    IrbLine(Tessarine::Session session, std::string line, std::weak_ptr<OutputSink> sink);
+    IrbLine(Tessarine::Session session, ProgramMark::Held program, std::string line, std::weak_ptr<OutputSink> sink);
 
     // The line's output, if any, and the next prompt as its last line.
     const std::string& reply() const { return reply_; }

@@ -1,15 +1,21 @@
 #include "lib/live/program.h"
 
+#include <utility>
+
 #include "lib/platform/port.h"
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 
-Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink)
-    : name_(std::move(name)), source_(std::move(source)), sink_(std::move(sink)), started_(Port::ticks()) {}
+Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink, ProgramMark::Held program)
+    : name_(std::move(name)),
+      source_(std::move(source)),
+      sink_(std::move(sink)),
+      program_(std::move(program)),
+      started_(Port::ticks()) {}
 
 void Program::start() {
     const auto body = [self = shared_from_this()] { self->execute(); };
-    pid_ = Velmar::sched().run_interpreted(name_, body, sink_);
+    pid_ = Velmar::sched().run_interpreted(name_, body, sink_, std::exchange(program_, nullptr));
 }
 
 void Program::stop() const {

@@ -17,7 +17,9 @@ public:
         KILLED,   // its task has vanished
     };
 
-    Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink);
+    // It is a program of its own unless it is given the mark of one that it is a part of.
+    Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink,
+            ProgramMark::Held program = ProgramMark::make());
     virtual ~Program() = default;
 
     // Its first line runs in the scheduler's next round.
@@ -45,6 +47,7 @@ private:
     std::string name_;
     std::string source_;
     std::weak_ptr<OutputSink> sink_;
+    ProgramMark::Held program_;
     State state_ = State::RUNNING;
     std::string value_, error_class_, error_message_;
     Ticks started_, ended_ = 0;

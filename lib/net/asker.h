@@ -1,5 +1,28 @@
 #pragma once
 
-// Whom a network operation, a connection or a socket works for: the system's own work, or a program's. Programs may
-// hold only a share of the local ports, so that however many they take, the system's own fetches find one free.
-enum class Asker { SYSTEM, PROGRAM };
+#include "lib/base/program_mark.h"
+
+// Whom a network operation, a connection or a socket works for: the system's own work, or one program. A program
+// reaches only what works for it, and may hold only a share of the local ports, so that no program starves another
+// and however many they take, the system's own fetches find one free.
+class Asker {
+public:
+    // The system's own work.
+    Asker() = default;
+    explicit Asker(const ProgramMark::Held& program) : kind_(Kind::PROGRAM), program_(program) {}
+
+    bool is_system() const { return kind_ == Kind::SYSTEM; }
+    bool is_program() const { return kind_ == Kind::PROGRAM; }
+    // A program's, once nobody holds its mark: nothing that was its own is anybody's now.
+    bool ended() const { return is_program() && program_.expired(); }
+
+    bool operator==(const Asker& other) const {
+        return kind_ == other.kind_ && !program_.owner_before(other.program_) && !other.program_.owner_before(program_);
+    }
+
+private:
+    enum class Kind { SYSTEM, PROGRAM };
+
+    Kind kind_ = Kind::SYSTEM;
+    ProgramMark::Noted program_;
+};

@@ -20,7 +20,8 @@ public:
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     const std::vector<std::string>& messages() const { return messages_; }
-    Asker asker() const { return asker_; }
+    const Asker& asker() const { return asker_; }
+    Network& network() const { return network_; }
 
     // These three do nothing once it is done.
     void step();

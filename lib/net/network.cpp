@@ -102,7 +102,7 @@ int Network::frames_this_turn() {
 void Network::step_operations() {
     for (size_t i = 0; i < operations_.size(); ++i) {
         NetOperation& operation = *operations_[i];
-        const bool unheld = operations_[i].use_count() == 1 && operation.asker() == Asker::PROGRAM;
+        const bool unheld = operations_[i].use_count() == 1 && operation.asker().is_program();
         if (const auto error = attempt([&] { unheld ? operation.cancel() : operation.step(); }))
             operation.give_up(error->describe());
     }
@@ -123,7 +123,7 @@ void Network::wait_for(const std::shared_ptr<NetOperation>& operation, const Wai
     wait_for_started(*operation, waiter);
 }
 
-std::string Network::fetch(std::string url, const Waiter& waiter, Asker asker) {
+std::string Network::fetch(std::string url, const Waiter& waiter, const Asker& asker) {
     const auto request = for_asker(asker, [&] { return start<HttpRequest>(std::move(url)); });
     return fetch_started(*request, waiter);
 }
@@ -153,8 +153,8 @@ std::string Network::fetch_started(HttpRequest& request, const Waiter& waiter) {
 // port that a connection had lately is never drawn, whoever asks: the peer may still remember it.
 uint16_t Network::next_port() {
     constexpr int DRAWS = 8;
-    if (asker_ == Asker::PROGRAM)
-        check_share_of_programs();
+    if (asker_.is_program())
+        check_share();
     const auto port_at = [](int index) { return static_cast<uint16_t>(FIRST_FREE_PORT + index % PORTS); };
     const auto free = [&](uint16_t port) { return !port_in_use(port) && !port_remembered(port); };
     int drawn = 0;
@@ -186,26 +186,31 @@ bool Network::port_remembered(uint16_t port) const {
     return record && record->ended_at && Port::ticks() - *record->ended_at < REMEMBERED_TICKS;
 }
 
-int Network::ports_held_by_programs() const {
-    int held = 0;
-    for (int i = 0; i < PORTS; ++i) {
-        const auto port = static_cast<uint16_t>(FIRST_FREE_PORT + i);
-        held += ports_[i].asker == Asker::PROGRAM && (ports_[i].connected || port_remembered(port));
-    }
+// A program that has ended holds what its connections still hold and remember, which nobody else can use meanwhile,
+// but no socket.
+Network::Held Network::ports_held() const {
+    Held held;
+    const auto count = [&](const Asker& holder) {
+        held.by_programs += holder.is_program();
+        held.by_asker += holder.is_program() && holder == asker_;
+    };
+    for (int i = 0; i < PORTS; ++i)
+        if (ports_[i].asker.is_program() &&
+            (ports_[i].connected || port_remembered(static_cast<uint16_t>(FIRST_FREE_PORT + i))))
+            count(ports_[i].asker);
     for (const auto& [port, registered] : sockets_)
-        held += port >= FIRST_FREE_PORT && registered.asker == Asker::PROGRAM && !registered.socket.expired();
+        if (port >= FIRST_FREE_PORT && !registered.socket.expired() && !registered.asker.ended())
+            count(registered.asker);
     return held;
 }
 
-bool Network::held_by_system(uint16_t port) const {
-    const PortRecord* record = record_of(port);
-    const auto socket = sockets_.find(port);
-    return (record && record->connected && record->asker == Asker::SYSTEM) ||
-           (socket != sockets_.end() && socket->second.asker == Asker::SYSTEM && !socket->second.socket.expired());
-}
-
-void Network::check_share_of_programs() const {
-    if (ports_held_by_programs() >= PROGRAM_PORTS)
+void Network::check_share() const {
+    const Held held = ports_held();
+    if (held.by_asker >= PORTS_OF_A_PROGRAM)
+        throw Error("IOError", fmt::format("this program holds all {} local ports that one program may have; a port is "
+                                           "free again two minutes after its connection ended",
+                                           PORTS_OF_A_PROGRAM));
+    if (held.by_programs >= PROGRAM_PORTS)
         throw Error("IOError", fmt::format("programs hold all {} local ports that they may have; a port is free again "
                                            "two minutes after its connection ended",
                                            PROGRAM_PORTS));
@@ -218,33 +223,55 @@ uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t
            static_cast<uint32_t>(Port::ticks()) * SEQUENCE_PER_TICK;
 }
 
-// Whatever the port, drawn or fixed as DHCP's is: a program that took the system's socket over would have its
-// answers, and one that closed it would leave the system's work waiting for nothing.
-void Network::refuse_port_of_system(uint16_t port) const {
-    if (asker_ == Asker::PROGRAM && held_by_system(port))
-        throw Error("IOError", fmt::format("port {} is in the system's use", port));
+std::optional<Asker> Network::holder_of(uint16_t port) const {
+    if (const auto socket = sockets_.find(port);
+        socket != sockets_.end() && !socket->second.socket.expired() && !socket->second.asker.ended())
+        return socket->second.asker;
+    if (const PortRecord* record = record_of(port); record && record->connected)
+        return record->asker;
+    return std::nullopt;
+}
+
+// Whatever the port, drawn or fixed as DHCP's is: a program that took another's socket over would have its answers,
+// one that closed it would leave the other waiting for nothing, and one that sent from it could answer in its name.
+void Network::refuse_unless_reachable(const Asker& holder, std::string_view what) const {
+    if (asker_.is_system() || holder == asker_ || holder.ended())
+        return;
+    if (holder.is_system())
+        throw Error("IOError", fmt::format("{} is in the system's use", what));
+    throw Error("IOError", fmt::format("{} is another program's", what));
+}
+
+void Network::refuse_unless_reachable(const Asker& holder, uint16_t port) const {
+    if (asker_.is_program() && !(holder == asker_) && !holder.ended())
+        refuse_unless_reachable(holder, fmt::format("port {}", port));
+}
+
+std::optional<Asker> Network::refuse_unless_reachable(uint16_t port) const {
+    const auto holder = holder_of(port);
+    if (holder)
+        refuse_unless_reachable(*holder, port);
+    return holder;
 }
 
 std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
-    std::erase_if(sockets_, [](const auto& entry) { return entry.second.socket.expired(); });
-    refuse_port_of_system(port);
-    if (asker_ == Asker::PROGRAM && port >= FIRST_FREE_PORT) {
-        const auto held = sockets_.find(port);
-        if (held == sockets_.end() || held->second.asker != Asker::PROGRAM)
-            check_share_of_programs();
-    }
-    auto socket = std::make_shared<UdpSocket>(*this, port);
+    std::erase_if(sockets_,
+                  [](const auto& entry) { return entry.second.socket.expired() || entry.second.asker.ended(); });
+    const auto holder = refuse_unless_reachable(port);
+    if (asker_.is_program() && port >= FIRST_FREE_PORT && holder != asker_)
+        check_share();
+    auto socket = std::make_shared<UdpSocket>(*this, port, asker_);
     sockets_[port] = {socket, asker_};
     return socket;
 }
 
 std::shared_ptr<UdpSocket> Network::udp_socket(uint16_t port) const {
     const auto entry = sockets_.find(port);
-    return entry == sockets_.end() ? nullptr : entry->second.socket.lock();
+    return entry == sockets_.end() || entry->second.asker.ended() ? nullptr : entry->second.socket.lock();
 }
 
 std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
-    refuse_port_of_system(port);
+    refuse_unless_reachable(port);
     auto socket = udp_socket(port);
     sockets_.erase(port);
     return socket;
@@ -284,6 +311,7 @@ IpAddress Network::next_hop(IpAddress destination) const {
 }
 
 void Network::send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload) {
+    refuse_unless_reachable(source_port);
     send_ip(Ipv4Packet::UDP, destination,
             UdpPacket{.source_port = source_port, .destination_port = destination_port, .payload = payload});
 }

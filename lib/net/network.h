@@ -27,6 +27,10 @@ public:
     static constexpr Ticks REMEMBERED_TICKS = 2 * 60 * TICKS_PER_SECOND;
     // Most local ports that programs may hold, in use or remembered, together: the rest are the system's own.
     static constexpr int PROGRAM_PORTS = PORTS * 3 / 4;
+    // Most that one program may hold of those, so that it cannot starve another: it takes three at their fullest to
+    // hold them all. That still lets a program make 34 connections a second, each remembered for its two minutes, far
+    // more than a loop of fetches can over any card.
+    static constexpr int PORTS_OF_A_PROGRAM = PORTS / 4;
 
     struct Configuration {
         IpAddress address = IPv4::NONE, netmask = IPv4::NONE, gateway = IPv4::NONE, dns_server = IPv4::NONE;
@@ -80,40 +84,51 @@ public:
     }
     void wait_for(const std::shared_ptr<NetOperation>& operation, const Waiter& waiter);
     // The body of a web page; IOError if the request fails.
-    std::string fetch(std::string url, const Waiter& waiter, Asker asker = Asker::SYSTEM);
+    std::string fetch(std::string url, const Waiter& waiter, const Asker& asker = {});
     // The same two for an operation that was started, which the caller holds by reference alone while it waits: a
     // program's task killed in the middle of the wait is never unwound, so its owner must be one that the collector
     // takes (Native::Kept).
     void wait_for_started(NetOperation& operation, const Waiter& waiter);
     std::string fetch_started(HttpRequest& request, const Waiter& waiter);
 
-    // Whom ports are drawn for now. Whoever makes an operation, a connection or a socket on a program's behalf says so
-    // around the making, which never yields.
-    Asker asker() const { return asker_; }
+    // Whom the network works for now: whom ports are drawn for, and who reaches sockets. Whoever acts on a program's
+    // behalf says so around the action, which never yields: the bindings for what a program calls, and an operation
+    // for what it does later in the network's task.
+    const Asker& asker() const { return asker_; }
     template <typename Action>
-    auto for_asker(Asker asker, Action&& action) {
+    auto for_asker(const Asker& asker, Action&& action) {
         const ScopeExit restore([&, before = std::exchange(asker_, asker)] { asker_ = before; });
         return action();
     }
+    // The one check of who may reach what: a program may not reach what works for the system, nor what works for
+    // another program that lives (IOError, naming what it is: "port 5000"). The system reaches everything.
+    void refuse_unless_reachable(const Asker& holder, std::string_view what) const;
+    void refuse_unless_reachable(const Asker& holder, uint16_t port) const;
 
     // A free port at random, so that a stranger cannot tell where an answer is awaited. A port is free when no socket
     // or connection has it and no connection that had it ended in the last REMEMBERED_TICKS. IOError when none is, or
-    // when programs ask and hold PROGRAM_PORTS already.
+    // when a program asks that holds PORTS_OF_A_PROGRAM already, or programs hold PROGRAM_PORTS.
     uint16_t next_port();
     bool port_in_use(uint16_t port) const;
     bool port_remembered(uint16_t port) const;
-    // In use or remembered, by any program.
-    int ports_held_by_programs() const;
+    // In use or remembered, by any program, and by the one that asks now.
+    struct Held {
+        int by_programs = 0, by_asker = 0;
+    };
+    Held ports_held() const;
     // The first sequence number of a connection: a keyed hash of its ports and addresses, which tells a peer nothing
     // of other connections, plus a clock, so that a connection made again on the same ports starts further on.
     uint32_t first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const;
 
-    // The socket takes the port over from any other, and has it until it is closed or dropped. A program's may not
-    // take any port from the system's work, nor a drawn one beyond its share (IOError).
+    // The socket takes the port over from any other that the asker may reach, and has it until it is closed or
+    // dropped, or its program ends. A program may not take a port from the system's work or another program, whatever
+    // its number, nor a drawn one beyond its share (IOError); it may take its own again.
     std::shared_ptr<UdpSocket> open_udp(uint16_t port);
+    // The socket that has the port, unless it was dropped or its program has ended.
     std::shared_ptr<UdpSocket> udp_socket(uint16_t port) const;
-    // The socket that had the port, if any. A program may not close the system's (IOError).
+    // The socket that had the port, if any. A program may close only its own (IOError).
     std::shared_ptr<UdpSocket> close_udp(uint16_t port);
+    // From a port that is free or the asker's own (IOError).
     void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
 
     // On a port that no other live connection has, so no two have the same four ends. IOError if none is free. Once
@@ -149,7 +164,7 @@ private:
     // and when the last one ended.
     struct PortRecord {
         bool connected = false;
-        Asker asker = Asker::SYSTEM;
+        Asker asker;
         std::optional<Ticks> ended_at;
     };
     struct RegisteredSocket {
@@ -159,9 +174,11 @@ private:
 
     PortRecord* record_of(uint16_t port);
     const PortRecord* record_of(uint16_t port) const;
-    bool held_by_system(uint16_t port) const;
-    void refuse_port_of_system(uint16_t port) const;
-    void check_share_of_programs() const;
+    // For whom the socket or the connection on the port works, if any does.
+    std::optional<Asker> holder_of(uint16_t port) const;
+    // The same, once the asker may reach it.
+    std::optional<Asker> refuse_unless_reachable(uint16_t port) const;
+    void check_share() const;
 
     EthernetLink link_;
     Neighbors neighbors_{link_};
@@ -172,7 +189,7 @@ private:
     std::vector<std::weak_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
     std::vector<PortRecord> ports_; // by port from FIRST_FREE_PORT on
-    Asker asker_ = Asker::SYSTEM;
+    Asker asker_;
     SipHash::Key sequence_key_;
     uint16_t next_packet_id_ = 1;
     Ticks last_turn_ = 0;

@@ -40,6 +40,7 @@ std::optional<size_t> segment_bytes_in(ByteView options) {
 TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
                              uint32_t first_sequence)
     : network_(network),
+      asker_(network.asker()),
       local_port_(local_port),
       remote_(remote),
       remote_port_(remote_port),
@@ -63,7 +64,13 @@ void TcpConnection::open() {
     send_syn();
 }
 
+const std::string& TcpConnection::received() const {
+    network_.refuse_unless_reachable(asker_, local_port_);
+    return received_;
+}
+
 void TcpConnection::write(std::string_view text) {
+    network_.refuse_unless_reachable(asker_, local_port_);
     if (fin_ != Fin::UNWANTED)
         throw Error("IOError", "the connection is closed");
     unconfirmed_ += text;
@@ -71,6 +78,7 @@ void TcpConnection::write(std::string_view text) {
 }
 
 void TcpConnection::close() {
+    network_.refuse_unless_reachable(asker_, local_port_);
     if (fin_ == Fin::UNWANTED)
         fin_ = Fin::DUE;
     send_what_fits();
@@ -87,6 +95,7 @@ void TcpConnection::let_go() {
 
 // Failed before the reset goes out, so that a reset that cannot be sent leaves it failed all the same.
 void TcpConnection::abort(std::string reason) {
+    network_.refuse_unless_reachable(asker_, local_port_);
     if (failed())
         return;
     const bool was_closed = state_ == State::CLOSED;

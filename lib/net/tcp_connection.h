@@ -1,13 +1,14 @@
 #pragma once
 
+#include "lib/net/asker.h"
 #include "lib/net/wire/packets.h"
 #include "lib/platform/hw.h"
 
 class Network;
 
-// The client's side of a TCP connection; Network::connect() makes one. It is kept small: one fixed timeout, after which
-// everything unconfirmed is sent again, and only segments that continue the stream are taken. No segment it sends
-// carries more than the peer said it takes.
+// The client's side of a TCP connection, which works for whom made it; Network::connect() makes one. It is kept small:
+// one fixed timeout, after which everything unconfirmed is sent again, and only segments that continue the stream are
+// taken. No segment it sends carries more than the peer said it takes.
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
@@ -25,11 +26,14 @@ public:
     TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
                   uint32_t first_sequence);
 
+    Network& network() const { return network_; }
     uint16_t local_port() const { return local_port_; }
     IpAddress remote() const { return remote_; }
     uint16_t remote_port() const { return remote_port_; }
     uint32_t receive_next() const { return receive_next_; }
-    const std::string& received() const { return received_; }
+    const Asker& asker() const { return asker_; }
+    // This, writing, closing and aborting are for its asker alone while it lives (IOError for another program).
+    const std::string& received() const;
     const std::string& error() const { return error_; }
 
     bool is_open() const { return state_ == State::OPEN; }
@@ -77,6 +81,7 @@ private:
     void give_up(std::string reason);
 
     Network& network_;
+    Asker asker_;
     uint16_t local_port_;
     IpAddress remote_;
     uint16_t remote_port_;

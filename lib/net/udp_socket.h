@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "lib/base/bytes.h"
+#include "lib/net/asker.h"
 #include "lib/net/wire/addresses.h"
 
 class Network;
@@ -17,16 +18,20 @@ struct UdpDatagram {
     bool comes_from(IpAddress address, uint16_t port) const { return source == address && source_port == port; }
 };
 
-// A local UDP port with a short queue of datagrams. Network::open_udp() makes one.
+// A local UDP port with a short queue of datagrams, which works for whom opened it. Network::open_udp() makes one.
 class UdpSocket {
 public:
     static constexpr size_t KEPT_DATAGRAMS = 16;
     using Filter = std::function<bool(const UdpDatagram& datagram)>;
 
-    UdpSocket(Network& network, uint16_t port) : network_(network), port_(port) {}
+    UdpSocket(Network& network, uint16_t port, const Asker& asker = {})
+        : network_(network), port_(port), asker_(asker) {}
 
+    Network& network() const { return network_; }
     uint16_t port() const { return port_; }
-    bool waiting() const { return !received_.empty(); }
+    const Asker& asker() const { return asker_; }
+    // What arrives, and closing, are for its asker alone while it lives (IOError for another program).
+    bool waiting() const;
 
     void send_to(IpAddress destination, uint16_t destination_port, ByteView payload);
     // From now on only what the filter wants is queued, so that strangers cannot crowd out what is awaited.
@@ -40,6 +45,7 @@ public:
 private:
     Network& network_;
     uint16_t port_;
+    Asker asker_;
     std::deque<UdpDatagram> received_;
     Filter wanted_;
 };

@@ -40,8 +40,10 @@ Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind ki
     return add(std::move(name), std::make_unique<Fiber>(std::move(body)), kind, {});
 }
 
-Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink) {
-    return add(std::move(name), std::make_unique<Fiber>(std::move(body)), Task::Kind::INTERPRETED, std::move(sink));
+Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink,
+                               ProgramMark::Held program) {
+    return add(std::move(name), std::make_unique<Fiber>(std::move(body)), Task::Kind::INTERPRETED, std::move(sink),
+               std::move(program));
 }
 
 Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
@@ -49,7 +51,11 @@ Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
     if (const auto why = Tessarine::refusal(adopted->raw(), Tessarine::Entry::ADOPT))
         throw Error("FiberError", std::string(*why));
     return add(std::move(name), std::move(adopted), Task::Kind::INTERPRETED,
-               current_ ? current_->sink() : Console::sink());
+               current_ ? current_->sink() : Console::sink(), running_program());
+}
+
+ProgramMark::Held Scheduler::running_program() const {
+    return current_ ? current_->program() : between_steps_;
 }
 
 // A task killed in this round waits in ending_ to unwind, with its frames still on its fiber.
@@ -66,8 +72,10 @@ Tessarine::FiberOwner Scheduler::owner_of(Tessarine::Raw fiber) const {
     return NONE;
 }
 
-Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink) {
-    tasks_.push_back(std::make_shared<Task>(next_pid_, std::move(name), std::move(fiber), kind, std::move(sink)));
+Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
+                   ProgramMark::Held program) {
+    tasks_.push_back(std::make_shared<Task>(next_pid_, std::move(name), std::move(fiber), kind, std::move(sink),
+                                            std::move(program)));
     return next_pid_++;
 }
 

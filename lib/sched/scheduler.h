@@ -39,11 +39,15 @@ public:
     // The body first runs in the next round and calls Fiber::yield() to let the others have their turn.
     Pid spawn(std::string name, std::function<void()> body, Task::Kind kind = Task::Kind::NATIVE);
     // A task whose body runs Ruby code. If it is killed its stack is dropped without unwinding, so whatever the body
-    // owns belongs in its captures and not in its local variables.
-    Pid run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink);
+    // owns belongs in its captures and not in its local variables. It runs a program of its own unless it is given
+    // one that others run too.
+    Pid run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink,
+                        ProgramMark::Held program = ProgramMark::make());
     // Makes a task of a fiber that Ruby code made, unless Tessarine::refusal() has it refused. It prints where its
-    // maker does.
+    // maker does, and runs for its maker's program.
     Pid adopt(std::string name, Tessarine::Value fiber);
+    // The program of the code that runs now: its task's, or the one of code run between steps.
+    ProgramMark::Held running_program() const;
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
     // Raises Interrupt in an interpreted task, at its next alarm or pause. Code that the system runs for the task has
@@ -103,7 +107,8 @@ private:
     bool back_from_system(bool interrupted) override;
     void finalizer_due() noexcept override { finalizers_due_ = true; }
 
-    Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink);
+    Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
+            ProgramMark::Held program = ProgramMark::make());
     std::shared_ptr<Task> find(Pid pid) const;
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
@@ -122,6 +127,7 @@ private:
     std::vector<std::shared_ptr<Task>> round_, ending_;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
+    ProgramMark::Held between_steps_ = ProgramMark::make();
     // The fiber that steps the current task and resumes its fiber; no fiber is 0.
     Tessarine::Raw stepping_ = 0;
     HogWatch watch_between_steps_;

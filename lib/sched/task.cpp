@@ -2,8 +2,14 @@
 
 #include "lib/ruby/tessarine.h"
 
-Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink)
-    : pid_(pid), name_(std::move(name)), fiber_(std::move(fiber)), kind_(kind), sink_(std::move(sink)) {}
+Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink,
+           ProgramMark::Held program)
+    : pid_(pid),
+      name_(std::move(name)),
+      fiber_(std::move(fiber)),
+      kind_(kind),
+      sink_(std::move(sink)),
+      program_(std::move(program)) {}
 
 bool Task::alive() const {
     return !killed_ && fiber_ && fiber_->alive();
@@ -45,6 +51,7 @@ void Task::step() {
 // task's fiber is left to the collector, which frees its stack.
 void Task::end() {
     streams_.forget();
+    program_.reset();
     const std::unique_ptr<Fiber> fiber = std::move(fiber_);
     if (fiber && !interpreted())
         fiber->unwind();

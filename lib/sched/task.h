@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "lib/base/program_mark.h"
 #include "lib/platform/hw.h"
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/standard_streams.h"
@@ -21,7 +22,8 @@ public:
         INTERPRETED, // Ruby code, which is preempted and can be stopped
     };
 
-    Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink = {});
+    Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink = {},
+         ProgramMark::Held program = ProgramMark::make());
 
     Pid pid() const { return pid_; }
     const std::string& name() const { return name_; }
@@ -30,6 +32,8 @@ public:
     int64_t runs() const { return runs_; }
     Ticks busy_ticks() const { return busy_ticks_; }
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
+    // The program it runs for, until it ends.
+    const ProgramMark::Held& program() const { return program_; }
     // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
     bool stop_asked() const { return watch_.system_calls().stops.asked() != Tessarine::Stops::Asked::NOTHING; }
     // Those that came during its current step.
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<Fiber> fiber_;
     Kind kind_;
     std::weak_ptr<OutputSink> sink_;
+    ProgramMark::Held program_;
     HogWatch watch_;
     Tessarine::StandardStreams streams_;
     bool killed_ = false;

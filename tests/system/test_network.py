@@ -215,6 +215,41 @@ def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
         '=> ["", 1704067200]']
 
 
+def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports(boot):
+    """The first program, at a prompt in its own Terminal, opens a socket and connects and aborts until it is refused,
+    then waits. The second, in another, tries every way to the first one's socket, by its port and as found, aborts a
+    connection of the first's that it found, and connects. Then the first asks the time server from its socket and hears
+    the answer."""
+    peer = ScriptedPeer()
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    first = Terminal(machine)
+    first.enter("irb")
+    first.enter(f"s = Velmar.net.open_udp(5000); n = 0; begin; loop {{ (c = Velmar.net.connect(IPv4.parse('{SILENT}'), "
+                "80)).abort; n += 1 }; rescue IOError => e; Serial.log(['share', n, e.message].inspect); end")
+    made, refusal = ast.literal_eval(machine.wait_for_log(r'^\["share", (.*)\]$')[1])
+    assert (made, refusal) == (4096, "this program holds all 4096 local ports that one program may have; a port is "
+                                     "free again two minutes after its connection ended")
+    first.start(f"Tessarine.pause until $asked; s.send_to(IPv4.parse('{SERVER}'), 123, [0x23] + [0] * 47); "
+                "Tessarine.pause until s.waiting?; Serial.log(['heard', s.take.source_port].inspect)")
+
+    second = Terminal(machine)
+    second.enter("irb")
+    second.enter("net = Velmar.net; found = ObjectSpace.each_object(UdpSocket).find { _1.port == 5000 }; "
+                 f"server = IPv4.parse('{SERVER}'); silent = IPv4.parse('{SILENT}')")
+    second.enter("ways = [-> { net.open_udp(5000) }, -> { net.close_udp(5000) }, "
+                 "-> { net.send_udp(5000, server, 123, [0x23] + [0] * 47) }, -> { found.send_to(server, 123, [0]) }, "
+                 "-> { found.take }, -> { found.close }, "
+                 "-> { ObjectSpace.each_object(TcpConnection).first.abort }]; nil")
+    second.enter("Serial.log(['reach', *ways.map { (_1.call; 'done') rescue $!.message }, "
+                 "(net.connect(silent, 80).tap(&:abort).local_port rescue $!.message)].inspect); $asked = true")
+    *reached, port = ast.literal_eval(machine.wait_for_log(r'^\["reach", (.*)\]$')[1])
+    assert reached[:6] == ["port 5000 is another program's"] * 6
+    assert re.fullmatch(r"port \d+ is another program's", reached[6]), reached
+    assert isinstance(port, int), port
+    assert ast.literal_eval(machine.wait_for_log(r'^\["heard", (.*)\]$')[1]) == 123
+
+
 @pytest.mark.parametrize("card", ["rtl8139", "e1000e"])
 def test_a_whole_answer_is_taken_though_the_server_resets_right_behind_it(boot, card):
     pages = {"/length": OK + b"Content-Length: 5\r\n\r\nhello",

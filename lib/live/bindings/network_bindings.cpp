@@ -43,8 +43,38 @@ Network::Waiter letting_time_pass() {
             .others_run = [] { return Velmar::sched().in_interpreted_task(); }};
 }
 
+// Whatever a program makes or reaches, it does as the program that runs now, whose share its ports come from.
+template <typename Action>
+auto as_program(Network& network, Action&& action) {
+    return network.for_asker(Asker(Velmar::sched().running_program()), std::forward<Action>(action));
+}
+
+template <typename Object, typename... Arguments>
+constexpr auto MAKE = [](Network& network, Arguments... arguments) {
+    return as_program(network, [&] { return std::make_shared<Object>(network, arguments...); });
+};
+
+// What a program calls on a socket or a connection, which may be another's that it found.
+template <typename Object, auto method, typename... Arguments>
+constexpr auto BY_PROGRAM = [](Object& object, Arguments... arguments) {
+    return as_program(object.network(), [&] { return (object.*method)(arguments...); });
+};
+
+// Stepping, cancelling and hearing echoes are for the operation's own program.
+void refuse_unless_own(const NetOperation& operation) {
+    Network& network = operation.network();
+    as_program(network, [&] { network.refuse_unless_reachable(operation.asker(), "the operation"); });
+}
+
+template <auto method>
+constexpr auto OWN_OPERATION = [](NetOperation& operation) {
+    refuse_unless_own(operation);
+    (operation.*method)();
+};
+
 void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequence, uint8_t flags,
               const ByteVector& options, const ByteVector& payload) {
+    as_program(network, [&] { network.refuse_unless_reachable(connection.asker(), connection.local_port()); });
     if (options.size() % sizeof(uint32_t) != 0)
         throw ArgumentError("options come in whole 32-bit words");
     TcpSegment segment = connection.blank_segment();
@@ -55,20 +85,14 @@ void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequen
     network.send_tcp(connection.remote(), segment);
 }
 
-// Whatever a program makes works for it, and takes its ports from the programs' share.
-template <typename Object, typename... Arguments>
-constexpr auto MAKE = [](Network& network, Arguments... arguments) {
-    return network.for_asker(Asker::PROGRAM, [&] { return std::make_shared<Object>(network, arguments...); });
-};
-
 void bind_operations() {
     Class<NetOperation>("NetOperation")
         .def<&NetOperation::done>("done?")
         .def<&NetOperation::failed>("failed?")
         .def<&NetOperation::error>("error")
         .def<&NetOperation::messages>("messages")
-        .def<&NetOperation::step>("step")
-        .def<&NetOperation::cancel>("cancel");
+        .def("step", OWN_OPERATION<&NetOperation::step>)
+        .def("cancel", OWN_OPERATION<&NetOperation::cancel>);
     Class<DhcpClient, NetOperation>("DhcpClient").def_self("new", MAKE<DhcpClient>);
     Class<DnsLookup, NetOperation>("DnsLookup")
         .def_self("new", MAKE<DnsLookup, std::string>)
@@ -99,25 +123,26 @@ void bind_transports() {
         .def<&UdpSocket::port>("port")
         .def("send_to",
              [](UdpSocket& socket, IpAddress destination, uint16_t port, const ByteVector& payload) {
-                 socket.send_to(destination, port, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+                 as_program(socket.network(),
+                            [&] { socket.send_to(destination, port, at_most(UdpPacket::LONGEST_PAYLOAD, payload)); });
              })
-        .def<&UdpSocket::waiting>("waiting?")
-        .def<&UdpSocket::take>("take")
-        .def<&UdpSocket::close>("close");
+        .def("waiting?", BY_PROGRAM<UdpSocket, &UdpSocket::waiting>)
+        .def("take", BY_PROGRAM<UdpSocket, &UdpSocket::take>)
+        .def("close", BY_PROGRAM<UdpSocket, &UdpSocket::close>);
     Class<TcpConnection>("TcpConnection")
         .def<&TcpConnection::is_open>("open?")
         .def<&TcpConnection::failed>("failed?")
         .def<&TcpConnection::remote_finished>("remote_finished?")
         .def<&TcpConnection::gone>("gone?")
         .def<&TcpConnection::serves>("serves?")
-        .def<&TcpConnection::write>("write")
-        .def<&TcpConnection::close>("close")
-        .def("abort", [](TcpConnection& connection) { connection.abort(); })
+        .def("write", BY_PROGRAM<TcpConnection, &TcpConnection::write, std::string_view>)
+        .def("close", BY_PROGRAM<TcpConnection, &TcpConnection::close>)
+        .def("abort", [](TcpConnection& connection) { as_program(connection.network(), [&] { connection.abort(); }); })
         .def<&TcpConnection::local_port>("local_port")
         .def<&TcpConnection::remote>("remote")
         .def<&TcpConnection::remote_port>("remote_port")
         .def<&TcpConnection::receive_next>("receive_next")
-        .def<&TcpConnection::received>("received")
+        .def("received", BY_PROGRAM<TcpConnection, &TcpConnection::received>)
         .def<&TcpConnection::error>("error");
 }
 
@@ -160,27 +185,32 @@ void bind_stack() {
                  network.start(request.share());
                  return network.fetch_started(*request, letting_time_pass());
              })
-        .def("next_port",
-             [](Network& network) { return network.for_asker(Asker::PROGRAM, [&] { return network.next_port(); }); })
-        .def("open_udp",
-             [](Network& network, uint16_t port) {
-                 return network.for_asker(Asker::PROGRAM, [&] { return network.open_udp(port); });
-             })
-        .def("close_udp",
-             [](Network& network, uint16_t port) {
-                 return network.for_asker(Asker::PROGRAM, [&] { return network.close_udp(port); });
-             })
+        .def("next_port", [](Network& network) { return as_program(network, [&] { return network.next_port(); }); })
+        .def("open_udp", [](Network& network,
+                            uint16_t port) { return as_program(network, [&] { return network.open_udp(port); }); })
+        .def("close_udp", [](Network& network,
+                             uint16_t port) { return as_program(network, [&] { return network.close_udp(port); }); })
         .def("send_udp",
              [](Network& network, uint16_t from, IpAddress destination, uint16_t to, const ByteVector& payload) {
-                 network.send_udp(from, destination, to, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+                 as_program(network, [&] {
+                     network.send_udp(from, destination, to, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+                 });
              })
         .def("connect",
              [](Network& network, IpAddress remote, uint16_t port) {
-                 return network.for_asker(Asker::PROGRAM, [&] { return network.connect(remote, port); });
+                 return as_program(network, [&] { return network.connect(remote, port); });
              })
         .def<&send_tcp>("send_tcp")
-        .def<&Network::watch_echoes>("watch_echoes")
-        .def<&Network::unwatch_echoes>("unwatch_echoes")
+        .def("watch_echoes",
+             [](Network& network, const std::shared_ptr<Ping>& ping) {
+                 refuse_unless_own(*ping);
+                 network.watch_echoes(ping);
+             })
+        .def("unwatch_echoes",
+             [](Network& network, const Ping& ping) {
+                 refuse_unless_own(ping);
+                 network.unwatch_echoes(ping);
+             })
         .def<&Network::send_echo>("send_echo");
 }
 

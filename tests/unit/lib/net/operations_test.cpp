@@ -106,7 +106,7 @@ TEST_F(Dhcp, KeepsOnlyWhatCouldBeItsAnswer) {
 // nor close it, and the offer still reaches the client.
 TEST_F(Dhcp, KeepsItsPortFromPrograms) {
     const auto as_program = [&](auto action) {
-        const auto refusal = attempt([&] { network.for_asker(Asker::PROGRAM, action); });
+        const auto refusal = attempt([&] { network.for_asker(Asker(ProgramMark::make()), action); });
         return refusal ? refusal->describe() : "done";
     };
     EXPECT_EQ(as_program([&] { return network.open_udp(68); }), "IOError: port 68 is in the system's use");
@@ -328,8 +328,9 @@ TEST_F(Operations, ACancelledPingSumsUpIfItSentAnything) {
 // nobody can read it, and a ping would go on for hours. The system's own may be left to run.
 TEST_F(Operations, StopsAProgramsOperationThatNobodyHolds) {
     answers_pings = true;
+    const auto program = ProgramMark::make();
     const auto program_pings = [&] {
-        return network.for_asker(Asker::PROGRAM, [&] { return network.start<Ping>("10.0.2.2", 1000); });
+        return network.for_asker(Asker(program), [&] { return network.start<Ping>("10.0.2.2", 1000); });
     };
     const std::weak_ptr<Ping> dropped = program_pings(), kept = network.start<Ping>("10.0.2.2", 1000);
     const auto held = program_pings();

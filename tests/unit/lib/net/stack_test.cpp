@@ -251,30 +251,38 @@ TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLately) {
     EXPECT_GT(drawn_again(), 0);
 }
 
-// Programs that connect and give up as fast as they can take their share of the ports and no more: the system still
-// connects, to the last free port, and never on a port that a live connection has. A program may not take a port
-// that the system's work has either.
-TEST_F(Stack, ProgramsHoldNoMoreThanTheirShareOfPorts) {
+// Programs that connect and give up as fast as they can take each its own share of the ports and no more, so that
+// the next program still connects; three of them take the programs' whole part, and the fourth is refused too. The
+// system still connects, to the last free port, and never on a port that a live connection has. A program may not
+// take a port that the system's work has either.
+TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     configure();
     hear_arp(GATEWAY);
-    const auto program_connects = [&] {
-        return network.for_asker(Asker::PROGRAM, [&] { return network.connect(SERVER, 80); });
+    const ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
+                                          ProgramMark::make()};
+    const auto connects = [&](const ProgramMark::Held& program) {
+        return network.for_asker(Asker(program), [&] { return network.connect(SERVER, 80); });
     };
-    int made = 0;
-    for (; made <= Network::PORTS; ++made) {
-        std::shared_ptr<TcpConnection> connection;
-        if (attempt([&] { connection = program_connects(); }))
-            break;
-        connection->abort();
-        if (made % 1000 == 0)
-            network.poll();
-    }
-    EXPECT_EQ(made, Network::PROGRAM_PORTS);
-    network.poll();
-    const auto refusal = attempt(program_connects);
-    ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->describe(), "IOError: programs hold all 12288 local ports that they may have; a port is free "
-                                   "again two minutes after its connection ended");
+    const auto connect_until_refused = [&](const ProgramMark::Held& program) {
+        int made = 0;
+        for (; made <= Network::PORTS; ++made) {
+            std::shared_ptr<TcpConnection> connection;
+            if (attempt([&] { connection = connects(program); }))
+                break;
+            connection->abort();
+            if (made % 1000 == 0)
+                network.poll();
+        }
+        network.poll();
+        return std::pair(made, attempt([&] { connects(program); })->describe());
+    };
+    const std::string own_share = "IOError: this program holds all 4096 local ports that one program may have; a port "
+                                  "is free again two minutes after its connection ended";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(connect_until_refused(programs[i]), std::pair(Network::PORTS_OF_A_PROGRAM, own_share)) << i;
+    EXPECT_EQ(connect_until_refused(programs[3]),
+              std::pair(0, std::string("IOError: programs hold all 12288 local ports that they may have; a port is "
+                                       "free again two minutes after its connection ended")));
 
     std::vector<std::shared_ptr<TcpConnection>> systems;
     std::set<uint16_t> live;
@@ -289,9 +297,82 @@ TEST_F(Stack, ProgramsHoldNoMoreThanTheirShareOfPorts) {
     network.poll();
     network.poll();
     const uint16_t asking = take().back().udp().source_port;
-    const auto taken = attempt([&] { network.for_asker(Asker::PROGRAM, [&] { return network.open_udp(asking); }); });
+    const auto taken =
+        attempt([&] { network.for_asker(Asker(programs[0]), [&] { return network.open_udp(asking); }); });
     EXPECT_EQ(taken->describe(), fmt::format("IOError: port {} is in the system's use", asking));
-    EXPECT_FALSE(live.contains(program_connects()->local_port()));
+    EXPECT_FALSE(live.contains(connects(programs[0])->local_port()));
+}
+
+// Every way to a socket, tried by each asker on a program's socket and on one of the system's work: only the owner
+// and the system reach the program's, only the system its own, and a refusal leaves the socket with its port and
+// what arrives for it. A program's second open_udp on its port replaces its first, as the system's does.
+TEST_F(Stack, AProgramReachesOnlyItsOwnSockets) {
+    configure();
+    constexpr uint16_t PORT = 5000;
+    const ProgramMark::Held owner = ProgramMark::make(), other = ProgramMark::make();
+    using Operation = std::function<void(UdpSocket&, uint16_t)>;
+    enum class After { KEPT, REPLACED, CLOSED };
+    std::shared_ptr<UdpSocket> replacement;
+    const std::tuple<const char*, Operation, After> operations[] = {
+        {"open_udp", [&](UdpSocket&, uint16_t port) { replacement = network.open_udp(port); }, After::REPLACED},
+        {"close_udp", [&](UdpSocket&, uint16_t port) { network.close_udp(port); }, After::CLOSED},
+        {"send_udp", [&](UdpSocket&, uint16_t port) { network.send_udp(port, SERVER, 53, {}); }, After::KEPT},
+        {"send_to", [&](UdpSocket& socket, uint16_t) { socket.send_to(SERVER, 53, {}); }, After::KEPT},
+        {"waiting?", [&](UdpSocket& socket, uint16_t) { socket.waiting(); }, After::KEPT},
+        {"take", [&](UdpSocket& socket, uint16_t) { socket.take(); }, After::KEPT},
+        {"close", [&](UdpSocket& socket, uint16_t) { socket.close(); }, After::CLOSED}};
+    struct Case {
+        const char* holder;
+        Asker opener;
+        uint16_t port;
+        const char* asker;
+        Asker asking;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a program's", Asker(owner), PORT, "its own", Asker(owner), ""},
+        {"a program's", Asker(owner), PORT, "the system", Asker(), ""},
+        {"a program's", Asker(owner), PORT, "another program", Asker(other), "IOError: port 5000 is another program's"},
+        {"the system's", Asker(), 68, "a program", Asker(other), "IOError: port 68 is in the system's use"},
+        {"the system's", Asker(), 68, "the system", Asker(), ""}};
+    for (const auto& [holder, opener, port, asker, asking, refusal] : cases)
+        for (const auto& [name, operation, after] : operations) {
+            SCOPED_TRACE(fmt::format("{} by {} on {} socket", name, asker, holder));
+            const auto socket = network.for_asker(opener, [&] { return network.open_udp(port); });
+            receive(frame(SERVER, UdpPacket{53, port, 0, 0, Bytes::of("old")}));
+            const auto failure = attempt([&] { network.for_asker(asking, [&] { operation(*socket, port); }); });
+            EXPECT_EQ(failure ? failure->describe() : "", refusal);
+            const After expected = refusal.empty() ? after : After::KEPT;
+            receive(frame(SERVER, UdpPacket{53, port, 0, 0, Bytes::of("new")}));
+            const auto registered = network.udp_socket(port);
+            EXPECT_EQ(registered == socket, expected == After::KEPT);
+            EXPECT_EQ(registered == nullptr, expected == After::CLOSED);
+            EXPECT_EQ(registered && registered == replacement, expected == After::REPLACED);
+            std::vector<std::string> heard;
+            while (const auto datagram = socket->take())
+                heard.emplace_back(datagram->payload.begin(), datagram->payload.end());
+            const bool took_old = refusal.empty() && std::string_view(name) == "take";
+            using Heard = std::vector<std::string>;
+            const Heard left = expected != After::KEPT ? Heard{"old"} : took_old ? Heard{"new"} : Heard{"old", "new"};
+            EXPECT_EQ(heard, left);
+            network.close_udp(port);
+            replacement.reset();
+        }
+}
+
+// A program's socket is its own no longer once the program has ended, though something still holds it: another
+// program takes the port over, and what arrives goes there.
+TEST_F(Stack, GivesBackTheSocketOfAProgramThatEnded) {
+    configure();
+    ProgramMark::Held ended = ProgramMark::make();
+    const ProgramMark::Held next = ProgramMark::make();
+    const auto kept = network.for_asker(Asker(ended), [&] { return network.open_udp(5000); });
+    ended.reset();
+    EXPECT_FALSE(network.udp_socket(5000));
+    const auto socket = network.for_asker(Asker(next), [&] { return network.open_udp(5000); });
+    receive(frame(SERVER, UdpPacket{53, 5000, 0, 0, Bytes::of("x")}));
+    EXPECT_TRUE(socket->waiting());
+    EXPECT_FALSE(kept->waiting());
 }
 
 // A card that fails every frame makes a connection's reset fail too, beyond what the turn can put down to the

@@ -1316,3 +1316,37 @@ TEST_F(SchedulerTest, WhatAProgramAssignsToItsStandardStreamsIsItsOwn) {
         EXPECT_EQ(Tessarine::eval("[$stdout, $stderr] == [STDOUT, STDERR]").inspect(), "true") << write;
     }
 }
+
+// A task runs for a program of its own unless it is given one, and a fiber that it adopts runs for its program. A task
+// holds its program only until it ends, killed or not, though the task itself is still held.
+TEST_F(SchedulerTest, ATaskRunsForItsProgramAndLetsItGoAsItEnds) {
+    bind_adopt(scheduler);
+    ProgramMark::Held given = ProgramMark::make();
+    static std::vector<ProgramMark::Noted> seen;
+    seen.clear();
+    Tessarine::Module("Seen").def("note", [] { seen.push_back(adopting->running_program()); });
+    const Pid own = run_ruby("Seen.note; sleep 10");
+    const Pid part = scheduler.run_interpreted(
+        "part", [] { Tessarine::eval("Sched.adopt('adopted', Fiber.new { Seen.note; sleep 10 }); Seen.note"); }, window,
+        given);
+    ASSERT_TRUE(run_until([&] { return seen.size() == 3; }));
+    const auto is = [](const ProgramMark::Noted& noted, const ProgramMark::Held& mark) {
+        return !noted.owner_before(mark) && !mark.owner_before(noted);
+    };
+    EXPECT_TRUE(is(seen[1], given));
+    EXPECT_TRUE(is(seen[2], given));
+    EXPECT_FALSE(is(seen[0], given));
+    EXPECT_FALSE(seen[0].expired());
+    const auto held = *std::ranges::find(scheduler.tasks(), own, &Task::pid);
+    EXPECT_TRUE(scheduler.kill(own));
+    run_until_gone(part);
+    scheduler.run_round();
+    EXPECT_TRUE(seen[0].expired());
+    EXPECT_FALSE(held->program());
+    given.reset();
+    EXPECT_FALSE(seen[1].expired()) << "the adopted fiber still runs for it";
+    ASSERT_TRUE(pid_of("adopted"));
+    EXPECT_TRUE(scheduler.kill(*pid_of("adopted")));
+    scheduler.run_round();
+    EXPECT_TRUE(seen[1].expired());
+}

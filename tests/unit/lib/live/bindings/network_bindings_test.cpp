@@ -3,6 +3,7 @@
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/program.h"
 #include "lib/net/net_operation.h"
+#include "lib/net/udp_socket.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/lan/networked_desktop.h"
 
@@ -124,6 +125,60 @@ TEST_F(NetworkBindings, LeaveTheSystemsSocketsAlone) {
     EXPECT_EQ(result_of("net.open_udp(68)"), "IOError");
     EXPECT_EQ(result_of("net.close_udp(68)"), "IOError");
     EXPECT_EQ(network.udp_socket(68), systems);
+}
+
+// Two programs, each a task of its own, and the first one's lines that are one program as a prompt's are: the second
+// reaches the first's socket, connection and ping by no way, whether it names the port or found them, while the first's
+// later line and a fiber that it hands to the scheduler are a part of it and reach them. Once the first has ended, the
+// port is anybody's.
+TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
+    const auto run = [&](const std::string& code, ProgramMark::Held mark = ProgramMark::make()) {
+        const auto program = std::make_shared<Program>("run", code, std::weak_ptr<OutputSink>(), std::move(mark));
+        program->start();
+        EXPECT_TRUE(advance_until([&] { return program->done(); }));
+        return program->state() == Program::State::FINISHED
+                   ? program->value()
+                   : fmt::format("{}: {}", program->error_class(), program->error_message());
+    };
+    names = {{"a", SERVER}};
+    ProgramMark::Held first = ProgramMark::make();
+    EXPECT_EQ(run("$socket = Velmar.net.open_udp(5000); $connection = Velmar.net.connect(1, 80); "
+                  "$ping = Velmar.net.start(Ping.new(Velmar.net, '10.0.2.2', 1000)); $socket.port",
+                  first),
+              "5000");
+    const std::string socket_refused = "IOError: port 5000 is another program's";
+    const std::string connection_refused =
+        fmt::format("IOError: port {} is another program's", Tessarine::eval("$connection.local_port").as<int64_t>());
+    const std::pair<std::string, std::string> cases[] = {
+        {"Velmar.net.open_udp(5000)", socket_refused},
+        {"Velmar.net.close_udp(5000)", socket_refused},
+        {"Velmar.net.send_udp(5000, Velmar.net.dns_server, 53, [0] * 13)", socket_refused},
+        {"ObjectSpace.each_object(UdpSocket).find { _1.port == 5000 }.close", socket_refused},
+        {"$socket.send_to(Velmar.net.dns_server, 53, [0] * 13)", socket_refused},
+        {"$socket.take", socket_refused},
+        {"$connection.write('x')", connection_refused},
+        {"$connection.received", connection_refused},
+        {"$connection.close", connection_refused},
+        {"$connection.abort", connection_refused},
+        {"Velmar.net.send_tcp($connection, 0, 4, [], [])", connection_refused},
+        {"$ping.cancel", "IOError: the operation is another program's"},
+        {"$ping.step", "IOError: the operation is another program's"},
+        {"Velmar.net.unwatch_echoes($ping)", "IOError: the operation is another program's"}};
+    for (const auto& [code, result] : cases)
+        EXPECT_EQ(run(code), result) << code;
+    EXPECT_EQ(network.udp_socket(5000), Tessarine::eval("$socket").as<std::shared_ptr<UdpSocket>>());
+    EXPECT_EQ(run("$socket.send_to(Velmar.net.dns_server, 53, [0] * 13); Tessarine.pause until $socket.waiting?; "
+                  "$socket.take.source_port",
+                  first),
+              "53");
+    EXPECT_EQ(run("$connection.write('x'); $connection.abort; $ping.cancel; [$connection.failed?, $ping.done?]", first),
+              "[true, true]");
+    EXPECT_EQ(run("Velmar.sched.adopt('part', Fiber.new { $socket.close; $closed = true }); "
+                  "Tessarine.pause until $closed; Velmar.net.open_udp(5000).port",
+                  first),
+              "5000");
+    first.reset();
+    EXPECT_EQ(run("$socket = $connection = $ping = nil; Velmar.net.open_udp(5000).port"), "5000");
 }
 
 } // namespace
