@@ -1021,8 +1021,8 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
         "-> { f.raise(FiberError, 'forged') }, -> { Enumerator.new { |y| y << :free }.next }, "
         "-> { Sched.adopt('adopted', Fiber.new {}) }].map { |way| begin; way.call; :went_in; "
         "rescue FiberError => e; e.message == 'forged' ? :went_in : :refused; end }.inspect";
-    // Who makes the fiber: a program that waits beside the one that tries, or the one that tries.
-    enum class Maker { PROGRAM, SYSTEM_TASK, KILLED_PROGRAM, TRIER };
+    // Who makes the fiber: a program that waits beside the one that tries, the system, or the one that tries.
+    enum class Maker { PROGRAM, SYSTEM_TASK, KILLED_PROGRAM, ROOT, TRIER };
     struct Row {
         const char* kind;
         Maker maker;
@@ -1044,6 +1044,12 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
         {"a held call's", TRIER, "Probe.hold(-> { $kept = Fiber.current; Fiber.new { TRY }.resume })", REFUSED},
         {"a given-up one", KILLED_PROGRAM, "$kept = Fiber.current; WAIT", REFUSED},
         {"an ended one", TRIER, "$kept = Fiber.new {}; $kept.resume; TRY", REFUSED},
+        {"the one that the system starts on and steps the tasks from", ROOT, "", REFUSED},
+        // A transfer back into it, or a raise, is how it goes on; but a task made of it would fail at its first step.
+        {"one in the middle of a transfer", TRIER,
+         "main = Fiber.current; $kept = Fiber.new { loop { begin; main.transfer; rescue FiberError; end } }; "
+         "$kept.transfer; TRY",
+         "[:refused, :went_in, :went_in, :none, :refused]"},
         {"a program's own", TRIER, "TRY_FREE", "[:went_in, :went_in, :went_in, :went_in, :went_in]"},
     };
     const auto written = [](std::string source) {
@@ -1075,6 +1081,10 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
                 Task::Kind::SYSTEM);
             // The only fiber made since, but for the one that evaluates this.
             Tessarine::eval("$kept = (ObjectSpace.each_object(Fiber).to_a - $before - [Fiber.current]).first");
+        } else if (maker == ROOT) {
+            // Ruby run from here runs on a fiber of its own.
+            Tessarine::call(Tessarine::eval("-> (fiber) { $kept = fiber }"), "call",
+                            Tessarine::Value(Tessarine::current_fiber()));
         } else if (maker != TRIER) {
             waiting = run_ruby(source.c_str());
             ASSERT_TRUE(run_until(kept));
