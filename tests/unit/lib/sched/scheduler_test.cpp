@@ -791,8 +791,9 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
     using enum End;
     static constexpr Row ROWS[] = {
         {"Waiting.new(big)", Frame::LAST_VALUE, KILLED},
+        {"Holding.new(big)", Frame::LAST_VALUE, STOPPED_ELSEWHERE},
         {"Probe.call(-> { big.size; WAIT })", Frame::PLAIN, KILLED},
-        {"Probe.call(-> { big.size; f(22) })", Frame::PLAIN, STOPPED_ON_TASK_FIBER},
+        {"Probe.call(-> { big.size; $waiting = true; f(22) })", Frame::PLAIN, STOPPED_ON_TASK_FIBER},
         {"Fiber.new { Probe.call(-> { big.size; f(22) }) }.resume", Frame::PLAIN, STOPPED_ELSEWHERE},
         {"Probe.call(-> { big.size; WAIT })", Frame::SESSION, KILLED},
         {"Probe.call(-> { big.size; f(22) })", Frame::LIVE_CALL, STOPPED_ELSEWHERE},
@@ -800,8 +801,8 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
     static const std::string WAIT = "$waiting = true; sleep 100";
     // Its method is its class's: Ruby's cache of the methods that C calls would keep an object's own method, and so the
     // object, until some other call takes its place there.
-    Tessarine::eval("class Waiting; def initialize(big) = @big = big; "
-                    "def inspect = ($waiting = true; sleep 100); end");
+    Tessarine::eval("class Waiting; def initialize(big) = @big = big; def inspect = ($waiting = true; sleep 100); end; "
+                    "class Holding < Waiting; def inspect = Fiber.new { f(22) }.resume; end");
     bind_probe();
     spawn_desktop();
     for (const auto& [place, frame, end] : ROWS) {
@@ -827,8 +828,11 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
         };
         const Pid pid = frame == Frame::LIVE_CALL ? scheduler.spawn("live", live_call)
                                                   : scheduler.run_interpreted("program", body, window);
-        if (end == KILLED) {
+        // Elsewhere the program holds the processor until the Ctrl+C read ahead for it.
+        if (end != STOPPED_ELSEWHERE) {
             ASSERT_TRUE(run_until([] { return Tessarine::eval("$waiting").as<bool>(); }));
+        }
+        if (end == KILLED) {
             EXPECT_TRUE(scheduler.kill(pid));
         } else {
             stop_three_times(pid, end == STOPPED_ON_TASK_FIBER);
