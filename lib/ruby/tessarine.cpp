@@ -95,18 +95,22 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     return Qnil;
 }
 
-// Marks a fiber given up, in the fiber itself, so that the mark goes with it. No program can name the mark, and a
-// fiber that a program froze is marked all the same.
-ID given_up_mark() {
-    static const ID mark = rb_intern("given up");
-    return mark;
+// What is known of a fiber that Ruby itself does not say. A fiber given up is dead to every program; one in the middle
+// of a transfer of its own waits there, and Ruby resumes no such fiber.
+enum class FiberMark { GIVEN_UP, IN_TRANSFER };
+
+// Each mark is kept in the fiber itself, so that it goes with it. No program can name it, and a fiber that a program
+// froze is marked all the same.
+ID name_of(FiberMark mark) {
+    static const ID given_up = rb_intern("given up"), in_transfer = rb_intern("in a transfer");
+    return mark == FiberMark::GIVEN_UP ? given_up : in_transfer;
 }
 
-void mark_given_up(VALUE fiber, VALUE mark) {
+void mark_fiber(VALUE fiber, FiberMark mark, VALUE value) {
     const auto set = [&] {
         const bool frozen = RB_OBJ_FROZEN_RAW(fiber);
         RB_FL_UNSET_RAW(fiber, RUBY_FL_FREEZE);
-        rb_ivar_set(fiber, given_up_mark(), mark);
+        rb_ivar_set(fiber, name_of(mark), value);
         if (frozen)
             RB_FL_SET_RAW(fiber, RUBY_FL_FREEZE);
         return Qnil;
@@ -117,9 +121,16 @@ void mark_given_up(VALUE fiber, VALUE mark) {
     rb_set_errinfo(Qnil);
 }
 
-bool given_up(Raw fiber) {
-    return RTEST(rb_attr_get(fiber, given_up_mark()));
+void mark_given_up(VALUE fiber, VALUE mark) {
+    mark_fiber(fiber, FiberMark::GIVEN_UP, mark);
 }
+
+bool marked(Raw fiber, FiberMark mark) {
+    return RTEST(rb_attr_get(fiber, name_of(mark)));
+}
+
+// The fiber that the interpreter started on, which steps every task.
+VALUE root_fiber = Qnil;
 
 // Every switch of Ruby code into a fiber comes through here, as adopt() asks refusal() too.
 void refuse_entry(VALUE fiber) {
@@ -172,13 +183,24 @@ VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
     return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
+// The current fiber is marked in a transfer until the transfer comes back to it, however it comes back, if ever.
+template <typename Switch>
+VALUE transferring(const Switch& away) {
+    const VALUE fiber = rb_fiber_current();
+    mark_fiber(fiber, FiberMark::IN_TRANSFER, Qtrue);
+    const Callback call(away);
+    const auto back = [](VALUE fiber) { return mark_fiber(fiber, FiberMark::IN_TRANSFER, Qfalse), Qnil; };
+    return rb_ensure(call.function, call.argument, back, fiber);
+}
+
 // The fiber given may be anywhere, and nothing says whether it comes back.
 VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
     refuse_entry(fiber);
     if (running_calls->any_pinned())
         refuse_to_leave();
     const int keywords = rb_keyword_given_p();
-    return switch_fiber([&] { return rb_fiber_transfer_kw(fiber, count, values, keywords); });
+    return switch_fiber(
+        [&] { return transferring([&] { return rb_fiber_transfer_kw(fiber, count, values, keywords); }); });
 }
 
 // Into a fiber that was left by a transfer, this is one too.
@@ -186,7 +208,7 @@ VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
     refuse_entry(fiber);
     if (fiber != rb_fiber_current() && running_calls->any_pinned())
         refuse_to_leave();
-    return switch_fiber([&] { return rb_fiber_raise(fiber, count, values); });
+    return switch_fiber([&] { return transferring([&] { return rb_fiber_raise(fiber, count, values); }); });
 }
 
 void keep_fibers_in_calls() {
@@ -196,7 +218,8 @@ void keep_fibers_in_calls() {
     rb_define_method(fiber, "transfer", transfer_fiber, -1);
     rb_define_method(fiber, "raise", raise_in_fiber, -1);
     // Made now, so that asking for the current fiber never allocates.
-    rb_fiber_current();
+    rb_gc_register_address(&root_fiber);
+    root_fiber = rb_fiber_current();
 }
 
 // Every task runs on the one thread, and shares its queue of interrupts and the masks that Thread.handle_interrupt puts
@@ -566,10 +589,15 @@ void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
 
 std::optional<std::string_view> refusal(Raw fiber, Entry entry) {
     // A task made of a fiber that has ended would never run, though its pid says it does.
-    if (given_up(fiber) || (entry == Entry::ADOPT && !RTEST(rb_fiber_alive_p(fiber))))
+    if (marked(fiber, FiberMark::GIVEN_UP) || (entry == Entry::ADOPT && !RTEST(rb_fiber_alive_p(fiber))))
         return "dead fiber called";
     if (entry == Entry::SWITCH && fiber == rb_fiber_current())
         return std::nullopt;
+    if (fiber == root_fiber)
+        return "the fiber belongs to the system";
+    // A task's first step would resume it, and fail.
+    if (entry == Entry::ADOPT && marked(fiber, FiberMark::IN_TRANSFER))
+        return "attempt to resume a transferring fiber";
     switch (host ? host->owner_of(fiber) : FiberOwner::NONE) {
     case FiberOwner::NONE: return std::nullopt;
     case FiberOwner::RUNNING_TASK:

@@ -136,9 +136,11 @@ void drop_queued_aborts() noexcept;
 // or by having a task made of it.
 enum class Entry { SWITCH, ADOPT };
 // Why the code may not go into the fiber, if it may not. A fiber given up (see give_up_fibers) is dead to every
-// program. One that is a task's own, or that a task's calls wait for, would run that task's native frames, and its
-// code, in another's step: only a switch back to the running task's own fiber, or a raise in the current one, is the
-// code's own business. Every way into a fiber asks here.
+// program. One that is a task's own, or that a task's calls wait for, or the one that the interpreter started on, which
+// steps the tasks, would run that task's native frames, and its code, in another's step: only a switch back to the
+// running task's own fiber, or a raise in the current one, is the code's own business. A fiber in the middle of a
+// transfer of its own is gone back into by a transfer or a raise, but no resume starts it, and so no task is made of
+// it. Every way into a fiber asks here.
 std::optional<std::string_view> refusal(Raw fiber, Entry entry);
 
 // The fiber that runs now. Asking allocates nothing.

@@ -821,6 +821,16 @@ def test_a_program_ended_inside_a_conversion_leaves_nothing_converted_behind(boo
     assert_ended_runs_keep_nothing(machine, terminal, 0, 12 * 1024)
 
 
+def test_a_program_ended_while_its_last_value_is_shown_keeps_nothing_of_it(boot):
+    # The program's last value holds 8 MB, and its inspect holds out against two Ctrl+C in a fiber of its own. The
+    # method is its class's, since Ruby's cache of the methods that the system calls would keep an object's own method,
+    # and so the object, until another call took its place there.
+    source = ("Serial.log('begun'); class Shown; def initialize(big) = @big = big; "
+              f"def inspect; said = 'holding'; Fiber.new {{ {ENSURING} }}.resume; end; end; Shown.new('x' * 8_000_000)")
+    machine, terminal = boot_with(boot, [source])
+    assert_ended_runs_keep_nothing(machine, terminal, 0, 4 * 1024)
+
+
 # Five elements, the second of which pops the array that they are in, and two arguments after them: each is coerced
 # before the first is converted.
 SHRINKING = """$order = []

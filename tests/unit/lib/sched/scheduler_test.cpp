@@ -780,6 +780,82 @@ TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadCo
     expect_sharing_until_stopped(run_ruby("loop {}"));
 }
 
+// A task ended while a native frame on its stack holds a handle, that frame dropped unwound: whatever the frame was
+// doing for the task, and however the task ended, neither the handle nor what it holds stays behind. The frames: the
+// one that asks for a program's last value, whose `inspect` waits; a bound call whose argument, called back, waits,
+// on the task's own fiber or on one of the program's; a console session on the task's stack; and a live call in a
+// native task, whose callback under a bound call three Ctrl+C give up. Killed from outside, the program waits in a
+// sleep; ended by three Ctrl+C, it holds out against the first two.
+TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThem) {
+    enum class Frame { LAST_VALUE, PLAIN, SESSION, LIVE_CALL };
+    enum class End { KILLED, STOPPED_ON_TASK_FIBER, STOPPED_ELSEWHERE };
+    struct Row {
+        const char* place;
+        Frame frame;
+        End end;
+    };
+    using enum End;
+    static constexpr Row ROWS[] = {
+        {"Waiting.new(big)", Frame::LAST_VALUE, KILLED},
+        {"Holding.new(big)", Frame::LAST_VALUE, STOPPED_ELSEWHERE},
+        {"Probe.call(-> { big.size; WAIT })", Frame::PLAIN, KILLED},
+        {"Probe.call(-> { big.size; $waiting = true; f(22) })", Frame::PLAIN, STOPPED_ON_TASK_FIBER},
+        {"Fiber.new { Probe.call(-> { big.size; f(22) }) }.resume", Frame::PLAIN, STOPPED_ELSEWHERE},
+        {"Probe.call(-> { big.size; WAIT })", Frame::SESSION, KILLED},
+        {"Probe.call(-> { big.size; f(22) })", Frame::LIVE_CALL, STOPPED_ELSEWHERE},
+    };
+    static const std::string WAIT = "$waiting = true; sleep 100";
+    // Its method is its class's: Ruby's cache of the methods that C calls would keep an object's own method, and so the
+    // object, until some other call takes its place there.
+    Tessarine::eval("class Waiting; def initialize(big) = @big = big; def inspect = ($waiting = true; sleep 100); end; "
+                    "class Holding < Waiting; def inspect = Fiber.new { f(22) }.resume; end");
+    bind_probe();
+    spawn_desktop();
+    for (const auto& [place, frame, end] : ROWS) {
+        SCOPED_TRACE(place);
+        std::string source = fmt::format("{}big = 'x' * 8_000_000; {}", ENDLESS, place);
+        if (const size_t wait = source.find("WAIT"); wait != std::string::npos)
+            source.replace(wait, 4, WAIT);
+        Tessarine::eval("$waiting = false");
+        Tessarine::collect_garbage();
+        const size_t handles = Tessarine::held_handles(), bytes = __sanitizer_get_current_allocated_bytes();
+        const auto body = [frame, source] {
+            switch (frame) {
+            case Frame::LAST_VALUE: Tessarine::eval(source).inspect(); break;
+            case Frame::PLAIN:
+            case Frame::LIVE_CALL: Tessarine::eval(source); break;
+            case Frame::SESSION: Tessarine::Session().feed(source); break;
+            }
+        };
+        const auto live_call = [&scheduler = scheduler, body] {
+            scheduler.enter_live_call();
+            const auto given_up = attempt(body);
+            scheduler.leave_live_call();
+        };
+        const Pid pid = frame == Frame::LIVE_CALL ? scheduler.spawn("live", live_call)
+                                                  : scheduler.run_interpreted("program", body, window);
+        // Elsewhere the program holds the processor until the Ctrl+C read ahead for it.
+        if (end != STOPPED_ELSEWHERE) {
+            ASSERT_TRUE(run_until([] { return Tessarine::eval("$waiting").as<bool>(); }));
+        }
+        if (end == KILLED) {
+            EXPECT_TRUE(scheduler.kill(pid));
+        } else {
+            stop_three_times(pid, end == STOPPED_ON_TASK_FIBER);
+            given_back_by = machine.ticks + HogWatch::PATIENCE + 5000;
+        }
+        ASSERT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
+        given_back_by.reset();
+        // Its task goes at the end of the round.
+        scheduler.run_round();
+        machine.serial.clear();
+        Tessarine::collect_garbage();
+        EXPECT_EQ(Tessarine::held_handles(), handles);
+        EXPECT_LT(__sanitizer_get_current_allocated_bytes(), bytes + 4 * MIB);
+    }
+    expect_sharing_until_stopped(run_ruby("loop {}"));
+}
+
 // What the system's calls below did once the Ruby that they ran had failed.
 std::string left_by_call;
 bool owned_given_back = false;
@@ -955,8 +1031,8 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
         "-> { f.raise(FiberError, 'forged') }, -> { Enumerator.new { |y| y << :free }.next }, "
         "-> { Sched.adopt('adopted', Fiber.new {}) }].map { |way| begin; way.call; :went_in; "
         "rescue FiberError => e; e.message == 'forged' ? :went_in : :refused; end }.inspect";
-    // Who makes the fiber: a program that waits beside the one that tries, or the one that tries.
-    enum class Maker { PROGRAM, SYSTEM_TASK, KILLED_PROGRAM, TRIER };
+    // Who makes the fiber: a program that waits beside the one that tries, the system, or the one that tries.
+    enum class Maker { PROGRAM, SYSTEM_TASK, KILLED_PROGRAM, ROOT, TRIER };
     struct Row {
         const char* kind;
         Maker maker;
@@ -978,6 +1054,12 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
         {"a held call's", TRIER, "Probe.hold(-> { $kept = Fiber.current; Fiber.new { TRY }.resume })", REFUSED},
         {"a given-up one", KILLED_PROGRAM, "$kept = Fiber.current; WAIT", REFUSED},
         {"an ended one", TRIER, "$kept = Fiber.new {}; $kept.resume; TRY", REFUSED},
+        {"the one that the system starts on and steps the tasks from", ROOT, "", REFUSED},
+        // A transfer back into it, or a raise, is how it goes on; but a task made of it would fail at its first step.
+        {"one in the middle of a transfer", TRIER,
+         "main = Fiber.current; $kept = Fiber.new { loop { begin; main.transfer; rescue FiberError; end } }; "
+         "$kept.transfer; TRY",
+         "[:refused, :went_in, :went_in, :none, :refused]"},
         {"a program's own", TRIER, "TRY_FREE", "[:went_in, :went_in, :went_in, :went_in, :went_in]"},
     };
     const auto written = [](std::string source) {
@@ -1009,6 +1091,10 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
                 Task::Kind::SYSTEM);
             // The only fiber made since, but for the one that evaluates this.
             Tessarine::eval("$kept = (ObjectSpace.each_object(Fiber).to_a - $before - [Fiber.current]).first");
+        } else if (maker == ROOT) {
+            // Ruby run from here runs on a fiber of its own.
+            Tessarine::call(Tessarine::eval("-> (fiber) { $kept = fiber }"), "call",
+                            Tessarine::Value(Tessarine::current_fiber()));
         } else if (maker != TRIER) {
             waiting = run_ruby(source.c_str());
             ASSERT_TRUE(run_until(kept));

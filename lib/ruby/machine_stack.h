@@ -1,0 +1,16 @@
+#pragma once
+
+// The machine stack of the fiber that runs now, as the interpreter keeps it. It is built against the interpreter's own
+// internal headers: should a new version of the interpreter keep it otherwise, the build fails rather than the machine.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Whether the address lies in a frame of the running fiber that is still live: between the caller's frame and the
+// base of the stack, which is what the collector scans for objects, of the running fiber and of every suspended one
+// that it keeps. False before the interpreter has started.
+int machine_stack_holds(const void* address);
+
+#ifdef __cplusplus
+}
+#endif
