@@ -82,6 +82,19 @@ def test_exhaustion_ends_the_program_and_the_memory_comes_back(probe):
         assert int(ask(machine, "Probe.collect; Probe.used")) < baseline + 16 * MB, source
 
 
+def test_ruby_keeps_little_of_the_memory_for_itself(probe):
+    """The memory is all there is, with nothing behind it, and every page mapped as a heap is promised. Ruby's heap for
+    young arrays and hashes is a cache, and a batch of fiber stacks stays mapped while one of its stacks is used, with
+    a touched page and the tables of a guard for each of the others."""
+    machine = probe(memory=128)
+    assert int(ask(machine, "Probe.collect; Probe.free")) > 72 * MB
+    baseline = int(ask(machine, "Probe.collect; Probe.used"))
+    # Made in a line of its own, so that no trace of the others stays on the stack of the line that collects.
+    ask(machine, "$kept = Array.new(600) { Fiber.new { Fiber.yield }.tap(&:resume) }.last; 0")
+    assert int(ask(machine, "Probe.collect; Probe.used")) < baseline + MB
+    assert int(ask(machine, "$kept = nil; Probe.collect; Probe.used")) < baseline + MB // 2
+
+
 # The kernel leaves a program's mapping of up to a megabyte 4 MB of room, and a larger one 16 MB: a request of a megabyte
 # is refused with 10 MB free, and so would be its retry in a megabyte given back to the kernel.
 @pytest.mark.parametrize("bytes, down_to", [(64 << 10, "nil"), (MB - 64, 10 * MB), (MB, 10 * MB), (MB, "nil")])

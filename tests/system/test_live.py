@@ -270,11 +270,9 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
              *((source, ENDS, said, False) for source, said in LEAVING), (SUICIDE, ENDS, "ended|killed", False)]
     apps = {"looper.rb": LOOPER, "closer.rb": CLOSER, "yielder.rb": YIELDER, "chain.rb": CHAIN,
             "installed-apps": "looper.rb\ncloser.rb\nyielder.rb\nchain.rb"}
-    # With 128 MB, the 80th program is refused its app's window ("Not enough memory to open Yielder"): a window wants
-    # 32 MB to spare, and that is more than the machine has left once the programs before it have run, though what
-    # they keep does not grow with them (the four that run the memory out keep some 0.4 MB the first time, and some
-    # 10 KB each time after). So it boots with 160 MB.
-    machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps, 160)
+    # A window wants 32 MB to spare, and the last programs open apps' windows: what the programs before them took must
+    # have come back, the stacks of the enumerators' fibers among it, and Ruby's caches must not sit on the memory.
+    machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps)
     for number, (source, presses, said, preempted) in enumerate(cases):
         terminal.start(f"run {number}.rb")
         stop(machine, presses, preempted)

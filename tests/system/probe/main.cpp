@@ -96,6 +96,7 @@ void bind_probe() {
         .def("log_input", [] { scheduler->spawn("input", log_input); })
         .def("unwound", [] { return unwound; })
         .def("used", [] { return HW::hw_stat().used_bytes; })
+        .def<&free_bytes>("free")
         .def("adopt", [](Tessarine::Value fiber) { return scheduler->adopt("adopted", std::move(fiber)); })
         .def("stop", [](Pid pid) { scheduler->stop(pid); })
         .def("kill", [](Pid pid) { return scheduler->kill(pid); })
