@@ -365,11 +365,15 @@ def test_programs_killed_while_they_wait_for_the_network_keep_nothing(boot):
     peer = ScriptedPeer()
     peer.pages = {"/big": OK + b"Content-Length: 1000000\r\n\r\n" + b"x" * 900_000}
     peer.held_open = {"/big"}
-    wait = ("net = Velmar.net; r = HttpRequest.new(net, 'http://a.test/big'); n = net.frames_in; net.start(r); "
-            "Tessarine.pause until net.frames_in > n + 500; $waiting = true; Serial.log('waiting'); net.wait_for(r)")
-    fetch = "$waiting = true; Serial.log('waiting'); Velmar.net.fetch('http://a.test/big')"
-    killer = ("loop { Tessarine.pause until $waiting; $waiting = false; "
-              "Velmar.sched.kill(Velmar.sched.tasks.find { _1.name.start_with?('run ') && _1.name != 'run k.rb' }.pid) }")
+    # Each says which task is to be killed, so that the killer kills that one or none, and lives on. A request that has
+    # ended by the time frames are in, as one whose connection timed out while the server on a loaded host was still
+    # making the page, is no wait: it is made again, since a program that said it waited would end in the same step.
+    waiting = "$waiting = Velmar.sched.tasks.find(&:on_own_fiber?).pid; Serial.log('waiting'); "
+    wait = ("net = Velmar.net; r = nil; loop { r = HttpRequest.new(net, 'http://a.test/big'); n = net.frames_in; "
+            "net.start(r); Tessarine.pause until r.done? || net.frames_in > n + 500; break unless r.done? }; "
+            + waiting + "net.wait_for(r)")
+    fetch = waiting + "Velmar.net.fetch('http://a.test/big')"
+    killer = "loop { Tessarine.pause until $waiting; pid, $waiting = $waiting, nil; Velmar.sched.kill(pid) }"
     machine = boot(extra=peer.arguments(), memory=128,
                    files={**NO_WELCOME, "w.rb": wait, "f.rb": fetch, "k.rb": killer})
     machine.wait_for_log("net: address 10.0.2.15")
