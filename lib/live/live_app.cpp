@@ -61,7 +61,7 @@ std::optional<std::string> LiveApp::bridge(const char* adapter, const Arguments&
     std::string answer;
     const auto failure = attempt([&] {
         Scheduler& sched = Velmar::sched();
-        const int depth = sched.enter_live_call();
+        const int depth = sched.enter_live_call(program_);
         const ScopeExit leave([&] { sched.leave_live_call(); });
         const Tessarine::StandardStreams::Entered own_streams(streams_);
         if (depth > DEEPEST_CALL)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/base/program_mark.h"
 #include "lib/desktop/app.h"
 #include "lib/live/live_failure.h"
 #include "lib/platform/hw.h"
@@ -63,6 +64,9 @@ private:
 
     Tessarine::Value script_;
     Tessarine::StandardStreams streams_;
+    // Each app is a program of its own, whichever task calls it: what it opens is its own, not its caller's, nor that
+    // of the other apps that the desktop calls.
+    ProgramMark::Held program_ = ProgramMark::make();
     std::optional<Tessarine::Value> previous_;
     std::string file_name_;
     Kind kind_;

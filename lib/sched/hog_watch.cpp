@@ -1,5 +1,6 @@
 #include "lib/sched/hog_watch.h"
 
+#include <algorithm>
 #include <new>
 
 void HogWatch::enter_interpreter() {
@@ -8,7 +9,8 @@ void HogWatch::enter_interpreter() {
         watch_from(HW::hw_ticks());
 }
 
-int HogWatch::enter_live_call() {
+int HogWatch::enter_live_call(ProgramMark::Held program) {
+    live_programs_.push_back(std::move(program));
     pin();
     if (live_depth_++ > 0)
         return live_depth_;
@@ -16,6 +18,12 @@ int HogWatch::enter_live_call() {
     if (interpreter_depth_ == 0)
         watch_from(live_call_started_);
     return live_depth_;
+}
+
+const ProgramMark::Held* HogWatch::live_program() const {
+    const auto given = std::ranges::find_if(live_programs_.rbegin(), live_programs_.rend(),
+                                            [](const ProgramMark::Held& program) { return program != nullptr; });
+    return given == live_programs_.rend() ? nullptr : &*given;
 }
 
 void HogWatch::begin_interpreted_step() {

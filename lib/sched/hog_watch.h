@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "lib/base/program_mark.h"
 #include "lib/platform/hw.h"
 #include "lib/ruby/tessarine.h"
 
@@ -15,12 +18,16 @@ public:
         --interpreter_depth_;
         system_calls_.unpin();
     }
-    // A call from a live app's window into its Ruby object. Answers how many are open.
-    int enter_live_call();
+    // A call from a live app's window into its Ruby object, which runs for the app's program if it is given one, and
+    // for the caller's if not. Answers how many are open.
+    int enter_live_call(ProgramMark::Held program = {});
     void leave_live_call() {
         --live_depth_;
+        live_programs_.pop_back();
         system_calls_.unpin();
     }
+    // The program of the innermost open call that has one: nobody when none does.
+    const ProgramMark::Held* live_program() const;
     Tessarine::SystemCalls& system_calls() { return system_calls_; }
     const Tessarine::SystemCalls& system_calls() const { return system_calls_; }
     // Whether the Ruby code that runs is the task's own, and not code that the system runs for it, which may swallow
@@ -48,6 +55,8 @@ private:
 
     int interpreter_depth_ = 0;
     int live_depth_ = 0;
+    // Kept with the task, so that a task killed in a call drops the programs of its calls along with it.
+    std::vector<ProgramMark::Held> live_programs_;
     Tessarine::SystemCalls system_calls_;
     int holds_ = 0;
     Ticks live_call_started_ = 0;

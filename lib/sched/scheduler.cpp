@@ -55,6 +55,8 @@ Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
 }
 
 ProgramMark::Held Scheduler::running_program() const {
+    if (const ProgramMark::Held* app = (current_ ? current_->watch_ : watch_between_steps_).live_program())
+        return *app;
     return current_ ? current_->program() : between_steps_;
 }
 

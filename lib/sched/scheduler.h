@@ -46,7 +46,8 @@ public:
     // Makes a task of a fiber that Ruby code made, unless Tessarine::refusal() has it refused. It prints where its
     // maker does, and runs for its maker's program.
     Pid adopt(std::string name, Tessarine::Value fiber);
-    // The program of the code that runs now: its task's, or the one of code run between steps.
+    // The program of the code that runs now: the live app's whose call runs, else its task's, or the one of code run
+    // between steps.
     ProgramMark::Held running_program() const;
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
@@ -69,7 +70,7 @@ public:
     // how many are open in the task, itself included.
     void enter_interpreter() override { watch().enter_interpreter(); }
     void leave_interpreter() override { watch().leave_interpreter(); }
-    int enter_live_call() { return watch().enter_live_call(); }
+    int enter_live_call(ProgramMark::Held program = {}) { return watch().enter_live_call(std::move(program)); }
     void leave_live_call() { watch().leave_live_call(); }
 
     // While one lives, the task that made it keeps the processor through the Ruby code that runs meanwhile: the

@@ -250,6 +250,47 @@ def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports
     assert ast.literal_eval(machine.wait_for_log(r'^\["heard", (.*)\]$')[1]) == 123
 
 
+# Two apps, launched by two programs and both called by the desktop: the first opens a socket as it is first drawn,
+# and the second tries it as it is.
+OPENER = """class Opener < App
+  def title = "Opener"
+  def tick = invalidate
+  def draw(canvas)
+    $socket ||= Velmar.net.open_udp(5000).tap { Serial.log("opened") }
+  end
+end
+"""
+TAKER = """class Taker < App
+  def title = "Taker"
+  def tick = invalidate
+  def draw(canvas)
+    return if $tried
+    $tried = true
+    ways = [-> { $socket.take }, -> { $socket.send_to(IPv4.parse('%s'), 123, [0x23] + [0] * 47) }, -> { $socket.close }]
+    Serial.log(['taker', *ways.map { (_1.call; 'done') rescue $!.message }].inspect)
+  end
+end
+""" % SERVER
+
+
+def test_a_live_app_is_a_program_of_its_own_whoever_calls_it(boot):
+    peer = ScriptedPeer()
+    machine = boot(extra=peer.arguments(), files={**NO_WELCOME, "opener.rb": OPENER, "taker.rb": TAKER,
+                                                  "installed-apps": "opener.rb\ntaker.rb"})
+    machine.wait_for_log("net: address 10.0.2.15")
+    first = Terminal(machine)
+    first.start("irb")
+    first.start("Velmar.launch('Opener'); nil")
+    machine.wait_for_log("^opened$")
+    second = Terminal(machine)
+    second.enter("irb")
+    second.enter("Serial.log(['prompt', (($socket.take; 'done') rescue $!.message)].inspect)")
+    assert ast.literal_eval(machine.wait_for_log(r'^\["prompt", (.*)\]$')[1]) == "port 5000 is another program's"
+    second.start("Velmar.launch('Taker'); nil")
+    reached = list(ast.literal_eval(machine.wait_for_log(r'^\["taker", (.*)\]$')[1]))
+    assert reached == ["port 5000 is another program's"] * 3
+
+
 @pytest.mark.parametrize("card", ["rtl8139", "e1000e"])
 def test_a_whole_answer_is_taken_though_the_server_resets_right_behind_it(boot, card):
     pages = {"/length": OK + b"Content-Length: 5\r\n\r\nhello",
