@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <ranges>
 #include <utility>
 
@@ -384,21 +385,31 @@ void keep_the_alarm() {
 // that no program gives one a method that Ruby would then run there; and they hold the callable, never the object.
 VALUE ruby_define_finalizer = Qnil;
 VALUE stand_in_class = Qnil;
-// The callables that are due, each followed by the id of its object. A program that makes garbage faster than its
+// What a stand-in holds: the program's callable, and the program that defined it, which it runs for.
+struct FinalizerStandIn {
+    VALUE callable;
+    ProgramMark::Noted program;
+};
+// The stand-ins that are due, each followed by the id of its object. A program that makes garbage faster than its
 // finalizers run would fill the memory with them, so beyond so many no more are defined until they have run.
 VALUE due_finalizers = Qnil;
 constexpr long FINALIZERS_DUE_AT_MOST = 10'000;
 
 const rb_data_type_t STAND_IN = {
     "finalizer",
-    {[](void* callable) { rb_gc_mark(reinterpret_cast<VALUE>(callable)); }, nullptr, nullptr, nullptr},
+    {[](void* stand_in) { rb_gc_mark(static_cast<FinalizerStandIn*>(stand_in)->callable); },
+     [](void* stand_in) { delete static_cast<FinalizerStandIn*>(stand_in); }, nullptr, nullptr},
     nullptr,
     nullptr,
     RUBY_TYPED_FREE_IMMEDIATELY,
 };
 
+const FinalizerStandIn& held_by(VALUE stand_in) {
+    return *static_cast<const FinalizerStandIn*>(rb_check_typeddata(stand_in, &STAND_IN));
+}
+
 VALUE callable_of(VALUE stand_in) {
-    return reinterpret_cast<VALUE>(rb_check_typeddata(stand_in, &STAND_IN));
+    return held_by(stand_in).callable;
 }
 
 VALUE call_finalizer(VALUE callable, VALUE id) {
@@ -408,11 +419,10 @@ VALUE call_finalizer(VALUE callable, VALUE id) {
 // Ruby calls it where nothing may be raised and no alarm comes, so it runs no program's code there. Without a host it
 // calls the callable at once, as Ruby would.
 VALUE queue_finalizer(VALUE stand_in, VALUE id) {
-    const VALUE callable = callable_of(stand_in);
     if (!host)
-        return call_finalizer(callable, id);
+        return call_finalizer(callable_of(stand_in), id);
     // Both or neither, should memory run out.
-    const VALUE entry[] = {callable, id};
+    const VALUE entry[] = {stand_in, id};
     const auto push = [&] { return rb_ary_cat(due_finalizers, entry, count_of(entry)); };
     const Callback queue(push);
     int state = 0;
@@ -449,7 +459,11 @@ VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
         rb_raise(rb_eRuntimeError, "%ld finalizers wait to run: define more once they have", FINALIZERS_DUE_AT_MOST);
     if (rb_callable_receiver(callable) == object)
         rb_warn("finalizer references object to be finalized");
-    VALUE stand_in = TypedData_Wrap_Struct(stand_in_class, &STAND_IN, reinterpret_cast<void*>(callable));
+    // Made empty first, so that a raise for want of memory leaves nothing behind.
+    const VALUE stand_in = TypedData_Wrap_Struct(stand_in_class, &STAND_IN, nullptr);
+    DATA_PTR(stand_in) = new (std::nothrow) FinalizerStandIn{callable, host ? host->running_program() : nullptr};
+    if (!DATA_PTR(stand_in))
+        rb_memerror();
     rb_obj_freeze(stand_in);
     const VALUE registering[] = {object, stand_in};
     const VALUE kept = rb_ary_entry(rb_method_call(2, registering, ruby_define_finalizer), 1);
@@ -735,11 +749,17 @@ bool run_finalizer() {
     return RTEST(interpret([] {
         if (RARRAY_LEN(due_finalizers) < 2)
             return Qfalse;
-        const VALUE callable = RARRAY_AREF(due_finalizers, 0), id = RARRAY_AREF(due_finalizers, 1);
+        const VALUE stand_in = RARRAY_AREF(due_finalizers, 0), id = RARRAY_AREF(due_finalizers, 1);
         rb_ary_behead(due_finalizers, 2);
-        call_finalizer(callable, id);
+        call_finalizer(callable_of(stand_in), id);
         return Qtrue;
     }));
+}
+
+ProgramMark::Noted due_finalizer_program() {
+    if (NIL_P(due_finalizers) || RARRAY_LEN(due_finalizers) < 2)
+        return {};
+    return held_by(RARRAY_AREF(due_finalizers, 0)).program;
 }
 
 void drop_finalizers() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/base/program_mark.h"
 #include "lib/ruby/convert.h"
 #include "lib/ruby/stops.h"
 
@@ -123,6 +124,8 @@ public:
     virtual bool back_from_system(bool interrupted) = 0;
     // A finalizer is due. run_finalizer() should be called soon, by a task that may be preempted and stopped.
     virtual void finalizer_due() noexcept = 0;
+    // The program that the code running now runs for. A finalizer that the code defines runs for it too.
+    virtual ProgramMark::Held running_program() const { return {}; }
 };
 
 // For native code under a bound method that waits: a verdict of the host's to abort or give up goes on from the bound
@@ -189,6 +192,9 @@ bool stopped(std::string_view reply);
 // Calls the oldest of the finalizers that are due, if there is one, and answers whether there was. What it raises comes
 // out as from eval(). Without a host, Ruby calls them at the end of a collection, as it would.
 bool run_finalizer();
+// The program that defined the finalizer that run_finalizer() runs next, which it is to run for; nobody's if none is
+// due or that program has ended.
+ProgramMark::Noted due_finalizer_program();
 // Forgets those that are due.
 void drop_finalizers();
 

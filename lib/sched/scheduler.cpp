@@ -268,10 +268,15 @@ void Scheduler::start_finalizers() {
         finalizers_ = run_interpreted("finalizers", [this] { run_finalizers(); }, {});
 }
 
-// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises.
+// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. Each runs for
+// the program that defined it, so that what it opens is that program's; one whose program has ended, for nobody's.
 void Scheduler::run_finalizers() {
     for (bool more = true; more;)
-        log_failure(*current_, attempt([&] { more = Tessarine::run_finalizer(); }));
+        log_failure(*current_, attempt([&] {
+            ProgramMark::Held program = Tessarine::due_finalizer_program().lock();
+            current_->run_for(program ? std::move(program) : ProgramMark::make());
+            more = Tessarine::run_finalizer();
+        }));
 }
 
 void Scheduler::drop_ended_tasks() {

@@ -48,7 +48,7 @@ public:
     Pid adopt(std::string name, Tessarine::Value fiber);
     // The program of the code that runs now: the live app's whose call runs, else its task's, or the one of code run
     // between steps.
-    ProgramMark::Held running_program() const;
+    ProgramMark::Held running_program() const override;
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
     // Raises Interrupt in an interpreted task, at its next alarm or pause. Code that the system runs for the task has

@@ -34,6 +34,8 @@ public:
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
     // The program it runs for, until it ends.
     const ProgramMark::Held& program() const { return program_; }
+    // From now on it runs for this program, as the task of the finalizers does for the program of each in turn.
+    void run_for(ProgramMark::Held program) { program_ = std::move(program); }
     // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
     bool stop_asked() const { return watch_.system_calls().stops.asked() != Tessarine::Stops::Asked::NOTHING; }
     // Those that came during its current step.

@@ -439,6 +439,33 @@ TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
     EXPECT_EQ(Tessarine::eval("$ran").inspect(), "0");
 }
 
+// The task of the finalizers runs each for the program that defined it: what a finalizer opens is its program's, and
+// no other program's finalizer runs for that program.
+TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
+    static std::vector<ProgramMark::Noted> seen;
+    static Scheduler* running;
+    seen.clear();
+    running = &scheduler;
+    Tessarine::Module("Seen").def("note", [] { seen.push_back(running->running_program()); });
+    const ProgramMark::Held first = ProgramMark::make(), second = ProgramMark::make();
+    for (const ProgramMark::Held& program : {first, second})
+        run_until_gone(scheduler.run_interpreted(
+            "program",
+            [] {
+                Tessarine::eval(
+                    "100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { Seen.note }) }; GC.start");
+            },
+            window, program));
+    const auto is = [](const ProgramMark::Noted& noted, const ProgramMark::Held& mark) {
+        return !noted.owner_before(mark) && !mark.owner_before(noted);
+    };
+    const auto ran_for = [&](const ProgramMark::Held& mark) {
+        return std::ranges::any_of(seen, [&](const auto& noted) { return is(noted, mark); });
+    };
+    ASSERT_TRUE(run_until([&] { return ran_for(first) && ran_for(second); }));
+    EXPECT_TRUE(std::ranges::all_of(seen, [&](const auto& noted) { return is(noted, first) || is(noted, second); }));
+}
+
 TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
     spawn_desktop();
     std::vector<int> seen;
