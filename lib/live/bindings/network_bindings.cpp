@@ -60,7 +60,7 @@ constexpr auto BY_PROGRAM = [](Object& object, Arguments... arguments) {
     return as_program(object.network(), [&] { return (object.*method)(arguments...); });
 };
 
-// Stepping, cancelling and hearing echoes are for the operation's own program.
+// Starting, waiting for, stepping, cancelling and hearing echoes are for the operation's own program.
 void refuse_unless_own(const NetOperation& operation) {
     Network& network = operation.network();
     as_program(network, [&] { network.refuse_unless_reachable(operation.asker(), "the operation"); });
@@ -169,11 +169,14 @@ void bind_stack() {
         .def<&Network::poll>("poll")
         .def("start",
              [](Network& network, const Value& operation) {
-                 network.start(operation.as<Operation>());
+                 const Operation started = operation.as<Operation>();
+                 refuse_unless_own(*started);
+                 network.start(started);
                  return operation;
              })
         .def("wait_for",
              [](Network& network, const Pinned<NetOperation>& operation) {
+                 refuse_unless_own(operation);
                  if (!operation->done())
                      network.start(operation.share());
                  network.wait_for_started(operation, letting_time_pass());

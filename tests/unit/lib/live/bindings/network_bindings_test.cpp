@@ -86,8 +86,10 @@ TEST_F(NetworkBindings, AProgramKilledWhileItWaitsKeepsNothing) {
             const auto made = Tessarine::eval(fmt::format("net = Velmar.net; $op = {}", operation));
             return made.raw() == Tessarine::RAW_NIL ? nullptr : made.as<std::shared_ptr<NetOperation>>();
         }();
-        const auto program = std::make_shared<Program>(
-            "run", fmt::format("net = Velmar.net; op = $op; $op = nil; {}", wait), std::weak_ptr<OutputSink>());
+        // The program is the one that made the operation, as only its own is waited for.
+        const auto program =
+            std::make_shared<Program>("run", fmt::format("net = Velmar.net; op = $op; $op = nil; {}", wait),
+                                      std::weak_ptr<OutputSink>(), sched().running_program());
         program->start();
         advance(60);
         // What the call keeps is not taken while the call lasts.
@@ -163,7 +165,9 @@ TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
         {"Velmar.net.send_tcp($connection, 0, 4, [], [])", connection_refused},
         {"$ping.cancel", "IOError: the operation is another program's"},
         {"$ping.step", "IOError: the operation is another program's"},
-        {"Velmar.net.unwatch_echoes($ping)", "IOError: the operation is another program's"}};
+        {"Velmar.net.unwatch_echoes($ping)", "IOError: the operation is another program's"},
+        {"Velmar.net.start($ping)", "IOError: the operation is another program's"},
+        {"Velmar.net.wait_for($ping)", "IOError: the operation is another program's"}};
     for (const auto& [code, result] : cases)
         EXPECT_EQ(run(code), result) << code;
     EXPECT_EQ(network.udp_socket(5000), Tessarine::eval("$socket").as<std::shared_ptr<UdpSocket>>());
