@@ -257,9 +257,9 @@ def assert_saves(machine, terminal):
     machine.wait_for_files(lambda files: files.get("saved") == before + b".")
 
 
-def boot_with(boot, sources, files=None, memory=128):
+def boot_with(boot, sources, files=None):
     files = {**(files or {}), **{f"{number}.rb": source for number, source in enumerate(sources)}}
-    machine = boot(memory=memory, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
+    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
     terminal = Terminal(machine)
     terminal.enter("run ticker.rb")
     return machine, terminal
