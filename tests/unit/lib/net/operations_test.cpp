@@ -293,7 +293,7 @@ TEST_F(Operations, DnsKeepsOnlyWhatCouldBeItsAnswer) {
     }
 }
 
-TEST_F(Operations, PingCountsEachAnswerOnce) {
+TEST_F(Operations, PingCountsEachAnswerOfTheHostOnce) {
     names = {{"far", SERVER}};
     const auto ping = network.start<Ping>("far", 3);
     run(3);
@@ -302,6 +302,7 @@ TEST_F(Operations, PingCountsEachAnswerOnce) {
     for (const int sequence : {0, 0, 2})
         receive(frame(SERVER, IcmpMessage{.identifier = identifier, .sequence = uint16_t(sequence)}));
     receive(frame(SERVER, IcmpMessage{.identifier = uint16_t(identifier + 1), .sequence = 1}));
+    receive(frame(GATEWAY, IcmpMessage{.identifier = identifier, .sequence = 1})); // not the host pinged
     EXPECT_EQ(run_until_done(*ping), 99 + 201);
     EXPECT_THAT(ping->messages(), ElementsAre("PING far (93.184.216.34)",
                                               "answer from 93.184.216.34: seq=0 time=1010 ms", "3 sent, 1 answered"));
