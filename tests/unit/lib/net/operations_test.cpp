@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "lib/base/text.h"
 #include "lib/net/dhcp_client.h"
 #include "lib/net/http_request.h"
 #include "lib/net/ping.h"
@@ -170,12 +171,69 @@ TEST_F(Operations, DnsTakesOnlyItsServersAnswerToItsQuestionAndRemembersIt) {
     EXPECT_FALSE(lookup->done());
 
     ByteVector answer = dns_answer(query, {1, SERVER});
-    answer[query.size() + 3] = 5; // the first record becomes an alias
-    answer[13] = 'O';             // a name is the same in capitals
+    answer[query.size() + 3] = 16; // the first record becomes a text
+    answer[13] = 'O';              // a name is the same in capitals
     reply(asked, answer);
     EXPECT_THAT(lookup->messages(), ElementsAre("one.two. has the address 93.184.216.34"));
     EXPECT_EQ(DnsLookup(network, "one.two.").address(), SERVER);
     EXPECT_FALSE(network.udp_socket(port));
+}
+
+// Of the records, only those of class IN that name what was asked count: the name itself, in any case of its letters,
+// or the one that the aliases before it lead to, in the order they come.
+TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInOrder) {
+    constexpr uint16_t A = DnsMessage::ADDRESS_RECORD, ALIAS = DnsMessage::ALIAS_RECORD, IN = DnsMessage::INTERNET,
+                       CHAOS = 3;
+    struct Record {
+        std::string name;
+        uint16_t kind = A, network_class = IN;
+        std::string alias;
+        IpAddress address = SERVER;
+    };
+    const auto labels = [](std::string_view name) {
+        ByteVector bytes;
+        for (const std::string& label : Text::split(name, ".")) {
+            bytes.push_back(label.size());
+            NetBytes::push(bytes, Bytes::of(label));
+        }
+        bytes.push_back(0);
+        return bytes;
+    };
+    const std::string none = "a.test has no IPv4 address", server = "93.184.216.34";
+    const std::pair<std::vector<Record>, std::string> cases[] = {
+        {{{"a.test"}}, server},
+        {{{"A.Test"}}, server},
+        {{{"b.test", A, IN, "", GATEWAY}, {"a.test"}}, server},
+        {{{"a.test", A, CHAOS, "", GATEWAY}, {"a.test"}}, server},
+        {{{"a.test", A, CHAOS}}, none},
+        {{{"a.test", ALIAS, IN, "b.test"}, {"c.test"}}, none},
+        {{{"a.test", ALIAS, IN, "b.test"}, {"b.test", ALIAS, IN, "c.test"}, {"a.test", A, IN, "", GATEWAY}, {"c.test"}},
+         server},
+        {{{"b.test"}, {"a.test", ALIAS, IN, "b.test"}}, none},
+        {{{"a.test", ALIAS, CHAOS, "b.test"}, {"b.test"}}, none}};
+    for (const auto& [records, result] : cases) {
+        const auto lookup = network.start<DnsLookup>("a.test");
+        const Sent asked = question();
+        ByteVector answer(asked.udp().payload.begin(), asked.udp().payload.end());
+        Bytes::write_be<uint16_t>(answer, 2, 0x8180);
+        Bytes::write_be<uint16_t>(answer, 6, records.size());
+        for (const Record& record : records) {
+            ByteVector data;
+            if (record.kind == ALIAS)
+                data = labels(record.alias);
+            else
+                NetBytes::push(data, record.address);
+            NetBytes::push(answer, labels(record.name));
+            NetBytes::push(answer, record.kind);
+            NetBytes::push(answer, record.network_class);
+            NetBytes::push(answer, uint32_t{60});
+            NetBytes::push(answer, static_cast<uint16_t>(data.size()));
+            NetBytes::push(answer, data);
+        }
+        reply(asked, answer);
+        EXPECT_EQ(lookup->failed() ? lookup->error() : IPv4::text(*lookup->address()), result) << records.size();
+        network.names().clear();
+    }
 }
 
 // Lookups begun at the same moment share neither the identifier nor the port, and neither follows from the other.
