@@ -471,7 +471,7 @@ TEST_F(Operations, HttpFollowsRedirectsAndReadsTheAnswer) {
         requests.push_back(request);
         return std::array{"HTTP/1.0 301 Moved\r\nLocation: http://b:8080\r\n\r\n",
                           "HTTP/1.0 307 Moved\r\nlocation: /c?d#e\r\n\r\n",
-                          "HTTP/1.1  404 No\r\nX-A: 1\r\nnoise\r\nx-a:  2:3 \r\n\r\nbody\r\n\r\n"}
+                          "HTTP/1.1  404 No\r\nX-A: 1\r\nx-a:  2:3 \r\n\r\nbody\r\n\r\n"}
             .at(requests.size() - 1);
     };
     const auto request = finished<HttpRequest>("http://a:/");
@@ -610,13 +610,24 @@ TEST_F(Operations, HttpResetsItsConnectionWhenCancelledAfterTheAnswer) {
     EXPECT_EQ(refused->error(), "10.0.2.2: no answer");
 }
 
+// A size is hexadecimal digits alone, which extensions may follow; a size written any other way is nonsense.
 TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
     enum Ending { WHOLE, CUT_SHORT, MALFORMED };
     const std::tuple<std::string, std::string, Ending> cases[] = {
         {"4\r\nWiki\r\nA;x=1\r\n0123456789\r\n0\r\nT: 1\r\n\r\n", "Wiki0123456789", WHOLE},
         {"2\r\nab\r\n0\r\n", "ab", WHOLE},
-        {"2\r\nab\r\n-6\r\ncd", "ab", WHOLE},
-        {"zz\r\nab", "", WHOLE},
+        {"0002 \t;x=\"y z\"\r\nab\r\n000\r\n", "ab", WHOLE},
+        {"2\r\nab\r\n-6\r\ncd", "ab", MALFORMED},
+        {"zz\r\nab", "", MALFORMED},
+        {"0x5\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"+5\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"0_5\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"1_0\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"5\r\nhello\r\n-8000000000000001\r\nworld\r\n0\r\n\r\n", "hello", MALFORMED},
+        {" 5\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"5 \r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"5;x\ny\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
         {"2\r\nab\r\n9\r\ncut", "abcut", CUT_SHORT},
         {"2\r\nab\r\n", "ab", CUT_SHORT},
         {"2\r\nab", "ab", CUT_SHORT},
@@ -633,7 +644,19 @@ TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
         EXPECT_EQ(answer->cut_short, ending == CUT_SHORT) << chunks;
         EXPECT_EQ(answer->malformed, ending == MALFORMED) << chunks;
     }
-    EXPECT_EQ(HttpAnswer::parse("HTTP/\r\n\r\n")->status, 0);
+}
+
+// Three digits, whatever white space is around them; any other status is no answer that can be trusted.
+TEST(HttpAnswer, ReadsTheStatusAsThreeDigits) {
+    const std::pair<std::string, int> cases[] = {
+        {"HTTP/1.1 200 OK", 200}, {"HTTP/1.0  404", 404},  {"HTTP/1.1 2_00 OK", 0},
+        {"HTTP/1.1 20 OK", 0},    {"HTTP/1.1 2000 OK", 0}, {"HTTP/1.1 +20 OK", 0},
+        {"HTTP/1.1 0x1 OK", 0},   {"HTTP/1.1 OK", 0},      {"HTTP/", 0}};
+    for (const auto& [line, status] : cases) {
+        const auto answer = HttpAnswer::parse(line + "\r\n\r\nhello");
+        EXPECT_EQ(answer->status, status) << line;
+        EXPECT_EQ(answer->malformed, status == 0) << line;
+    }
 }
 
 // Chunked can only be the one coding, in one field or over several; no other can be undone.
@@ -681,16 +704,35 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
 }
 
 // Lengths that disagree, in one field or in two, say nothing of where the body ends; nor does a length beside one
-// that is not a number, nor a field whose name may or may not be the one it names, nor a line that may be read as
-// two or as part of the one before.
+// that is not a number, nor a field whose name is not a token, and so may or may not be the one it names, nor a line
+// that may be read as two, as part of the one before, or as no field at all.
 TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
-    for (const std::string header :
-         {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5", "Content-Length: 5, 3",
-          "Content-Length: 5\r\nContent-Length: 5, 3", "Content-Length: 5\r\nContent-Length: abc",
-          "Content-Length: 5\r\nContent-Length:", "Content-Length: 5\r\nContent-Length: 5x", "Content-Length: 5,,3",
-          "Content-Length: abc\r\nContent-Length: 5", "Transfer-Encoding : chunked", "Content-Length\t: 5",
-          "X: 1\r\n Transfer-Encoding: chunked", " Content-Length: 3", "Content Length: 3", "Content-Length: 5\r\n 3",
-          "Content-Length: 5\nTransfer-Encoding: chunked", "Transfer-Encoding: chunked\rX: 1"}) {
+    using namespace std::string_literals;
+    const std::string headers[] = {"Content-Length: 5\r\nContent-Length: 3",
+                                   "Content-Length: 3\r\ncontent-length: 5",
+                                   "Content-Length: 5, 3",
+                                   "Content-Length: 5\r\nContent-Length: 5, 3",
+                                   "Content-Length: 5\r\nContent-Length: abc",
+                                   "Content-Length: 5\r\nContent-Length:",
+                                   "Content-Length: 5\r\nContent-Length: 5x",
+                                   "Content-Length: 5,,3",
+                                   "Content-Length: abc\r\nContent-Length: 5",
+                                   "Transfer-Encoding : chunked",
+                                   "Content-Length\t: 5",
+                                   "X: 1\r\n Transfer-Encoding: chunked",
+                                   " Content-Length: 3",
+                                   "Content Length: 3",
+                                   "Content-Length: 5\r\n 3",
+                                   "Content-Length: 5\nTransfer-Encoding: chunked",
+                                   "Transfer-Encoding: chunked\rX: 1",
+                                   "Transfer-Encoding\0: chunked"s,
+                                   "Transfer\u00A0Encoding: chunked",
+                                   "Transfer-Encoding chunked",
+                                   "Content-Length\0: 5"s,
+                                   ": 5",
+                                   "(Content-Length): 5",
+                                   "Content-Length: 5\0"s};
+    for (const std::string& header : headers) {
         const std::string text = "HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello";
         EXPECT_TRUE(HttpAnswer::parse(text)->malformed) << header;
         EXPECT_TRUE(HttpAnswer::ends_within(text)) << header;
