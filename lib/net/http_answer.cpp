@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::string_view LINE_END = "\r\n", HEADERS_END = "\r\n\r\n";
+// What no field line holds: a lone CR or LF, or a NUL.
+constexpr std::string_view NEVER_IN_A_FIELD{"\r\n\0", 3};
 constexpr int REDIRECTS[] = {301, 302, 303, 307, 308};
 
 // Takes as much as there is from the front of the text.
@@ -151,7 +153,7 @@ std::optional<HttpAnswer> take_head(std::string_view& text) {
         const std::string_view line = lines[i];
         const size_t colon = line.find(':');
         const std::string_view name = line.substr(0, colon);
-        answer.malformed |= colon == line.npos || !is_token(name) || line.find_first_of({"\r\n\0", 3}) != line.npos;
+        answer.malformed |= colon == line.npos || !is_token(name) || line.find_first_of(NEVER_IN_A_FIELD) != line.npos;
         if (colon != line.npos)
             take_header(answer, Text::downcase(name), std::string(Text::strip(line.substr(colon + 1))));
     }

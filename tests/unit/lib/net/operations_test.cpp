@@ -211,7 +211,9 @@ TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInOrder) {
          server},
         {{{"b.test"}, {"a.test", ALIAS, IN, "b.test"}}, none},
         {{{"a.test", ALIAS, CHAOS, "b.test"}, {"b.test"}}, none}};
+    int number = 0;
     for (const auto& [records, result] : cases) {
+        ++number;
         const auto lookup = network.start<DnsLookup>("a.test");
         const Sent asked = question();
         ByteVector answer(asked.udp().payload.begin(), asked.udp().payload.end());
@@ -231,7 +233,7 @@ TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInOrder) {
             NetBytes::push(answer, data);
         }
         reply(asked, answer);
-        EXPECT_EQ(lookup->failed() ? lookup->error() : IPv4::text(*lookup->address()), result) << records.size();
+        EXPECT_EQ(lookup->failed() ? lookup->error() : IPv4::text(*lookup->address()), result) << "case " << number;
         network.names().clear();
     }
 }
