@@ -254,16 +254,14 @@ def test_a_connection_that_times_out_behind_a_shut_window_resets_its_peer(boot, 
     terminal.enter("irb")
     assert terminal.enter("fetch('http://one.test:8000/')") == ['=> "hello"']
 
-    def sent():
-        return tshark(capture, ["tcp.flags", "tcp.len", "tcp.seq_raw", "tcp.ack_raw"],
-                      f"ip.src == {GUEST} && tcp.dstport == 8000")
-
-    machine.wait_until(lambda: any(int(frame["tcp.flags"], 16) & 0x04 for frame in sent()), "the reset", interval=0.5)
-    syn, *_, reset = sent()
+    machine.wait_until(lambda: any(TCP in (packet := Ether(frame)) and packet[IP].src == GUEST and "R" in
+                                   packet[TCP].flags for frame in list(peer.wire)), "the reset", interval=0.5)
+    syn, *_, reset = sent = tshark(capture, ["tcp.flags", "tcp.len", "tcp.seq_raw", "tcp.ack_raw"],
+                                   f"ip.src == {GUEST} && tcp.dstport == 8000")
     assert int(reset["tcp.flags"], 16) == 0x014
     assert int(reset["tcp.seq_raw"]) == (int(syn["tcp.seq_raw"]) + 1) % 2**32
     assert int(reset["tcp.ack_raw"]) == (FIRST_SEQUENCE + 2 + len(HOLDING_ANSWER)) % 2**32
-    assert not any(int(frame["tcp.flags"], 16) & 0x01 or int(frame["tcp.len"]) for frame in sent())
+    assert not any(int(frame["tcp.flags"], 16) & 0x01 or int(frame["tcp.len"]) for frame in sent)
 
 
 def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
