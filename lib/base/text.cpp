@@ -129,6 +129,20 @@ int64_t to_i(std::string_view text, int base) {
     return number;
 }
 
+std::optional<uint64_t> whole_number(std::string_view text, int base) {
+    if (text.empty())
+        return std::nullopt;
+    uint64_t number = 0;
+    for (const char byte : text) {
+        const int digit = digit_value(byte);
+        if (digit >= base)
+            return std::nullopt;
+        if (__builtin_mul_overflow(number, base, &number) || __builtin_add_overflow(number, digit, &number))
+            number = std::numeric_limits<uint64_t>::max();
+    }
+    return number;
+}
+
 std::string upcase(std::string_view text) {
     return map_characters(text, utf8proc_toupper);
 }

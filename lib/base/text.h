@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,9 @@ IntegerDigits integer_digits(std::string_view text, int base = 10);
 
 // The integer that the text begins with, after white space; 0 if there is none. It saturates.
 int64_t to_i(std::string_view text, int base = 10);
+// The number that the whole text writes in digits of the base, and in nothing else: no sign, prefix, white space or
+// underscore. None for an empty text. It saturates.
+std::optional<uint64_t> whole_number(std::string_view text, int base = 10);
 
 std::string upcase(std::string_view text);
 std::string downcase(std::string_view text);

@@ -52,7 +52,7 @@ void DnsLookup::handle(const UdpDatagram& datagram) {
         return give_up("there is no " + name_);
     if (message.error() != 0)
         return give_up(fmt::format("the DNS server refused (error {})", message.error()));
-    const IpAddress address = message.first_address().value_or(IPv4::NONE);
+    const IpAddress address = message.address_asked_for().value_or(IPv4::NONE);
     if (address == IPv4::NONE && message.truncated())
         return give_up("the answer about " + name_ + " was too long for UDP");
     if (address == IPv4::NONE)

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "lib/base/numbers.h"
 #include "lib/base/text.h"
 
 namespace {
 
 constexpr std::string_view LINE_END = "\r\n", HEADERS_END = "\r\n\r\n";
+// What no field line holds: a lone CR or LF, or a NUL.
+constexpr std::string_view NEVER_IN_A_FIELD{"\r\n\0", 3};
 constexpr int REDIRECTS[] = {301, 302, 303, 307, 308};
 
 // Takes as much as there is from the front of the text.
@@ -26,18 +27,33 @@ constexpr bool has_no_body(int status) {
     return (status >= 100 && status < 200) || status == 204 || status == 304;
 }
 
-// Up to the size line that says the chunks are over. A size line without digits, or a negative one, ends the body as
-// the last chunk would.
+// A size line holds the size in hexadecimal digits alone, and may go on with extensions behind a ";", which say
+// nothing that matters here. Anything else, a sign, a prefix or a control character, may be read otherwise by another
+// reader, and so says nothing of where the chunk ends.
+std::optional<uint64_t> chunk_size(std::string_view line) {
+    const size_t extensions = std::min(line.find(';'), line.size());
+    if (std::ranges::any_of(line.substr(extensions), [](char c) { return c != '\t' && Text::is_control(c); }))
+        return std::nullopt;
+    std::string_view digits = line.substr(0, extensions);
+    if (extensions < line.size())
+        while (digits.ends_with(' ') || digits.ends_with('\t'))
+            digits.remove_suffix(1);
+    return Text::whole_number(digits, 16);
+}
+
+// Up to the size line that says the chunks are over.
 Ending unchunk(std::string_view rest, std::string* body) {
     for (size_t line_end; (line_end = rest.find(LINE_END)) != rest.npos;) {
-        const int64_t length = Text::to_i(take(rest, line_end), 16);
+        const auto length = chunk_size(take(rest, line_end));
         take(rest, LINE_END.size());
-        if (length <= 0)
+        if (!length)
+            return Ending::MALFORMED;
+        if (*length == 0)
             return Ending::WHOLE;
-        const std::string_view chunk = take(rest, length);
+        const std::string_view chunk = take(rest, *length);
         if (body)
             *body += chunk;
-        if (chunk.size() < static_cast<uint64_t>(length))
+        if (chunk.size() < *length)
             return Ending::UNFINISHED;
         const std::string_view after = take(rest, LINE_END.size());
         if (!LINE_END.starts_with(after))
@@ -49,7 +65,7 @@ Ending unchunk(std::string_view rest, std::string* body) {
 }
 
 bool is_number(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return Text::is_digit(c); });
+    return Text::whole_number(text).has_value();
 }
 
 // How a body's length is given: by plain decimal digits, not at all (one length that is not a number, read to the
@@ -72,7 +88,7 @@ Length content_length(const HttpAnswer& answer) {
     if (!std::ranges::all_of(lengths, is_number) ||
         std::ranges::adjacent_find(lengths, std::ranges::not_equal_to{}) != lengths.end())
         return {.contradicts_itself = true};
-    return {.bytes = Text::to_i(lengths[0])};
+    return {.bytes = Text::whole_number(lengths[0])};
 }
 
 // Chunked must be the only coding: no other can be undone here, and a body with another still on it is no use.
@@ -101,6 +117,23 @@ void take_header(HttpAnswer& answer, std::string name, std::string value) {
         field->second = std::move(value);
 }
 
+// A field's name is a token: letters, digits and these marks, nothing else.
+bool is_token(std::string_view name) {
+    constexpr std::string_view MARKS = "!#$%&'*+-.^_`|~";
+    return !name.empty() && std::ranges::all_of(name, [&](char c) {
+        return Text::is_letter(c) || Text::is_digit(c) || MARKS.find(c) != MARKS.npos;
+    });
+}
+
+// Three digits, and nothing else.
+std::optional<int> status_in(const std::string& line) {
+    const auto words = Text::words(line);
+    if (words.size() < 2 || words[1].size() != 3)
+        return std::nullopt;
+    const auto status = Text::whole_number(words[1]);
+    return status ? std::optional(static_cast<int>(*status)) : std::nullopt;
+}
+
 // Takes one header block from the front of the text.
 std::optional<HttpAnswer> take_head(std::string_view& text) {
     const size_t split = text.find(HEADERS_END);
@@ -109,20 +142,20 @@ std::optional<HttpAnswer> take_head(std::string_view& text) {
     HttpAnswer answer;
     const auto lines = Text::split(take(text, split), LINE_END);
     take(text, HEADERS_END.size());
-    if (const auto words = Text::words(lines.front()); words.size() > 1)
-        answer.status = saturate<int>(Text::to_i(words[1]));
-    // A field's name is one word and its line holds only it: white space anywhere in a name, a line that begins with
-    // it (a fold, which runs on the field before) and a lone CR or LF each leave unsaid which field is meant, and
-    // whichever is taken, a peer that meant the other would leave its framing in the body.
+    const auto status = status_in(lines.front());
+    answer.status = status.value_or(0);
+    answer.malformed = !status;
+    // A field line is a token, a colon and the value, and holds only that field: anything else in a name (white
+    // space, a NUL, a character beyond ASCII), a line without a colon, a line that begins with white space (a fold,
+    // which runs on the field before) and a lone CR or LF, or a NUL, anywhere each leave unsaid which field is meant,
+    // and whichever is taken, a peer that meant another would leave its framing in the body.
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        answer.malformed |= line.find_first_of("\r\n") != line.npos || (!line.empty() && Text::is_space(line.front()));
         const size_t colon = line.find(':');
-        if (colon == line.npos)
-            continue;
         const std::string_view name = line.substr(0, colon);
-        answer.malformed |= std::ranges::any_of(name, [](char c) { return Text::is_space(c); });
-        take_header(answer, Text::downcase(name), std::string(Text::strip(line.substr(colon + 1))));
+        answer.malformed |= colon == line.npos || !is_token(name) || line.find_first_of(NEVER_IN_A_FIELD) != line.npos;
+        if (colon != line.npos)
+            take_header(answer, Text::downcase(name), std::string(Text::strip(line.substr(colon + 1))));
     }
     return answer;
 }

@@ -367,7 +367,7 @@ void Network::handle_icmp(const Ipv4Packet& ip) {
     } else if (icmp->type == IcmpMessage::ECHO_REPLY) {
         for (const auto& watching : pings_)
             if (const auto ping = watching.lock())
-                ping->answered(icmp->identifier, icmp->sequence);
+                ping->answered(ip.source, icmp->identifier, icmp->sequence);
     }
 }
 

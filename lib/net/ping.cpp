@@ -26,8 +26,8 @@ void Ping::begin() {
     say(fmt::format("PING {} ({})", lookup_->name(), IPv4::text(*lookup_->address())));
 }
 
-void Ping::answered(uint16_t identifier, uint16_t sequence) {
-    if (identifier != identifier_ || sequence >= sent() || requests_[sequence].answered)
+void Ping::answered(IpAddress source, uint16_t identifier, uint16_t sequence) {
+    if (source != address() || identifier != identifier_ || sequence >= sent() || requests_[sequence].answered)
         return;
     requests_[sequence].answered = true;
     ++answers_;

@@ -12,8 +12,11 @@ public:
     int sent() const { return static_cast<int>(requests_.size()); }
     int answers() const { return answers_; }
 
-    // An echo reply has arrived, for this ping or another.
-    void answered(uint16_t identifier, uint16_t sequence);
+    // An echo reply has arrived, for this ping or another. Only the host pinged can answer it: another's reply with the
+    // same numbers is no answer, whoever sends it.
+    void answered(IpAddress source, uint16_t identifier, uint16_t sequence);
+    // The host's address, once it is known.
+    std::optional<IpAddress> address() const { return lookup_->address(); }
     // Once a request is out, it ends with its summary rather than an error.
     void cancel() override;
 

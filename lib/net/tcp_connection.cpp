@@ -110,12 +110,13 @@ void TcpConnection::step() {
     const bool waiting = state_ == State::OPENING || (is_open() && (!unconfirmed_.empty() || fin_ == Fin::SENT));
     if (!waiting || Port::ticks() - sent_at_ < RESEND_TICKS)
         return;
-    if (++tries_ == TRIES)
-        give_up(is_open() ? "the connection timed out" : "no answer");
-    else if (is_open())
-        resend();
+    if (++tries_ < TRIES)
+        return is_open() ? resend() : send_syn();
+    // A peer that still holds the connection is told; one that never answered the SYN holds nothing to tell of.
+    if (is_open())
+        abort("the connection timed out");
     else
-        send_syn();
+        give_up("no answer");
 }
 
 void TcpConnection::segment(const TcpSegment& segment) {
@@ -150,13 +151,17 @@ void TcpConnection::take_answer_to_syn(const TcpSegment& segment) {
     send_what_fits();
 }
 
-// What a reset carries that continues the stream was sent before it, and may be the end of an answer.
+// Only a reset at the very next number ends the connection (RFC 5961, section 3): one elsewhere in the window may be
+// a stranger's guess, and is answered with an acknowledgement of where the stream stands, to which a peer that has
+// truly lost the connection answers with a reset at that number. What a reset carries was sent before it, and may be
+// the end of an answer.
 void TcpConnection::take_reset(const TcpSegment& segment) {
     const int32_t distance = ahead(segment.sequence, receive_next_);
     if (distance < 0 || distance >= WINDOW)
         return;
-    if (distance == 0 && !remote_finished_ && owner_ == Owner::READING &&
-        received_.size() + segment.payload.size() <= MOST_RECEIVED) {
+    if (distance != 0)
+        return send(ACK);
+    if (!remote_finished_ && owner_ == Owner::READING && received_.size() + segment.payload.size() <= MOST_RECEIVED) {
         received_ += Bytes::as_text(segment.payload);
         receive_next_ += segment.payload.size();
     }

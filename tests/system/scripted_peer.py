@@ -1,5 +1,7 @@
 """The whole far side of a Machine's wire, played by Scapy: router, DHCP, DNS, time and web servers."""
 
+import functools
+import operator
 import socket
 import struct
 import threading
@@ -17,11 +19,28 @@ NEW_YEAR_2024 = 3913056000
 DISCOVER, OFFER, ACKNOWLEDGE = 1, 2, 5
 FIRST_SEQUENCE = 2**32 - 1000
 HOLDING_ANSWER = b"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"
+# Answers about these names hold records of other names and classes: the one of class IN for the name itself, or for
+# the name that its aliases lead to in order, is the only one that tells its address, and "astray.test" has none.
+ASTRAY = {
+    b"crowded.test.": [DNSRR(rrname="elsewhere.test", rdata=STRANGER),
+                       DNSRR(rrname="crowded.test", rclass=3, rdata=STRANGER),
+                       DNSRR(rrname="crowded.test", type="CNAME", rdata="server.test"),
+                       DNSRR(rrname="crowded.test", rdata=STRANGER),
+                       DNSRR(rrname="SERVER.test", rdata=SERVER)],
+    b"astray.test.": [DNSRR(rrname="astray.test", type="CNAME", rdata="b.test"),
+                      DNSRR(rrname="c.test", rdata=STRANGER)]}
 
 
 class ScriptedPeer:
-    """Every name but "nowhere.test" is an alias of SERVER, which serves `pages` by their paths. SILENT never answers.
-    The connection is closed behind each page but those in `held_open`.
+    """Every name but "nowhere.test" and those in ASTRAY is an alias of SERVER, which serves `pages` by their paths.
+    SILENT never answers, but STRANGER answers the echo requests sent to it, with their numbers. The connection is
+    closed behind each page but those in `held_open`.
+
+    A connection to a port in `guessed_resets` has its page sent in two halves with two resets between them, at the
+    number after the next and far on in the window, where only a stranger guessing would send them.
+
+    A connection to a port in `shut` is answered with HOLDING_ANSWER and closed along with the SYN-ACK, behind a
+    window of none, so that the request never leaves; nothing the guest sends after the SYN is answered.
 
     While `rough` is set, the guest's first try of each segment is lost, and a page's segments arrive out of order,
     twice, and with a gap that is filled last.
@@ -39,6 +58,8 @@ class ScriptedPeer:
         self.held_open = set()
         self.rough = False
         self.holding = set()
+        self.guessed_resets = set()
+        self.shut = set()
         self.crowding = False
         self._trickled = {}  # by the guest's port: when a byte of its request was last taken
         self.wire = []  # every frame in both directions
@@ -79,6 +100,9 @@ class ScriptedPeer:
     def _answers(self, frame):
         if ARP in frame:
             return [ARP(op="is-at", hwsrc=MAC, psrc=frame.pdst, hwdst=frame.hwsrc, pdst=frame.psrc)]
+        if frame[IP].dst == SILENT and ICMP in frame and frame[ICMP].type == 8:
+            echo = frame[ICMP]
+            return [IP(src=STRANGER, dst=GUEST) / ICMP(type="echo-reply", id=echo.id, seq=echo.seq) / echo.load]
         if frame[IP].dst == SILENT:
             return []
         back = IP(src=GATEWAY if BOOTP in frame else frame[IP].dst, dst=GUEST)
@@ -91,6 +115,8 @@ class ScriptedPeer:
             return [*self._crowd(frame), answer] if frame.dport == 123 and self.crowding else [answer]
         if frame[TCP].dport in self.holding:
             return [back / segment for segment in self._hold(frame[TCP])]
+        if frame[TCP].dport in self.shut:
+            return [back / segment for segment in self._shut(frame[TCP])]
         return [back / segment for segment in self._tcp(frame[TCP])]
 
     @staticmethod
@@ -105,6 +131,8 @@ class ScriptedPeer:
         answer = DNS(id=question.id, qr=1, rd=1, ra=1, qd=question.qd)
         if question.qd.qname == b"nowhere.test.":
             answer.rcode = "name-error"
+        elif records := ASTRAY.get(question.qd.qname):
+            answer.an = functools.reduce(operator.truediv, records)
         else:
             answer.an = (DNSRR(rrname=question.qd.qname, type="CNAME", rdata="server.test") /
                          DNSRR(rrname="server.test", rdata=SERVER))
@@ -138,6 +166,19 @@ class ScriptedPeer:
         taken = asked.seq + 1
         return [segment("A", asked.ack)]
 
+    @staticmethod
+    def _shut(asked):
+        if not asked.flags.S:
+            return []
+
+        def segment(flags, sequence, payload=b""):
+            return TCP(sport=asked.dport, dport=asked.sport, flags=flags, seq=sequence, ack=asked.seq + 1,
+                       window=0) / payload
+
+        answer = FIRST_SEQUENCE + 1
+        return [segment("SA", FIRST_SEQUENCE), segment("PA", answer, HOLDING_ANSWER),
+                segment("FA", answer + len(HOLDING_ANSWER))]
+
     def _tcp(self, asked):
         request = getattr(asked, "load", b"")[:asked.underlayer.len - 20 - 4 * asked.dataofs]
         if self.rough and (asked.flags.S or request) and (asked.sport, asked.seq) not in self._lost:
@@ -155,6 +196,11 @@ class ScriptedPeer:
         path = request.split()[1].split(b"?")[0].decode()
         page = self.pages.get(path, b"HTTP/1.0 404 Not Found\r\n\r\n")
         segments = [segment("PA", asked.ack + at) / page[at:at + 500] for at in range(0, len(page), 500)]
+        if asked.dport in self.guessed_resets:
+            half = len(page) // 2
+            segments = [segment("PA", asked.ack) / page[:half],
+                        *(segment("R", asked.ack + half + off) for off in (1, 65534)),
+                        segment("PA", asked.ack + half) / page[half:]]
         if path not in self.held_open:
             segments.append(segment("FA", asked.ack + len(page)))
         return [segments[1], segments[0], segments[0], *segments[2:], *segments[1:]] if self.rough else segments

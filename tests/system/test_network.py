@@ -13,8 +13,8 @@ from scapy.packet import Raw
 from scapy.layers.l2 import Ether
 
 from lan import (CARDS, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into,
-                 resetting_web_server, web_server)
-from scripted_peer import SERVER, SILENT, ScriptedPeer
+                 resetting_web_server, tshark, web_server)
+from scripted_peer import FIRST_SEQUENCE, HOLDING_ANSWER, SERVER, SILENT, ScriptedPeer
 from test_input import USB_ONLY, devices, open_and_close_the_start_menu
 from test_live import NO_WELCOME
 from machine import BUILD, PATIENCE
@@ -124,36 +124,47 @@ def test_a_fetch_closes_its_connection_without_a_reset(boot):
 
 
 def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
+    malformed, chunks = "the answer was malformed", b"\r\n5\r\nhello\r\n0\r\n\r\n"
+    chunked = OK + b"Transfer-Encoding: chunked\r\n"
+    answers = {  # by path: the answer, and what the fetch gives
+        "none": (b"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", ""),
+        "same": (b"HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n", ""),
+        "long": (OK + b"Content-Length: 3\r\n\r\nhello", "hel"),
+        "later": (b"HTTP/1.1 100 Continue\r\n\r\n" + OK + b"Content-Length: 2\r\n\r\nok", "ok"),
+        "open": (OK + b"Content-Length: 5\r\n\r\nhello", "hello"),
+        "chunks": (chunked + chunks, "hello"),
+        "lone": (OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA", "helloEXTRA"),
+        "coded": (OK + b"Transfer-Encoding: notchunked-please\r\n\r\nhello", malformed),
+        "runs": (chunked + b"\r\n5\r\nhelloXX\r\n5\r\nworld\r\n0\r\n\r\n", malformed),
+        "junk": (OK + b"Content-Length: 5\r\nContent-Length: abc\r\n\r\nhelloEXTRA", malformed),
+        "blank": (OK + b"Content-Length: 5\r\nContent-Length:\r\n\r\nhelloEXTRA", malformed),
+        "spaced": (OK + b"Transfer-Encoding : chunked\r\n" + chunks, malformed),
+        "folded": (OK + b" Transfer-Encoding: chunked\r\n" + chunks, malformed),
+        "bare": (OK + b"X: 1\nTransfer-Encoding: chunked\r\n" + chunks, malformed),
+        "nul": (OK + b"Transfer-Encoding\0: chunked\r\n" + chunks, malformed),
+        "nbsp": (OK + "Transfer\u00a0Encoding: chunked\r\n".encode() + chunks, malformed),
+        "colonless": (OK + b"Transfer-Encoding chunked\r\n" + chunks, malformed),
+        "length_nul": (OK + b"Content-Length\0: 5\r\n\r\nhelloEXTRA", malformed),
+        "hex": (chunked + b"\r\n0x5\r\nhello\r\n0\r\n\r\n", malformed),
+        "plus": (chunked + b"\r\n+5\r\nhello\r\n0\r\n\r\n", malformed),
+        "underscore": (chunked + b"\r\n0_5\r\nhello\r\n0\r\n\r\n", malformed),
+        "sixteen": (chunked + b"\r\n1_0\r\nhellohellohello!\r\n0\r\n\r\n", malformed),
+        "negative": (chunked + b"\r\n5\r\nhello\r\n-8000000000000001\r\nEXTRA\r\n0\r\n\r\n", malformed),
+        "status": (b"HTTP/1.1 2_00 OK\r\nContent-Length: 5\r\n\r\nhello", malformed)}
     peer = ScriptedPeer()
-    peer.pages = {"/none": b"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n",
-                  "/same": b"HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n",
-                  "/long": OK + b"Content-Length: 3\r\n\r\nhello",
-                  "/later": b"HTTP/1.1 100 Continue\r\n\r\n" + OK + b"Content-Length: 2\r\n\r\nok",
-                  "/open": OK + b"Content-Length: 5\r\n\r\nhello",
-                  "/chunks": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-                  "/coded": OK + b"Transfer-Encoding: notchunked-please\r\n\r\nhello",
-                  "/runs": OK + b"Transfer-Encoding: chunked\r\n\r\n5\r\nhelloXX\r\n5\r\nworld\r\n0\r\n\r\n",
-                  "/junk": OK + b"Content-Length: 5\r\nContent-Length: abc\r\n\r\nhelloEXTRA",
-                  "/blank": OK + b"Content-Length: 5\r\nContent-Length:\r\n\r\nhelloEXTRA",
-                  "/spaced": OK + b"Transfer-Encoding : chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-                  "/lone": OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA",
-                  "/folded": OK + b" Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-                  "/bare": OK + b"X: 1\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"}
+    peer.pages = {f"/{path}": answer for path, (answer, _) in answers.items()}
     peer.held_open = {"/open", "/chunks"}
     machine = boot(extra=peer.arguments())
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
     terminal.enter("irb")
     # Each body or error, and the ticks it took.
-    terminal.enter("Serial.log(['answers', *%w[none same long later open chunks coded runs junk blank spaced lone "
-                   "folded bare]"
+    terminal.enter(f"Serial.log(['answers', *%w[{' '.join(answers)}]"
                    ".map { |path| t = Port.ticks; [(fetch('http://one.test/' + path) rescue $!.message), "
                    "Port.ticks - t] }].inspect)")
-    answers = ast.literal_eval(machine.wait_for_log(r'^\["answers", (.*)\]$')[1])
-    malformed = "the answer was malformed"
-    assert [body for body, _ in answers] == ["", "", "hel", "ok", "hello", "hello", *[malformed] * 5, "helloEXTRA",
-                                             malformed, malformed]
-    assert all(ticks < 500 for _, ticks in answers), answers
+    fetched = ast.literal_eval(machine.wait_for_log(r'^\["answers", (.*)\]$')[1])
+    assert dict(zip(answers, (body for body, _ in fetched))) == {path: body for path, (_, body) in answers.items()}
+    assert all(ticks < 500 for _, ticks in fetched), fetched
 
 
 # A fetch lets go of its connection once it has its answer; a program's own connection, made and dropped in a fiber
@@ -201,6 +212,56 @@ def test_a_ping_that_its_program_dropped_stops(boot):
     before = echoes().count(dropped)
     assert terminal.enter(f"Velmar.net.wait_for(Ping.new(Velmar.net, '{SERVER}', 3)).answers") == ["=> 3"]
     assert echoes().count(dropped) <= before + 1
+
+
+def test_pings_lookups_and_connections_believe_only_the_peer_asked(boot, tmp_path):
+    """A stranger answers the echo requests sent to a host that is silent; the answers about two names hold records of
+    other names and classes, and an alias followed by a third name's address; a server sends two resets inside the
+    window between the halves of its page, though neither at the next number. Each reset is answered with an
+    acknowledgement of where the stream stands, as tshark reads what the guest sent."""
+    page = OK + b"Content-Length: 10\r\n\r\nhelloworld"
+    peer, capture = ScriptedPeer(), tmp_path / "wire.pcap"
+    peer.pages = {"/page": page}
+    peer.guessed_resets = {8080}
+    machine = boot(extra=peer.arguments(capture=capture))
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter(f"Velmar.net.wait_for(Ping.new(Velmar.net, '{SILENT}', 2)).answers") == ["=> 0"]
+    terminal.enter("Serial.log(['names', *%w[crowded.test astray.test].map { |name| lookup = Velmar.net.wait_for("
+                   "DnsLookup.new(Velmar.net, name)); lookup.failed? ? lookup.error : IPv4.text(lookup.address) }]"
+                   ".inspect)")
+    assert ast.literal_eval(machine.wait_for_log(r'^\["names", (.*)\]$')[1]) == (
+        SERVER, "astray.test has no IPv4 address")
+    assert terminal.enter("fetch('http://one.test:8080/page')") == ['=> "helloworld"']
+
+    where_the_stream_stood = (FIRST_SEQUENCE + 1 + len(page) // 2) % 2**32
+    acknowledgements = tshark(capture, ["tcp.ack_raw"], f"ip.src == {GUEST} && tcp.dstport == 8080 && "
+                              "tcp.flags == 0x010 && tcp.len == 0")
+    # One for the first half, and one for each reset.
+    assert [int(frame["tcp.ack_raw"]) for frame in acknowledgements].count(where_the_stream_stood) == 3
+    assert_guest_sent_sound_frames(capture)
+
+
+def test_a_connection_that_times_out_behind_a_shut_window_resets_its_peer(boot, tmp_path):
+    """The server answers in full and closes along with its SYN-ACK, behind a window of none, so that the request
+    never leaves: the connection gives up before its linger is over, and tells the server, as tshark reads it."""
+    peer, capture = ScriptedPeer(), tmp_path / "wire.pcap"
+    peer.shut = {8000}
+    machine = boot(extra=peer.arguments(capture=capture))
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter("fetch('http://one.test:8000/')") == ['=> "hello"']
+
+    machine.wait_until(lambda: any(TCP in (packet := Ether(frame)) and packet[IP].src == GUEST and "R" in
+                                   packet[TCP].flags for frame in list(peer.wire)), "the reset", interval=0.5)
+    syn, *_, reset = sent = tshark(capture, ["tcp.flags", "tcp.len", "tcp.seq_raw", "tcp.ack_raw"],
+                                   f"ip.src == {GUEST} && tcp.dstport == 8000")
+    assert int(reset["tcp.flags"], 16) == 0x014
+    assert int(reset["tcp.seq_raw"]) == (int(syn["tcp.seq_raw"]) + 1) % 2**32
+    assert int(reset["tcp.ack_raw"]) == (FIRST_SEQUENCE + 2 + len(HOLDING_ANSWER)) % 2**32
+    assert not any(int(frame["tcp.flags"], 16) & 0x01 or int(frame["tcp.len"]) for frame in sent)
 
 
 def test_the_time_query_takes_its_answer_behind_a_crowd(boot):

@@ -99,7 +99,12 @@ void bind_operations() {
         .def("address", [](const DnsLookup& lookup) { return or_minus_one(lookup.address()); });
     Class<Ping, NetOperation>("Ping")
         .def_self("new", MAKE<Ping, std::string, uint16_t>)
-        .def<&Ping::answered>("answered")
+        // As the network calls it, for a reply from the host pinged.
+        .def("answered",
+             [](Ping& ping, uint16_t identifier, uint16_t sequence) {
+                 if (const auto address = ping.address())
+                     ping.answered(*address, identifier, sequence);
+             })
         .def<&Ping::sent>("sent")
         .def<&Ping::answers>("answers");
     Class<TimeQuery, NetOperation>("TimeQuery")

@@ -92,23 +92,27 @@ size_t DnsMessage::after_name(size_t offset) const {
 
 // Each pointer must lead to a place before where the labels it follows began, as one to an earlier name does, so that
 // no name can run round in a loop.
-bool DnsMessage::name_ends_at(size_t offset) const {
-    size_t length = 0;
+std::optional<std::string> DnsMessage::comparable_name(size_t offset) const {
+    std::string name;
     for (size_t start = offset; offset < bytes.size();) {
         const uint8_t label = bytes[offset];
         if (label == 0)
-            return true;
+            return name;
         if (is_pointer(label)) {
             if (!Bytes::holds(bytes, offset, 2) || (NetBytes::u16(bytes, offset) & POINTER_TARGET) >= start)
-                return false;
+                return std::nullopt;
             start = offset = NetBytes::u16(bytes, offset) & POINTER_TARGET;
-        } else if (label > LONGEST_LABEL || (length += 1 + label) >= LONGEST_NAME) {
-            return false;
+        } else if (label > LONGEST_LABEL || name.size() + 1 + label >= LONGEST_NAME ||
+                   !Bytes::holds(bytes, offset + 1, label)) {
+            return std::nullopt;
         } else {
+            name += static_cast<char>(label);
+            for (const uint8_t byte : bytes.subspan(offset + 1, label))
+                name += static_cast<char>(Text::is_upper(byte) ? byte | 0x20 : byte);
             offset += 1 + label;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 uint16_t DnsMessage::asked_kind() const {
@@ -124,7 +128,7 @@ std::vector<DnsMessage::Record> DnsMessage::answers() const {
     std::vector<Record> records;
     while (records.size() < answer_count) {
         Record record{.name_at = at};
-        if (!name_ends_at(at))
+        if (!comparable_name(at))
             break;
         const auto data = NetBytes::unpack(NetBytes::clip(bytes, after_name(at)), layout(record));
         if (!data || data->size() < record.length)
@@ -151,5 +155,22 @@ std::optional<IpAddress> DnsMessage::first_address() const {
     for (const Record& record : answers())
         if (record.address)
             return record.address;
+    return std::nullopt;
+}
+
+// An alias whose own name runs on past its data is no alias.
+std::optional<IpAddress> DnsMessage::address_asked_for() const {
+    std::optional<std::string> name = comparable_name(HEADER_BYTES);
+    if (!name)
+        return std::nullopt;
+    for (const Record& record : answers()) {
+        if (record.network_class != INTERNET || comparable_name(record.name_at) != name)
+            continue;
+        if (record.address)
+            return record.address;
+        if (record.kind == ALIAS_RECORD && after_name(record.data_at) <= record.data_at + record.length)
+            if (auto alias = comparable_name(record.data_at))
+                name = std::move(alias);
+    }
     return std::nullopt;
 }

@@ -35,8 +35,10 @@ struct DnsMessage {
     // As far as it can be read, printable, and cut after about 100 characters; "." for the root.
     std::string name_at(size_t offset) const;
     size_t after_name(size_t offset) const;
-    // Whether the name there can be read to its end: within the message, through labels and pointers that are sound.
-    bool name_ends_at(size_t offset) const;
+    // The name there in a form in which two names are equal when they are the same name: each label behind its
+    // length, letters in lower case, read through its pointers. None unless it can be read to its end: within the
+    // message, through labels and pointers that are sound.
+    std::optional<std::string> comparable_name(size_t offset) const;
 
     std::string asked_name() const { return name_at(HEADER_BYTES); }
     // 0 if the question is cut off.
@@ -45,6 +47,10 @@ struct DnsMessage {
     // short.
     std::vector<Record> answers() const;
     std::optional<IpAddress> first_address() const;
+    // The address of the name asked: from the first address record of class IN whose name is that name, or the one
+    // that the aliases before it lead to, each alias of class IN and of the name that the one before it led to. A
+    // record of any other name or class says nothing of it, whatever its place.
+    std::optional<IpAddress> address_asked_for() const;
     // Whether this holds the one question of the query, and nothing else up to its answers. Names are the same
     // whatever the case of their letters.
     bool asks_as(const DnsMessage& query) const;

@@ -35,6 +35,16 @@ TEST(Text, ToIReadsALeadingIntegerAndSaturates) {
     EXPECT_EQ(Text::integer_digits("000").digits, "");
 }
 
+TEST(Text, WholeNumberIsDigitsAlone) {
+    const std::tuple<const char*, int, std::optional<uint64_t>> cases[] = {
+        {"0042", 10, 42}, {"fF", 16, 255}, {"99999999999999999999", 10, UINT64_MAX},
+        {"", 10, {}},     {"+1", 10, {}},  {"1_0", 10, {}},
+        {" 1", 10, {}},   {"1 ", 10, {}},  {"0x1", 16, {}},
+        {"fg", 16, {}},   {"a", 10, {}}};
+    for (const auto& [text, base, number] : cases)
+        EXPECT_EQ(Text::whole_number(text, base), number) << text;
+}
+
 TEST(Text, CaseAndPaddingCountCharactersAndKeepBadBytes) {
     EXPECT_EQ(Text::upcase("für\xFF"), "FÜR\xFF");
     EXPECT_EQ(Text::capitalize("éCOLE"), "École");

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "lib/base/text.h"
 #include "lib/net/dhcp_client.h"
 #include "lib/net/http_request.h"
 #include "lib/net/ping.h"
@@ -170,12 +171,71 @@ TEST_F(Operations, DnsTakesOnlyItsServersAnswerToItsQuestionAndRemembersIt) {
     EXPECT_FALSE(lookup->done());
 
     ByteVector answer = dns_answer(query, {1, SERVER});
-    answer[query.size() + 3] = 5; // the first record becomes an alias
-    answer[13] = 'O';             // a name is the same in capitals
+    answer[query.size() + 3] = 16; // the first record becomes a text
+    answer[13] = 'O';              // a name is the same in capitals
     reply(asked, answer);
     EXPECT_THAT(lookup->messages(), ElementsAre("one.two. has the address 93.184.216.34"));
     EXPECT_EQ(DnsLookup(network, "one.two.").address(), SERVER);
     EXPECT_FALSE(network.udp_socket(port));
+}
+
+// Of the records, only those of class IN that name what was asked count: the name itself, in any case of its letters,
+// or the one that the aliases before it lead to, in the order they come.
+TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInOrder) {
+    constexpr uint16_t A = DnsMessage::ADDRESS_RECORD, ALIAS = DnsMessage::ALIAS_RECORD, IN = DnsMessage::INTERNET,
+                       CHAOS = 3;
+    struct Record {
+        std::string name;
+        uint16_t kind = A, network_class = IN;
+        std::string alias;
+        IpAddress address = SERVER;
+    };
+    const auto labels = [](std::string_view name) {
+        ByteVector bytes;
+        for (const std::string& label : Text::split(name, ".")) {
+            bytes.push_back(label.size());
+            NetBytes::push(bytes, Bytes::of(label));
+        }
+        bytes.push_back(0);
+        return bytes;
+    };
+    const std::string none = "a.test has no IPv4 address", server = "93.184.216.34";
+    const std::pair<std::vector<Record>, std::string> cases[] = {
+        {{{"a.test"}}, server},
+        {{{"A.Test"}}, server},
+        {{{"b.test", A, IN, "", GATEWAY}, {"a.test"}}, server},
+        {{{"a.test", A, CHAOS, "", GATEWAY}, {"a.test"}}, server},
+        {{{"a.test", A, CHAOS}}, none},
+        {{{"a.test", ALIAS, IN, "b.test"}, {"c.test"}}, none},
+        {{{"a.test", ALIAS, IN, "b.test"}, {"b.test", ALIAS, IN, "c.test"}, {"a.test", A, IN, "", GATEWAY}, {"c.test"}},
+         server},
+        {{{"b.test"}, {"a.test", ALIAS, IN, "b.test"}}, none},
+        {{{"a.test", ALIAS, CHAOS, "b.test"}, {"b.test"}}, none}};
+    int number = 0;
+    for (const auto& [records, result] : cases) {
+        ++number;
+        const auto lookup = network.start<DnsLookup>("a.test");
+        const Sent asked = question();
+        ByteVector answer(asked.udp().payload.begin(), asked.udp().payload.end());
+        Bytes::write_be<uint16_t>(answer, 2, 0x8180);
+        Bytes::write_be<uint16_t>(answer, 6, records.size());
+        for (const Record& record : records) {
+            ByteVector data;
+            if (record.kind == ALIAS)
+                data = labels(record.alias);
+            else
+                NetBytes::push(data, record.address);
+            NetBytes::push(answer, labels(record.name));
+            NetBytes::push(answer, record.kind);
+            NetBytes::push(answer, record.network_class);
+            NetBytes::push(answer, uint32_t{60});
+            NetBytes::push(answer, static_cast<uint16_t>(data.size()));
+            NetBytes::push(answer, data);
+        }
+        reply(asked, answer);
+        EXPECT_EQ(lookup->failed() ? lookup->error() : IPv4::text(*lookup->address()), result) << "case " << number;
+        network.names().clear();
+    }
 }
 
 // Lookups begun at the same moment share neither the identifier nor the port, and neither follows from the other.
@@ -293,7 +353,7 @@ TEST_F(Operations, DnsKeepsOnlyWhatCouldBeItsAnswer) {
     }
 }
 
-TEST_F(Operations, PingCountsEachAnswerOnce) {
+TEST_F(Operations, PingCountsEachAnswerOfTheHostOnce) {
     names = {{"far", SERVER}};
     const auto ping = network.start<Ping>("far", 3);
     run(3);
@@ -302,6 +362,7 @@ TEST_F(Operations, PingCountsEachAnswerOnce) {
     for (const int sequence : {0, 0, 2})
         receive(frame(SERVER, IcmpMessage{.identifier = identifier, .sequence = uint16_t(sequence)}));
     receive(frame(SERVER, IcmpMessage{.identifier = uint16_t(identifier + 1), .sequence = 1}));
+    receive(frame(GATEWAY, IcmpMessage{.identifier = identifier, .sequence = 1})); // not the host pinged
     EXPECT_EQ(run_until_done(*ping), 99 + 201);
     EXPECT_THAT(ping->messages(), ElementsAre("PING far (93.184.216.34)",
                                               "answer from 93.184.216.34: seq=0 time=1010 ms", "3 sent, 1 answered"));
@@ -412,7 +473,7 @@ TEST_F(Operations, HttpFollowsRedirectsAndReadsTheAnswer) {
         requests.push_back(request);
         return std::array{"HTTP/1.0 301 Moved\r\nLocation: http://b:8080\r\n\r\n",
                           "HTTP/1.0 307 Moved\r\nlocation: /c?d#e\r\n\r\n",
-                          "HTTP/1.1  404 No\r\nX-A: 1\r\nnoise\r\nx-a:  2:3 \r\n\r\nbody\r\n\r\n"}
+                          "HTTP/1.1  404 No\r\nX-A: 1\r\nx-a:  2:3 \r\n\r\nbody\r\n\r\n"}
             .at(requests.size() - 1);
     };
     const auto request = finished<HttpRequest>("http://a:/");
@@ -551,13 +612,24 @@ TEST_F(Operations, HttpResetsItsConnectionWhenCancelledAfterTheAnswer) {
     EXPECT_EQ(refused->error(), "10.0.2.2: no answer");
 }
 
+// A size is hexadecimal digits alone, which extensions may follow; a size written any other way is nonsense.
 TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
     enum Ending { WHOLE, CUT_SHORT, MALFORMED };
     const std::tuple<std::string, std::string, Ending> cases[] = {
         {"4\r\nWiki\r\nA;x=1\r\n0123456789\r\n0\r\nT: 1\r\n\r\n", "Wiki0123456789", WHOLE},
         {"2\r\nab\r\n0\r\n", "ab", WHOLE},
-        {"2\r\nab\r\n-6\r\ncd", "ab", WHOLE},
-        {"zz\r\nab", "", WHOLE},
+        {"0002 \t;x=\"y z\"\r\nab\r\n000\r\n", "ab", WHOLE},
+        {"2\r\nab\r\n-6\r\ncd", "ab", MALFORMED},
+        {"zz\r\nab", "", MALFORMED},
+        {"0x5\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"+5\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"0_5\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"1_0\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"5\r\nhello\r\n-8000000000000001\r\nworld\r\n0\r\n\r\n", "hello", MALFORMED},
+        {" 5\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"5 \r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
+        {"5;x\ny\r\nhello\r\n0\r\n\r\n", "", MALFORMED},
         {"2\r\nab\r\n9\r\ncut", "abcut", CUT_SHORT},
         {"2\r\nab\r\n", "ab", CUT_SHORT},
         {"2\r\nab", "ab", CUT_SHORT},
@@ -574,7 +646,19 @@ TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
         EXPECT_EQ(answer->cut_short, ending == CUT_SHORT) << chunks;
         EXPECT_EQ(answer->malformed, ending == MALFORMED) << chunks;
     }
-    EXPECT_EQ(HttpAnswer::parse("HTTP/\r\n\r\n")->status, 0);
+}
+
+// Three digits, whatever white space is around them; any other status is no answer that can be trusted.
+TEST(HttpAnswer, ReadsTheStatusAsThreeDigits) {
+    const std::pair<std::string, int> cases[] = {
+        {"HTTP/1.1 200 OK", 200}, {"HTTP/1.0  404", 404},  {"HTTP/1.1 2_00 OK", 0},
+        {"HTTP/1.1 20 OK", 0},    {"HTTP/1.1 2000 OK", 0}, {"HTTP/1.1 +20 OK", 0},
+        {"HTTP/1.1 0x1 OK", 0},   {"HTTP/1.1 OK", 0},      {"HTTP/", 0}};
+    for (const auto& [line, status] : cases) {
+        const auto answer = HttpAnswer::parse(line + "\r\n\r\nhello");
+        EXPECT_EQ(answer->status, status) << line;
+        EXPECT_EQ(answer->malformed, status == 0) << line;
+    }
 }
 
 // Chunked can only be the one coding, in one field or over several; no other can be undone.
@@ -622,16 +706,35 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
 }
 
 // Lengths that disagree, in one field or in two, say nothing of where the body ends; nor does a length beside one
-// that is not a number, nor a field whose name may or may not be the one it names, nor a line that may be read as
-// two or as part of the one before.
+// that is not a number, nor a field whose name is not a token, and so may or may not be the one it names, nor a line
+// that may be read as two, as part of the one before, or as no field at all.
 TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
-    for (const std::string header :
-         {"Content-Length: 5\r\nContent-Length: 3", "Content-Length: 3\r\ncontent-length: 5", "Content-Length: 5, 3",
-          "Content-Length: 5\r\nContent-Length: 5, 3", "Content-Length: 5\r\nContent-Length: abc",
-          "Content-Length: 5\r\nContent-Length:", "Content-Length: 5\r\nContent-Length: 5x", "Content-Length: 5,,3",
-          "Content-Length: abc\r\nContent-Length: 5", "Transfer-Encoding : chunked", "Content-Length\t: 5",
-          "X: 1\r\n Transfer-Encoding: chunked", " Content-Length: 3", "Content Length: 3", "Content-Length: 5\r\n 3",
-          "Content-Length: 5\nTransfer-Encoding: chunked", "Transfer-Encoding: chunked\rX: 1"}) {
+    using namespace std::string_literals;
+    const std::string headers[] = {"Content-Length: 5\r\nContent-Length: 3",
+                                   "Content-Length: 3\r\ncontent-length: 5",
+                                   "Content-Length: 5, 3",
+                                   "Content-Length: 5\r\nContent-Length: 5, 3",
+                                   "Content-Length: 5\r\nContent-Length: abc",
+                                   "Content-Length: 5\r\nContent-Length:",
+                                   "Content-Length: 5\r\nContent-Length: 5x",
+                                   "Content-Length: 5,,3",
+                                   "Content-Length: abc\r\nContent-Length: 5",
+                                   "Transfer-Encoding : chunked",
+                                   "Content-Length\t: 5",
+                                   "X: 1\r\n Transfer-Encoding: chunked",
+                                   " Content-Length: 3",
+                                   "Content Length: 3",
+                                   "Content-Length: 5\r\n 3",
+                                   "Content-Length: 5\nTransfer-Encoding: chunked",
+                                   "Transfer-Encoding: chunked\rX: 1",
+                                   "Transfer-Encoding\0: chunked"s,
+                                   "Transfer\u00A0Encoding: chunked",
+                                   "Transfer-Encoding chunked",
+                                   "Content-Length\0: 5"s,
+                                   ": 5",
+                                   "(Content-Length): 5",
+                                   "Content-Length: 5\0"s};
+    for (const std::string& header : headers) {
         const std::string text = "HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello";
         EXPECT_TRUE(HttpAnswer::parse(text)->malformed) << header;
         EXPECT_TRUE(HttpAnswer::ends_within(text)) << header;

@@ -575,8 +575,24 @@ TEST_F(Tcp, GoesBackToTheFirstUnconfirmedByteThenTimesOut) {
     EXPECT_THAT(segments(), ElementsAre("18 1460+540 0", "11 2000+0 0"));
     run(499);
     EXPECT_FALSE(connection->failed());
+    take();
     run(1);
     EXPECT_EQ(connection->error(), "the connection timed out");
+    EXPECT_THAT(segments(), ElementsAre("14 2001+0 0"));
+}
+
+// The peer shut its window at once and answered in full, so the request never left; let go, the connection times out
+// before its linger is over, and tells the peer.
+TEST_F(Tcp, ResetsThePeerWhenItTimesOutBehindAShutWindow) {
+    connection->write("GET");
+    run(TcpConnection::RESEND_TICKS / 2);
+    accept(0);
+    hear(FIN | ACK, 0, 0, "answer", 0);
+    connection->let_go();
+    take();
+    run(TcpConnection::RESEND_TICKS * TcpConnection::TRIES - TcpConnection::RESEND_TICKS / 2);
+    EXPECT_EQ(connection->error(), "the connection timed out");
+    EXPECT_THAT(segments(), ElementsAre("14 0+0 7"));
 }
 
 TEST_F(Tcp, GivesUpOnASilentWireAfterSixSyns) {
@@ -607,12 +623,20 @@ TEST_F(Tcp, IsRefusedOnlyByAResetThatConfirmsItsSyn) {
     EXPECT_EQ(connection->error(), "connection refused");
 }
 
-TEST_F(Tcp, IsResetOnlyWithinTheWindow) {
+// A reset elsewhere in the window is challenged with an acknowledgement of where the stream stands (RFC 5961), one
+// outside it is dropped, and only one at the next number ends the connection.
+TEST_F(Tcp, IsResetOnlyAtTheNextNumberAndChallengesAResetElsewhereInTheWindow) {
     accept();
-    hear(RST, -1, 0);
-    hear(RST, 65535, 0);
-    EXPECT_FALSE(connection->failed());
-    hear(RST, 65534, 0);
+    hear(ACK, 0, 0, "abc");
+    take();
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {2, {}}, {65538, {}}, {4, {"10 0+0 3"}}, {65537, {"10 0+0 3"}}};
+    for (const auto& [sequence, sent] : cases) {
+        hear(RST, sequence, 0);
+        EXPECT_THAT(segments(), testing::ElementsAreArray(sent)) << sequence;
+        EXPECT_FALSE(connection->failed()) << sequence;
+    }
+    hear(RST | ACK, 3, 0);
     EXPECT_EQ(connection->error(), "connection reset");
     connection->abort();
     EXPECT_THAT(segments(), IsEmpty());
