@@ -8,3 +8,36 @@ __attribute__((noinline)) int machine_stack_holds(const void* address) {
     const char* const here = __builtin_frame_address(0);
     return running && (const char*)address >= here && (const char*)address < (const char*)running->machine.stack_start;
 }
+
+// How far below the code that an interrupt stops it clears: the frames of an alarm and of the preemption that it ends in
+// take a few kilobytes.
+enum { CLEARED_BYTES = 16 * 1024 };
+
+int __real_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing);
+
+// Not inlined, so that what it clears lies below every frame of its callers. This file is built without a red zone, so
+// nothing below the stack pointer is in use; and the clearing itself writes nothing to the stack.
+__attribute__((noinline)) static void clear_below_frames(void) {
+    const rb_execution_context_t* running = rb_current_execution_context(false);
+    if (!running || !running->machine.stack_start)
+        return;
+    char* top;
+    __asm__ volatile("mov %%rsp, %0" : "=r"(top));
+    const char* const end = (const char*)running->machine.stack_start - running->machine.stack_maxsize;
+    if (top <= end || top > (char*)running->machine.stack_start)
+        return;
+    char* const bottom = top - end > CLEARED_BYTES ? top - CLEARED_BYTES : (char*)end;
+    size_t words = (size_t)(top - bottom) / sizeof(VALUE);
+    void* at = bottom;
+    __asm__ volatile("rep stosq" : "+D"(at), "+c"(words) : "a"(0) : "memory");
+}
+
+// Ruby answers the alarm, like every interrupt, in frames that it lays below the code that it interrupted, and a task
+// that is preempted sits in them until its next turn. Not every word of a frame is written, and the collector reads them
+// all: one left over from deeper work done there earlier, the address of an array that the program has since let go of
+// say, would keep the array and all that it holds for as long as the program spins. So the stack below is cleared first,
+// and those frames hold nothing older than the interrupt.
+int __wrap_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing) {
+    clear_below_frames();
+    return __real_rb_threadptr_execute_interrupts(thread, blocking_timing);
+}

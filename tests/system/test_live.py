@@ -789,6 +789,61 @@ def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     assert_saves(machine, terminal)
 
 
+# A program that takes all the memory it can, gives it back, and ends two hundred tasks of its own one after another:
+# each runs a callback deep in ensure clauses, inside a bound call's conversion, asleep under one, or inside a live
+# app's call, and is stopped three times. Then it takes the memory again, and spins. Whatever it did, once a program
+# has let go of the memory the desktop has it: the next Terminal opens.
+CALLBACK_APP = 'class Callback < App\n  def title = "Callback"\n  def open_file(name) = $callback.call\nend\n'
+TWO_HUNDRED_ENDED = """def chain(depth, &bottom)
+  return (bottom ? bottom.call : loop { begin; loop {}; rescue Interrupt; end }) if depth == 0
+  begin; chain(depth - 1, &bottom); ensure; chain(depth - 1, &bottom); end
+end
+def room
+  taken = []
+  begin; loop { taken << "r" * 1_000_000 }; rescue NoMemoryError; end
+  megabytes = taken.size
+  taken = nil
+  GC.start
+  megabytes
+end
+canvas = Canvas.new(4, 4)
+app = Velmar.launch("Callback") or raise "no Callback"
+ways = [
+  -> { o = Object.new; def o.to_int = (chain(12); 1); canvas.fill(o, 0, 1, 1, 0) },
+  -> { o = Object.new; def o.to_str = (chain(12); "x"); Velmar.files["v.txt"] = o },
+  -> { o = Object.new; def o.to_int = (chain(6) { loop { begin; sleep 0.2; rescue Interrupt; end } }; 1); canvas.fill(o, 0, 1, 1, 0) },
+  -> { $callback = -> { chain(12) }; app.open_file("x") },
+]
+Serial.log("room #{room}")
+200.times do |i|
+  $started = false
+  pid = Velmar.sched.adopt("victim #{i}", Fiber.new { $started = true; ways[i % ways.size].call })
+  start = Port.ticks
+  sleep 0.01 until $started || Port.ticks > start + 200
+  sleep 0.05
+  3.times { Velmar.sched.stop(pid); sleep 0.05 }
+  start = Port.ticks
+  sleep 0.02 while Velmar.sched.alive?(pid) && Port.ticks < start + 300
+  Velmar.sched.kill(pid)
+end
+Serial.log("room #{room}")
+loop {}
+"""
+
+
+def test_a_program_that_ended_two_hundred_tasks_and_spins_leaves_the_next_terminal_its_memory(boot):
+    machine, _ = boot_with(boot, [TWO_HUNDRED_ENDED], {"callback.rb": CALLBACK_APP, "installed-apps": "callback.rb"})
+    machine.tolerate(r"^task victim \d+: ")
+    machine.type("run 0.rb\n")
+    before = int(machine.wait_for_log(r"^room (\d+)$")[1])
+    after = int(machine.wait_for_log(r"^room (\d+)$")[1])
+    assert after >= before - 2
+    # It goes to the Callback window, which is in front, and leaves the program spinning.
+    machine.press("ctrl+c")
+    Terminal(machine).enter("1 + 1")
+    assert_ticking(machine)
+
+
 def assert_ended_runs_keep_nothing(machine, terminal, number, slack_kb):
     """Runs the program, which logs "begun" and then holds out against two Ctrl+C, until the third ends it, four times:
     what is in use after the last stays within the slack of what was after the first."""

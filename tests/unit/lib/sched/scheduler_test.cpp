@@ -233,6 +233,42 @@ TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
     }
 }
 
+// Leaves copies of a value all over the stack below the caller, as deep work that handled it would: a collection
+// under way as an array grows, say, whose write barrier keeps the array's address in its frame.
+[[gnu::noinline]] void litter_stack(Tessarine::Raw value) {
+    volatile Tessarine::Raw words[4096];
+    for (auto& word : words)
+        word = value;
+}
+
+// A program that lets go of what it made and then spins keeps nothing of it, though its work left the object's address
+// all over the stack below that work: the frames in which its alarms are answered, and in which it sits while the
+// others run, are laid over that stack. It spins where it worked, or in a loop as it worked in one.
+TEST_F(SchedulerTest, ASpinningProgramKeepsNothingOfWhatItLetGo) {
+    static constexpr std::pair<const char*, const char*> ROWS[] = {
+        {"Litter.stack(big)", "while true; end"},
+        {"loop { Litter.stack(big); break }", "loop {}"},
+    };
+    Tessarine::Module("Litter").def("stack", [](Tessarine::Value value) { litter_stack(value.raw()); });
+    spawn_desktop();
+    for (const auto& [work, spin] : ROWS) {
+        SCOPED_TRACE(spin);
+        Tessarine::eval("$spinning = false");
+        Tessarine::collect_garbage();
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        const std::string source =
+            fmt::format("big = 'x' * 8_000_000; {}; big = nil; $spinning = true; {}", work, spin);
+        const Pid pid = run_ruby(source.c_str());
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$spinning").as<bool>(); }));
+        for (int round = 0; round < 20; ++round)
+            if (!scheduler.run_round())
+                machine.advance();
+        Tessarine::collect_garbage();
+        EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 4 * MIB);
+        expect_sharing_until_stopped(pid);
+    }
+}
+
 TEST_F(SchedulerTest, EndlessCodeInsideABracketOfItsOwnTaskSharesTheProcessorToo) {
     spawn_desktop();
     for (const auto& bracket : in_brackets("begin; loop {}; ensure; print 'out'; end")) {
