@@ -132,18 +132,19 @@ private:
         }
     }
 
-    // A key that works but is written nowhere is one that the user does not know. It counts where a text or a label
-    // shows it whole, as a word of its own.
-    // A key that works but is written nowhere is one that the user does not know. It counts where a text, a label or
-    // the tip of a control shown whole shows it whole, as a word of its own.
+    // A key that works but is written nowhere is one that the user does not know. It counts where a text that writes
+    // keys, or the tip of a control shown whole, shows it whole, as a word of its own: a count, a time or a result
+    // that happens to read "3" writes no key. A key that writes as nothing is written nowhere.
     bool written(const std::string& key) const {
+        if (key.empty())
+            return false;
         return std::ranges::any_of(boxes_, [&](const Box& box) {
             if (box.rect.empty() || !room_.contains(box.rect) || box.kind == Kind::BAND)
                 return false;
             const bool tip = whole(box) && std::ranges::any_of(box.tip, [&](const std::string& line) {
                                  return writes(line, key, Gfx::text_width(line, Gfx::SMALL));
                              });
-            return tip || writes(box.text, key, box.rect.width(), box.font);
+            return tip || (box.writes == Box::Writes::KEYS && writes(box.text, key, box.rect.width(), box.font));
         });
     }
 
@@ -284,11 +285,15 @@ std::string LayoutCheck::written_key(std::string_view key) {
     static constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
         {"ctrl", "Ctrl"}, {"shift", "Shift"}, {"alt", "Alt"},     {"delete", "Del"},
         {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"}};
+    // The parts are joined by "+", and the last of them may be the "+" key itself, as in "+" or "ctrl++".
+    const bool plus = key.ends_with('+') && (key.size() == 1 || key[key.size() - 2] == '+');
     std::vector<std::string> parts;
-    for (const std::string& part : Text::split(key, "+")) {
+    for (const std::string& part : Text::split(plus ? key.substr(0, key.size() - 1) : key, "+")) {
         const auto word = std::ranges::find(WORDS, part, &std::pair<std::string_view, std::string_view>::first);
         parts.push_back(word != std::end(WORDS) ? std::string(word->second) : Text::upcase(part));
     }
+    if (plus)
+        parts.emplace_back("+");
     return Text::join(parts, "+");
 }
 
@@ -307,7 +312,13 @@ std::vector<std::string> LayoutCheck::window_faults(Window& window) {
     window.draw_ahead();
     App& app = *window.app();
     const std::vector<App::LayoutBox> boxes = app.layout_boxes();
-    std::vector<std::string> found = faults(boxes, window.canvas(), app.functions());
+    const std::vector<App::Function> functions = app.functions();
+    std::vector<std::string> found = faults(boxes, window.canvas(), functions);
+    // Controls are there to do something, and what they do must be told, or no rule above can see it out of reach.
+    if (const auto controls = std::ranges::count(boxes, App::LayoutBox::Kind::CONTROL, &App::LayoutBox::kind);
+        functions.empty() && controls > 0)
+        found.push_back(fmt::format("the app tells none of its functions, but its layout has {} control{}", controls,
+                                    controls == 1 ? "" : "s"));
     // The grip's mark is drawn over the app's corner: a text there is hard to read. A control's corner under it
     // still shows what it is, and a text that its place clips, as a row of an editor, runs under the window's edges
     // by design.
