@@ -284,7 +284,8 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
 std::string LayoutCheck::written_key(std::string_view key) {
     static constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
         {"ctrl", "Ctrl"}, {"shift", "Shift"}, {"alt", "Alt"},     {"delete", "Del"},
-        {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"}};
+        {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"},
+        {"up", "↑"},      {"down", "↓"},      {"left", "←"},      {"right", "→"}};
     // The parts are joined by "+", and the last of them may be the "+" key itself, as in "+" or "ctrl++".
     const bool plus = key.ends_with('+') && (key.size() == 1 || key[key.size() - 2] == '+');
     std::vector<std::string> parts;
