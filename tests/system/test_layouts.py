@@ -163,6 +163,11 @@ OUT_OF_REACH = {
 # The games: each tells what its buttons do, and keeps it within reach where the buttons give way.
 OUT_OF_REACH["Roda Rav"] = (["smallest", "260x180", "320x240", "240x560"], ["a new run", "pause"])
 OUT_OF_REACH["Skerrit-Mice"] = (["smallest", "260x180", "320x240", "240x560", "800x140"], ["a new game", "wait"])
+# The apps outside the collection, each at the sizes where a function was out of reach.
+OUT_OF_REACH["Music"] = (["left", "right", "640x400", "smallest", "260x180", "320x240", "240x560"],
+                         ["repeat or shuffle", "louder", "quieter", "play or pause", "next song"])
+OUT_OF_REACH["Files"] = (["smallest", "260x180", "320x240", "240x560"], ["rename", "duplicate", "delete", "search"])
+OUT_OF_REACH["Clock"] = (["smallest", "260x180"], ["another view"])
 TOLD_FUNCTIONS = re.compile(r"^functions: (.+?) \| (.+?) \| (.*)$", re.MULTILINE)
 
 
