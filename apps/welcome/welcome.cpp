@@ -103,14 +103,8 @@ std::vector<App::LayoutBox> Welcome::layout_boxes() const {
          {std::pair{Button::TOUR, "Take the tour"}, {Button::LATER, "Not now"}, {Button::STARTUP, "startup"}})
         boxes.push_back(
             {.kind = CONTROL, .name = name, .rect = page.rect(button), .text = page.label(button, at_startup)});
-    // The full banner cuts its texts at its clip.
     for (const auto& line : page.banner_lines())
-        boxes.push_back({.kind = TEXT,
-                         .name = line.text,
-                         .rect = line.box.intersection(page.banner_clip()),
-                         .text = line.text,
-                         .font = line.font,
-                         .cut = page.full_banner() ? LayoutBox::Cut::CLIPPED : LayoutBox::Cut::NEVER});
+        boxes.push_back({.kind = TEXT, .name = line.text, .rect = line.box, .text = line.text, .font = line.font});
     for (const auto& line : page.paragraph_lines())
         boxes.push_back({.kind = TEXT, .name = line.text, .rect = line.box, .text = line.text, .font = line.font});
     return boxes;

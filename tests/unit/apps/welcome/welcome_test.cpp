@@ -131,3 +131,19 @@ TEST_F(WelcomeTest, APressThatEndsElsewhereOnlyMovesTheFocus) {
 }
 
 } // namespace
+
+// The banner's texts end in an ellipsis where the clip would cut them, and a paragraph cut short by the buttons ends in
+// one rather than mid-sentence.
+TEST_F(WelcomeTest, TextsCutShortEndInAnEllipsis) {
+    for (const Size size : {Size{320, 240}, Size{240, 560}, Size{480, 320}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        const WelcomePage page{size};
+        for (const auto& line : page.banner_lines())
+            EXPECT_LE(line.box.right(), page.banner_clip().right()) << line.text;
+        const auto lines = page.paragraph_lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_THAT(lines.back().text, testing::AnyOf(testing::EndsWith("."), testing::EndsWith("…")));
+        for (const auto& line : lines)
+            EXPECT_LE(line.box.right(), size.width - 24) << line.text;
+    }
+}
