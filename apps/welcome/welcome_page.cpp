@@ -1,6 +1,7 @@
 #include "apps/welcome/welcome_page.h"
 
 #include "apps/about/gem_banner.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/ui/ui.h"
 
 using enum WelcomePage::Button;
@@ -72,7 +73,21 @@ Rect WelcomePage::paragraphs() const {
 }
 
 Rect WelcomePage::hint() const {
-    return Rect::at(MARGIN, client_.height - MARGIN - 10, text_width(), Canvas::font_h(Gfx::SMALL));
+    const int keys_w = keys() ? KeysButton::width() + BUTTON_GAP : 0;
+    return Rect::at(MARGIN, client_.height - MARGIN - 10, text_width() - keys_w, Canvas::font_h(Gfx::SMALL));
+}
+
+std::optional<Rect> WelcomePage::keys() const {
+    const bool cut = std::ranges::any_of(std::initializer_list<bool>{false, true}, [&](bool opens_at_startup) {
+        return std::ranges::any_of(std::initializer_list<Button>{TOUR, LATER, STARTUP}, [&](Button button) {
+            return label(button, opens_at_startup).ends_with(UI::ELLIPSIS);
+        });
+    });
+    if (!cut)
+        return std::nullopt;
+    const int height = Canvas::font_h(Gfx::SMALL) + 6;
+    return Rect::at(MARGIN + text_width() - KeysButton::width(), client_.height - MARGIN - 13, KeysButton::width(),
+                    height);
 }
 
 Rect WelcomePage::banner_clip() const {

@@ -2,6 +2,7 @@
 
 #include "apps/tour/tour.h"
 #include "apps/welcome/welcome.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/system/preferences.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -146,4 +147,17 @@ TEST_F(WelcomeTest, TextsCutShortEndInAnEllipsis) {
         for (const auto& line : lines)
             EXPECT_LE(line.box.right(), size.width - 24) << line.text;
     }
+}
+
+// Where the buttons' labels are cut, the Keys button lists what each of them does, and S turns the greeting off.
+TEST_F(WelcomeTest, ASmallWindowListsTheKeysOfItsButtons) {
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    const auto boxes = desktop.window().app()->layout_boxes();
+    const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+    ASSERT_NE(keys, boxes.end());
+    EXPECT_THAT(keys->tip, testing::IsSupersetOf({"T  take the tour", "Esc  not now", "S  show at startup or not"}));
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+    const bool greeted = Preferences::welcome();
+    desktop.press("s");
+    EXPECT_NE(Preferences::welcome(), greeted);
 }
