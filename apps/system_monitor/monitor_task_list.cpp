@@ -37,15 +37,18 @@ void draw_end_button(Canvas& canvas, const MonitorLayout& layout, const TaskTabl
         UI::disabled_button(canvas, button, END_TASK);
     }
     const int left = layout.task_panel().left() + PADDING;
-    UI::text_fit(canvas, {left, button.top() + 9}, hint, button.left() - COLUMN_GAP - left, Theme::FAINT, Gfx::SMALL);
+    const int top = button.top() + (button.height() - Canvas::font_h(Gfx::SMALL)) / 2;
+    UI::text_fit(canvas, {left, top}, hint, button.left() - COLUMN_GAP - left, Theme::FAINT, Gfx::SMALL);
 }
 
 } // namespace
 
-void draw_panel(Canvas& backdrop, Rect panel) {
+void draw_panel(Canvas& backdrop, const MonitorLayout& layout) {
+    const Rect panel = layout.task_panel();
     backdrop.rrect(panel, MonitorLayout::RADIUS, Theme::PANEL);
-    backdrop.text(panel.origin().moved(PADDING, 12), "Tasks", Theme::TEXT, Gfx::BOLD);
-    const int y = panel.top() + 40;
+    if (!layout.compact_tasks())
+        backdrop.text(panel.origin().moved(PADDING, 12), "Tasks", Theme::TEXT, Gfx::BOLD);
+    const int y = panel.top() + layout.task_head_h() - 20;
     backdrop.text(panel.left() + PADDING, y, "PID", Theme::DIM, Gfx::SMALL);
     backdrop.text(panel.left() + NAME_COLUMN, y, "Name", Theme::DIM, Gfx::SMALL);
     UI::text_right(backdrop, {panel.right() - CPU_COLUMN, y}, "CPU", Theme::DIM, Gfx::SMALL);
