@@ -285,7 +285,8 @@ std::string LayoutCheck::written_key(std::string_view key) {
     static constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
         {"ctrl", "Ctrl"}, {"shift", "Shift"}, {"alt", "Alt"},     {"delete", "Del"},
         {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"},
-        {"up", "↑"},      {"down", "↓"},      {"left", "←"},      {"right", "→"}};
+        {"up", "↑"},      {"down", "↓"},      {"left", "←"},      {"right", "→"},
+        {"pgup", "PgUp"}, {"pgdn", "PgDn"}};
     // The parts are joined by "+", and the last of them may be the "+" key itself, as in "+" or "ctrl++".
     const bool plus = key.ends_with('+') && (key.size() == 1 || key[key.size() - 2] == '+');
     std::vector<std::string> parts;
