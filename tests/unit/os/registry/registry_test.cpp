@@ -175,7 +175,7 @@ TEST(Layouts, NoTwoBoxesOverlap) {
 // pointer elsewhere, in every app that has the button of keys.
 TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
     NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
-    for (const std::string_view name : {"Code", "Files", "Paint", "Gem Miner"}) {
+    for (const std::string_view name : {"Code", "Files", "Paint", "Gem Miner", "Roda Rav"}) {
         const auto app = Velmar::launch(std::string(name));
         desktop.resize({260, 180});
         desktop.move({1279, 719});
