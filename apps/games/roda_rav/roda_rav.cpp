@@ -50,9 +50,8 @@ std::vector<App::LayoutBox> RodaRav::layout_boxes() const {
 }
 
 std::vector<App::Function> RodaRav::functions() const {
-    const auto button = [](int index) { return std::vector{fmt::format("button {}", index)}; };
-    return {{"a new run", button(RodaRavLayout::NEW_BUTTON), "n"},
-            {"pause", button(RodaRavLayout::PAUSE_BUTTON), "space"}};
+    return {button_function(RodaRavLayout::NEW_BUTTON, "a new run", "n"),
+            button_function(RodaRavLayout::PAUSE_BUTTON, "pause", "space")};
 }
 
 std::string RodaRav::status() const {

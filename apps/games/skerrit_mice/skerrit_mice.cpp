@@ -193,6 +193,6 @@ std::vector<App::LayoutBox> SkerritMice::game_boxes() const {
 }
 
 std::vector<App::Function> SkerritMice::game_functions() const {
-    const auto button = [](int index) { return std::vector{fmt::format("button {}", index)}; };
-    return {{"a new game", button(SkerritLayout::NEW_BUTTON), "n"}, {"wait", button(SkerritLayout::WAIT_BUTTON), "."}};
+    return {button_function(SkerritLayout::NEW_BUTTON, "a new game", "n"),
+            button_function(SkerritLayout::WAIT_BUTTON, "wait", ".")};
 }
