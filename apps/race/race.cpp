@@ -151,9 +151,9 @@ std::vector<App::LayoutBox> Race::layout_boxes() const {
 }
 
 std::vector<App::Function> Race::functions() const {
-    return {button_function(ordinal(RaceButton::MANDELBROT), "race the Mandelbrot set", "1"),
-            button_function(ordinal(RaceButton::PLASMA), "race the plasma", "2"),
-            button_function(ordinal(RaceButton::QUEENS), "race the queens", "3"),
+    return {button_function(ordinal(RaceButton::MANDELBROT), "Mandelbrot", "1"),
+            button_function(ordinal(RaceButton::PLASMA), "plasma", "2"),
+            button_function(ordinal(RaceButton::QUEENS), "queens", "3"),
             button_function(ordinal(RaceButton::PAUSE), "pause", "space"),
             button_function(ordinal(RaceButton::RESTART), "restart", "r")};
 }
