@@ -175,6 +175,8 @@ private:
         if (!room_.contains(tip))
             fault("the tip of {} does not fit the window: it needs {} by {} px", box.describe(), tip.width(),
                   tip.height());
+        else if (tip.intersects(box.rect))
+            fault("the tip of {} covers it", box.describe());
     }
 
     void check_text(const Box& box) {
@@ -258,27 +260,82 @@ bool LayoutCheck::reached(const App::Function& function, std::span<const App::La
     });
 }
 
-LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
-    const int count = static_cast<int>(control.tip.size()), line_h = Gfx::line_height(Gfx::SMALL);
-    const int rows = std::clamp((room.height() - 2 * TIP_PAD) / line_h, 1, std::max(count, 1));
+namespace {
+
+// The tip's lines in as many columns as a room of this height needs, from the top left corner of the tip's size.
+struct TipColumns {
+    Size size;
+    int columns = 0;
     std::vector<Point> lines;
+};
+
+TipColumns tip_columns(const App::LayoutBox& control, int height) {
+    using LayoutCheck::TIP_PAD, LayoutCheck::TIP_COLUMN_GAP;
+    const int count = static_cast<int>(control.tip.size()), line_h = Gfx::line_height(Gfx::SMALL);
+    const int rows = std::clamp((height - 2 * TIP_PAD) / line_h, 1, std::max(count, 1));
+    TipColumns tip;
     int width = 0;
-    for (int first = 0; first < count; first += rows) {
+    for (int first = 0; first < count; first += rows, ++tip.columns) {
         int column_w = 0;
         for (int index = first; index < std::min(first + rows, count); ++index) {
-            lines.push_back({width, (index - first) * line_h});
+            tip.lines.push_back({width, (index - first) * line_h});
             column_w = std::max(column_w, Gfx::text_width(control.tip[index], Gfx::SMALL));
         }
         width += column_w + TIP_COLUMN_GAP;
     }
-    const Size size{std::max(width - TIP_COLUMN_GAP, 0) + 2 * TIP_PAD, std::min(rows, count) * line_h + 2 * TIP_PAD};
+    tip.size = {std::max(width - TIP_COLUMN_GAP, 0) + 2 * TIP_PAD, std::min(rows, count) * line_h + 2 * TIP_PAD};
+    return tip;
+}
+
+} // namespace
+
+// The tip stands below its control, above it, right or left of it: in the first of these rooms where it needs the
+// fewest columns and covers nothing of the control. A room too small for it everywhere has it over the control.
+LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
     constexpr int GAP = 4;
-    const int below = control.rect.bottom() + GAP, above = control.rect.top() - GAP - size.height;
-    const int top = below + size.height <= room.bottom() ? below : std::max(above, room.top());
-    const int left = std::max(room.left(), std::min(control.rect.left(), room.right() - size.width));
-    for (Point& line : lines)
-        line = line.moved(left + TIP_PAD, top + TIP_PAD);
-    return {Rect::at(left, top, size.width, size.height), std::move(lines)};
+    const Rect box = control.rect;
+    enum class Side { BELOW, ABOVE, RIGHT, LEFT };
+    const std::pair<Side, Rect> sides[] = {
+        {Side::BELOW, Rect::between(room.left(), box.bottom() + GAP, room.right(), room.bottom())},
+        {Side::ABOVE, Rect::between(room.left(), room.top(), room.right(), box.top() - GAP)},
+        {Side::RIGHT, Rect::between(box.right() + GAP, room.top(), room.right(), room.bottom())},
+        {Side::LEFT, Rect::between(room.left(), room.top(), box.left() - GAP, room.bottom())},
+    };
+    std::optional<std::pair<Side, Rect>> chosen;
+    TipColumns best;
+    for (const auto& [side, area] : sides) {
+        if (area.width() <= 0 || area.height() <= 0)
+            continue;
+        TipColumns columns = tip_columns(control, area.height());
+        const bool fits = columns.size.width <= area.width() && columns.size.height <= area.height();
+        if (fits && (!chosen || columns.columns < best.columns)) {
+            chosen = {side, area};
+            best = std::move(columns);
+        }
+    }
+    Point corner;
+    if (!chosen) {
+        best = tip_columns(control, room.height());
+        const int below = box.bottom() + GAP;
+        const int top = below + best.size.height <= room.bottom()
+                            ? below
+                            : std::max(box.top() - GAP - best.size.height, room.top());
+        corner = {std::max(room.left(), std::min(box.left(), room.right() - best.size.width)), top};
+    } else {
+        const auto& [side, area] = *chosen;
+        const auto along = [](int start, int low, int high) { return std::max(low, std::min(start, high)); };
+        const int left = along(box.left(), area.left(), area.right() - best.size.width);
+        const int top = along(box.top(), area.top(), area.bottom() - best.size.height);
+        switch (side) {
+        case Side::BELOW: corner = {left, area.top()}; break;
+        case Side::ABOVE: corner = {left, area.bottom() - best.size.height}; break;
+        case Side::RIGHT: corner = {area.left(), top}; break;
+        case Side::LEFT: corner = {area.right() - best.size.width, top}; break;
+        }
+    }
+    for (Point& line : best.lines)
+        line = line.moved(corner.x + TIP_PAD, corner.y + TIP_PAD);
+    return {Rect::at(corner, best.size), std::move(best.lines)};
 }
 
 std::string LayoutCheck::written_key(std::string_view key) {

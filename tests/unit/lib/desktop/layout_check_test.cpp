@@ -199,6 +199,35 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
                 ElementsAre(HasSubstr("the tip of control 10 10 60 30 keys \"Keys\" does not fit the window")));
 }
 
+// A list of keys stands below its button, above it, or beside it, wherever it covers nothing of the button; where it
+// fits the window only over the button, the check says so.
+TEST(LayoutCheck, PutsATipWhereItCoversNothingOfItsControl) {
+    const Canvas drawn(Size{200, 100});
+    const struct {
+        const char* what;
+        Rect button;
+        int lines;
+        Rect room_of_tip; // which holds the whole tip
+        const char* fault;
+    } CASES[] = {
+        {"room below", Rect::at(10, 10, 60, 30), 2, Rect::between(0, 44, 200, 100), nullptr},
+        {"room above only", Rect::at(10, 60, 60, 30), 2, Rect::between(0, 0, 200, 56), nullptr},
+        {"room left only", Rect::at(150, 10, 40, 30), 5, Rect::between(0, 0, 146, 100), nullptr},
+        {"room right only", Rect::at(10, 10, 40, 30), 5, Rect::between(54, 0, 200, 100), nullptr},
+        {"room over the button only", Rect::at(70, 30, 60, 40), 6, Rect::of({200, 100}), "covers it"},
+    };
+    for (const auto& [what, button, lines, room_of_tip, fault] : CASES) {
+        const Box keys{
+            .kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {size_t(lines), "Ctrl+S  save"}};
+        const Rect tip = LayoutCheck::tip(keys, drawn.bounds()).rect;
+        EXPECT_TRUE(room_of_tip.contains(tip)) << what << ": " << tip;
+        if (fault)
+            EXPECT_THAT(LayoutCheck::faults(std::span(&keys, 1), drawn), ElementsAre(HasSubstr(fault))) << what;
+        else
+            EXPECT_THAT(LayoutCheck::faults(std::span(&keys, 1), drawn), IsEmpty()) << what;
+    }
+}
+
 TEST(LayoutCheck, WritesEachKeyAsTheWindowDoes) {
     for (const auto& [key, written] : {std::pair{"ctrl+s", "Ctrl+S"},
                                        {"delete", "Del"},
