@@ -175,6 +175,8 @@ OUT_OF_REACH["X-ray"] = (["smallest", "260x180", "240x560"], ["sort by size or n
 OUT_OF_REACH["Settings"] = (["smallest", "260x180", "320x240", "800x140"], ["wallpaper 1", "next accent",
                                                                            "clock format", "zone later"])
 OUT_OF_REACH["Vovu"] = (["smallest", "260x180", "320x240"], ["pause or go on", "ping the gateway", "clear the list"])
+OUT_OF_REACH["Code"] = (["260x180", "smallest", "default", "640x400"],
+                        OUT_OF_REACH["Code"][1] + ["find", "go to a line"])
 OUT_OF_REACH["Notes"] = (["smallest", "260x180", "800x140"], ["new note", "search the notes", "delete the note"])
 OUT_OF_REACH["System Monitor"] = (["smallest", "260x180", "320x240", "480x320", "800x140", "240x560"],
                                   ["end the selected task"])
