@@ -52,7 +52,7 @@ void Files::mouse(const MouseEvent& event) {
 }
 
 void Files::draw(Canvas& canvas) {
-    FilesPainter(canvas, browser_, pointer_).draw();
+    FilesPainter(canvas, browser_, pointer_, layout()).draw();
     if (layout().keys)
         keys_.draw(canvas, layout_boxes());
 }

@@ -159,6 +159,9 @@ TEST_F(FilesWindow, SearchWorksAtEverySize) {
         const auto search = std::ranges::find(boxes, "search", &App::LayoutBox::name);
         ASSERT_NE(search, boxes.end());
         EXPECT_FALSE(search->rect.empty());
+        const Rect inside = search->rect.inset(4);
+        EXPECT_GT(count_pixels(desktop.canvas(), inside, Theme::FIELD), inside.area() / 2)
+            << "drawn where it is told, in the tools' place";
         EXPECT_THAT(desktop.layout_faults(), IsEmpty());
         desktop.press("enter");
         EXPECT_THAT(desktop.layout_faults(), IsEmpty());
