@@ -343,7 +343,7 @@ std::string LayoutCheck::written_key(std::string_view key) {
         {"ctrl", "Ctrl"}, {"shift", "Shift"}, {"alt", "Alt"},     {"delete", "Del"},
         {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"},
         {"up", "↑"},      {"down", "↓"},      {"left", "←"},      {"right", "→"},
-        {"pgup", "PgUp"}, {"pgdn", "PgDn"}};
+        {"pgup", "PgUp"}, {"pgdn", "PgDn"},   {"tab", "Tab"}};
     // The parts are joined by "+", and the last of them may be the "+" key itself, as in "+" or "ctrl++".
     const bool plus = key.ends_with('+') && (key.size() == 1 || key[key.size() - 2] == '+');
     std::vector<std::string> parts;
