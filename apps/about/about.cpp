@@ -37,10 +37,19 @@ void About::draw(Canvas& canvas) {
     shown_line_ = memory_line();
     const auto clip = canvas.clipped(canvas.bounds().inset(0, 0, 10, 0));
     AboutPainter::draw_memory(canvas, shown_line_, HW::hw_stat(), scroll_);
+    keys_.draw(canvas, layout_boxes());
+}
+
+// A list of keys that hides leaves the page under it to paint again.
+void About::keys_changed() {
+    shown_page_.reset();
+    invalidate();
 }
 
 void About::key(const KeyEvent& event) {
-    if (event.key == Key::T)
+    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
+        keys_changed();
+    else if (event.key == Key::T)
         Tour::start();
     else if (event.key == Key::UP || event.key == Key::DOWN)
         scroll_by(event.key == Key::UP ? -SCROLL_STEP : SCROLL_STEP);
@@ -50,7 +59,9 @@ void About::key(const KeyEvent& event) {
 
 void About::mouse(const MouseEvent& event) {
     const auto button = AboutPainter::tour_button(width());
-    if (event.is_wheel())
+    if (event.is_move() && keys_.hover(event.position(), layout_boxes()))
+        keys_changed();
+    else if (event.is_wheel())
         scroll_by(event.wheel * SCROLL_STEP);
     else if (event.is_press() && button && button->moved(0, -scroll_).contains(event.position()))
         Tour::start();
@@ -76,5 +87,12 @@ void About::tick() {
 }
 
 std::vector<App::LayoutBox> About::layout_boxes() const {
-    return AboutPainter::boxes(client_size(), scroll_, shown_line_);
+    std::vector<LayoutBox> boxes = AboutPainter::boxes(client_size(), scroll_, shown_line_);
+    if (const auto keys = AboutPainter::keys_button(client_size(), scroll_))
+        keys_.tell(boxes, functions(), *keys, client_rect());
+    return boxes;
+}
+
+std::vector<App::Function> About::functions() const {
+    return {{"take the tour", {"tour"}, "t"}};
 }

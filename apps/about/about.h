@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/platform/hw.h"
 
 // The window that introduces the system and shows how much memory it uses.
@@ -20,6 +21,7 @@ public:
     void resized(Size) override { shown_page_.reset(); }
 
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
     static std::string memory_line();
 
@@ -33,11 +35,13 @@ private:
     };
 
     int most_scroll() const;
+    void keys_changed();
     void scroll_by(int pixels);
 
     std::optional<ShownPage> shown_page_;
     // How far the page is scrolled up, in a window shorter than it.
     int scroll_ = 0;
     std::string shown_line_;
+    KeysButton keys_;
     Ticks refresh_at_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "apps/about/gem_banner.h"
 #include "lib/base/version.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/gfx/theme.h"
 #include "lib/ui/ui.h"
 
@@ -134,6 +135,13 @@ std::optional<Rect> AboutPainter::tour_button(int client_width) {
     return button.left() > NAME_LEFT + NAME_W ? std::optional(button) : std::nullopt;
 }
 
+std::optional<Rect> AboutPainter::keys_button(Size client, int scroll) {
+    constexpr int TOP = 8, RIGHT = 14, HEIGHT = 24;
+    if (const auto tour = tour_button(client.width); tour && tour->top() >= scroll)
+        return std::nullopt;
+    return Rect::at(client.width - RIGHT - KeysButton::width(), TOP, KeysButton::width(), HEIGHT);
+}
+
 void AboutPainter::draw_page(Canvas& canvas) {
     canvas.clear(Theme::WINDOW);
     BANNER.draw(canvas);
@@ -167,8 +175,10 @@ std::vector<App::LayoutBox> AboutPainter::boxes(Size client, int scroll, std::st
     // not told: the rest of it is a scroll away.
     const Rect window = Rect::of(client).moved(0, scroll);
     std::vector<App::LayoutBox> boxes{{BAND, "banner", window.top_strip(BANNER.height).intersection(window)}};
+    const std::optional<Rect> keys = keys_button(client, scroll);
     const auto add = [&](App::LayoutBox::Kind kind, std::string name, Rect box, std::string text, FontId font) {
-        if (window.contains(box))
+        // Nor is one under the button of keys.
+        if (window.contains(box) && !(keys && keys->intersects(box.moved(0, -scroll))))
             boxes.push_back({.kind = kind,
                              .name = std::move(name),
                              .rect = box.moved(0, -scroll),

@@ -16,6 +16,9 @@ constexpr int PAGE_H = 580;
 
 // None in a window so narrow that it would cover the system's name. On the page, which the scroll moves up.
 std::optional<Rect> tour_button(int client_width);
+// At the window's top right corner whatever the scroll, where there is no tour button or the scroll has taken it
+// away. The page scrolls under it.
+std::optional<Rect> keys_button(Size client, int scroll);
 
 // The banner, the two cards and the credits, on a canvas of the page's height.
 void draw_page(Canvas& page);

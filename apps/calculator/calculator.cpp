@@ -85,6 +85,9 @@ std::vector<App::Function> Calculator::functions() const {
                 typed = std::string(key_name(named));
         functions.push_back({std::string(button.label), {std::string(button.label)}, typed});
     }
+    // A wide window shows the history beside the keypad all the time.
+    if (!layout().is_wide())
+        functions.push_back({"show or hide the history", {"history button"}, "h"});
     return functions;
 }
 

@@ -4,7 +4,11 @@
 
 namespace {
 
-constexpr std::pair<const char*, int> CHANGES[] = {{"– 1 h", -60}, {"+ 1 h", 60}, {"– 1 min", -1}, {"+ 1 min", 1}};
+constexpr struct {
+    const char* label;
+    int minutes;
+    const char* key;
+} CHANGES[] = {{"– 1 h", -60, "pgdn"}, {"+ 1 h", 60, "pgup"}, {"– 1 min", -1, "down"}, {"+ 1 min", 1, "up"}};
 
 } // namespace
 
@@ -13,9 +17,9 @@ constexpr std::pair<const char*, int> CHANGES[] = {{"– 1 h", -60}, {"+ 1 h", 6
 std::vector<ClockView::Piece> AlarmView::pieces(Size) {
     using enum Piece::Kind;
     ButtonRow changes{0, NARROW_BUTTON_W, {}};
-    for (const auto& [label, minutes] : CHANGES)
-        changes.buttons.push_back({label, [this, steps = minutes] { adjust(steps); }});
-    const Button on_or_off{alarm_.is_on() ? "Turn off" : "Turn on", [this] { toggle(); }, PRIMARY};
+    for (const auto& [label, minutes, key] : CHANGES)
+        changes.buttons.push_back({label, [this, steps = minutes] { adjust(steps); }, PLAIN, key});
+    const Button on_or_off{alarm_.is_on() ? "Turn off" : "Turn on", [this] { toggle(); }, PRIMARY, "enter"};
     const std::string state = alarm_.is_on() ? "On: rings in " + alarm_.time_left_text() : "Off";
     return {{FIGURES, FIGURES_TOP, 2, alarm_.time_text()},
             {CAPTION, FIGURES_TOP + 70, 0, fmt::format("{}  •  {}, as the clock", state, zone_label())},

@@ -1,6 +1,7 @@
 #include "apps/clock/clock_view.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "lib/gfx/theme.h"
 #include "lib/platform/clock.h"
@@ -129,6 +130,13 @@ ClockView::Layout ClockView::layout(Size client) {
         }
     }
     return layout;
+}
+
+std::vector<ClockView::Button> ClockView::buttons(Size client) {
+    std::vector<Button> buttons;
+    for (Piece& piece : pieces(client))
+        std::ranges::move(piece.row.buttons, std::back_inserter(buttons));
+    return buttons;
 }
 
 std::string ClockView::zone_label() {

@@ -23,6 +23,11 @@ public:
         std::string label;
         std::function<void()> action;
         Style style = Style::PLAIN;
+        // As in "enter": the key that does the same at every size, or empty for one that does not.
+        std::string key = {};
+        // A shortcut does what other buttons and keys do as well, in one press, and may be left out with no key.
+        enum class Need { MUST_REACH, SHORTCUT };
+        Need need = Need::MUST_REACH;
     };
 
     // It is centred, and its buttons get narrower than `widest` only where the window leaves them no choice.
@@ -63,6 +68,8 @@ public:
     // Without the texts and the buttons of its layout, on a canvas of the client area's size.
     virtual void draw(Canvas& canvas) = 0;
     Layout layout(Size client);
+    // Every button that the view has at this width, whether or not its window has the height to show it.
+    std::vector<Button> buttons(Size client);
     // The boxes of what the view draws besides its layout.
     virtual std::vector<App::LayoutBox> text_boxes(Size /*client*/) { return {}; }
 

@@ -54,16 +54,21 @@ ClockView::Button CountdownView::length_button(std::string label, int minutes) {
 
 ClockView::ButtonRow CountdownView::presets() {
     ButtonRow row{0, PRESET_W, {}};
-    for (const int minutes : PRESET_MINUTES)
+    // The arrows, and the buttons beside Start, set any length too.
+    for (const int minutes : PRESET_MINUTES) {
         row.buttons.push_back(length_button(fmt::format("{} m", minutes), minutes));
+        row.buttons.back().need = Button::Need::SHORTCUT;
+    }
     return row;
 }
 
 ClockView::ButtonRow CountdownView::controls() {
     const char* start = countdown_.paused() ? "Resume" : "Start";
-    const Button start_or_pause{countdown_.running() ? "Pause" : start, [this] { toggle(); }, PRIMARY};
-    const Button shorter = length_button("– 1 min", countdown_.minutes() - 1);
-    const Button longer = length_button("+ 1 min", countdown_.minutes() + 1);
-    const Button reset{"Reset", [this] { countdown_.reset(); }};
+    const Button start_or_pause{countdown_.running() ? "Pause" : start, [this] { toggle(); }, PRIMARY, "enter"};
+    Button shorter = length_button("– 1 min", countdown_.minutes() - 1);
+    Button longer = length_button("+ 1 min", countdown_.minutes() + 1);
+    shorter.key = "down";
+    longer.key = "up";
+    const Button reset{"Reset", [this] { countdown_.reset(); }, PLAIN, "r"};
     return {0, NARROW_BUTTON_W, {shorter, start_or_pause, longer, reset}};
 }

@@ -65,9 +65,10 @@ std::vector<App::LayoutBox> StopwatchView::text_boxes(Size client) {
 // A low window gives the figures the smaller font before it gives up the buttons.
 std::vector<ClockView::Piece> StopwatchView::pieces(Size) {
     using enum Piece::Kind;
-    const Button lap{"Lap", [this] { stopwatch_.take_lap(); }}, reset{"Reset", [this] { stopwatch_.reset(); }};
+    const Button lap{"Lap", [this] { stopwatch_.take_lap(); }, PLAIN, "l"};
+    const Button reset{"Reset", [this] { stopwatch_.reset(); }, PLAIN, "r"};
     const char* start = stopwatch_.ticks() == 0 ? "Start" : "Resume";
-    const Button start_or_stop{stopwatch_.running() ? "Stop" : start, [this] { toggle(); }, PRIMARY};
+    const Button start_or_stop{stopwatch_.running() ? "Stop" : start, [this] { toggle(); }, PRIMARY, "enter"};
     const ButtonRow buttons{0, BUTTON_W, {stopwatch_.running() ? lap : reset, start_or_stop}};
     return {{FIGURES, FIGURES_TOP, 0, Stopwatch::text(stopwatch_.ticks())}, {ROW, FIGURES_TOP + 92, 1, "", buttons}};
 }

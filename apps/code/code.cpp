@@ -37,7 +37,7 @@ void Code::draw(Canvas& canvas) {
     const bool new_accent = std::exchange(drawn_accent_, Theme::accent()) != Theme::accent();
     // The list of keys lies over the editor, where a blink would draw over it.
     if (!std::exchange(full_redraw_, false) && !new_accent && !toolbar_.list_open() &&
-        !(keys_.showing() && CodeToolbar::keys_rect(width()))) {
+        !(keys_.showing() && keys_rect())) {
         painter.draw_cursor_line();
         if (output_stale)
             painter.draw_output();
@@ -48,9 +48,9 @@ void Code::draw(Canvas& canvas) {
         workspace_.prompt.draw(canvas, CodeToolbar::H);
     painter.draw_editor();
     painter.draw_output();
-    // Only a narrow toolbar has the button, and only there is the whole layout worth telling.
-    if (CodeToolbar::keys_rect(width()))
-        keys_.draw(canvas, layout_boxes());
+    // Only a toolbar with no room for the key hint has the button, and only there is the whole layout worth telling.
+    if (keys_rect())
+        keys_.draw(canvas, toolbar_boxes());
     if (toolbar_.list_open())
         toolbar_.draw_list(canvas, document().file_name());
 }
@@ -58,8 +58,8 @@ void Code::draw(Canvas& canvas) {
 void Code::key(const KeyEvent& event) {
     if (!KeysButton::is_key(event))
         route_key(event);
-    else if (CodeToolbar::keys_rect(width()))
-        keys_.toggle(layout_boxes());
+    else if (keys_rect())
+        keys_.toggle(toolbar_boxes());
     workspace_.scroll_to_cursor();
     blink_.restart();
     changed();
@@ -70,7 +70,7 @@ void Code::mouse(const MouseEvent& event) {
     case MouseEvent::Kind::MOVE: {
         // Both follow the pointer, whichever of them changes.
         const bool lit = toolbar_.hover(event.position(), width());
-        const bool tip = CodeToolbar::keys_rect(width()) && keys_.hover(event.position(), layout_boxes());
+        const bool tip = keys_rect() && keys_.hover(event.position(), toolbar_boxes());
         if (!tip && !lit)
             return;
         break;
@@ -282,6 +282,11 @@ void Code::changed() {
     invalidate();
 }
 
+std::optional<Rect> Code::keys_rect() const {
+    const CodeDocument& shown = workspace_.document;
+    return CodeToolbar::keys_rect({shown.file_name(), shown.modified(), program_.running()}, width());
+}
+
 std::vector<App::Function> Code::functions() const {
     using enum CodeToolbar::Button;
     const auto button = [](CodeToolbar::Button which) { return fmt::format("button {}", ordinal(which)); };
@@ -290,21 +295,32 @@ std::vector<App::Function> Code::functions() const {
             {"open", {button(OPEN)}},
             {"new", {button(NEW)}, "ctrl+n"},
             {"share", {button(SHARE)}, "f8"},
+            {"find", {}, "ctrl+f"},
+            {"go to a line", {}, "ctrl+g"},
             // A program's output must have somewhere to go at every size.
             {"see the output", {"output"}}};
+}
+
+// Its buttons and the button of keys: all that the list of keys needs, without the texts of the editor.
+std::vector<App::LayoutBox> Code::toolbar_boxes() const {
+    std::vector<LayoutBox> boxes;
+    for (const auto button : {CodeToolbar::Button::RUN, CodeToolbar::Button::SAVE, CodeToolbar::Button::OPEN,
+                              CodeToolbar::Button::NEW, CodeToolbar::Button::SHARE})
+        if (const auto box = CodeToolbar::shown_rect(button, width()))
+            boxes.push_back({.kind = LayoutBox::Kind::CONTROL,
+                             .name = fmt::format("button {}", ordinal(button)),
+                             .rect = *box,
+                             .text = std::string(CodeToolbar::label(button))});
+    if (const auto keys = keys_rect())
+        keys_.tell(boxes, functions(), *keys, client_rect());
+    return boxes;
 }
 
 std::vector<App::LayoutBox> Code::layout_boxes() const {
     using Kind = LayoutBox::Kind;
     const CodeLayout layout = workspace_.layout();
     std::vector<LayoutBox> boxes{{Kind::BAND, "editor", layout.editor()}, {Kind::BAND, "output", layout.output()}};
-    for (const auto button : {CodeToolbar::Button::RUN, CodeToolbar::Button::SAVE, CodeToolbar::Button::OPEN,
-                              CodeToolbar::Button::NEW, CodeToolbar::Button::SHARE})
-        if (const auto box = CodeToolbar::shown_rect(button, layout.size.width))
-            boxes.push_back({.kind = Kind::CONTROL,
-                             .name = fmt::format("button {}", ordinal(button)),
-                             .rect = *box,
-                             .text = std::string(CodeToolbar::label(button))});
+    std::ranges::move(toolbar_boxes(), std::back_inserter(boxes));
     std::vector<CodeText> texts = CodeToolbar::texts(
         {workspace_.document.file_name(), workspace_.document.modified(), program_.running()}, layout.size.width);
     if (workspace_.prompt.is_open()) {
@@ -315,15 +331,16 @@ std::vector<App::LayoutBox> Code::layout_boxes() const {
     }
     std::ranges::move(CodePainter::editor_texts(workspace_), std::back_inserter(texts));
     std::ranges::move(CodePainter::output_texts(workspace_), std::back_inserter(texts));
-    for (CodeText& text : texts)
+    for (CodeText& text : texts) {
+        const bool hint = text.name == "key hint";
         boxes.push_back({.kind = Kind::TEXT,
                          .name = std::move(text.name),
                          .rect = text.box,
                          .text = std::move(text.text),
                          .font = text.font,
-                         .cut = text.clipped ? LayoutBox::Cut::CLIPPED : LayoutBox::Cut::NEVER});
-    if (const auto keys = CodeToolbar::keys_rect(layout.size.width))
-        keys_.tell(boxes, functions(), *keys, Rect::of(layout.size));
+                         .cut = text.clipped ? LayoutBox::Cut::CLIPPED : LayoutBox::Cut::NEVER,
+                         .writes = hint ? LayoutBox::Writes::KEYS : LayoutBox::Writes::CONTENT});
+    }
     if (toolbar_.list_open())
         boxes.push_back({.kind = Kind::POPUP,
                          .name = "file list",

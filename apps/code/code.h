@@ -61,6 +61,9 @@ private:
     CodeWorkspace workspace_;
     CodeToolbar toolbar_;
     KeysButton keys_;
+    // Where the toolbar has its button of keys, if it does.
+    std::optional<Rect> keys_rect() const;
+    std::vector<LayoutBox> toolbar_boxes() const;
     CodeProgramRunner program_{*this, workspace_};
     CodeLiveRunner live_{*this, workspace_};
     CursorBlink blink_;

@@ -15,7 +15,7 @@ constexpr int MARGIN = 16, NARROW_MARGIN = 8, BUTTON_Y = 11, BUTTON_H = 30, BUTT
 constexpr int LIST_TOP = 47, LIST_W = 220;
 constexpr int MIN_NAME_W = 40, DOT_ROOM = 20, HINT_GAP = 40;
 constexpr Color BUTTON_FACE = 0xFF30333F;
-constexpr std::string_view HINT = "F5 run   F8 share   Ctrl+S save   Ctrl+F find";
+constexpr std::string_view HINT = "F5 run   F8 share   Ctrl+S save   Ctrl+F find   Ctrl+G line";
 
 struct Face {
     Button button;
@@ -35,10 +35,10 @@ std::optional<Button> button_at(Point pointer, int width) {
     return std::nullopt;
 }
 
-// The name, and the unsaved-changes dot 12 px after it.
-std::optional<CodeText> file_name(const CodeToolbar::Shown& shown, int width) {
+// The name, and the unsaved-changes dot 12 px after it, left of what the toolbar keeps at its right end.
+std::optional<CodeText> file_name(const CodeToolbar::Shown& shown, int width, int kept_right = 0) {
     const int left = CodeToolbar::button_rect(Button::SHARE).right() + BUTTON_GAP + MARGIN;
-    const int room = width - left - MARGIN - DOT_ROOM;
+    const int room = width - left - MARGIN - DOT_ROOM - kept_right;
     if (room < MIN_NAME_W)
         return std::nullopt;
     std::string name = UI::ellipsis(shown.file_name, room, Gfx::BOLD);
@@ -52,17 +52,22 @@ std::string_view CodeToolbar::label(Button button) {
     return FACES[ordinal(button)].label;
 }
 
-std::vector<CodeText> CodeToolbar::texts(const Shown& shown, int width) {
+// The name is never cut for the hint.
+bool CodeToolbar::hint_shown(const Shown& shown, int width) {
     const auto name = file_name(shown, width);
-    if (!name)
-        return {};
-    std::vector<CodeText> texts{*name};
-    const int hint_x = width - MARGIN - Canvas::text_w(HINT, Gfx::SMALL);
-    // The name is never cut for the hint.
-    if (hint_x > name->box.right() + HINT_GAP)
-        texts.push_back({"key hint", Rect::at(hint_x, 18, Canvas::text_w(HINT, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)),
-                         std::string(HINT), Gfx::SMALL, Theme::FAINT});
-    return texts;
+    return name && width - MARGIN - Canvas::text_w(HINT, Gfx::SMALL) > name->box.right() + HINT_GAP;
+}
+
+std::vector<CodeText> CodeToolbar::texts(const Shown& shown, int width) {
+    if (!hint_shown(shown, width)) {
+        const auto keys = keys_rect(shown, width);
+        const auto name = file_name(shown, width, keys ? keys->width() + BUTTON_GAP : 0);
+        return name ? std::vector{*name} : std::vector<CodeText>{};
+    }
+    const int hint_w = Canvas::text_w(HINT, Gfx::SMALL);
+    return {*file_name(shown, width),
+            {"key hint", Rect::at(width - MARGIN - hint_w, 18, hint_w, Canvas::font_h(Gfx::SMALL)), std::string(HINT),
+             Gfx::SMALL, Theme::FAINT}};
 }
 
 Rect CodeToolbar::button_rect(Button button) {
@@ -72,14 +77,17 @@ Rect CodeToolbar::button_rect(Button button) {
     return Rect::at(left, BUTTON_Y, FACES[ordinal(button)].width, BUTTON_H);
 }
 
+// With room for the button of keys after them, which lists what the key hint would write.
 bool CodeToolbar::whole(int width) {
-    return button_rect(Button::SHARE).right() + MARGIN <= width;
+    return button_rect(Button::SHARE).right() + BUTTON_GAP + KeysButton::width() + MARGIN <= width;
 }
 
-std::optional<Rect> CodeToolbar::keys_rect(int width) {
-    if (whole(width))
+std::optional<Rect> CodeToolbar::keys_rect(const Shown& shown, int width) {
+    if (!whole(width))
+        return Rect::at(width - NARROW_MARGIN - KeysButton::width(), BUTTON_Y, KeysButton::width(), BUTTON_H);
+    if (hint_shown(shown, width))
         return std::nullopt;
-    return Rect::at(width - NARROW_MARGIN - KeysButton::width(), BUTTON_Y, KeysButton::width(), BUTTON_H);
+    return Rect::at(width - MARGIN - KeysButton::width(), BUTTON_Y, KeysButton::width(), BUTTON_H);
 }
 
 // Open has no key, so it is the last button to give way; the others are left out from the right of the toolbar's

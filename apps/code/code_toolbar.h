@@ -25,8 +25,11 @@ public:
     // leaves out buttons rather than cut one at its edge. Only buttons that have a key are left out, and their keys
     // still work.
     static std::optional<Rect> shown_rect(Button button, int width);
-    // Where a toolbar that leaves out buttons has its button of keys, at its right end.
-    static std::optional<Rect> keys_rect(int width);
+    // Where a toolbar that leaves out buttons, or has no room for the key hint, has its button of keys, at its right
+    // end.
+    static std::optional<Rect> keys_rect(const Shown& shown, int width);
+    // Whether a whole toolbar has room for the key hint after the file's name.
+    static bool hint_shown(const Shown& shown, int width);
     static std::string_view label(Button button);
     // Whether a toolbar of this width shows every button where a wide one does.
     static bool whole(int width);

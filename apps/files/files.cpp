@@ -52,7 +52,7 @@ void Files::mouse(const MouseEvent& event) {
 }
 
 void Files::draw(Canvas& canvas) {
-    FilesPainter(canvas, browser_, pointer_).draw();
+    FilesPainter(canvas, browser_, pointer_, layout()).draw();
     if (layout().keys)
         keys_.draw(canvas, layout_boxes());
 }
@@ -150,8 +150,10 @@ void Files::control_key(Key key) {
         browser_.new_file();
     else if (key == Key::D)
         browser_.duplicate_selected();
-    else if (key == Key::F && focus_search())
+    else if (key == Key::F) {
+        focus_search();
         browser_.select_query();
+    }
 }
 
 void Files::list_key(const KeyEvent& event) {
@@ -169,8 +171,10 @@ void Files::list_key(const KeyEvent& event) {
     case Key::F2: return browser_.start_rename();
     case Key::ESC: return browser_.close_preview_or_search();
     default:
-        if (event.is_printable() && focus_search())
+        if (event.is_printable()) {
+            focus_search();
             browser_.search_key(event);
+        }
     }
 }
 
@@ -181,10 +185,15 @@ void Files::page(int direction) {
         browser_.select_row(browser_.list().selected() + direction * layout().visible_rows());
 }
 
-// It fails in a window that is too narrow for the search box.
-bool Files::focus_search() {
-    browser_.set_searching(layout().search.has_value());
-    return browser_.is_searching();
+FilesLayout Files::layout() const {
+    const bool open = browser_.is_searching() || !browser_.search_field().text().empty();
+    return {client_size(), browser_.preview().is_open(),
+            open ? FilesLayout::Search::OPEN : FilesLayout::Search::CLOSED};
+}
+
+// A window too narrow for the search box beside the tools gives it their place.
+void Files::focus_search() {
+    browser_.set_searching(true);
 }
 
 std::vector<App::LayoutBox> Files::layout_boxes() const {
@@ -248,5 +257,7 @@ std::vector<App::Function> Files::functions() const {
     functions.push_back({"rename", {"Rename"}, "f2"});
     functions.push_back({"duplicate", {"Duplicate"}, "ctrl+d"});
     functions.push_back({"delete", {"Delete"}, "delete"});
+    // Typing a name searches as well.
+    functions.push_back({"search", {"search"}, "ctrl+f"});
     return functions;
 }

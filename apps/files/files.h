@@ -26,7 +26,7 @@ public:
     const FileBrowser& browser() const { return browser_; }
 
 private:
-    FilesLayout layout() const { return {client_size(), browser_.preview().is_open()}; }
+    FilesLayout layout() const;
     std::vector<LayoutBox> layout_boxes() const override;
     std::vector<Function> functions() const override;
     FilesPart part_at(Point point) const;
@@ -43,7 +43,7 @@ private:
     void control_key(Key key);
     void list_key(const KeyEvent& event);
     void page(int direction);
-    bool focus_search();
+    void focus_search();
 
     FileBrowser browser_;
     FilesPointer pointer_;

@@ -42,7 +42,8 @@ CellGrid fitting_tools(Point origin, int room) {
 
 } // namespace
 
-FilesLayout::FilesLayout(Size client, bool preview_open) : size(client), narrow(client.width < NARROW_W) {
+FilesLayout::FilesLayout(Size client, bool preview_open, Search search_state)
+    : size(client), narrow(client.width < NARROW_W) {
     const Rect window = Rect::of(client);
     sidebar = window.left_strip(narrow ? NARROW_SIDEBAR_W : SIDEBAR_W);
     // A window too low for every filter at its full height drops the sidebar's title, then narrows the filters, so
@@ -67,8 +68,12 @@ FilesLayout::FilesLayout(Size client, bool preview_open) : size(client), narrow(
                std::ranges::none_of(std::views::iota(0, tools.count()),
                                     [&](int index) { return tool_label(index).ends_with(UI::ELLIPSIS); });
     };
-    // The tools that give way leave their keys to the button of keys.
-    if (!all_whole()) {
+    // The tools that give way leave their keys to the button of keys, and so does the search box.
+    if (!has_search && search_state == Search::OPEN) {
+        tools = fitting_tools({}, 0);
+        keys = Rect::at(main.right() - MARGIN - KeysButton::width(), TOOL_TOP, KeysButton::width(), TOOL_H);
+        search = Rect::between(main.left() + MARGIN, TOOL_TOP, keys->left() - TOOL_GAP, TOOL_TOP + TOOL_H);
+    } else if (!all_whole() || !has_search) {
         tools = fitting_tools({main.left() + MARGIN, TOOL_TOP}, tool_room - KeysButton::width() - TOOL_GAP);
         keys = Rect::at(tools.count() ? tools.bounds().right() + TOOL_GAP : main.left() + MARGIN, TOOL_TOP,
                         KeysButton::width(), TOOL_H);

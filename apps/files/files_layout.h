@@ -21,7 +21,10 @@ struct FilesLayout {
     static constexpr int MARGIN = 16, ROW_H = 36, FILTER_H = 34;
     static constexpr std::string_view TOOL_LABELS[] = {"New", "Rename", "Duplicate", "Delete"};
 
-    FilesLayout(Size client, bool preview_open);
+    // A window too narrow for the search box beside the tools gives it their place while the search is open: while
+    // it is being typed, or while what was typed picks the files listed.
+    enum class Search { CLOSED, OPEN };
+    FilesLayout(Size client, bool preview_open, Search search_state = Search::CLOSED);
 
     int visible_rows() const { return std::max(list.height() / ROW_H, 1); }
     bool over_preview(int x) const { return preview && x >= preview->left(); }
@@ -41,6 +44,6 @@ struct FilesLayout {
     Rect sidebar, toolbar, titles, list;
     CellGrid filters, tools;
     std::optional<Rect> search, preview, status;
-    // After the tools, where some of them are left out or cut.
+    // After the tools, where some of them, or the search box, are left out or cut.
     std::optional<Rect> keys;
 };

@@ -11,12 +11,9 @@ struct FilesPointer {
 // Draws a Files window once.
 class FilesPainter {
 public:
-    FilesPainter(Canvas& canvas, FileBrowser& browser, FilesPointer pointer)
-        : canvas_(canvas),
-          browser_(browser),
-          list_(browser.list()),
-          pointer_(pointer),
-          layout_(canvas.size(), browser.preview().is_open()) {}
+    // The layout is the window's own, at the canvas's size.
+    FilesPainter(Canvas& canvas, FileBrowser& browser, FilesPointer pointer, const FilesLayout& layout)
+        : canvas_(canvas), browser_(browser), list_(browser.list()), pointer_(pointer), layout_(layout) {}
 
     void draw();
 

@@ -22,9 +22,12 @@ void Music::draw(Canvas& canvas) {
                                      Theme::accent()};
     canvas.draw(backdrop_.picture(state, player().card()), {});
     MusicPainter(canvas, state.layout, player(), pointer_).draw();
+    keys_.draw(canvas, layout_boxes());
 }
 
 void Music::key(const KeyEvent& event) {
+    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
+        return invalidate();
     switch (event.key) {
     case Key::SPACE:
     case Key::ENTER: return player().toggle_play();
@@ -48,6 +51,8 @@ void Music::mouse(const MouseEvent& event) {
 }
 
 void Music::hover(Point point) {
+    if (keys_.hover(point, layout_boxes()))
+        invalidate();
     const auto control = layout().control_at(point);
     const auto row = layout().row_at(point);
     if (control == pointer_.hot && row == pointer_.hot_row)
@@ -151,9 +156,8 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
         boxes.push_back({Kind::CONTROL, "volume", bar->inset(-22, -8, 0, -8)});
     shown(Kind::CONTROL, "order", layout.order());
     shown(Kind::BAND, "playlist", layout.playlist());
-    const int track = layout.progress_track().top();
-    boxes.push_back({Kind::TEXT, "times",
-                     Rect::between(MusicLayout::MARGIN, layout.progress_y(), layout.main().right(), track - 2)});
+    boxes.push_back({Kind::TEXT, "elapsed", layout.elapsed_time()});
+    boxes.push_back({Kind::TEXT, "length", layout.total_time()});
     boxes.push_back({Kind::CONTROL, "progress", layout.progress_track()});
     for (const Control button : {Control::PREVIOUS, Control::PLAY, Control::NEXT}) {
         const int radius = button == Control::PLAY ? 26 : 20;
@@ -163,5 +167,19 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
     }
     for (int index = layout.first_row(); index < layout.end_row() && layout.playlist(); ++index)
         boxes.push_back({Kind::CONTROL, fmt::format("row {}", index), layout.row(index).inset(8, 0, 8, 4)});
+    if (const auto keys = layout.keys())
+        keys_.tell(boxes, functions(), *keys, Rect::of(layout.size()));
     return boxes;
+}
+
+// The playlist is not among them: the previous and next songs step through it.
+std::vector<App::Function> Music::functions() const {
+    const auto button = [](Control control) { return fmt::format("button {}", ordinal(control)); };
+    return {{"play or pause", {button(Control::PLAY)}, "space"},
+            {"previous song", {button(Control::PREVIOUS)}, "left"},
+            {"next song", {button(Control::NEXT)}, "right"},
+            {"go to a place in the song", {"progress"}},
+            {"repeat or shuffle", {"order"}, "r"},
+            {"louder", {"volume"}, "up"},
+            {"quieter", {"volume"}, "down"}};
 }

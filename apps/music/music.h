@@ -3,6 +3,7 @@
 #include "apps/music/music_backdrop.h"
 #include "apps/music/music_painter.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 
 // The music player's window: it turns keys and the pointer into the player's actions.
 class Music : public App {
@@ -20,6 +21,7 @@ public:
     void resized(Size) override { show_current_row(); }
     void closed() override { player().pause(); }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
     // Made on first use, because that makes the system look for its sound card.
     MusicPlayer& player();
@@ -41,5 +43,6 @@ private:
     std::shared_ptr<MusicPlayer> player_;
     MusicPointer pointer_;
     MusicBackdrop backdrop_;
+    KeysButton keys_;
     int playlist_first_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "apps/music/music_layout.h"
 
 #include "apps/music/spectrum.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/gfx/font.h"
 
 namespace {
@@ -9,6 +10,8 @@ constexpr int COMPACT_W = 600, VOLUME_W = 100, ORDER_W = 104, PLAYLIST_TOP = Mus
 constexpr int BUTTON_SPACING = 64, BUTTON_REACH = 24, PLAY_REACH = 28;
 // The composer's line is the last of the state, the title and the composer.
 constexpr int COMPOSER_TOP = 62;
+// No song is an hour long.
+constexpr std::string_view WIDEST_TIME = "00:00";
 
 std::optional<Rect> shown_if(bool fits, Rect area) {
     return fits ? std::optional(area) : std::nullopt;
@@ -64,6 +67,25 @@ std::optional<Rect> MusicLayout::order() const {
     return shown_if(main().width() >= 440, Rect::at(MARGIN, controls_y() - 14, ORDER_W, 28));
 }
 
+std::optional<Rect> MusicLayout::keys() const {
+    if (volume() && order())
+        return std::nullopt;
+    const Rect row = times_row();
+    return row.centered({KeysButton::width(), row.height()});
+}
+
+Rect MusicLayout::times_row() const {
+    return Rect::between(MARGIN, progress_y(), main().right(), progress_track().top() - 2);
+}
+
+Rect MusicLayout::elapsed_time() const {
+    return times_row().with_width(Gfx::text_width(WIDEST_TIME, Gfx::SMALL));
+}
+
+Rect MusicLayout::total_time() const {
+    return times_row().right_strip(Gfx::text_width(WIDEST_TIME, Gfx::SMALL));
+}
+
 std::optional<Rect> MusicLayout::playlist() const {
     return shown_if(!compact(), Rect::at(playlist_x(), MARGIN, PLAYLIST_W, size_.height - 2 * MARGIN));
 }
@@ -78,6 +100,8 @@ Rect MusicLayout::row(int index) const {
 
 // Every control can be hit a little beyond what is drawn of it.
 std::optional<MusicLayout::Control> MusicLayout::control_at(Point point) const {
+    if (keys() && keys()->contains(point))
+        return std::nullopt;
     if (progress_track().inset(0, -12, 0, -6).contains(point))
         return Control::PROGRESS;
     if (volume() && volume()->inset(-6, -10, -6, -11).contains(point))

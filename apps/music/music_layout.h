@@ -32,6 +32,12 @@ public:
     Point button_center(Control button) const;
     std::optional<Rect> volume() const;
     std::optional<Rect> order() const;
+    // The button that lists the keys of what the window leaves out, in the middle of the times' row, which is always
+    // shown; none while the volume and the order have their controls.
+    std::optional<Rect> keys() const;
+    // The times at either end of the progress row, as wide as the widest time.
+    Rect elapsed_time() const;
+    Rect total_time() const;
 
     std::optional<Rect> playlist() const;
     int first_row() const { return first_row_; }
@@ -49,6 +55,7 @@ public:
 private:
     bool compact() const;
     int controls_y() const { return size_.height - 48; }
+    Rect times_row() const;
     int playlist_x() const { return size_.width - MARGIN - PLAYLIST_W; }
 
     Size size_;

@@ -279,3 +279,14 @@ std::vector<App::LayoutBox> Notes::layout_boxes() const {
     }
     return boxes;
 }
+
+// Notes are saved as they are typed, and Ctrl+S saves at once.
+std::vector<App::Function> Notes::functions() const {
+    Function choose{"open a note"};
+    for (int row = 0; row < layout().visible_items(); ++row)
+        choose.controls.push_back(fmt::format("row {}", row));
+    return {{"new note", {"New note"}, "ctrl+n"},
+            {"search the notes", {"search"}, "ctrl+f"},
+            {"delete the note", {"Delete"}},
+            std::move(choose)};
+}

@@ -23,6 +23,7 @@ public:
     void mouse(const MouseEvent& event) override;
 
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
     const NotesState& state() const { return state_; }
 

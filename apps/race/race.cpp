@@ -17,9 +17,14 @@ void Race::draw(Canvas& canvas) {
     if (std::exchange(setting_accent_, Theme::accent()) != Theme::accent())
         painter.draw_setting(hot_, source_lines_, source_scroll_);
     painter.draw_race();
+    // Over everything, its list too: a list that hides leaves the whole window to paint again.
+    if (const Rect keys = layout().keys(); !keys.empty())
+        keys_.draw(canvas, layout_boxes());
 }
 
 void Race::key(const KeyEvent& event) {
+    if (KeysButton::is_key(event) && !layout().keys().empty() && keys_.toggle(layout_boxes()))
+        return redraw_everything();
     switch (event.key) {
     case Key::DIGIT_1: return choose(RaceScenes::MANDELBROT);
     case Key::DIGIT_2: return choose(RaceScenes::PLASMA);
@@ -41,7 +46,9 @@ void Race::mouse(const MouseEvent& event) {
     const auto button = layout().button_at(event.position());
     if (event.is_wheel())
         scroll_source(event.wheel * LINES_PER_WHEEL_STEP);
-    else if (event.is_move())
+    else if (event.is_move() && !layout().keys().empty() && keys_.hover(event.position(), layout_boxes()))
+        redraw_everything();
+    if (event.is_move())
         hover(button);
     else if (event.is_press() && button)
         press(*button);
@@ -130,12 +137,23 @@ std::vector<App::LayoutBox> Race::layout_boxes() const {
                          .name = "hint",
                          .rect = Rect::at(hint.origin().moved(0, 2), {hint.width(), Canvas::font_h(Gfx::SMALL)}),
                          .text = shown,
-                         .font = Gfx::SMALL});
+                         .font = Gfx::SMALL,
+                         .writes = LayoutBox::Writes::KEYS});
     }
     for (const auto& [button, box] : layout.buttons())
         boxes.push_back({.kind = CONTROL,
                          .name = fmt::format("button {}", ordinal(button)),
                          .rect = box,
                          .text = UI::ellipsis(RacePainter::caption(button, *heat_), box.width() - 8)});
+    if (const Rect keys = layout.keys(); !keys.empty())
+        keys_.tell(boxes, functions(), keys, client_rect());
     return boxes;
+}
+
+std::vector<App::Function> Race::functions() const {
+    return {button_function(ordinal(RaceButton::MANDELBROT), "Mandelbrot", "1"),
+            button_function(ordinal(RaceButton::PLASMA), "plasma", "2"),
+            button_function(ordinal(RaceButton::QUEENS), "queens", "3"),
+            button_function(ordinal(RaceButton::PAUSE), "pause", "space"),
+            button_function(ordinal(RaceButton::RESTART), "restart", "r")};
 }

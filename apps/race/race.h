@@ -3,6 +3,7 @@
 #include "apps/race/race_heat.h"
 #include "apps/race/race_layout.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 
 // The same scene computed twice, side by side: by compiled code and by the interpreter, each against the clock.
 class Race final : public App {
@@ -25,6 +26,7 @@ public:
 private:
     RaceLayout layout() const { return RaceLayout(client_size()); }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
     void choose(RaceScenes::Kind kind);
     void restart() { start_heat(heat_->kind()); }
@@ -39,6 +41,7 @@ private:
     std::vector<std::string> source_lines_;
     int source_scroll_ = 0;
     std::optional<RaceButton> hot_;
+    KeysButton keys_;
     // The accent in which the setting stands on the canvas; none while it has to be painted anyway.
     std::optional<Color> setting_accent_;
 };

@@ -1,5 +1,8 @@
 #include "apps/race/race_layout.h"
 
+#include <algorithm>
+
+#include "lib/desktop/keys_button.h"
 #include "lib/ui/cell_grid.h"
 
 using RaceScenes::HEIGHT, RaceScenes::WIDTH;
@@ -15,18 +18,26 @@ constexpr int SOURCE_GAP = 8, SOURCE_HEADING_H = RaceLayout::SOURCE_LINE_H + 8, 
 RaceLayout::RaceLayout(Size client) : client_(client), zoom_(fitting_zoom()) {}
 
 std::vector<RaceLayout::PlacedButton> RaceLayout::buttons() const {
-    // A bar too narrow for the tabs narrows them, so that each stays whole in the window.
-    const int room = (client_.width - 2 * MARGIN - (RaceScenes::COUNT - 1) * BUTTON_GAP) / RaceScenes::COUNT;
+    // A bar too narrow for the tabs narrows them, so that each stays whole in the window; one without room for Pause
+    // and Restart keeps the room of the button of keys at its end.
+    const Rect restart = across(BUTTON_TOP, BUTTON_H).right_strip(BUTTON_W);
+    const Rect pause = restart.moved(-BUTTON_W - BUTTON_GAP, 0);
+    const bool both = pause.left() >= MARGIN + RaceScenes::COUNT * (TAB_W + BUTTON_GAP);
+    const int end = both ? 0 : KeysButton::width() + BUTTON_GAP;
+    const int room = (client_.width - 2 * MARGIN - end - (RaceScenes::COUNT - 1) * BUTTON_GAP) / RaceScenes::COUNT;
     const CellGrid tabs{{MARGIN, BUTTON_TOP}, {std::clamp(room, 0, TAB_W), BUTTON_H}, BUTTON_GAP, RaceScenes::COUNT};
     std::vector<PlacedButton> placed;
     for (int tab = 0; tab < tabs.count(); ++tab)
         placed.push_back({static_cast<RaceButton>(tab), tabs.rect(tab)});
-
-    const Rect restart = across(BUTTON_TOP, BUTTON_H).right_strip(BUTTON_W);
-    const Rect pause = restart.moved(-BUTTON_W - BUTTON_GAP, 0);
-    if (pause.left() >= tabs.bounds().right() + BUTTON_GAP)
+    if (both)
         placed.insert(placed.end(), {{RaceButton::PAUSE, pause}, {RaceButton::RESTART, restart}});
     return placed;
+}
+
+Rect RaceLayout::keys() const {
+    const bool both =
+        std::ranges::any_of(buttons(), [](const PlacedButton& placed) { return placed.button == RaceButton::PAUSE; });
+    return both ? Rect() : across(BUTTON_TOP, BUTTON_H).right_strip(KeysButton::width());
 }
 
 std::optional<RaceButton> RaceLayout::button_at(Point point) const {

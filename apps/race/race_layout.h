@@ -33,6 +33,8 @@ public:
     // Those that the bar has room for.
     std::vector<PlacedButton> buttons() const;
     std::optional<RaceButton> button_at(Point point) const;
+    // At the bar's end, where it has no room for Pause and Restart; empty where it has.
+    Rect keys() const;
 
     // Screen pixels to a scene pixel; 0 when there is no room for the pictures.
     int zoom() const { return zoom_; }

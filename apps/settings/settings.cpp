@@ -45,7 +45,7 @@ SettingsPainter::Readouts readouts() {
     return {Velmar::wallpapers().percent(), Clock::label() + "   " + Clock::date_label()};
 }
 
-constexpr int SCROLL_STEP = 40;
+constexpr int SCROLL_STEP = 40, KEYS_TOP = 8, KEYS_RIGHT = 14, KEYS_H = 24;
 
 } // namespace
 
@@ -56,9 +56,18 @@ void Settings::draw(Canvas& canvas) {
         painter.draw_controls(thumbnails_);
     shown_readouts_ = readouts();
     painter.draw_readouts(shown_readouts_);
+    keys_.draw(canvas, layout_boxes());
+}
+
+// A list of keys that hides leaves the controls under it to paint again.
+void Settings::keys_changed() {
+    shown_controls_.reset();
+    invalidate();
 }
 
 void Settings::key(const KeyEvent& event) {
+    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
+        return keys_changed();
     if (const auto control = shortcut(event.character))
         return activate(*control);
     const int page = layout().sections().height() - SCROLL_STEP;
@@ -74,7 +83,10 @@ void Settings::key(const KeyEvent& event) {
 }
 
 void Settings::mouse(const MouseEvent& event) {
-    const auto under = layout().control_at(event.position());
+    const auto keys = keys_place();
+    const auto under = keys && keys->contains(event.position()) ? std::nullopt : layout().control_at(event.position());
+    if (event.is_move() && keys_.hover(event.position(), layout_boxes()))
+        keys_changed();
     if (event.is_wheel())
         scroll_by(event.wheel * SCROLL_STEP);
     else if (event.is_move())
@@ -112,21 +124,44 @@ void Settings::scroll_by(int pixels) {
 }
 
 std::vector<App::LayoutBox> Settings::layout_boxes() const {
+    const auto keys = keys_place();
+    std::vector<LayoutBox> boxes = this->boxes(keys);
+    if (keys)
+        keys_.tell(boxes, functions(), *keys, client_rect());
+    return boxes;
+}
+
+std::optional<Rect> Settings::keys_place() const {
+    const Rect sections = layout().sections();
+    const Rect place = Rect::at(sections.right() - KEYS_RIGHT - KeysButton::width(), sections.top() + KEYS_TOP,
+                                KeysButton::width(), KEYS_H);
+    if (!sections.contains(place) || KeysButton::left_out(functions(), boxes(std::nullopt), client_rect()).empty())
+        return std::nullopt;
+    return place;
+}
+
+std::vector<App::LayoutBox> Settings::boxes(std::optional<Rect> keys) const {
     using enum LayoutBox::Kind;
     const SettingsLayout layout = this->layout();
     const Rect sections = layout.sections();
     std::vector<LayoutBox> boxes{{BAND, "footer", layout.footer()}};
     const auto shown = [&](LayoutBox::Kind kind, std::string name, Rect rect, std::string text = {},
                            FontId font = Gfx::UI) {
-        if (sections.contains(rect))
+        if (sections.contains(rect) && !(keys && keys->intersects(rect)))
             boxes.push_back({kind, std::move(name), rect, std::move(text), font});
     };
+    // The footer's line of keys writes them for the user to press.
     const auto told = [&](const std::vector<SettingsPainter::Text>& texts, bool in_sections) {
         for (const SettingsPainter::Text& text : texts) {
             if (in_sections)
                 shown(TEXT, text.name, text.box(), text.text, text.font);
             else
-                boxes.push_back({TEXT, text.name, text.box(), text.text, text.font});
+                boxes.push_back({.kind = TEXT,
+                                 .name = text.name,
+                                 .rect = text.box(),
+                                 .text = text.text,
+                                 .font = text.font,
+                                 .writes = text.name == "hint" ? LayoutBox::Writes::KEYS : LayoutBox::Writes::CONTENT});
         }
     };
     const std::pair<SettingsControl::Kind, const char*> labelled[] = {
@@ -150,4 +185,25 @@ std::vector<App::LayoutBox> Settings::layout_boxes() const {
           zone, Gfx::BOLD);
     told(SettingsPainter::readout_texts(layout, Velmar::wallpapers().current(), shown_readouts_), true);
     return boxes;
+}
+
+// Every control has a key, as the footer writes them: the digits choose a wallpaper in the order shown, and A steps
+// through the accents.
+std::vector<App::Function> Settings::functions() const {
+    std::vector<Function> functions;
+    for (int index = 0; index < count_of(Wallpapers::NAMES); ++index)
+        functions.push_back({fmt::format("wallpaper {}", index + 1),
+                             {std::string(Wallpapers::NAMES[index])},
+                             std::to_string(index + 1)});
+    Function accent{"next accent", {}, "a"};
+    for (const auto& each : Preferences::ACCENTS)
+        accent.controls.emplace_back(each.name);
+    functions.push_back(std::move(accent));
+    const auto control = [](SettingsControl::Kind kind) { return fmt::format("clock control {}", ordinal(kind)); };
+    functions.push_back({"clock format", {control(FORMAT_24), control(FORMAT_12)}, "t"});
+    functions.push_back({"seconds", {control(SECONDS)}, "s"});
+    functions.push_back({"zone earlier", {control(ZONE_EARLIER)}, "-"});
+    functions.push_back({"zone later", {control(ZONE_LATER)}, "+"});
+    functions.push_back({"About Velmar", {"About"}});
+    return functions;
 }

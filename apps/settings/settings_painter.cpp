@@ -56,7 +56,7 @@ std::vector<SettingsPainter::Text> SettingsPainter::footer_texts(const SettingsL
                     Gfx::SMALL};
     };
     return {line("file", 2, fmt::format("Kept in the file “{}”.", Preferences::FILE), Theme::DIM),
-            line("keys", 20, KEYS_HINT, Theme::FAINT)};
+            line("hint", 20, KEYS_HINT, Theme::FAINT)};
 }
 
 std::vector<SettingsPainter::Text>

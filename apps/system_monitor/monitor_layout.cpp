@@ -9,7 +9,11 @@ constexpr int GRAPH_H = 150, MIN_GRAPH_H = 96;
 constexpr int MIN_LIST_H = 160, MIN_VISIBLE_LIST_H = 120;
 // Nor are they shown narrower than the side panel's two tabs, or the task list's columns, need.
 constexpr int MIN_LIST_W = 232;
-constexpr int TASK_HEAD_H = 60, TASK_FOOT_H = 48;
+constexpr int TASK_HEAD_H = 60, TASK_FOOT_H = 48, ROW_H = MonitorLayout::ROW_H;
+// A compact task list: the names of its columns, a row, and the button with a small gap around it.
+constexpr int COMPACT_TASK_HEAD_H = 30, COMPACT_END_BUTTON_H = 28, COMPACT_FOOT_GAP = 6;
+constexpr int LEAST_ONE_ROW_CARD_W = 120;
+constexpr int LEAST_TASKS_H = COMPACT_TASK_HEAD_H + ROW_H + COMPACT_END_BUTTON_H + 2 * COMPACT_FOOT_GAP;
 // A compact card, in a window too low for two rows of whole ones, and the margins and gaps around it.
 constexpr int COMPACT_CARD_H = 44, COMPACT_MARGIN = 8;
 // A card's lines: their tops, and how far its texts stay inside its right edge.
@@ -53,6 +57,57 @@ MonitorLayout::MonitorLayout(Size client) {
 
     room = below(room, graphs_);
     lists_ = columns_across(room, 2, room.height());
+    if (!lists_visible_)
+        place_lists_alone(client, card_columns);
+}
+
+void MonitorLayout::place_lists_alone(Size client, int card_columns) {
+    const Rect room = Rect::of(client).inset(COMPACT_MARGIN);
+    const auto compact = [&](Rect area, int columns) {
+        return columns_across(area, columns, COMPACT_CARD_H, CARDS / columns, COMPACT_MARGIN);
+    };
+    const Rect left = room.with_width(floor_div(room.width() - GAP, 2)), right = room.right_strip(left.width());
+    struct Choice {
+        CellGrid cards;
+        Rect lists;
+        bool fits;
+    };
+    // The whole cards, the compact ones, the compact ones in one row where they are wide enough, the compact ones
+    // beside the task list in a wide low window, and none.
+    const CellGrid one_row = compact(room, CARDS), left_of_list = compact(left, CARDS / 2);
+    const Choice choices[] = {
+        {cards_, below(Rect::of(client).inset(compact_ ? COMPACT_MARGIN : MARGIN), cards_), true},
+        {compact(room, card_columns), below(room, compact(room, card_columns)), true},
+        {one_row, below(room, one_row), one_row.cell.width >= LEAST_ONE_ROW_CARD_W},
+        {left_of_list, right, right.width() >= MIN_LIST_W && left_of_list.bounds().bottom() <= room.bottom()},
+    };
+    Rect lists = room;
+    cards_visible_ = false;
+    for (const Choice& choice : choices)
+        if (choice.fits && choice.lists.height() >= LEAST_TASKS_H) {
+            compact_ |= choice.cards.cell.height == COMPACT_CARD_H;
+            cards_ = choice.cards;
+            cards_visible_ = true;
+            lists = choice.lists;
+            break;
+        }
+    if (lists.height() < LEAST_TASKS_H)
+        return;
+    lists_visible_ = true;
+    // A tall room keeps the graphs over the list, one above the other where they are too narrow for their titles.
+    const bool stacked =
+        graph_lines(columns_across(lists, 2, 0).rect(0)).title.width() < Canvas::text_w(MEMORY_TITLE, Gfx::BOLD);
+    const int graph_rows = stacked ? 2 : 1, graphs_h = lists.height() - GAP - MIN_LIST_H;
+    const int graph_h = std::min(floor_div(graphs_h - (graph_rows - 1) * GAP, graph_rows), GRAPH_H);
+    graphs_visible_ = graph_h >= MIN_SHOWN_GRAPH_H;
+    if (graphs_visible_) {
+        graphs_ = columns_across(lists, 3 - graph_rows, graph_h, graph_rows);
+        lists = below(lists, graphs_);
+    } else {
+        graphs_ = {};
+    }
+    const bool beside = columns_across(lists, 2, 0).cell.width >= MIN_LIST_W;
+    lists_ = columns_across(lists, beside ? 2 : 1, lists.height());
 }
 
 MonitorLayout::CardLines MonitorLayout::card_lines(int index) const {
@@ -74,12 +129,29 @@ MonitorLayout::GraphLines MonitorLayout::graph_lines(Rect graph) {
     return {line.inset(0, 0, figure_w + PADDING - TEXT_END, 0), line.right_strip(figure_w)};
 }
 
+bool MonitorLayout::compact_tasks() const {
+    return task_panel().height() < TASK_HEAD_H + TASK_FOOT_H + 2 * ROW_H;
+}
+
+int MonitorLayout::task_head_h() const {
+    return compact_tasks() ? COMPACT_TASK_HEAD_H : TASK_HEAD_H;
+}
+
+int MonitorLayout::task_foot_h() const {
+    return compact_tasks() ? COMPACT_END_BUTTON_H + 2 * COMPACT_FOOT_GAP : TASK_FOOT_H;
+}
+
 CellGrid MonitorLayout::task_rows(int tasks) const {
-    const Rect area = task_panel().inset(0, TASK_HEAD_H, 0, TASK_FOOT_H);
+    const Rect area = task_panel().inset(0, task_head_h(), 0, task_foot_h());
     return {.origin = area.origin(), .cell = {area.width(), ROW_H}, .rows = std::min(tasks, area.height() / ROW_H)};
 }
 
 Rect MonitorLayout::end_button() const {
+    if (compact_tasks())
+        return task_panel()
+            .inset(PADDING, COMPACT_FOOT_GAP)
+            .right_strip(END_BUTTON.width)
+            .bottom_strip(COMPACT_END_BUTTON_H);
     return task_panel().inset(PADDING, GAP).right_strip(END_BUTTON.width).bottom_strip(END_BUTTON.height);
 }
 
@@ -94,7 +166,7 @@ int MonitorLayout::log_rows() const {
 MonitorLayout::Target MonitorLayout::target_at(Point point, int tasks) const {
     if (!lists_visible_)
         return {};
-    if (const auto index = tabs().index_at(point))
+    if (const auto index = tabs().index_at(point); index && side_panel_visible())
         return {.tab = static_cast<MonitorTab>(*index)};
     return {.task_row = task_rows(tasks).index_at(point), .end_button = end_button().contains(point)};
 }

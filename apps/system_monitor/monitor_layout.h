@@ -10,7 +10,9 @@ enum class MonitorTab { DEVICES, KERNEL_LOG };
 // Where the monitor's parts lie in a window of some size: four cards, two graphs under them and, if there is room, the
 // task list beside a panel with two tabs. A window too low for the cards whole gets compact ones, with their titles
 // and figures only, and one too low for graphs that show a curve leaves them out. Graphs too narrow side by side for a
-// title stand one above the other where the window is tall enough.
+// title stand one above the other where the window is tall enough. A window too low for the lists under the graphs
+// keeps the task list with its End task button all the same: the graphs give way to it, then the whole cards, then in
+// the smallest windows the cards as well; the side panel stands beside it only where both have their width.
 class MonitorLayout {
 public:
     static constexpr int PADDING = 16, RADIUS = 10, ROW_H = 24, LOG_LINE_H = 17, CARDS = 4;
@@ -41,7 +43,9 @@ public:
 
     explicit MonitorLayout(Size client);
 
-    Rect card(int index) const { return cards_.rect(index); }
+    bool cards_visible() const { return cards_visible_; }
+    // Empty where the cards give way.
+    Rect card(int index) const { return cards_visible_ ? cards_.rect(index) : Rect(); }
     bool compact_cards() const { return compact_; }
     CardLines card_lines(int index) const;
     // The font of a card's figure: the large one where it fits.
@@ -54,10 +58,15 @@ public:
 
     bool lists_visible() const { return lists_visible_; }
     Rect task_panel() const { return lists_.rect(0); }
+    // A task list too low for its title and a row or two more keeps only the names of its columns over its rows.
+    bool compact_tasks() const;
+    int task_head_h() const;
     // As many of the tasks' rows as fit above the button.
     CellGrid task_rows(int tasks) const;
     Rect end_button() const;
-    Rect side_panel() const { return lists_.rect(1); }
+    bool side_panel_visible() const { return lists_visible_ && lists_.columns == 2; }
+    // Empty where the task list stands alone.
+    Rect side_panel() const { return side_panel_visible() ? lists_.rect(1) : Rect(); }
     Rect tab(MonitorTab tab) const { return tabs().rect(ordinal(tab)); }
     int log_rows() const;
 
@@ -65,9 +74,14 @@ public:
 
 private:
     CellGrid tabs() const;
+    int task_foot_h() const;
+    // Where the window is too low for the lists under the graphs: the task list, and the side panel where there is
+    // the width, in the room under the cards, the compact cards or none.
+    void place_lists_alone(Size client, int card_columns);
 
     CellGrid cards_, graphs_, lists_;
     bool compact_;
+    bool cards_visible_ = true;
     bool graphs_visible_;
     bool lists_visible_;
 };

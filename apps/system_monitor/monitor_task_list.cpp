@@ -10,6 +10,8 @@ namespace {
 constexpr int PADDING = MonitorLayout::PADDING;
 // The name begins this far from the left edge, and the share ends this far from the right one.
 constexpr int NAME_COLUMN = 64, CPU_COLUMN = 96;
+// A narrower list leaves out the column of runs, so that the share keeps its room after the name.
+constexpr int LEAST_W_WITH_RUNS = 232;
 constexpr int COLUMN_GAP = 12;
 constexpr Color HOVER_VEIL = 0x14FFFFFF;
 constexpr std::string_view END_TASK = "End task";
@@ -18,13 +20,22 @@ std::string_view label_of(const TaskTable::Row& task) {
     return task.name == "desktop" ? std::string_view("desktop (all windows)") : task.name;
 }
 
+bool runs_shown(Rect panel) {
+    return panel.width() >= LEAST_W_WITH_RUNS;
+}
+
+int share_right(Rect panel) {
+    return panel.right() - (runs_shown(panel) ? CPU_COLUMN : PADDING);
+}
+
 void draw_row(Canvas& canvas, Rect box, const TaskTable::Row& task) {
     const int y = box.top() + 4, name_left = box.left() + NAME_COLUMN;
     canvas.text(box.left() + PADDING, y, std::to_string(task.pid), Theme::DIM, Gfx::MONO);
     const int share_left =
-        UI::text_right(canvas, {box.right() - CPU_COLUMN, y}, fmt::format("{}%", task.share), Theme::TEXT, Gfx::MONO);
+        UI::text_right(canvas, {share_right(box), y}, fmt::format("{}%", task.share), Theme::TEXT, Gfx::MONO);
     UI::text_fit(canvas, {name_left, y}, label_of(task), share_left - COLUMN_GAP - name_left, Theme::TEXT);
-    UI::text_right(canvas, {box.right() - PADDING, y}, std::to_string(task.runs), Theme::DIM, Gfx::MONO);
+    if (runs_shown(box))
+        UI::text_right(canvas, {box.right() - PADDING, y}, std::to_string(task.runs), Theme::DIM, Gfx::MONO);
 }
 
 void draw_end_button(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, bool hot) {
@@ -37,19 +48,23 @@ void draw_end_button(Canvas& canvas, const MonitorLayout& layout, const TaskTabl
         UI::disabled_button(canvas, button, END_TASK);
     }
     const int left = layout.task_panel().left() + PADDING;
-    UI::text_fit(canvas, {left, button.top() + 9}, hint, button.left() - COLUMN_GAP - left, Theme::FAINT, Gfx::SMALL);
+    const int top = button.top() + (button.height() - Canvas::font_h(Gfx::SMALL)) / 2;
+    UI::text_fit(canvas, {left, top}, hint, button.left() - COLUMN_GAP - left, Theme::FAINT, Gfx::SMALL);
 }
 
 } // namespace
 
-void draw_panel(Canvas& backdrop, Rect panel) {
+void draw_panel(Canvas& backdrop, const MonitorLayout& layout) {
+    const Rect panel = layout.task_panel();
     backdrop.rrect(panel, MonitorLayout::RADIUS, Theme::PANEL);
-    backdrop.text(panel.origin().moved(PADDING, 12), "Tasks", Theme::TEXT, Gfx::BOLD);
-    const int y = panel.top() + 40;
+    if (!layout.compact_tasks())
+        backdrop.text(panel.origin().moved(PADDING, 12), "Tasks", Theme::TEXT, Gfx::BOLD);
+    const int y = panel.top() + layout.task_head_h() - 20;
     backdrop.text(panel.left() + PADDING, y, "PID", Theme::DIM, Gfx::SMALL);
     backdrop.text(panel.left() + NAME_COLUMN, y, "Name", Theme::DIM, Gfx::SMALL);
-    UI::text_right(backdrop, {panel.right() - CPU_COLUMN, y}, "CPU", Theme::DIM, Gfx::SMALL);
-    UI::text_right(backdrop, {panel.right() - PADDING, y}, "Runs", Theme::DIM, Gfx::SMALL);
+    UI::text_right(backdrop, {share_right(panel), y}, "CPU", Theme::DIM, Gfx::SMALL);
+    if (runs_shown(panel))
+        UI::text_right(backdrop, {panel.right() - PADDING, y}, "Runs", Theme::DIM, Gfx::SMALL);
 }
 
 void draw(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, const MonitorLayout::Target& hovered) {

@@ -7,7 +7,7 @@
 // Paints the monitor's list of tasks and its End task button.
 namespace MonitorTaskList {
 
-void draw_panel(Canvas& backdrop, Rect panel);
+void draw_panel(Canvas& backdrop, const MonitorLayout& layout);
 void draw(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, const MonitorLayout::Target& hovered);
 
 } // namespace MonitorTaskList

@@ -21,14 +21,16 @@ void SystemMonitor::draw(Canvas& canvas) {
         paint_backdrop();
     const MonitorLayout places = layout();
     canvas.draw(backdrop_, {0, 0});
-    MonitorCards::draw_figures(canvas, places, load());
+    if (places.cards_visible())
+        MonitorCards::draw_figures(canvas, places, load());
     if (places.graphs_visible()) {
         MonitorGraph::draw(canvas, places.memory_graph(), load().memory(), Theme::BLUE);
         MonitorGraph::draw(canvas, places.busy_graph(), load().busy(), Theme::accent());
     }
     if (places.lists_visible()) {
         MonitorTaskList::draw(canvas, places, tasks_, hovered_);
-        side_panel_.draw_log(canvas, places);
+        if (places.side_panel_visible())
+            side_panel_.draw_log(canvas, places);
     }
 }
 
@@ -73,14 +75,16 @@ void SystemMonitor::paint_backdrop() {
     backdrop_stale_ = false;
 
     const MonitorLayout places = layout();
-    MonitorCards::draw_panels(backdrop_, places);
+    if (places.cards_visible())
+        MonitorCards::draw_panels(backdrop_, places);
     if (places.graphs_visible()) {
         MonitorGraph::draw_panel(backdrop_, places.memory_graph(), MonitorLayout::MEMORY_TITLE);
         MonitorGraph::draw_panel(backdrop_, places.busy_graph(), MonitorLayout::BUSY_TITLE);
     }
     if (places.lists_visible()) {
-        MonitorTaskList::draw_panel(backdrop_, places.task_panel());
-        side_panel_.draw_panel(backdrop_, places, hovered_.tab);
+        MonitorTaskList::draw_panel(backdrop_, places);
+        if (places.side_panel_visible())
+            side_panel_.draw_panel(backdrop_, places, hovered_.tab);
     }
 }
 
@@ -92,7 +96,7 @@ std::vector<App::LayoutBox> SystemMonitor::layout_boxes() const {
         boxes.push_back(
             {.kind = Kind::TEXT, .name = std::move(name), .rect = line, .text = shown.text, .font = shown.font});
     };
-    for (int card = 0; card < MonitorLayout::CARDS; ++card) {
+    for (int card = 0; card < MonitorLayout::CARDS && places.cards_visible(); ++card) {
         const MonitorLayout::CardLines lines = places.card_lines(card);
         const MonitorCards::CardTexts texts = MonitorCards::card_texts(places, load(), card);
         const std::string name = fmt::format("card {}", card);
@@ -115,11 +119,24 @@ std::vector<App::LayoutBox> SystemMonitor::layout_boxes() const {
     if (places.lists_visible()) {
         boxes.push_back({Kind::BAND, "tasks", places.task_panel()});
         boxes.push_back({Kind::CONTROL, "End task", places.end_button()});
+    }
+    if (places.side_panel_visible()) {
         boxes.push_back({Kind::BAND, "side panel", places.side_panel()});
         boxes.push_back({Kind::CONTROL, "devices tab", places.tab(MonitorTab::DEVICES)});
         boxes.push_back({Kind::CONTROL, "log tab", places.tab(MonitorTab::KERNEL_LOG)});
     }
     return boxes;
+}
+
+// The side panel's tabs are among them only while it is shown: a window too narrow for it beside the task list, or too
+// low for the lists at all, has no room for its lines.
+std::vector<App::Function> SystemMonitor::functions() const {
+    std::vector<Function> functions{{"end the selected task", {"End task"}, "delete"}};
+    if (layout().side_panel_visible()) {
+        functions.push_back({"show the devices", {"devices tab"}, "tab"});
+        functions.push_back({"show the kernel log", {"log tab"}, "tab"});
+    }
+    return functions;
 }
 
 void SystemMonitor::hover(const MonitorLayout::Target& target) {

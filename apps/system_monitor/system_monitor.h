@@ -24,6 +24,7 @@ public:
     const MonitorSidePanel& side_panel() const { return side_panel_; }
     MonitorLayout layout() const { return MonitorLayout(client_size()); }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
 private:
     void paint_backdrop();

@@ -33,6 +33,13 @@ std::vector<App::LayoutBox> Terminal::layout_boxes() const {
     return boxes;
 }
 
+// The rest is typed. Only output longer than the window has somewhere to scroll back to, and its bar shows then.
+std::vector<App::Function> Terminal::functions() const {
+    if (shell_.screen().lines().size() + 1 <= shell_.screen().rows())
+        return {};
+    return {{"scroll back through the output", {"scrollbar"}, "pgup"}};
+}
+
 void Terminal::key(const KeyEvent& event) {
     blink_.restart();
     if (event.key == Key::PAGE_UP)

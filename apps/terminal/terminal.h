@@ -25,6 +25,7 @@ public:
     void closed() override { shell_.close(); }
     void write(std::string_view text) override { screen().write(text); }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
     const TerminalShell& shell() const { return shell_; }
     const TextField& input() const { return input_; }

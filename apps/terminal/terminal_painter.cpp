@@ -77,8 +77,11 @@ std::vector<App::LayoutBox> boxes(Size client, const TerminalScreen& screen, std
         add("prompt", shown.start, shown.prompt, Cut::NEVER);
         add("input", shown.start.moved(Canvas::text_w(shown.prompt, Gfx::MONO), 0), shown.input, Cut::NEVER);
     }
-    boxes.push_back(UI::scrollbar_box("scrollbar", Rect::of(client), screen.first_row(), screen.rows(),
-                                      static_cast<int>(screen.lines().size()) + 1));
+    // The bar shows only while there is output to scroll back to.
+    if (LayoutBox bar = UI::scrollbar_box("scrollbar", Rect::of(client), screen.first_row(), screen.rows(),
+                                          static_cast<int>(screen.lines().size()) + 1);
+        !bar.rect.empty())
+        boxes.push_back(std::move(bar));
     return boxes;
 }
 

@@ -64,6 +64,8 @@ std::vector<App::LayoutBox> Vovu::layout_boxes() const {
     }
     if (layout.detail)
         boxes.push_back({.kind = BAND, .name = "detail", .rect = *layout.detail});
+    if (layout.keys)
+        keys_.tell(boxes, functions(), *layout.keys, client_rect());
     for (VovuPainter::Drawn& text : VovuPainter::texts(layout, scene()))
         boxes.push_back({.kind = TEXT,
                          .name = std::move(text.name),
@@ -84,10 +86,12 @@ void Vovu::draw(Canvas& canvas) {
         painter.draw_bar();
     else if (parts & STATUS)
         painter.draw_status();
+    // Rows moved up would take the list of keys over them along.
     if (parts & LIST)
-        paint_list(painter, parts == ALL);
+        paint_list(painter, parts == ALL || keys_.showing());
     if (parts & DETAIL)
         painter.draw_detail();
+    keys_.draw(canvas, layout_boxes());
 }
 
 // While the view follows the newest frames, the rows that stay in view only move up, and moving their pixels is far
@@ -115,6 +119,8 @@ std::vector<PacketCapture::Frame> Vovu::rows_in_view() const {
 }
 
 void Vovu::key(const KeyEvent& event) {
+    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
+        return repaint(ALL);
     const bool taken = event.ctrl ? control_key(event.key) : list_key(event.key);
     if (!taken && field_.key(event))
         refilter();
@@ -154,6 +160,8 @@ void Vovu::mouse(const MouseEvent& event) {
     } else if (event.is_wheel()) {
         wheel(event);
     } else if (event.is_move()) {
+        if (keys_.hover(event.position(), layout_boxes()))
+            repaint(ALL);
         const std::string_view label = layout().label_at(event.position());
         if (std::exchange(hover_, label) != label)
             repaint(BAR);
@@ -251,4 +259,12 @@ void Vovu::list_changed() {
 void Vovu::repaint(int parts) {
     stale_ |= parts;
     invalidate();
+}
+
+// The chips are not among them: each types its words into the filter, which is always shown.
+std::vector<App::Function> Vovu::functions() const {
+    return {{"filter the frames", {"filter"}},
+            {"pause or go on", {std::string(VovuLayout::PAUSE)}, "f5"},
+            {"ping the gateway", {std::string(VovuLayout::PING)}, "f6"},
+            {"clear the list", {std::string(VovuLayout::CLEAR)}, "ctrl+l"}};
 }

@@ -2,6 +2,7 @@
 
 #include "apps/vovu/vovu_painter.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 
 class Ping;
 
@@ -22,6 +23,7 @@ public:
     void resized(Size size) override;
     void closed() override;
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
     VovuLayout layout() const { return VovuLayout(client_size()); }
     VovuPainter::Scene scene() const;
@@ -63,4 +65,5 @@ private:
     // What the list's rows showed when they were last painted.
     std::vector<PacketCapture::Frame> painted_rows_;
     PacketCapture::Frame painted_choice_;
+    KeysButton keys_;
 };

@@ -1,6 +1,7 @@
 #include "apps/vovu/vovu_layout.h"
 
 #include "lib/base/text.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/ui/ui.h"
 
 namespace {
@@ -12,12 +13,13 @@ constexpr int BAR_H = 32, BUTTON_W = 68, SMALLEST_FIELD = 110, CHIP_H = 24, CHIP
 constexpr int LIST_SHARE = 45, ROOM_FOR_CHIPS = 250, ROOM_FOR_DETAIL = 230, ADDRESS_COLUMNS = 640;
 constexpr int SMALLEST_STATUS = 40, STATUS_GAP = 12, ROW_END = MARGIN + 12, NARROWEST_COLUMN = 2;
 constexpr std::string_view CHIPS[] = {"All", "ARP", "DHCP", "DNS", "ICMP", "TCP", "HTTP"};
+constexpr std::string_view BUTTONS[] = {Layout::PAUSE, Layout::PING, Layout::CLEAR};
 
-// From the right edge leftwards, for as long as the field keeps its room.
-std::vector<Layout::Button> place_buttons(int width) {
+// From the right edge, or from the button of keys, leftwards, for as long as the field keeps its room.
+std::vector<Layout::Button> place_buttons(int right) {
     std::vector<Layout::Button> buttons;
-    int x = width - MARGIN - BUTTON_W;
-    for (const std::string_view label : {Layout::PAUSE, Layout::PING, Layout::CLEAR}) {
+    int x = right - BUTTON_W;
+    for (const std::string_view label : BUTTONS) {
         if (x - GAP - MARGIN >= SMALLEST_FIELD)
             buttons.push_back({label, Rect::at(x, MARGIN, BUTTON_W, BAR_H)});
         x -= BUTTON_W + GAP;
@@ -58,9 +60,15 @@ std::optional<Rect> place_status(const std::vector<Chip>& chips, Rect list) {
 
 } // namespace
 
-VovuLayout::VovuLayout(Size size) : buttons(place_buttons(size.width)), columns(place_columns(size.width)) {
+VovuLayout::VovuLayout(Size size) : buttons(place_buttons(size.width - MARGIN)), columns(place_columns(size.width)) {
     const int inner_width = size.width - 2 * MARGIN;
-    field = Rect::at(MARGIN, MARGIN, inner_width - count_of(buttons) * (BUTTON_W + GAP), BAR_H);
+    // The buttons that give way leave their keys to the button of keys at the bar's right end.
+    if (buttons.size() < std::size(BUTTONS)) {
+        keys = Rect::at(size.width - MARGIN - KeysButton::width(), MARGIN, KeysButton::width(), BAR_H);
+        buttons = place_buttons(keys->left() - GAP);
+    }
+    const int keys_w = keys ? keys->width() + GAP : 0;
+    field = Rect::at(MARGIN, MARGIN, inner_width - count_of(buttons) * (BUTTON_W + GAP) - keys_w, BAR_H);
     if (size.height >= ROOM_FOR_CHIPS)
         chips = Chip::lay_out(CHIPS, {.origin = {MARGIN, CHIPS_TOP}, .height = CHIP_H, .padding = 10, .gap = 6});
     bar = Rect::of({size.width, chips.empty() ? CHIPS_TOP : CHIPS_TOP + CHIP_H + GAP});

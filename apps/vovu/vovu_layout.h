@@ -38,6 +38,8 @@ struct VovuLayout {
     Rect bar; // everything above the list
     Rect field;
     std::vector<Button> buttons;
+    // Right of the buttons, where some of them are left out.
+    std::optional<Rect> keys;
     std::vector<Chip> chips;
     // Of the status text, right of the chips.
     std::optional<Rect> status;

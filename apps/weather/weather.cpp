@@ -99,3 +99,11 @@ std::vector<App::LayoutBox> Weather::layout_boxes() const {
     boxes.push_back({.kind = TEXT, .name = "footer", .rect = footer.box(), .text = footer.text, .font = footer.font});
     return boxes;
 }
+
+// A chip is a place of the list: any place can be typed in the field as well, so one chip shown is enough.
+std::vector<App::Function> Weather::functions() const {
+    Function listed{"a place of the list"};
+    for (const std::string_view place : WeatherStation::PLACES)
+        listed.controls.emplace_back(place);
+    return {{"type a place", {"place"}}, {"show the weather there", {"Show"}, "enter"}, std::move(listed)};
+}

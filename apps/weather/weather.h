@@ -24,6 +24,7 @@ public:
     const WeatherStation& station() const { return station_; }
     WeatherLayout layout() const { return WeatherLayout(client_size(), scroll_, tiles()); }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
 private:
     static constexpr int PLACE_LIMIT = 40;

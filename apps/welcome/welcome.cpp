@@ -28,14 +28,18 @@ void Welcome::step_aside() {
 
 void Welcome::draw(Canvas& canvas) {
     WelcomePage(canvas.size()).draw(canvas, {chosen_, pointer_.hot(), Preferences::welcome()});
+    keys_.draw(canvas, layout_boxes());
 }
 
 void Welcome::key(const KeyEvent& event) {
+    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
+        return invalidate();
     switch (event.key) {
     case Key::ENTER:
     case Key::SPACE: return activate(chosen_);
     case Key::ESC: return activate(Button::LATER);
     case Key::T: return activate(Button::TOUR);
+    case Key::S: return activate(Button::STARTUP);
     case Key::RIGHT:
     case Key::DOWN:
     case Key::TAB: return choose_neighbour(1);
@@ -48,7 +52,7 @@ void Welcome::key(const KeyEvent& event) {
 void Welcome::mouse(const MouseEvent& event) {
     const auto under = WelcomePage(client_size()).button_at(event.position());
     if (event.is_move() || event.is_drag()) {
-        if (pointer_.hover(under))
+        if (pointer_.hover(under) | keys_.hover(event.position(), layout_boxes()))
             invalidate();
     } else if (event.is_press()) {
         pointer_.press(under);
@@ -103,15 +107,17 @@ std::vector<App::LayoutBox> Welcome::layout_boxes() const {
          {std::pair{Button::TOUR, "Take the tour"}, {Button::LATER, "Not now"}, {Button::STARTUP, "startup"}})
         boxes.push_back(
             {.kind = CONTROL, .name = name, .rect = page.rect(button), .text = page.label(button, at_startup)});
-    // The full banner cuts its texts at its clip.
     for (const auto& line : page.banner_lines())
-        boxes.push_back({.kind = TEXT,
-                         .name = line.text,
-                         .rect = line.box.intersection(page.banner_clip()),
-                         .text = line.text,
-                         .font = line.font,
-                         .cut = page.full_banner() ? LayoutBox::Cut::CLIPPED : LayoutBox::Cut::NEVER});
+        boxes.push_back({.kind = TEXT, .name = line.text, .rect = line.box, .text = line.text, .font = line.font});
     for (const auto& line : page.paragraph_lines())
         boxes.push_back({.kind = TEXT, .name = line.text, .rect = line.box, .text = line.text, .font = line.font});
+    if (const auto keys = page.keys())
+        keys_.tell(boxes, functions(), *keys, client_rect());
     return boxes;
+}
+
+std::vector<App::Function> Welcome::functions() const {
+    return {{"take the tour", {"Take the tour"}, "t"},
+            {"not now", {"Not now"}, "esc"},
+            {"show at startup or not", {"startup"}, "s"}};
 }

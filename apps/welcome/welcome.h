@@ -2,6 +2,7 @@
 
 #include "apps/welcome/welcome_page.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/ui/click_tracker.h"
 
 // The window that greets the visitor and offers the tour.
@@ -21,6 +22,7 @@ public:
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
 private:
     using Button = WelcomePage::Button;
@@ -34,4 +36,5 @@ private:
     // The button that has the keyboard.
     Button chosen_ = Button::TOUR;
     ClickTracker<Button> pointer_;
+    KeysButton keys_;
 };

@@ -1,6 +1,7 @@
 #include "apps/welcome/welcome_page.h"
 
 #include "apps/about/gem_banner.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/ui/ui.h"
 
 using enum WelcomePage::Button;
@@ -49,9 +50,11 @@ std::vector<WelcomePage::Line> WelcomePage::banner_lines() const {
         const Rect box = Rect::at(at, {Canvas::text_w(text, font), Canvas::font_h(font)});
         return Line{std::move(text), box, font, color};
     };
-    if (full_banner())
-        return {line(std::string(TITLE), {TEXT_LEFT, TITLE_TOP}, Gfx::TITLE, Theme::TEXT),
-                line(std::string(SUBTITLE), {TEXT_LEFT, SUBTITLE_TOP}, Gfx::SMALL, Theme::DIM)};
+    if (full_banner()) {
+        const int room = banner_clip().width();
+        return {line(UI::ellipsis(TITLE, room, Gfx::TITLE), {TEXT_LEFT, TITLE_TOP}, Gfx::TITLE, Theme::TEXT),
+                line(UI::ellipsis(SUBTITLE, room, Gfx::SMALL), {TEXT_LEFT, SUBTITLE_TOP}, Gfx::SMALL, Theme::DIM)};
+    }
     const Rect strip = banner().inset(MARGIN, 0, 8, 0);
     const bool both = title_h + LOW_BANNER_GAP + subtitle_h + 2 * LOW_BANNER_GAP <= strip.height();
     if (!both && title_h + 2 * LOW_BANNER_GAP > strip.height())
@@ -70,7 +73,21 @@ Rect WelcomePage::paragraphs() const {
 }
 
 Rect WelcomePage::hint() const {
-    return Rect::at(MARGIN, client_.height - MARGIN - 10, text_width(), Canvas::font_h(Gfx::SMALL));
+    const int keys_w = keys() ? KeysButton::width() + BUTTON_GAP : 0;
+    return Rect::at(MARGIN, client_.height - MARGIN - 10, text_width() - keys_w, Canvas::font_h(Gfx::SMALL));
+}
+
+std::optional<Rect> WelcomePage::keys() const {
+    const bool cut = std::ranges::any_of(std::initializer_list<bool>{false, true}, [&](bool opens_at_startup) {
+        return std::ranges::any_of(std::initializer_list<Button>{TOUR, LATER, STARTUP}, [&](Button button) {
+            return label(button, opens_at_startup).ends_with(UI::ELLIPSIS);
+        });
+    });
+    if (!cut)
+        return std::nullopt;
+    const int height = Canvas::font_h(Gfx::SMALL) + 6;
+    return Rect::at(MARGIN + text_width() - KeysButton::width(), client_.height - MARGIN - 13, KeysButton::width(),
+                    height);
 }
 
 Rect WelcomePage::banner_clip() const {
@@ -124,13 +141,19 @@ std::vector<WelcomePage::Line> WelcomePage::paragraph_lines() const {
     return lines;
 }
 
-// Only the lines that fit whole above the buttons are kept.
+// Only the lines that fit whole above the buttons are kept, and the last of a paragraph cut short ends in an
+// ellipsis.
 int WelcomePage::add_paragraph(std::vector<Line>& lines, int top, std::string_view text, Color color) const {
-    for (std::string& line : UI::wrap_to(text, text_width())) {
-        const Rect box = Rect::at(MARGIN, top, Canvas::text_w(line), Canvas::font_h(Gfx::UI));
-        if (box.bottom() <= paragraphs().bottom())
-            lines.push_back({std::move(line), box, Gfx::UI, color});
-        top += LINE_H;
+    const std::vector<std::string> wrapped = UI::wrap_to(text, text_width());
+    for (size_t index = 0; index < wrapped.size(); ++index, top += LINE_H) {
+        const Rect box = Rect::at(MARGIN, top, text_width(), Canvas::font_h(Gfx::UI));
+        if (box.bottom() > paragraphs().bottom())
+            continue;
+        const Rect next = box.moved(0, LINE_H);
+        const bool cut = index + 1 < wrapped.size() && next.bottom() > paragraphs().bottom();
+        std::string shown =
+            cut ? UI::ellipsis(wrapped[index] + " " + wrapped[index + 1], text_width()) : wrapped[index];
+        lines.push_back({shown, box.with_width(Canvas::text_w(shown)), Gfx::UI, color});
     }
     return top;
 }

@@ -43,7 +43,10 @@ public:
     Rect paragraphs() const;
     // The lines of both paragraphs that fit whole above the buttons.
     std::vector<Line> paragraph_lines() const;
+    // Beside the button of keys where a label is cut.
     Rect hint() const;
+    // At the end of the hint's line, where the buttons' labels are cut.
+    std::optional<Rect> keys() const;
     // As drawn: cut with an ellipsis to the room they have.
     std::string label(Button button, bool opens_at_startup) const;
     std::string hint_text() const;

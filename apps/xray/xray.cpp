@@ -29,10 +29,13 @@ void Xray::draw(Canvas& canvas) {
         painter.draw_map_mode(*map_);
     else
         painter.draw_list_mode();
+    keys_.draw(canvas, layout_boxes());
 }
 
 void Xray::key(const KeyEvent& event) {
-    if (map_mode_)
+    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
+        invalidate();
+    else if (map_mode_)
         act_on(map_->key(event));
     else if (XrayMap::is_toggle_key(event))
         toggle_map();
@@ -43,6 +46,8 @@ void Xray::key(const KeyEvent& event) {
 void Xray::mouse(const MouseEvent& event) {
     if (!map_mode_ && !browser_->has_data())
         return;
+    if (event.is_move() && keys_.hover(event.position(), layout_boxes()))
+        invalidate();
     if (event.is_press() && browser_->layout().map_button().contains(event.position()))
         toggle_map();
     else if (map_mode_)
@@ -63,8 +68,22 @@ std::vector<App::LayoutBox> Xray::layout_boxes() const {
     if (map_mode_) {
         for (LayoutBox& box : map_->boxes())
             boxes.push_back(std::move(box));
+    } else if (const Rect keys = browser_->layout().keys_button(); !keys.empty()) {
+        keys_.tell(boxes, functions(), keys, client_rect());
     }
     return boxes;
+}
+
+// The panes are worked by the pointer and by the keys that the hint line writes; the buttons by these.
+std::vector<App::Function> Xray::functions() const {
+    std::vector<Function> functions;
+    if (!browser_ || !browser_->has_data())
+        return functions;
+    if (browser_->layout().map_shown)
+        functions.push_back({map_mode_ ? "back to the list" : "the map", {"map"}, "m"});
+    if (!map_mode_)
+        functions.push_back({"sort by size or name", {"sort"}, "s"});
+    return functions;
 }
 
 bool Xray::focus_class_map(std::string_view name) {

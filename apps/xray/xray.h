@@ -3,6 +3,7 @@
 #include "apps/xray/xray_browser.h"
 #include "apps/xray/xray_map.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 
 // The inspector of the running system: its classes with their source and machine code, and a map of them all.
 class Xray : public App {
@@ -28,6 +29,7 @@ public:
     void mouse(const MouseEvent& event) override;
     void resized(Size size) override;
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
     // Chooses the class and shows its community on the map. Answers whether there is such a class.
     bool focus_class_map(std::string_view name);
@@ -47,4 +49,5 @@ private:
     std::optional<XrayBrowser> browser_;
     std::optional<XrayMap> map_;
     bool map_mode_ = false;
+    KeysButton keys_;
 };

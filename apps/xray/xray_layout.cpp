@@ -1,6 +1,7 @@
 #include "apps/xray/xray_layout.h"
 
 #include "apps/xray/xray_listing.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/gfx/canvas.h"
 
 namespace {
@@ -48,9 +49,15 @@ Rect XrayLayout::sort_button() const {
     return size.width >= 2 * SORT_W + taken ? button(size.width - BUTTON_MARGIN - taken, SORT_W) : Rect();
 }
 
-Rect XrayLayout::summary_text(bool with_sort) const {
+Rect XrayLayout::keys_button() const {
+    const int taken = map_shown ? MAP_BTN_W + BUTTON_GAP : 0;
+    const bool fits = sort_button().empty() && size.width >= 2 * KeysButton::width() + taken;
+    return fits ? button(size.width - BUTTON_MARGIN - taken, KeysButton::width()) : Rect();
+}
+
+Rect XrayLayout::summary_text(bool list_mode) const {
     int right = size.width;
-    for (const Rect button : {map_button(), with_sort ? sort_button() : Rect()})
+    for (const Rect button : {map_button(), list_mode ? sort_button() : Rect(), list_mode ? keys_button() : Rect()})
         if (!button.empty())
             right = button.left();
     return Rect::at(TEXT_MARGIN, 13, std::max(right - 2 * TEXT_MARGIN, 1), Canvas::font_h(Gfx::UI));

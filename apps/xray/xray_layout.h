@@ -32,9 +32,11 @@ struct XrayLayout {
     Rect map_button() const;
     Rect sort_button() const;
 
-    // Where the texts of the two strips are drawn. The summary ends left of the buttons, of the sort button too while
-    // it is shown.
-    Rect summary_text(bool with_sort) const;
+    // In place of the sort button, where there is no room for it: the button that lists the keys of what is left out.
+    Rect keys_button() const;
+    // Where the texts of the two strips are drawn. The summary ends left of the buttons: of the sort button, or the
+    // button of keys, only in the list's mode.
+    Rect summary_text(bool list_mode) const;
     Rect status_text() const;
     // The line of facts under the listing's title; empty where the pane is too low to show it whole.
     Rect listing_facts() const;

@@ -22,7 +22,7 @@ void XrayPainter::draw_list_mode() {
         canvas_->text_center(Rect::of(layout_.size), NO_DATA, Theme::DIM);
         return;
     }
-    draw_summary(map_label(false), layout_.sort_button());
+    draw_summary(map_label(false), true);
     draw_list(CLASSES, browser_.class_list(), &XrayPainter::class_row);
     draw_list(MEMBERS, browser_.member_list(), &XrayPainter::member_row);
     draw_listing();
@@ -30,12 +30,12 @@ void XrayPainter::draw_list_mode() {
 }
 
 void XrayPainter::draw_map_mode(XrayMap& map) {
-    draw_summary(map_label(true), Rect());
+    draw_summary(map_label(true), false);
     map.draw(*canvas_);
     draw_status(hint_line(true));
 }
 
-void XrayPainter::draw_summary(std::string_view button_label, Rect sort_button) {
+void XrayPainter::draw_summary(std::string_view button_label, bool list_mode) {
     const Rect strip = layout_.summary();
     canvas_->fill(strip, Theme::PANEL);
     canvas_->fill(strip.bottom_strip(1), Theme::BORDER);
@@ -45,8 +45,8 @@ void XrayPainter::draw_summary(std::string_view button_label, Rect sort_button) 
             canvas_->button(box, label);
     };
     draw_button(layout_.map_button(), button_label);
-    draw_button(sort_button, sort_label());
-    const Line text = summary_line(!sort_button.empty());
+    draw_button(list_mode ? layout_.sort_button() : Rect(), sort_label());
+    const Line text = summary_line(list_mode);
     canvas_->text(text.corner, text.text, Theme::TEXT, text.font);
 }
 
@@ -107,8 +107,8 @@ std::string_view XrayPainter::sort_label() const {
     return browser_.order() == XrayList::Order::SIZE ? "Sort: size" : "Sort: name";
 }
 
-XrayPainter::Line XrayPainter::summary_line(bool with_sort) const {
-    const Rect text = layout_.summary_text(with_sort);
+XrayPainter::Line XrayPainter::summary_line(bool list_mode) const {
+    const Rect text = layout_.summary_text(list_mode);
     return {text.origin(), UI::ellipsis(summary(), text.width()), Gfx::UI};
 }
 
@@ -144,7 +144,7 @@ std::vector<App::LayoutBox> XrayPainter::boxes(bool map_mode) const {
         boxes.push_back({.kind = CONTROL, .name = "map", .rect = map, .text = std::string(map_label(map_mode))});
     if (!sort.empty())
         boxes.push_back({.kind = CONTROL, .name = "sort", .rect = sort, .text = std::string(sort_label())});
-    add_line("summary", summary_line(!sort.empty()));
+    add_line("summary", summary_line(!map_mode));
     add_line("hint", hint_line(map_mode));
     if (map_mode)
         return boxes;

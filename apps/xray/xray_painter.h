@@ -32,7 +32,7 @@ private:
         Rect box() const { return Rect::at(corner, {Canvas::text_w(text, font), Canvas::font_h(font)}); }
     };
 
-    void draw_summary(std::string_view button_label, Rect sort_button);
+    void draw_summary(std::string_view button_label, bool list_mode);
     void draw_status(const Line& hint);
     void draw_pane(XrayPane pane);
     void draw_list(XrayPane pane, const XrayList& list, Row (XrayPainter::*row_at)(int) const);
@@ -42,7 +42,7 @@ private:
     // The buttons' labels, empty for a button not shown.
     std::string_view map_label(bool map_mode) const { return map_mode ? "List" : "Map"; }
     std::string_view sort_label() const;
-    Line summary_line(bool with_sort) const;
+    Line summary_line(bool list_mode) const;
     Line hint_line(bool map_mode) const;
     // A row's label and detail.
     std::pair<Line, Line> row_lines(Rect box, const Row& row) const;

@@ -1,5 +1,7 @@
 #include "lib/desktop/app.h"
 
+#include <fmt/core.h>
+
 #include "lib/desktop/wm.h"
 
 void App::invalidate() {
@@ -28,4 +30,8 @@ WM& App::wm() {
 Size App::client_size() const {
     const auto own = window();
     return own ? own->canvas().size() : initial_size();
+}
+
+App::Function App::button_function(int index, std::string name, std::string key) {
+    return {std::move(name), {fmt::format("button {}", index)}, std::move(key)};
 }

@@ -66,8 +66,10 @@ public:
         std::string key = {};
     };
     // What the window must always let its user do. The layout check fails a size where one of them has neither its
-    // control shown whole nor a key.
+    // control shown whole nor its key written where the user reads it, and an app with controls that tells none.
     virtual std::vector<Function> functions() const { return {}; }
+    // What a button told as "button N" does, as the games and others name the buttons of their rows.
+    static Function button_function(int index, std::string name, std::string key = {});
 
     // Asks for a draw() in this frame, or in the next one when called from draw().
     void invalidate();

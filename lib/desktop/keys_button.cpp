@@ -27,12 +27,39 @@ int KeysButton::least_width() {
     return Canvas::text_w(LABEL, Gfx::SMALL) + 4;
 }
 
+// Functions in a row that differ only by the digit that is their key share a line, as "1 2 3 4  brush size" does, so
+// that the list fits a small window.
 std::vector<std::string> KeysButton::left_out(std::span<const App::Function> functions,
                                               std::span<const App::LayoutBox> boxes, Rect room) {
+    const auto numbered = [](const App::Function& function) -> std::optional<std::string_view> {
+        const std::string_view name = function.name, key = function.key;
+        if (key.size() != 1 || !Text::is_digit(key[0]) || !name.ends_with(fmt::format(" {}", key)))
+            return std::nullopt;
+        return name.substr(0, name.size() - 2);
+    };
     std::vector<std::string> lines;
-    for (const App::Function& function : functions)
-        if (!function.key.empty() && !LayoutCheck::reached(function, boxes, room))
+    std::optional<std::string_view> stem; // of the numbered functions on the last line
+    std::string keys;
+    const auto end_line = [&] {
+        if (stem)
+            lines.push_back(fmt::format("{}  {}", keys, *stem));
+        stem.reset();
+        keys.clear();
+    };
+    for (const App::Function& function : functions) {
+        if (function.key.empty() || LayoutCheck::reached(function, boxes, room))
+            continue;
+        const auto own = numbered(function);
+        if (!own || own != stem)
+            end_line();
+        if (own) {
+            stem = own;
+            keys += keys.empty() ? function.key : " " + function.key;
+        } else {
             lines.push_back(fmt::format("{}  {}", LayoutCheck::written_key(function.key), function.name));
+        }
+    }
+    end_line();
     return lines;
 }
 
@@ -48,7 +75,7 @@ void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::F
                           .font = Gfx::SMALL,
                           .tip = std::move(lines)};
     button.tip.emplace_back(KEY_LINE);
-    if (!room.contains(LayoutCheck::tip(button, room).rect))
+    if (const Rect tip = LayoutCheck::tip(button, room).rect; !room.contains(tip) || tip.intersects(place))
         button.tip.pop_back();
     boxes.push_back(std::move(button));
 }

@@ -132,18 +132,19 @@ private:
         }
     }
 
-    // A key that works but is written nowhere is one that the user does not know. It counts where a text or a label
-    // shows it whole, as a word of its own.
-    // A key that works but is written nowhere is one that the user does not know. It counts where a text, a label or
-    // the tip of a control shown whole shows it whole, as a word of its own.
+    // A key that works but is written nowhere is one that the user does not know. It counts where a text that writes
+    // keys, or the tip of a control shown whole, shows it whole, as a word of its own: a count, a time or a result
+    // that happens to read "3" writes no key. A key that writes as nothing is written nowhere.
     bool written(const std::string& key) const {
+        if (key.empty())
+            return false;
         return std::ranges::any_of(boxes_, [&](const Box& box) {
             if (box.rect.empty() || !room_.contains(box.rect) || box.kind == Kind::BAND)
                 return false;
             const bool tip = whole(box) && std::ranges::any_of(box.tip, [&](const std::string& line) {
                                  return writes(line, key, Gfx::text_width(line, Gfx::SMALL));
                              });
-            return tip || writes(box.text, key, box.rect.width(), box.font);
+            return tip || (box.writes == Box::Writes::KEYS && writes(box.text, key, box.rect.width(), box.font));
         });
     }
 
@@ -174,6 +175,8 @@ private:
         if (!room_.contains(tip))
             fault("the tip of {} does not fit the window: it needs {} by {} px", box.describe(), tip.width(),
                   tip.height());
+        else if (tip.intersects(box.rect))
+            fault("the tip of {} covers it", box.describe());
     }
 
     void check_text(const Box& box) {
@@ -257,38 +260,99 @@ bool LayoutCheck::reached(const App::Function& function, std::span<const App::La
     });
 }
 
-LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
-    const int count = static_cast<int>(control.tip.size()), line_h = Gfx::line_height(Gfx::SMALL);
-    const int rows = std::clamp((room.height() - 2 * TIP_PAD) / line_h, 1, std::max(count, 1));
+namespace {
+
+// The tip's lines in as many columns as a room of this height needs, from the top left corner of the tip's size.
+struct TipColumns {
+    Size size;
+    int columns = 0;
     std::vector<Point> lines;
+};
+
+TipColumns tip_columns(const App::LayoutBox& control, int height) {
+    using LayoutCheck::TIP_PAD, LayoutCheck::TIP_COLUMN_GAP;
+    const int count = static_cast<int>(control.tip.size()), line_h = Gfx::line_height(Gfx::SMALL);
+    const int rows = std::clamp((height - 2 * TIP_PAD) / line_h, 1, std::max(count, 1));
+    TipColumns tip;
     int width = 0;
-    for (int first = 0; first < count; first += rows) {
+    for (int first = 0; first < count; first += rows, ++tip.columns) {
         int column_w = 0;
         for (int index = first; index < std::min(first + rows, count); ++index) {
-            lines.push_back({width, (index - first) * line_h});
+            tip.lines.push_back({width, (index - first) * line_h});
             column_w = std::max(column_w, Gfx::text_width(control.tip[index], Gfx::SMALL));
         }
         width += column_w + TIP_COLUMN_GAP;
     }
-    const Size size{std::max(width - TIP_COLUMN_GAP, 0) + 2 * TIP_PAD, std::min(rows, count) * line_h + 2 * TIP_PAD};
+    tip.size = {std::max(width - TIP_COLUMN_GAP, 0) + 2 * TIP_PAD, std::min(rows, count) * line_h + 2 * TIP_PAD};
+    return tip;
+}
+
+} // namespace
+
+// The tip stands below its control, above it, right or left of it: in the first of these rooms where it needs the
+// fewest columns and covers nothing of the control. A room too small for it everywhere has it over the control.
+LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
     constexpr int GAP = 4;
-    const int below = control.rect.bottom() + GAP, above = control.rect.top() - GAP - size.height;
-    const int top = below + size.height <= room.bottom() ? below : std::max(above, room.top());
-    const int left = std::max(room.left(), std::min(control.rect.left(), room.right() - size.width));
-    for (Point& line : lines)
-        line = line.moved(left + TIP_PAD, top + TIP_PAD);
-    return {Rect::at(left, top, size.width, size.height), std::move(lines)};
+    const Rect box = control.rect;
+    enum class Side { BELOW, ABOVE, RIGHT, LEFT };
+    const std::pair<Side, Rect> sides[] = {
+        {Side::BELOW, Rect::between(room.left(), box.bottom() + GAP, room.right(), room.bottom())},
+        {Side::ABOVE, Rect::between(room.left(), room.top(), room.right(), box.top() - GAP)},
+        {Side::RIGHT, Rect::between(box.right() + GAP, room.top(), room.right(), room.bottom())},
+        {Side::LEFT, Rect::between(room.left(), room.top(), box.left() - GAP, room.bottom())},
+    };
+    std::optional<std::pair<Side, Rect>> chosen;
+    TipColumns best;
+    for (const auto& [side, area] : sides) {
+        if (area.width() <= 0 || area.height() <= 0)
+            continue;
+        TipColumns columns = tip_columns(control, area.height());
+        const bool fits = columns.size.width <= area.width() && columns.size.height <= area.height();
+        if (fits && (!chosen || columns.columns < best.columns)) {
+            chosen = {side, area};
+            best = std::move(columns);
+        }
+    }
+    Point corner;
+    if (!chosen) {
+        best = tip_columns(control, room.height());
+        const int below = box.bottom() + GAP;
+        const int top = below + best.size.height <= room.bottom()
+                            ? below
+                            : std::max(box.top() - GAP - best.size.height, room.top());
+        corner = {std::max(room.left(), std::min(box.left(), room.right() - best.size.width)), top};
+    } else {
+        const auto& [side, area] = *chosen;
+        const auto along = [](int start, int low, int high) { return std::max(low, std::min(start, high)); };
+        const int left = along(box.left(), area.left(), area.right() - best.size.width);
+        const int top = along(box.top(), area.top(), area.bottom() - best.size.height);
+        switch (side) {
+        case Side::BELOW: corner = {left, area.top()}; break;
+        case Side::ABOVE: corner = {left, area.bottom() - best.size.height}; break;
+        case Side::RIGHT: corner = {area.left(), top}; break;
+        case Side::LEFT: corner = {area.right() - best.size.width, top}; break;
+        }
+    }
+    for (Point& line : best.lines)
+        line = line.moved(corner.x + TIP_PAD, corner.y + TIP_PAD);
+    return {Rect::at(corner, best.size), std::move(best.lines)};
 }
 
 std::string LayoutCheck::written_key(std::string_view key) {
     static constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
         {"ctrl", "Ctrl"}, {"shift", "Shift"}, {"alt", "Alt"},     {"delete", "Del"},
-        {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"}};
+        {"esc", "Esc"},   {"enter", "Enter"}, {"space", "Space"}, {"backspace", "Backspace"},
+        {"up", "↑"},      {"down", "↓"},      {"left", "←"},      {"right", "→"},
+        {"pgup", "PgUp"}, {"pgdn", "PgDn"},   {"tab", "Tab"}};
+    // The parts are joined by "+", and the last of them may be the "+" key itself, as in "+" or "ctrl++".
+    const bool plus = key.ends_with('+') && (key.size() == 1 || key[key.size() - 2] == '+');
     std::vector<std::string> parts;
-    for (const std::string& part : Text::split(key, "+")) {
+    for (const std::string& part : Text::split(plus ? key.substr(0, key.size() - 1) : key, "+")) {
         const auto word = std::ranges::find(WORDS, part, &std::pair<std::string_view, std::string_view>::first);
         parts.push_back(word != std::end(WORDS) ? std::string(word->second) : Text::upcase(part));
     }
+    if (plus)
+        parts.emplace_back("+");
     return Text::join(parts, "+");
 }
 
@@ -307,7 +371,13 @@ std::vector<std::string> LayoutCheck::window_faults(Window& window) {
     window.draw_ahead();
     App& app = *window.app();
     const std::vector<App::LayoutBox> boxes = app.layout_boxes();
-    std::vector<std::string> found = faults(boxes, window.canvas(), app.functions());
+    const std::vector<App::Function> functions = app.functions();
+    std::vector<std::string> found = faults(boxes, window.canvas(), functions);
+    // Controls are there to do something, and what they do must be told, or no rule above can see it out of reach.
+    if (const auto controls = std::ranges::count(boxes, App::LayoutBox::Kind::CONTROL, &App::LayoutBox::kind);
+        functions.empty() && controls > 0)
+        found.push_back(fmt::format("the app tells none of its functions, but its layout has {} control{}", controls,
+                                    controls == 1 ? "" : "s"));
     // The grip's mark is drawn over the app's corner: a text there is hard to read. A control's corner under it
     // still shows what it is, and a text that its place clips, as a row of an editor, runs under the window's edges
     // by design.

@@ -12,16 +12,18 @@ class Window;
 // size and inside its room, a text fits its box unless it is cut with an ellipsis or its place clips it, no two
 // controls or texts lie over one another, a band shows something and, when it shows a part of something larger, is cut
 // by nothing, a popup stands next to the control that opened it, and every function that the window is there for has
-// its control shown whole or a key written in the window. Each fault is one readable line.
+// its control shown whole or its key written in the window, by a hint or a list of keys; an app with controls tells
+// its functions. Each fault is one readable line.
 namespace LayoutCheck {
 
-// A key of a function as the window writes it: "ctrl+s" as "Ctrl+S", "delete" as "Del".
+// A key of a function as the window writes it: "ctrl+s" as "Ctrl+S", "delete" as "Del", "+" as "+".
 std::string written_key(std::string_view key);
 
 // Whether a control of the function is shown whole with its label inside the room.
 bool reached(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room);
-// Where the tip of a control shows in the room: below it, or above it where there is no room below, its lines in the
-// small font inside a margin of TIP_PAD, in as many columns as a low room needs.
+// Where the tip of a control shows in the room: below it, above it, right or left of it, wherever it needs the fewest
+// columns and covers nothing of the control; its lines in the small font inside a margin of TIP_PAD, in as many
+// columns as a low room needs.
 constexpr int TIP_PAD = 8, TIP_COLUMN_GAP = 12;
 struct Tip {
     Rect rect;

@@ -13,6 +13,9 @@ struct LayoutBox {
     enum class Kind { CONTROL, TEXT, BAND, POPUP };
     // Whether the box's edges may cut a text wider than the box, as some places of the desktop do on purpose.
     enum class Cut { NEVER, CLIPPED };
+    // Whether a text writes keys for the user to press, as a line of hints does, or shows something of the app's
+    // own, as a count, a time or a result does, whose "3" is no key.
+    enum class Writes { CONTENT, KEYS };
 
     Kind kind;
     std::string name;
@@ -28,6 +31,7 @@ struct LayoutBox {
     Rect whole = {};
     // For a control: the lines that it shows over the rest while the pointer rests on it, as a list of keys.
     std::vector<std::string> tip = {};
+    Writes writes = Writes::CONTENT;
 
     // "control 8 40 120 28 Save", then the text in quotes when there is one.
     std::string describe() const;

@@ -103,8 +103,11 @@ void TextField::draw_text(Canvas& canvas, Rect area, const TextFieldOptions& opt
     const auto clip = canvas.clipped(area.inset(-CLIP_MARGIN, 0));
     const FontId font = options.font;
     const Rect line = area.centered({area.width(), Gfx::line_height(font)});
-    if (empty() && !options.focused) {
-        UI::text_fit(canvas, line.origin(), options.placeholder, area.width(), Theme::FAINT, font);
+    // Only the field being edited scrolls to its cursor.
+    if (!options.focused) {
+        const bool placeholder = empty();
+        UI::text_fit(canvas, line.origin(), placeholder ? options.placeholder : text_, area.width(),
+                     placeholder ? Theme::FAINT : Theme::TEXT, font);
         return;
     }
     const int cursor_offset = Gfx::text_width(Utf8::first(text_, cursor_), font);

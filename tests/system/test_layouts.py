@@ -34,19 +34,31 @@ end
 """
 
 # Logs, for every app and size, how many boxes its layout tells and what is wrong with them and with its window's
-# frame, the first time before the window has drawn at all; then what is wrong with the taskbar and the frames as
-# windows open, from five to twenty-three of them.
+# frame, the first time before the window has drawn at all; a game of the collection at every size on its start screen
+# and then again once a game has begun, for which it asks for the key that begins one; then what is wrong with the
+# taskbar and the frames as windows open, from five to twenty-three of them.
 MEASURE = SIZES + r"""
+starting = ->(window) { window.app.layout_boxes.any? { |box| box =~ /^control -?\d+ -?\d+ \d+ \d+ mode 1( |$)/ } }
 Velmar.all_app_names.each do |name|
   window = Velmar.launch(name).window
   window.layout_faults.each { |fault| Serial.log "layout fault: #{name} | before its first draw | #{fault}" }
-  sizes.each do |size, give|
-    give.(window)
-    drawn.(window)
-    place = size =~ /x\d/ ? "#{name} | #{size}" : "#{name} | #{size} #{window.cw}x#{window.ch}"
-    Serial.log "layout: #{place} | #{window.app.layout_boxes.size} boxes"
-    Serial.log "functions: #{place} | #{window.app.functions.join(", ")}"
-    window.layout_faults.each { |fault| Serial.log "layout fault: #{place} | #{fault}" }
+  phases = starting.(window) ? [:start, :game] : [:game]
+  phases.each do |phase|
+    if phase == :game && phases.size > 1
+      window.undock
+      window.resize(640, 480)
+      drawn.(window)
+      Serial.log "layout: begin a game of #{name}"
+      Fiber.yield while starting.(window)
+    end
+    sizes.each do |size, give|
+      give.(window)
+      drawn.(window)
+      place = size =~ /x\d/ ? "#{name} | #{size}" : "#{name} | #{size} #{window.cw}x#{window.ch}"
+      Serial.log "layout: #{place} | #{window.app.layout_boxes.size} boxes"
+      Serial.log "functions: #{place} | #{window.app.functions.join(", ")}"
+      window.layout_faults.each { |fault| Serial.log "layout fault: #{place} | #{fault}" }
+    end
   end
   wm.close(window)
   Fiber.yield
@@ -68,14 +80,20 @@ def assert_no_faults(found):
     assert not faults, "\n".join(faults)
 
 
+def measure(machine):
+    """Runs MEASURE, pressing the key that begins a game whenever it asks for one."""
+    Terminal(machine).start("run layouts.rb")
+    while machine.wait_for_log(r"^layout: begin a game of .+$|^layouts: measured$").group(0) != "layouts: measured":
+        machine.press("1")
+
+
 TOLD = re.compile(r"^layout: (.+?) \| (.+?) \| (\d+) boxes$", re.MULTILINE)
 FAULT = re.compile(r"^layout fault: (.+?) \| (.+?) \| (.*)$", re.MULTILINE)
 
 
 def test_every_app_and_the_desktop_keep_their_layout_at_every_size(boot):
     machine = boot(files={**QUIET_START, "layouts.rb": MEASURE})
-    Terminal(machine).start("run layouts.rb")
-    machine.wait_for_log("^layouts: measured")
+    measure(machine)
     told = {app for app, _, boxes in TOLD.findall(machine.log) if int(boxes) > 0}
     assert {"Settings", "Notes", "Weather", "Paint", "Files", "Race", "About", "Gem Miner", "Roda Rav", "Calculator",
             "System Monitor", "Vovu", "Code", "X-ray", "Clock", "Terminal", "Skerrit-Mice", "Brisolet Games",
@@ -142,13 +160,34 @@ OUT_OF_REACH = {
     "Code": (["260x180", "smallest"], ["see the output", "run", "save", "new", "share"]),
     "Files": (["smallest", "260x180"], ["rename", "duplicate", "delete"]),
 }
+# The games: each tells what its buttons do, and keeps it within reach where the buttons give way.
+OUT_OF_REACH["Roda Rav"] = (["smallest", "260x180", "320x240", "240x560"], ["a new run", "pause"])
+OUT_OF_REACH["Skerrit-Mice"] = (["smallest", "260x180", "320x240", "240x560", "800x140"], ["a new game", "wait"])
+# The apps outside the collection, each at the sizes where a function was out of reach.
+OUT_OF_REACH["Music"] = (["left", "right", "640x400", "smallest", "260x180", "320x240", "240x560"],
+                         ["repeat or shuffle", "louder", "quieter", "play or pause", "next song"])
+OUT_OF_REACH["Files"] = (["smallest", "260x180", "320x240", "240x560"], ["rename", "duplicate", "delete", "search"])
+OUT_OF_REACH["Clock"] = (["smallest", "260x180"], ["another view"])
+OUT_OF_REACH["About"] = (["smallest", "260x180", "320x240", "240x560"], ["take the tour"])
+OUT_OF_REACH["Weather"] = (["smallest", "260x180", "240x560"], ["type a place", "show the weather there",
+                                                               "a place of the list"])
+OUT_OF_REACH["X-ray"] = (["smallest", "260x180", "240x560"], ["sort by size or name"])
+OUT_OF_REACH["Settings"] = (["smallest", "260x180", "320x240", "800x140"], ["wallpaper 1", "next accent",
+                                                                           "clock format", "zone later"])
+OUT_OF_REACH["Vovu"] = (["smallest", "260x180", "320x240"], ["pause or go on", "ping the gateway", "clear the list"])
+OUT_OF_REACH["Code"] = (["260x180", "smallest", "default", "640x400"],
+                        OUT_OF_REACH["Code"][1] + ["find", "go to a line"])
+OUT_OF_REACH["Notes"] = (["smallest", "260x180", "800x140"], ["new note", "search the notes", "delete the note"])
+OUT_OF_REACH["System Monitor"] = (["smallest", "260x180", "320x240", "480x320", "800x140", "240x560"],
+                                  ["end the selected task"])
+OUT_OF_REACH["Welcome"] = (["smallest", "260x180", "320x240", "240x560"],
+                           ["take the tour", "not now", "show at startup or not"])
 TOLD_FUNCTIONS = re.compile(r"^functions: (.+?) \| (.+?) \| (.*)$", re.MULTILINE)
 
 
 def test_every_function_stays_within_reach_or_has_its_key_written_at_the_sizes_where_users_lost_them(boot):
     machine = boot(files={**QUIET_START, "layouts.rb": MEASURE})
-    Terminal(machine).start("run layouts.rb")
-    machine.wait_for_log("^layouts: measured")
+    measure(machine)
     told = {(app, size.split(" ")[0]): names.split(", ") for app, size, names in TOLD_FUNCTIONS.findall(machine.log)}
     faults = FAULT.findall(machine.log)
     missing = []

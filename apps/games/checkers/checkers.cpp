@@ -99,3 +99,11 @@ std::vector<App::LayoutBox> Checkers::game_boxes() const {
     std::ranges::copy(CheckersPainter::text_boxes(game_, layout), std::back_inserter(boxes));
     return boxes;
 }
+
+// M turns from one mode to the other, as either of their buttons does.
+std::vector<App::Function> Checkers::game_functions() const {
+    return {{"move a piece", {"board"}},
+            button_function(CheckersLayout::NEW_BUTTON, "a new game", "n"),
+            button_function(CheckersLayout::TWO_BUTTON, "two players", "m"),
+            button_function(CheckersLayout::COMPUTER_BUTTON, "against the computer", "m")};
+}

@@ -26,6 +26,7 @@ private:
     void game_mouse(const MouseEvent& event) override;
     void game_tick(Ticks now) override;
     std::vector<LayoutBox> game_boxes() const override;
+    std::vector<Function> game_functions() const override;
 
     void new_game(CheckersGame::Mode mode);
     void press_button(int button);

@@ -173,3 +173,10 @@ std::vector<App::LayoutBox> Chess::game_boxes() const {
     boxes.push_back({Kind::TEXT, "hint", frame.text_line(frame.client.height - 21, small_h)});
     return boxes;
 }
+
+// The board is played by pointer or by the arrows and Enter; while the promotion is open only its choices are in reach.
+std::vector<App::Function> Chess::game_functions() const {
+    return {{"move a piece", {"board"}},
+            button_function(ChessLayout::BUTTON_NEW_GAME, "a new game", "n"),
+            button_function(ChessLayout::BUTTON_MODE, "two players or the computer", "m")};
+}

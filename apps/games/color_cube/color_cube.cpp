@@ -4,6 +4,7 @@
 
 #include "apps/games/color_cube/color_cube_art.h"
 #include "apps/games/color_cube/color_cube_painter.h"
+#include "lib/base/text.h"
 #include "lib/desktop/redraw.h"
 #include "lib/platform/port.h"
 
@@ -106,4 +107,22 @@ std::vector<App::LayoutBox> ColorCube::game_boxes() const {
                 {Kind::TEXT, fmt::format("tag of face {}", face), ColorCubeArt::face_letter_box(*tag, face)});
     }
     return boxes;
+}
+
+// A move's key is its face's letter, with Shift for the turn back and Alt for the half turn.
+std::vector<App::Function> ColorCube::game_functions() const {
+    std::vector<Function> functions;
+    for (int control = 0; control < CubeMove::N_MOVES; ++control) {
+        const CubeMove move = *CubeMove::from_index(control);
+        const std::string face = Text::downcase(key_name(FACE_KEYS[move.face()]));
+        const std::string_view modifier = move.step() == CubeMove::Step::PRIME  ? "shift+"
+                                          : move.step() == CubeMove::Step::HALF ? "alt+"
+                                                                                : "";
+        functions.push_back({fmt::format("turn {}", move.to_singmaster()),
+                             {fmt::format("control {}", control)},
+                             fmt::format("{}{}", modifier, face)});
+    }
+    functions.push_back({"scramble", {fmt::format("control {}", SCRAMBLE_CONTROL)}, "s"});
+    functions.push_back({"reset", {fmt::format("control {}", RESET_CONTROL)}, "n"});
+    return functions;
 }

@@ -61,10 +61,9 @@ std::vector<App::LayoutBox> GemMiner::layout_boxes() const {
 std::vector<App::Function> GemMiner::functions() const {
     std::vector<Function> functions;
     for (int index = 0; index < GemDig::SIZE_COUNT; ++index)
-        functions.push_back({fmt::format("a {} dig", Text::downcase(GemDig::SIZES[index].name)),
-                             {fmt::format("button {}", index)},
-                             std::to_string(index + 1)});
-    functions.push_back({"a new dig", {fmt::format("button {}", GemMinerLayout::NEW_BUTTON)}, "n"});
+        functions.push_back(button_function(index, fmt::format("a {} dig", Text::downcase(GemDig::SIZES[index].name)),
+                                            std::to_string(index + 1)));
+    functions.push_back(button_function(GemMinerLayout::NEW_BUTTON, "a new dig", "n"));
     return functions;
 }
 

@@ -80,10 +80,6 @@ struct GemMinerLayout : BandedBoard {
     // The rubies left to stake, and the time.
     std::string count;
     std::string time;
-    // Where buttons are left out, the button that lists their keys: after those kept between the header's texts, or
-    // beside the field where the header has no room for it.
-    Rect keys;
-
     GemMinerLayout(Size client, const GemDig& dig) : GemMinerLayout(client, dig, bands(client, dig.field())) {}
     GemMinerLayout(Size client, const GemDig& dig, Bands bands) : BandedBoard(client, bands.header_h, bands.footer_h) {
         const GemField& field = dig.field();
@@ -112,7 +108,7 @@ struct GemMinerLayout : BandedBoard {
         if (texts_only)
             place_beside();
         if (buttons.count() <= NEW_BUTTON && header.height() <= HEADER_H)
-            place_keys(texts_only);
+            place_keys_button(texts_only);
         if (header.height() > HEADER_H) {
             const int columns = button_columns(client);
             buttons = CellGrid{.cell = {BUTTON_W, BUTTON_H},
@@ -141,26 +137,16 @@ struct GemMinerLayout : BandedBoard {
         }
     }
 
-    // The buttons kept between the texts give way to it from the end of their row; the row and it stay centred there.
-    void place_keys(bool texts_only) {
-        const int width = KeysButton::width(), height = texts_only ? header.height() - 2 * TEXTS_TOP : BUTTON_H;
-        const Rect between =
-            Rect::between(lead.right() + BUTTON_GAP, header.top(), trail.left() - BUTTON_GAP, header.bottom());
-        int count = buttons.count();
-        while (count > 0 && count * (BUTTON_W + BUTTON_GAP) + width > between.width())
-            --count;
-        if (count * (BUTTON_W + BUTTON_GAP) + width <= between.width()) {
-            const int left = between.left() + (between.width() - count * (BUTTON_W + BUTTON_GAP) - width) / 2;
-            const int top = texts_only ? TEXTS_TOP : (header.height() - BUTTON_H) / 2;
-            buttons =
-                CellGrid{.origin = {left, top}, .cell = {BUTTON_W, BUTTON_H}, .gap = BUTTON_GAP, .columns = count};
-            keys = Rect::at(left + count * (BUTTON_W + BUTTON_GAP), top, width, height);
+    // The button of keys stands after the buttons kept between the header's texts, or beside the field where the
+    // header has no room for it.
+    void place_keys_button(bool texts_only) {
+        const int top = texts_only ? TEXTS_TOP : (header.height() - BUTTON_H) / 2;
+        if (BandedBoard::place_keys({BUTTON_W, BUTTON_H}, BUTTON_GAP, top,
+                                    texts_only ? header.height() - 2 * TEXTS_TOP : BUTTON_H))
             return;
-        }
-        buttons = CellGrid{.cell = {BUTTON_W, BUTTON_H}, .columns = 0};
         // Beside the field it may narrow to its label.
         const Rect beside = Rect::between(middle.left(), middle.top(), cells.bounds().left(), middle.bottom());
-        const int narrowed = std::min(width, beside.width() - BUTTON_GAP / 2);
+        const int narrowed = std::min(KeysButton::width(), beside.width() - BUTTON_GAP / 2);
         if (narrowed >= KeysButton::least_width() && beside.height() >= BUTTON_H)
             keys = Rect::at(beside.left() + (beside.width() - narrowed) / 2, beside.top() + BUTTON_GAP / 2, narrowed,
                             std::min(BUTTON_H, beside.height() - BUTTON_GAP / 2));

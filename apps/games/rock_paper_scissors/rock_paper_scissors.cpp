@@ -7,6 +7,7 @@
 #include "apps/games/rock_paper_scissors/rps_move_button.h"
 #include "apps/games/rock_paper_scissors/rps_reveal.h"
 #include "apps/games/shell/game_art.h"
+#include "lib/base/text.h"
 #include "lib/desktop/redraw.h"
 #include "lib/platform/port.h"
 #include "lib/ui/ui.h"
@@ -127,4 +128,14 @@ std::vector<App::LayoutBox> RockPaperScissors::game_boxes() const {
     // The texts of the last picture, the moves' names and letters among them.
     boxes.insert(boxes.end(), drawn_texts_.begin(), drawn_texts_.end());
     return boxes;
+}
+
+// Each move has its digit, and its letter as well.
+std::vector<App::Function> RockPaperScissors::game_functions() const {
+    std::vector<Function> functions{{"a new match", {"New Match"}, "n"}};
+    for (int move = 0; move < Rps::MOVE_COUNT; ++move)
+        functions.push_back({fmt::format("play {}", Text::downcase(Rps::label(static_cast<RpsMove>(move)))),
+                             {move_name(move)},
+                             std::to_string(move + 1)});
+    return functions;
 }

@@ -27,19 +27,31 @@ void RodaRav::opened() {
     new_run();
 }
 
+// The list of keys is drawn last, over whatever a partial repaint painted under it.
 void RodaRav::draw(Canvas& canvas) {
-    notes_.repaint(canvas, layout(), RodaRavPainter(canvas, *this));
+    const RodaRavLayout layout = this->layout();
+    notes_.repaint(canvas, layout, RodaRavPainter(canvas, *this));
+    if (!layout.keys.empty())
+        keys_.draw(canvas, layout_boxes());
 }
 
 std::vector<App::LayoutBox> RodaRav::layout_boxes() const {
     const RodaRavLayout layout = this->layout();
-    return layout.boxes({.board = "cave", .lead = "score", .trail = "best"},
-                        {.lead = layout.score,
-                         .trail = layout.best,
-                         .lead_font = Gfx::TITLE,
-                         .trail_font = Gfx::BOLD,
-                         .labels = {RodaRavLayout::NEW_LABEL, pause_label()}},
-                        RodaRavLayout::MARGIN, status());
+    std::vector<LayoutBox> boxes = layout.boxes({.board = "cave", .lead = "score", .trail = "best"},
+                                                {.lead = layout.score,
+                                                 .trail = layout.best,
+                                                 .lead_font = Gfx::TITLE,
+                                                 .trail_font = Gfx::BOLD,
+                                                 .labels = {RodaRavLayout::NEW_LABEL, pause_label()}},
+                                                RodaRavLayout::MARGIN, status());
+    if (!layout.keys.empty())
+        keys_.tell(boxes, functions(), layout.keys, client_rect());
+    return boxes;
+}
+
+std::vector<App::Function> RodaRav::functions() const {
+    return {button_function(RodaRavLayout::NEW_BUTTON, "a new run", "n"),
+            button_function(RodaRavLayout::PAUSE_BUTTON, "pause", "space")};
 }
 
 std::string RodaRav::status() const {
@@ -63,7 +75,10 @@ void RodaRav::tick() {
 }
 
 void RodaRav::key(const KeyEvent& event) {
-    if (const auto direction = event.arrow())
+    // A list of keys that hides leaves the picture under it to paint again.
+    if (KeysButton::is_key(event) && !layout().keys.empty() && keys_.toggle(layout_boxes()))
+        notes_.note_everything();
+    else if (const auto direction = event.arrow())
         turn(*direction);
     else
         letter_key(Text::downcase(event.text()));
@@ -80,6 +95,8 @@ void RodaRav::letter_key(const std::string& letter) {
 
 void RodaRav::mouse(const MouseEvent& event) {
     const BoardHit hit = layout().hit(event.position());
+    if (event.is_move() && !layout().keys.empty() && keys_.hover(event.position(), layout_boxes()))
+        notes_.note_everything();
     if (event.is_press())
         press(hit, event.position());
     else if (event.is_move() && std::exchange(hot_button_, hit.button) != hit.button)

@@ -3,6 +3,7 @@
 #include "apps/games/roda_rav/roda_rav_layout.h"
 #include "apps/games/shell/best_records.h"
 #include "apps/games/shell/repaint_notes.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/platform/hw.h"
 
 // The run game's window: it steers the runner by keys and clicks, times its steps and keeps the best score.
@@ -23,6 +24,7 @@ public:
     const CaveRun& run() const { return run_; }
     RodaRavLayout layout() const { return {client_size(), run_.score(), best()}; }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
     int best() const { return best_score_.best(); }
     std::optional<int> hot_button() const { return hot_button_; }
     std::string status() const;
@@ -47,4 +49,5 @@ private:
     Ticks step_at_ = 0;
     std::optional<int> hot_button_;
     RepaintNotes notes_{*this, CaveRun::CELLS};
+    KeysButton keys_;
 };

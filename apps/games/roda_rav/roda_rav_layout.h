@@ -7,7 +7,8 @@
 #include "lib/gfx/canvas.h"
 
 // Where the parts of the run game's window lie. The cave keeps its size in a window large enough for it, and shrinks
-// with a smaller one, so that the whole run stays in view.
+// with a smaller one, so that the whole run stays in view. A header too narrow for both buttons lists the keys of those
+// that it leaves out.
 struct RodaRavLayout : BandedBoard {
     static constexpr int CELL = 24, HEADER_H = 52, FOOTER_H = 32, MARGIN = 14, SPARE_H = 12;
     // The cave's frame reaches so far out of its cells; a cell is never drawn smaller than the least side.
@@ -43,5 +44,7 @@ struct RodaRavLayout : BandedBoard {
                       .button = {BUTTON_W, BUTTON_H},
                       .gap = BUTTON_GAP,
                       .count = 2});
+        if (buttons.count() < 2)
+            place_keys({BUTTON_W, BUTTON_H}, BUTTON_GAP, (HEADER_H - BUTTON_H) / 2, BUTTON_H);
     }
 };

@@ -3,7 +3,24 @@
 #include <fmt/core.h>
 
 #include "apps/games/shell/game_art.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/ui/ui.h"
+
+bool BandedBoard::place_keys(Size button, int gap, int top, int height) {
+    const int width = KeysButton::width();
+    const Rect between = Rect::between(lead.right() + gap, header.top(), trail.left() - gap, header.bottom());
+    int count = buttons.count();
+    while (count > 0 && count * (button.width + gap) + width > between.width())
+        --count;
+    if (count * (button.width + gap) + width > between.width()) {
+        buttons = CellGrid{.cell = button, .columns = 0};
+        return false;
+    }
+    const int left = between.left() + (between.width() - count * (button.width + gap) - width) / 2;
+    buttons = CellGrid{.origin = {left, top}, .cell = button, .gap = gap, .columns = count};
+    keys = Rect::at(left + count * (button.width + gap), top, width, height);
+    return true;
+}
 
 std::vector<App::LayoutBox> BandedBoard::boxes(Names names, const Words& words, int margin,
                                                std::string_view status) const {
@@ -29,7 +46,8 @@ std::vector<App::LayoutBox> BandedBoard::boxes(Names names, const Words& words, 
         {.kind = TEXT,
          .name = "status",
          .rect = footer.empty() ? Rect() : GameArt::status_box(footer, margin, status),
-         .text = footer.empty() ? std::string() : UI::fit_hints(status, status_line.width())}};
+         .text = footer.empty() ? std::string() : UI::fit_hints(status, status_line.width()),
+         .writes = App::LayoutBox::Writes::KEYS}};
     for (int index = 0; index < buttons.count(); ++index)
         boxes.push_back({.kind = CONTROL,
                          .name = fmt::format("button {}", index),

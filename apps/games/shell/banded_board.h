@@ -17,6 +17,8 @@ struct BandedBoard {
     // The header's two texts: a number with its picture at the left margin, and a text that ends at the right one.
     Rect lead;
     Rect trail;
+    // Where buttons are left out, the button that lists their keys.
+    Rect keys;
 
     // What the header holds, from the left: the lead, the row of buttons and the trail.
     struct HeaderRow {
@@ -51,6 +53,10 @@ struct BandedBoard {
         }
         buttons = CellGrid{.cell = row.button, .columns = 0};
     }
+
+    // Where the row between the texts has left out buttons, the button of keys takes the room of as many more from
+    // its end as it needs, and the row and it stay centred there. False where not even the button of keys fits.
+    bool place_keys(Size button, int gap, int top, int height);
 
     // What the layout tells: the three bands, the board as far as it shows in its room, the header's texts, the status
     // line cut to its margins unless the footer was left out, and the buttons with their labels.

@@ -239,3 +239,16 @@ void BrisoletGames::draw_info_button(Canvas& canvas) const {
     if (info_focused())
         UI::focus_ring(canvas, box);
 }
+
+// A game's card opens it, as Enter does on the card in focus. Any card shown will do: the arrows, Home and End bring
+// every other card into view, as a narrow window shows only some.
+std::vector<App::Function> BrisoletGames::functions() const {
+    std::vector<Function> functions{{"the info", {"Info"}, "i"}};
+    if (info_.is_open())
+        return functions;
+    Function open{"open a game"};
+    for (const std::string_view name : GAME_NAMES)
+        open.controls.emplace_back(name);
+    functions.push_back(std::move(open));
+    return functions;
+}

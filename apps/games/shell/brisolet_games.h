@@ -24,6 +24,7 @@ public:
     void tick() override;
     void resized(Size) override { scroll_ = layout().first_shown(); }
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override;
 
     BrisoletLayout layout() const { return BrisoletLayout(client_size(), scroll_); }
     const BrisoletInfoPanel& info() const { return info_; }

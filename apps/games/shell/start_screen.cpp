@@ -1,5 +1,7 @@
 #include "apps/games/shell/start_screen.h"
 
+#include <fmt/core.h>
+
 #include "apps/games/shell/game_art.h"
 #include "lib/base/utf8.h"
 #include "lib/desktop/redraw.h"
@@ -129,6 +131,15 @@ StartScreen::Line StartScreen::label(const StartScreenLayout& layout, int index)
     const Rect box = layout.buttons.rect(index);
     const FontId font = layout.compact ? Gfx::SMALL : Gfx::BOLD;
     return {box, fit_text(wording(layout).labels[index], box.width() - 16, font), font};
+}
+
+std::vector<App::Function> StartScreen::functions() const {
+    std::vector<App::Function> modes;
+    for (int index = 0; index < focus_.count(); ++index)
+        modes.push_back({std::string(WORDINGS[focus_.count() - 1][0].labels[index]),
+                         {fmt::format("mode {}", index + 1)},
+                         std::to_string(index + 1)});
+    return modes;
 }
 
 void StartScreen::draw_title(Canvas& canvas, const StartScreenLayout& layout, Ticks now) {

@@ -39,6 +39,8 @@ public:
     std::optional<Line> hint_line(const StartScreenLayout& layout) const;
     // A button's label, in the button's box.
     Line label(const StartScreenLayout& layout, int index) const;
+    // A mode for each button, named by its full label, with its digit.
+    std::vector<App::Function> functions() const;
     int focus() const { return focus_.index(); }
     std::optional<int> hot() const { return hot_; }
 

@@ -15,6 +15,7 @@ public:
     bool start_open() const { return start_open_; }
     // The start screen's while it is open, and then the game's.
     std::vector<LayoutBox> layout_boxes() const override;
+    std::vector<Function> functions() const override { return start_open_ ? start_.functions() : game_functions(); }
     bool screen_fade_active() const { return screen_fade_started_at_.has_value(); }
     StartScreen& start_screen() { return start_; }
 
@@ -30,6 +31,7 @@ protected:
     // Not called once the window has closed.
     virtual void game_tick(Ticks /*now*/) {}
     virtual std::vector<LayoutBox> game_boxes() const { return {}; }
+    virtual std::vector<Function> game_functions() const { return {}; }
     // The boxes of a board and a row of buttons under it, to which a board game adds its texts.
     static std::vector<LayoutBox> board_boxes(const CellGrid& board, const CellGrid& buttons);
 

@@ -1,13 +1,14 @@
 #include "apps/games/skerrit_mice/skerrit_layout.h"
 
 #include "apps/games/skerrit_mice/skerrit_board.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/desktop/window.h"
 #include "lib/gfx/canvas.h"
 
 namespace {
 
 constexpr int WAIT_W = 62, NEW_W = 92, BUTTON_TOP = 10, BUTTON_H = 28, BUTTON_GAP = 8;
-constexpr int SPARE_H = 4;
+constexpr int SPARE_H = 4, KEYS_GAP = 6;
 
 bool is_compact(Size client) {
     return client.width < 420 || client.height < 250;
@@ -23,6 +24,11 @@ SkerritLayout::SkerritLayout(Size client)
     const int side = std::max(std::min(across, (middle.height() - SPARE_H) / SkerritBoard::ROWS), 1);
     cells =
         CellGrid{.cell = {side, side}, .columns = SkerritBoard::COLS, .rows = SkerritBoard::ROWS}.centered_in(middle);
+    // A compact window lists the keys of its buttons from the footer's end, where the status line gives way to it.
+    if (compact) {
+        const int width = KeysButton::width();
+        keys = Rect::at(footer_room().right() - width, footer.top() + 2, width, footer.height() - 4);
+    }
 }
 
 Rect SkerritLayout::button_rect(int index) const {
@@ -45,7 +51,8 @@ Rect SkerritLayout::footer_room() const {
 Rect SkerritLayout::status_text() const {
     const Rect room = footer_room();
     const int indent = compact ? 8 : 12;
-    return Rect::at(room.left() + indent, room.top() + (compact ? 4 : 6), room.width() - indent,
+    const int keys_w = keys.empty() ? 0 : keys.width() + KEYS_GAP;
+    return Rect::at(room.left() + indent, room.top() + (compact ? 4 : 6), room.width() - indent - keys_w,
                     Canvas::font_h(compact ? Gfx::SMALL : Gfx::UI));
 }
 

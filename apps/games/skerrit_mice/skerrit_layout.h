@@ -2,7 +2,8 @@
 
 #include "apps/games/shell/banded_board.h"
 
-// Where the parts of the mice game's window lie. The board takes the largest cells that fit.
+// Where the parts of the mice game's window lie. The board takes the largest cells that fit. A compact window has no
+// buttons, and lists their keys under a button of keys instead.
 struct SkerritLayout : BandedBoard {
     static constexpr int WAIT_BUTTON = 0, NEW_BUTTON = 1, BUTTON_COUNT = 2;
 

@@ -35,10 +35,14 @@ SkerritMice::Status SkerritMice::status() const {
     return {"Eat all crumbs and cheese. Press . to wait a tick.", Theme::DIM};
 }
 
+// The list of keys is drawn last, over whatever a partial repaint painted under it.
 void SkerritMice::draw_game(Canvas& canvas) {
     if (must_repaint_all())
         notes_.note_everything();
-    notes_.repaint(canvas, layout(), SkerritPainter(canvas, *this));
+    const SkerritLayout layout = this->layout();
+    notes_.repaint(canvas, layout, SkerritPainter(canvas, *this));
+    if (!layout.keys.empty())
+        keys_.draw(canvas, game_boxes());
 }
 
 void SkerritMice::game_tick(Ticks now) {
@@ -58,6 +62,9 @@ void SkerritMice::game_tick(Ticks now) {
 }
 
 void SkerritMice::game_key(const KeyEvent& event) {
+    // A list of keys that hides leaves the picture under it to paint again.
+    if (KeysButton::is_key(event) && !layout().keys.empty() && keys_.toggle(game_boxes()))
+        return notes_.note_everything();
     switch (event.key) {
     case Key::TAB: cycle_focus(event.shift ? -1 : 1); break;
     case Key::ESC:
@@ -98,6 +105,8 @@ void SkerritMice::cycle_focus(int step) {
 
 void SkerritMice::game_mouse(const MouseEvent& event) {
     const std::optional<int> button = layout().button_at(event.position());
+    if (event.is_move() && !layout().keys.empty() && keys_.hover(event.position(), game_boxes()))
+        notes_.note_everything();
     if (event.is_press())
         activate_button(button);
     else if (event.is_move() && std::exchange(hot_button_, button) != button)
@@ -152,16 +161,26 @@ std::vector<App::LayoutBox> SkerritMice::game_boxes() const {
     const SkerritLayout layout = this->layout();
     std::vector<LayoutBox> boxes{
         {BAND, "header", layout.header}, {BAND, "footer", layout.footer}, {CONTROL, "board", layout.cells.bounds()}};
-    const auto add_text = [&](std::string name, Rect box, std::string text, FontId font = Gfx::SMALL) {
-        boxes.push_back({.kind = TEXT, .name = std::move(name), .rect = box, .text = std::move(text), .font = font});
+    // The footer's lines write keys, the status line among them ("N starts a new game").
+    const auto add_text = [&](std::string name, Rect box, std::string text, FontId font = Gfx::SMALL,
+                              LayoutBox::Writes writes = LayoutBox::Writes::CONTENT) {
+        boxes.push_back({.kind = TEXT,
+                         .name = std::move(name),
+                         .rect = box,
+                         .text = std::move(text),
+                         .font = font,
+                         .writes = writes});
     };
     for (const SkerritHud::Chip& chip : SkerritHud::chips(SkerritPainter::chip_row(layout), layout.compact, game_))
         add_text(fmt::format("counter {}", ordinal(chip.kind)), chip.box, chip.label);
-    for (const auto& lines : {SkerritPainter::header_lines(*this, layout), SkerritPainter::footer_lines(*this, layout)})
-        for (const SkerritPainter::Line& line : lines)
-            add_text(line.name, line.box(), line.text, line.font);
-    if (layout.compact)
+    for (const SkerritPainter::Line& line : SkerritPainter::header_lines(*this, layout))
+        add_text(line.name, line.box(), line.text, line.font);
+    for (const SkerritPainter::Line& line : SkerritPainter::footer_lines(*this, layout))
+        add_text(line.name, line.box(), line.text, line.font, LayoutBox::Writes::KEYS);
+    if (layout.compact) {
+        keys_.tell(boxes, game_functions(), layout.keys, client_rect());
         return boxes;
+    }
     for (int index = 0; index < SkerritLayout::BUTTON_COUNT; ++index)
         boxes.push_back({.kind = CONTROL,
                          .name = fmt::format("button {}", index),
@@ -171,4 +190,9 @@ std::vector<App::LayoutBox> SkerritMice::game_boxes() const {
          SkerritHud::power_badges(layout.header.right() - layout.margin, game_.powers()))
         add_text(badge.label, badge.box, badge.label);
     return boxes;
+}
+
+std::vector<App::Function> SkerritMice::game_functions() const {
+    return {button_function(SkerritLayout::NEW_BUTTON, "a new game", "n"),
+            button_function(SkerritLayout::WAIT_BUTTON, "wait", ".")};
 }

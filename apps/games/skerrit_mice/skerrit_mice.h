@@ -3,6 +3,7 @@
 #include "apps/games/shell/start_screen_host.h"
 #include "apps/games/skerrit_mice/skerrit_feedback.h"
 #include "apps/games/skerrit_mice/skerrit_layout.h"
+#include "lib/desktop/keys_button.h"
 
 // The mice game's window. Keys and buttons queue actions, and each frame with the focus plays a few of them.
 class SkerritMice : public StartScreenHost {
@@ -39,6 +40,7 @@ private:
     void game_mouse(const MouseEvent& event) override;
     void game_tick(Ticks now) override;
     std::vector<LayoutBox> game_boxes() const override;
+    std::vector<Function> game_functions() const override;
 
     void direction_key(const KeyEvent& event);
     void jump(Point dir);
@@ -61,4 +63,5 @@ private:
     bool paused_ = false;
     RepaintNotes notes_{*this, SkerritBoard::CELLS};
     SkerritFeedback feedback_{notes_};
+    KeysButton keys_;
 };

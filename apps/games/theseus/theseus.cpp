@@ -11,10 +11,11 @@ namespace {
 
 using enum TheseusButton;
 
-constexpr struct {
+struct Shortcut {
     Key key;
     TheseusButton button;
-} SHORTCUTS[] = {
+};
+constexpr Shortcut SHORTCUTS[] = {
     {Key::DIGIT_1, WALL}, {Key::DIGIT_2, START}, {Key::DIGIT_3, GOAL}, {Key::G, RANDOMIZE},
     {Key::M, LAYOUT},     {Key::D, DIFFICULTY},  {Key::B, BEHAVIOR},   {Key::S, STEP},
     {Key::SPACE, STEP},   {Key::P, RUN},         {Key::T, TRACE},      {Key::R, RESET},
@@ -251,4 +252,19 @@ std::vector<App::LayoutBox> Theseus::game_boxes() const {
     boxes.push_back({Kind::TEXT, "mode hint", column.inset(0, below + 5, 0, 0).with_height(small_h)});
     boxes.push_back({Kind::TEXT, "key hint", column.inset(0, below + 19, 0, 0).with_height(small_h)});
     return boxes;
+}
+
+// Each button with the first of its keys; About has none.
+std::vector<App::Function> Theseus::game_functions() const {
+    static constexpr std::string_view NAMES[] = {"wall mode",  "start mode",     "goal mode",     "a random maze",
+                                                 "the layout", "the difficulty", "the behaviour", "a step",
+                                                 "run",        "trace back",     "reset",         "about"};
+    std::vector<Function> functions{{"edit the maze", {"board"}}};
+    for (int button = 0; button <= ordinal(ABOUT); ++button) {
+        const auto shortcut = std::ranges::find(SHORTCUTS, TheseusButton(button), &Shortcut::button);
+        functions.push_back(
+            button_function(button, std::string(NAMES[button]),
+                            shortcut == std::end(SHORTCUTS) ? std::string() : std::string(key_name(shortcut->key))));
+    }
+    return functions;
 }

@@ -30,6 +30,7 @@ private:
 
     void start_game(StartScreen::Mode) override {}
     std::vector<LayoutBox> game_boxes() const override;
+    std::vector<Function> game_functions() const override;
     void draw_game(Canvas& canvas) override;
     void game_key(const KeyEvent& event) override;
     void game_mouse(const MouseEvent& event) override;

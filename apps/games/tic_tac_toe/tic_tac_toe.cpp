@@ -66,3 +66,9 @@ std::vector<App::LayoutBox> TicTacToe::game_boxes() const {
             {.kind = LayoutBox::Kind::TEXT, .name = text.name, .rect = text.box, .text = text.text, .font = text.font});
     return boxes;
 }
+
+// A cell is taken by pointer, by the arrows and Enter, or by its digit.
+std::vector<App::Function> TicTacToe::game_functions() const {
+    return {
+        {"take a cell", {"board"}}, button_function(0, "the next round", "n"), button_function(1, "a new match", "r")};
+}

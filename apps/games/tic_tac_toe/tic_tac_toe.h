@@ -24,6 +24,7 @@ private:
     void game_mouse(const MouseEvent& event) override;
     void game_tick(Ticks now) override;
     std::vector<LayoutBox> game_boxes() const override;
+    std::vector<Function> game_functions() const override;
 
     void press(BoardHit hit);
     void new_match() { play_ = TicTacToePlay(play_.mode()); }

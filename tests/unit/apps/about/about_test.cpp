@@ -2,6 +2,7 @@
 
 #include "apps/about/about.h"
 #include "apps/tour/tour.h"
+#include "lib/desktop/keys_button.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/desktop/told_texts.h"
 
@@ -106,6 +107,41 @@ TEST_F(AboutTest, TheMemoryPanelFollowsTheMachine) {
     desktop.skip(125 * TICKS_PER_SECOND);
     EXPECT_THAT(About::memory_line(),
                 testing::MatchesRegex("37 MB of 990 MB in use   •   [0-9]+ garbage collections   •   up 2 min"));
+}
+
+// Where the tour button has no room beside the name, or the scroll has taken it away, the Keys button at the corner
+// lists its key, and F1 shows the list.
+TEST_F(AboutTest, TheTourIsWithinReachOrItsKeyListedAtEverySizeAndScroll) {
+    const struct {
+        Size client;
+        int wheel;
+        bool button;
+    } CASES[] = {{{560, 580}, 0, true},
+                 {{Window::MIN_W, Window::MIN_H}, 0, false},
+                 {{320, 240}, 0, false},
+                 {{240, 560}, 0, false},
+                 {{560, 300}, 2, false}};
+    for (const auto& [client, wheel, button] : CASES) {
+        SCOPED_TRACE(testing::Message() << client << " scrolled " << wheel);
+        desktop.resize(client);
+        desktop.wheel({client.width / 2, client.height / 2}, wheel);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+        const auto boxes = about->layout_boxes();
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        EXPECT_EQ(keys == boxes.end(), button);
+        if (keys == boxes.end())
+            continue;
+        EXPECT_THAT(keys->tip, testing::Contains("T  take the tour"));
+        const auto pixels = [&] {
+            const auto shown = desktop.canvas().px();
+            return std::vector<Color>(shown.begin(), shown.end());
+        };
+        const std::vector<Color> before = pixels();
+        desktop.press("f1");
+        EXPECT_NE(pixels(), before);
+        desktop.press("f1");
+        desktop.wheel({client.width / 2, client.height / 2}, -wheel);
+    }
 }
 
 } // namespace

@@ -197,6 +197,11 @@ TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
         const CalculatorLayout layout = app->layout();
         ASSERT_TRUE(layout.keys_shown()) << client;
         EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << client;
+        // The button that shows the history is told where the history is not always shown.
+        const auto functions = static_cast<const App&>(*app).functions();
+        EXPECT_EQ(std::ranges::count(functions, "history button", [](const auto& told) { return told.controls[0]; }),
+                  layout.is_wide() ? 0 : 1)
+            << client;
         std::vector<Rect> keys;
         std::set<int> tops;
         for (const auto& button : CalculatorKeypad::BUTTONS) {

@@ -9,6 +9,7 @@
 #include "apps/clock/round_stroke.h"
 #include "apps/clock/stopwatch.h"
 #include "apps/clock/timer_ring.h"
+#include "lib/desktop/keys_button.h"
 #include "tests/support/desktop/test_desktop.h"
 
 namespace {
@@ -204,7 +205,7 @@ TEST_F(ClockWindow, AWindowTooLowForAViewLeavesOutWhatWouldBeCut) {
     for (int view = 0; view < 4; ++view, desktop.press("tab"))
         EXPECT_GT(count_pixels(desktop.canvas(), below_tabs, Theme::TEXT), 0) << "the figures of view " << view;
     desktop.press("tab");
-    EXPECT_EQ(app->layout_boxes().size(), 5u) << "the tabs and the figures, and no button";
+    EXPECT_EQ(app->layout_boxes().size(), 6u) << "the tabs, the figures and the button of keys";
     EXPECT_EQ(label_at({100, 118}), "");
     desktop.press("space");
     desktop.resize({630, 420});
@@ -240,9 +241,38 @@ TEST_F(ClockWindow, ALowWindowKeepsTheButtonsThatRunEachView) {
         const Rect figures = app->layout_boxes()[4].rect;
         EXPECT_GT(count_pixels(desktop.canvas(), figures, Theme::TEXT), 0) << "drawn where told, " << size;
     }
-    const Point switch_at = app->layout_boxes().back().rect.center();
+    const auto boxes = app->layout_boxes();
+    const Point switch_at = std::ranges::find(boxes, "Turn on", &App::LayoutBox::name)->rect.center();
     desktop.click(switch_at);
     EXPECT_EQ(label_at(switch_at), "Turn off");
+}
+
+// What a small window leaves out of a view has its key listed by the Keys button, and each key does what its button
+// does: the stopwatch starts, laps and resets, the timer runs, and the alarm moves by hours.
+TEST_F(ClockWindow, EveryButtonOfAViewHasAKeyListedWhereItIsLeftOut) {
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.press("tab");
+    const auto tip = [&] {
+        const auto boxes = app->layout_boxes();
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        return keys == boxes.end() ? std::vector<std::string>{} : keys->tip;
+    };
+    EXPECT_THAT(tip(), testing::IsSupersetOf({"Enter  Start", "R  Reset"}));
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    desktop.press("enter");
+    desktop.skip(10);
+    desktop.press("l");
+    EXPECT_THAT(tip(), testing::Contains("L  Lap"));
+    desktop.press("enter");
+    desktop.press("r");
+    EXPECT_THAT(tip(), testing::Contains("Enter  Start"));
+    desktop.press("tab");
+    EXPECT_THAT(tip(), testing::IsSupersetOf({"Enter  Start", "↑  + 1 min", "R  Reset"}));
+    desktop.press("tab");
+    desktop.press("pgup");
+    desktop.resize({630, 420});
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    EXPECT_THAT(app->layout_boxes(), testing::Contains(testing::Field(&App::LayoutBox::text, "08:00")));
 }
 
 // A window too narrow for a row's labels but tall enough stacks the row in two, each label whole.
@@ -251,7 +281,8 @@ TEST_F(ClockWindow, ANarrowTallWindowStacksARowRatherThanCutItsLabels) {
     desktop.click(app->layout_boxes()[2].rect.center());
     std::vector<Rect> buttons;
     for (const App::LayoutBox& box : app->layout_boxes())
-        if (box.kind == App::LayoutBox::Kind::CONTROL && box.rect.top() >= ClockView::CONTENT_TOP) {
+        if (box.kind == App::LayoutBox::Kind::CONTROL && box.rect.top() >= ClockView::CONTENT_TOP &&
+            box.name != KeysButton::NAME) {
             EXPECT_GE(box.rect.width(), Canvas::text_w(box.name) + 2 * ClockView::LABEL_PADDING) << box.name;
             EXPECT_LE(box.rect.bottom(), 560) << box.name;
             buttons.push_back(box.rect);

@@ -224,7 +224,8 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
         {240, {Button::RUN, Button::OPEN}},
         {260, {Button::RUN, Button::OPEN}},
         {328, {Button::RUN, Button::SAVE, Button::OPEN}},
-        {424, {Button::RUN, Button::SAVE, Button::OPEN, Button::NEW, Button::SHARE}},
+        {424, {Button::RUN, Button::SAVE, Button::OPEN, Button::NEW}},
+        {472, {Button::RUN, Button::SAVE, Button::OPEN, Button::NEW, Button::SHARE}},
     };
     for (const auto& [width, shown] : CASES) {
         desktop.resize({width, 300});
@@ -244,8 +245,8 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
     const std::vector<App::LayoutBox> boxes = code->layout_boxes();
     const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
     ASSERT_NE(keys, boxes.end());
-    EXPECT_THAT(keys->tip,
-                testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share", KeysButton::KEY_LINE));
+    EXPECT_THAT(keys->tip, testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share", "Ctrl+F  find",
+                                                "Ctrl+G  go to a line", KeysButton::KEY_LINE));
     desktop.move(keys->rect.center());
     EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip(*keys, code->client_rect()).rect, Theme::PANEL), 0);
     desktop.files().write("1.rb", "ruby first");
@@ -332,7 +333,8 @@ TEST_F(CodeTest, PartialDrawsGiveTheSamePictureAsWholeOnes) {
     desktop.skip(CursorBlink::BLINK_TICKS);
     desktop.skip(CursorBlink::BLINK_TICKS);
     const Canvas patched = desktop.canvas();
-    press("f1");
+    // The list of keys shown and hidden again, which draws the whole window.
+    press("f1 f1");
     EXPECT_EQ(first_difference(patched, desktop.canvas()), "");
 
     Theme::set_accent(Theme::GREEN);

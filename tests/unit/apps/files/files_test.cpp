@@ -12,8 +12,11 @@
 namespace {
 
 using namespace std::string_literals;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::Field;
 using testing::IsEmpty;
+using testing::SizeIs;
 
 TEST(FileCatalog, KindsAndSizesInWords) {
     const std::pair<const char*, const char*> kinds[] = {
@@ -139,6 +142,39 @@ TEST_F(FilesWindow, ASmallWindowKeepsEveryFilterAndOnlyWholeTools) {
         EXPECT_EQ(window->browser().list().filter(), 5);
         desktop.click(shown.filters.rect(0).center());
     }
+}
+
+// A window too narrow for the search box beside the tools lists its key, and gives it the tools' place while a name is
+// typed or Ctrl+F is pressed, and for as long as what was typed picks the files.
+TEST_F(FilesWindow, SearchWorksAtEverySize) {
+    for (const Size size :
+         {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}, Size{320, 240}, Size{240, 560}, Size{480, 320}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+        desktop.type("b");
+        EXPECT_THAT(listed(), ElementsAre("b.rb"));
+        const App& app = *window;
+        const auto boxes = app.layout_boxes();
+        const auto search = std::ranges::find(boxes, "search", &App::LayoutBox::name);
+        ASSERT_NE(search, boxes.end());
+        EXPECT_FALSE(search->rect.empty());
+        const Rect inside = search->rect.inset(4);
+        EXPECT_GT(count_pixels(desktop.canvas(), inside, Theme::FIELD), inside.area() / 2)
+            << "drawn where it is told, in the tools' place";
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+        desktop.press("enter");
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+        desktop.press("esc");
+        desktop.press("esc");
+        EXPECT_THAT(listed(), SizeIs(3));
+        desktop.press("ctrl+f");
+        desktop.type("c.");
+        EXPECT_THAT(listed(), ElementsAre("c.dat"));
+        desktop.press("esc");
+        desktop.press("esc");
+    }
+    EXPECT_THAT(static_cast<const App&>(*window).functions(), Contains(Field(&App::Function::key, "ctrl+f")));
 }
 
 TEST_F(FilesWindow, NewFilesAndCopiesGetFreeNamesAndAreRevealed) {

@@ -251,3 +251,25 @@ TEST_F(MusicTest, AFailureStopsTheMusicAndIsShown) {
 }
 
 } // namespace
+
+// Where the window leaves out the order chip and the volume bar, as in either half of the screen, their keys are
+// listed by the Keys button, which a press does not take for a seek.
+TEST_F(MusicTest, RepeatAndTheVolumeAreWithinReachOrTheirKeysListedAtEverySize) {
+    const std::vector<std::string> LEFT_OUT = {"repeat or shuffle", "louder", "quieter"};
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}, Size{320, 240}, Size{640, 400},
+                            Size{240, 560}, Size{640, 638}, Size{790, 452}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        desktop.resize(size);
+        std::vector<std::string> names;
+        for (const App::Function& function : music->functions())
+            names.push_back(function.name);
+        EXPECT_THAT(names, testing::IsSupersetOf(LEFT_OUT));
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+        const auto keys = music->layout().keys();
+        EXPECT_EQ(keys.has_value(), size.width < 790);
+        if (!keys)
+            continue;
+        desktop.click(keys->center());
+        EXPECT_EQ(player().elapsed_samples(), 0);
+    }
+}

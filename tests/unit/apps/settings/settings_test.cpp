@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "apps/settings/settings.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/platform/clock.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -74,7 +75,7 @@ TEST_F(SettingsTest, TellsTheTextsOfItsRowsFooterAndReadoutsAsDrawn) {
                              {"Show seconds", "Show seconds"},
                              {"Time zone", "Time zone"},
                              {"file", "Kept in the file “settings”."},
-                             {"keys", "Keys: 1–5 wallpaper, A accent, T format, S seconds, – + zone"},
+                             {"hint", "Keys: 1–5 wallpaper, A accent, T format, S seconds, – + zone"},
                              {"time line", Clock::label() + "   " + Clock::date_label()},
                          }));
     desktop.type("5");
@@ -134,6 +135,23 @@ TEST_F(SettingsTest, ASecondWindowShowsTheChangesMadeInTheFirst) {
     for (const char* key : {"a", "t", "s", "-", "2"}) {
         desktop.type(key);
         EXPECT_EQ(first_difference(other->canvas(), desktop.canvas()), "") << key;
+    }
+}
+
+// Where the sections scroll their controls away, or the footer has no room for its line of keys, the Keys button at the
+// sections' corner lists them; a press on it chooses nothing under it.
+TEST_F(SettingsTest, ListsTheKeysOfTheControlsOutOfReach) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}, Size{800, 140}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+        const auto boxes = desktop.window().app()->layout_boxes();
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        ASSERT_NE(keys, boxes.end());
+        EXPECT_THAT(keys->tip, testing::Contains("A  next accent"));
+        const int accent = Preferences::accent();
+        desktop.click(keys->rect.center());
+        EXPECT_EQ(Preferences::accent(), accent);
     }
 }
 

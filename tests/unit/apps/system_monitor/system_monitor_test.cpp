@@ -32,7 +32,7 @@ TEST(MonitorCards, UptimeGoesOnPastADay) {
     EXPECT_EQ(MonitorCards::uptime_text(8'999'900), "24:59:59");
 }
 
-TEST(MonitorLayout, GivesUpGraphHeightAndThenTheLists) {
+TEST(MonitorLayout, GivesUpGraphHeightAndThenTheGraphs) {
     const MonitorLayout first({760, 548}), narrow({600, 600}), low({640, 356}), too_low({640, 355});
     EXPECT_EQ(first.card(3), Rect::at(571, 16, 173, 84));
     EXPECT_EQ(first.busy_graph(), Rect::at(386, 112, 358, 150));
@@ -43,19 +43,21 @@ TEST(MonitorLayout, GivesUpGraphHeightAndThenTheLists) {
     EXPECT_EQ(narrow.card(3), Rect::at(306, 112, 278, 84));
     EXPECT_EQ(narrow.task_panel(), Rect::at(16, 370, 278, 214));
     EXPECT_EQ(low.side_panel(), Rect::at(326, 220, 298, 120));
-    EXPECT_FALSE(too_low.lists_visible());
-    EXPECT_EQ(too_low.memory_graph(), Rect::at(16, 112, 298, 227));
+    EXPECT_FALSE(too_low.graphs_visible());
+    EXPECT_EQ(too_low.task_panel(), Rect::at(16, 112, 298, 227));
 }
 
 // Side by side in a narrow window the graphs would have no room for a title, so where the window is tall enough they
-// stand one above the other, each as wide as the window.
+// stand one above the other over the task list, each as wide as the window; a lower one gives them up for the list.
 TEST(MonitorLayout, StacksGraphsThatAreTooNarrowForATitle) {
     const MonitorLayout tall({240, 560}), low({240, 300});
-    EXPECT_EQ(tall.memory_graph(), Rect::at(16, 208, 208, 162));
-    EXPECT_EQ(tall.busy_graph(), Rect::at(16, 382, 208, 162));
+    EXPECT_EQ(tall.memory_graph(), Rect::at(16, 208, 208, 76));
+    EXPECT_EQ(tall.busy_graph(), Rect::at(16, 296, 208, 76));
+    EXPECT_EQ(tall.task_panel(), Rect::at(16, 384, 208, 160));
     EXPECT_GE(MonitorLayout::graph_lines(tall.busy_graph()).title.width(),
               Canvas::text_w(MonitorLayout::MEMORY_TITLE, Gfx::BOLD));
-    EXPECT_EQ(low.busy_graph().top(), low.memory_graph().top());
+    EXPECT_FALSE(low.graphs_visible());
+    EXPECT_TRUE(low.lists_visible());
 }
 
 TEST(MonitorGraph, GrowsFromTheRightWithTheGridOverItsShade) {
@@ -92,8 +94,8 @@ TEST(MonitorPanels, CutTheirTitlesWithAnEllipsis) {
     const Rect line = Rect::between(0, title.top(), 140, title.bottom());
     EXPECT_EQ(colors_in(narrow, line), colors_in(wide, line));
 
-    const MonitorLayout small({200, 300}), first({760, 548});
-    Canvas small_backdrop(200, 300), first_backdrop(760, 548, Theme::PANEL);
+    const MonitorLayout small({200, 400}), first({760, 548});
+    Canvas small_backdrop(200, 400), first_backdrop(760, 548, Theme::PANEL);
     MonitorCards::draw_panels(small_backdrop, small);
     const Rect label = small.card_lines(3).label;
     const std::string label_shown = UI::ellipsis(LABEL, label.width(), Gfx::SMALL);
@@ -130,34 +132,43 @@ struct MonitorWindow : testing::Test {
     std::shared_ptr<DrawCounted<SystemMonitor>> app = desktop.open<DrawCounted<SystemMonitor>>();
 };
 
-// A window too low for two rows of whole cards gets compact ones, one too low for a graph's curve leaves the graphs
-// out, and one too narrow for the lists' columns leaves the lists out; at every size no two texts or controls meet and
-// all four figures show.
-TEST_F(MonitorWindow, ShowsItsCardsWholeAtEverySize) {
+// The task list and its End task button are shown at every size: the graphs give way to them first, then the whole
+// cards to compact ones, which stand in one row, or beside the list in a wide low window, and in the smallest windows
+// the cards go too; the side panel stands beside the list where both have the width. At every size no two texts or
+// controls meet and all four figures of the cards shown show.
+TEST_F(MonitorWindow, ShowsItsTaskListAndItsCardsWholeAtEverySize) {
     const struct {
         Size client;
-        bool compact, graphs, lists;
-    } CASES[] = {{{760, 548}, false, true, true},
-                 {{508, 600}, false, true, true},
-                 {{507, 600}, false, true, false},
-                 {{639, 300}, false, true, false},
-                 {{639, 200}, true, true, false},
-                 {{639, 170}, true, false, false},
-                 {{640, Window::MIN_H}, false, false, false},
-                 {{Window::MIN_W, Window::MIN_H}, true, false, false},
-                 {{240, 560}, false, true, false}};
-    for (const auto& [client, compact, graphs, lists] : CASES) {
+        bool cards, compact, graphs, side_panel;
+    } CASES[] = {{{760, 548}, true, false, true, true},
+                 {{508, 600}, true, false, true, true},
+                 {{507, 600}, true, false, true, false},
+                 {{639, 300}, true, true, false, true},
+                 {{639, 200}, true, true, false, true},
+                 {{640, Window::MIN_H}, true, true, false, false},
+                 {{800, 140}, true, true, false, false},
+                 {{480, 320}, true, false, false, false},
+                 {{320, 240}, true, true, false, false},
+                 {{260, 180}, false, true, false, false},
+                 {{Window::MIN_W, Window::MIN_H}, false, true, false, false},
+                 {{240, 560}, true, false, true, false}};
+    for (const auto& [client, cards, compact, graphs, side_panel] : CASES) {
+        SCOPED_TRACE(testing::Message() << client);
         desktop.resize(client);
         wait_for_sample();
         const MonitorLayout layout = app->layout();
-        EXPECT_EQ(layout.compact_cards(), compact) << client;
-        EXPECT_EQ(layout.graphs_visible(), graphs) << client;
-        EXPECT_EQ(layout.lists_visible(), lists) << client;
-        EXPECT_TRUE(Rect::of(client).contains(layout.card(3))) << client;
-        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << client;
-        for (int card = 0; card < MonitorLayout::CARDS; ++card)
+        EXPECT_EQ(layout.cards_visible(), cards);
+        EXPECT_EQ(layout.compact_cards(), compact);
+        EXPECT_EQ(layout.graphs_visible(), graphs);
+        EXPECT_TRUE(layout.lists_visible());
+        EXPECT_EQ(layout.side_panel_visible(), side_panel);
+        EXPECT_GE(layout.task_rows(99).count(), 1);
+        EXPECT_TRUE(Rect::of(client).contains(layout.end_button()));
+        EXPECT_TRUE(Rect::of(client).contains(layout.card(3)));
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
+        for (int card = 0; card < MonitorLayout::CARDS && cards; ++card)
             EXPECT_GT(count_pixels(desktop.window().canvas(), layout.card_lines(card).value, Theme::TEXT), 0)
-                << client << " card " << card;
+                << " card " << card;
     }
 }
 

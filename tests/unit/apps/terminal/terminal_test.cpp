@@ -351,4 +351,18 @@ TEST_F(TerminalTest, TasksOutliveTheWindow) {
     EXPECT_TRUE(desktop.machine().logged("[primes] the 2000th prime is 17389"));
 }
 
+// Scrolling back is a function only once the output is longer than the window, and its bar shows then.
+TEST_F(TerminalTest, ScrollsBackOnlyThroughOutputLongerThanTheWindow) {
+    desktop.resize({320, 240});
+    const auto told = [&] { return static_cast<const App&>(*terminal).functions().size(); };
+    EXPECT_EQ(told(), 0u);
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+    for (int line = 0; line < 20; ++line) {
+        desktop.type("echo " + std::to_string(line) + "\n");
+        finish();
+    }
+    EXPECT_EQ(told(), 1u);
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
+}
+
 } // namespace

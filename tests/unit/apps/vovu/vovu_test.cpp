@@ -44,8 +44,16 @@ TEST(VovuLayout, LeavesOutWhatHasNoRoom) {
     EXPECT_THAT(heights(321), ElementsAre(84, 10));
     EXPECT_THAT(heights(322), ElementsAre(84, 4, 194, 120, 6));
     EXPECT_THAT(heights(560), ElementsAre(84, 9, 294, 258, 14));
-    for (const auto& [width, field] : {std::pair{209, 185}, {210, 110}, {361, 185}, {362, 110}, {860, 608}})
-        EXPECT_EQ(VovuLayout({width, 560}).field.width(), field);
+    // A bar that leaves out a button keeps room at its end for the button of keys.
+    for (const auto& [width, field, keys] : {std::tuple{200, 128, true},
+                                             {333, 185, true},
+                                             {334, 110, true},
+                                             {361, 137, true},
+                                             {362, 110, false},
+                                             {860, 608, false}}) {
+        EXPECT_EQ(VovuLayout({width, 560}).field.width(), field) << width;
+        EXPECT_EQ(VovuLayout({width, 560}).keys.has_value(), keys) << width;
+    }
     const auto narrow = VovuLayout({639, 560}).columns;
     EXPECT_EQ(narrow[6].x, narrow[4].x);
 }

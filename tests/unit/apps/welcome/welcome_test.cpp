@@ -2,6 +2,7 @@
 
 #include "apps/tour/tour.h"
 #include "apps/welcome/welcome.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/system/preferences.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -131,3 +132,32 @@ TEST_F(WelcomeTest, APressThatEndsElsewhereOnlyMovesTheFocus) {
 }
 
 } // namespace
+
+// The banner's texts end in an ellipsis where the clip would cut them, and a paragraph cut short by the buttons ends in
+// one rather than mid-sentence.
+TEST_F(WelcomeTest, TextsCutShortEndInAnEllipsis) {
+    for (const Size size : {Size{320, 240}, Size{240, 560}, Size{480, 320}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        const WelcomePage page{size};
+        for (const auto& line : page.banner_lines())
+            EXPECT_LE(line.box.right(), page.banner_clip().right()) << line.text;
+        const auto lines = page.paragraph_lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_THAT(lines.back().text, testing::AnyOf(testing::EndsWith("."), testing::EndsWith("…")));
+        for (const auto& line : lines)
+            EXPECT_LE(line.box.right(), size.width - 24) << line.text;
+    }
+}
+
+// Where the buttons' labels are cut, the Keys button lists what each of them does, and S turns the greeting off.
+TEST_F(WelcomeTest, ASmallWindowListsTheKeysOfItsButtons) {
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    const auto boxes = desktop.window().app()->layout_boxes();
+    const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+    ASSERT_NE(keys, boxes.end());
+    EXPECT_THAT(keys->tip, testing::IsSupersetOf({"T  take the tour", "Esc  not now", "S  show at startup or not"}));
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+    const bool greeted = Preferences::welcome();
+    desktop.press("s");
+    EXPECT_NE(Preferences::welcome(), greeted);
+}

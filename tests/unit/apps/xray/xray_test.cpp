@@ -5,6 +5,7 @@
 
 #include "apps/xray/data/xray_pack.h"
 #include "apps/xray/xray.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/ui/editing/highlighter.h"
 #include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -374,6 +375,29 @@ TEST(MapPicture, AShiftedPictureEqualsAFreshOne) {
         MapPicture(data).draw(fresh, camera);
         EXPECT_EQ(first_difference(shifted, fresh), "");
     }
+}
+
+// A window too narrow for the sort button lists its key under the button of keys in its place, and S sorts.
+TEST_F(XrayTest, SortsByItsKeyWhereTheButtonHasNoRoom) {
+    open();
+    for (const auto& [size, listed] : {std::pair{Size{Window::MIN_W, Window::MIN_H}, true},
+                                       {Size{260, 180}, true},
+                                       {Size{240, 560}, true},
+                                       {Size{1060, 600}, false}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        desktop.resize(size);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+        const auto boxes = xray->layout_boxes();
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        ASSERT_EQ(keys != boxes.end(), listed);
+        if (listed) {
+            EXPECT_THAT(keys->tip, testing::Contains("S  sort by size or name"));
+        }
+    }
+    const auto order = xray->browser().order();
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    press({"s"});
+    EXPECT_NE(xray->browser().order(), order);
 }
 
 } // namespace

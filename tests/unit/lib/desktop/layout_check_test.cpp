@@ -128,6 +128,9 @@ TEST(LayoutCheck, FindsEachFaultOnceAndPassesWhatIsRight) {
 TEST(LayoutCheck, FindsAFunctionOutOfReach) {
     using Function = App::Function;
     const Rect button = Rect::at(10, 10, 60, 30), hint = Rect::at(10, 50, 180, 20);
+    const auto keys = [&](const char* text) {
+        return Box{.kind = TEXT, .name = "hint", .rect = hint, .text = text, .writes = Box::Writes::KEYS};
+    };
     const struct {
         const char* what;
         std::vector<Box> boxes;
@@ -136,9 +139,9 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
     } CASES[] = {
         {"a control shown", {{CONTROL, "Open", button, "Open"}}, {"open", {"Open"}}, true},
         {"a key written nowhere", {}, {"save", {"Save"}, "ctrl+s"}, false},
-        {"a key written in a hint", {{TEXT, "hint", hint, "F5 run  Ctrl+S save"}}, {"save", {"Save"}, "ctrl+s"}, true},
+        {"a key written in a hint", {keys("F5 run  Ctrl+S save")}, {"save", {"Save"}, "ctrl+s"}, true},
         {"a key that a hint names only in a longer word",
-         {{TEXT, "hint", hint, "Ctrl+Shift save"}},
+         {keys("Ctrl+Shift save")},
          {"save", {"Save"}, "ctrl+s"},
          false},
         {"a key where its hint is cut off",
@@ -146,13 +149,20 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
            .name = "hint",
            .rect = hint.with_width(40),
            .text = "F5 run  Ctrl+S save",
-           .cut = Box::Cut::CLIPPED}},
+           .cut = Box::Cut::CLIPPED,
+           .writes = Box::Writes::KEYS}},
          {"save", {"Save"}, "ctrl+s"},
          false},
         {"a key written beside a control left out",
-         {{CONTROL, "Delete", button.with_width(0)}, {TEXT, "hint", hint, "Del delete"}},
+         {{CONTROL, "Delete", button.with_width(0)}, keys("Del delete")},
          {"delete", {"Delete"}, "delete"},
          true},
+        {"a digit key that only a count shows", {{TEXT, "count", hint, "1"}}, {"a small dig", {"Small"}, "1"}, false},
+        {"a digit key in a hint", {keys("1 2 3 the size of the dig")}, {"a small dig", {"Small"}, "1"}, true},
+        {"the plus key, written nowhere", {keys("F5 run  Esc clear")}, {"add", {"plus"}, "+"}, false},
+        {"the plus key in a hint", {keys("Esc clear  + add")}, {"add", {"plus"}, "+"}, true},
+        {"the plus key with a modifier", {keys("Ctrl++ zoom in")}, {"zoom in", {"zoom"}, "ctrl++"}, true},
+        {"a key that its hint has only without the modifier", {keys("+ add")}, {"zoom in", {"zoom"}, "ctrl++"}, false},
         {"a key listed in the tip of a control",
          {{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {"F5  run", "Ctrl+S  save"}}},
          {"save", {"Save"}, "ctrl+s"},
@@ -187,6 +197,67 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
     const Box crowded{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {80, "Ctrl+S  save"}};
     EXPECT_THAT(LayoutCheck::faults(std::span(&crowded, 1), drawn),
                 ElementsAre(HasSubstr("the tip of control 10 10 60 30 keys \"Keys\" does not fit the window")));
+}
+
+// A list of keys stands below its button, above it, or beside it, wherever it covers nothing of the button; where it
+// fits the window only over the button, the check says so.
+TEST(LayoutCheck, PutsATipWhereItCoversNothingOfItsControl) {
+    const Canvas drawn(Size{200, 100});
+    const struct {
+        const char* what;
+        Rect button;
+        int lines;
+        Rect room_of_tip; // which holds the whole tip
+        const char* fault;
+    } CASES[] = {
+        {"room below", Rect::at(10, 10, 60, 30), 2, Rect::between(0, 44, 200, 100), nullptr},
+        {"room above only", Rect::at(10, 60, 60, 30), 2, Rect::between(0, 0, 200, 56), nullptr},
+        {"room left only", Rect::at(150, 10, 40, 30), 5, Rect::between(0, 0, 146, 100), nullptr},
+        {"room right only", Rect::at(10, 10, 40, 30), 5, Rect::between(54, 0, 200, 100), nullptr},
+        {"room over the button only", Rect::at(70, 30, 60, 40), 6, Rect::of({200, 100}), "covers it"},
+    };
+    for (const auto& [what, button, lines, room_of_tip, fault] : CASES) {
+        const Box keys{
+            .kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {size_t(lines), "Ctrl+S  save"}};
+        const Rect tip = LayoutCheck::tip(keys, drawn.bounds()).rect;
+        EXPECT_TRUE(room_of_tip.contains(tip)) << what << ": " << tip;
+        if (fault)
+            EXPECT_THAT(LayoutCheck::faults(std::span(&keys, 1), drawn), ElementsAre(HasSubstr(fault))) << what;
+        else
+            EXPECT_THAT(LayoutCheck::faults(std::span(&keys, 1), drawn), IsEmpty()) << what;
+    }
+}
+
+TEST(LayoutCheck, WritesEachKeyAsTheWindowDoes) {
+    for (const auto& [key, written] : {std::pair{"ctrl+s", "Ctrl+S"},
+                                       {"delete", "Del"},
+                                       {"shift+f5", "Shift+F5"},
+                                       {"n", "N"},
+                                       {"+", "+"},
+                                       {"ctrl++", "Ctrl++"},
+                                       {"ctrl+shift+-", "Ctrl+Shift+-"}})
+        EXPECT_EQ(LayoutCheck::written_key(key), written) << key;
+}
+
+// An app whose buttons do what it tells nobody: the check can see none of them out of reach.
+struct Untold : App {
+    std::vector<LayoutBox> layout_boxes() const override {
+        return {{LayoutBox::Kind::CONTROL, "New", Rect::at(10, 10, 60, 30), "New"}};
+    }
+};
+
+struct Told : Untold {
+    std::vector<Function> functions() const override { return {{"a new game", {"New"}, "n"}}; }
+};
+
+TEST(LayoutCheck, FailsAnAppWithControlsThatTellsNoFunctions) {
+    TestDesktop desktop;
+    desktop.wm().open(std::make_shared<Untold>());
+    EXPECT_THAT(desktop.layout_faults(),
+                ElementsAre("the app tells none of its functions, but its layout has 1 control"));
+    desktop.close();
+    desktop.wm().open(std::make_shared<Told>());
+    EXPECT_THAT(desktop.layout_faults(), IsEmpty());
 }
 
 // An app that draws a stroke in its one band, once for each canvas: the canvas keeps the last picture.

@@ -177,13 +177,27 @@ TEST(TextField, ScrollsALongTextToItsCursorInsideItsArea) {
     }
 }
 
-// Cut short of the area's edge with "…", and not by the clip in the middle of a letter.
-TEST(TextField, CutsAPlaceholderThatIsTooLongWithAnEllipsis) {
+// A placeholder, and a text while it is not being edited, show from their start, cut short of the area's edge with
+// "…" and not by the clip in the middle of a letter, wherever the cursor was left.
+TEST(TextField, CutsATextThatIsTooLongWithAnEllipsisWhileItIsNotEdited) {
     const Rect area = Rect::at(20, 10, 60, 30);
-    Canvas canvas(120, 50, Gfx::BLACK);
-    TextField().draw_text(canvas, area, {.placeholder = "Search  (Ctrl+F)"});
-    EXPECT_LE(ink(canvas).right(), area.right());
-    EXPECT_GT(ink(canvas).right(), area.right() - 12);
+    const std::string name = "my-first-drawing.paint";
+    TextField typed(name);
+    typed.key({Key::END});
+    const struct {
+        TextField field;
+        std::string_view shown;
+        Color color;
+    } CASES[] = {{TextField(), "Search  (Ctrl+F)", Theme::FAINT}, {typed, name, Theme::TEXT}};
+    for (const auto& [field, shown, color] : CASES) {
+        SCOPED_TRACE(shown);
+        Canvas canvas(120, 50, Gfx::BLACK), expected(120, 50, Gfx::BLACK);
+        field.draw_text(canvas, area, {.placeholder = "Search  (Ctrl+F)"});
+        UI::text_fit(expected, area.centered({area.width(), Gfx::line_height()}).origin(), shown, area.width(), color);
+        EXPECT_EQ(ink(canvas), ink(expected));
+        EXPECT_LE(ink(canvas).right(), area.right());
+        EXPECT_GT(ink(canvas).right(), area.right() - 12);
+    }
 }
 
 TEST(Clipboard, CountsTheCopiesOfAppsButNotOfTheHost) {

@@ -172,31 +172,37 @@ TEST(Layouts, NoTwoBoxesOverlap) {
 }
 
 // A user with no pointer reads the list of keys all the same: F1 shows it over the window and F1 hides it again, the
-// pointer elsewhere, in every app that has the button of keys.
+// pointer elsewhere, in every app that has the button of keys, at the sizes where the list has little room. The list
+// covers nothing of its button.
 TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
     NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
-    for (const std::string_view name : {"Code", "Files", "Paint", "Gem Miner"}) {
+    for (const std::string_view name : {"Code", "Files", "Paint", "Gem Miner", "Roda Rav", "Race"}) {
         const auto app = Velmar::launch(std::string(name));
-        desktop.resize({260, 180});
-        desktop.move({1279, 719});
-        const std::vector<App::LayoutBox> boxes = app->layout_boxes();
-        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
-        ASSERT_NE(keys, boxes.end()) << name;
-        const Rect tip = LayoutCheck::tip(*keys, app->client_rect()).rect;
-        const auto picture = [&] {
-            std::vector<Color> pixels;
-            for (int y = tip.top(); y < tip.bottom(); ++y)
-                for (int x = tip.left(); x < tip.right(); ++x)
-                    pixels.push_back(desktop.pixel({x, y}));
-            return pixels;
-        };
-        const std::vector<Color> before = picture();
-        desktop.press("f1");
-        EXPECT_NE(picture(), before) << name;
-        EXPECT_GT(count_pixels(desktop.canvas(), tip.inset(1), Theme::PANEL), tip.inset(1).area() / 2) << name;
-        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << name;
-        desktop.press("f1");
-        EXPECT_EQ(picture(), before) << name;
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {800, 140}}) {
+            desktop.resize(size);
+            desktop.move({1279, 719});
+            const std::vector<App::LayoutBox> boxes = app->layout_boxes();
+            const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+            if (keys == boxes.end())
+                continue;
+            const Rect tip = LayoutCheck::tip(*keys, app->client_rect()).rect;
+            EXPECT_FALSE(tip.intersects(keys->rect)) << name << " at " << size;
+            const auto picture = [&] {
+                std::vector<Color> pixels;
+                for (int y = tip.top(); y < tip.bottom(); ++y)
+                    for (int x = tip.left(); x < tip.right(); ++x)
+                        pixels.push_back(desktop.pixel({x, y}));
+                return pixels;
+            };
+            const std::vector<Color> before = picture();
+            desktop.press("f1");
+            EXPECT_NE(picture(), before) << name << " at " << size;
+            EXPECT_GT(count_pixels(desktop.canvas(), tip.inset(1), Theme::PANEL), tip.inset(1).area() / 2)
+                << name << " at " << size;
+            EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << name << " at " << size;
+            desktop.press("f1");
+            EXPECT_EQ(picture(), before) << name << " at " << size;
+        }
         desktop.close();
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/games/roda_rav/roda_rav.h"
+#include "lib/desktop/window.h"
 #include "tests/support/games/game_desktop.h"
 
 namespace {
@@ -152,19 +153,35 @@ TEST_F(RodaRavTest, AClickSteersOnlyWhereTheCaveShows) {
 
 // In a narrow window the header leaves out the buttons that do not fit between the score and the best, and the status
 // line is cut with an ellipsis inside the margins; the keys still start and pause a run.
-TEST_F(RodaRavTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
+// What a narrow header leaves out it lists under its button of keys, and a header without buttons draws nothing else
+// between its texts.
+TEST_F(RodaRavTest, ANarrowWindowListsTheKeysOfWhatItLeavesOut) {
+    using Lines = std::vector<std::string>;
     const struct {
         Size client;
         int buttons;
-    } CASES[] = {{RodaRavLayout::INITIAL_SIZE, 2}, {{300, 200}, 1}, {{Window::MIN_W, Window::MIN_H}, 0}};
-    for (const auto& [client, buttons] : CASES) {
+        Lines listed;
+    } CASES[] = {{RodaRavLayout::INITIAL_SIZE, 2, {}},
+                 {{300, 200}, 1, {"Space  pause"}},
+                 {{260, 180}, 0, {"N  a new run", "Space  pause"}},
+                 {{320, 240}, 1, {"Space  pause"}},
+                 {{240, 560}, 0, {"N  a new run", "Space  pause"}},
+                 {{Window::MIN_W, Window::MIN_H}, 0, {"N  a new run", "Space  pause"}}};
+    for (const auto& [client, buttons, listed] : CASES) {
         resize(client);
-        EXPECT_EQ(game->layout().buttons.count(), buttons) << client;
-        EXPECT_EQ(banded_faults(game->layout(), RodaRavLayout::MARGIN), std::vector<std::string>{}) << client;
+        const RodaRavLayout layout = game->layout();
+        EXPECT_EQ(layout.buttons.count(), buttons) << client;
+        EXPECT_EQ(banded_faults(layout, RodaRavLayout::MARGIN), std::vector<std::string>{}) << client;
+        const std::vector<App::LayoutBox> boxes = game->layout_boxes();
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        const Lines tip = keys == boxes.end() ? Lines{} : Lines(keys->tip.begin(), keys->tip.begin() + listed.size());
+        EXPECT_EQ(tip, listed) << client;
+        const Rect gap = Rect::between(layout.lead.right(), 0, layout.trail.left(), RodaRavLayout::HEADER_H - 1);
+        if (buttons == 0) {
+            EXPECT_EQ(count_pixels(canvas(), gap, Theme::PANEL) + layout.keys.intersection(gap).area(), gap.area())
+                << client;
+        }
     }
-    const RodaRavLayout layout = game->layout();
-    const Rect gap = Rect::between(layout.lead.right(), 0, layout.trail.left(), RodaRavLayout::HEADER_H - 1);
-    EXPECT_EQ(count_pixels(canvas(), gap, Theme::PANEL), gap.area());
     press("space");
     EXPECT_EQ(run().phase(), RUNNING);
     press("space");

@@ -6,6 +6,7 @@
 #include "apps/games/skerrit_mice/skerrit_palette.h"
 #include "lib/base/dice.h"
 #include "lib/base/text.h"
+#include "lib/desktop/layout_check.h"
 #include "tests/support/desktop/told_texts.h"
 #include "tests/support/games/game_desktop.h"
 #include "tests/support/machine/allocations.h"
@@ -648,6 +649,34 @@ TEST_F(SkerritMiceTest, TellsItsTextsAsDrawnAtEverySize) {
             }
     }
     EXPECT_EQ(told()["keys"], "Arrows/WASD move  •  Space jump  •  J + direction  •  . wait  •  N new game");
+}
+
+// A compact window, which has no buttons, lists their keys under a button of keys at the footer's end; F1 shows the
+// list over the board and hides it again, and the keys do what the buttons do.
+TEST_F(SkerritMiceTest, ACompactWindowListsTheKeysOfItsButtons) {
+    begin(corner("M  "));
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {240, 560}, {800, 140}}) {
+        resize(size);
+        const std::vector<App::LayoutBox> boxes = mice->layout_boxes();
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        ASSERT_NE(keys, boxes.end()) << size;
+        EXPECT_THAT(keys->tip, testing::IsSupersetOf({"N  a new game", ".  wait"})) << size;
+        EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size;
+        const Rect tip = LayoutCheck::tip(*keys, mice->client_rect()).rect;
+        press("f1");
+        EXPECT_GT(count_pixels(canvas(), tip.inset(1), Theme::PANEL), tip.inset(1).area() / 2) << size;
+        press("f1");
+        EXPECT_EQ(count_pixels(canvas(), tip.inset(1), Theme::PANEL), 0) << size;
+    }
+    resize({420, 250});
+    EXPECT_TRUE(mice->layout().keys.empty());
+    EXPECT_THAT(layout_faults(), testing::IsEmpty());
+    resize({260, 180});
+    press(".");
+    advance(2);
+    EXPECT_EQ(turns(), 1);
+    press("n");
+    EXPECT_EQ(turns(), 0);
 }
 
 TEST_F(SkerritMiceTest, TheButtonsWorkByPointerAndKeyboardWhileTheyShow) {
