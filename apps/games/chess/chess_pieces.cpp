@@ -1,7 +1,5 @@
 #include "apps/games/chess/chess_pieces.h"
 
-#include <algorithm>
-
 #include "apps/games/chess/chess_figures.h"
 #include "apps/games/shell/percent_box.h"
 
@@ -11,8 +9,9 @@ using namespace ChessFigures;
 
 constexpr int TINY_SIZE = 10, DETAIL_SIZE = 18;
 
-// Below the least size of a figure, a piece is its letter, five pixels square, on a plate of its colour that reaches
-// a pixel further where the cell keeps a pixel of its own colour around it: pawn, knight, bishop, rook, queen, king.
+// Below the least size of a figure, a piece is its letter, five pixels square, on a plate of its colour a pixel wider
+// all round, which fills the smallest cell: a letter with no plate of its own is lost on a square of its ink's
+// colour. Pawn, knight, bishop, rook, queen, king.
 constexpr int LETTER_SIDE = 5, PLATE_SIDE = LETTER_SIDE + 2;
 constexpr const char* LETTERS[][LETTER_SIDE] = {
     {"XXXX.", "X...X", "XXXX.", "X....", "X...."}, {"X...X", "XX..X", "X.X.X", "X..XX", "X...X"},
@@ -79,8 +78,7 @@ Slab base_band(int inset, int top, int bottom, int radius) {
 }
 
 void draw_letter(Canvas& canvas, const Palette& palette, ChessKind kind, Rect cell, int alpha) {
-    const int plate = std::clamp(cell.width() - 2, LETTER_SIDE, PLATE_SIDE);
-    canvas.fill(cell.centered({plate, plate}).intersection(cell), faded(palette.fill, alpha));
+    canvas.fill(cell.centered({PLATE_SIDE, PLATE_SIDE}).intersection(cell), faded(palette.fill, alpha));
     const Point corner = cell.centered({LETTER_SIDE, LETTER_SIDE}).origin();
     const auto& letter = LETTERS[ordinal(kind) - ordinal(ChessKind::PAWN)];
     for (int row = 0; row < LETTER_SIDE; ++row)
