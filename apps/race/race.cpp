@@ -45,8 +45,8 @@ void Race::key(const KeyEvent& event) {
 void Race::mouse(const MouseEvent& event) {
     const auto button = layout().button_at(event.position());
     if (event.is_wheel())
-        scroll_source(event.wheel * LINES_PER_WHEEL_STEP);
-    else if (event.is_move() && !layout().keys().empty() && keys_.hover(event.position(), layout_boxes()))
+        return scroll_source(event.wheel * LINES_PER_WHEEL_STEP);
+    if (event.is_move() && !layout().keys().empty() && keys_.hover(event.position(), layout_boxes()))
         redraw_everything();
     if (event.is_move())
         hover(button);

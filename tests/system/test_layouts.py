@@ -57,6 +57,7 @@ Velmar.all_app_names.each do |name|
       place = size =~ /x\d/ ? "#{name} | #{size}" : "#{name} | #{size} #{window.cw}x#{window.ch}"
       Serial.log "layout: #{place} | #{window.app.layout_boxes.size} boxes"
       Serial.log "functions: #{place} | #{window.app.functions.join(", ")}"
+      Serial.log "keys list: #{place}" if window.app.layout_boxes.any? { |box| box =~ /^control( -?\d+){2}( \d+){2} keys / }
       window.layout_faults.each { |fault| Serial.log "layout fault: #{place} | #{fault}" }
     end
   end
@@ -182,6 +183,12 @@ OUT_OF_REACH["System Monitor"] = (["smallest", "260x180", "320x240", "480x320", 
                                   ["end the selected task"])
 OUT_OF_REACH["Welcome"] = (["smallest", "260x180", "320x240", "240x560"],
                            ["take the tour", "not now", "show at startup or not"])
+# Where a small window lists keys under its button of keys, and the list had no room below it: it must cover nothing
+# of the button.
+KEYS_LISTS = {"Code": ["smallest"], "Files": ["smallest"], "Paint": ["smallest", "260x180", "800x140"],
+              "Gem Miner": ["smallest"], "Roda Rav": ["smallest"], "Skerrit-Mice": ["smallest", "800x140"],
+              "Race": ["smallest"]}
+KEYS_LIST = re.compile(r"^keys list: (.+?) \| (\S+)", re.MULTILINE)
 TOLD_FUNCTIONS = re.compile(r"^functions: (.+?) \| (.+?) \| (.*)$", re.MULTILINE)
 
 
@@ -199,4 +206,11 @@ def test_every_function_stays_within_reach_or_has_its_key_written_at_the_sizes_w
                 missing += [f"{app} at {size}: {fault}" for found_app, found_size, fault in faults
                             if found_app == app and found_size.split(" ")[0] == size
                             and fault.startswith(function + " is out of reach")]
+    listed = set(KEYS_LIST.findall(machine.log))
+    for app, sizes in KEYS_LISTS.items():
+        for size in sizes:
+            if (app, size) not in listed:
+                missing.append(f"{app} at {size}: no list of keys")
+            missing += [f"{app} at {size}: {fault}" for found_app, found_size, fault in faults
+                        if found_app == app and found_size.split(" ")[0] == size and " keys " in fault]
     assert not missing, "\n".join(missing)

@@ -68,6 +68,7 @@ std::vector<App::LayoutBox> CheckersPainter::text_boxes(const CheckersGame& game
         const Rect sub = frame.line_at(42), hint = frame.line_at(frame.client.height - 22);
         boxes.push_back(centred("sub-line", sub, UI::fit_hints(sub_line(game), sub.width(), Gfx::SMALL), Gfx::SMALL));
         boxes.push_back(centred("hint", hint, UI::fit_hints(HINT, hint.width(), Gfx::SMALL), Gfx::SMALL));
+        boxes.back().writes = App::LayoutBox::Writes::KEYS;
     }
     for (int index = 0; index < CheckersLayout::BUTTON_COUNT; ++index)
         boxes.push_back({.kind = CONTROL,

@@ -9,6 +9,16 @@ using namespace ChessFigures;
 
 constexpr int TINY_SIZE = 10, DETAIL_SIZE = 18;
 
+// Below the least size of a figure, a piece is its letter, five pixels square, on a plate of its colour a pixel wider
+// all round, which fills the smallest cell: a letter with no plate of its own is lost on a square of its ink's
+// colour. Pawn, knight, bishop, rook, queen, king.
+constexpr int LETTER_SIDE = 5, PLATE_SIDE = LETTER_SIDE + 2;
+constexpr const char* LETTERS[][LETTER_SIDE] = {
+    {"XXXX.", "X...X", "XXXX.", "X....", "X...."}, {"X...X", "XX..X", "X.X.X", "X..XX", "X...X"},
+    {"XXXX.", "X...X", "XXXX.", "X...X", "XXXX."}, {"XXXX.", "X...X", "XXXX.", "X..X.", "X...X"},
+    {".XXX.", "X...X", "X.X.X", "X..X.", ".XX.X"}, {"X...X", "X..X.", "XXX..", "X..X.", "X...X"},
+};
+
 struct Palette {
     Color fill, ink;
     Color light, shade;
@@ -67,16 +77,22 @@ Slab base_band(int inset, int top, int bottom, int radius) {
     return {{inset + 2, top}, {100 - inset - 2, bottom}, radius};
 }
 
+void draw_letter(Canvas& canvas, const Palette& palette, ChessKind kind, Rect cell, int alpha) {
+    canvas.fill(cell.centered({PLATE_SIDE, PLATE_SIDE}).intersection(cell), faded(palette.fill, alpha));
+    const Point corner = cell.centered({LETTER_SIDE, LETTER_SIDE}).origin();
+    const auto& letter = LETTERS[ordinal(kind) - ordinal(ChessKind::PAWN)];
+    for (int row = 0; row < LETTER_SIDE; ++row)
+        for (int column = 0; column < LETTER_SIDE; ++column)
+            if (letter[row][column] == 'X')
+                canvas.pixel(corner.x + column, corner.y + row, faded(palette.ink, alpha));
+}
+
 } // namespace
 
 void ChessPieces::draw(Canvas& canvas, ChessPiece piece, Rect cell, int alpha) {
     const Palette& palette = piece.belongs_to(ChessColor::WHITE) ? WHITE : BLACK;
-    if (cell.width() < TINY_SIZE) {
-        const int radius = std::max(cell.width() / 2, 1);
-        canvas.circle(cell.center(), radius, faded(palette.ink, alpha));
-        canvas.circle(cell.center(), std::max(radius - 1, 1), faded(palette.fill, alpha));
-        return;
-    }
+    if (cell.width() < TINY_SIZE)
+        return draw_letter(canvas, palette, piece.kind(), cell, alpha);
 
     const Figure& figure = ChessFigures::of(piece.kind());
     const int side = PercentBox{cell}.length(figure.scale, 1);

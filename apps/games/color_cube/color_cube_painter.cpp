@@ -68,9 +68,11 @@ std::vector<App::LayoutBox> ColorCubePainter::text_boxes(const ColorCubePuzzle& 
         boxes.back().rect = boxes.back().rect.intersection(Rect::of(layout.client()));
         boxes.back().cut = App::LayoutBox::Cut::CLIPPED;
     }
-    if (const Rect footer = layout.footer(); !footer.empty())
+    if (const Rect footer = layout.footer(); !footer.empty()) {
         boxes.push_back(
             at("hint", footer.origin().moved(0, 3), UI::fit_hints(KEY_HINT, footer.width(), Gfx::SMALL), Gfx::SMALL));
+        boxes.back().writes = App::LayoutBox::Writes::KEYS;
+    }
     for (int control = 0; control < ColorCubeControls::CONTROL_COUNT; ++control) {
         const Rect box = layout.control_rect(control);
         const auto move = CubeMove::from_index(control);

@@ -74,8 +74,10 @@ std::vector<App::LayoutBox> StartScreenHost::layout_boxes() const {
                          .text = label.text,
                          .font = label.font});
     }
-    if (const auto hint = start_.hint_line(layout))
+    if (const auto hint = start_.hint_line(layout)) {
         add_text("hint", *hint);
+        boxes.back().writes = LayoutBox::Writes::KEYS;
+    }
     return boxes;
 }
 

@@ -165,8 +165,9 @@ TEST_F(ChessWindow, TheComputerThinksInSlicesThatCanBeCalledOff) {
     EXPECT_EQ(game.state().turn(), ChessColor::BLACK);
 }
 
+// At every size, from the cells of the smallest window's board (7 px) and of a wide, low one (9 px) up.
 TEST(ChessPieces, AllDifferAndStayNearTheirCell) {
-    for (const int size : {10, 19, 55, 120}) {
+    for (const int size : {7, 8, 9, 10, 19, 55, 120}) {
         std::vector<Canvas> pictures;
         for (int code = 0; code < 12; ++code) {
             Canvas canvas(size + 20, size + 20, Theme::BLUE);
@@ -182,17 +183,31 @@ TEST(ChessPieces, AllDifferAndStayNearTheirCell) {
     }
 }
 
-// Worked values of the drawing, each checked where no later shape paints over it: the tiny form of a 9-pixel cell;
+// Worked values of the drawing, each checked where no later shape paints over it: the letter of a 9-pixel cell;
 // the head of a pawn in a 60-pixel cell, whose box is (108, 58) with side 43 and outline 2; and the cross of a king,
 // whose outline is 3 pixels in a 64-pixel cell and 2 in a 63-pixel one.
 TEST(ChessPieces, PlaceTheirShapesByTheBoxAndTheOutline) {
     constexpr Color INK = 0xFF2B2118;
     using Drawing = void (*)(Canvas&);
     const std::tuple<const char*, ChessKind, Rect, Rect, Drawing> cases[] = {
-        {"tiny", ChessKind::ROOK, Rect::at(3, 3, 9, 9), Rect::at(0, 0, 16, 16),
+        {"letter", ChessKind::ROOK, Rect::at(3, 3, 9, 9), Rect::at(0, 0, 16, 16),
          [](Canvas& canvas) {
-             canvas.circle(7, 7, 4, INK);
-             canvas.circle(7, 7, 3, ChessPieces::WHITE_FILL);
+             canvas.fill(Rect::at(4, 4, 7, 7), ChessPieces::WHITE_FILL);
+             for (const auto& [x, y] : {std::pair{5, 5},
+                                        {6, 5},
+                                        {7, 5},
+                                        {8, 5},
+                                        {5, 6},
+                                        {9, 6},
+                                        {5, 7},
+                                        {6, 7},
+                                        {7, 7},
+                                        {8, 7},
+                                        {5, 8},
+                                        {8, 8},
+                                        {5, 9},
+                                        {9, 9}})
+                 canvas.pixel(x, y, INK);
          }},
         {"pawn's head", ChessKind::PAWN, Rect::at(100, 50, 60, 60), Rect::at(100, 50, 60, 15),
          [](Canvas& canvas) {
