@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include <crypt.h>
 #include <ruby.h>
@@ -48,6 +49,12 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
 // thread's, which every task shares, and a trace the whole interpreter's: their hooks would run in every task's code,
 // the system's included, and could raise there. Each is answered as CRuby answers what its platform lacks:
 // NotImplementedError "compact() function is unimplemented on this machine", and `respond_to?` false.
+//
+// What Ruby keeps for the whole process is every task's, since they share the interpreter; what a program may set of it
+// is kept for each program in Settings. The rest is closed: the options of the compiler, whether lines of source are
+// kept, whether the collector measures and profiles, the seed of the default generator of random numbers, what the one
+// thread does with an exception and how it is named and ranked, its limits, and the environment, whose TZ would move
+// every program's clock. The process's title would be written over the strings that the interpreter was started with.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
@@ -72,10 +79,25 @@ void close_doors() {
         {"TracePoint", Side::PUBLIC, {"enable"}},
         {"Thread", Side::PUBLIC, {"set_trace_func", "add_trace_func"}},
         {"Kernel", Side::KERNEL_FUNCTION, {"set_trace_func", "trace_var"}},
+        {"RubyVM::InstructionSequence", Side::SINGLETON, {"compile_option="}},
+        {"RubyVM", Side::SINGLETON, {"keep_script_lines="}},
+        {"GC", Side::SINGLETON, {"measure_total_time="}},
+        {"GC::Profiler", Side::SINGLETON, {"enable", "disable", "clear"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"srand"}},
+        {"Random", Side::SINGLETON, {"srand"}},
+        {"Thread", Side::SINGLETON, {"abort_on_exception=", "report_on_exception=", "ignore_deadlock="}},
+        {"Thread", Side::PUBLIC, {"abort_on_exception=", "report_on_exception=", "priority=", "name="}},
+        {"Process", Side::MODULE_FUNCTION, {"setrlimit", "setproctitle"}},
+        {"ENV",
+         Side::SINGLETON,
+         {"[]=", "store", "delete", "clear", "replace", "update", "merge!", "shift", "select!", "filter!", "reject!",
+          "delete_if", "keep_if"}},
     };
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
-        const VALUE module = rb_path2class(owner);
+        // ENV is an object of its own, and no module.
+        const VALUE module =
+            std::string_view(owner) == "ENV" ? rb_const_get(rb_cObject, rb_intern(owner)) : rb_path2class(owner);
         for (const char* name : names)
             switch (side) {
             case Side::SINGLETON: rb_define_singleton_method(module, name, rb_f_notimplement, -1); break;

@@ -27,7 +27,7 @@ VALUE stand_in_class = Qnil;
 // What a stand-in holds: the program's callable, and the program that defined it, which it runs for.
 struct FinalizerStandIn {
     VALUE callable;
-    ProgramMark::Noted program;
+    ProgramOwner::Noted program;
 };
 // The stand-ins that are due, each followed by the id of its object. A program that makes garbage faster than its
 // finalizers run would fill the memory with them, so beyond so many no more are defined until they have run.
@@ -137,7 +137,7 @@ bool run_finalizer() {
     }));
 }
 
-ProgramMark::Noted due_finalizer_program() {
+ProgramOwner::Noted due_finalizer_program() {
     if (NIL_P(due_finalizers) || RARRAY_LEN(due_finalizers) < 2)
         return {};
     return held_by(RARRAY_AREF(due_finalizers, 0)).program;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/base/program_mark.h"
+#include "lib/ruby/program_owner.h"
 
 // Finalizers, which Ruby would run where no alarm comes: each runs in a task, for the program that defined it.
 namespace Tessarine {
@@ -13,7 +13,7 @@ void keep_finalizers_stoppable();
 bool run_finalizer();
 // The program that defined the finalizer that run_finalizer() runs next, which it is to run for; nobody's if none is
 // due or that program has ended.
-ProgramMark::Noted due_finalizer_program();
+ProgramOwner::Noted due_finalizer_program();
 // Forgets those that are due.
 void drop_finalizers();
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lib/base/program_mark.h"
 #include "lib/base/scope_exit.h"
+#include "lib/ruby/program_owner.h"
 #include "lib/ruby/stops.h"
 #include "lib/ruby/value.h"
 
@@ -42,7 +42,7 @@ public:
     // A finalizer is due. run_finalizer() should be called soon, by a task that may be preempted and stopped.
     virtual void finalizer_due() noexcept = 0;
     // The program that the code running now runs for. A finalizer that the code defines runs for it too.
-    virtual ProgramMark::Held running_program() const { return {}; }
+    virtual ProgramOwner::Held running_program() const { return {}; }
 };
 
 // The scheduler that set_host() gave, or none.

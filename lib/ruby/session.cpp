@@ -25,7 +25,10 @@ Session::Session()
           return rb_class_new_instance(1, &top_level, session_class);
       })) {}
 
+// The session's own code is the system's, and runs under Ruby's defaults whatever the program set: only the line's
+// evaluation runs as the program's (see session.rb).
 std::optional<std::string> Session::feed(std::string_view line) const {
+    const ProgramOwner::Entered as_system(running_calls->serving, ProgramOwner::As::SYSTEM);
     return call(session_, "feed", line).as<std::optional<std::string>>();
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "lib/ruby/program_owner.h"
 #include "lib/ruby/stops.h"
 #include "lib/ruby/value.h"
 
@@ -32,6 +33,11 @@ struct SystemCalls {
     // A fiber has given the processor back to its resumer, which does not have it yet: the alarms that Ruby handles on
     // the way are not for the native code that waits there.
     bool returning = false;
+    // The program that the task's code runs for now, and how: its own, unless the task's code is in a call of a live
+    // app's or in the system's code on the program's behalf. None for a task of the system's. What holds the program
+    // is the task, or the app, which outlive this.
+    ProgramOwner* serving = nullptr;
+    ProgramOwner::As serving_as = ProgramOwner::As::PROGRAM;
     // An allocation of the task's failed and was given the memory reserve, which the task has yet to be told of.
     bool memory_drawn = false;
     void forget_evaluation(Raw fiber) noexcept;

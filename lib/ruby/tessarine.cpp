@@ -11,6 +11,7 @@
 #include "lib/ruby/closed_doors.h"
 #include "lib/ruby/embedded.h"
 #include "lib/ruby/memory_reserve.h"
+#include "lib/ruby/program_owner.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/thread_interrupts.h"
 #include "lib/ruby/top_level.h"
@@ -66,7 +67,9 @@ void start() {
         keep_finalizers_stoppable();
         keep_fibers_in_calls();
         keep_interrupts_unshared();
-        return evaluate(Embedded::KERNEL_RB, "(kernel)");
+        const VALUE kernel = evaluate(Embedded::KERNEL_RB, "(kernel)");
+        ProgramOwner::keep_programs_apart();
+        return kernel;
     });
 }
 

@@ -3,13 +3,16 @@
 #include "lib/ruby/tessarine.h"
 
 Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink,
-           ProgramMark::Held program)
+           Tessarine::ProgramOwner::Held program)
     : pid_(pid),
       name_(std::move(name)),
       fiber_(std::move(fiber)),
       kind_(kind),
       sink_(std::move(sink)),
-      program_(std::move(program)) {}
+      program_(std::move(program)) {
+    if (interpreted())
+        watch_.system_calls().serving = program_.get();
+}
 
 bool Task::alive() const {
     return !killed_ && fiber_ && fiber_->alive();
@@ -32,10 +35,13 @@ void Task::step() {
 
     const Ticks started = HW::hw_ticks();
     const Tessarine::Interpreting interpreting(interpreted());
+    // Held through the step, whatever the step gives its task to run for.
+    const Tessarine::ProgramOwner::Held program = program_;
     // Ruby code may not leave a fiber that holds the processor (see Tessarine::SystemCalls); should the task's fiber
     // be given up all the same while it holds, that changes nothing: the step goes on.
     const auto failure = attempt([&] {
-        const Tessarine::StandardStreams::Entered own_streams(streams_);
+        const Tessarine::StandardStreams::Entered own_streams(program->streams());
+        const Tessarine::ProgramOwner::Step own_settings(watch_.system_calls());
         do
             fiber_->resume();
         while (watch_.held() && fiber_->alive());
@@ -50,8 +56,10 @@ void Task::step() {
 // Unwinding Ruby frames would run their `ensure` clauses, which is more of the code that was killed. So an interpreted
 // task's fiber is left to the collector, which frees its stack.
 void Task::end() {
-    streams_.forget();
+    // Another task may still run for the program, or a prompt hold it for its next line.
+    watch_.system_calls().serving = nullptr;
     program_.reset();
+    runs_for_.reset();
     const std::unique_ptr<Fiber> fiber = std::move(fiber_);
     if (fiber && !interpreted())
         fiber->unwind();
