@@ -242,10 +242,8 @@ void Scheduler::step(Task& task) {
     current_ = &task;
     const ScopeExit stepped(
         [this, before = std::exchange(stepping_, Tessarine::current_fiber())] { stepping_ = before; });
-    Tessarine::running_calls = &task.watch_.system_calls();
     const auto failure = attempt([&] { task.step(); });
     current_ = nullptr;
-    Tessarine::running_calls = &watch_between_steps_.system_calls();
     if (task.interpreted())
         log_failure(task, attempt([&] { deliver_output(task); }));
     log_failure(task, failure);

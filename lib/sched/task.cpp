@@ -1,6 +1,6 @@
 #include "lib/sched/task.h"
 
-#include "lib/ruby/tessarine.h"
+#include "lib/ruby/task_step.h"
 
 Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink,
            Tessarine::ProgramOwner::Held program)
@@ -26,28 +26,21 @@ void Task::step() {
     ++runs_;
     alarms_ = 0;
     printed_ = 0;
-    // Between steps the fiber is left where it was preempted, or in a switch that comes back in some later step, if
-    // ever, and with nothing for it to lose.
-    watch_.system_calls().switching = 0;
-    watch_.system_calls().stops.begin_step();
     if (interpreted())
         watch_.begin_interpreted_step();
 
     const Ticks started = HW::hw_ticks();
-    const Tessarine::Interpreting interpreting(interpreted());
-    // Held through the step, whatever the step gives its task to run for.
-    const Tessarine::ProgramOwner::Held program = program_;
-    // Ruby code may not leave a fiber that holds the processor (see Tessarine::SystemCalls); should the task's fiber
-    // be given up all the same while it holds, that changes nothing: the step goes on.
-    const auto failure = attempt([&] {
-        const Tessarine::StandardStreams::Entered own_streams(program->streams());
-        const Tessarine::ProgramOwner::Step own_settings(watch_.system_calls());
-        do
-            fiber_->resume();
-        while (watch_.held() && fiber_->alive());
-    });
-    if (watch_.system_calls().stops.end_step())
-        Tessarine::drop_queued_aborts();
+    std::optional<Error> failure;
+    {
+        const Tessarine::TaskStep step(watch_.system_calls(), program_, interpreted());
+        // Ruby code may not leave a fiber that holds the processor (see Tessarine::SystemCalls); should the task's
+        // fiber be given up all the same while it holds, that changes nothing: the step goes on.
+        failure = attempt([&] {
+            do
+                fiber_->resume();
+            while (watch_.held() && fiber_->alive());
+        });
+    }
     busy_ticks_ += HW::hw_ticks() - started;
     if (failure)
         throw *failure;
