@@ -57,6 +57,7 @@ const Setting SETTINGS[Settings::COUNT] = {
      [](VALUE value) { process_set_warning_categories(RB_NUM2UINT(value)); }},
     {collector_disabled, [](VALUE value) { RTEST(value) ? rb_gc_disable_no_rest() : rb_gc_enable(); }},
     {[] { return stress; }, [](VALUE value) { set_stress(Qnil, value); }},
+    {[] { return rb_stdin; }, [](VALUE value) { rb_stdin = value; }},
 };
 
 // Held as the interpreter's globals are, so that the collector keeps them whatever a program assigns.

@@ -8,13 +8,13 @@
 namespace Tessarine {
 
 // What Ruby keeps for the whole process and a program may set for itself: the separators `$,` `$;` `$/` `$\`, `$DEBUG`,
-// `$VERBOSE`, `$0`, the default encodings, `Warning[]`, and the collector's stress and whether it is disabled. Every
-// task shares the one interpreter, so each program keeps its own here and has them put in force while its code runs;
-// what Ruby keeps otherwise is its defaults. What Ruby keeps for the process and no program keeps, programs may not
-// set: see close_doors().
+// `$VERBOSE`, `$0`, the default encodings, `Warning[]`, the collector's stress and whether it is disabled, and
+// `$stdin`. Every task shares the one interpreter, so each program keeps its own here and has them put in force while
+// its code runs; what Ruby keeps otherwise is its defaults. What Ruby keeps for the process and no program keeps,
+// programs may not set: see close_doors().
 class Settings {
 public:
-    static constexpr int COUNT = 12;
+    static constexpr int COUNT = 13;
     // What is in force, as the interpreter holds it. Only a stack may hold one: the collector sees its values there.
     using InForce = std::array<Raw, COUNT>;
 

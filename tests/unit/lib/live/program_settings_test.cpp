@@ -34,6 +34,7 @@ const Setting SETTINGS[] = {
     {"Warning[:deprecated] = true", "Warning[:deprecated]", true},
     {"GC.stress = true", "GC.stress", true},
     {"GC.disable", "GC.disable.tap { GC.enable }", true},
+    {"$stdin = Object.new", "$stdin.equal?(STDIN)", true},
     {"RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "(+'a' << 'b'; 'a'.frozen?)",
      false},
     {"srand(42)", "Random.seed == 42", false},
