@@ -20,7 +20,7 @@ void IrbPrompt::show_end(const IrbLine& line) {
     prompt_ = FIRST_PROMPT;
     if (line.state() == Program::State::KILLED) {
         session_ = {};
-        program_ = ProgramMark::make();
+        program_ = Tessarine::ProgramOwner::make();
         screen_.puts_line("The line was killed. This is a new session: its local variables are gone.", Theme::YELLOW);
     } else if (line.state() != Program::State::FINISHED) {
         show_exception(screen_, line);

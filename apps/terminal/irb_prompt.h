@@ -33,7 +33,7 @@ private:
     TerminalScreen& screen_;
     Tessarine::Session session_;
     // Its lines are one program while the session lasts: what one of them opens, the next one reaches.
-    ProgramMark::Held program_ = ProgramMark::make();
+    Tessarine::ProgramOwner::Held program_ = Tessarine::ProgramOwner::make();
     std::string prompt_ = FIRST_PROMPT;
     bool ended_ = false;
 };

@@ -1,6 +1,6 @@
 #include "lib/live/irb_line.h"
 
-IrbLine::IrbLine(Tessarine::Session session, ProgramMark::Held program, std::string line,
+IrbLine::IrbLine(Tessarine::Session session, Tessarine::ProgramOwner::Held program, std::string line,
                  std::weak_ptr<OutputSink> sink)
     : Program("irb", std::move(line), std::move(sink), std::move(program)), session_(std::move(session)) {}
 

@@ -7,7 +7,8 @@
 // The session answers errors and Ctrl+C in its reply, so a line as a rule ends FINISHED.
 class IrbLine final : public Program {
 public:
-    IrbLine(Tessarine::Session session, ProgramMark::Held program, std::string line, std::weak_ptr<OutputSink> sink);
+    IrbLine(Tessarine::Session session, Tessarine::ProgramOwner::Held program, std::string line,
+            std::weak_ptr<OutputSink> sink);
 
     // The line's output, if any, and the next prompt as its last line.
     const std::string& reply() const { return reply_; }

@@ -45,8 +45,9 @@ LiveApp::LiveApp(Tessarine::Value script, std::string file_name, Kind kind)
     : script_(std::move(script)), file_name_(std::move(file_name)), kind_(kind), started_(Port::ticks()) {}
 
 std::shared_ptr<LiveApp> LiveApp::make(Tessarine::Value script, std::string file_name, Kind kind,
-                                       std::string_view problem) {
+                                       std::string_view problem, Tessarine::ProgramOwner::Held program) {
     std::shared_ptr<LiveApp> app(new LiveApp(std::move(script), std::move(file_name), kind));
+    app->program_ = std::move(program);
     if (problem.empty())
         app->connect();
     else
@@ -63,7 +64,8 @@ std::optional<std::string> LiveApp::bridge(const char* adapter, const Arguments&
         Scheduler& sched = Velmar::sched();
         const int depth = sched.enter_live_call(program_);
         const ScopeExit leave([&] { sched.leave_live_call(); });
-        const Tessarine::StandardStreams::Entered own_streams(streams_);
+        const Tessarine::StandardStreams::Entered own_streams(program_->streams());
+        const Tessarine::ProgramOwner::Entered own_settings(program_.get(), Tessarine::ProgramOwner::As::PROGRAM);
         if (depth > DEEPEST_CALL)
             throw Error("SystemStackError", "stack level too deep");
         answer = Tessarine::call(script_, adapter, arguments...).to_s();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "lib/base/program_mark.h"
 #include "lib/desktop/app.h"
 #include "lib/live/live_failure.h"
 #include "lib/platform/hw.h"
-#include "lib/ruby/standard_streams.h"
+#include "lib/ruby/program_owner.h"
 #include "lib/ruby/value.h"
 
 // Gives a Ruby object a window. Every call into the object is guarded, so nothing that it does reaches the window
@@ -16,11 +15,13 @@ public:
 
     static constexpr Ticks FRAME_TICKS = 3, TITLE_TICKS = 20;
 
-    // The problem is the report of what went wrong in making the object, or empty.
+    // The problem is the report of what went wrong in making the object, or empty. The object was made for the
+    // program given, which the app goes on as.
     static std::shared_ptr<LiveApp> make(Tessarine::Value script, std::string file_name, Kind kind,
-                                         std::string_view problem);
+                                         std::string_view problem,
+                                         Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
 
-    // Goes on in this window with the object of a newer build.
+    // Goes on in this window with the object of a newer build, as the same program.
     void adopt(const LiveApp& fresh);
 
     const Tessarine::Value& script() const { return script_; }
@@ -63,10 +64,9 @@ private:
     void fail(LiveFailure failure);
 
     Tessarine::Value script_;
-    Tessarine::StandardStreams streams_;
     // Each app is a program of its own, whichever task calls it: what it opens is its own, not its caller's, nor that
     // of the other apps that the desktop calls.
-    ProgramMark::Held program_ = ProgramMark::make();
+    Tessarine::ProgramOwner::Held program_ = Tessarine::ProgramOwner::make();
     std::optional<Tessarine::Value> previous_;
     std::string file_name_;
     Kind kind_;

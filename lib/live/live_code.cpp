@@ -73,9 +73,17 @@ std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_
         classes.emplace_back(SKETCH_CLASS);
 
     last_opening = opening_for(classes, kind);
-    Tessarine::run(fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end"));
-    const std::string problem = Tessarine::run(fmt::format("Live.start(:{})", classes.back()), OWN_TEXT).to_s();
-    return LiveApp::make(Tessarine::eval("Live.started", OWN_TEXT), file_name, kind, problem);
+    // What the file's own code sets is the app's, as what its methods set later is.
+    const auto program = Tessarine::ProgramOwner::make();
+    std::string problem;
+    {
+        const Tessarine::StandardStreams::Entered own_streams(program->streams());
+        const Tessarine::ProgramOwner::Entered own_settings(program.get(), Tessarine::ProgramOwner::As::PROGRAM);
+        Tessarine::run(
+            fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end"));
+        problem = Tessarine::run(fmt::format("Live.start(:{})", classes.back()), OWN_TEXT).to_s();
+    }
+    return LiveApp::make(Tessarine::eval("Live.started", OWN_TEXT), file_name, kind, problem, program);
 }
 
 // Ruby quotes a line above a caret, and puts "..." in place of the beginning of a long one.

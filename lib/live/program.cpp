@@ -6,7 +6,8 @@
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 
-Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink, ProgramMark::Held program)
+Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink,
+                 Tessarine::ProgramOwner::Held program)
     : name_(std::move(name)),
       source_(std::move(source)),
       sink_(std::move(sink)),

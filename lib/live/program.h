@@ -19,7 +19,7 @@ public:
 
     // It is a program of its own unless it is given the mark of one that it is a part of.
     Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink,
-            ProgramMark::Held program = ProgramMark::make());
+            Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
     virtual ~Program() = default;
 
     // Its first line runs in the scheduler's next round.
@@ -47,7 +47,7 @@ private:
     std::string name_;
     std::string source_;
     std::weak_ptr<OutputSink> sink_;
-    ProgramMark::Held program_;
+    Tessarine::ProgramOwner::Held program_;
     State state_ = State::RUNNING;
     std::string value_, error_class_, error_message_;
     Ticks started_, ended_ = 0;

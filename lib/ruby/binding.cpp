@@ -102,5 +102,23 @@ void raise_kept_failure() {
     rb_exc_raise(rb_exc_new_str(exception_class(kept.error->class_name()), message));
 }
 
+bool stopped_on_return() noexcept {
+    try {
+        if (!host || !host->back_from_system(false))
+            return false;
+        keep_failure(Stopped());
+    } catch (const std::exception& failure) {
+        keep_failure(failure);
+    }
+    return true;
+}
+
+void end_call_failing(const std::exception& failure) noexcept {
+    const auto* error = dynamic_cast<const Error*>(&failure);
+    if (running_calls->end_call() == 0 && host && error && is_interrupt(*error))
+        host->back_from_system(true);
+    keep_failure(failure);
+}
+
 } // namespace Native
 } // namespace Tessarine

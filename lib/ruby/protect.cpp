@@ -224,4 +224,8 @@ std::string copy_string(VALUE string) {
     return copy;
 }
 
+bool evaluated_in_place() {
+    return !host || (running_calls->pins.empty() && host->in_interpreted_task());
+}
+
 } // namespace Tessarine

@@ -29,7 +29,7 @@ module Tessarine
     private
 
     def evaluate(source)
-      answer("=> ", @binding.eval(source, FILE, @line).inspect)
+      answer("=> ", Tessarine.as_program { @binding.eval(source, FILE, @line).inspect })
     rescue SystemExit
       @closed = true
       nil

@@ -9,7 +9,7 @@ void HogWatch::enter_interpreter() {
         watch_from(HW::hw_ticks());
 }
 
-int HogWatch::enter_live_call(ProgramMark::Held program) {
+int HogWatch::enter_live_call(Tessarine::ProgramOwner::Held program) {
     live_programs_.push_back(std::move(program));
     pin();
     if (live_depth_++ > 0)
@@ -20,9 +20,10 @@ int HogWatch::enter_live_call(ProgramMark::Held program) {
     return live_depth_;
 }
 
-const ProgramMark::Held* HogWatch::live_program() const {
-    const auto given = std::ranges::find_if(live_programs_.rbegin(), live_programs_.rend(),
-                                            [](const ProgramMark::Held& program) { return program != nullptr; });
+const Tessarine::ProgramOwner::Held* HogWatch::live_program() const {
+    const auto given =
+        std::ranges::find_if(live_programs_.rbegin(), live_programs_.rend(),
+                             [](const Tessarine::ProgramOwner::Held& program) { return program != nullptr; });
     return given == live_programs_.rend() ? nullptr : &*given;
 }
 

@@ -20,14 +20,14 @@ public:
     }
     // A call from a live app's window into its Ruby object, which runs for the app's program if it is given one, and
     // for the caller's if not. Answers how many are open.
-    int enter_live_call(ProgramMark::Held program = {});
+    int enter_live_call(Tessarine::ProgramOwner::Held program = {});
     void leave_live_call() {
         --live_depth_;
         live_programs_.pop_back();
         system_calls_.unpin();
     }
     // The program of the innermost open call that has one: nobody when none does.
-    const ProgramMark::Held* live_program() const;
+    const Tessarine::ProgramOwner::Held* live_program() const;
     Tessarine::SystemCalls& system_calls() { return system_calls_; }
     const Tessarine::SystemCalls& system_calls() const { return system_calls_; }
     // Whether the Ruby code that runs is the task's own, and not code that the system runs for it, which may swallow
@@ -56,7 +56,7 @@ private:
     int interpreter_depth_ = 0;
     int live_depth_ = 0;
     // Kept with the task, so that a task killed in a call drops the programs of its calls along with it.
-    std::vector<ProgramMark::Held> live_programs_;
+    std::vector<Tessarine::ProgramOwner::Held> live_programs_;
     Tessarine::SystemCalls system_calls_;
     int holds_ = 0;
     Ticks live_call_started_ = 0;

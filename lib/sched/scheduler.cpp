@@ -41,7 +41,7 @@ Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind ki
 }
 
 Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink,
-                               ProgramMark::Held program) {
+                               Tessarine::ProgramOwner::Held program) {
     return add(std::move(name), std::make_unique<Fiber>(std::move(body)), Task::Kind::INTERPRETED, std::move(sink),
                std::move(program));
 }
@@ -54,8 +54,8 @@ Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
                current_ ? current_->sink() : Console::sink(), running_program());
 }
 
-ProgramMark::Held Scheduler::running_program() const {
-    if (const ProgramMark::Held* app = (current_ ? current_->watch_ : watch_between_steps_).live_program())
+Tessarine::ProgramOwner::Held Scheduler::running_program() const {
+    if (const Tessarine::ProgramOwner::Held* app = (current_ ? current_->watch_ : watch_between_steps_).live_program())
         return *app;
     return current_ ? current_->program() : between_steps_;
 }
@@ -75,7 +75,7 @@ Tessarine::FiberOwner Scheduler::owner_of(Tessarine::Raw fiber) const {
 }
 
 Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
-                   ProgramMark::Held program) {
+                   Tessarine::ProgramOwner::Held program) {
     tasks_.push_back(std::make_shared<Task>(next_pid_, std::move(name), std::move(fiber), kind, std::move(sink),
                                             std::move(program)));
     return next_pid_++;
@@ -242,10 +242,8 @@ void Scheduler::step(Task& task) {
     current_ = &task;
     const ScopeExit stepped(
         [this, before = std::exchange(stepping_, Tessarine::current_fiber())] { stepping_ = before; });
-    Tessarine::running_calls = &task.watch_.system_calls();
     const auto failure = attempt([&] { task.step(); });
     current_ = nullptr;
-    Tessarine::running_calls = &watch_between_steps_.system_calls();
     if (task.interpreted())
         log_failure(task, attempt([&] { deliver_output(task); }));
     log_failure(task, failure);
@@ -273,8 +271,10 @@ void Scheduler::start_finalizers() {
 void Scheduler::run_finalizers() {
     for (bool more = true; more;)
         log_failure(*current_, attempt([&] {
-            ProgramMark::Held program = Tessarine::due_finalizer_program().lock();
-            current_->run_for(program ? std::move(program) : ProgramMark::make());
+            Tessarine::ProgramOwner::Held program = Tessarine::due_finalizer_program().lock();
+            current_->run_for(program ? std::move(program) : Tessarine::ProgramOwner::make());
+            const Tessarine::ProgramOwner::Entered as_its_own(current_->program().get(),
+                                                              Tessarine::ProgramOwner::As::PROGRAM);
             more = Tessarine::run_finalizer();
         }));
 }

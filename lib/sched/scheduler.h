@@ -42,13 +42,13 @@ public:
     // owns belongs in its captures and not in its local variables. It runs a program of its own unless it is given
     // one that others run too.
     Pid run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink,
-                        ProgramMark::Held program = ProgramMark::make());
+                        Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
     // Makes a task of a fiber that Ruby code made, unless Tessarine::refusal() has it refused. It prints where its
     // maker does, and runs for its maker's program.
     Pid adopt(std::string name, Tessarine::Value fiber);
     // The program of the code that runs now: the live app's whose call runs, else its task's, or the one of code run
     // between steps.
-    ProgramMark::Held running_program() const override;
+    Tessarine::ProgramOwner::Held running_program() const override;
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
     // Raises Interrupt in an interpreted task, at its next alarm or pause. Code that the system runs for the task has
@@ -70,7 +70,9 @@ public:
     // how many are open in the task, itself included.
     void enter_interpreter() override { watch().enter_interpreter(); }
     void leave_interpreter() override { watch().leave_interpreter(); }
-    int enter_live_call(ProgramMark::Held program = {}) { return watch().enter_live_call(std::move(program)); }
+    int enter_live_call(Tessarine::ProgramOwner::Held program = {}) {
+        return watch().enter_live_call(std::move(program));
+    }
     void leave_live_call() { watch().leave_live_call(); }
 
     // While one lives, the task that made it keeps the processor through the Ruby code that runs meanwhile: the
@@ -109,7 +111,7 @@ private:
     void finalizer_due() noexcept override { finalizers_due_ = true; }
 
     Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
-            ProgramMark::Held program = ProgramMark::make());
+            Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
     std::shared_ptr<Task> find(Pid pid) const;
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
@@ -128,7 +130,7 @@ private:
     std::vector<std::shared_ptr<Task>> round_, ending_;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
-    ProgramMark::Held between_steps_ = ProgramMark::make();
+    Tessarine::ProgramOwner::Held between_steps_ = Tessarine::ProgramOwner::make();
     // The fiber that steps the current task and resumes its fiber; no fiber is 0.
     Tessarine::Raw stepping_ = 0;
     HogWatch watch_between_steps_;

@@ -6,7 +6,7 @@
 #include "lib/base/program_mark.h"
 #include "lib/platform/hw.h"
 #include "lib/ruby/fiber.h"
-#include "lib/ruby/standard_streams.h"
+#include "lib/ruby/program_owner.h"
 #include "lib/sched/console.h"
 #include "lib/sched/hog_watch.h"
 
@@ -23,7 +23,7 @@ public:
     };
 
     Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink = {},
-         ProgramMark::Held program = ProgramMark::make());
+         Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
 
     Pid pid() const { return pid_; }
     const std::string& name() const { return name_; }
@@ -32,10 +32,11 @@ public:
     int64_t runs() const { return runs_; }
     Ticks busy_ticks() const { return busy_ticks_; }
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
-    // The program it runs for, until it ends.
-    const ProgramMark::Held& program() const { return program_; }
-    // From now on it runs for this program, as the task of the finalizers does for the program of each in turn.
-    void run_for(ProgramMark::Held program) { program_ = std::move(program); }
+    // The program it runs for, until it ends: its own, unless it has been given another to run for.
+    const Tessarine::ProgramOwner::Held& program() const { return runs_for_ ? runs_for_ : program_; }
+    // From now on it runs for this program, as the task of the finalizers does for the program of each in turn: the
+    // program's code that it runs is entered as that program's, while its own streams stay its own.
+    void run_for(Tessarine::ProgramOwner::Held program) { runs_for_ = std::move(program); }
     // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
     bool stop_asked() const { return watch_.system_calls().stops.asked() != Tessarine::Stops::Asked::NOTHING; }
     // Those that came during its current step.
@@ -56,9 +57,9 @@ private:
     std::unique_ptr<Fiber> fiber_;
     Kind kind_;
     std::weak_ptr<OutputSink> sink_;
-    ProgramMark::Held program_;
+    Tessarine::ProgramOwner::Held program_;
+    Tessarine::ProgramOwner::Held runs_for_;
     HogWatch watch_;
-    Tessarine::StandardStreams streams_;
     bool killed_ = false;
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise

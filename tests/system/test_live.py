@@ -1005,3 +1005,55 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
     before = printed()
     machine.wait_until(lambda: printed() >= before + 3, "the ticker's lines")
     assert "forged" not in machine.log
+
+
+
+# What one program sets of what Ruby keeps for the process, each as a program would set it; those that are kept per
+# program read as set in the setter, and those that are closed are refused there.
+KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DEBUG = true; $VERBOSE = true; '
+                 '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true')
+CLOSED_SETTINGS = ["RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "srand(42)",
+                   "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable"]
+READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0, Encoding.default_internal, '
+            'Warning[:deprecated], GC.stress, (+"a" << "b")].inspect')
+SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError; NotImplementedError; end"
+                                                       for closed in CLOSED_SETTINGS) + "]\n"
+          f"STDERR.print \"setter reads #{{{READINGS}}} and has #{{refused.count(NotImplementedError)}} refused\\n\"\n"
+          "sleep 0.05 until $setter_done\nSTDERR.print \"setter ends\\n\"")
+READER = ("t = Port.ticks; s = +''; 2000.times { |i| s << i.to_s }\n"
+          f"Serial.log(\"reads #{{{READINGS}}} in #{{Port.ticks - t}} ticks\")")
+SKETCH = f"def draw(canvas, time) = (@logged ||= Serial.log(\"drawn #{{{READINGS}}}\") || true)"
+READ = r"^reads (.*) in (\d+) ticks$"
+
+
+def test_what_a_program_sets_of_ruby_is_its_own(boot):
+    machine = boot(files={**NO_WELCOME, "set.rb": SETTER, "read.rb": READER, "sketch.rb": SKETCH, "end.rb": "$setter_done = true"})
+    Terminal(machine).enter("run read.rb")
+    before, ticks = machine.wait_for_log(READ).groups()
+
+    setter = Terminal(machine)
+    setter.start("run set.rb")
+    own = machine.wait_for_log(r"^setter reads (.*) and has (\d+) refused$")
+    assert own[1] != before and own[2] == str(len(CLOSED_SETTINGS))
+    beside = Terminal(machine)
+    beside.enter("run read.rb")
+    reading, took = machine.wait_for_log(READ).groups()
+    assert reading == before and int(took) <= 5 * int(ticks) + 30
+    beside.enter("run end.rb")
+    machine.wait_for_log("^setter ends$")
+    beside.enter("run read.rb")
+    assert machine.wait_for_log(READ).group(1) == before
+
+    prompt = Terminal(machine)
+    prompt.enter("irb")
+    assert prompt.enter('$, = "!"; $/ = "z"; $DEBUG = true; $VERBOSE = true; 1') == ["=> 1"]
+    assert prompt.enter("[1, 2]") == ["=> [1, 2]"]
+    assert prompt.enter("raise 'boom'")[-1] == "boom (RuntimeError)"
+    assert prompt.enter("[1, 2].join") == ['=> "1!2"']
+
+    prompt.enter("exit")
+    prompt.enter("run sketch.rb")
+    assert machine.wait_for_log(r"^drawn (.*)$").group(1) == before
+    fresh = Terminal(machine)
+    fresh.enter("irb")
+    assert fresh.enter("[[1, 2].join, $DEBUG, $VERBOSE, GC.stress]") == ['=> ["12", false, false, false]']

@@ -46,7 +46,7 @@ Network::Waiter letting_time_pass() {
 // Whatever a program makes or reaches, it does as the program that runs now, whose share its ports come from.
 template <typename Action>
 auto as_program(Network& network, Action&& action) {
-    return network.for_asker(Asker(Velmar::sched().running_program()), std::forward<Action>(action));
+    return network.for_asker(Asker(Velmar::sched().running_program()->mark()), std::forward<Action>(action));
 }
 
 template <typename Object, typename... Arguments>

@@ -478,13 +478,14 @@ TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
 // The task of the finalizers runs each for the program that defined it: what a finalizer opens is its program's, and
 // no other program's finalizer runs for that program.
 TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
-    static std::vector<ProgramMark::Noted> seen;
+    static std::vector<Tessarine::ProgramOwner::Noted> seen;
     static Scheduler* running;
     seen.clear();
     running = &scheduler;
     Tessarine::Module("Seen").def("note", [] { seen.push_back(running->running_program()); });
-    const ProgramMark::Held first = ProgramMark::make(), second = ProgramMark::make();
-    for (const ProgramMark::Held& program : {first, second})
+    const Tessarine::ProgramOwner::Held first = Tessarine::ProgramOwner::make(),
+                                        second = Tessarine::ProgramOwner::make();
+    for (const Tessarine::ProgramOwner::Held& program : {first, second})
         run_until_gone(scheduler.run_interpreted(
             "program",
             [] {
@@ -492,10 +493,10 @@ TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
                     "100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { Seen.note }) }; GC.start");
             },
             window, program));
-    const auto is = [](const ProgramMark::Noted& noted, const ProgramMark::Held& mark) {
+    const auto is = [](const Tessarine::ProgramOwner::Noted& noted, const Tessarine::ProgramOwner::Held& mark) {
         return !noted.owner_before(mark) && !mark.owner_before(noted);
     };
-    const auto ran_for = [&](const ProgramMark::Held& mark) {
+    const auto ran_for = [&](const Tessarine::ProgramOwner::Held& mark) {
         return std::ranges::any_of(seen, [&](const auto& noted) { return is(noted, mark); });
     };
     ASSERT_TRUE(run_until([&] { return ran_for(first) && ran_for(second); }));
@@ -1470,8 +1471,8 @@ TEST_F(SchedulerTest, WhatAProgramAssignsToItsStandardStreamsIsItsOwn) {
 // holds its program only until it ends, killed or not, though the task itself is still held.
 TEST_F(SchedulerTest, ATaskRunsForItsProgramAndLetsItGoAsItEnds) {
     bind_adopt(scheduler);
-    ProgramMark::Held given = ProgramMark::make();
-    static std::vector<ProgramMark::Noted> seen;
+    Tessarine::ProgramOwner::Held given = Tessarine::ProgramOwner::make();
+    static std::vector<Tessarine::ProgramOwner::Noted> seen;
     seen.clear();
     Tessarine::Module("Seen").def("note", [] { seen.push_back(adopting->running_program()); });
     const Pid own = run_ruby("Seen.note; sleep 10");
@@ -1479,7 +1480,7 @@ TEST_F(SchedulerTest, ATaskRunsForItsProgramAndLetsItGoAsItEnds) {
         "part", [] { Tessarine::eval("Sched.adopt('adopted', Fiber.new { Seen.note; sleep 10 }); Seen.note"); }, window,
         given);
     ASSERT_TRUE(run_until([&] { return seen.size() == 3; }));
-    const auto is = [](const ProgramMark::Noted& noted, const ProgramMark::Held& mark) {
+    const auto is = [](const Tessarine::ProgramOwner::Noted& noted, const Tessarine::ProgramOwner::Held& mark) {
         return !noted.owner_before(mark) && !mark.owner_before(noted);
     };
     EXPECT_TRUE(is(seen[1], given));

@@ -134,7 +134,8 @@ TEST_F(NetworkBindings, LeaveTheSystemsSocketsAlone) {
 // later line and a fiber that it hands to the scheduler are a part of it and reach them. Once the first has ended, the
 // port is anybody's.
 TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
-    const auto run = [&](const std::string& code, ProgramMark::Held mark = ProgramMark::make()) {
+    const auto run = [&](const std::string& code,
+                         Tessarine::ProgramOwner::Held mark = Tessarine::ProgramOwner::make()) {
         const auto program = std::make_shared<Program>("run", code, std::weak_ptr<OutputSink>(), std::move(mark));
         program->start();
         EXPECT_TRUE(advance_until([&] { return program->done(); }));
@@ -143,7 +144,7 @@ TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
                    : fmt::format("{}: {}", program->error_class(), program->error_message());
     };
     names = {{"a", SERVER}};
-    ProgramMark::Held first = ProgramMark::make();
+    Tessarine::ProgramOwner::Held first = Tessarine::ProgramOwner::make();
     EXPECT_EQ(run("$socket = Velmar.net.open_udp(5000); $connection = Velmar.net.connect(1, 80); "
                   "$ping = Velmar.net.start(Ping.new(Velmar.net, '10.0.2.2', 1000)); $socket.port",
                   first),

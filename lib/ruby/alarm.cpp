@@ -1,0 +1,80 @@
+#include "lib/ruby/alarm.h"
+
+#include <csignal>
+#include <new>
+#include <string_view>
+
+#include "lib/ruby/fiber_switches.h"
+#include "lib/ruby/host.h"
+#include "lib/ruby/interpreting.h"
+#include "lib/ruby/originals.h"
+#include "lib/ruby/protect.h"
+#include "lib/ruby/system_calls.h"
+#include "lib/ruby/tessarine.h"
+
+namespace Tessarine {
+namespace {
+
+Verdict ask_host() noexcept {
+    try {
+        return host && Interpreting::now() && !running_calls->returning ? host->alarm() : Verdict::CONTINUE;
+    } catch (const std::bad_alloc&) {
+        return Verdict::OUT_OF_MEMORY;
+    } catch (const Error&) {
+        return Verdict::INTERRUPT;
+    }
+}
+
+// The kernel's tick only marks the alarm as pending; Ruby runs this at the next safe point of the code.
+VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
+    switch (ask_host()) {
+    case Verdict::CONTINUE: break;
+    case Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
+    case Verdict::ABORT: abort_interpreting();
+    case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);
+    case Verdict::GIVE_UP_CALL: give_up(Stops::Exit::GIVE_UP_CALL);
+    // The interpreter's own error, which needs no memory.
+    case Verdict::OUT_OF_MEMORY: rb_memerror();
+    }
+    return Qnil;
+}
+
+// Ruby's own trap, which no program can name: no method holds it, and ObjectSpace does not show it.
+VALUE ruby_trap = Qnil;
+
+// The alarm is the scheduler's: a program that took it would never again be preempted or stopped. So every way to
+// Ruby's trap goes through this one, which reads the signal once and hands Ruby's trap a plain copy of what it read,
+// so that an object whose to_str changes its answer cannot name one signal here and another there.
+VALUE trap(int count, VALUE* arguments, VALUE) {
+    rb_check_arity(count, 1, 2);
+    VALUE read[2] = {arguments[0], count > 1 ? arguments[1] : Qnil};
+    VALUE& signal = read[0];
+    if (RB_FIXNUM_P(signal)) {
+        if (RB_FIX2INT(signal) == SIGALRM)
+            rb_raise(rb_eArgError, "can't trap reserved signal: SIGALRM");
+    } else {
+        const VALUE text = RB_SYMBOL_P(signal) ? rb_sym2str(signal) : rb_check_string_type(signal);
+        if (NIL_P(text))
+            rb_raise(rb_eArgError, "bad signal type %s", rb_obj_classname(signal));
+        signal = rb_str_new(RSTRING_PTR(text), RSTRING_LEN(text));
+        if (const std::string_view name(RSTRING_PTR(signal), RSTRING_LEN(signal)); name == "ALRM" || name == "SIGALRM")
+            rb_raise(rb_eArgError, "can't trap reserved signal: SIGALRM");
+    }
+    return rb_method_call_with_block(count, read, ruby_trap, rb_block_given_p() ? rb_block_proc() : Qnil);
+}
+
+} // namespace
+
+void trap_the_alarm() {
+    rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
+}
+
+// Once the scheduler's trap is set, Kernel's trap, Signal's and their private copies become the one above.
+void keep_the_alarm() {
+    rb_gc_register_address(&ruby_trap);
+    ruby_trap = hidden_original(rb_path2class("Signal"), "trap");
+    rb_define_global_function("trap", trap, -1);
+    rb_define_module_function(rb_path2class("Signal"), "trap", trap, -1);
+}
+
+} // namespace Tessarine

@@ -1,0 +1,112 @@
+#include "lib/ruby/closed_doors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include <crypt.h>
+#include <ruby.h>
+#include <ruby/encoding.h>
+
+#include "lib/ruby/crypt_cost.h"
+
+namespace Tessarine {
+namespace {
+
+// String#crypt as Ruby has it, with the ceilings of CryptCost: the hash runs in C from its start to its end.
+VALUE crypt_within_limits(VALUE text, VALUE salt) {
+    StringValue(salt);
+    for (const VALUE string : {text, salt})
+        if (rb_enc_mbminlen(rb_enc_get(string)) > 1)
+            rb_raise(rb_eArgError, "wide char encoding: %s", rb_enc_name(rb_enc_get(string)));
+    const char* word = StringValueCStr(text);
+    const char* setting = RSTRING_PTR(salt);
+    if (RSTRING_LEN(salt) < 2 || !setting[0] || !setting[1])
+        rb_raise(rb_eArgError, "salt too short (need >=2 bytes)");
+    const auto refusal = CryptCost::refusal({setting, strnlen(setting, RSTRING_LEN(salt))}, strlen(word));
+    if (refusal)
+        rb_raise(rb_eArgError, "%s", refusal.text);
+    // Ruby calls nothing while it hashes, so one is enough.
+    static crypt_data data;
+    data.initialized = 0;
+    // A copy, since only a string of its own is sure to end in a zero byte.
+    VALUE ended = rb_str_new(setting, RSTRING_LEN(salt));
+    const char* hashed = crypt_r(word, RSTRING_PTR(ended), &data);
+    RB_GC_GUARD(ended);
+    if (!hashed)
+        rb_syserr_fail(errno, "crypt");
+    return rb_str_new_cstr(hashed);
+}
+
+} // namespace
+
+// What a process may do and a task of this system may not, since each ends the machine and not a program. Compaction
+// guards the pages it moves objects from and resumes from the fault, where a touched guard is a stack overflow here
+// and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
+// release. `syscall` reaches the kernel behind the C library's back, `IO#ioctl` has it write where an Integer points,
+// a binary instruction sequence is run unchecked, and there are no other processes to start. A fiber scheduler is the
+// thread's, which every task shares, and a trace the whole interpreter's: their hooks would run in every task's code,
+// the system's included, and could raise there. Each is answered as CRuby answers what its platform lacks:
+// NotImplementedError "compact() function is unimplemented on this machine", and `respond_to?` false.
+//
+// What Ruby keeps for the whole process is every task's, since they share the interpreter; what a program may set of it
+// is kept for each program in Settings. The rest is closed: the options of the compiler, whether lines of source are
+// kept, whether the collector measures and profiles, the seed of the default generator of random numbers, what the one
+// thread does with an exception and how it is named and ranked, its limits, and the environment, whose TZ would move
+// every program's clock. The process's title would be written over the strings that the interpreter was started with.
+void close_doors() {
+    enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
+    struct Door {
+        const char* owner;
+        Side side;
+        std::initializer_list<const char*> names;
+    };
+    static const Door DOORS[] = {
+        {"GC",
+         Side::SINGLETON,
+         {"compact", "auto_compact", "auto_compact=", "latest_compact_info", "verify_compaction_references"}},
+        {"Ractor", Side::SINGLETON, {"receive", "recv", "receive_if", "yield", "select"}},
+        {"Ractor", Side::PUBLIC, {"take"}},
+        {"Ractor", Side::PRIVATE, {"receive", "recv", "receive_if"}},
+        {"RubyVM::InstructionSequence", Side::SINGLETON, {"load_from_binary", "load_from_binary_extra_data"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"syscall", "fork", "exec", "spawn", "system", "`"}},
+        {"Process", Side::MODULE_FUNCTION, {"fork", "_fork", "exec", "spawn", "daemon"}},
+        {"IO", Side::SINGLETON, {"popen"}},
+        {"IO", Side::PUBLIC, {"ioctl"}},
+        {"Fiber", Side::SINGLETON, {"set_scheduler"}},
+        {"TracePoint", Side::SINGLETON, {"trace"}},
+        {"TracePoint", Side::PUBLIC, {"enable"}},
+        {"Thread", Side::PUBLIC, {"set_trace_func", "add_trace_func"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"set_trace_func", "trace_var"}},
+        {"RubyVM::InstructionSequence", Side::SINGLETON, {"compile_option="}},
+        {"RubyVM", Side::SINGLETON, {"keep_script_lines="}},
+        {"GC", Side::SINGLETON, {"measure_total_time="}},
+        {"GC::Profiler", Side::SINGLETON, {"enable", "disable", "clear"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"srand"}},
+        {"Random", Side::SINGLETON, {"srand"}},
+        {"Thread", Side::SINGLETON, {"abort_on_exception=", "report_on_exception=", "ignore_deadlock="}},
+        {"Thread", Side::PUBLIC, {"abort_on_exception=", "report_on_exception=", "priority=", "name="}},
+        {"Process", Side::MODULE_FUNCTION, {"setrlimit", "setproctitle"}},
+        {"ENV",
+         Side::SINGLETON,
+         {"[]=", "store", "delete", "clear", "replace", "update", "merge!", "shift", "select!", "filter!", "reject!",
+          "delete_if", "keep_if"}},
+    };
+    rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
+    for (const auto& [owner, side, names] : DOORS) {
+        // ENV is an object of its own, and no module.
+        const VALUE module =
+            std::string_view(owner) == "ENV" ? rb_const_get(rb_cObject, rb_intern(owner)) : rb_path2class(owner);
+        for (const char* name : names)
+            switch (side) {
+            case Side::SINGLETON: rb_define_singleton_method(module, name, rb_f_notimplement, -1); break;
+            case Side::PUBLIC: rb_define_method(module, name, rb_f_notimplement, -1); break;
+            case Side::PRIVATE: rb_define_private_method(module, name, rb_f_notimplement, -1); break;
+            case Side::MODULE_FUNCTION: rb_define_module_function(module, name, rb_f_notimplement, -1); break;
+            case Side::KERNEL_FUNCTION: rb_define_global_function(name, rb_f_notimplement, -1); break;
+            }
+    }
+}
+
+} // namespace Tessarine

@@ -1,0 +1,229 @@
+#include "lib/ruby/fiber_switches.h"
+
+#include "lib/ruby/fiber.h"
+#include "lib/ruby/host.h"
+#include "lib/ruby/protect.h"
+#include "lib/ruby/system_calls.h"
+
+extern "C" {
+VALUE __real_rb_fiber_yield(int count, const VALUE* values);
+VALUE __wrap_rb_fiber_yield(int count, const VALUE* values);
+VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values);
+}
+
+namespace Tessarine {
+namespace {
+
+// What is known of a fiber that Ruby itself does not say. A fiber given up is dead to every program; one in the middle
+// of a transfer of its own waits there, and Ruby resumes no such fiber.
+enum class FiberMark { GIVEN_UP, IN_TRANSFER };
+
+// Each mark is kept in the fiber itself, so that it goes with it. No program can name it, and a fiber that a program
+// froze is marked all the same.
+ID name_of(FiberMark mark) {
+    static const ID given_up = rb_intern("given up"), in_transfer = rb_intern("in a transfer");
+    return mark == FiberMark::GIVEN_UP ? given_up : in_transfer;
+}
+
+void mark_fiber(VALUE fiber, FiberMark mark, VALUE value) {
+    const auto set = [&] {
+        const bool frozen = RB_OBJ_FROZEN_RAW(fiber);
+        RB_FL_UNSET_RAW(fiber, RUBY_FL_FREEZE);
+        rb_ivar_set(fiber, name_of(mark), value);
+        if (frozen)
+            RB_FL_SET_RAW(fiber, RUBY_FL_FREEZE);
+        return Qnil;
+    };
+    const Callback marking(set);
+    int state = 0;
+    rb_protect(marking.function, marking.argument, &state);
+    rb_set_errinfo(Qnil);
+}
+
+bool marked(Raw fiber, FiberMark mark) {
+    return RTEST(rb_attr_get(fiber, name_of(mark)));
+}
+
+// The fiber that the interpreter started on, which steps every task.
+VALUE root_fiber = Qnil;
+
+// Every switch of Ruby code into a fiber comes through here, as adopt() asks refusal() too.
+void refuse_entry(VALUE fiber) {
+    if (const auto why = refusal(fiber, Entry::SWITCH))
+        rb_raise(rb_path2class("FiberError"), "%s", why->data());
+}
+
+[[noreturn]] void refuse_to_leave() {
+    rb_raise(rb_path2class("FiberError"), "can't leave a fiber in the middle of a call to the system");
+}
+
+// When a fiber is switched back to, Ruby handles the alarms that wait before it hands the fiber what it was given: a
+// value, or what ended the fiber that it resumed. Had the scheduler taken the processor there, its own resume would be
+// handed over instead, and that would be lost. Only a task's own fiber and its stand-ins are ever preempted, so only
+// their switches are counted, in the task: a fiber that is never switched back to leaves nothing behind once its task
+// has gone on.
+template <typename Switch>
+VALUE counted_switch(const Switch& away) {
+    if (!in_place_of_task_fiber())
+        return away();
+    ++running_calls->switching;
+    const Callback call(away);
+    const auto done = [](VALUE) {
+        // It may come back in another task's step, which never counted it.
+        if (in_place_of_task_fiber() && running_calls->switching > 0)
+            --running_calls->switching;
+        return Qnil;
+    };
+    return rb_ensure(call.function, call.argument, done, Qnil);
+}
+
+template <typename Switch>
+VALUE switch_fiber(const Switch& away) {
+    const auto counted = [&] { return counted_switch(away); };
+    return switch_carrying_aborts(Callback(counted));
+}
+
+// Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#resume,
+// Fiber#transfer and Fiber#raise become them. A resume is always fine: what it starts comes back before a call can end.
+VALUE yield_fiber(int count, VALUE* values, VALUE) {
+    if (running_calls->pinned(rb_fiber_current()))
+        refuse_to_leave();
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber([&] { return rb_fiber_yield_kw(count, values, keywords); });
+}
+
+VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
+    refuse_entry(fiber);
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
+}
+
+// The current fiber is marked in a transfer until the transfer comes back to it, however it comes back, if ever.
+template <typename Switch>
+VALUE transferring(const Switch& away) {
+    const VALUE fiber = rb_fiber_current();
+    mark_fiber(fiber, FiberMark::IN_TRANSFER, Qtrue);
+    const Callback call(away);
+    const auto back = [](VALUE fiber) { return mark_fiber(fiber, FiberMark::IN_TRANSFER, Qfalse), Qnil; };
+    return rb_ensure(call.function, call.argument, back, fiber);
+}
+
+// The fiber given may be anywhere, and nothing says whether it comes back.
+VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
+    refuse_entry(fiber);
+    if (running_calls->any_pinned())
+        refuse_to_leave();
+    const int keywords = rb_keyword_given_p();
+    return switch_fiber(
+        [&] { return transferring([&] { return rb_fiber_transfer_kw(fiber, count, values, keywords); }); });
+}
+
+// Into a fiber that was left by a transfer, this is one too.
+VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
+    refuse_entry(fiber);
+    if (fiber != rb_fiber_current() && running_calls->any_pinned())
+        refuse_to_leave();
+    return switch_fiber([&] { return transferring([&] { return rb_fiber_raise(fiber, count, values); }); });
+}
+
+} // namespace
+
+void mark_given_up(Raw fiber, Raw mark) {
+    mark_fiber(fiber, FiberMark::GIVEN_UP, mark);
+}
+
+void keep_fibers_in_calls() {
+    const VALUE fiber = rb_path2class("Fiber");
+    rb_define_singleton_method(fiber, "yield", yield_fiber, -1);
+    rb_define_method(fiber, "resume", resume_fiber, -1);
+    rb_define_method(fiber, "transfer", transfer_fiber, -1);
+    rb_define_method(fiber, "raise", raise_in_fiber, -1);
+    // Made now, so that asking for the current fiber never allocates.
+    rb_gc_register_address(&root_fiber);
+    root_fiber = rb_fiber_current();
+}
+
+[[noreturn]] void give_up(Stops::Exit how) {
+    running_calls->stops.give_up(how);
+    give_up_fibers();
+}
+
+std::optional<std::string_view> refusal(Raw fiber, Entry entry) {
+    // A task made of a fiber that has ended would never run, though its pid says it does.
+    if (marked(fiber, FiberMark::GIVEN_UP) || (entry == Entry::ADOPT && !RTEST(rb_fiber_alive_p(fiber))))
+        return "dead fiber called";
+    if (entry == Entry::SWITCH && fiber == rb_fiber_current())
+        return std::nullopt;
+    if (fiber == root_fiber)
+        return "the fiber belongs to the system";
+    // A task's first step would resume it, and fail.
+    if (entry == Entry::ADOPT && marked(fiber, FiberMark::IN_TRANSFER))
+        return "attempt to resume a transferring fiber";
+    switch (host ? host->owner_of(fiber) : FiberOwner::NONE) {
+    case FiberOwner::NONE: return std::nullopt;
+    case FiberOwner::RUNNING_TASK:
+        if (entry == Entry::SWITCH)
+            return std::nullopt;
+        break;
+    case FiberOwner::TASK: break;
+    }
+    return "the fiber belongs to a task already";
+}
+
+// Each fiber gives the processor up to the one that resumed it, which does the same from its own switch, until the
+// task's own fiber hands it back to the scheduler, which never resumes a killed task, or until an evaluation's fiber
+// hands it back to its interpret(), which has Stopped for the native code there. A fiber that cannot be given up so,
+// since it was transferred to, is aborted instead. One given up is dead to every program from then on: the frames
+// that it would return to may be gone, so should anything wake it all the same, it gives the processor up again.
+void give_up_fibers() {
+    const VALUE fiber = rb_fiber_current();
+    mark_given_up(fiber, Qtrue);
+    if (host && host->on_task_fiber()) {
+        try {
+            Fiber::yield();
+        } catch (...) {
+        }
+    } else {
+        const auto away = [] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); };
+        const Callback given_up(away);
+        for (bool yielded = false;;) {
+            int state = 0;
+            running_calls->returning = true;
+            rb_protect(given_up.function, given_up.argument, &state);
+            rb_set_errinfo(Qnil);
+            if (state != 0 && !yielded)
+                break;
+            yielded = true;
+        }
+        running_calls->returning = false;
+    }
+    mark_given_up(fiber, Qfalse);
+    abort_interpreting();
+}
+
+Raw current_fiber() {
+    return rb_fiber_current();
+}
+
+bool in_place_of_task_fiber() {
+    return host && (host->on_task_fiber() || rb_fiber_current() == running_calls->task_stand_in);
+}
+
+bool switching_fibers() {
+    return running_calls->switching > 0;
+}
+
+} // namespace Tessarine
+
+// An Enumerator's `next` runs its iteration on a fiber of its own, which it resumes and which yields each value, in C.
+VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
+    if (Tessarine::running_calls->pinned(rb_fiber_current()))
+        Tessarine::refuse_to_leave();
+    return Tessarine::switch_fiber([&] { return __real_rb_fiber_yield(count, values); });
+}
+
+// An abort that ends the enumerator's fiber goes on in the code that asked for the next value, as from Fiber#resume.
+VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
+    Tessarine::refuse_entry(fiber);
+    return Tessarine::switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, RB_NO_KEYWORDS); });
+}

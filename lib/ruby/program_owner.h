@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+
+#include "lib/base/program_mark.h"
+#include "lib/ruby/settings.h"
+#include "lib/ruby/standard_streams.h"
+
+namespace Tessarine {
+
+struct SystemCalls;
+
+// What one program has of the interpreter, all in one place: its mark, which the rest of the system tells it by, its
+// standard streams and its settings. Every task that runs for the program holds it, as does a live app or a prompt
+// whose lines are one program, and what the program set ends when the last of them lets go. It is entered at each step
+// of those tasks and each call of the app, and left at its end, so that what it sets is in force only while its code
+// runs, and never where another program's code or the system's runs.
+class ProgramOwner {
+public:
+    using Held = std::shared_ptr<ProgramOwner>;
+    using Noted = std::weak_ptr<ProgramOwner>;
+
+    // Notes Ruby's defaults, once the interpreter has started, and gives the system's Ruby Tessarine.as_program, which
+    // runs its block as the program's own code.
+    static void keep_programs_apart();
+
+    // A new program, with Ruby's defaults.
+    static Held make() { return std::make_shared<ProgramOwner>(); }
+
+    const ProgramMark::Held& mark() const { return mark_; }
+    StandardStreams& streams() { return streams_; }
+    // It has ended, though something still holds it: nothing that it set is reachable from it any longer.
+    void forget() noexcept;
+
+    // How code runs for the program: as its own code, or as the system's code on its behalf, under Ruby's defaults.
+    enum class As { PROGRAM, SYSTEM };
+
+    // One step of a task, around the resume of its fiber. It puts in force what was in force for the task where its
+    // last step ended, which is its program's settings unless the task was preempted inside one of the entries below,
+    // and keeps what the code set for that program when the step ends. A task that runs for no program changes nothing.
+    class [[nodiscard]] Step {
+    public:
+        explicit Step(SystemCalls& calls) noexcept;
+        Step(const Step&) = delete;
+        ~Step();
+
+    private:
+        SystemCalls& calls_;
+        bool entered_;
+        Settings::InForce outside_;
+    };
+
+    // Within a step or a call: code that runs for the program given, as it says. They nest.
+    class [[nodiscard]] Entered {
+    public:
+        Entered(ProgramOwner* owner, As as) noexcept;
+        Entered(const Entered&) = delete;
+        ~Entered();
+
+    private:
+        SystemCalls& calls_;
+        ProgramOwner* outer_owner_;
+        As outer_as_;
+        Settings::InForce outside_;
+    };
+
+private:
+    // What is in force where the task's code is.
+    static Settings::InForce settings_of(const SystemCalls& calls) noexcept;
+    static void keep(const SystemCalls& calls) noexcept;
+
+    ProgramMark::Held mark_ = ProgramMark::make();
+    StandardStreams streams_;
+    Settings settings_;
+};
+
+} // namespace Tessarine

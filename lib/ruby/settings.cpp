@@ -1,0 +1,131 @@
+#include "lib/ruby/settings.h"
+
+#include <new>
+
+#include <ruby.h>
+#include <ruby/encoding.h>
+
+#include "lib/ruby/originals.h"
+#include "lib/ruby/process_settings.h"
+
+extern "C" VALUE rb_gc_disable_no_rest(void);
+
+namespace Tessarine {
+namespace {
+
+// What GC.stress= last set, since the collector says it only to Ruby code.
+VALUE stress = Qfalse;
+VALUE ruby_set_stress = Qnil;
+
+VALUE set_stress(VALUE, VALUE flag) {
+    rb_method_call(1, &flag, ruby_set_stress);
+    return stress = flag;
+}
+
+// Ruby would have the process's title follow `$0`, writing over the strings that the interpreter was started with,
+// which are the system's and may not be written. Here `$0` is only a name.
+void set_program_name(VALUE name, ID, VALUE* kept) {
+    *kept = rb_str_new_frozen(StringValue(name));
+}
+
+// Whether the collector is disabled. Ruby answers it only as it enables the collector.
+VALUE collector_disabled() {
+    const VALUE disabled = rb_gc_enable();
+    if (RTEST(disabled))
+        rb_gc_disable_no_rest();
+    return disabled;
+}
+
+struct Setting {
+    VALUE (*get)();
+    void (*set)(VALUE);
+};
+
+// Each is read and written where Ruby keeps it, as plainly as Ruby allows, since a step of every program's task reads
+// them all twice.
+const Setting SETTINGS[Settings::COUNT] = {
+    {[] { return rb_output_fs; }, [](VALUE value) { rb_output_fs = value; }},
+    {[] { return rb_fs; }, [](VALUE value) { rb_fs = value; }},
+    {[] { return rb_rs; }, [](VALUE value) { rb_rs = value; }},
+    {[] { return rb_output_rs; }, [](VALUE value) { rb_output_rs = value; }},
+    {[] { return *rb_ruby_debug_ptr(); }, [](VALUE value) { *rb_ruby_debug_ptr() = value; }},
+    {[] { return *rb_ruby_verbose_ptr(); }, [](VALUE value) { *rb_ruby_verbose_ptr() = value; }},
+    {[] { return VALUE{*process_program_name()}; }, [](VALUE value) { *process_program_name() = value; }},
+    {rb_enc_default_external, rb_enc_set_default_external},
+    {rb_enc_default_internal, rb_enc_set_default_internal},
+    {[] { return RB_UINT2NUM(process_warning_categories()); },
+     [](VALUE value) { process_set_warning_categories(RB_NUM2UINT(value)); }},
+    {collector_disabled, [](VALUE value) { RTEST(value) ? rb_gc_disable_no_rest() : rb_gc_enable(); }},
+    {[] { return stress; }, [](VALUE value) { set_stress(Qnil, value); }},
+    {[] { return rb_stdin; }, [](VALUE value) { rb_stdin = value; }},
+};
+
+// Held as the interpreter's globals are, so that the collector keeps them whatever a program assigns.
+std::array<VALUE, Settings::COUNT> ruby_defaults;
+
+} // namespace
+
+void Settings::keep_defaults() {
+    rb_gc_register_address(&stress);
+    rb_gc_register_address(&ruby_set_stress);
+    ruby_set_stress = hidden_original(rb_mGC, "stress=");
+    rb_define_singleton_method(rb_mGC, "stress=", set_stress, 1);
+    for (const char* name : {"$0", "$PROGRAM_NAME"})
+        rb_define_hooked_variable(name, process_program_name(), nullptr, set_program_name);
+    for (int index = 0; index < COUNT; ++index) {
+        ruby_defaults[index] = SETTINGS[index].get();
+        rb_gc_register_address(&ruby_defaults[index]);
+    }
+}
+
+Settings::InForce Settings::in_force() noexcept {
+    InForce settings;
+    for (int index = 0; index < COUNT; ++index)
+        settings[index] = SETTINGS[index].get();
+    return settings;
+}
+
+void Settings::put_in_force(const InForce& settings) noexcept {
+    for (int index = 0; index < COUNT; ++index)
+        if (SETTINGS[index].get() != settings[index])
+            SETTINGS[index].set(settings[index]);
+}
+
+Settings::InForce Settings::defaults() noexcept {
+    InForce settings;
+    std::copy(ruby_defaults.begin(), ruby_defaults.end(), settings.begin());
+    return settings;
+}
+
+Settings::InForce Settings::own() const noexcept {
+    InForce settings = defaults();
+    for (int index = 0; index < COUNT; ++index)
+        if (set_ & (1U << index))
+            settings[index] = own_[index].raw();
+    return settings;
+}
+
+void Settings::keep(const InForce& settings) noexcept {
+    for (int index = 0; index < COUNT; ++index) {
+        const uint32_t bit = 1U << index;
+        const Raw now = settings[index];
+        if (now == ((set_ & bit) ? own_[index].raw() : ruby_defaults[index]))
+            continue;
+        set_ &= ~bit;
+        own_[index] = Value();
+        if (now == ruby_defaults[index])
+            continue;
+        try {
+            own_[index] = Value(now);
+            set_ |= bit;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+void Settings::forget() noexcept {
+    own_ = {};
+    set_ = 0;
+}
+
+} // namespace Tessarine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "lib/ruby/value.h"
+
+namespace Tessarine {
+
+// What Ruby keeps for the whole process and a program may set for itself: the separators `$,` `$;` `$/` `$\`, `$DEBUG`,
+// `$VERBOSE`, `$0`, the default encodings, `Warning[]`, the collector's stress and whether it is disabled, and
+// `$stdin`. Every task shares the one interpreter, so each program keeps its own here and has them put in force while
+// its code runs; what Ruby keeps otherwise is its defaults. What Ruby keeps for the process and no program keeps,
+// programs may not set: see close_doors().
+class Settings {
+public:
+    static constexpr int COUNT = 13;
+    // What is in force, as the interpreter holds it. Only a stack may hold one: the collector sees its values there.
+    using InForce = std::array<Raw, COUNT>;
+
+    // Notes Ruby's defaults, once the interpreter has started, and has GC.stress= note what it sets.
+    static void keep_defaults();
+    static InForce in_force() noexcept;
+    // Puts these in force, where they differ from what is.
+    static void put_in_force(const InForce& settings) noexcept;
+    // Ruby's defaults, under which the system's own Ruby runs.
+    static InForce defaults() noexcept;
+
+    // A program's own, where it set any, and Ruby's defaults elsewhere.
+    InForce own() const noexcept;
+    // What is in force becomes the program's own. What there is no memory to note is left at Ruby's default.
+    void keep(const InForce& settings) noexcept;
+    // It has ended: it holds nothing any longer.
+    void forget() noexcept;
+
+private:
+    // Unset where the program has Ruby's default.
+    std::array<Value, COUNT> own_;
+    uint32_t set_ = 0;
+};
+
+} // namespace Tessarine

@@ -1,0 +1,56 @@
+#include "lib/ruby/virtual_machine.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <malloc.h>
+#include <ruby.h>
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+
+#include "lib/base/numbers.h"
+#include "lib/ruby/memory_reserve.h"
+
+extern "C" {
+
+void rb_encdb_declare(const char* name);
+int rb_encdb_alias(const char* alias, const char* name);
+
+// Ruby would load its table of encodings from a file. These are the three that are built in.
+void Init_enc() {
+    for (const char* name : {"ASCII-8BIT", "US-ASCII", "UTF-8"})
+        rb_encdb_declare(name);
+    rb_encdb_alias("BINARY", "ASCII-8BIT");
+    rb_encdb_alias("ASCII", "US-ASCII");
+}
+
+// Ruby gives back the stack of a finished fiber with this call, which glibc ignores.
+int posix_madvise(void* stack, size_t length, int) noexcept {
+    ASAN_UNPOISON_MEMORY_REGION(stack, length);
+    return madvise(stack, length, MADV_DONTNEED);
+}
+}
+
+namespace Tessarine {
+namespace {
+
+// One size serves every fiber, since untouched pages cost nothing.
+constexpr int64_t MACHINE_STACK_BYTES = 4 * MIB, VM_STACK_BYTES = 1 * MIB;
+
+} // namespace
+
+void start_virtual_machine() {
+    // Otherwise malloc goes around a refused mapping, and never hands large blocks back.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MemoryReserve::MAPPED_FROM));
+    setenv("RUBY_FIBER_MACHINE_STACK_SIZE", std::to_string(MACHINE_STACK_BYTES).c_str(), 1);
+    setenv("RUBY_FIBER_VM_STACK_SIZE", std::to_string(VM_STACK_BYTES).c_str(), 1);
+
+    RUBY_INIT_STACK;
+    ruby_init();
+    // Processing the options is what loads the core methods that are written in Ruby.
+    static const char* options[] = {"velmar", "--disable=all", "-Ku", "-e", "", nullptr};
+    ruby_options(count_of(options) - 1, const_cast<char**>(options));
+}
+
+} // namespace Tessarine

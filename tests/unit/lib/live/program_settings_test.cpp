@@ -1,0 +1,193 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "lib/live/bindings/bindings.h"
+#include "lib/live/irb_line.h"
+#include "lib/live/live_app.h"
+#include "lib/live/live_code.h"
+#include "lib/live/program.h"
+#include "lib/ruby/tessarine.h"
+#include "lib/system/velmar.h"
+#include "tests/support/desktop/test_desktop.h"
+#include "tests/support/machine/real_alarms.h"
+
+namespace {
+
+// What Ruby keeps for the whole process, as a program would set it and as another would read it. A setting that a
+// program keeps for itself reads as set in that program and nowhere else; one that is closed is refused.
+struct Setting {
+    const char* set;
+    const char* read;
+    bool kept;
+};
+
+const Setting SETTINGS[] = {
+    {"$, = '!'", "[1, 2].join", true},
+    {"$; = 'b'", "'abc'.split", true},
+    {"$/ = 'z'", "\"xyz\\n\".chomp", true},
+    {"$\\ = 'Q'", "$\\", true},
+    {"$DEBUG = true", "$DEBUG", true},
+    {"$VERBOSE = true", "$VERBOSE", true},
+    {"$0 = 'forged'", "$0", true},
+    {"Encoding.default_internal = Encoding::ASCII_8BIT", "Encoding.default_internal", true},
+    {"Encoding.default_external = Encoding::US_ASCII", "Encoding.default_external", true},
+    {"Warning[:deprecated] = true", "Warning[:deprecated]", true},
+    {"GC.stress = true", "GC.stress", true},
+    {"GC.disable", "GC.disable.tap { GC.enable }", true},
+    {"$stdin = Object.new", "$stdin.equal?(STDIN)", true},
+    {"RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "(+'a' << 'b'; 'a'.frozen?)",
+     false},
+    {"srand(42)", "Random.seed == 42", false},
+    {"ENV['TZ'] = 'UTC+5'", "ENV['TZ']", false},
+    {"Thread.report_on_exception = false", "Thread.report_on_exception", false},
+    {"Thread.current.name = 'forged'", "Thread.current.name", false},
+    {"RubyVM.keep_script_lines = true", "RubyVM.keep_script_lines", false},
+    {"GC::Profiler.enable", "GC::Profiler.enabled?", false},
+};
+
+class ProgramSettingsTest : public testing::Test {
+protected:
+    ProgramSettingsTest() { Bindings::install(); }
+
+    std::shared_ptr<Program> start(const std::string& source,
+                                   Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make()) {
+        auto started = std::make_shared<Program>("run", source, std::weak_ptr<OutputSink>(), std::move(program));
+        started->start();
+        desktop.frame();
+        return started;
+    }
+
+    void finish(Program& program) {
+        ASSERT_TRUE(desktop.advance_until([&] { return program.done(); }));
+    }
+
+    std::string value_of(const std::string& source) {
+        const auto program = start(source);
+        finish(*program);
+        return program->state() == Program::State::FINISHED ? program->value() : program->error_class();
+    }
+
+    // The reply of a prompt's line, as the prompt shows it.
+    std::string irb(const Tessarine::Session& session, const Tessarine::ProgramOwner::Held& program,
+                    const std::string& line) {
+        const auto fed = std::make_shared<IrbLine>(session, program, line, std::weak_ptr<OutputSink>());
+        fed->start();
+        finish(*fed);
+        return fed->reply();
+    }
+
+    std::string global(const char* name) { return Tessarine::eval(name).inspect(); }
+
+    TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
+    RealAlarms alarms;
+};
+
+// Each setting against a program that runs beside the one that set it, one run after it, the irb prompt, a new one or
+// the setter's own, and a live app: none but the setter reads what it set, and the system's own Ruby, the prompt's
+// answers, runs as under Ruby's defaults.
+TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
+    const auto app = LiveCode::build("def draw(canvas, time) = ($drawn = eval($reading) if $reading)", "mine.rb");
+    desktop.show(app);
+    for (const auto& [set, read, kept] : SETTINGS) {
+        SCOPED_TRACE(set);
+        const std::string reading = fmt::format("({}).inspect", read);
+        const std::string before = value_of(reading);
+
+        const auto setter = start(fmt::format("$own = begin; {}; ({}).inspect; rescue NotImplementedError; "
+                                              "'refused'; end; sleep 0.02 until $done",
+                                              set, read));
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$own") != "nil"; }));
+        if (kept)
+            EXPECT_NE(global("$own"), before) << "its own";
+        else
+            EXPECT_EQ(global("$own"), "\"refused\"");
+        EXPECT_EQ(value_of(reading), before) << "beside";
+        Tessarine::eval("$done = true");
+        finish(*setter);
+        EXPECT_EQ(value_of(reading), before) << "after";
+
+        const Tessarine::Session session;
+        const auto prompt = Tessarine::ProgramOwner::make();
+        EXPECT_EQ(irb(session, prompt, reading), fmt::format("=> {}\nts> ", before)) << "a new prompt";
+        irb(session, prompt, fmt::format("begin; {}; rescue NotImplementedError; end", set));
+        if (kept) {
+            EXPECT_NE(irb(session, prompt, reading), fmt::format("=> {}\nts> ", before)) << "the setter's own";
+        }
+        EXPECT_EQ(irb(session, prompt, "[1, 2]"), "=> [1, 2]\nts> ") << "the setter's prompt";
+        EXPECT_EQ(irb(session, prompt, "raise 'boom'"), "boom (RuntimeError)\nts> ") << "the setter's prompt";
+        EXPECT_EQ(irb(Tessarine::Session(), Tessarine::ProgramOwner::make(), reading),
+                  fmt::format("=> {}\nts> ", before))
+            << "another prompt";
+
+        Tessarine::call(Tessarine::eval("->(reading) { $reading = reading; $drawn = nil }"), "call", reading);
+        app->invalidate();
+        desktop.frame();
+        EXPECT_EQ(global("$drawn"), before) << "a live app";
+        Tessarine::eval("$own = $done = $drawn = $reading = nil");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// What a live app's file sets as it is built, and what its methods set, is the app's alone.
+TEST_F(ProgramSettingsTest, WhatALiveAppSetsIsItsOwn) {
+    for (const auto& [set, read, kept] : SETTINGS) {
+        if (!kept)
+            continue;
+        SCOPED_TRACE(set);
+        const std::string reading = fmt::format("({}).inspect", read);
+        const std::string before = value_of(reading);
+        const auto app = LiveCode::build(
+            fmt::format("{}\ndef draw(canvas, time) = ($drawn = {}; {})", set, reading, set), "mine.rb");
+        desktop.show(app);
+        EXPECT_NE(global("$drawn"), before) << "its own";
+        EXPECT_EQ(value_of(reading), before);
+        EXPECT_EQ(Tessarine::eval(reading).inspect(), before) << "the system's";
+        desktop.close();
+        desktop.frame();
+        Tessarine::eval("$drawn = nil");
+    }
+}
+
+// A program's settings are entered at each step of its task and left at its end, wherever the task is when it is
+// killed: asleep, preempted, inside a call of a live app's or at the prompt. Nothing of them is in force afterwards,
+// and once nothing holds the program, nothing holds them.
+TEST_F(ProgramSettingsTest, WhatAProgramSetsEndsWithItWhereverItIsKilled) {
+    const auto app = LiveCode::build("class Stuck < App\n  def open_file(name) = loop {}\nend", "mine.rb");
+    desktop.show(app);
+    const char* const WHERE[] = {"sleep", "loop { }", "Velmar.wm.windows.last.app.open_file('x')"};
+    for (const char* where : WHERE) {
+        SCOPED_TRACE(where);
+        auto program = Tessarine::ProgramOwner::make();
+        const Tessarine::ProgramOwner::Noted noted = program;
+        const auto started = start(fmt::format("$, = '!'; $VERBOSE = true; $set = [1, 2].join; {}", where),
+                                   std::exchange(program, nullptr));
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$set") == "\"1!2\""; }));
+        desktop.advance(10);
+        Velmar::sched().kill(Velmar::sched().tasks().back()->pid());
+        finish(*started);
+        desktop.frame();
+        EXPECT_EQ(started->state(), Program::State::KILLED);
+        EXPECT_TRUE(noted.expired());
+        EXPECT_EQ(value_of("[[1, 2].join, $VERBOSE]"), "[\"12\", false]");
+        EXPECT_EQ(Tessarine::eval("[[1, 2].join, $VERBOSE]").inspect(), "[\"12\", false]") << "the system's";
+        Tessarine::eval("$set = nil");
+    }
+
+    const Tessarine::Session session;
+    const auto prompt = Tessarine::ProgramOwner::make();
+    irb(session, prompt, "$, = '!'");
+    const auto line =
+        std::make_shared<IrbLine>(session, prompt, "$set = [1, 2].join; loop { }", std::weak_ptr<OutputSink>());
+    line->start();
+    ASSERT_TRUE(desktop.advance_until([&] { return global("$set") == "\"1!2\""; })) << global("$set");
+    Velmar::sched().kill(Velmar::sched().tasks().back()->pid());
+    finish(*line);
+    EXPECT_EQ(value_of("[1, 2].join"), "\"12\"");
+    EXPECT_EQ(irb(Tessarine::Session(), prompt, "[[1, 2].join, [3, 4]]"), "=> [\"1!2\", [3, 4]]\nts> ");
+    Tessarine::eval("$set = nil");
+}
+
+} // namespace
