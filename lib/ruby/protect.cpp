@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <ranges>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/base/scope_exit.h"
+#include "lib/platform/hw.h"
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/interrupt_queue.h"
+#include "lib/ruby/plain_raise.h"
 #include "lib/ruby/tessarine.h"
 
 namespace Tessarine {
@@ -196,11 +199,23 @@ void prepare_aborts() {
 // Neither rescue nor catch stops a throw whose tag no code has, nor an exception raised as fatal; ensure clauses still
 // run. Where the catch is out of reach, on a fiber that a program made, such an exception ends that fiber instead.
 // Until the abort has left the innermost interpret() of the task, every way back into its code carries it on.
+void raise_stopped() {
+    const VALUE stopped = plain_exception(rb_eInterrupt, STOPPED.data(), static_cast<long>(STOPPED.size()));
+    if (RTEST(ruby_debug)) {
+        int line = 0;
+        const char* file = plain_source_location(&line);
+        const std::string said = "Exception `Interrupt' at " + std::string(file ? file : "") + ":" +
+                                 std::to_string(line) + " - " + std::string(STOPPED) + "\n";
+        HW::hw_print(said.data(), said.size());
+    }
+    plain_raise(stopped, false);
+}
+
 void abort_interpreting() {
     running_calls->stops.abort();
     if (std::ranges::find(running_calls->interpreting, rb_fiber_current()) != running_calls->interpreting.end())
         rb_throw_obj(abort_tag, abort_tag);
-    rb_exc_fatal(rb_exc_new_cstr(rb_eFatal, STOPPED.data()));
+    plain_raise(plain_exception(rb_eFatal, STOPPED.data(), static_cast<long>(STOPPED.size())), true);
 }
 
 VALUE switch_carrying_aborts(Callback away) {

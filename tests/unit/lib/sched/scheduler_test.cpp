@@ -1463,3 +1463,45 @@ TEST_F(SchedulerTest, ATaskRunsForItsProgramAndLetsItGoAsItEnds) {
     scheduler.run_round();
     EXPECT_TRUE(seen[1].expired());
 }
+
+// A stop raises Interrupt where no alarm is answered, so it calls none of a program's code on the way: not a method
+// that the program itself or one that has ended gave the exceptions, and under $DEBUG not the program's own $stderr,
+// since the system says so itself. The program's rescue clause has it from the first stop, and the task beside it goes
+// on.
+TEST_F(SchedulerTest, AStopCallsNoCodeOfAProgramsOnItsWay) {
+    struct Row {
+        const char* kind;
+        // Run as a program of its own that ends first, or by the program that is stopped.
+        const char* ended;
+        const char* own;
+    };
+    static constexpr Row ROWS[] = {
+        {"a $stderr that spins under $DEBUG", "",
+         "$DEBUG = true; o = Object.new; def o.write(*) = loop { }; $stderr = o"},
+        {"Interrupt#initialize", "class Interrupt; def initialize(*) = loop { }; end", ""},
+        {"Exception#backtrace", "class Exception; def backtrace = loop { }; end", ""},
+        {"Exception#set_backtrace", "class Exception; def set_backtrace(*) = loop { }; end", ""},
+        {"Exception#to_s under $DEBUG", "class Exception; def to_s = loop { }; end", "$DEBUG = true"},
+    };
+    Tessarine::eval(
+        "$kept = [Interrupt, Exception].to_h { |c| [c, %i[initialize backtrace set_backtrace to_s].filter_map "
+        "{ c.instance_method(_1) if c.instance_methods(false).include?(_1) || "
+        "c.private_instance_methods(false).include?(_1) }] }");
+    spawn_desktop();
+    for (const auto& [kind, ended, own] : ROWS) {
+        SCOPED_TRACE(kind);
+        if (*ended)
+            run_until_gone(run_ruby(ended));
+        const std::string program =
+            fmt::format("{}; $going = true; begin; loop {{ }}; rescue Interrupt => e; print e.class.name; end", own);
+        const Pid pid = run_ruby(program.c_str());
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
+        scheduler.stop(pid);
+        run_until_gone(pid);
+        EXPECT_TRUE(std::exchange(window->text, "").ends_with("Interrupt"));
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+        Tessarine::eval(
+            "$DEBUG = false; $going = nil; $kept.each { |c, ms| ms.each { c.define_method(_1.name, _1) } }");
+        expect_sharing_until_stopped(run_ruby("loop {}"));
+    }
+}
