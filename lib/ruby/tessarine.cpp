@@ -58,7 +58,6 @@ void start() {
         register_handles();
         close_doors();
         keep_top_level();
-        keep_sessions();
         prepare_aborts();
         trap_the_alarm();
         MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });

@@ -221,11 +221,8 @@ TEST(Tessarine, NoWayToDefineAFinalizerRunsItInsideTheCollection) {
         {"ObjectSpace.define_finalizer(Object.new, proc {}, 3)",
          "ArgumentError: wrong number of arguments (given 3, expected 1..2)"},
         {"ObjectSpace.define_finalizer(Object.new, proc {}); "
-         "s = ObjectSpace.each_object(Object).find { _1.class.frozen? && _1.respond_to?(:call) rescue false }; "
-         "t = ->(&b) { b.() rescue $!.class }; [t.() { def s.call(_) = loop {} }, "
-         "t.() { s.class.define_method(:call) { loop {} } }, t.() { s.class.prepend(Module.new) }, t.() { s.class.new "
-         "}]",
-         "[FrozenError, FrozenError, FrozenError, TypeError]"},
+         "ObjectSpace.each_object(Object).find { _1.class.frozen? && _1.respond_to?(:call) rescue false }",
+         "nil"},
     });
 }
 

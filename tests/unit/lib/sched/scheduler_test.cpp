@@ -1505,3 +1505,33 @@ TEST_F(SchedulerTest, AStopCallsNoCodeOfAProgramsOnItsWay) {
         expect_sharing_until_stopped(run_ruby("loop {}"));
     }
 }
+
+// What a program redefines of Ruby's core is its own business while it runs, but the system's own Ruby calls the
+// interpreter's own methods, kept as it started: after a program that redefined one and ended, the next program runs,
+// and a console answers.
+TEST_F(SchedulerTest, TheSystemsOwnRubyCallsTheMethodsKeptAtTheStart) {
+    static constexpr const char* REDEFINITIONS[] = {
+        "class Binding; def eval(*) = raise('forged'); end",
+        "class Binding; def dup = raise('forged'); end",
+        "class Object; def respond_to_missing?(*) = raise('forged'); end",
+        "class Object; def respond_to?(*) = raise('forged'); end",
+        "class Exception; def message = raise('forged'); end",
+        "class String; def b = raise('forged'); end",
+        "class Array; def join(*) = raise('forged'); end",
+    };
+    for (const char* redefinition : REDEFINITIONS) {
+        SCOPED_TRACE(redefinition);
+        const std::string program =
+            fmt::format("$kept = [[Binding, :eval], [Binding, :dup], [Object, :respond_to_missing?], [Object, "
+                        ":respond_to?], [Exception, :message], [String, :b], [Array, :join]].map {{ |c, m| [c, "
+                        "c.instance_method(m)] }}; {}",
+                        redefinition);
+        run_until_gone(run_ruby(program.c_str()));
+        run_until_gone(run_ruby("print 6 * 7"));
+        EXPECT_EQ(std::exchange(window->text, ""), "42");
+        EXPECT_EQ(Tessarine::Session().feed("[1, 2].sum").value_or(""), "=> 3\nts> ");
+        EXPECT_EQ(Tessarine::Session().feed("raise 'boom'").value_or(""), "boom (RuntimeError)\nts> ");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+        run_until_gone(run_ruby("$kept.each { |c, m| c.define_method(m.name, m) }"));
+    }
+}
