@@ -950,3 +950,69 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
     before = printed()
     machine.wait_until(lambda: printed() >= before + 3, "the ticker's lines")
     assert "forged" not in machine.log
+
+
+# The frozen callables that ObjectSpace would hand a program, the interpreter's stand-in for a block parameter and the
+# finalizers' stand-ins, are out of its sight: called, the one ends the machine and the other runs another's finalizer.
+CALLER = """ObjectSpace.define_finalizer(Object.new, proc {})
+found = ObjectSpace.each_object(Object).select do |o|
+  o.frozen? && ((o.singleton_methods == [:call] rescue false) || (o.class.instance_methods(false).include?(:call) rescue false))
+end
+found.each { |o| (o.call(1) rescue nil); (o.call rescue nil); (o.call(1, 2) rescue nil) }
+print "found #{found.size}"
+"""
+
+
+def test_no_object_that_objectspace_hands_a_program_ends_the_machine_when_called(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "c.rb": CALLER, "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert terminal.enter("run c.rb")[0] == "found 0"
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
+# A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
+# that a program under $DEBUG made to spin nor what a program that has ended gave Exception and Interrupt. One Ctrl+C
+# ends each program, and the ticker in another Terminal goes on.
+HOLDING = "Serial.log('holding'); loop { }"
+STOP_HIJACKERS = [
+    ("", f"$DEBUG = true; o = Object.new; def o.write(*) = loop {{ }}; $stderr = o; {HOLDING}"),
+    ("class Exception; def backtrace = loop { }; end", HOLDING),
+    ("class Exception; def set_backtrace(*) = loop { }; end", HOLDING),
+    ("class Interrupt; def initialize(*) = loop { }; end", HOLDING),
+]
+
+
+def test_a_ctrl_c_runs_no_code_of_a_programs_on_its_way(boot):
+    files = {f"{kind}{number}.rb": source for number, sources in enumerate(STOP_HIJACKERS)
+             for kind, source in zip(("before", "held"), sources)}
+    machine = boot(files={**NO_WELCOME, **files, "t.rb": TERMINAL_TICKER, "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    for number, (before, _) in enumerate(STOP_HIJACKERS):
+        if before:
+            terminal.enter(f"run before{number}.rb")
+        terminal.start(f"run held{number}.rb")
+        stop(machine, 1)
+        assert "Ctrl+C" in "".join(terminal.finish()), number
+        assert_ticking(machine)
+    assert_saves(machine, Terminal(machine))
+
+
+# A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the
+# prompt to answer as Ruby would.
+REDEFINER = ("class Binding; def eval(*) = raise('forged'); end; class Exception; def message = raise('forged'); end; "
+             "class Object; def respond_to_missing?(*) = raise('forged'); end; class Array; def join(*) = 'forged'; end")
+
+
+def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
+    machine = boot(files={**NO_WELCOME, "r.rb": REDEFINER, "a.rb": "print 6 * 7"})
+    terminal = Terminal(machine)
+    terminal.enter("run r.rb")
+    assert terminal.enter("run a.rb")[0] == "42"
+    terminal.enter("irb")
+    assert terminal.enter("[1, 2].sum") == ["=> 3"]
+    assert terminal.enter("raise 'boom'") == ["boom (RuntimeError)"]
