@@ -63,7 +63,7 @@ private:
     void fail(LiveFailure failure);
 
     Tessarine::Value script_;
-    Tessarine::StandardStreams streams_;
+    Tessarine::StandardStreams streams_{Tessarine::StandardStreams::Owner::PROGRAM};
     // Each app is a program of its own, whichever task calls it: what it opens is its own, not its caller's, nor that
     // of the other apps that the desktop calls.
     ProgramMark::Held program_ = ProgramMark::make();

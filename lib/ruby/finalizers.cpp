@@ -5,6 +5,7 @@
 #include "lib/ruby/host.h"
 #include "lib/ruby/originals.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/unseen.h"
 
 extern "C" {
 // Takes an object out of ObjectSpace's sight.
@@ -13,8 +14,6 @@ VALUE rb_obj_hide(VALUE object);
 VALUE rb_callable_receiver(VALUE callable);
 // Drops so many elements from the front of an Array.
 VALUE rb_ary_behead(VALUE array, long count);
-// Asked of each object that ObjectSpace would show (scripts/ruby-patches/): true keeps it out of sight.
-extern int (*rb_objspace_unseen_p)(VALUE object);
 }
 
 namespace Tessarine {
@@ -125,9 +124,7 @@ void keep_finalizers_stoppable() {
     rb_define_method(stand_in_class, "==", stand_ins_equal, 1);
     rb_define_method(stand_in_class, "respond_to?", stand_in_responds, -1);
     rb_obj_freeze(stand_in_class);
-    rb_objspace_unseen_p = [](VALUE object) {
-        return static_cast<int>(object == stand_in_class || RBASIC_CLASS(object) == stand_in_class);
-    };
+    Unseen::hide_instances_of(stand_in_class);
     const VALUE object_space = rb_path2class("ObjectSpace");
     ruby_define_finalizer = hidden_original(object_space, "define_finalizer");
     rb_define_module_function(object_space, "define_finalizer", define_finalizer, -1);

@@ -12,6 +12,7 @@
 #include "lib/ruby/embedded.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/standard_streams.h"
 #include "lib/ruby/thread_interrupts.h"
 #include "lib/ruby/top_level.h"
 #include "lib/ruby/virtual_machine.h"
@@ -65,7 +66,9 @@ void start() {
         keep_finalizers_stoppable();
         keep_fibers_in_calls();
         keep_interrupts_unshared();
-        return evaluate(Embedded::KERNEL_RB, "(kernel)");
+        evaluate(Embedded::KERNEL_RB, "(kernel)");
+        keep_standard_streams();
+        return Qnil;
     });
 }
 

@@ -9,7 +9,9 @@ Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, s
       fiber_(std::move(fiber)),
       kind_(kind),
       sink_(std::move(sink)),
-      program_(std::move(program)) {}
+      program_(std::move(program)),
+      streams_(kind == Kind::INTERPRETED ? Tessarine::StandardStreams::Owner::PROGRAM
+                                         : Tessarine::StandardStreams::Owner::SYSTEM) {}
 
 bool Task::alive() const {
     return !killed_ && fiber_ && fiber_->alive();

@@ -1535,3 +1535,31 @@ TEST_F(SchedulerTest, TheSystemsOwnRubyCallsTheMethodsKeptAtTheStart) {
         run_until_gone(run_ruby("$kept.each { |c, m| c.define_method(m.name, m) }"));
     }
 }
+
+// A program's STDOUT and STDERR are its own, as its $stdout and $stderr are: what it does to them, or to another's that
+// it finds, reaches neither another program nor the system's own Ruby, which still prints where it printed.
+TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
+    static constexpr const char* ATTACKS[] = {
+        "STDERR.close; STDOUT.close",
+        "STDERR.freeze; STDOUT.freeze",
+        "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = raise('forged')",
+        "def STDOUT.write(*) = loop { }",
+        "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
+    };
+    for (const char* attack : ATTACKS) {
+        SCOPED_TRACE(attack);
+        const Pid victim = run_ruby("$going = true; 5.times { |i| STDOUT.print i; $stderr.print ''; STDERR.print ''; "
+                                    "sleep 0.05 }; puts");
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
+        const std::string source = fmt::format("begin; {}; rescue StandardError; end", attack);
+        run_until_gone(run_ruby(source.c_str()));
+        EXPECT_TRUE(run_until([&] { return !scheduler.alive(victim); }));
+        EXPECT_EQ(std::exchange(window->text, ""), "01234\n");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+        Tessarine::eval("$going = nil");
+        EXPECT_EQ(Tessarine::eval("[STDOUT.closed?, STDERR.closed?, STDOUT.frozen?, STDERR.frozen?, "
+                                  "STDOUT.singleton_methods(false), STDERR.singleton_methods(false)]")
+                      .inspect(),
+                  "[false, false, false, false, [], []]");
+    }
+}
