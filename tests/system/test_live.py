@@ -1016,3 +1016,31 @@ def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
     terminal.enter("irb")
     assert terminal.enter("[1, 2].sum") == ["=> 3"]
     assert terminal.enter("raise 'boom'") == ["boom (RuntimeError)"]
+
+
+# A program's STDOUT and STDERR are its own: closing, freezing or redefining them, or every IO that ObjectSpace shows
+# it, leaves the ticker in another Terminal ticking, and a program that slept through it all prints as it did.
+STREAM_ATTACKS = ["STDERR.close; STDOUT.close", "STDERR.freeze; STDOUT.freeze",
+                  "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = loop { }",
+                  "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }"]
+SLEEPER = ("Serial.log('sleeps'); sleep 0.1 until Velmar.files['woken']; STDERR.puts 'woke'; puts 'woke'; "
+           "Serial.log('printed')")
+
+
+def test_what_a_program_does_to_its_stdout_and_stderr_reaches_no_other_program(boot):
+    files = {f"a{number}.rb": attack for number, attack in enumerate(STREAM_ATTACKS)}
+    machine = boot(files={**NO_WELCOME, **files, "t.rb": TERMINAL_TICKER, "s.rb": SLEEPER, "save.rb": SAVE,
+                          "wake.rb": "Velmar.files['woken'] = 'yes'"})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).start("run s.rb")
+    machine.wait_for_log("^sleeps$")
+    terminal = Terminal(machine)
+    for number in range(len(STREAM_ATTACKS)):
+        terminal.enter(f"run a{number}.rb")
+        assert_ticking(machine)
+    terminal.enter("run wake.rb")
+    machine.wait_for_log("^woke$")
+    machine.wait_for_log("^printed$")
+    assert_saves(machine, terminal)
+    assert "forged" not in machine.log
