@@ -954,7 +954,7 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
 
 # The frozen callables that ObjectSpace would hand a program, the interpreter's stand-in for a block parameter and the
 # finalizers' stand-ins, are out of its sight: called, the one ends the machine and the other runs another's finalizer.
-CALLER = """ObjectSpace.define_finalizer(Object.new, proc {})
+FOUND_CALLER = """ObjectSpace.define_finalizer(Object.new, proc {})
 found = ObjectSpace.each_object(Object).select do |o|
   o.frozen? && ((o.singleton_methods == [:call] rescue false) || (o.class.instance_methods(false).include?(:call) rescue false))
 end
@@ -964,7 +964,7 @@ print "found #{found.size}"
 
 
 def test_no_object_that_objectspace_hands_a_program_ends_the_machine_when_called(boot):
-    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "c.rb": CALLER, "save.rb": SAVE})
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "c.rb": FOUND_CALLER, "save.rb": SAVE})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
     terminal = Terminal(machine)
