@@ -25,11 +25,12 @@ Verdict ask_host() noexcept {
     }
 }
 
-// The kernel's tick only marks the alarm as pending; Ruby runs this at the next safe point of the code.
+// The kernel's tick only marks the alarm as pending; Ruby runs this at the next safe point of the code, with the alarm
+// masked: so nothing here runs a program's code, which would be out of the reach of every Ctrl+C.
 VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     switch (ask_host()) {
     case Verdict::CONTINUE: break;
-    case Verdict::INTERRUPT: rb_raise(rb_eInterrupt, "%s", STOPPED.data());
+    case Verdict::INTERRUPT: raise_stopped();
     case Verdict::ABORT: abort_interpreting();
     case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);
     case Verdict::GIVE_UP_CALL: give_up(Stops::Exit::GIVE_UP_CALL);

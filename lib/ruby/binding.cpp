@@ -1,6 +1,8 @@
 #include "lib/ruby/binding.h"
 
+#include "lib/ruby/plain_raise.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/tessarine.h"
 
 namespace Tessarine {
 namespace {
@@ -94,10 +96,16 @@ void raise_kept_failure() {
     }
     if (running_calls->stops.aborting())
         abort_interpreting();
+    if (!NIL_P(kept.exception) && rb_obj_is_kind_of(kept.exception, rb_eInterrupt))
+        plain_raise(kept.exception, false);
     if (!NIL_P(kept.exception))
         rb_exc_raise(kept.exception);
     if (!kept.error)
         rb_memerror();
+    if (is_interrupt(*kept.error) && kept.error->message() == STOPPED) {
+        kept.error.reset();
+        raise_stopped();
+    }
     const VALUE message = rb_utf8_str_new(kept.error->message().data(), kept.error->message().size());
     rb_exc_raise(rb_exc_new_str(exception_class(kept.error->class_name()), message));
 }

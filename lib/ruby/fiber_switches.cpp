@@ -25,7 +25,8 @@ ID name_of(FiberMark mark) {
     return mark == FiberMark::GIVEN_UP ? given_up : in_transfer;
 }
 
-void mark_fiber(VALUE fiber, FiberMark mark, VALUE value) {
+// False when there was no memory to mark it.
+bool mark_fiber(VALUE fiber, FiberMark mark, VALUE value) {
     const auto set = [&] {
         const bool frozen = RB_OBJ_FROZEN_RAW(fiber);
         RB_FL_UNSET_RAW(fiber, RUBY_FL_FREEZE);
@@ -38,6 +39,7 @@ void mark_fiber(VALUE fiber, FiberMark mark, VALUE value) {
     int state = 0;
     rb_protect(marking.function, marking.argument, &state);
     rb_set_errinfo(Qnil);
+    return state == 0;
 }
 
 bool marked(Raw fiber, FiberMark mark) {
@@ -98,11 +100,13 @@ VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
     return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
-// The current fiber is marked in a transfer until the transfer comes back to it, however it comes back, if ever.
+// The current fiber is marked in a transfer until the transfer comes back to it, however it comes back, if ever. With
+// no memory for the mark there is no transfer: unmarked, the fiber would be taken for one that a resume may start.
 template <typename Switch>
 VALUE transferring(const Switch& away) {
     const VALUE fiber = rb_fiber_current();
-    mark_fiber(fiber, FiberMark::IN_TRANSFER, Qtrue);
+    if (!mark_fiber(fiber, FiberMark::IN_TRANSFER, Qtrue))
+        rb_memerror();
     const Callback call(away);
     const auto back = [](VALUE fiber) { return mark_fiber(fiber, FiberMark::IN_TRANSFER, Qfalse), Qnil; };
     return rb_ensure(call.function, call.argument, back, fiber);
@@ -118,12 +122,15 @@ VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
         [&] { return transferring([&] { return rb_fiber_transfer_kw(fiber, count, values, keywords); }); });
 }
 
-// Into a fiber that was left by a transfer, this is one too.
+// Into a fiber that was left by a transfer, this is one too; into any other it is a resume, which comes back.
 VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
     refuse_entry(fiber);
     if (fiber != rb_fiber_current() && running_calls->any_pinned())
         refuse_to_leave();
-    return switch_fiber([&] { return transferring([&] { return rb_fiber_raise(fiber, count, values); }); });
+    const auto raise = [&] { return rb_fiber_raise(fiber, count, values); };
+    if (fiber != rb_fiber_current() && marked(fiber, FiberMark::IN_TRANSFER))
+        return switch_fiber([&] { return transferring(raise); });
+    return switch_fiber(raise);
 }
 
 } // namespace

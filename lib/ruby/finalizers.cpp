@@ -5,6 +5,7 @@
 #include "lib/ruby/host.h"
 #include "lib/ruby/originals.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/unseen.h"
 
 extern "C" {
 // Takes an object out of ObjectSpace's sight.
@@ -22,6 +23,8 @@ namespace {
 // made, where alarms wait and no code can be preempted or stopped. So what Ruby keeps for a finalizer is a stand-in
 // that only queues the program's callable, and a task of its own calls it. Stand-ins are frozen, as is their class, so
 // that no program gives one a method that Ruby would then run there; and they hold the callable, never the object.
+// Neither they nor their class are shown by ObjectSpace, since the stand-in's `call`, which Ruby calls, would let a
+// program run another's finalizer at will, and queue it again and again until no program may define one.
 VALUE ruby_define_finalizer = Qnil;
 VALUE stand_in_class = Qnil;
 // What a stand-in holds: the program's callable, and the program that defined it, which it runs for.
@@ -121,6 +124,7 @@ void keep_finalizers_stoppable() {
     rb_define_method(stand_in_class, "==", stand_ins_equal, 1);
     rb_define_method(stand_in_class, "respond_to?", stand_in_responds, -1);
     rb_obj_freeze(stand_in_class);
+    Unseen::hide_instances_of(stand_in_class);
     const VALUE object_space = rb_path2class("ObjectSpace");
     ruby_define_finalizer = hidden_original(object_space, "define_finalizer");
     rb_define_module_function(object_space, "define_finalizer", define_finalizer, -1);

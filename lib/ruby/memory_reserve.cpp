@@ -39,6 +39,7 @@ size_t draws_so_far = 0;
 constexpr size_t NEVER = SIZE_MAX;
 size_t successes_left = NEVER;
 size_t failing_bytes = 0, failing_most = SIZE_MAX;
+size_t failures_left = NEVER;
 bool failed = false;
 
 bool out_of_memory(size_t bytes) {
@@ -49,6 +50,8 @@ bool out_of_memory(size_t bytes) {
         return false;
     }
     failed = true;
+    if (--failures_left == 0)
+        successes_left = NEVER;
     return true;
 }
 
@@ -125,8 +128,9 @@ size_t draws() {
     return draws_so_far;
 }
 
-void fail_after(size_t successes, size_t bytes, size_t most) {
+void fail_after(size_t successes, size_t bytes, size_t most, size_t failures) {
     successes_left = successes;
+    failures_left = failures;
     failing_bytes = bytes;
     failing_most = most;
     failed = false;

@@ -36,8 +36,8 @@ size_t bytes_held();
 size_t draws();
 
 // After so many more allocations of at least `bytes` and at most `most`, each such fails as when the memory has run
-// out, until the reserve is given up.
-void fail_after(size_t successes, size_t bytes = 0, size_t most = SIZE_MAX);
+// out, until the reserve is given up or so many have failed.
+void fail_after(size_t successes, size_t bytes = 0, size_t most = SIZE_MAX, size_t failures = SIZE_MAX);
 // Lets allocations succeed again, and answers whether one failed since fail_after().
 bool stop_failing();
 

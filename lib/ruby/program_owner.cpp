@@ -1,7 +1,5 @@
 #include "lib/ruby/program_owner.h"
 
-#include <new>
-
 #include <ruby.h>
 
 #include "lib/ruby/system_calls.h"
@@ -57,29 +55,8 @@ ProgramOwner::Entered::~Entered() {
     Settings::put_in_force(outer_owner_ ? settings_of(calls_) : outside_);
 }
 
-namespace {
-
-// The system's code that runs on a program's behalf hands the program's own code to this, which runs it as the
-// program's. It is left however the block ends; a task killed in it leaves nothing of it behind, since the task's calls
-// go with the task.
-VALUE as_program(VALUE) {
-    if (!running_calls->serving)
-        return rb_yield(Qnil);
-    alignas(ProgramOwner::Entered) unsigned char room[sizeof(ProgramOwner::Entered)];
-    new (room) ProgramOwner::Entered(running_calls->serving, ProgramOwner::As::PROGRAM);
-    const auto body = [](VALUE) { return rb_yield(Qnil); };
-    const auto left = [](VALUE entered) {
-        reinterpret_cast<ProgramOwner::Entered*>(entered)->~Entered();
-        return Qnil;
-    };
-    return rb_ensure(body, Qnil, left, reinterpret_cast<VALUE>(room));
-}
-
-} // namespace
-
 void ProgramOwner::keep_programs_apart() {
     Settings::keep_defaults();
-    rb_define_module_function(rb_path2class("Tessarine"), "as_program", as_program, 0);
 }
 
 } // namespace Tessarine

@@ -20,12 +20,15 @@ public:
     using Held = std::shared_ptr<ProgramOwner>;
     using Noted = std::weak_ptr<ProgramOwner>;
 
-    // Notes Ruby's defaults, once the interpreter has started, and gives the system's Ruby Tessarine.as_program, which
-    // runs its block as the program's own code.
+    // Notes Ruby's defaults, once the interpreter has started.
     static void keep_programs_apart();
 
-    // A new program, with Ruby's defaults.
-    static Held make() { return std::make_shared<ProgramOwner>(); }
+    // A new program, with Ruby's defaults. The system's own tasks keep the interpreter's STDOUT and STDERR; a program
+    // has its own.
+    static Held make(StandardStreams::Owner streams = StandardStreams::Owner::PROGRAM) {
+        return std::make_shared<ProgramOwner>(streams);
+    }
+    explicit ProgramOwner(StandardStreams::Owner streams) : streams_(streams) {}
 
     const ProgramMark::Held& mark() const { return mark_; }
     StandardStreams& streams() { return streams_; }

@@ -2,15 +2,35 @@
 
 #include <algorithm>
 #include <ranges>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "lib/base/scope_exit.h"
+#include "lib/platform/hw.h"
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/interrupt_queue.h"
+#include "lib/ruby/kept_methods.h"
+#include "lib/ruby/plain_raise.h"
 #include "lib/ruby/tessarine.h"
 
 namespace Tessarine {
+namespace {
+
+// Exception's own message and to_s, as the interpreter started.
+KeptMethod exception_message = nullptr, exception_to_s = nullptr;
+
+} // namespace
+
+VALUE message_as_defined(VALUE exception) {
+    const VALUE of = rb_obj_class(exception);
+    if (method_owner(of, rb_intern("message")) != rb_eException)
+        return rb_funcallv(exception, rb_intern("message"), 0, nullptr);
+    return call_kept(exception,
+                     method_owner(of, rb_intern("to_s")) == rb_eException ? exception_to_s : exception_message, 0,
+                     nullptr);
+}
+
 namespace {
 
 // What rb_protect() answers for a raise. Any other state is a `throw`, `break` or `return` that has nowhere to land.
@@ -18,7 +38,7 @@ constexpr int RAISED = 6;
 
 // Asking for the message runs Ruby code, which may fail in its turn.
 std::string message_of(VALUE exception) {
-    const auto ask = [&] { return rb_obj_as_string(rb_funcallv(exception, rb_intern("message"), 0, nullptr)); };
+    const auto ask = [&] { return rb_obj_as_string(message_as_defined(exception)); };
     const Callback callback(ask);
     int state = 0;
     const VALUE message = rb_protect(callback.function, callback.argument, &state);
@@ -191,16 +211,30 @@ void prepare_aborts() {
     rb_gc_register_address(&abort_tag);
     abort_tag = rb_obj_hide(rb_obj_alloc(rb_cObject));
     message_name = rb_intern("mesg");
+    exception_message = kept_method(rb_eException, "message");
+    exception_to_s = kept_method(rb_eException, "to_s");
 }
 
 // Neither rescue nor catch stops a throw whose tag no code has, nor an exception raised as fatal; ensure clauses still
 // run. Where the catch is out of reach, on a fiber that a program made, such an exception ends that fiber instead.
 // Until the abort has left the innermost interpret() of the task, every way back into its code carries it on.
+void raise_stopped() {
+    const VALUE stopped = plain_exception(rb_eInterrupt, STOPPED.data(), static_cast<long>(STOPPED.size()));
+    if (RTEST(ruby_debug)) {
+        int line = 0;
+        const char* file = plain_source_location(&line);
+        const std::string said = "Exception `Interrupt' at " + std::string(file ? file : "") + ":" +
+                                 std::to_string(line) + " - " + std::string(STOPPED) + "\n";
+        HW::hw_print(said.data(), said.size());
+    }
+    plain_raise(stopped, false);
+}
+
 void abort_interpreting() {
     running_calls->stops.abort();
     if (std::ranges::find(running_calls->interpreting, rb_fiber_current()) != running_calls->interpreting.end())
         rb_throw_obj(abort_tag, abort_tag);
-    rb_exc_fatal(rb_exc_new_cstr(rb_eFatal, STOPPED.data()));
+    plain_raise(plain_exception(rb_eFatal, STOPPED.data(), static_cast<long>(STOPPED.size())), true);
 }
 
 VALUE switch_carrying_aborts(Callback away) {

@@ -59,6 +59,13 @@ VALUE interpret(const auto& call) {
 // which is given up with the task. Elsewhere native code waits for the code to end.
 bool evaluated_in_place();
 
+// The exception's message as Exception has it, unless its class gives its own: what a program redefined of Exception
+// itself is not called, for any program's exception, in whatever task the system reads it.
+VALUE message_as_defined(VALUE exception);
+
+// Raises Interrupt with the message of Ctrl+C, as a stop does, running no code of a program's on the way (see
+// plain_raise.h); under `$DEBUG` the system says so itself, on the task's own output.
+[[noreturn]] void raise_stopped();
 // Leaves the innermost interpret() of the running task past every rescue clause. Call it only from a frame that owns
 // nothing.
 [[noreturn]] void abort_interpreting();

@@ -2,23 +2,32 @@
 
 #include <new>
 
+#include <fcntl.h>
+#include <ruby/io.h>
+
+#include "lib/ruby/constant_value.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/unseen.h"
 
 namespace Tessarine {
 namespace {
 
-// The interpreter's global, which Kernel's output and `$stdout` both go through, becomes the task's if it has one.
-Raw enter_stream(VALUE& global, const Value& own) noexcept {
+// What kernel.rb has STDOUT print with, as it was once kernel.rb had run.
+VALUE output = Qnil;
+ID stdout_name = 0, stderr_name = 0;
+
+// The interpreter's global, which Kernel's output and `$stdout` both go through, becomes the task's if it has one, or
+// else its own standard stream.
+Raw enter_stream(VALUE& global, const Value& own, Raw standard) noexcept {
     const Raw outside = global;
-    if (own.raw() != RAW_NIL)
-        global = own.raw();
+    global = own.raw() != RAW_NIL ? own.raw() : standard;
     return outside;
 }
 
 // An assignment the task made is kept in its handle, unless there is no memory to note it: then the task goes back to
 // printing where it prints by default, which is still its own business and nobody else's.
-void leave_stream(VALUE& global, Value& own, Raw outside) noexcept {
-    const Raw kept = global == outside ? RAW_NIL : global;
+void leave_stream(VALUE& global, Value& own, Raw standard, Raw outside) noexcept {
+    const Raw kept = global == standard ? RAW_NIL : global;
     if (kept != own.raw()) {
         try {
             own = Value(kept);
@@ -29,21 +38,74 @@ void leave_stream(VALUE& global, Value& own, Raw outside) noexcept {
     global = outside;
 }
 
+// An IO of its own on the descriptor, which a close closes for its owner only: the kernel closes no descriptor.
+VALUE own_stream(int descriptor, const char* name) {
+    const VALUE stream = rb_io_fdopen(descriptor, O_WRONLY, name);
+    rb_io_t* file = nullptr;
+    GetOpenFile(stream, file);
+    file->mode |= FMODE_SYNC;
+    return stream;
+}
+
+// Answers what the constant stood for, if it is given a stream; nil, for nothing to put back, otherwise.
+Raw swap_constant(ID name, Raw stream) noexcept {
+    return stream != RAW_NIL ? constant_value_swap(rb_cObject, name, stream) : RAW_NIL;
+}
+
+Raw standard(const Value& own, Raw outside) {
+    return own.raw() != RAW_NIL ? own.raw() : outside;
+}
+
 } // namespace
 
-StandardStreams::Entered::Entered(StandardStreams& streams) noexcept
-    : streams_(streams),
-      outside_stdout_(enter_stream(rb_stdout, streams.stdout_)),
-      outside_stderr_(enter_stream(rb_stderr, streams.stderr_)) {}
+void keep_standard_streams() {
+    rb_gc_register_address(&output);
+    output = rb_const_get(rb_path2class("Tessarine"), rb_intern("Output"));
+    rb_obj_freeze(output);
+    stdout_name = rb_intern("STDOUT");
+    stderr_name = rb_intern("STDERR");
+}
+
+StandardStreams::~StandardStreams() {
+    forget();
+}
+
+void StandardStreams::make_own() noexcept {
+    try {
+        const VALUE made = protect([] {
+            const VALUE out = own_stream(1, "<STDOUT>");
+            rb_extend_object(out, output);
+            return rb_assoc_new(out, own_stream(2, "<STDERR>"));
+        });
+        own_stdout_ = Value(RARRAY_AREF(made, 0));
+        own_stderr_ = Value(RARRAY_AREF(made, 1));
+        Unseen::hide(own_stdout_.raw());
+        Unseen::hide(own_stderr_.raw());
+    } catch (...) {
+        own_stdout_ = own_stderr_ = Value();
+    }
+}
+
+StandardStreams::Entered::Entered(StandardStreams& streams) noexcept : streams_(streams) {
+    if (streams.owner_ == Owner::PROGRAM && streams.own_stderr_.raw() == RAW_NIL && output != Qnil)
+        streams.make_own();
+    outside_constant_stdout_ = swap_constant(stdout_name, streams.own_stdout_.raw());
+    outside_constant_stderr_ = swap_constant(stderr_name, streams.own_stderr_.raw());
+    outside_stdout_ = enter_stream(rb_stdout, streams.stdout_, standard(streams.own_stdout_, rb_stdout));
+    outside_stderr_ = enter_stream(rb_stderr, streams.stderr_, standard(streams.own_stderr_, rb_stderr));
+}
 
 StandardStreams::Entered::~Entered() {
-    leave_stream(rb_stdout, streams_.stdout_, outside_stdout_);
-    leave_stream(rb_stderr, streams_.stderr_, outside_stderr_);
+    leave_stream(rb_stdout, streams_.stdout_, standard(streams_.own_stdout_, outside_stdout_), outside_stdout_);
+    leave_stream(rb_stderr, streams_.stderr_, standard(streams_.own_stderr_, outside_stderr_), outside_stderr_);
+    swap_constant(stdout_name, outside_constant_stdout_);
+    swap_constant(stderr_name, outside_constant_stderr_);
 }
 
 void StandardStreams::forget() noexcept {
-    stdout_ = Value();
-    stderr_ = Value();
+    Unseen::show(own_stdout_.raw());
+    Unseen::show(own_stderr_.raw());
+    stdout_ = stderr_ = own_stdout_ = own_stderr_ = Value();
 }
 
 } // namespace Tessarine

@@ -9,8 +9,18 @@ namespace Tessarine {
 // and so run its code inside the other's task. The interpreter's globals hold the owner's streams while one of these is
 // entered, and what was there before otherwise; so a task that never assigns prints as it always has, and `puts` costs
 // no more.
+//
+// A program's, or a live app's, has STDOUT and STDERR of its own as well, which the constants and the globals stand for
+// while it is entered: a program that closes, freezes or redefines its STDERR does so to nothing of another's, and
+// ObjectSpace shows them to no program. The system's own tasks keep the interpreter's.
 class StandardStreams {
 public:
+    enum class Owner { SYSTEM, PROGRAM };
+
+    explicit StandardStreams(Owner owner = Owner::SYSTEM) : owner_(owner) {}
+    StandardStreams(const StandardStreams&) = delete;
+    ~StandardStreams();
+
     // For one step of the task, or one call of the app: what its code assigns stays with it, and the streams outside
     // are put back.
     class [[nodiscard]] Entered {
@@ -23,15 +33,27 @@ public:
         StandardStreams& streams_;
         Raw outside_stdout_;
         Raw outside_stderr_;
+        Raw outside_constant_stdout_;
+        Raw outside_constant_stderr_;
     };
 
     // It has ended: nothing that it assigned is reachable from it any longer.
     void forget() noexcept;
 
 private:
+    // Made at the first entry of a program's; should there be no memory for them, it has the interpreter's as yet.
+    void make_own() noexcept;
+
+    Owner owner_;
     // Nil until the task assigns one of its own.
     Value stdout_;
     Value stderr_;
+    // Its STDOUT and STDERR.
+    Value own_stdout_;
+    Value own_stderr_;
 };
+
+// Part of starting the interpreter, once kernel.rb has given STDOUT what it prints with.
+void keep_standard_streams();
 
 } // namespace Tessarine

@@ -13,6 +13,7 @@
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/standard_streams.h"
 #include "lib/ruby/thread_interrupts.h"
 #include "lib/ruby/top_level.h"
 #include "lib/ruby/virtual_machine.h"
@@ -59,7 +60,6 @@ void start() {
         register_handles();
         close_doors();
         keep_top_level();
-        keep_sessions();
         prepare_aborts();
         trap_the_alarm();
         MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });
@@ -67,9 +67,10 @@ void start() {
         keep_finalizers_stoppable();
         keep_fibers_in_calls();
         keep_interrupts_unshared();
-        const VALUE kernel = evaluate(Embedded::KERNEL_RB, "(kernel)");
+        evaluate(Embedded::KERNEL_RB, "(kernel)");
+        keep_standard_streams();
         ProgramOwner::keep_programs_apart();
-        return kernel;
+        return Qnil;
     });
 }
 

@@ -1,15 +1,21 @@
 #include "lib/ruby/top_level.h"
 
+#include "lib/ruby/kept_methods.h"
+
 namespace Tessarine {
 namespace {
 
 VALUE top_level = Qnil;
+// What the system evaluates with, whatever a program has made of them since.
+KeptMethod copy = nullptr, evaluate_in = nullptr;
 
 } // namespace
 
 void keep_top_level() {
     rb_gc_register_address(&top_level);
     top_level = rb_const_get(rb_cObject, rb_intern("TOPLEVEL_BINDING"));
+    copy = kept_method(rb_cBinding, "dup");
+    evaluate_in = kept_method(rb_cBinding, "eval");
 }
 
 VALUE top_level_binding() {
@@ -19,7 +25,15 @@ VALUE top_level_binding() {
 VALUE evaluate(std::string_view source, std::string_view file_name) {
     const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
-    return rb_funcallv(rb_funcallv(top_level, rb_intern("dup"), 0, nullptr), rb_intern("eval"), 3, arguments);
+    return evaluate_with(copy_of_top_level(), arguments);
+}
+
+VALUE copy_of_top_level() {
+    return call_kept(top_level, copy, 0, nullptr);
+}
+
+VALUE evaluate_with(VALUE binding, const VALUE (&arguments)[3]) {
+    return call_kept(binding, evaluate_in, 3, arguments);
 }
 
 } // namespace Tessarine

@@ -7,10 +7,14 @@
 // The top level that programs are evaluated at, each with local variables of its own.
 namespace Tessarine {
 
-// Takes TOPLEVEL_BINDING.
+// Takes TOPLEVEL_BINDING, and Binding's own dup and eval, which the system evaluates with whatever a program defines.
 void keep_top_level();
 VALUE top_level_binding();
 // Evaluates source text in a copy of the top level's binding, naming it by the file name.
 VALUE evaluate(std::string_view source, std::string_view file_name);
+// A binding of the top level whose local variables are its own.
+VALUE copy_of_top_level();
+// Evaluates the source, a file name and a line, in the binding.
+VALUE evaluate_with(VALUE binding, const VALUE (&arguments)[3]);
 
 } // namespace Tessarine

@@ -37,7 +37,8 @@ Scheduler::~Scheduler() {
 }
 
 Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind kind) {
-    return add(std::move(name), std::make_unique<Fiber>(std::move(body)), kind, {});
+    return add(std::move(name), std::make_unique<Fiber>(std::move(body)), kind, {},
+               Tessarine::ProgramOwner::make(Tessarine::StandardStreams::Owner::SYSTEM));
 }
 
 Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink,

@@ -130,7 +130,8 @@ private:
     std::vector<std::shared_ptr<Task>> round_, ending_;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
-    Tessarine::ProgramOwner::Held between_steps_ = Tessarine::ProgramOwner::make();
+    Tessarine::ProgramOwner::Held between_steps_ =
+        Tessarine::ProgramOwner::make(Tessarine::StandardStreams::Owner::SYSTEM);
     // The fiber that steps the current task and resumes its fiber; no fiber is 0.
     Tessarine::Raw stepping_ = 0;
     HogWatch watch_between_steps_;

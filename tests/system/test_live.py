@@ -1057,3 +1057,95 @@ def test_what_a_program_sets_of_ruby_is_its_own(boot):
     fresh = Terminal(machine)
     fresh.enter("irb")
     assert fresh.enter("[[1, 2].join, $DEBUG, $VERBOSE, GC.stress]") == ['=> ["12", false, false, false]']
+# The frozen callables that ObjectSpace would hand a program, the interpreter's stand-in for a block parameter and the
+# finalizers' stand-ins, are out of its sight: called, the one ends the machine and the other runs another's finalizer.
+FOUND_CALLER = """ObjectSpace.define_finalizer(Object.new, proc {})
+found = ObjectSpace.each_object(Object).select do |o|
+  o.frozen? && ((o.singleton_methods == [:call] rescue false) || (o.class.instance_methods(false).include?(:call) rescue false))
+end
+found.each { |o| (o.call(1) rescue nil); (o.call rescue nil); (o.call(1, 2) rescue nil) }
+print "found #{found.size}"
+"""
+
+
+def test_no_object_that_objectspace_hands_a_program_ends_the_machine_when_called(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "c.rb": FOUND_CALLER, "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert terminal.enter("run c.rb")[0] == "found 0"
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
+# A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
+# that a program under $DEBUG made to spin nor what a program that has ended gave Exception and Interrupt. One Ctrl+C
+# ends each program, and the ticker in another Terminal goes on.
+HOLDING = "Serial.log('holding'); loop { }"
+STOP_HIJACKERS = [
+    ("", f"$DEBUG = true; o = Object.new; def o.write(*) = loop {{ }}; $stderr = o; {HOLDING}"),
+    ("class Exception; def backtrace = loop { }; end", HOLDING),
+    ("class Exception; def set_backtrace(*) = loop { }; end", HOLDING),
+    ("class Interrupt; def initialize(*) = loop { }; end", HOLDING),
+]
+
+
+def test_a_ctrl_c_runs_no_code_of_a_programs_on_its_way(boot):
+    files = {f"{kind}{number}.rb": source for number, sources in enumerate(STOP_HIJACKERS)
+             for kind, source in zip(("before", "held"), sources)}
+    machine = boot(files={**NO_WELCOME, **files, "t.rb": TERMINAL_TICKER, "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    for number, (before, _) in enumerate(STOP_HIJACKERS):
+        if before:
+            terminal.enter(f"run before{number}.rb")
+        terminal.start(f"run held{number}.rb")
+        stop(machine, 1)
+        assert "Ctrl+C" in "".join(terminal.finish()), number
+        assert_ticking(machine)
+    assert_saves(machine, Terminal(machine))
+
+
+# A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the
+# prompt to answer as Ruby would.
+REDEFINER = ("class Binding; def eval(*) = raise('forged'); end; class Exception; def message = raise('forged'); end; "
+             "class Object; def respond_to_missing?(*) = raise('forged'); end; class Array; def join(*) = 'forged'; end")
+
+
+def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
+    machine = boot(files={**NO_WELCOME, "r.rb": REDEFINER, "a.rb": "print 6 * 7"})
+    terminal = Terminal(machine)
+    terminal.enter("run r.rb")
+    assert terminal.enter("run a.rb")[0] == "42"
+    terminal.enter("irb")
+    assert terminal.enter("[1, 2].sum") == ["=> 3"]
+    assert terminal.enter("raise 'boom'") == ["boom (RuntimeError)"]
+
+
+# A program's STDOUT and STDERR are its own: closing, freezing or redefining them, or every IO that ObjectSpace shows
+# it, leaves the ticker in another Terminal ticking, and a program that slept through it all prints as it did.
+STREAM_ATTACKS = ["STDERR.close; STDOUT.close", "STDERR.freeze; STDOUT.freeze",
+                  "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = loop { }",
+                  "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }"]
+SLEEPER = ("Serial.log('sleeps'); sleep 0.1 until Velmar.files['woken']; STDERR.puts 'woke'; puts 'woke'; "
+           "Serial.log('printed')")
+
+
+def test_what_a_program_does_to_its_stdout_and_stderr_reaches_no_other_program(boot):
+    files = {f"a{number}.rb": attack for number, attack in enumerate(STREAM_ATTACKS)}
+    machine = boot(files={**NO_WELCOME, **files, "t.rb": TERMINAL_TICKER, "s.rb": SLEEPER, "save.rb": SAVE,
+                          "wake.rb": "Velmar.files['woken'] = 'yes'"})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).start("run s.rb")
+    machine.wait_for_log("^sleeps$")
+    terminal = Terminal(machine)
+    for number in range(len(STREAM_ATTACKS)):
+        terminal.enter(f"run a{number}.rb")
+        assert_ticking(machine)
+    terminal.enter("run wake.rb")
+    machine.wait_for_log("^woke$")
+    machine.wait_for_log("^printed$")
+    assert_saves(machine, terminal)
+    assert "forged" not in machine.log

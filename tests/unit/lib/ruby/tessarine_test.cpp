@@ -3,7 +3,9 @@
 #include "lib/base/scope_exit.h"
 #include "lib/ruby/binding.h"
 #include "lib/ruby/fiber.h"
+#include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/tessarine.h"
+#include "tests/support/machine/fake_machine.h"
 
 namespace {
 
@@ -219,11 +221,8 @@ TEST(Tessarine, NoWayToDefineAFinalizerRunsItInsideTheCollection) {
         {"ObjectSpace.define_finalizer(Object.new, proc {}, 3)",
          "ArgumentError: wrong number of arguments (given 3, expected 1..2)"},
         {"ObjectSpace.define_finalizer(Object.new, proc {}); "
-         "s = ObjectSpace.each_object(Object).find { _1.class.frozen? && _1.respond_to?(:call) rescue false }; "
-         "t = ->(&b) { b.() rescue $!.class }; [t.() { def s.call(_) = loop {} }, "
-         "t.() { s.class.define_method(:call) { loop {} } }, t.() { s.class.prepend(Module.new) }, t.() { s.class.new "
-         "}]",
-         "[FrozenError, FrozenError, FrozenError, TypeError]"},
+         "ObjectSpace.each_object(Object).find { _1.class.frozen? && _1.respond_to?(:call) rescue false }",
+         "nil"},
     });
 }
 
@@ -272,3 +271,47 @@ TEST(Fiber, FailuresReachTheResumerAndUnwindingRunsDestructors) {
 }
 
 } // namespace
+
+// A fiber that transfers is marked as in the middle of one, so that no task is made of it whose first step would fail,
+// with the memory running out at each allocation in turn, for it and for those that Ruby makes again after collecting
+// (the reserve given up already): the transfer is refused with
+// NoMemoryError, or it goes and the fiber is marked.
+TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
+    FakeMachine machine;
+    Tessarine::start();
+    // Too little for a collection to take the reserve back.
+    machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
+    static size_t successes = 0;
+    Tessarine::Module("Transfers")
+        .def("fail", [] { MemoryReserve::fail_after(successes, 0, SIZE_MAX, 3); })
+        .def("stop", [] { return MemoryReserve::stop_failing(); })
+        .def("adoptable",
+             [](const Tessarine::Value& fiber) { return !Tessarine::refusal(fiber.raw(), Tessarine::Entry::ADOPT); });
+    // On a fiber of its own, since the one that the interpreter started on is the system's.
+    constexpr const char* TRANSFERS = R"(
+        Fiber.new do
+          main = Fiber.current
+          x = Fiber.new do
+            Transfers.fail
+            main.transfer
+          rescue NoMemoryError
+            main.transfer :refused
+          end
+          went = x.transfer
+          [went, Transfers.adoptable(x), Transfers.stop]
+        end.resume)";
+    bool failed = true;
+    for (successes = 0; failed && successes < 1000; ++successes) {
+        MemoryReserve::fail_after(0);
+        void* volatile drawn = std::malloc(100);
+        std::free(drawn);
+        MemoryReserve::stop_failing();
+        std::string shown;
+        const auto failure = attempt([&] { shown = Tessarine::eval(TRANSFERS).inspect(); });
+        MemoryReserve::stop_failing();
+        ASSERT_FALSE(failure) << "after " << successes << " allocations: " << failure->describe();
+        EXPECT_TRUE(shown.starts_with("[nil, false, ") || shown.starts_with("[:refused, false, "))
+            << "after " << successes << " allocations: " << shown;
+        failed = !shown.ends_with("false]");
+    }
+}

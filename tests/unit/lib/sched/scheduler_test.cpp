@@ -1500,3 +1500,103 @@ TEST_F(SchedulerTest, ATaskRunsForItsProgramAndLetsItGoAsItEnds) {
     scheduler.run_round();
     EXPECT_TRUE(seen[1].expired());
 }
+
+// A stop raises Interrupt where no alarm is answered, so it calls none of a program's code on the way: not a method
+// that the program itself or one that has ended gave the exceptions, and under $DEBUG not the program's own $stderr,
+// since the system says so itself. The program's rescue clause has it from the first stop, and the task beside it goes
+// on.
+TEST_F(SchedulerTest, AStopCallsNoCodeOfAProgramsOnItsWay) {
+    struct Row {
+        const char* kind;
+        // Run as a program of its own that ends first, or by the program that is stopped.
+        const char* ended;
+        const char* own;
+    };
+    static constexpr Row ROWS[] = {
+        {"a $stderr that spins under $DEBUG", "",
+         "$DEBUG = true; o = Object.new; def o.write(*) = loop { }; $stderr = o"},
+        {"Interrupt#initialize", "class Interrupt; def initialize(*) = loop { }; end", ""},
+        {"Exception#backtrace", "class Exception; def backtrace = loop { }; end", ""},
+        {"Exception#set_backtrace", "class Exception; def set_backtrace(*) = loop { }; end", ""},
+        {"Exception#to_s under $DEBUG", "class Exception; def to_s = loop { }; end", "$DEBUG = true"},
+    };
+    Tessarine::eval(
+        "$kept = [Interrupt, Exception].to_h { |c| [c, %i[initialize backtrace set_backtrace to_s].filter_map "
+        "{ c.instance_method(_1) if c.instance_methods(false).include?(_1) || "
+        "c.private_instance_methods(false).include?(_1) }] }");
+    spawn_desktop();
+    for (const auto& [kind, ended, own] : ROWS) {
+        SCOPED_TRACE(kind);
+        if (*ended)
+            run_until_gone(run_ruby(ended));
+        const std::string program =
+            fmt::format("{}; $going = true; begin; loop {{ }}; rescue Interrupt => e; print e.class.name; end", own);
+        const Pid pid = run_ruby(program.c_str());
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
+        scheduler.stop(pid);
+        run_until_gone(pid);
+        EXPECT_TRUE(std::exchange(window->text, "").ends_with("Interrupt"));
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+        Tessarine::eval(
+            "$DEBUG = false; $going = nil; $kept.each { |c, ms| ms.each { c.define_method(_1.name, _1) } }");
+        expect_sharing_until_stopped(run_ruby("loop {}"));
+    }
+}
+
+// What a program redefines of Ruby's core is its own business while it runs, but the system's own Ruby calls the
+// interpreter's own methods, kept as it started: after a program that redefined one and ended, the next program runs,
+// and a console answers.
+TEST_F(SchedulerTest, TheSystemsOwnRubyCallsTheMethodsKeptAtTheStart) {
+    static constexpr const char* REDEFINITIONS[] = {
+        "class Binding; def eval(*) = raise('forged'); end",
+        "class Binding; def dup = raise('forged'); end",
+        "class Object; def respond_to_missing?(*) = raise('forged'); end",
+        "class Object; def respond_to?(*) = raise('forged'); end",
+        "class Exception; def message = raise('forged'); end",
+        "class String; def b = raise('forged'); end",
+        "class Array; def join(*) = raise('forged'); end",
+    };
+    for (const char* redefinition : REDEFINITIONS) {
+        SCOPED_TRACE(redefinition);
+        const std::string program =
+            fmt::format("$kept = [[Binding, :eval], [Binding, :dup], [Object, :respond_to_missing?], [Object, "
+                        ":respond_to?], [Exception, :message], [String, :b], [Array, :join]].map {{ |c, m| [c, "
+                        "c.instance_method(m)] }}; {}",
+                        redefinition);
+        run_until_gone(run_ruby(program.c_str()));
+        run_until_gone(run_ruby("print 6 * 7"));
+        EXPECT_EQ(std::exchange(window->text, ""), "42");
+        EXPECT_EQ(Tessarine::Session().feed("[1, 2].sum").value_or(""), "=> 3\nts> ");
+        EXPECT_EQ(Tessarine::Session().feed("raise 'boom'").value_or(""), "boom (RuntimeError)\nts> ");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+        run_until_gone(run_ruby("$kept.each { |c, m| c.define_method(m.name, m) }"));
+    }
+}
+
+// A program's STDOUT and STDERR are its own, as its $stdout and $stderr are: what it does to them, or to another's that
+// it finds, reaches neither another program nor the system's own Ruby, which still prints where it printed.
+TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
+    static constexpr const char* ATTACKS[] = {
+        "STDERR.close; STDOUT.close",
+        "STDERR.freeze; STDOUT.freeze",
+        "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = raise('forged')",
+        "def STDOUT.write(*) = loop { }",
+        "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
+    };
+    for (const char* attack : ATTACKS) {
+        SCOPED_TRACE(attack);
+        const Pid victim = run_ruby("$going = true; 5.times { |i| STDOUT.print i; $stderr.print ''; STDERR.print ''; "
+                                    "sleep 0.05 }; puts");
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
+        const std::string source = fmt::format("begin; {}; rescue StandardError; end", attack);
+        run_until_gone(run_ruby(source.c_str()));
+        EXPECT_TRUE(run_until([&] { return !scheduler.alive(victim); }));
+        EXPECT_EQ(std::exchange(window->text, ""), "01234\n");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+        Tessarine::eval("$going = nil");
+        EXPECT_EQ(Tessarine::eval("[STDOUT.closed?, STDERR.closed?, STDOUT.frozen?, STDERR.frozen?, "
+                                  "STDOUT.singleton_methods(false), STDERR.singleton_methods(false)]")
+                      .inspect(),
+                  "[false, false, false, false, [], []]");
+    }
+}

@@ -143,4 +143,49 @@ TEST_F(BindingsTest, EveryMethodSurvivesWildArguments) {
     desktop.advance(2);
 }
 
+// No object that ObjectSpace hands a program is the interpreter's own or a stand-in of the system's: the frozen
+// callables that a program would find are none. And each native method that the system defines, on every object of its
+// classes that ObjectSpace finds, or on its modules, is called with each kind of wrong argument: one too few or too
+// many, nil, wrong types, and objects of another's. The sanitizers judge the calls; a Ruby exception is an answer.
+TEST_F(BindingsTest, NoObjectThatObjectSpaceFindsEndsTheMachineWhenCalled) {
+    Tessarine::eval("ObjectSpace.define_finalizer(Object.new, proc {})");
+    EXPECT_EQ(Tessarine::eval(R"ruby(
+        ObjectSpace.each_object(Object).select do |o|
+          o.frozen? && ((o.singleton_methods == [:call] rescue false) || (o.class.instance_methods(false).include?(:call) rescue false))
+        end.map { _1.class }
+    )ruby")
+                  .inspect(),
+              "[]");
+    const auto calls = Tessarine::eval(R"ruby(
+        CLASSES = [App, Canvas, CapturedFrame, Dice, FileStore, KeyEvent, LiveApp, MouseEvent, NetOperation, Network,
+                   PacketCapture, Pixels, Scheduler, Task, TcpConnection, UdpDatagram, UdpSocket, WM, Window]
+        MODULES = [Clipboard, Clock, Gfx, PCI, Serial, Theme, UI, Velmar, IPv4, Tessarine]
+        Canvas.new(3, 3)
+        Velmar.sched.adopt("idle", Fiber.new { sleep })
+        found = CLASSES.flat_map { |c| ObjectSpace.each_object(c).to_a }
+        kinds = [[nil], ["text", :name, "ÿ".b], [1.5, -1, 2**70, 0.0 / 0], [[], {}, Object.new, -> {}, Class], found]
+        subjects = found.map { [_1, _1.methods - Object.instance_methods] } +
+                   MODULES.map { [_1, _1.singleton_methods(false)] } +
+                   [[ObjectSpace, [:define_finalizer]], ["abc", [:crypt]], [Thread, [:handle_interrupt]],
+                    [Thread.current, [:raise]]]
+        subjects.sum do |subject, names|
+          (names - %i[reboot pause]).sum do |name|
+            arity = subject.method(name).arity
+            least = arity.negative? ? -arity - 1 : arity
+            [least - 1, least, least + 1].select { _1 >= 0 }.sum do |count|
+              kinds.sum do |kind|
+                kind.each_with_index.count do |_, at|
+                  subject.send(name, *Array.new(count) { |i| kind[(at + i) % kind.size] })
+                rescue StandardError
+                  true
+                end
+              end
+            end
+          end
+        end
+    )ruby");
+    EXPECT_GT(calls.as<int>(), 5'000);
+    desktop.advance(2);
+}
+
 } // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <ruby.h>
+
+// A constant's value changed where the interpreter keeps it, without the warning that reassigning it gives: for the
+// constants that stand for what each program has of its own. Built against the interpreter's own internal headers,
+// like the queue of interrupts.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Answers the value that the constant of the module had, and gives it this one. The constant must be defined. Neither
+// allocates nor raises.
+VALUE constant_value_swap(VALUE module, ID name, VALUE value);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,22 @@
+#include "lib/ruby/kept_methods.h"
+
+#include "method.h"
+#include "vm_core.h"
+
+KeptMethod kept_method(VALUE class_of_it, const char* name) {
+    const rb_callable_method_entry_t* method = rb_callable_method_entry(class_of_it, rb_intern(name));
+    if (!method)
+        rb_raise(rb_eNameError, "no method %s to keep", name);
+    rb_gc_register_mark_object((VALUE)method);
+    return method;
+}
+
+VALUE method_owner(VALUE class_of_it, ID name) {
+    const rb_callable_method_entry_t* method = rb_callable_method_entry(class_of_it, name);
+    return method ? method->owner : Qnil;
+}
+
+VALUE call_kept(VALUE receiver, KeptMethod kept, int count, const VALUE* arguments) {
+    const rb_callable_method_entry_t* method = kept;
+    return rb_vm_call_kw(GET_EC(), receiver, method->called_id, count, arguments, method, RB_NO_KEYWORDS);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <ruby.h>
+
+// Methods of Ruby's core as they were when the interpreter started, which the system's own Ruby calls: a program may
+// redefine Binding#eval, say, for its own code, but not for the next program's run. Built against the interpreter's own
+// internal headers, like the queue of interrupts.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef const void* KeptMethod;
+
+// The method that instances of the class answer to by this name now. It is kept for good.
+KeptMethod kept_method(VALUE class_of_it, const char* name);
+// The module that defines the method that instances of the class answer to by this name now, or nil.
+VALUE method_owner(VALUE class_of_it, ID name);
+// Calls it on the receiver, which must be an instance of the class it was kept from, whatever has been defined since.
+VALUE call_kept(VALUE receiver, KeptMethod method, int count, const VALUE* arguments);
+
+#ifdef __cplusplus
+}
+#endif
