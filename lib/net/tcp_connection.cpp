@@ -168,10 +168,14 @@ void TcpConnection::take_reset(const TcpSegment& segment) {
     give_up("connection reset");
 }
 
+// Only an acknowledgement of what is in flight speaks for the peer (RFC 9293, section 3.10.7.4): one behind it is old,
+// and one beyond it, a stranger's guess, which with a window of none would hold back all that is written.
 void TcpConnection::take_confirmation(const TcpSegment& segment) {
-    remote_window_ = segment.window;
     const int32_t newly = ahead(segment.confirmed, first_unconfirmed_);
-    if (newly <= 0 || newly > ahead(send_next_, first_unconfirmed_))
+    if (newly < 0 || newly > ahead(send_next_, first_unconfirmed_))
+        return;
+    remote_window_ = segment.window;
+    if (newly == 0)
         return;
     if (fin_ == Fin::SENT && segment.confirmed == send_next_)
         fin_ = Fin::CONFIRMED;
