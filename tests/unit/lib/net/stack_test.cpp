@@ -577,6 +577,12 @@ TEST_F(Tcp, TakesTheWindowOnlyOfAnAcknowledgementOfWhatIsInFlight) {
     hear(ACK, 0, 3, "", 0);
     connection->write("e");
     EXPECT_THAT(segments(), IsEmpty());
+
+    // Gone back behind the shut window, it still hears the window from the acknowledgement of what went out before.
+    run(TcpConnection::RESEND_TICKS);
+    EXPECT_THAT(segments(), IsEmpty());
+    hear(ACK, 0, 7, "", 1);
+    EXPECT_THAT(segments(), ElementsAre("18 3+1 0"));
 }
 
 TEST_F(Tcp, GoesBackToTheFirstUnconfirmedByteThenTimesOut) {
