@@ -68,12 +68,12 @@ bool is_number(std::string_view text) {
     return Text::whole_number(text).has_value();
 }
 
-// How a body's length is given: by plain decimal digits, not at all (one length that is not a number, read to the
-// close, as a server that means none), or by lengths that contradict themselves: two that differ, or a number beside
-// one that is not, which is no length a body can be read by.
+// How a body's length is given: by plain decimal digits, not at all, or in a way that says nothing of where the body
+// ends: lengths that differ, or one that is not plain digits, such as "+5" or "5x", which another reader may take as
+// a number all the same (RFC 9112, section 6.3).
 struct Length {
     std::optional<uint64_t> bytes;
-    bool contradicts_itself = false;
+    bool unreadable = false;
 };
 
 Length content_length(const HttpAnswer& answer) {
@@ -83,11 +83,9 @@ Length content_length(const HttpAnswer& answer) {
     std::vector<std::string> lengths = Text::split_all(field->second, ",");
     for (std::string& length : lengths)
         length = Text::strip(length);
-    if (lengths.size() == 1 && !is_number(lengths[0]))
-        return {};
     if (!std::ranges::all_of(lengths, is_number) ||
         std::ranges::adjacent_find(lengths, std::ranges::not_equal_to{}) != lengths.end())
-        return {.contradicts_itself = true};
+        return {.unreadable = true};
     return {.bytes = Text::whole_number(lengths[0])};
 }
 
@@ -125,8 +123,10 @@ bool is_token(std::string_view name) {
     });
 }
 
-// Three digits, and nothing else.
+// Three digits, and nothing else; a line that may be read as two says no status.
 std::optional<int> status_in(const std::string& line) {
+    if (line.find_first_of(NEVER_IN_A_FIELD) != line.npos)
+        return std::nullopt;
     const auto words = Text::words(line);
     if (words.size() < 2 || words[1].size() != 3)
         return std::nullopt;
@@ -163,10 +163,15 @@ std::optional<HttpAnswer> take_head(std::string_view& text) {
 // The final answer's head, and where its body ends; the body goes into the answer unless `keep` says not to.
 std::optional<std::pair<HttpAnswer, Ending>> read(std::string_view text, bool keep) {
     auto answer = take_head(text);
-    while (answer && answer->status >= 100 && answer->status < 200)
+    // What makes an interim answer malformed leaves unsaid where the next begins, or which it is.
+    bool interim_malformed = false;
+    while (answer && answer->status >= 100 && answer->status < 200) {
+        interim_malformed |= answer->malformed;
         answer = take_head(text);
+    }
     if (!answer)
         return std::nullopt;
+    answer->malformed |= interim_malformed;
     std::string* body = keep ? &answer->body : nullptr;
     Ending ending = Ending::AT_CLOSE;
     if (answer->malformed) {
@@ -177,7 +182,7 @@ std::optional<std::pair<HttpAnswer, Ending>> read(std::string_view text, bool ke
         ending = Ending::MALFORMED;
     } else if (*in_chunks) {
         ending = unchunk(text, body);
-    } else if (const Length length = content_length(*answer); length.contradicts_itself) {
+    } else if (const Length length = content_length(*answer); length.unreadable) {
         ending = Ending::MALFORMED;
     } else if (length.bytes) {
         ending = text.size() < *length.bytes ? Ending::UNFINISHED : Ending::WHOLE;

@@ -17,10 +17,10 @@ struct HttpAnswer {
     // The connection closed before the length the headers gave, or before a chunked body's last chunk.
     bool cut_short = false;
     // The answer cannot be read as it says, or says it in a way that another reader may take otherwise: the status is
-    // not three digits, a chunk's size is not hexadecimal digits or the chunk runs on past it, a coding besides
-    // chunked is named, the length contradicts itself (two that differ, or a number beside one that is not), or a
-    // field line leaves unsaid which field it is: a name that is not a token, no colon, white space at its start, or
-    // a lone CR or LF, or a NUL, in it.
+    // not three digits or its line holds a lone CR or LF, or a NUL, a chunk's size is not hexadecimal digits or the
+    // chunk runs on past it, a coding besides chunked is named, a length is not plain decimal digits or differs from
+    // another, or a field line, of this answer or of an interim one before it, leaves unsaid which field it is: a name
+    // that is not a token, no colon, white space at its start, or a lone CR or LF, or a NUL, in it.
     bool malformed = false;
 
     static std::optional<HttpAnswer> parse(std::string_view text);

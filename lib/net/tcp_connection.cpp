@@ -45,7 +45,8 @@ TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress re
       remote_(remote),
       remote_port_(remote_port),
       first_unconfirmed_(first_sequence),
-      send_next_(first_unconfirmed_) {}
+      send_next_(first_unconfirmed_),
+      furthest_sent_(send_next_) {}
 
 bool TcpConnection::serves(uint16_t port, IpAddress address, uint16_t port_there) const {
     return port == local_port_ && address == remote_ && port_there == remote_port_;
@@ -141,7 +142,7 @@ void TcpConnection::take_answer_to_syn(const TcpSegment& segment) {
     if (!segment.has(SYN))
         return;
     receive_next_ = segment.sequence + 1;
-    first_unconfirmed_ = send_next_ = segment.confirmed;
+    first_unconfirmed_ = send_next_ = furthest_sent_ = segment.confirmed;
     remote_window_ = segment.window;
     remote_segment_bytes_ =
         std::clamp(segment_bytes_in(segment.options).value_or(SEGMENT_BYTES), SMALLEST_SEGMENT_BYTES, SEGMENT_BYTES);
@@ -168,10 +169,15 @@ void TcpConnection::take_reset(const TcpSegment& segment) {
     give_up("connection reset");
 }
 
+// Only an acknowledgement of what was sent and is not yet confirmed speaks for the peer (RFC 9293, section 3.10.7.4):
+// one behind it is old, and one beyond all that was ever sent a stranger's guess, which with a window of none would
+// hold back all that is written. One of what went out before the last going back still tells the window.
 void TcpConnection::take_confirmation(const TcpSegment& segment) {
-    remote_window_ = segment.window;
     const int32_t newly = ahead(segment.confirmed, first_unconfirmed_);
-    if (newly <= 0 || newly > ahead(send_next_, first_unconfirmed_))
+    if (newly < 0 || newly > ahead(furthest_sent_, first_unconfirmed_))
+        return;
+    remote_window_ = segment.window;
+    if (newly == 0 || newly > ahead(send_next_, first_unconfirmed_))
         return;
     if (fin_ == Fin::SENT && segment.confirmed == send_next_)
         fin_ = Fin::CONFIRMED;
@@ -216,12 +222,14 @@ void TcpConnection::send_what_fits() {
         const size_t count = std::min(limit - sent, remote_segment_bytes_);
         send(ACK | PUSH, Bytes::of(unconfirmed_).subspan(sent, count));
         send_next_ += count;
+        furthest_sent_ = ahead(send_next_, furthest_sent_) > 0 ? send_next_ : furthest_sent_;
         sent += count;
         sent_at_ = Port::ticks();
     }
     if (fin_ == Fin::DUE && sent == unconfirmed_.size()) {
         send(FIN | ACK);
         ++send_next_;
+        furthest_sent_ = ahead(send_next_, furthest_sent_) > 0 ? send_next_ : furthest_sent_;
         fin_ = Fin::SENT;
         sent_at_ = Port::ticks();
         if (!closed_at_)

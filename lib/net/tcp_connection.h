@@ -89,6 +89,7 @@ private:
     std::string error_;
 
     uint32_t first_unconfirmed_, send_next_;
+    uint32_t furthest_sent_;  // where send_next_ stood before the last going back, if that was further on
     std::string unconfirmed_; // the bytes from first_unconfirmed_ on, sent or not
     Fin fin_ = Fin::UNWANTED;
     size_t remote_window_ = SEGMENT_BYTES, remote_segment_bytes_ = SEGMENT_BYTES;

@@ -39,6 +39,10 @@ class ScriptedPeer:
     A connection to a port in `guessed_resets` has its page sent in two halves with two resets between them, at the
     number after the next and far on in the window, where only a stranger guessing would send them.
 
+    A connection to a port in `stalled` has its SYN-ACK followed by a stranger's acknowledgement of a byte far beyond
+    any the guest sent, with a window of none, and the first try of its request lost, so that only a try again brings
+    the page.
+
     A connection to a port in `shut` is answered with HOLDING_ANSWER and closed along with the SYN-ACK, behind a
     window of none, so that the request never leaves; nothing the guest sends after the SYN is answered.
 
@@ -60,6 +64,7 @@ class ScriptedPeer:
         self.holding = set()
         self.guessed_resets = set()
         self.shut = set()
+        self.stalled = set()
         self.crowding = False
         self._trickled = {}  # by the guest's port: when a byte of its request was last taken
         self.wire = []  # every frame in both directions
@@ -115,6 +120,8 @@ class ScriptedPeer:
             return [*self._crowd(frame), answer] if frame.dport == 123 and self.crowding else [answer]
         if frame[TCP].dport in self.holding:
             return [back / segment for segment in self._hold(frame[TCP])]
+        if frame[TCP].dport in self.stalled:
+            return [back / segment for segment in self._stall(frame[TCP])]
         if frame[TCP].dport in self.shut:
             return [back / segment for segment in self._shut(frame[TCP])]
         return [back / segment for segment in self._tcp(frame[TCP])]
@@ -154,7 +161,7 @@ class ScriptedPeer:
             return TCP(sport=asked.dport, dport=asked.sport, flags=flags, seq=sequence % 2**32, ack=taken % 2**32,
                        window=1) / payload
 
-        request = getattr(asked, "load", b"")[:asked.underlayer.len - 20 - 4 * asked.dataofs]
+        request = self._request(asked)
         if asked.flags.S:
             taken, answer = asked.seq + 1, FIRST_SEQUENCE + 1
             self._trickled[asked.sport] = time.monotonic()
@@ -179,8 +186,23 @@ class ScriptedPeer:
         return [segment("SA", FIRST_SEQUENCE), segment("PA", answer, HOLDING_ANSWER),
                 segment("FA", answer + len(HOLDING_ANSWER))]
 
+    def _stall(self, asked):
+        if asked.flags.S:
+            stranger = TCP(sport=asked.dport, dport=asked.sport, flags="A", seq=(FIRST_SEQUENCE + 40_000) % 2**32,
+                           ack=(asked.seq + 100_001) % 2**32, window=0)
+            return [*self._tcp(asked), stranger]
+        if self._request(asked) and (asked.sport, asked.seq) not in self._lost:
+            self._lost.add((asked.sport, asked.seq))
+            return []
+        return self._tcp(asked)
+
+    @staticmethod
+    def _request(asked):
+        """What the segment carries, without the padding of a short frame."""
+        return getattr(asked, "load", b"")[:asked.underlayer.len - 20 - 4 * asked.dataofs]
+
     def _tcp(self, asked):
-        request = getattr(asked, "load", b"")[:asked.underlayer.len - 20 - 4 * asked.dataofs]
+        request = self._request(asked)
         if self.rough and (asked.flags.S or request) and (asked.sport, asked.seq) not in self._lost:
             self._lost.add((asked.sport, asked.seq))
             return []

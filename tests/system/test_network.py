@@ -133,7 +133,10 @@ def test_answers_are_read_as_their_headers_mean_and_taken_when_whole(boot):
         "later": (b"HTTP/1.1 100 Continue\r\n\r\n" + OK + b"Content-Length: 2\r\n\r\nok", "ok"),
         "open": (OK + b"Content-Length: 5\r\n\r\nhello", "hello"),
         "chunks": (chunked + chunks, "hello"),
-        "lone": (OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA", "helloEXTRA"),
+        "lone": (OK + b"Content-Length: 5x\r\n\r\nhelloEXTRA", malformed),
+        "signed": (OK + b"Content-Length: +5\r\n\r\nhelloEXTRA", malformed),
+        "split": (b"HTTP/1.1 200 OK\nContent-Length: 5\r\n\r\nhelloEXTRA", malformed),
+        "interim": (b"HTTP/1.1 103 Early\r\nLink x\r\n\r\n" + OK + b"Content-Length: 5\r\n\r\nhello", malformed),
         "coded": (OK + b"Transfer-Encoding: notchunked-please\r\n\r\nhello", malformed),
         "runs": (chunked + b"\r\n5\r\nhelloXX\r\n5\r\nworld\r\n0\r\n\r\n", malformed),
         "junk": (OK + b"Content-Length: 5\r\nContent-Length: abc\r\n\r\nhelloEXTRA", malformed),
@@ -218,11 +221,13 @@ def test_pings_lookups_and_connections_believe_only_the_peer_asked(boot, tmp_pat
     """A stranger answers the echo requests sent to a host that is silent; the answers about two names hold records of
     other names and classes, and an alias followed by a third name's address; a server sends two resets inside the
     window between the halves of its page, though neither at the next number. Each reset is answered with an
-    acknowledgement of where the stream stands, as tshark reads what the guest sent."""
+    acknowledgement of where the stream stands, as tshark reads what the guest sent. A stranger's acknowledgement of
+    what was never sent, with a window of none, holds back no request that has to be sent again."""
     page = OK + b"Content-Length: 10\r\n\r\nhelloworld"
     peer, capture = ScriptedPeer(), tmp_path / "wire.pcap"
     peer.pages = {"/page": page}
     peer.guessed_resets = {8080}
+    peer.stalled = {8081}
     machine = boot(extra=peer.arguments(capture=capture))
     machine.wait_for_log("net: address 10.0.2.15")
     terminal = Terminal(machine)
@@ -234,6 +239,7 @@ def test_pings_lookups_and_connections_believe_only_the_peer_asked(boot, tmp_pat
     assert ast.literal_eval(machine.wait_for_log(r'^\["names", (.*)\]$')[1]) == (
         SERVER, "astray.test has no IPv4 address")
     assert terminal.enter("fetch('http://one.test:8080/page')") == ['=> "helloworld"']
+    assert terminal.enter("fetch('http://one.test:8081/page')") == ['=> "helloworld"']
 
     where_the_stream_stood = (FIRST_SEQUENCE + 1 + len(page) // 2) % 2**32
     acknowledgements = tshark(capture, ["tcp.ack_raw"], f"ip.src == {GUEST} && tcp.dstport == 8080 && "

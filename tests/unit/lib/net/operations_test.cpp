@@ -648,12 +648,22 @@ TEST(HttpAnswer, UnchunksWhatArrivedAndStopsAtNonsense) {
     }
 }
 
-// Three digits, whatever white space is around them; any other status is no answer that can be trusted.
+// Three digits, whatever white space is around them; any other status, or a line that another reader may take as
+// two, is no answer that can be trusted.
 TEST(HttpAnswer, ReadsTheStatusAsThreeDigits) {
-    const std::pair<std::string, int> cases[] = {
-        {"HTTP/1.1 200 OK", 200}, {"HTTP/1.0  404", 404},  {"HTTP/1.1 2_00 OK", 0},
-        {"HTTP/1.1 20 OK", 0},    {"HTTP/1.1 2000 OK", 0}, {"HTTP/1.1 +20 OK", 0},
-        {"HTTP/1.1 0x1 OK", 0},   {"HTTP/1.1 OK", 0},      {"HTTP/", 0}};
+    using namespace std::string_literals;
+    const std::pair<std::string, int> cases[] = {{"HTTP/1.1 200 OK", 200},
+                                                 {"HTTP/1.0  404", 404},
+                                                 {"HTTP/1.1 2_00 OK", 0},
+                                                 {"HTTP/1.1 20 OK", 0},
+                                                 {"HTTP/1.1 2000 OK", 0},
+                                                 {"HTTP/1.1 +20 OK", 0},
+                                                 {"HTTP/1.1 0x1 OK", 0},
+                                                 {"HTTP/1.1 OK", 0},
+                                                 {"HTTP/", 0},
+                                                 {"HTTP/1.1 200 OK\nContent-Length: 2", 0},
+                                                 {"HTTP/1.1 200\rContent-Length: 2", 0},
+                                                 {"HTTP/1.1 200 OK\0"s, 0}};
     for (const auto& [line, status] : cases) {
         const auto answer = HttpAnswer::parse(line + "\r\n\r\nhello");
         EXPECT_EQ(answer->status, status) << line;
@@ -690,13 +700,9 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
         {"Content-Length: 0", "", false},
         {"Content-Length: 6", "hello", true},
         {"Content-Length: 99999999999999999999999", "hello", true},
-        {"Content-Length: +6", "hello", false},
         {"Content-Length: 6, 6", "hello", true},
         {"Content-Length: 4, 4", "hell", false},
         {"Content-Length: 4\r\nContent-Length: 4", "hell", false},
-        {"Content-Length:", "hello", false},
-        {"Content-Length: 3x", "hello", false},
-        {"Content-Length: abc\r\nContent-Length: abc", "hello", false},
         {"X: 6", "hello", false}};
     for (const auto& [header, body, cut_short] : cases) {
         const auto answer = HttpAnswer::parse("HTTP/1.1 200 OK\r\n" + header + "\r\n\r\nhello");
@@ -705,9 +711,10 @@ TEST(HttpAnswer, IsCutShortBeforeItsContentLengthAndEndsThere) {
     }
 }
 
-// Lengths that disagree, in one field or in two, say nothing of where the body ends; nor does a length beside one
-// that is not a number, nor a field whose name is not a token, and so may or may not be the one it names, nor a line
-// that may be read as two, as part of the one before, or as no field at all.
+// Lengths that disagree, in one field or in two, say nothing of where the body ends; nor does a length that is not
+// plain digits, which another reader may take as a number all the same, nor a field whose name is not a token, and so
+// may or may not be the one it names, nor a line that may be read as two, as part of the one before, or as no field at
+// all.
 TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
     using namespace std::string_literals;
     const std::string headers[] = {"Content-Length: 5\r\nContent-Length: 3",
@@ -719,6 +726,11 @@ TEST(HttpAnswer, IsMalformedWhereItsLengthsDisagree) {
                                    "Content-Length: 5\r\nContent-Length: 5x",
                                    "Content-Length: 5,,3",
                                    "Content-Length: abc\r\nContent-Length: 5",
+                                   "Content-Length: +3",
+                                   "Content-Length: 3x",
+                                   "Content-Length: 0x3",
+                                   "Content-Length:",
+                                   "Content-Length: abc\r\nContent-Length: abc",
                                    "Transfer-Encoding : chunked",
                                    "Content-Length\t: 5",
                                    "X: 1\r\n Transfer-Encoding: chunked",
@@ -755,6 +767,11 @@ TEST(HttpAnswer, HasNoBodyWhereItsStatusSaysSo) {
         EXPECT_EQ(answer->body, body) << text;
         EXPECT_FALSE(answer->cut_short || answer->malformed) << text;
     }
+    // Passed over, an interim answer is still read by the rules of the one behind it.
+    for (const std::string field : {"Link x", "X: 1\nContent-Length: 3", " Link: x"})
+        EXPECT_TRUE(
+            HttpAnswer::parse("HTTP/1.1 103 Early\r\n" + field + "\r\n\r\nHTTP/1.1 200 OK\r\n\r\nhello")->malformed)
+            << field;
     EXPECT_FALSE(HttpAnswer::parse("HTTP/1.1 100 Continue\r\n\r\n"));
     EXPECT_FALSE(HttpAnswer::parse("HTTP/1.1 100 Continue\r\n\r\nhello"));
 }

@@ -563,6 +563,28 @@ TEST_F(Tcp, KeepsToThePeersWindowAndItsOwnLimit) {
     }
 }
 
+// A shut window from an acknowledgement of what was never sent, or of what was confirmed before, is a stranger's or
+// an old one, and holds nothing back.
+TEST_F(Tcp, TakesTheWindowOnlyOfAnAcknowledgementOfWhatIsInFlight) {
+    accept();
+    connection->write("abc");
+    take();
+    for (const int confirmed : {4, 70000, -1, -70000}) {
+        hear(ACK, 0, confirmed, "", 0);
+        connection->write("d");
+        EXPECT_THAT(segments(), SizeIs(1)) << confirmed;
+    }
+    hear(ACK, 0, 3, "", 0);
+    connection->write("e");
+    EXPECT_THAT(segments(), IsEmpty());
+
+    // Gone back behind the shut window, it still hears the window from the acknowledgement of what went out before.
+    run(TcpConnection::RESEND_TICKS);
+    EXPECT_THAT(segments(), IsEmpty());
+    hear(ACK, 0, 7, "", 1);
+    EXPECT_THAT(segments(), ElementsAre("18 3+1 0"));
+}
+
 TEST_F(Tcp, GoesBackToTheFirstUnconfirmedByteThenTimesOut) {
     accept();
     connection->write(std::string(2000, 'x'));
