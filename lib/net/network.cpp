@@ -35,6 +35,8 @@ void Network::configure(const Configuration& configuration) {
 Network::Network(std::unique_ptr<NetworkCard> card)
     : link_(std::move(card)),
       ports_(PORTS),
+      datagrams_of_programs_(std::make_shared<KeptBytes>(PROGRAMS_AT_THEIR_FULLEST * DATAGRAM_BYTES_OF_A_PROGRAM)),
+      stream_of_programs_(std::make_shared<KeptBytes>(PROGRAMS_AT_THEIR_FULLEST * STREAM_BYTES_OF_A_PROGRAM)),
       sequence_key_{Randomness::number<uint64_t>(), Randomness::number<uint64_t>()} {}
 
 // A turn that runs out of memory has failed what asked for it; the task goes on, to serve what comes next. A line
@@ -154,7 +156,7 @@ std::string Network::fetch_started(HttpRequest& request, const Waiter& waiter) {
 uint16_t Network::next_port() {
     constexpr int DRAWS = 8;
     if (asker_.is_program())
-        check_share();
+        check_share(true);
     const auto port_at = [](int index) { return static_cast<uint16_t>(FIRST_FREE_PORT + index % PORTS); };
     const auto free = [&](uint16_t port) { return !port_in_use(port) && !port_remembered(port); };
     int drawn = 0;
@@ -186,8 +188,8 @@ bool Network::port_remembered(uint16_t port) const {
     return record && record->ended_at && Port::ticks() - *record->ended_at < REMEMBERED_TICKS;
 }
 
-// A program that has ended holds what its connections still hold and remember, which nobody else can use meanwhile,
-// but no socket.
+// A program that has ended holds what its connections still hold, which nobody else can use meanwhile, but no socket.
+// A socket counts in its program's share whatever its port: each keeps what arrives for it.
 Network::Held Network::ports_held() const {
     Held held;
     const auto count = [&](const Asker& holder) {
@@ -195,25 +197,33 @@ Network::Held Network::ports_held() const {
         held.by_asker += holder.is_program() && holder == asker_;
     };
     for (int i = 0; i < PORTS; ++i)
-        if (ports_[i].asker.is_program() &&
-            (ports_[i].connected || port_remembered(static_cast<uint16_t>(FIRST_FREE_PORT + i))))
-            count(ports_[i].asker);
+        if (const PortRecord& record = ports_[i]; record.asker.is_program()) {
+            if (record.connected)
+                count(record.asker);
+            held.drawn_by_programs += record.connected || port_remembered(static_cast<uint16_t>(FIRST_FREE_PORT + i));
+        }
     for (const auto& [port, registered] : sockets_)
-        if (port >= FIRST_FREE_PORT && !registered.socket.expired() && !registered.asker.ended())
+        if (!registered.socket.expired() && !registered.asker.ended()) {
             count(registered.asker);
+            held.drawn_by_programs += registered.asker.is_program() && port >= FIRST_FREE_PORT;
+        }
     return held;
 }
 
-void Network::check_share() const {
+void Network::check_share(bool drawn) const {
     const Held held = ports_held();
     if (held.by_asker >= PORTS_OF_A_PROGRAM)
-        throw Error("IOError", fmt::format("this program holds all {} local ports that one program may have; a port is "
-                                           "free again two minutes after its connection ended",
+        throw Error("IOError", fmt::format("this program holds all {} local ports that one program may have at once; "
+                                           "closing a socket or a connection gives one back",
                                            PORTS_OF_A_PROGRAM));
     if (held.by_programs >= PROGRAM_PORTS)
-        throw Error("IOError", fmt::format("programs hold all {} local ports that they may have; a port is free again "
-                                           "two minutes after its connection ended",
+        throw Error("IOError", fmt::format("programs hold all {} local ports that they may have at once; closing a "
+                                           "socket or a connection gives one back",
                                            PROGRAM_PORTS));
+    if (drawn && held.drawn_by_programs >= PORTS - PORTS_KEPT_FOR_THE_SYSTEM)
+        throw Error("IOError", fmt::format("programs have used all but {} of the {} local ports in the last two "
+                                           "minutes; a port is free again two minutes after its connection ended",
+                                           PORTS_KEPT_FOR_THE_SYSTEM, PORTS));
 }
 
 uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const {
@@ -221,6 +231,18 @@ uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t
     const ByteVector ends = NetBytes::pack(std::tie(own, local_port, remote, remote_port));
     return static_cast<uint32_t>(SipHash::of(sequence_key_, ends)) +
            static_cast<uint32_t>(Port::ticks()) * SEQUENCE_PER_TICK;
+}
+
+std::shared_ptr<ProgramKeeping> Network::keeping_of(const Asker& asker) {
+    if (!asker.is_program())
+        return nullptr;
+    if (auto keeping = keeping_[asker.program()].lock())
+        return keeping;
+    std::erase_if(keeping_, [](const auto& entry) { return entry.second.expired(); });
+    auto keeping = std::make_shared<ProgramKeeping>(DATAGRAM_BYTES_OF_A_PROGRAM, datagrams_of_programs_,
+                                                    STREAM_BYTES_OF_A_PROGRAM, stream_of_programs_);
+    keeping_[asker.program()] = keeping;
+    return keeping;
 }
 
 std::optional<Asker> Network::holder_of(uint16_t port) const {
@@ -258,8 +280,8 @@ std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
     std::erase_if(sockets_,
                   [](const auto& entry) { return entry.second.socket.expired() || entry.second.asker.ended(); });
     const auto holder = refuse_unless_reachable(port);
-    if (asker_.is_program() && port >= FIRST_FREE_PORT && holder != asker_)
-        check_share();
+    if (asker_.is_program() && holder != asker_)
+        check_share(port >= FIRST_FREE_PORT);
     auto socket = std::make_shared<UdpSocket>(*this, port, asker_);
     sockets_[port] = {socket, asker_};
     return socket;
@@ -274,6 +296,8 @@ std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
     refuse_unless_reachable(port);
     auto socket = udp_socket(port);
     sockets_.erase(port);
+    if (socket)
+        socket->drop_received();
     return socket;
 }
 

@@ -385,10 +385,11 @@ void keep_the_alarm() {
 // that no program gives one a method that Ruby would then run there; and they hold the callable, never the object.
 VALUE ruby_define_finalizer = Qnil;
 VALUE stand_in_class = Qnil;
-// What a stand-in holds: the program's callable, and the program that defined it, which it runs for.
+// What a stand-in holds: the program's callable, and the program that defined it, which it runs for. The program lasts
+// while its finalizers wait, so that what one opens counts in that program's share as all else that it opens does.
 struct FinalizerStandIn {
     VALUE callable;
-    ProgramMark::Noted program;
+    ProgramMark::Held program;
 };
 // The stand-ins that are due, each followed by the id of its object. A program that makes garbage faster than its
 // finalizers run would fill the memory with them, so beyond so many no more are defined until they have run.
