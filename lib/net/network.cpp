@@ -82,6 +82,8 @@ void Network::forget_gone_connections() {
         if (PortRecord* record = record_of(connection->local_port()); record && connection->gone()) {
             record->connected = false;
             record->ended_at = Port::ticks();
+            if (record->asker.is_program())
+                programs_ports_ended_at_.push_back(*record->ended_at);
         }
     std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
 }
@@ -189,24 +191,24 @@ bool Network::port_remembered(uint16_t port) const {
 }
 
 // A program that has ended holds what its connections still hold, which nobody else can use meanwhile, but no socket.
-// A socket counts in its program's share whatever its port: each keeps what arrives for it.
+// A socket counts in its program's share whatever its port: each keeps what arrives for it. Every connection has a
+// drawn port, and a port that waits out its two minutes cannot be drawn again meanwhile, so those of programs are
+// counted as they end, and forgotten in the order they ended, without a look at every port on every draw.
 Network::Held Network::ports_held() const {
-    Held held;
-    const auto count = [&](const Asker& holder) {
+    const Ticks now = Port::ticks();
+    while (!programs_ports_ended_at_.empty() && now - programs_ports_ended_at_.front() >= REMEMBERED_TICKS)
+        programs_ports_ended_at_.pop_front();
+    Held held{.drawn_by_programs = static_cast<int>(programs_ports_ended_at_.size())};
+    const auto count = [&](const Asker& holder, bool drawn) {
         held.by_programs += holder.is_program();
         held.by_asker += holder.is_program() && holder == asker_;
+        held.drawn_by_programs += holder.is_program() && drawn;
     };
-    for (int i = 0; i < PORTS; ++i)
-        if (const PortRecord& record = ports_[i]; record.asker.is_program()) {
-            if (record.connected)
-                count(record.asker);
-            held.drawn_by_programs += record.connected || port_remembered(static_cast<uint16_t>(FIRST_FREE_PORT + i));
-        }
+    for (const auto& connection : connections_)
+        count(connection->asker(), true);
     for (const auto& [port, registered] : sockets_)
-        if (!registered.socket.expired() && !registered.asker.ended()) {
-            count(registered.asker);
-            held.drawn_by_programs += registered.asker.is_program() && port >= FIRST_FREE_PORT;
-        }
+        if (!registered.socket.expired() && !registered.asker.ended())
+            count(registered.asker, port >= FIRST_FREE_PORT);
     return held;
 }
 

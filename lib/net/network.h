@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 
@@ -203,6 +204,8 @@ private:
     std::vector<std::weak_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
     std::vector<PortRecord> ports_; // by port from FIRST_FREE_PORT on
+    // When the ports that programs' connections had ended, oldest first, while they are remembered.
+    mutable std::deque<Ticks> programs_ports_ended_at_;
     // Found by the program's mark, which the key keeps from being any other's.
     std::map<ProgramMark::Noted, std::weak_ptr<ProgramKeeping>, std::owner_less<>> keeping_;
     const std::shared_ptr<KeptBytes> datagrams_of_programs_, stream_of_programs_;
