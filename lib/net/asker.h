@@ -15,6 +15,8 @@ public:
     bool is_program() const { return kind_ == Kind::PROGRAM; }
     // A program's, once nobody holds its mark: nothing that was its own is anybody's now.
     bool ended() const { return is_program() && program_.expired(); }
+    // The program's mark, noted; none for the system.
+    const ProgramMark::Noted& program() const { return program_; }
 
     bool operator==(const Asker& other) const {
         return kind_ == other.kind_ && !program_.owner_before(other.program_) && !other.program_.owner_before(program_);

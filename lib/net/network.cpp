@@ -35,6 +35,8 @@ void Network::configure(const Configuration& configuration) {
 Network::Network(std::unique_ptr<NetworkCard> card)
     : link_(std::move(card)),
       ports_(PORTS),
+      datagrams_of_programs_(std::make_shared<KeptBytes>(PROGRAMS_AT_THEIR_FULLEST * DATAGRAM_BYTES_OF_A_PROGRAM)),
+      stream_of_programs_(std::make_shared<KeptBytes>(PROGRAMS_AT_THEIR_FULLEST * STREAM_BYTES_OF_A_PROGRAM)),
       sequence_key_{Randomness::number<uint64_t>(), Randomness::number<uint64_t>()} {}
 
 // A turn that runs out of memory has failed what asked for it; the task goes on, to serve what comes next. A line
@@ -80,6 +82,8 @@ void Network::forget_gone_connections() {
         if (PortRecord* record = record_of(connection->local_port()); record && connection->gone()) {
             record->connected = false;
             record->ended_at = Port::ticks();
+            if (record->asker.is_program())
+                programs_ports_ended_at_.push_back(*record->ended_at);
         }
     std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
 }
@@ -154,7 +158,7 @@ std::string Network::fetch_started(HttpRequest& request, const Waiter& waiter) {
 uint16_t Network::next_port() {
     constexpr int DRAWS = 8;
     if (asker_.is_program())
-        check_share();
+        check_share(true);
     const auto port_at = [](int index) { return static_cast<uint16_t>(FIRST_FREE_PORT + index % PORTS); };
     const auto free = [&](uint16_t port) { return !port_in_use(port) && !port_remembered(port); };
     int drawn = 0;
@@ -186,34 +190,42 @@ bool Network::port_remembered(uint16_t port) const {
     return record && record->ended_at && Port::ticks() - *record->ended_at < REMEMBERED_TICKS;
 }
 
-// A program that has ended holds what its connections still hold and remember, which nobody else can use meanwhile,
-// but no socket.
+// A program that has ended holds what its connections still hold, which nobody else can use meanwhile, but no socket.
+// A socket counts in its program's share whatever its port: each keeps what arrives for it. Every connection has a
+// drawn port, and a port that waits out its two minutes cannot be drawn again meanwhile, so those of programs are
+// counted as they end, and forgotten in the order they ended, without a look at every port on every draw.
 Network::Held Network::ports_held() const {
-    Held held;
-    const auto count = [&](const Asker& holder) {
+    const Ticks now = Port::ticks();
+    while (!programs_ports_ended_at_.empty() && now - programs_ports_ended_at_.front() >= REMEMBERED_TICKS)
+        programs_ports_ended_at_.pop_front();
+    Held held{.drawn_by_programs = static_cast<int>(programs_ports_ended_at_.size())};
+    const auto count = [&](const Asker& holder, bool drawn) {
         held.by_programs += holder.is_program();
         held.by_asker += holder.is_program() && holder == asker_;
+        held.drawn_by_programs += holder.is_program() && drawn;
     };
-    for (int i = 0; i < PORTS; ++i)
-        if (ports_[i].asker.is_program() &&
-            (ports_[i].connected || port_remembered(static_cast<uint16_t>(FIRST_FREE_PORT + i))))
-            count(ports_[i].asker);
+    for (const auto& connection : connections_)
+        count(connection->asker(), true);
     for (const auto& [port, registered] : sockets_)
-        if (port >= FIRST_FREE_PORT && !registered.socket.expired() && !registered.asker.ended())
-            count(registered.asker);
+        if (!registered.socket.expired() && !registered.asker.ended())
+            count(registered.asker, port >= FIRST_FREE_PORT);
     return held;
 }
 
-void Network::check_share() const {
+void Network::check_share(bool drawn) const {
     const Held held = ports_held();
     if (held.by_asker >= PORTS_OF_A_PROGRAM)
-        throw Error("IOError", fmt::format("this program holds all {} local ports that one program may have; a port is "
-                                           "free again two minutes after its connection ended",
+        throw Error("IOError", fmt::format("this program holds all {} local ports that one program may have at once; "
+                                           "closing a socket or a connection gives one back",
                                            PORTS_OF_A_PROGRAM));
     if (held.by_programs >= PROGRAM_PORTS)
-        throw Error("IOError", fmt::format("programs hold all {} local ports that they may have; a port is free again "
-                                           "two minutes after its connection ended",
+        throw Error("IOError", fmt::format("programs hold all {} local ports that they may have at once; closing a "
+                                           "socket or a connection gives one back",
                                            PROGRAM_PORTS));
+    if (drawn && held.drawn_by_programs >= PORTS - PORTS_KEPT_FOR_THE_SYSTEM)
+        throw Error("IOError", fmt::format("programs have used all but {} of the {} local ports in the last two "
+                                           "minutes; a port is free again two minutes after its connection ended",
+                                           PORTS_KEPT_FOR_THE_SYSTEM, PORTS));
 }
 
 uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const {
@@ -221,6 +233,18 @@ uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t
     const ByteVector ends = NetBytes::pack(std::tie(own, local_port, remote, remote_port));
     return static_cast<uint32_t>(SipHash::of(sequence_key_, ends)) +
            static_cast<uint32_t>(Port::ticks()) * SEQUENCE_PER_TICK;
+}
+
+std::shared_ptr<ProgramKeeping> Network::keeping_of(const Asker& asker) {
+    if (!asker.is_program())
+        return nullptr;
+    if (auto keeping = keeping_[asker.program()].lock())
+        return keeping;
+    std::erase_if(keeping_, [](const auto& entry) { return entry.second.expired(); });
+    auto keeping = std::make_shared<ProgramKeeping>(DATAGRAM_BYTES_OF_A_PROGRAM, datagrams_of_programs_,
+                                                    STREAM_BYTES_OF_A_PROGRAM, stream_of_programs_);
+    keeping_[asker.program()] = keeping;
+    return keeping;
 }
 
 std::optional<Asker> Network::holder_of(uint16_t port) const {
@@ -258,8 +282,8 @@ std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
     std::erase_if(sockets_,
                   [](const auto& entry) { return entry.second.socket.expired() || entry.second.asker.ended(); });
     const auto holder = refuse_unless_reachable(port);
-    if (asker_.is_program() && port >= FIRST_FREE_PORT && holder != asker_)
-        check_share();
+    if (asker_.is_program() && holder != asker_)
+        check_share(port >= FIRST_FREE_PORT);
     auto socket = std::make_shared<UdpSocket>(*this, port, asker_);
     sockets_[port] = {socket, asker_};
     return socket;
@@ -274,6 +298,8 @@ std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
     refuse_unless_reachable(port);
     auto socket = udp_socket(port);
     sockets_.erase(port);
+    if (socket)
+        socket->drop_received();
     return socket;
 }
 

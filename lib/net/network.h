@@ -1,10 +1,12 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 
 #include "lib/base/scope_exit.h"
 #include "lib/base/sip_hash.h"
+#include "lib/net/kept_bytes.h"
 #include "lib/net/neighbors.h"
 #include "lib/net/net_operation.h"
 
@@ -25,12 +27,19 @@ public:
     // How long a peer may remember a connection after it ended (twice the longest life of a segment), and so how long
     // its port is not handed out again: a peer that still knows the old connection would refuse the new one.
     static constexpr Ticks REMEMBERED_TICKS = 2 * 60 * TICKS_PER_SECOND;
-    // Most local ports that programs may hold, in use or remembered, together: the rest are the system's own.
+    // Most local ports that programs may hold at once, together: the rest are the system's own.
     static constexpr int PROGRAM_PORTS = PORTS * 3 / 4;
-    // Most that one program may hold of those, so that it cannot starve another: it takes three at their fullest to
-    // hold them all. That still lets a program make 34 connections a second, each remembered for its two minutes, far
-    // more than a loop of fetches can over any card.
+    // Most that one program may hold of those at once, sockets on any port and live connections, so that it cannot
+    // starve another: it takes three at their fullest to hold them all. A port that waits out its two minutes counts
+    // in nobody's share: a loop of fetches makes some 75 connections a second, and would stop itself otherwise.
     static constexpr int PORTS_OF_A_PROGRAM = PORTS / 4;
+    // Those never drawn for programs, whether in use or remembered, so that the system's own fetches find one free
+    // however fast programs connect.
+    static constexpr int PORTS_KEPT_FOR_THE_SYSTEM = PORTS / 16;
+    // Most that all the sockets of one program keep of what has arrived, and all its connections: a peer that pours
+    // data into every one of them takes no more. Programs together keep at most three times as much.
+    static constexpr size_t DATAGRAM_BYTES_OF_A_PROGRAM = 1 << 20, STREAM_BYTES_OF_A_PROGRAM = 8 << 20;
+    static constexpr int PROGRAMS_AT_THEIR_FULLEST = 3;
 
     struct Configuration {
         IpAddress address = IPv4::NONE, netmask = IPv4::NONE, gateway = IPv4::NONE, dns_server = IPv4::NONE;
@@ -107,18 +116,23 @@ public:
 
     // A free port at random, so that a stranger cannot tell where an answer is awaited. A port is free when no socket
     // or connection has it and no connection that had it ended in the last REMEMBERED_TICKS. IOError when none is, or
-    // when a program asks that holds PORTS_OF_A_PROGRAM already, or programs hold PROGRAM_PORTS.
+    // when a program asks that holds PORTS_OF_A_PROGRAM already, or programs hold PROGRAM_PORTS, or all but
+    // PORTS_KEPT_FOR_THE_SYSTEM are in use or remembered by programs.
     uint16_t next_port();
     bool port_in_use(uint16_t port) const;
     bool port_remembered(uint16_t port) const;
-    // In use or remembered, by any program, and by the one that asks now.
+    // In use by any program, and by the one that asks now; and of the drawn ports, those in use or remembered by
+    // programs.
     struct Held {
-        int by_programs = 0, by_asker = 0;
+        int by_programs = 0, by_asker = 0, drawn_by_programs = 0;
     };
     Held ports_held() const;
     // The first sequence number of a connection: a keyed hash of its ports and addresses, which tells a peer nothing
     // of other connections, plus a clock, so that a connection made again on the same ports starts further on.
     uint32_t first_sequence(uint16_t local_port, IpAddress remote, uint16_t remote_port) const;
+    // What the sockets and connections of the asker's program keep, bounded together; none for the system's work, whose
+    // sockets and connections are bounded each on its own.
+    std::shared_ptr<ProgramKeeping> keeping_of(const Asker& asker);
 
     // The socket takes the port over from any other that the asker may reach, and has it until it is closed or
     // dropped, or its program ends. A program may not take a port from the system's work or another program, whatever
@@ -126,7 +140,8 @@ public:
     std::shared_ptr<UdpSocket> open_udp(uint16_t port);
     // The socket that has the port, unless it was dropped or its program has ended.
     std::shared_ptr<UdpSocket> udp_socket(uint16_t port) const;
-    // The socket that had the port, if any. A program may close only its own (IOError).
+    // The socket that had the port, if any, which keeps nothing of what arrived. A program may close only its own
+    // (IOError).
     std::shared_ptr<UdpSocket> close_udp(uint16_t port);
     // From a port that is free or the asker's own (IOError).
     void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
@@ -178,7 +193,7 @@ private:
     std::optional<Asker> holder_of(uint16_t port) const;
     // The same, once the asker may reach it.
     std::optional<Asker> refuse_unless_reachable(uint16_t port) const;
-    void check_share() const;
+    void check_share(bool drawn) const;
 
     EthernetLink link_;
     Neighbors neighbors_{link_};
@@ -189,6 +204,11 @@ private:
     std::vector<std::weak_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
     std::vector<PortRecord> ports_; // by port from FIRST_FREE_PORT on
+    // When the ports that programs' connections had ended, oldest first, while they are remembered.
+    mutable std::deque<Ticks> programs_ports_ended_at_;
+    // Found by the program's mark, which the key keeps from being any other's.
+    std::map<ProgramMark::Noted, std::weak_ptr<ProgramKeeping>, std::owner_less<>> keeping_;
+    const std::shared_ptr<KeptBytes> datagrams_of_programs_, stream_of_programs_;
     Asker asker_;
     SipHash::Key sequence_key_;
     uint16_t next_packet_id_ = 1;

@@ -46,7 +46,13 @@ TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress re
       remote_port_(remote_port),
       first_unconfirmed_(first_sequence),
       send_next_(first_unconfirmed_),
-      furthest_sent_(send_next_) {}
+      furthest_sent_(send_next_),
+      keeping_(network.keeping_of(asker_)) {}
+
+TcpConnection::~TcpConnection() {
+    if (keeping_)
+        keeping_->stream.give_back(received_.size());
+}
 
 bool TcpConnection::serves(uint16_t port, IpAddress address, uint16_t port_there) const {
     return port == local_port_ && address == remote_ && port_there == remote_port_;
@@ -57,7 +63,13 @@ TcpSegment TcpConnection::blank_segment() const {
             .destination_port = remote_port_,
             .sequence = send_next_,
             .confirmed = receive_next_,
-            .window = WINDOW};
+            .window = window()};
+}
+
+uint16_t TcpConnection::window() const {
+    if (!keeping_ || owner_ == Owner::LET_GO)
+        return WINDOW;
+    return static_cast<uint16_t>(std::min<size_t>(WINDOW, keeping_->stream.room()));
 }
 
 void TcpConnection::open() {
@@ -88,6 +100,8 @@ void TcpConnection::close() {
 void TcpConnection::let_go() {
     if (std::exchange(owner_, Owner::LET_GO) == Owner::LET_GO)
         return;
+    if (keeping_)
+        keeping_->stream.give_back(received_.size());
     std::string().swap(received_);
     if (!closed_at_)
         closed_at_ = Port::ticks();
@@ -162,10 +176,8 @@ void TcpConnection::take_reset(const TcpSegment& segment) {
         return;
     if (distance != 0)
         return send(ACK);
-    if (!remote_finished_ && owner_ == Owner::READING && received_.size() + segment.payload.size() <= MOST_RECEIVED) {
-        received_ += Bytes::as_text(segment.payload);
-        receive_next_ += segment.payload.size();
-    }
+    if (!remote_finished_ && owner_ == Owner::READING && received_.size() + segment.payload.size() <= MOST_RECEIVED)
+        receive_next_ += keep(segment.payload);
     give_up("connection reset");
 }
 
@@ -193,12 +205,20 @@ void TcpConnection::take_data(const TcpSegment& segment) {
     if (segment.sequence == receive_next_ && !remote_finished_) {
         if (owner_ == Owner::READING && received_.size() + segment.payload.size() > MOST_RECEIVED)
             return abort("too much data");
-        if (owner_ == Owner::READING)
-            received_ += Bytes::as_text(segment.payload);
-        remote_finished_ = segment.has(FIN);
-        receive_next_ += segment.payload.size() + (remote_finished_ ? 1 : 0);
+        const size_t taken = owner_ == Owner::READING ? keep(segment.payload) : segment.payload.size();
+        remote_finished_ = segment.has(FIN) && taken == segment.payload.size();
+        receive_next_ += taken + (remote_finished_ ? 1 : 0);
     }
     send(ACK); // Taken or not, this tells the peer where the stream stands.
+}
+
+// A peer may send what an earlier window allowed, though other connections of the program have kept more since.
+size_t TcpConnection::keep(ByteView payload) {
+    const size_t taken = keeping_ ? std::min(payload.size(), keeping_->stream.room()) : payload.size();
+    received_ += Bytes::as_text(payload.first(taken));
+    if (keeping_)
+        keeping_->stream.keep(taken);
+    return taken;
 }
 
 // A peer that takes what is written a byte at a time keeps our FIN from going out, and each byte it takes keeps the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/net/asker.h"
+#include "lib/net/kept_bytes.h"
 #include "lib/net/wire/packets.h"
 #include "lib/platform/hw.h"
 
@@ -8,7 +9,8 @@ class Network;
 
 // The client's side of a TCP connection, which works for whom made it; Network::connect() makes one. It is kept small:
 // one fixed timeout, after which everything unconfirmed is sent again, and only segments that continue the stream are
-// taken. No segment it sends carries more than the peer said it takes.
+// taken. No segment it sends carries more than the peer said it takes. What a program's connections keep is bounded
+// together, and none says it takes more than that leaves.
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
@@ -25,6 +27,8 @@ public:
 
     TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
                   uint32_t first_sequence);
+    TcpConnection(const TcpConnection&) = delete;
+    ~TcpConnection();
 
     Network& network() const { return network_; }
     uint16_t local_port() const { return local_port_; }
@@ -44,6 +48,8 @@ public:
     bool serves(uint16_t port, IpAddress address, uint16_t port_there) const;
     // One without flags and data, as it would go out now.
     TcpSegment blank_segment() const;
+    // What it says it takes: no more than its program's connections may still keep together.
+    uint16_t window() const;
 
     void open();
     // IOError after close().
@@ -72,6 +78,8 @@ private:
     void take_reset(const TcpSegment& segment);
     void take_confirmation(const TcpSegment& segment);
     void take_data(const TcpSegment& segment);
+    // As much of the payload as its program's connections may still keep; how much that was.
+    size_t keep(ByteView payload);
     bool lingered_too_long() const;
 
     void send_syn();
@@ -99,6 +107,7 @@ private:
     Owner owner_ = Owner::READING;
 
     uint32_t receive_next_ = 0;
+    std::shared_ptr<ProgramKeeping> keeping_;
     std::string received_;
     bool remote_finished_ = false;
 };

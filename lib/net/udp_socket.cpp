@@ -2,6 +2,21 @@
 
 #include "lib/net/network.h"
 
+namespace {
+
+size_t cost_of(const UdpDatagram& datagram) {
+    return datagram.payload.size() + UdpSocket::DATAGRAM_COST;
+}
+
+} // namespace
+
+UdpSocket::UdpSocket(Network& network, uint16_t port, const Asker& asker)
+    : network_(network), port_(port), asker_(asker), keeping_(network.keeping_of(asker)) {}
+
+UdpSocket::~UdpSocket() {
+    drop_received();
+}
+
 void UdpSocket::send_to(IpAddress destination, uint16_t destination_port, ByteView payload) {
     network_.refuse_unless_reachable(asker_, port_);
     network_.send_udp(port_, destination, destination_port, payload);
@@ -13,8 +28,13 @@ bool UdpSocket::waiting() const {
 }
 
 void UdpSocket::deliver(UdpDatagram datagram) {
-    if (received_.size() < KEPT_DATAGRAMS && (!wanted_ || wanted_(datagram)))
-        received_.push_back(std::move(datagram));
+    if (received_.size() >= KEPT_DATAGRAMS || (wanted_ && !wanted_(datagram)))
+        return;
+    if (keeping_ && keeping_->datagrams.room() < cost_of(datagram))
+        return;
+    received_.push_back(std::move(datagram));
+    if (keeping_)
+        keeping_->datagrams.keep(cost_of(received_.back()));
 }
 
 std::optional<UdpDatagram> UdpSocket::take() {
@@ -23,6 +43,8 @@ std::optional<UdpDatagram> UdpSocket::take() {
         return std::nullopt;
     UdpDatagram oldest = std::move(received_.front());
     received_.pop_front();
+    if (keeping_)
+        keeping_->datagrams.give_back(cost_of(oldest));
     return oldest;
 }
 
@@ -31,4 +53,12 @@ void UdpSocket::close() {
     network_.refuse_unless_reachable(asker_, port_);
     if (network_.udp_socket(port_).get() == this)
         network_.close_udp(port_);
+    drop_received();
+}
+
+void UdpSocket::drop_received() {
+    if (keeping_)
+        for (const UdpDatagram& datagram : received_)
+            keeping_->datagrams.give_back(cost_of(datagram));
+    std::deque<UdpDatagram>().swap(received_);
 }

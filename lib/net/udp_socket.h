@@ -5,6 +5,7 @@
 
 #include "lib/base/bytes.h"
 #include "lib/net/asker.h"
+#include "lib/net/kept_bytes.h"
 #include "lib/net/wire/addresses.h"
 
 class Network;
@@ -18,14 +19,18 @@ struct UdpDatagram {
     bool comes_from(IpAddress address, uint16_t port) const { return source == address && source_port == port; }
 };
 
-// A local UDP port with a short queue of datagrams, which works for whom opened it. Network::open_udp() makes one.
+// A local UDP port with a short queue of datagrams, which works for whom opened it. Network::open_udp() makes one. What
+// a program's sockets keep is bounded together, so a stranger cannot fill the memory through many of them.
 class UdpSocket {
 public:
     static constexpr size_t KEPT_DATAGRAMS = 16;
+    // What a datagram kept costs beside its payload: its place in the queue and its own.
+    static constexpr size_t DATAGRAM_COST = 64;
     using Filter = std::function<bool(const UdpDatagram& datagram)>;
 
-    UdpSocket(Network& network, uint16_t port, const Asker& asker = {})
-        : network_(network), port_(port), asker_(asker) {}
+    UdpSocket(Network& network, uint16_t port, const Asker& asker = {});
+    UdpSocket(const UdpSocket&) = delete;
+    ~UdpSocket();
 
     Network& network() const { return network_; }
     uint16_t port() const { return port_; }
@@ -36,16 +41,19 @@ public:
     void send_to(IpAddress destination, uint16_t destination_port, ByteView payload);
     // From now on only what the filter wants is queued, so that strangers cannot crowd out what is awaited.
     void keep_only(Filter wanted) { wanted_ = std::move(wanted); }
-    // A full queue drops it, and so does the filter if it does not want it.
+    // A full queue drops it, and so does the filter if it does not want it, or the bound of its program's sockets.
     void deliver(UdpDatagram datagram);
     std::optional<UdpDatagram> take();
-    // Nothing more arrives, but what has can still be taken.
+    // Nothing more arrives, and what has is dropped.
     void close();
+    // What it kept is dropped, as when it is closed through the network.
+    void drop_received();
 
 private:
     Network& network_;
     uint16_t port_;
     Asker asker_;
+    std::shared_ptr<ProgramKeeping> keeping_;
     std::deque<UdpDatagram> received_;
     Filter wanted_;
 };

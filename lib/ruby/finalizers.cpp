@@ -27,10 +27,11 @@ namespace {
 // program run another's finalizer at will, and queue it again and again until no program may define one.
 VALUE ruby_define_finalizer = Qnil;
 VALUE stand_in_class = Qnil;
-// What a stand-in holds: the program's callable, and the program that defined it, which it runs for.
+// What a stand-in holds: the program's callable, and the program that defined it, which it runs for. The program lasts
+// while its finalizers wait, so that what one opens counts in that program's share as all else that it opens does.
 struct FinalizerStandIn {
     VALUE callable;
-    ProgramOwner::Noted program;
+    ProgramOwner::Held program;
 };
 // The stand-ins that are due, each followed by the id of its object. A program that makes garbage faster than its
 // finalizers run would fill the memory with them, so beyond so many no more are defined until they have run.

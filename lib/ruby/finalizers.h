@@ -11,8 +11,8 @@ void keep_finalizers_stoppable();
 // Calls the oldest of the finalizers that are due, if there is one, and answers whether there was. What it raises comes
 // out as from eval(). Without a host, Ruby calls them at the end of a collection, as it would.
 bool run_finalizer();
-// The program that defined the finalizer that run_finalizer() runs next, which it is to run for; nobody's if none is
-// due or that program has ended.
+// The program that defined the finalizer that run_finalizer() runs next, which it is to run for and which lasts until
+// then; nobody's if none is due or no program defined it.
 ProgramOwner::Noted due_finalizer_program();
 // Forgets those that are due.
 void drop_finalizers();

@@ -268,7 +268,8 @@ void Scheduler::start_finalizers() {
 }
 
 // Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. Each runs for
-// the program that defined it, so that what it opens is that program's; one whose program has ended, for nobody's.
+// the program that defined it, so that what it opens is that program's and counts in its share. The system's own, which
+// no program defined, runs for nobody's.
 void Scheduler::run_finalizers() {
     for (bool more = true; more;)
         log_failure(*current_, attempt([&] {

@@ -55,6 +55,9 @@ class ScriptedPeer:
 
     While `crowding` is set, the answer of the time server comes behind as many datagrams as the guest keeps: half of
     them from a stranger, half from the time server in the client's mode.
+
+    A connection to a port in `pouring` is sent as much as the guest's window says, in segments of 1,400 bytes and a few
+    at a time, for as long as it lasts.
     """
 
     def __init__(self):
@@ -66,6 +69,8 @@ class ScriptedPeer:
         self.shut = set()
         self.stalled = set()
         self.crowding = False
+        self.pouring = set()
+        self._poured = {}  # by the guest's port: the next byte to send, the next of the request, the last confirmed
         self._trickled = {}  # by the guest's port: when a byte of its request was last taken
         self.wire = []  # every frame in both directions
         self._lost = set()
@@ -124,6 +129,8 @@ class ScriptedPeer:
             return [back / segment for segment in self._stall(frame[TCP])]
         if frame[TCP].dport in self.shut:
             return [back / segment for segment in self._shut(frame[TCP])]
+        if frame[TCP].dport in self.pouring:
+            return [back / segment for segment in self._pour(frame[TCP])]
         return [back / segment for segment in self._tcp(frame[TCP])]
 
     @staticmethod
@@ -200,6 +207,28 @@ class ScriptedPeer:
     def _request(asked):
         """What the segment carries, without the padding of a short frame."""
         return getattr(asked, "load", b"")[:asked.underlayer.len - 20 - 4 * asked.dataofs]
+
+    def _pour(self, asked):
+        request = self._request(asked)
+        if asked.flags.S:
+            self._poured[asked.sport] = [FIRST_SEQUENCE + 1, asked.seq + 1, None]
+            return [TCP(sport=asked.dport, dport=asked.sport, flags="SA", seq=FIRST_SEQUENCE, ack=asked.seq + 1)]
+        if asked.sport not in self._poured or asked.flags.R:
+            return []
+        poured = self._poured[asked.sport]
+        poured[1] = max(poured[1], asked.seq + len(request) + (1 if asked.flags.F else 0))
+        # What the guest did not take, having lost what came before or no room for it, is sent again.
+        in_flight = (poured[0] - asked.ack) % 2**32
+        if in_flight < 2**31 and (asked.ack == poured[2] and in_flight or in_flight > asked.window):
+            poured[0] = asked.ack
+        poured[2] = asked.ack
+        segments = []
+        edge = asked.ack + min(asked.window, 1400)  # one in flight, which the guest confirms before the next
+        while 0 < (room := (edge - poured[0]) % 2**32) < 2**31:
+            segments.append(TCP(sport=asked.dport, dport=asked.sport, flags="PA", seq=poured[0] % 2**32,
+                                ack=poured[1] % 2**32) / (b"p" * min(room, 1400)))
+            poured[0] += min(room, 1400)
+        return segments
 
     def _tcp(self, asked):
         request = self._request(asked)

@@ -8,19 +8,34 @@ import subprocess
 import time
 
 import pytest
-from scapy.layers.inet import ICMP, IP, TCP
+from scapy.layers.inet import ICMP, IP, TCP, UDP
 from scapy.packet import Raw
 from scapy.layers.l2 import Ether
 
 from lan import (CARDS, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into,
                  resetting_web_server, tshark, web_server)
-from scripted_peer import FIRST_SEQUENCE, HOLDING_ANSWER, SERVER, SILENT, ScriptedPeer
+from scripted_peer import FIRST_SEQUENCE, HOLDING_ANSWER, MAC, SERVER, SILENT, STRANGER, ScriptedPeer
 from test_input import USB_ONLY, devices, open_and_close_the_start_menu
 from test_live import NO_WELCOME
 from machine import BUILD, PATIENCE
 from terminal import Terminal
 
 OK = b"HTTP/1.1 200 OK\r\n"
+
+
+def segments_from_the_guest(peer, port):
+    """What the guest has sent to the port on the peer's wire, so far."""
+    return [packet for frame in list(peer.wire) if TCP in (packet := Ether(frame)) and packet[IP].src == GUEST
+            and packet[TCP].dport == port]
+
+
+def prompt_on(boot, peer):
+    """A machine on the peer's wire, once it has its address, and a Terminal at its Ruby prompt."""
+    machine = boot(extra=peer.arguments())
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    return machine, terminal
 
 
 @pytest.mark.parametrize("card", CARDS)
@@ -182,15 +197,11 @@ def test_a_connection_let_go_is_reset_though_the_server_holds_on(boot, program, 
     out."""
     peer = ScriptedPeer()
     peer.holding = {8000}
-    machine = boot(extra=peer.arguments())
-    machine.wait_for_log("net: address 10.0.2.15")
-    terminal = Terminal(machine)
-    terminal.enter("irb")
+    machine, terminal = prompt_on(boot, peer)
     assert terminal.enter(program) == [shown]
 
     def sent(flag):
-        return [frame for frame in list(peer.wire) if TCP in (packet := Ether(frame)) and packet[IP].src == GUEST
-                and packet[TCP].dport == 8000 and flag in packet[TCP].flags]
+        return [packet for packet in segments_from_the_guest(peer, 8000) if flag in packet[TCP].flags]
 
     machine.wait_until(lambda: sent("R"), "the reset", interval=0.5)
     assert not sent("F")
@@ -283,26 +294,31 @@ def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
 
 
 def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports(boot):
-    """The first program, at a prompt in its own Terminal, opens a socket and connects and aborts until it is refused,
-    then waits. The second, in another, tries every way to the first one's socket, by its port and as found, aborts a
-    connection of the first's that it found, and connects. Then the first asks the time server from its socket and hears
-    the answer."""
+    """The first program, at a prompt in its own Terminal, connects and aborts more often than its share of ports, then
+    opens a socket and sockets below the drawn ports until it is refused, and waits. The second, in another, tries every
+    way to the first one's socket, by its port and as found, aborts a connection of the first's that it found, and
+    connects. Then the first asks the time server from its socket and hears the answer."""
     peer = ScriptedPeer()
     machine = boot(extra=peer.arguments())
     machine.wait_for_log("net: address 10.0.2.15")
     first = Terminal(machine)
     first.enter("irb")
-    first.enter(f"s = Velmar.net.open_udp(5000); n = 0; begin; loop {{ (c = Velmar.net.connect(IPv4.parse('{SILENT}'), "
-                "80)).abort; n += 1 }; rescue IOError => e; Serial.log(['share', n, e.message].inspect); end")
+    first.enter(f"c = nil; n = 0; begin; 5000.times {{ (c = Velmar.net.connect(IPv4.parse('{SILENT}'), 80)).abort; "
+                "n += 1 }; rescue IOError => e; end; Serial.log(['looped', n, e&.message.to_s].inspect)")
+    assert ast.literal_eval(machine.wait_for_log(r'^\["looped", (.*)\]$')[1]) == (5000, "")
+    first.enter("s = Velmar.net.open_udp(5000); more = []; begin; loop { more << Velmar.net.open_udp(30000 + "
+                "more.size) }; rescue IOError => e; Serial.log(['share', more.size + 1, e.message].inspect); end")
     made, refusal = ast.literal_eval(machine.wait_for_log(r'^\["share", (.*)\]$')[1])
-    assert (made, refusal) == (4096, "this program holds all 4096 local ports that one program may have; a port is "
-                                     "free again two minutes after its connection ended")
+    assert (made, refusal) == (4096, "this program holds all 4096 local ports that one program may have at once; "
+                                     "closing a socket or a connection gives one back")
+    first.enter("more.each(&:close); nil")
     first.start(f"Tessarine.pause until $asked; s.send_to(IPv4.parse('{SERVER}'), 123, [0x23] + [0] * 47); "
                 "Tessarine.pause until s.waiting?; Serial.log(['heard', s.take.source_port].inspect)")
 
     second = Terminal(machine)
     second.enter("irb")
-    second.enter("net = Velmar.net; found = ObjectSpace.each_object(UdpSocket).find { _1.port == 5000 }; "
+    second.enter("net = Velmar.net; found = ObjectSpace.each_object(UdpSocket).find { _1.port rescue $!.message "
+                 "=~ /^port 5000 / }; "
                  f"server = IPv4.parse('{SERVER}'); silent = IPv4.parse('{SILENT}')")
     second.enter("ways = [-> { net.open_udp(5000) }, -> { net.close_udp(5000) }, "
                  "-> { net.send_udp(5000, server, 123, [0x23] + [0] * 47) }, -> { found.send_to(server, 123, [0]) }, "
@@ -315,6 +331,82 @@ def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports
     assert re.fullmatch(r"port \d+ is another program's", reached[6]), reached
     assert isinstance(port, int), port
     assert ast.literal_eval(machine.wait_for_log(r'^\["heard", (.*)\]$')[1]) == 123
+
+
+def test_what_a_programs_sockets_keep_is_bounded_together(boot):
+    """A program opens a thousand sockets below the drawn ports and a stranger sends each sixteen datagrams of 1,400
+    bytes: the program keeps as many as the bound of its sockets holds, however many they are. Closing them gives it
+    all back: as many sockets opened again keep as much again."""
+    peer = ScriptedPeer()
+    machine, terminal = prompt_on(boot, peer)
+
+    def flood(first):
+        frames = [bytes(Ether(src=MAC, dst=GUEST_MAC) / IP(src=STRANGER, dst=GUEST) / UDP(sport=7777, dport=port) /
+                        (b"f" * 1400)) for port in range(first, first + 1000)]
+        for _ in range(16):
+            for at in range(0, len(frames), 25):
+                for frame in frames[at:at + 25]:
+                    peer.flood(frame, 1)
+                time.sleep(0.01)
+        # The guest takes what arrives in turn, so its answer to this comes after all of the flood that it took.
+        peer.send(IP(src=STRANGER, dst=GUEST) / ICMP(id=first, seq=1))
+        def answered():
+            return any(ICMP in (packet := Ether(frame)) and packet[IP].src == GUEST and packet[ICMP].type == 0 and
+                       packet[ICMP].id == first for frame in list(peer.wire))
+
+        machine.wait_until(answered, "the answer behind the flood", interval=0.2)
+
+    kept = "socks.sum { |s| n = 0; n += 1 while s.take; n }"
+    bound = (1 << 20) // (1400 + 64)
+    terminal.enter("socks = (30000...31000).map { Velmar.net.open_udp(_1) }; nil")
+    flood(30000)
+    assert terminal.enter(kept) == [f"=> {bound}"]
+    terminal.enter("flooded = socks.map { _1.tap(&:close) }; socks = (31000...32000).map { Velmar.net.open_udp(_1) }; "
+                   "nil")
+    flood(31000)
+    flood(30000)
+    assert terminal.enter(kept) == [f"=> {bound}"]
+    assert terminal.enter("flooded.count(&:waiting?)") == ["=> 0"]
+
+
+def test_what_a_programs_connections_keep_is_bounded_together(boot):
+    """Three connections of one program to a server that sends as much as each window says: what they keep together
+    stops at the program's bound, where the window that the guest says falls to nothing, and none is cut off."""
+    peer = ScriptedPeer()
+    peer.pouring = {8100}
+    machine, terminal = prompt_on(boot, peer)
+    terminal.enter(f"cs = 3.times.map {{ Velmar.net.connect(IPv4.parse('{SERVER}'), 8100).tap {{ _1.write('GET /') }} "
+                   "}; nil")
+
+    def shut():
+        return [packet for packet in segments_from_the_guest(peer, 8100) if packet[TCP].window == 0]
+
+    machine.wait_until(shut, "a window of nothing", interval=0.5)
+    assert terminal.enter("[cs.sum { _1.received.size }, cs.map(&:error)]") == [f'=> [{8 << 20}, ["", "", ""]]']
+
+
+# A hundred finalizers, each of which opens sockets until it is refused.
+FINALIZERS = """held = []
+hold = proc do
+  loop { held << Velmar.net.open_udp(20000 + held.size) }
+rescue IOError
+  Serial.log(['final', held.size].inspect)
+end
+100.times { ObjectSpace.define_finalizer(Object.new, hold) }
+GC.start
+"""
+
+
+def test_a_programs_finalizers_count_in_its_share_of_ports(boot):
+    """A program run from a file ends, and its finalizers hold one program's share of ports together, whenever they
+    run: a program at a prompt then opens a socket."""
+    peer = ScriptedPeer()
+    machine = boot(extra=peer.arguments(), files={"final.rb": FINALIZERS})
+    terminal = Terminal(machine)
+    terminal.enter("run final.rb")
+    assert [ast.literal_eval(machine.wait_for_log(r'^\["final", (.*)\]$')[1]) for _ in range(3)] == [4096] * 3
+    terminal.enter("irb")
+    assert terminal.enter("Velmar.net.open_udp(40000).port") == ["=> 40000"]
 
 
 # Two apps, launched by two programs and both called by the desktop: the first opens a socket as it is first drawn,

@@ -54,27 +54,44 @@ constexpr auto MAKE = [](Network& network, Arguments... arguments) {
     return as_program(network, [&] { return std::make_shared<Object>(network, arguments...); });
 };
 
-// What a program calls on a socket or a connection, which may be another's that it found.
-template <typename Object, auto method, typename... Arguments>
-constexpr auto BY_PROGRAM = [](Object& object, Arguments... arguments) {
-    return as_program(object.network(), [&] { return (object.*method)(arguments...); });
-};
-
-// Starting, waiting for, stepping, cancelling and hearing echoes are for the operation's own program.
-void refuse_unless_own(const NetOperation& operation) {
+// The one check of who calls, on what a program owns: its own program reaches it, and so does anybody once that
+// program has ended; nobody reaches what works for the system.
+void refuse_unless_reachable(const NetOperation& operation) {
     Network& network = operation.network();
     as_program(network, [&] { network.refuse_unless_reachable(operation.asker(), "the operation"); });
 }
 
-template <auto method>
-constexpr auto OWN_OPERATION = [](NetOperation& operation) {
-    refuse_unless_own(operation);
-    (operation.*method)();
+void refuse_unless_reachable(const UdpSocket& socket) {
+    Network& network = socket.network();
+    as_program(network, [&] { network.refuse_unless_reachable(socket.asker(), socket.port()); });
+}
+
+void refuse_unless_reachable(const TcpConnection& connection) {
+    Network& network = connection.network();
+    as_program(network, [&] { network.refuse_unless_reachable(connection.asker(), connection.local_port()); });
+}
+
+template <auto method, typename = decltype(Tessarine::Native::signature_of(method))>
+struct Reached;
+
+// Every method bound on an operation, a socket or a connection, which a program may have found though it is another's:
+// it asks first, then acts as the program that runs now.
+template <auto method, typename Result, typename Object, typename... Arguments>
+struct Reached<method, Tessarine::Native::Signature<Result, Object&, Arguments...>> {
+    static std::decay_t<Result> call(Object& object, Arguments... arguments) {
+        refuse_unless_reachable(object);
+        return as_program(object.network(), [&]() -> Result {
+            return std::invoke(method, object, std::forward<Arguments>(arguments)...);
+        });
+    }
 };
+
+template <auto method>
+constexpr auto REACHED = &Reached<method>::call;
 
 void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequence, uint8_t flags,
               const ByteVector& options, const ByteVector& payload) {
-    as_program(network, [&] { network.refuse_unless_reachable(connection.asker(), connection.local_port()); });
+    refuse_unless_reachable(connection);
     if (options.size() % sizeof(uint32_t) != 0)
         throw ArgumentError("options come in whole 32-bit words");
     TcpSegment segment = connection.blank_segment();
@@ -87,68 +104,66 @@ void send_tcp(Network& network, const TcpConnection& connection, uint32_t sequen
 
 void bind_operations() {
     Class<NetOperation>("NetOperation")
-        .def<&NetOperation::done>("done?")
-        .def<&NetOperation::failed>("failed?")
-        .def<&NetOperation::error>("error")
-        .def<&NetOperation::messages>("messages")
-        .def("step", OWN_OPERATION<&NetOperation::step>)
-        .def("cancel", OWN_OPERATION<&NetOperation::cancel>);
+        .def<REACHED<&NetOperation::done>>("done?")
+        .def<REACHED<&NetOperation::failed>>("failed?")
+        .def<REACHED<&NetOperation::error>>("error")
+        .def<REACHED<&NetOperation::messages>>("messages")
+        .def<REACHED<&NetOperation::step>>("step")
+        .def<REACHED<[](NetOperation& operation) { operation.cancel(); }>>("cancel");
     Class<DhcpClient, NetOperation>("DhcpClient").def_self("new", MAKE<DhcpClient>);
     Class<DnsLookup, NetOperation>("DnsLookup")
         .def_self("new", MAKE<DnsLookup, std::string>)
-        .def("address", [](const DnsLookup& lookup) { return or_minus_one(lookup.address()); });
+        .def<REACHED<[](const DnsLookup& lookup) { return or_minus_one(lookup.address()); }>>("address");
     Class<Ping, NetOperation>("Ping")
         .def_self("new", MAKE<Ping, std::string, uint16_t>)
         // As the network calls it, for a reply from the host pinged.
-        .def("answered",
-             [](Ping& ping, uint16_t identifier, uint16_t sequence) {
-                 if (const auto address = ping.address())
-                     ping.answered(*address, identifier, sequence);
-             })
-        .def<&Ping::sent>("sent")
-        .def<&Ping::answers>("answers");
+        .def<REACHED<[](Ping& ping, uint16_t identifier, uint16_t sequence) {
+            if (const auto address = ping.address())
+                ping.answered(*address, identifier, sequence);
+        }>>("answered")
+        .def<REACHED<&Ping::sent>>("sent")
+        .def<REACHED<&Ping::answers>>("answers");
     Class<TimeQuery, NetOperation>("TimeQuery")
         .def_self("new", MAKE<TimeQuery, std::string>)
-        .def<&TimeQuery::seconds>("seconds")
-        .def<&TimeQuery::clock_ahead>("clock_ahead");
+        .def<REACHED<&TimeQuery::seconds>>("seconds")
+        .def<REACHED<&TimeQuery::clock_ahead>>("clock_ahead");
     Class<HttpRequest, NetOperation>("HttpRequest")
         .def_self("new", MAKE<HttpRequest, std::string>)
-        .def<&HttpRequest::url>("url")
-        .def<&HttpRequest::status>("status")
-        .def("headers", [](const HttpRequest& request) { return to_hash(request.headers()); })
-        .def<&HttpRequest::body>("body");
+        .def<REACHED<&HttpRequest::url>>("url")
+        .def<REACHED<&HttpRequest::status>>("status")
+        .def<REACHED<[](const HttpRequest& request) { return to_hash(request.headers()); }>>("headers")
+        .def<REACHED<&HttpRequest::body>>("body");
 }
 
+// A datagram once taken is the taker's alone, and holds nothing of the network's.
 void bind_transports() {
     Class<UdpDatagram>("UdpDatagram")
         .def<&UdpDatagram::source>("source")
         .def<&UdpDatagram::source_port>("source_port")
         .def<&UdpDatagram::payload>("payload");
     Class<UdpSocket>("UdpSocket")
-        .def<&UdpSocket::port>("port")
-        .def("send_to",
-             [](UdpSocket& socket, IpAddress destination, uint16_t port, const ByteVector& payload) {
-                 as_program(socket.network(),
-                            [&] { socket.send_to(destination, port, at_most(UdpPacket::LONGEST_PAYLOAD, payload)); });
-             })
-        .def("waiting?", BY_PROGRAM<UdpSocket, &UdpSocket::waiting>)
-        .def("take", BY_PROGRAM<UdpSocket, &UdpSocket::take>)
-        .def("close", BY_PROGRAM<UdpSocket, &UdpSocket::close>);
+        .def<REACHED<&UdpSocket::port>>("port")
+        .def<REACHED<[](UdpSocket& socket, IpAddress destination, uint16_t port, const ByteVector& payload) {
+            socket.send_to(destination, port, at_most(UdpPacket::LONGEST_PAYLOAD, payload));
+        }>>("send_to")
+        .def<REACHED<&UdpSocket::waiting>>("waiting?")
+        .def<REACHED<&UdpSocket::take>>("take")
+        .def<REACHED<&UdpSocket::close>>("close");
     Class<TcpConnection>("TcpConnection")
-        .def<&TcpConnection::is_open>("open?")
-        .def<&TcpConnection::failed>("failed?")
-        .def<&TcpConnection::remote_finished>("remote_finished?")
-        .def<&TcpConnection::gone>("gone?")
-        .def<&TcpConnection::serves>("serves?")
-        .def("write", BY_PROGRAM<TcpConnection, &TcpConnection::write, std::string_view>)
-        .def("close", BY_PROGRAM<TcpConnection, &TcpConnection::close>)
-        .def("abort", [](TcpConnection& connection) { as_program(connection.network(), [&] { connection.abort(); }); })
-        .def<&TcpConnection::local_port>("local_port")
-        .def<&TcpConnection::remote>("remote")
-        .def<&TcpConnection::remote_port>("remote_port")
-        .def<&TcpConnection::receive_next>("receive_next")
-        .def("received", BY_PROGRAM<TcpConnection, &TcpConnection::received>)
-        .def<&TcpConnection::error>("error");
+        .def<REACHED<&TcpConnection::is_open>>("open?")
+        .def<REACHED<&TcpConnection::failed>>("failed?")
+        .def<REACHED<&TcpConnection::remote_finished>>("remote_finished?")
+        .def<REACHED<&TcpConnection::gone>>("gone?")
+        .def<REACHED<&TcpConnection::serves>>("serves?")
+        .def<REACHED<&TcpConnection::write>>("write")
+        .def<REACHED<&TcpConnection::close>>("close")
+        .def<REACHED<[](TcpConnection& connection) { connection.abort(); }>>("abort")
+        .def<REACHED<&TcpConnection::local_port>>("local_port")
+        .def<REACHED<&TcpConnection::remote>>("remote")
+        .def<REACHED<&TcpConnection::remote_port>>("remote_port")
+        .def<REACHED<&TcpConnection::receive_next>>("receive_next")
+        .def<REACHED<&TcpConnection::received>>("received")
+        .def<REACHED<&TcpConnection::error>>("error");
 }
 
 void bind_stack() {
@@ -175,13 +190,13 @@ void bind_stack() {
         .def("start",
              [](Network& network, const Value& operation) {
                  const Operation started = operation.as<Operation>();
-                 refuse_unless_own(*started);
+                 refuse_unless_reachable(*started);
                  network.start(started);
                  return operation;
              })
         .def("wait_for",
              [](Network& network, const Pinned<NetOperation>& operation) {
-                 refuse_unless_own(operation);
+                 refuse_unless_reachable(operation);
                  if (!operation->done())
                      network.start(operation.share());
                  network.wait_for_started(operation, letting_time_pass());
@@ -211,12 +226,12 @@ void bind_stack() {
         .def<&send_tcp>("send_tcp")
         .def("watch_echoes",
              [](Network& network, const std::shared_ptr<Ping>& ping) {
-                 refuse_unless_own(*ping);
+                 refuse_unless_reachable(*ping);
                  network.watch_echoes(ping);
              })
         .def("unwatch_echoes",
              [](Network& network, const Ping& ping) {
-                 refuse_unless_own(ping);
+                 refuse_unless_reachable(ping);
                  network.unwatch_echoes(ping);
              })
         .def<&Network::send_echo>("send_echo");

@@ -193,12 +193,10 @@ TEST_F(Stack, UdpSocketsKeepTheFirstDatagramsAndHonourTheLengthField) {
     for (int i = 0; i < 20; ++i)
         hear(8);
     EXPECT_THAT(socket->take()->payload, ElementsAre('a', 'b'));
+    EXPECT_TRUE(socket->waiting());
     socket->close();
     hear(8);
-    int left = 0;
-    while (socket->take())
-        ++left;
-    EXPECT_EQ(left, 15);
+    EXPECT_FALSE(socket->take());
 }
 
 TEST_F(Stack, NeverSendsAUdpChecksumOfZero) {
@@ -251,47 +249,53 @@ TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLately) {
     EXPECT_GT(drawn_again(), 0);
 }
 
-// Programs that connect and give up as fast as they can take each its own share of the ports and no more, so that
-// the next program still connects; three of them take the programs' whole part, and the fourth is refused too. The
-// system still connects, to the last free port, and never on a port that a live connection has. A program may not
-// take a port that the system's work has either.
+// Programs that hold what they open take each its own share of the ports and no more, so that the next program still
+// gets one; three of them take the programs' whole part, and the fourth is refused too. A socket counts wherever its
+// port is. The system still connects, to the last free port, and never on a port that a live connection has. Closing
+// gives a port back. A program may not take a port that the system's work has either.
 TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     configure();
     hear_arp(GATEWAY);
     const ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
                                           ProgramMark::make()};
-    const auto connects = [&](const ProgramMark::Held& program) {
-        return network.for_asker(Asker(program), [&] { return network.connect(SERVER, 80); });
-    };
-    const auto connect_until_refused = [&](const ProgramMark::Held& program) {
+    std::vector<std::shared_ptr<void>> held;
+    using Way = std::function<std::shared_ptr<void>(int made)>;
+    const Way connecting = [&](int) { return network.connect(SERVER, 80); };
+    const Way below_the_drawn = [&](int made) { return network.open_udp(static_cast<uint16_t>(1000 + made)); };
+    const Way drawn = [&](int) { return network.open_udp(network.next_port()); };
+    const auto hold_until_refused = [&](const ProgramMark::Held& program, const Way& way) {
         int made = 0;
         for (; made <= Network::PORTS; ++made) {
-            std::shared_ptr<TcpConnection> connection;
-            if (attempt([&] { connection = connects(program); }))
+            std::shared_ptr<void> opened;
+            if (attempt([&] { opened = network.for_asker(Asker(program), [&] { return way(made); }); }))
                 break;
-            connection->abort();
-            if (made % 1000 == 0)
-                network.poll();
+            held.push_back(std::move(opened));
         }
-        network.poll();
-        return std::pair(made, attempt([&] { connects(program); })->describe());
+        return std::pair(made, attempt([&] { network.for_asker(Asker(program), [&] { way(made); }); })->describe());
     };
-    const std::string own_share = "IOError: this program holds all 4096 local ports that one program may have; a port "
-                                  "is free again two minutes after its connection ended";
+    const std::string own_share = "IOError: this program holds all 4096 local ports that one program may have at "
+                                  "once; closing a socket or a connection gives one back";
+    const Way* ways[] = {&connecting, &below_the_drawn, &drawn};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(connect_until_refused(programs[i]), std::pair(Network::PORTS_OF_A_PROGRAM, own_share)) << i;
-    EXPECT_EQ(connect_until_refused(programs[3]),
-              std::pair(0, std::string("IOError: programs hold all 12288 local ports that they may have; a port is "
-                                       "free again two minutes after its connection ended")));
+        EXPECT_EQ(hold_until_refused(programs[i], *ways[i]), std::pair(Network::PORTS_OF_A_PROGRAM, own_share)) << i;
+    EXPECT_EQ(hold_until_refused(programs[3], connecting),
+              std::pair(0, std::string("IOError: programs hold all 12288 local ports that they may have at once; "
+                                       "closing a socket or a connection gives one back")));
 
     std::vector<std::shared_ptr<TcpConnection>> systems;
     std::set<uint16_t> live;
     while (!attempt([&] { systems.push_back(network.connect(SERVER, 80)); }))
         live.insert(systems.back()->local_port());
     EXPECT_EQ(live.size(), systems.size());
-    EXPECT_EQ(live.size(), size_t{Network::PORTS - Network::PROGRAM_PORTS});
+    // But for those that the programs' connections and drawn sockets have.
+    EXPECT_EQ(live.size(), size_t{Network::PORTS - 2 * Network::PORTS_OF_A_PROGRAM});
     EXPECT_EQ(attempt([&] { network.connect(SERVER, 80); })->describe(), "IOError: no local port is free");
 
+    network.for_asker(Asker(programs[1]), [&] { network.close_udp(1000); });
+    EXPECT_TRUE(network.for_asker(Asker(programs[1]), [&] { return network.open_udp(999); }));
+    held.clear();
+    systems.clear();
+    network.poll();
     advance(Network::REMEMBERED_TICKS);
     const auto lookup = network.start<DnsLookup>("x");
     network.poll();
@@ -300,7 +304,141 @@ TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     const auto taken =
         attempt([&] { network.for_asker(Asker(programs[0]), [&] { return network.open_udp(asking); }); });
     EXPECT_EQ(taken->describe(), fmt::format("IOError: port {} is in the system's use", asking));
-    EXPECT_FALSE(live.contains(connects(programs[0])->local_port()));
+}
+
+// A program that connects and ends its connections as fast as it can is never refused by its share, which counts only
+// what it holds: the ports that wait out their two minutes are drawn from the whole range, but for those kept for the
+// system, which still connects on every one of them. Once they have waited, they are anybody's again.
+TEST_F(Stack, PortsThatWaitOutTheirTwoMinutesCountInNobodysShare) {
+    configure();
+    hear_arp(GATEWAY);
+    const ProgramMark::Held looping = ProgramMark::make(), other = ProgramMark::make();
+    const auto connects = [&](const ProgramMark::Held& program) {
+        return network.for_asker(Asker(program), [&] { return network.connect(SERVER, 80); });
+    };
+    int made = 0;
+    for (std::shared_ptr<TcpConnection> connection; !attempt([&] { connection = connects(looping); }); ++made) {
+        connection->abort();
+        if (made % 1000 == 0)
+            network.poll();
+    }
+    network.poll();
+    EXPECT_EQ(made, Network::PORTS - Network::PORTS_KEPT_FOR_THE_SYSTEM);
+    const std::string refusal = "IOError: programs have used all but 1024 of the 16384 local ports in the last two "
+                                "minutes; a port is free again two minutes after its connection ended";
+    EXPECT_EQ(attempt([&] { connects(other); })->describe(), refusal);
+    std::vector<std::shared_ptr<TcpConnection>> systems;
+    while (!attempt([&] { systems.push_back(network.connect(SERVER, 80)); })) {
+    }
+    EXPECT_EQ(systems.size(), size_t{Network::PORTS_KEPT_FOR_THE_SYSTEM});
+    systems.clear();
+    network.poll();
+    advance(Network::REMEMBERED_TICKS);
+    EXPECT_TRUE(connects(other));
+}
+
+// Strangers fill the sockets of four programs, one program after another, and the system's: each program keeps no more
+// than its bound, whatever the sockets' count, and three at their fullest leave the fourth nothing, while the system's
+// socket keeps its own queue. Closing gives back what a program's sockets kept, and dropping them does too.
+TEST_F(Stack, WhatAProgramsSocketsKeepIsBoundedTogether) {
+    configure();
+    constexpr int SOCKETS = 100;
+    const ByteVector payload(1400, 'f');
+    const ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
+                                          ProgramMark::make()};
+    std::vector<std::shared_ptr<UdpSocket>> sockets[std::size(programs)];
+    for (size_t p = 0; p < std::size(programs); ++p)
+        for (int i = 0; i < SOCKETS; ++i)
+            sockets[p].push_back(network.for_asker(
+                Asker(programs[p]), [&] { return network.open_udp(static_cast<uint16_t>(20000 + p * SOCKETS + i)); }));
+    const auto systems = network.open_udp(9000);
+    const auto flood = [&](const std::vector<std::shared_ptr<UdpSocket>>& targets) {
+        for (size_t datagram = 0; datagram < UdpSocket::KEPT_DATAGRAMS; ++datagram)
+            for (const auto& socket : targets)
+                receive(frame(GATEWAY, UdpPacket{7777, socket->port(), 0, 0, payload}));
+    };
+    const auto taken = [](const std::vector<std::shared_ptr<UdpSocket>>& from) {
+        int count = 0;
+        for (const auto& socket : from)
+            for (; socket->take(); ++count) {
+            }
+        return count;
+    };
+    const int bound = Network::DATAGRAM_BYTES_OF_A_PROGRAM / (payload.size() + UdpSocket::DATAGRAM_COST);
+    for (const auto& of_a_program : sockets)
+        flood(of_a_program);
+    flood({systems});
+    EXPECT_EQ(taken(sockets[3]), 0);
+    EXPECT_EQ(taken({systems}), int{UdpSocket::KEPT_DATAGRAMS});
+    for (const auto& socket : sockets[0])
+        socket->close();
+    sockets[1].clear();
+    EXPECT_EQ(taken(sockets[0]), 0);
+    flood(sockets[3]);
+    EXPECT_EQ(taken(sockets[2]), bound);
+    EXPECT_EQ(taken(sockets[3]), bound);
+}
+
+// Servers pour into three connections of one program and one of another's, as much as each window says: the first
+// program's keep no more than its bound together, the window they say falls to nothing, and what a server sends beyond
+// it is not taken; the other program's connection takes what comes. Once one connection is let go, the others take
+// more and say so.
+TEST_F(Stack, WhatAProgramsConnectionsKeepIsBoundedTogether) {
+    configure();
+    hear_arp(GATEWAY);
+    constexpr size_t MOST_POURED = 3 << 20, LONGEST_SEGMENT = 60000;
+    struct Poured {
+        std::shared_ptr<TcpConnection> connection;
+        uint32_t ours, next = 1, window = 0;
+    };
+    const auto hear = [&](Poured& poured, uint8_t flags, size_t bytes) {
+        receive(frame(SERVER, TcpSegment{.source_port = 80,
+                                         .destination_port = poured.connection->local_port(),
+                                         .sequence = poured.next - 1 + (flags & SYN ? 0 : 1),
+                                         .confirmed = poured.ours,
+                                         .flags = flags,
+                                         .window = 0xFFFF,
+                                         .payload = ByteVector(bytes, 'x')}));
+        const TcpSegment answer = take().back().tcp();
+        poured.next = answer.confirmed;
+        poured.window = answer.window;
+    };
+    const auto open = [&](const ProgramMark::Held& program) {
+        Poured poured{network.for_asker(Asker(program), [&] { return network.connect(SERVER, 80); })};
+        poured.ours = take().back().tcp().sequence + 1;
+        hear(poured, SYN | ACK, 0);
+        return poured;
+    };
+    const auto pour = [&](Poured& poured) {
+        while (poured.window > 0 && poured.connection->received().size() < MOST_POURED)
+            hear(
+                poured, ACK,
+                std::min<size_t>({poured.window, LONGEST_SEGMENT, MOST_POURED - poured.connection->received().size()}));
+    };
+    const ProgramMark::Held first = ProgramMark::make(), second = ProgramMark::make();
+    Poured poured[] = {open(first), open(first), open(first)};
+    for (Poured& each : poured)
+        pour(each);
+    size_t kept = 0;
+    for (const Poured& each : poured) {
+        EXPECT_FALSE(each.connection->failed()) << each.connection->error();
+        kept += each.connection->received().size();
+    }
+    EXPECT_EQ(kept, Network::STREAM_BYTES_OF_A_PROGRAM);
+    EXPECT_EQ(poured[2].window, 0u);
+    const uint32_t stood = poured[2].next;
+    hear(poured[2], ACK, 1000);
+    EXPECT_EQ(poured[2].next, stood);
+    EXPECT_EQ(poured[2].window, 0u);
+
+    Poured others = open(second);
+    pour(others);
+    EXPECT_EQ(others.connection->received().size(), MOST_POURED);
+
+    poured[0].connection->let_go();
+    hear(poured[2], ACK, 1000);
+    EXPECT_EQ(poured[2].next, stood + 1000);
+    EXPECT_EQ(poured[2].window, 0xFFFFu);
 }
 
 // Every way to a socket, tried by each asker on a program's socket and on one of the system's work: only the owner
@@ -353,7 +491,10 @@ TEST_F(Stack, AProgramReachesOnlyItsOwnSockets) {
                 heard.emplace_back(datagram->payload.begin(), datagram->payload.end());
             const bool took_old = refusal.empty() && std::string_view(name) == "take";
             using Heard = std::vector<std::string>;
-            const Heard left = expected != After::KEPT ? Heard{"old"} : took_old ? Heard{"new"} : Heard{"old", "new"};
+            const Heard left = expected == After::CLOSED     ? Heard{}
+                               : expected == After::REPLACED ? Heard{"old"}
+                               : took_old                    ? Heard{"new"}
+                                                             : Heard{"old", "new"};
             EXPECT_EQ(heard, left);
             network.close_udp(port);
             replacement.reset();

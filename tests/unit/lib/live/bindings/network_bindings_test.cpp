@@ -2,7 +2,11 @@
 
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/program.h"
+#include "lib/net/http_request.h"
 #include "lib/net/net_operation.h"
+#include "lib/net/ping.h"
+#include "lib/net/tcp_connection.h"
+#include "lib/net/time_query.h"
 #include "lib/net/udp_socket.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/lan/networked_desktop.h"
@@ -20,6 +24,16 @@ struct NetworkBindings : testing::Test, NetworkedDesktop {
         std::string result;
         const auto error = attempt([&] { result = Tessarine::eval("net = Velmar.net; " + code).inspect(); });
         return error ? error->class_name() : result;
+    }
+
+    // What a program of its own, or of the mark, ends with: its last value, or what it raised.
+    std::string run(const std::string& code, Tessarine::ProgramOwner::Held mark = Tessarine::ProgramOwner::make()) {
+        const auto program = std::make_shared<Program>("run", code, std::weak_ptr<OutputSink>(), std::move(mark));
+        program->start();
+        EXPECT_TRUE(advance_until([&] { return program->done(); }));
+        return program->state() == Program::State::FINISHED
+                   ? program->value()
+                   : fmt::format("{}: {}", program->error_class(), program->error_message());
     }
 };
 
@@ -134,15 +148,6 @@ TEST_F(NetworkBindings, LeaveTheSystemsSocketsAlone) {
 // later line and a fiber that it hands to the scheduler are a part of it and reach them. Once the first has ended, the
 // port is anybody's.
 TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
-    const auto run = [&](const std::string& code,
-                         Tessarine::ProgramOwner::Held mark = Tessarine::ProgramOwner::make()) {
-        const auto program = std::make_shared<Program>("run", code, std::weak_ptr<OutputSink>(), std::move(mark));
-        program->start();
-        EXPECT_TRUE(advance_until([&] { return program->done(); }));
-        return program->state() == Program::State::FINISHED
-                   ? program->value()
-                   : fmt::format("{}: {}", program->error_class(), program->error_message());
-    };
     names = {{"a", SERVER}};
     Tessarine::ProgramOwner::Held first = Tessarine::ProgramOwner::make();
     EXPECT_EQ(run("$socket = Velmar.net.open_udp(5000); $connection = Velmar.net.connect(1, 80); "
@@ -151,7 +156,8 @@ TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
               "5000");
     const std::string socket_refused = "IOError: port 5000 is another program's";
     const std::string connection_refused =
-        fmt::format("IOError: port {} is another program's", Tessarine::eval("$connection.local_port").as<int64_t>());
+        fmt::format("IOError: port {} is another program's",
+                    Tessarine::eval("$connection").as<std::shared_ptr<TcpConnection>>()->local_port());
     const std::pair<std::string, std::string> cases[] = {
         {"Velmar.net.open_udp(5000)", socket_refused},
         {"Velmar.net.close_udp(5000)", socket_refused},
@@ -184,6 +190,126 @@ TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
               "5000");
     first.reset();
     EXPECT_EQ(run("$socket = $connection = $ping = nil; Velmar.net.open_udp(5000).port"), "5000");
+}
+
+// A finalizer counts in the share of the program that defined it, whether it runs while the program lives or after it
+// has ended: a hundred that each open sockets until they are refused hold no more than one program may, and the next
+// program still opens one.
+TEST_F(NetworkBindings, AProgramsFinalizersCountInItsShare) {
+    EXPECT_EQ(run("$held = []; $ran = 0; hold = proc { $ran += 1; loop { $held << Velmar.net.open_udp(20000 + "
+                  "$held.size) } rescue nil }; 100.times { ObjectSpace.define_finalizer(Object.new, hold) }; GC.start"),
+              "nil");
+    ASSERT_TRUE(advance_until([] { return Tessarine::eval("$ran").as<int64_t>() >= 3; }));
+    advance(100);
+    EXPECT_EQ(Tessarine::eval("$held.size").as<int64_t>(), Network::PORTS_OF_A_PROGRAM);
+    EXPECT_EQ(run("Velmar.net.open_udp(40000).port"), "40000");
+}
+
+// Every method bound on what a program owns, tried by another program on the program's object and on the system's, then
+// by the program itself and by anybody once it has ended: only the last two reach it, and a refusal leaves the object
+// as it was. The table is checked against the methods that the classes have, so that none is bound without the check;
+// only an object's identity, which every bound object compares by, tells nothing of it.
+TEST_F(NetworkBindings, EveryWayToWhatAProgramOwnsAsksWhoCalls) {
+    names = {{"a", SERVER}};
+    const std::pair<const char*, const char*> ways[] = {
+        {"NetOperation#done?", "done?"},
+        {"NetOperation#failed?", "failed?"},
+        {"NetOperation#error", "error"},
+        {"NetOperation#messages", "messages"},
+        {"NetOperation#step", "step"},
+        {"DnsLookup#address", "address"},
+        {"Ping#answered", "answered(0, 0)"},
+        {"Ping#sent", "sent"},
+        {"Ping#answers", "answers"},
+        {"TimeQuery#seconds", "seconds"},
+        {"TimeQuery#clock_ahead", "clock_ahead"},
+        {"HttpRequest#url", "url"},
+        {"HttpRequest#status", "status"},
+        {"HttpRequest#headers", "headers"},
+        {"HttpRequest#body", "body"},
+        {"UdpSocket#port", "port"},
+        {"UdpSocket#send_to", "send_to(Velmar.net.dns_server, 53, [0] * 13)"},
+        {"UdpSocket#waiting?", "waiting?"},
+        {"UdpSocket#take", "take"},
+        {"TcpConnection#open?", "open?"},
+        {"TcpConnection#failed?", "failed?"},
+        {"TcpConnection#remote_finished?", "remote_finished?"},
+        {"TcpConnection#gone?", "gone?"},
+        {"TcpConnection#serves?", "serves?(1, 2, 3)"},
+        {"TcpConnection#local_port", "local_port"},
+        {"TcpConnection#remote", "remote"},
+        {"TcpConnection#remote_port", "remote_port"},
+        {"TcpConnection#receive_next", "receive_next"},
+        {"TcpConnection#received", "received"},
+        {"TcpConnection#error", "error"},
+        {"TcpConnection#write", "write('x')"},
+        {"TcpConnection#close", "close"},
+        {"TcpConnection#abort", "abort"},
+        {"UdpSocket#close", "close"},
+        {"NetOperation#cancel", "cancel"}};
+    std::string table;
+    for (const auto& [name, call] : ways)
+        table += fmt::format("'{}' => ->(o) {{ o.{} }}, ", name, call);
+    Tessarine::eval("$ways = {" + table + "}");
+    EXPECT_EQ(result_of("[NetOperation, DhcpClient, DnsLookup, Ping, TimeQuery, HttpRequest, UdpSocket, TcpConnection]"
+                        ".flat_map { |c| (c.instance_methods(false) - %i[== eql? hash]).map { |m| \"#{c}##{m}\" } "
+                        "}.sort - $ways.keys"),
+              "[]");
+
+    Tessarine::ProgramOwner::Held owner = Tessarine::ProgramOwner::make();
+    EXPECT_EQ(run(R"(net = Velmar.net; $programs = {
+                       'NetOperation' => net.start(HttpRequest.new(net, 'http://a')),
+                       'DnsLookup' => net.start(DnsLookup.new(net, 'a')), 'Ping' => net.start(Ping.new(net, 'a', 1000)),
+                       'TimeQuery' => net.start(TimeQuery.new(net, 'a')),
+                       'HttpRequest' => net.start(HttpRequest.new(net, 'http://a')),
+                       'UdpSocket' => net.open_udp(5000), 'TcpConnection' => net.connect(1, 80)}; nil)",
+                  owner),
+              "nil");
+    Tessarine::call(Tessarine::eval("->(*made) { $systems = $programs.keys.zip(made).to_h }"), "call",
+                    network.start<HttpRequest>("http://a"), network.start<DnsLookup>("a"),
+                    network.start<Ping>("a", uint16_t{1000}), network.start<TimeQuery>("a"),
+                    network.start<HttpRequest>("http://a"), network.open_udp(68), network.connect(1, 80));
+    // Each way's name, and the refusal that it met, if any.
+    Tessarine::eval(R"($outcomes = ->(objects) do
+                         $ways.map do |name, way|
+                           way.(objects[name[/\w+/]])
+                           "#{name}: reached"
+                         rescue IOError => e
+                           "#{name}: #{e.message.end_with?("another program's", "the system's use") ? e.message : 'reached'}"
+                         end
+                       end)");
+    const auto tried = [&](const char* objects, Tessarine::ProgramOwner::Held mark = Tessarine::ProgramOwner::make()) {
+        run(fmt::format("$tried = $outcomes.({})", objects), std::move(mark));
+        return Tessarine::eval("$tried").as<std::vector<std::string>>();
+    };
+    const auto connection_of = [&](const char* objects) {
+        return Tessarine::eval(fmt::format("{}['TcpConnection']", objects)).as<std::shared_ptr<TcpConnection>>();
+    };
+    const auto all = [&](const std::function<std::string(std::string_view name)>& outcome) {
+        std::vector<std::string> outcomes;
+        for (const auto& [name, call] : ways)
+            outcomes.push_back(fmt::format("{}: {}", name, outcome(name)));
+        return outcomes;
+    };
+    const auto refused = [&](const char* objects, uint16_t socket_port, std::string_view whose) {
+        const uint16_t connection_port = connection_of(objects)->local_port();
+        return all([&](std::string_view name) {
+            const std::string what = name.starts_with("UdpSocket")       ? fmt::format("port {}", socket_port)
+                                     : name.starts_with("TcpConnection") ? fmt::format("port {}", connection_port)
+                                                                         : "the operation";
+            return fmt::format("{} is {}", what, whose);
+        });
+    };
+    const auto reached = all([](std::string_view) { return "reached"; });
+
+    EXPECT_EQ(tried("$programs"), refused("$programs", 5000, "another program's"));
+    EXPECT_EQ(tried("$systems"), refused("$systems", 68, "in the system's use"));
+    EXPECT_EQ(network.udp_socket(5000), Tessarine::eval("$programs['UdpSocket']").as<std::shared_ptr<UdpSocket>>());
+    EXPECT_FALSE(connection_of("$programs")->failed());
+    EXPECT_EQ(tried("$programs", owner), reached);
+    EXPECT_TRUE(connection_of("$programs")->failed());
+    owner.reset();
+    EXPECT_EQ(tried("$programs"), reached);
 }
 
 } // namespace
