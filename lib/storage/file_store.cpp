@@ -1,6 +1,7 @@
 #include "lib/storage/file_store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ranges>
 
 #include "lib/base/error.h"
@@ -47,17 +48,17 @@ std::string_view refusal_of(std::string_view name) {
     return is_aside_name(name) ? "A name that the disk keeps for itself" : "A zero byte in the name";
 }
 
+// After the names, a copy says what its file's own name held on the disk when it was made: the checksum of that text,
+// or none.
+constexpr std::string_view BESIDE = "\xFF"
+                                    "beside ";
+
 struct SetAside {
     std::vector<std::string> names;
     std::string text;
+    bool tells_beside = false; // copies of an older system do not
+    std::optional<uint32_t> beside;
 };
-
-std::string with_names(const std::vector<std::string>& names, std::string_view text) {
-    std::string marked;
-    for (const std::string& name : names)
-        marked += name + '\0';
-    return marked.append(1, '\0').append(text);
-}
 
 // None for a file that only has such a name.
 std::optional<SetAside> set_aside(std::string_view name, std::string_view text) {
@@ -65,9 +66,23 @@ std::optional<SetAside> set_aside(std::string_view name, std::string_view text) 
         return std::nullopt;
     SetAside aside;
     for (size_t end; (end = text.find('\0')) != 0; text.remove_prefix(end + 1)) {
-        if (end == std::string_view::npos || !FileStore::is_keepable(text.substr(0, end)))
+        if (end == std::string_view::npos || aside.tells_beside)
             return std::nullopt;
-        aside.names.emplace_back(text.substr(0, end));
+        const std::string_view element = text.substr(0, end);
+        if (element.starts_with(BESIDE) && !aside.names.empty()) {
+            aside.tells_beside = true;
+            if (const std::string_view told = element.substr(BESIDE.size()); told != "none") {
+                uint32_t checksum = 0;
+                const auto [end_of_number, error] = std::from_chars(told.begin(), told.end(), checksum, 16);
+                if (error != std::errc() || end_of_number != told.end() || told.size() != 8)
+                    return std::nullopt;
+                aside.beside = checksum;
+            }
+            continue;
+        }
+        if (!FileStore::is_keepable(element))
+            return std::nullopt;
+        aside.names.emplace_back(element);
     }
     if (aside.names.empty())
         return std::nullopt;
@@ -119,23 +134,34 @@ void FileStore::load_from_disk() {
     // A copy whose text the disk holds under a name of that file is no longer needed, and goes with the first removals.
     // Otherwise it is the file: under its name if that is free, or else under a name that says what it is.
     for (auto& [name, aside] : set_aside_texts) {
-        asides_[name] = aside.names.front();
-        const auto holds_text = [&](const std::string& other) {
-            return on_disk_.contains(other) && read(other) == aside.text;
-        };
-        // A power cut while the disk took the name that an earlier mount gave the text leaves the copy beside it.
+        const std::string& wanted = aside.names.front();
+        asides_[name] = wanted;
+        // A power cut while the disk took the name that an earlier mount gave the text leaves the copy beside it, and
+        // copies of one text, whether on the disk or given a name at this mount, become one file.
+        const auto holds_text = [&](const std::string& other) { return exist(other) && read(other) == aside.text; };
         bool copy = std::ranges::any_of(aside.names, holds_text);
         for (int number = 1; !copy && number <= VelmarFS::MAX_FILES; ++number)
-            copy = holds_text(numbered_name(aside.names.front(), " ", SET_ASIDE_MARK, number));
+            copy = holds_text(numbered_name(wanted, " ", SET_ASIDE_MARK, number));
         if (copy) {
             on_disk_[name] = next_serial_++;
             continue;
         }
-        std::string owner = aside.names.front();
+        std::string owner = wanted;
         if (exist(owner)) {
+            // The copy says what the name held when it was made. Where the name holds that still, the copy is newer,
+            // and it takes the name if the name's own text is on the disk under another name too.
+            std::string_view which = "a text";
+            if (const auto held = volume_.entry_of(owner); held && aside.tells_beside) {
+                const bool copy_is_newer = aside.beside == held->checksum;
+                if (copy_is_newer && held_elsewhere(owner)) {
+                    put(owner, std::move(aside.text));
+                    on_disk_[name] = files_.at(owner).version;
+                    continue;
+                }
+                which = copy_is_newer ? "a newer text" : "an older text";
+            }
             owner = unused_name(owner, " ", SET_ASIDE_MARK);
-            notify(
-                fmt::format("A power cut left a text of {} set aside: it is kept as {}", aside.names.front(), owner));
+            notify(fmt::format("A power cut left {} of {} set aside: it is kept as {}", which, wanted, owner));
         }
         put(owner, std::move(aside.text));
         on_disk_[name] = files_.at(owner).version;
@@ -149,6 +175,14 @@ void FileStore::load_from_disk() {
     } else if (!damaged.empty()) // named, so that the user can delete what takes room and cannot be read
         notify(fmt::format("{} on the disk left out: {}", Text::counted(count_of(damaged), "damaged file"),
                            Text::join(damaged, ", ")));
+}
+
+// Whether the text under that name is on the disk under another name as well.
+bool FileStore::held_elsewhere(const std::string& name) const {
+    return std::ranges::any_of(on_disk_, [&](const auto& entry) {
+        return entry.first != name && !asides_.contains(entry.first) && exist(entry.first) &&
+               read(entry.first) == read(name);
+    });
 }
 
 void FileStore::create_default_files() {
@@ -174,7 +208,7 @@ std::optional<int64_t> FileStore::version(std::string_view name) const {
 
 void FileStore::write(std::string name, std::string text) {
     put(name, std::move(text));
-    settled_ = false;
+    replan();
 }
 
 void FileStore::save(std::string name, std::string text) {
@@ -204,8 +238,7 @@ std::optional<std::string> FileStore::remove(std::string name) {
     auto file = files_.extract(name);
     told_.erase(name);
     to_tell_.erase(name);
-    refused_.erase(name);
-    settled_ = false;
+    replan();
     if (!file)
         return std::nullopt;
     return std::move(file.mapped().text);
@@ -235,9 +268,8 @@ void FileStore::rename(std::string old_name, std::string new_name) {
     for (const std::string& name : {old_name, new_name}) {
         told_.erase(name);
         to_tell_.erase(name);
-        refused_.erase(name);
     }
-    settled_ = false;
+    replan();
 }
 
 std::vector<std::string> FileStore::names() const {
@@ -283,20 +315,29 @@ std::optional<std::string> FileStore::only_in_memory(std::string_view name) cons
     return refusal_of_file(name);
 }
 
+// Asked only once the disk can take nothing more, so the reason is always the disk as it is now: a refusal lasts only
+// while its cause does. The disk is called full only while the text does not fit.
 std::optional<std::string> FileStore::refusal_of_file(std::string_view name) const {
-    if (!persistent())
+    if (!persistent() || planned())
         return std::nullopt;
     const File& file = files_.find(name)->second;
-    if (const auto refused = refused_.find(name); refused != refused_.end() && refused->second.version == file.version)
-        return refused->second.sentence;
-    // Nothing else can be done, so the file waits for another one that waits for room or for a name that the disk
-    // cannot take. The disk is called full only when it is.
-    const auto held = on_disk_.find(name);
-    if (!settled_ || (held != on_disk_.end() && held->second == file.version))
+    if (const auto held = on_disk_.find(name); held != on_disk_.end() && held->second == file.version)
         return std::nullopt;
-    const bool room =
-        VolumeLayout::blocks_for(std::ssize(file.text)) * VolumeLayout::BLOCK_BYTES <= volume_.free_bytes();
-    return in_memory_because(room ? "Held up by another file" : "Disk full", name);
+    return in_memory_because(reason_for(name, std::ssize(file.text)).value_or("Held up by another file"), name);
+}
+
+// Why the disk would not start a save of that many bytes under the name now; none when it would.
+std::optional<std::string> FileStore::reason_for(std::string_view name, int64_t bytes) const {
+    if (is_aside_name(name))
+        return std::string(refusal_of(name));
+    using enum VelmarFS::SaveAnswer;
+    switch (volume_.save_answer(name, bytes)) {
+    case STARTED: return std::nullopt;
+    case NO_SPACE: return "Disk full";
+    case DIRECTORY_FULL: return fmt::format("The disk holds {} files", VelmarFS::MAX_FILES);
+    case BAD_NAME: break;
+    }
+    return std::string(refusal_of(name));
 }
 
 std::string FileStore::storage() const {
@@ -320,34 +361,41 @@ void FileStore::write_behind(ShowNotice show, const std::function<void()>& yield
         sync_step();
 }
 
+// Telling the user why a file is only in memory counts as work, so a loop on this tells it.
 bool FileStore::unsaved() const {
-    if (volume_.saving())
-        return true;
-    if (!settled_)
-        settled_ = !next_step().has_value();
-    return !settled_;
+    return volume_.saving() || reading_ || planned() || untold_;
+}
+
+// Worked out once for each state of memory and the disk: every change of either plans anew.
+const std::optional<FileStore::Step>& FileStore::planned() const {
+    if (!plan_) {
+        plan_ = next_step();
+        untold_ = !*plan_ && std::ranges::any_of(files_, [&](const auto& file) {
+            const auto sentence = refusal_of_file(file.first);
+            const auto told = told_.find(file.first);
+            return sentence && (told == told_.end() || told->second != *sentence);
+        });
+    }
+    return *plan_;
 }
 
 void FileStore::sync_step() {
-    if (!unsaved())
-        return;
-    const int64_t free_before = volume_.free_bytes();
-    const size_t names_before = on_disk_.size();
     if (volume_.saving()) {
         volume_.save_step();
         if (!volume_.saving() && persistent())
             end_save();
+    } else if (reading_) {
+        read_aside();
+    } else if (const std::optional<Step> step = planned()) {
+        take(*step);
     } else {
-        take(next_step().value());
+        return tell_refusals();
     }
     if (!persistent())
         return give_up_disk();
-    settled_ = false;
-    if (volume_.saving())
+    if (volume_.saving() || reading_)
         return;
-    // Whatever made room may let a waiting file in: a removal, a smaller version, a rename over another file.
-    if (volume_.free_bytes() > free_before || on_disk_.size() < names_before)
-        std::erase_if(refused_, [](const auto& refused) { return refused.second.waits_for_room; });
+    replan();
     note_what_the_disk_keeps();
     tell_saved_files();
     if (!unsaved())
@@ -356,9 +404,27 @@ void FileStore::sync_step() {
         give_up_disk();
 }
 
+// Once the disk can take nothing more, the user hears of each file that it does not keep, once for each reason.
+void FileStore::tell_refusals() {
+    if (planned() || !untold_)
+        return;
+    untold_ = false;
+    std::vector<std::tuple<int64_t, std::string, std::string>> refused;
+    for (const auto& [name, file] : files_)
+        if (auto sentence = refusal_of_file(name); sentence && told_[name] != *sentence)
+            refused.emplace_back(file.changed, name, std::move(*sentence));
+    std::ranges::sort(refused);
+    for (auto& [changed, name, sentence] : refused) {
+        told_[name] = sentence;
+        to_tell_.erase(name);
+        notify(sentence);
+    }
+}
+
 void FileStore::flush() {
     while (unsaved())
         sync_step();
+    tell_refusals();
     if (gave_up_)
         throw Error("IOError", "The disk failed: files stay in memory");
     std::vector<std::string> lines;
@@ -391,9 +457,10 @@ std::optional<FileStore::Step> FileStore::next_step() const {
         if (const auto held = on_disk_.find(file.first); held == on_disk_.end() || held->second != file.second.version)
             behind.push_back(&file);
     std::ranges::sort(behind, {}, [](const auto* file) { return file->second.changed; });
+    // A save that the disk would not start now waits, and so does every step for it: it is asked again at the next
+    // change.
     const auto refused = [&](const auto* file) {
-        const auto found = refused_.find(file->first);
-        return found != refused_.end() && found->second.version == file->second.version;
+        return reason_for(file->first, std::ssize(file->second.text)).has_value();
     };
 
     // By version, so that each file finds its own quickly among many.
@@ -421,6 +488,10 @@ std::optional<FileStore::Step> FileStore::next_step() const {
             return save;
         held_up.push_back(save);
     }
+    // A text in the way of a rename may have to be set aside before it can go.
+    for (const auto& [name, version] : on_disk_)
+        if (!asides_.contains(name) && exist(name) && in_the_way(name, Way::OF_RENAME))
+            held_up.push_back({Action::REMOVE, name});
     for (const Step& step : held_up)
         if (auto aside = set_aside_for(step))
             return aside;
@@ -448,8 +519,8 @@ std::vector<std::string> FileStore::rename_sources(const std::string& name, cons
 }
 
 // Whether the entry of that name must stay although the promise may not need it: a file in memory of that name takes
-// its place by a save, the only copy of a text that a file waits for is worth a rename, and a text set aside stays
-// until its file is on the disk as it is.
+// its place by a save, unless the entry is in its way, the only copy of a text that a file waits for is worth a rename
+// that one write can do, and a text set aside stays until its file is on the disk as it is.
 bool FileStore::wanted_on_disk(const std::string& name) const {
     const int64_t version = on_disk_.at(name);
     const auto waits = [&](const auto& file) {
@@ -460,12 +531,29 @@ bool FileStore::wanted_on_disk(const std::string& name) const {
         return std::ranges::any_of(files_, [&](const auto& file) {
             return waits(file) && std::ranges::count(file.second.versions, version) > 0;
         });
-    if (exist(name))
+    if (exist(name) && !in_the_way(name, Way::OF_SAVE_OR_RENAME))
         return true;
     const auto copies = std::ranges::count_if(
         on_disk_, [&](const auto& entry) { return entry.second == version && !asides_.contains(entry.first); });
-    return copies == 1 &&
-           std::ranges::any_of(files_, [&](const auto& file) { return waits(file) && file.second.version == version; });
+    return copies == 1 && std::ranges::any_of(files_, [&](const auto& file) {
+               return waits(file) && file.second.version == version && volume_.renames_in_one_write(name, file.first);
+           });
+}
+
+// Whether a text that is no longer the file's of that name, being deleted or replaced in memory, stands in the way of
+// that file: of its save, which does not fit beside it, or of a rename that would bring the file's text from another
+// name, which one write can do only once this name is free.
+bool FileStore::in_the_way(const std::string& name, Way way) const {
+    const File& file = files_.at(name);
+    const int64_t version = on_disk_.at(name);
+    if (std::ranges::count(file.versions, version) > 0)
+        return false;
+    if (way == Way::OF_SAVE_OR_RENAME && reason_for(name, std::ssize(file.text)))
+        return true;
+    return std::ranges::any_of(on_disk_, [&](const auto& entry) {
+        return entry.first != name && !asides_.contains(entry.first) &&
+               std::ranges::count(file.versions, entry.second) > 0 && !volume_.renames_in_one_write(entry.first, name);
+    });
 }
 
 FileStore::Outcome FileStore::outcome_of(const Step& step) const {
@@ -537,18 +625,22 @@ std::optional<FileStore::Step> FileStore::set_aside_for(const Step& held_up) con
     for (const auto& [name, file] : files_) {
         if (!keeps_file(file, {}) || keeps_file(file, outcome))
             continue;
-        std::optional<int64_t> dropped;
+        std::optional<std::pair<int64_t, std::string_view>> dropped;
         for (const std::string& entry : outcome.dropped)
             if (const auto held = on_disk_.find(entry); held != on_disk_.end())
-                if (std::ranges::count(file.versions, held->second) > 0 && held->second > dropped.value_or(-1))
-                    dropped = held->second;
-        if (!dropped)
+                if (std::ranges::count(file.versions, held->second) > 0 && (!dropped || held->second > dropped->first))
+                    dropped.emplace(held->second, held->first);
+        if (!dropped || unreadable_.contains(dropped->first))
             return std::nullopt;
-        return Step{.action = Action::SET_ASIDE,
-                    .name = unused_aside_name(),
-                    .new_name = name,
-                    .version = *dropped,
-                    .waiting = held_up.action == Action::RENAME ? held_up.new_name : held_up.name};
+        // Only a copy that fits is worth making; without one the file waits, and is called held up.
+        const int64_t bytes =
+            std::ssize(aside_header(name)) +
+            (file.version == dropped->first ? std::ssize(file.text) : int64_t{volume_.entry_of(dropped->second)->size});
+        Step aside{
+            .action = Action::SET_ASIDE, .name = unused_aside_name(), .new_name = name, .version = dropped->first};
+        if (volume_.save_answer(aside.name, bytes) != VelmarFS::SaveAnswer::STARTED)
+            return std::nullopt;
+        return aside;
     }
     return std::nullopt;
 }
@@ -578,54 +670,50 @@ void FileStore::take(const Step& step) {
     }
 }
 
+// Asked only for a save that the disk starts.
 void FileStore::start_save(const std::string& name) {
-    // The volume takes such a name, which would then come back as a text set aside.
-    if (is_aside_name(name))
-        return refuse(name, in_memory_because(refusal_of(name), name), false);
-    if (started(volume_.begin_save(name, read(name)), name))
+    if (volume_.begin_save(name, read(name)) == VelmarFS::SaveAnswer::STARTED)
         saving_ = Saving{name, files_.at(name).version};
 }
 
-// Tells the file that waits for the save why the volume did not start it.
-bool FileStore::started(VelmarFS::SaveAnswer answer, const std::string& name) {
-    using enum VelmarFS::SaveAnswer;
-    switch (answer) {
-    case STARTED: return true;
-    case NO_SPACE: refuse(name, in_memory_because("Disk full", name), true); break;
-    case DIRECTORY_FULL:
-        refuse(name, in_memory_because(fmt::format("The disk holds {} files", VelmarFS::MAX_FILES), name), true);
-        break;
-    case BAD_NAME: refuse(name, in_memory_because(refusal_of(name), name), false);
-    }
-    return false;
-}
-
-// The copy needs room as a save does, and the file that waits for it hears so.
+// The copy needs room as a save does, and only one that fits is asked for. An older text, which only the disk has, is
+// first read a block a step and checked.
 void FileStore::start_aside(const Step& step) {
     const File& file = files_.at(step.new_name);
-    std::string text;
-    if (file.version == step.version) {
-        text = file.text;
-    } else { // an older text, which only the disk has
+    if (file.version != step.version && !(fetched_ && fetched_->first == step.version)) {
         const auto held = std::ranges::find(on_disk_, step.version, &std::pair<const std::string, int64_t>::second);
         for (int slot = 0; slot < VelmarFS::MAX_FILES; ++slot)
             if (volume_.name_at(slot) == held->first)
-                text = volume_.read_file(slot);
+                reading_ = ReadingAside{step.version, volume_.begin_read(slot)};
+        return;
     }
-    std::vector<std::string> names{step.new_name};
-    std::ranges::copy_if(file.names, std::back_inserter(names),
-                         [&](const auto& name) { return name != step.new_name; });
-    if (started(volume_.begin_save(step.name, with_names(names, text)), step.waiting))
+    const std::string& text = file.version == step.version ? file.text : fetched_->second;
+    if (volume_.begin_save(step.name, aside_header(step.new_name) + text) == VelmarFS::SaveAnswer::STARTED)
         saving_ = Saving{step.name, step.version, step.new_name};
+    fetched_.reset();
 }
 
-void FileStore::refuse(const std::string& name, std::string sentence, bool waits_for_room) {
-    to_tell_.erase(name);
-    if (told_[name] != sentence) {
-        told_[name] = sentence;
-        notify(sentence);
-    }
-    refused_[name] = Refusal{files_.at(name).version, std::move(sentence), waits_for_room};
+void FileStore::read_aside() {
+    VelmarFS::Reading& reading = reading_->reading;
+    if (!volume_.read_step(reading))
+        return;
+    if (volume_.intact(reading.slot, reading.text))
+        fetched_.emplace(reading_->version, std::move(reading.text));
+    else // a copy of it would only spread the damage
+        unreadable_.insert(reading_->version);
+    reading_.reset();
+}
+
+// The names of the file, its own first, then what its own name holds on the disk beside the copy, so that the next
+// mount can tell which of the two is newer.
+std::string FileStore::aside_header(const std::string& owner) const {
+    std::string header = owner + '\0';
+    for (const std::string& name : files_.at(owner).names)
+        if (name != owner)
+            header += name + '\0';
+    const auto beside = volume_.entry_of(owner);
+    header += beside ? fmt::format("{}{:08x}", BESIDE, beside->checksum) : fmt::format("{}none", BESIDE);
+    return header.append(2, '\0');
 }
 
 void FileStore::end_save() {
@@ -674,9 +762,11 @@ void FileStore::tell_saved_files() {
 void FileStore::give_up_disk() {
     on_disk_.clear();
     asides_.clear();
-    refused_.clear();
     to_tell_.clear();
     saving_.reset();
+    reading_.reset();
+    fetched_.reset();
+    replan();
     gave_up_ = true;
     notify("The disk failed: files stay in memory");
 }
@@ -701,7 +791,9 @@ std::string FileStore::format_disk(std::string_view model) {
     on_disk_.clear();
     asides_.clear();
     saving_.reset();
-    refused_.clear();
+    reading_.reset();
+    fetched_.reset();
+    unreadable_.clear();
     told_.clear();
     gave_up_ = false;
     volume_.format();
@@ -712,7 +804,7 @@ std::string FileStore::format_disk(std::string_view model) {
         file.versions = {file.version};
         file.names = {name};
     }
-    settled_ = false;
+    replan();
     return storage();
 }
 

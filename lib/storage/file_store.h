@@ -98,19 +98,18 @@ private:
         Action action;
         std::string name, new_name;
         int64_t version = 0;
-        std::string waiting;
     };
     struct Saving {
         std::string name;
         int64_t version;
         std::optional<std::string> aside_for;
     };
-    // Why the disk does not take a version of a file. Room made lets a file that waits for it in again.
-    struct Refusal {
+    // An older text that a copy set aside needs, read from the disk a block a step.
+    struct ReadingAside {
         int64_t version;
-        std::string sentence;
-        bool waits_for_room;
+        VelmarFS::Reading reading;
     };
+    enum class Way { OF_RENAME, OF_SAVE_OR_RENAME };
     // What a step leaves in the disk's directory: the names that it drops, then the entries that it makes.
     struct Entry {
         std::string name;
@@ -126,13 +125,17 @@ private:
     void load_from_disk();
     void create_default_files();
     void put(const std::string& name, std::string text);
+    bool held_elsewhere(const std::string& name) const;
 
+    void replan() { plan_.reset(); }
+    const std::optional<Step>& planned() const;
     std::optional<Step> next_step() const;
     // The names on the disk, those set aside left out, by the version of the text under them.
     using HeldUnder = std::multimap<int64_t, std::string_view>;
     std::vector<std::string> rename_sources(const std::string& name, const File& file,
                                             const HeldUnder& held_under) const;
     bool wanted_on_disk(const std::string& name) const;
+    bool in_the_way(const std::string& name, Way way) const;
     Outcome outcome_of(const Step& step) const;
     std::optional<int64_t> entry_after(const std::string& name, const Outcome& outcome) const;
     bool keeps_file(const File& file, const Outcome& outcome) const;
@@ -143,13 +146,15 @@ private:
     void take(const Step& step);
     void start_save(const std::string& name);
     void start_aside(const Step& step);
-    bool started(VelmarFS::SaveAnswer answer, const std::string& name);
-    void refuse(const std::string& name, std::string sentence, bool waits_for_room);
+    void read_aside();
+    std::string aside_header(const std::string& owner) const;
     void end_save();
     void note_what_the_disk_keeps();
     void tell_saved_files();
     void give_up_disk();
     std::optional<std::string> refusal_of_file(std::string_view name) const;
+    std::optional<std::string> reason_for(std::string_view name, int64_t bytes) const;
+    void tell_refusals();
     std::string why_in_memory() const;
     void notify(const std::string& text);
 
@@ -160,12 +165,17 @@ private:
     std::map<std::string, int64_t, std::less<>> on_disk_;
     // The names on the disk that the store made for a text set aside, each with the name of the file that it was for.
     std::map<std::string, std::string, std::less<>> asides_;
-    std::map<std::string, Refusal, std::less<>> refused_;
     // The refusal that the user was last told of for each file; a file's refusal is told once until it changes.
     std::map<std::string, std::string, std::less<>> told_;
     std::optional<Saving> saving_;
-    // Set while the disk has all that it can take, until anything changes.
-    mutable bool settled_ = false;
+    std::optional<ReadingAside> reading_;
+    std::optional<std::pair<int64_t, std::string>> fetched_;
+    // Versions whose text the disk does not hold intact, so that no copy of them is made.
+    std::set<int64_t> unreadable_;
+    // The next step for memory and the disk as they are, once worked out; none while the disk has all it can take.
+    mutable std::optional<std::optional<Step>> plan_;
+    // Whether the user has yet to hear of a file that the disk does not keep, once the plan has no step.
+    mutable bool untold_ = false;
     // The names whose user waits to hear that the disk keeps them.
     std::set<std::string> to_tell_;
     bool gave_up_ = false;
