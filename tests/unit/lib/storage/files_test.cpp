@@ -777,26 +777,75 @@ TEST_F(FileStoreTest, FilesThatTradePlacesReachTheDiskUnderTheirNewNames) {
     }
 }
 
+// A copy set aside: the names of its file, then what the file's own name held on the disk beside it (none when
+// "beside" is empty, and nothing at all, as an older system wrote it, when it is absent), then the text.
+std::string copy_of(const std::vector<std::string>& names, std::optional<std::string> beside, std::string_view text) {
+    std::string copy;
+    for (const std::string& name : names)
+        copy += name + '\0';
+    if (beside)
+        copy += beside->empty() ? std::string("\xFF"
+                                              "beside none")
+                                : fmt::format("\xFF"
+                                              "beside {:08x}",
+                                              VolumeLayout::checksum(Bytes::of(*beside)));
+    return copy.append(beside ? 2 : 1, '\0').append(text);
+}
+
 // A power cut while a text is set aside: the next boot drops the copy where the disk holds that text under a name of
-// the file, and otherwise gives it the file's name, or one that says what it is where that name is taken. Either way
-// the disk is tidied. A file that only has such a name stays a file.
+// the file, and otherwise gives it the file's name, or one that says what it is where that name is taken, and whether
+// the copy is the newer text or the older. Copies of one text become one file. Either way the disk is tidied. A file
+// that only has such a name stays a file.
 TEST_F(FileStoreTest, TheNextBootTidiesWhatWasSetAside) {
     const std::string aside = "\xFFset aside 1", other = "\xFFset aside 2";
+    const auto kept = [](std::string_view which) {
+        return fmt::format("A power cut left {} of b set aside: it is kept as b (set aside)", which);
+    };
+    const auto copies = [](std::optional<std::string> named) {
+        Files on_disk;
+        if (named)
+            on_disk["x.txt"] = *named;
+        for (int copy = 1; copy <= 6; ++copy)
+            on_disk[fmt::format("\xFFset aside {}", copy)] = copy_of({"x.txt"}, {}, "text of x");
+        return on_disk;
+    };
     const struct {
         Files on_disk;
         Files loaded;
+        std::vector<std::string> told;
     } cases[] = {
-        {{{"a", "text of a"}, {aside, std::string("b\0a\0\0text of b", 14)}}, {{"a", "text of a"}, {"b", "text of b"}}},
-        {{{"a", "text of b"}, {aside, std::string("b\0a\0\0text of b", 14)}}, {{"a", "text of b"}}},
-        {{{"b", "newer b"}, {aside, std::string("b\0\0text of b", 12)}},
-         {{"b", "newer b"}, {"b (set aside)", "text of b"}}},
-        {{{other, std::string("b\0\0second", 9)}, {aside, std::string("b\0\0first", 8)}},
-         {{"b", "first"}, {"b (set aside)", "second"}}},
+        {{{"a", "text of a"}, {aside, copy_of({"b", "a"}, {}, "text of b")}},
+         {{"a", "text of a"}, {"b", "text of b"}},
+         {}},
+        {{{"a", "text of b"}, {aside, copy_of({"b", "a"}, {}, "text of b")}}, {{"a", "text of b"}}, {}},
+        {{{"b", "newer b"}, {aside, copy_of({"b"}, {}, "text of b")}},
+         {{"b", "newer b"}, {"b (set aside)", "text of b"}},
+         {kept("a text")}},
+        {{{other, copy_of({"b"}, {}, "second")}, {aside, copy_of({"b"}, {}, "first")}},
+         {{"b", "first"}, {"b (set aside)", "second"}},
+         {kept("a text")}},
+        // b was written after the copy was made, so b holds the newer text.
+        {{{"b", "newer b"}, {aside, copy_of({"b"}, "older b", "text of b")}},
+         {{"b", "newer b"}, {"b (set aside)", "text of b"}},
+         {kept("an older text")}},
+        // b holds what it held beside the copy, a text that a has too: b was a's name before a trade.
+        {{{"a", "text of a"}, {"b", "text of a"}, {aside, copy_of({"b", "t"}, "text of a", "text of b")}},
+         {{"a", "text of a"}, {"b", "text of b"}},
+         {}},
+        {{{"b", "stale b"}, {aside, copy_of({"b", "t"}, "stale b", "text of b")}},
+         {{"b", "stale b"}, {"b (set aside)", "text of b"}},
+         {kept("a newer text")}},
+        {copies({}), {{"x.txt", "text of x"}}, {}},
+        {copies("another text"),
+         {{"x.txt", "another text"}, {"x (set aside).txt", "text of x"}},
+         {"A power cut left a text of x.txt set aside: it is kept as x (set aside).txt"}},
         {{{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}},
-         {{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}}},
+         {{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}},
+         {}},
     };
-    for (const auto& [on_disk, loaded] : cases) {
+    for (const auto& [on_disk, loaded, told] : cases) {
         FileStore& files = boot(disk_with(on_disk));
+        EXPECT_EQ(notices, told);
         EXPECT_EQ(loaded_files(disk->bytes), loaded);
         files.flush();
         EXPECT_EQ(mounted_files(disk->bytes), loaded);
