@@ -36,6 +36,9 @@ constexpr std::string_view ASIDE_PREFIX = "\xFFset aside ";
 // What the next mount puts before the extension of a text set aside whose file's name is taken.
 constexpr std::string_view SET_ASIDE_MARK = " (set aside)";
 
+// So that a step which tells of many files holds up no frame.
+constexpr int REFUSALS_TOLD_AT_ONCE = 8;
+
 bool is_aside_name(std::string_view name) {
     return name.starts_with(ASIDE_PREFIX);
 }
@@ -326,6 +329,10 @@ std::optional<std::string> FileStore::refusal_of_file(std::string_view name) con
     return in_memory_because(reason_for(name, std::ssize(file.text)).value_or("Held up by another file"), name);
 }
 
+bool FileStore::refuses(std::string_view name, int64_t bytes) const {
+    return is_aside_name(name) || volume_.save_answer(name, bytes) != VelmarFS::SaveAnswer::STARTED;
+}
+
 // Why the disk would not start a save of that many bytes under the name now; none when it would.
 std::optional<std::string> FileStore::reason_for(std::string_view name, int64_t bytes) const {
     if (is_aside_name(name))
@@ -380,14 +387,16 @@ const std::optional<FileStore::Step>& FileStore::planned() const {
 }
 
 void FileStore::sync_step() {
+    // The entry that the step made, if any: only the files that have its text can be kept by the disk anew.
+    std::optional<Entry> entered;
     if (volume_.saving()) {
         volume_.save_step();
         if (!volume_.saving() && persistent())
-            end_save();
+            entered = end_save();
     } else if (reading_) {
         read_aside();
     } else if (const std::optional<Step> step = planned()) {
-        take(*step);
+        entered = take(*step);
     } else {
         return tell_refusals();
     }
@@ -396,29 +405,38 @@ void FileStore::sync_step() {
     if (volume_.saving() || reading_)
         return;
     replan();
-    note_what_the_disk_keeps();
-    tell_saved_files();
+    if (entered) {
+        note_what_the_disk_keeps(entered->version);
+        tell_if_saved(entered->name);
+    }
     if (!unsaved())
         volume_.flush();
     if (!persistent())
         give_up_disk();
 }
 
-// Once the disk can take nothing more, the user hears of each file that it does not keep, once for each reason.
+// Once the disk can take nothing more, the user hears of each file that it does not keep, once for each reason, in
+// the order of the changes, a few in each step.
 void FileStore::tell_refusals() {
     if (planned() || !untold_)
         return;
-    untold_ = false;
-    std::vector<std::tuple<int64_t, std::string, std::string>> refused;
-    for (const auto& [name, file] : files_)
-        if (auto sentence = refusal_of_file(name); sentence && told_[name] != *sentence)
-            refused.emplace_back(file.changed, name, std::move(*sentence));
-    std::ranges::sort(refused);
-    for (auto& [changed, name, sentence] : refused) {
-        told_[name] = sentence;
+    if (untold_refusals_.empty()) {
+        std::vector<std::tuple<int64_t, std::string, std::string>> refused;
+        for (const auto& [name, file] : files_)
+            if (auto sentence = refusal_of_file(name); sentence && told_[name] != *sentence)
+                refused.emplace_back(file.changed, name, std::move(*sentence));
+        std::ranges::sort(refused, std::greater());
+        for (auto& [changed, name, sentence] : refused)
+            untold_refusals_.emplace_back(std::move(name), std::move(sentence));
+    }
+    for (int told = 0; told < REFUSALS_TOLD_AT_ONCE && !untold_refusals_.empty(); ++told) {
+        auto [name, sentence] = std::move(untold_refusals_.back());
+        untold_refusals_.pop_back();
         to_tell_.erase(name);
         notify(sentence);
+        told_[name] = std::move(sentence);
     }
+    untold_ = !untold_refusals_.empty();
 }
 
 void FileStore::flush() {
@@ -443,25 +461,40 @@ void FileStore::flush() {
 std::optional<FileStore::Step> FileStore::next_step() const {
     if (!persistent())
         return std::nullopt;
+    // Worked out once, so that a step among many files asks each of them once.
+    Awaited awaited;
+    std::vector<const std::pair<const std::string, File>*> behind;
+    for (const auto& file : files_) {
+        if (const auto held = on_disk_.find(file.first); held != on_disk_.end() && held->second == file.second.version)
+            continue;
+        behind.push_back(&file);
+        awaited.texts_now.emplace_back(file.second.version, file.first);
+        std::ranges::copy(file.second.versions, std::back_inserter(awaited.versions));
+    }
+    std::ranges::sort(awaited.texts_now);
+    std::ranges::sort(awaited.versions);
+    for (const auto& [name, version] : on_disk_)
+        if (!asides_.contains(name))
+            ++awaited.copies[version];
     // Copies set aside first: one that stays behind the file that it stood for could come back as that file.
     for (const bool set_aside : {true, false}) {
         for (const auto& [name, version] : on_disk_) {
             const Step removal{Action::REMOVE, name};
-            if (asides_.contains(name) == set_aside && !wanted_on_disk(name) && keeps_promise(outcome_of(removal)))
+            if (asides_.contains(name) == set_aside && !wanted_on_disk(name, awaited) &&
+                keeps_promise(outcome_of(removal)))
                 return removal;
         }
     }
 
-    std::vector<const std::pair<const std::string, File>*> behind;
-    for (const auto& file : files_)
-        if (const auto held = on_disk_.find(file.first); held == on_disk_.end() || held->second != file.second.version)
-            behind.push_back(&file);
     std::ranges::sort(behind, {}, [](const auto* file) { return file->second.changed; });
     // A save that the disk would not start now waits, and so does every step for it: it is asked again at the next
     // change.
-    const auto refused = [&](const auto* file) {
-        return reason_for(file->first, std::ssize(file->second.text)).has_value();
-    };
+    std::vector<const void*> refusals;
+    for (const auto* file : behind)
+        if (refuses(file->first, std::ssize(file->second.text)))
+            refusals.push_back(file);
+    std::ranges::sort(refusals);
+    const auto refused = [&](const auto* file) { return std::ranges::binary_search(refusals, file); };
 
     // By version, so that each file finds its own quickly among many.
     HeldUnder held_under;
@@ -470,6 +503,9 @@ std::optional<FileStore::Step> FileStore::next_step() const {
             held_under.emplace(version, name);
     std::vector<Step> held_up;
     for (const auto* file : behind) {
+        // Most files in memory have no text on the disk that a rename could bring.
+        if (!held_under.contains(file->second.version) && !held_under.contains(file->second.versions.front()))
+            continue;
         for (const std::string& source : rename_sources(file->first, file->second, held_under)) {
             const Step rename{Action::RENAME, source, file->first};
             if (!volume_.renames_in_one_write(source, file->first))
@@ -521,23 +557,17 @@ std::vector<std::string> FileStore::rename_sources(const std::string& name, cons
 // Whether the entry of that name must stay although the promise may not need it: a file in memory of that name takes
 // its place by a save, unless the entry is in its way, the only copy of a text that a file waits for is worth a rename
 // that one write can do, and a text set aside stays until its file is on the disk as it is.
-bool FileStore::wanted_on_disk(const std::string& name) const {
+bool FileStore::wanted_on_disk(const std::string& name, const Awaited& awaited) const {
     const int64_t version = on_disk_.at(name);
-    const auto waits = [&](const auto& file) {
-        const auto held = on_disk_.find(file.first);
-        return held == on_disk_.end() || held->second != file.second.version;
-    };
     if (asides_.contains(name))
-        return std::ranges::any_of(files_, [&](const auto& file) {
-            return waits(file) && std::ranges::count(file.second.versions, version) > 0;
-        });
+        return std::ranges::binary_search(awaited.versions, version);
     if (exist(name) && !in_the_way(name, Way::OF_SAVE_OR_RENAME))
         return true;
-    const auto copies = std::ranges::count_if(
-        on_disk_, [&](const auto& entry) { return entry.second == version && !asides_.contains(entry.first); });
-    return copies == 1 && std::ranges::any_of(files_, [&](const auto& file) {
-               return waits(file) && file.second.version == version && volume_.renames_in_one_write(name, file.first);
-           });
+    if (awaited.copies.at(version) != 1)
+        return false;
+    const auto [first, last] =
+        std::ranges::equal_range(awaited.texts_now, version, {}, [](const auto& file) { return file.first; });
+    return std::any_of(first, last, [&](const auto& file) { return volume_.renames_in_one_write(name, file.second); });
 }
 
 // Whether a text that is no longer the file's of that name, being deleted or replaced in memory, stands in the way of
@@ -548,7 +578,7 @@ bool FileStore::in_the_way(const std::string& name, Way way) const {
     const int64_t version = on_disk_.at(name);
     if (std::ranges::count(file.versions, version) > 0)
         return false;
-    if (way == Way::OF_SAVE_OR_RENAME && reason_for(name, std::ssize(file.text)))
+    if (way == Way::OF_SAVE_OR_RENAME && refuses(name, std::ssize(file.text)))
         return true;
     return std::ranges::any_of(on_disk_, [&](const auto& entry) {
         return entry.first != name && !asides_.contains(entry.first) &&
@@ -652,28 +682,31 @@ std::string FileStore::unused_aside_name() const {
     return name;
 }
 
-void FileStore::take(const Step& step) {
+std::optional<FileStore::Entry> FileStore::take(const Step& step) {
     switch (step.action) {
     case Action::REMOVE:
         volume_.remove(step.name);
         on_disk_.erase(step.name);
         asides_.erase(step.name);
         break;
-    case Action::RENAME:
+    case Action::RENAME: {
         if (!volume_.rename(step.name, step.new_name))
             break;
-        on_disk_[step.new_name] = on_disk_.at(step.name);
+        const int64_t version = on_disk_.at(step.name);
+        on_disk_[step.new_name] = version;
         on_disk_.erase(step.name);
-        break;
+        return Entry{step.new_name, version};
+    }
     case Action::SAVE: start_save(step.name); break;
     case Action::SET_ASIDE: start_aside(step);
     }
+    return std::nullopt;
 }
 
 // Asked only for a save that the disk starts.
 void FileStore::start_save(const std::string& name) {
     if (volume_.begin_save(name, read(name)) == VelmarFS::SaveAnswer::STARTED)
-        saving_ = Saving{name, files_.at(name).version};
+        saving_ = Entry{name, files_.at(name).version};
 }
 
 // The copy needs room as a save does, and only one that fits is asked for. An older text, which only the disk has, is
@@ -689,7 +722,7 @@ void FileStore::start_aside(const Step& step) {
     }
     const std::string& text = file.version == step.version ? file.text : fetched_->second;
     if (volume_.begin_save(step.name, aside_header(step.new_name) + text) == VelmarFS::SaveAnswer::STARTED)
-        saving_ = Saving{step.name, step.version, step.new_name};
+        saving_ = Entry{step.name, step.version, step.new_name};
     fetched_.reset();
 }
 
@@ -716,17 +749,20 @@ std::string FileStore::aside_header(const std::string& owner) const {
     return header.append(2, '\0');
 }
 
-void FileStore::end_save() {
+FileStore::Entry FileStore::end_save() {
     on_disk_[saving_->name] = saving_->version;
     if (saving_->aside_for)
         asides_[saving_->name] = *saving_->aside_for;
-    saving_.reset();
+    return std::exchange(saving_, std::nullopt).value();
 }
 
 // A version of a file that the disk holds under one of its names, or set aside, is the newest that a power cut can
 // leave of it; once that is the text now under its own name, its other names no longer count.
-void FileStore::note_what_the_disk_keeps() {
+// Only the files that have that version, when one is given.
+void FileStore::note_what_the_disk_keeps(std::optional<int64_t> version) {
     for (auto& [name, file] : files_) {
+        if (version && std::ranges::count(file.versions, *version) == 0)
+            continue;
         const auto held = [&](int64_t version) {
             return std::ranges::any_of(file.names,
                                        [&](const auto& other) { return entry_after(other, {}) == version; }) ||
@@ -742,21 +778,13 @@ void FileStore::note_what_the_disk_keeps() {
     }
 }
 
-// The disk keeps each of these files as it is in memory now.
-void FileStore::tell_saved_files() {
-    const auto kept = [&](const std::string& name) {
-        const auto held = on_disk_.find(name);
-        return exist(name) && held != on_disk_.end() && held->second == files_.at(name).version;
-    };
-    std::erase_if(told_, [&](const auto& told) { return kept(told.first); });
-    for (auto name = to_tell_.begin(); name != to_tell_.end();) {
-        if (kept(*name)) {
-            notify("Saved " + *name);
-            name = to_tell_.erase(name);
-        } else {
-            ++name;
-        }
-    }
+void FileStore::tell_if_saved(const std::string& name) {
+    const auto held = on_disk_.find(name);
+    if (!exist(name) || held == on_disk_.end() || held->second != files_.at(name).version)
+        return;
+    told_.erase(name);
+    if (to_tell_.erase(name) > 0)
+        notify("Saved " + name);
 }
 
 void FileStore::give_up_disk() {

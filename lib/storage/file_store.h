@@ -99,11 +99,6 @@ private:
         std::string name, new_name;
         int64_t version = 0;
     };
-    struct Saving {
-        std::string name;
-        int64_t version;
-        std::optional<std::string> aside_for;
-    };
     // An older text that a copy set aside needs, read from the disk a block a step.
     struct ReadingAside {
         int64_t version;
@@ -127,14 +122,24 @@ private:
     void put(const std::string& name, std::string text);
     bool held_elsewhere(const std::string& name) const;
 
-    void replan() { plan_.reset(); }
+    void replan() {
+        plan_.reset();
+        untold_refusals_.clear();
+    }
     const std::optional<Step>& planned() const;
     std::optional<Step> next_step() const;
     // The names on the disk, those set aside left out, by the version of the text under them.
     using HeldUnder = std::multimap<int64_t, std::string_view>;
     std::vector<std::string> rename_sources(const std::string& name, const File& file,
                                             const HeldUnder& held_under) const;
-    bool wanted_on_disk(const std::string& name) const;
+    // What the files that the disk is behind wait for: their texts now, by version, and every version that a power cut
+    // may leave of them; and how many entries hold each version.
+    struct Awaited {
+        std::vector<std::pair<int64_t, std::string_view>> texts_now; // in order
+        std::vector<int64_t> versions;                               // in order
+        std::map<int64_t, int> copies;
+    };
+    bool wanted_on_disk(const std::string& name, const Awaited& awaited) const;
     bool in_the_way(const std::string& name, Way way) const;
     Outcome outcome_of(const Step& step) const;
     std::optional<int64_t> entry_after(const std::string& name, const Outcome& outcome) const;
@@ -143,17 +148,19 @@ private:
     bool keeps_promise(const Outcome& outcome) const;
     std::optional<Step> set_aside_for(const Step& held_up) const;
     std::string unused_aside_name() const;
-    void take(const Step& step);
+    std::optional<Entry> take(const Step& step);
     void start_save(const std::string& name);
     void start_aside(const Step& step);
     void read_aside();
     std::string aside_header(const std::string& owner) const;
-    void end_save();
-    void note_what_the_disk_keeps();
-    void tell_saved_files();
+    Entry end_save();
+    void note_what_the_disk_keeps(std::optional<int64_t> version = std::nullopt);
+    // The disk keeps the file of that name as it is in memory now.
+    void tell_if_saved(const std::string& name);
     void give_up_disk();
     std::optional<std::string> refusal_of_file(std::string_view name) const;
     std::optional<std::string> reason_for(std::string_view name, int64_t bytes) const;
+    bool refuses(std::string_view name, int64_t bytes) const;
     void tell_refusals();
     std::string why_in_memory() const;
     void notify(const std::string& text);
@@ -167,7 +174,7 @@ private:
     std::map<std::string, std::string, std::less<>> asides_;
     // The refusal that the user was last told of for each file; a file's refusal is told once until it changes.
     std::map<std::string, std::string, std::less<>> told_;
-    std::optional<Saving> saving_;
+    std::optional<Entry> saving_; // the entry that the save under way makes
     std::optional<ReadingAside> reading_;
     std::optional<std::pair<int64_t, std::string>> fetched_;
     // Versions whose text the disk does not hold intact, so that no copy of them is made.
@@ -176,6 +183,8 @@ private:
     mutable std::optional<std::optional<Step>> plan_;
     // Whether the user has yet to hear of a file that the disk does not keep, once the plan has no step.
     mutable bool untold_ = false;
+    // What the user is yet to hear of those, the first last.
+    std::vector<std::pair<std::string, std::string>> untold_refusals_;
     // The names whose user waits to hear that the disk keeps them.
     std::set<std::string> to_tell_;
     bool gave_up_ = false;
