@@ -175,9 +175,11 @@ void FileStore::load_from_disk() {
         files_.clear();
         on_disk_.clear();
         asides_.clear();
-    } else if (!damaged.empty()) // named, so that the user can delete what takes room and cannot be read
+    } else if (!damaged.empty()) { // named, so that the user can delete what takes room and cannot be read
         notify(fmt::format("{} on the disk left out: {}", Text::counted(count_of(damaged), "damaged file"),
                            Text::join(damaged, ", ")));
+    }
+    list_all();
 }
 
 // Whether the text under that name is on the disk under another name as well.
@@ -223,6 +225,7 @@ void FileStore::save(std::string name, std::string text) {
 }
 
 void FileStore::put(const std::string& name, std::string text) {
+    unlist(name);
     const auto [place, added] = files_.try_emplace(name, File{.serial = next_serial_, .names = {name}});
     File& file = place->second;
     if (added)
@@ -235,9 +238,35 @@ void FileStore::put(const std::string& name, std::string text) {
                !(saving_ && saving_->version == version);
     });
     file.versions.push_back(file.version);
+    list(name);
+}
+
+// The files that the disk is behind, in the order of their changes, are kept as they change, so that a step asks only
+// them.
+void FileStore::unlist(std::string_view name) {
+    if (const auto file = files_.find(name); file != files_.end())
+        behind_.erase(file->second.changed);
+}
+
+void FileStore::list(std::string_view name) {
+    const auto file = files_.find(name);
+    if (file == files_.end())
+        return;
+    const auto held = on_disk_.find(name);
+    if (held == on_disk_.end() || held->second != file->second.version)
+        behind_[file->second.changed] = {&*file, held != on_disk_.end()};
+    else
+        behind_.erase(file->second.changed);
+}
+
+void FileStore::list_all() {
+    behind_.clear();
+    for (const auto& [name, file] : files_)
+        list(name);
 }
 
 std::optional<std::string> FileStore::remove(std::string name) {
+    unlist(name);
     auto file = files_.extract(name);
     told_.erase(name);
     to_tell_.erase(name);
@@ -258,6 +287,8 @@ void FileStore::rename(std::string old_name, std::string new_name) {
                             VolumeDirectory::NAME_BYTES);
     if (persistent() && !is_keepable(new_name))
         throw ArgumentError("the disk keeps the names that begin with byte 0xFF and \"set aside \" for itself");
+    unlist(old_name);
+    unlist(new_name);
     File file = files_.extract(old_name).mapped();
     if (const auto replaced = files_.find(new_name); replaced != files_.end()) {
         file.serial = replaced->second.serial;
@@ -268,6 +299,7 @@ void FileStore::rename(std::string old_name, std::string new_name) {
     file.stamp = file.changed = next_serial_++;
     file.names.insert(new_name);
     files_.emplace(new_name, std::move(file));
+    list(new_name);
     for (const std::string& name : {old_name, new_name}) {
         told_.erase(name);
         to_tell_.erase(name);
@@ -462,14 +494,17 @@ std::optional<FileStore::Step> FileStore::next_step() const {
     if (!persistent())
         return std::nullopt;
     // Worked out once, so that a step among many files asks each of them once.
+    // A file that the disk has never kept has no text on it that an entry could be wanted for.
     Awaited awaited;
     std::vector<const std::pair<const std::string, File>*> behind;
-    for (const auto& file : files_) {
-        if (const auto held = on_disk_.find(file.first); held != on_disk_.end() && held->second == file.second.version)
+    behind.reserve(behind_.size());
+    for (const auto& [changed, listed] : behind_) {
+        const auto* file = listed.file;
+        behind.push_back(file);
+        if (!file->second.kept)
             continue;
-        behind.push_back(&file);
-        awaited.texts_now.emplace_back(file.second.version, file.first);
-        std::ranges::copy(file.second.versions, std::back_inserter(awaited.versions));
+        awaited.texts_now.emplace_back(file->second.version, file->first);
+        std::ranges::copy(file->second.versions, std::back_inserter(awaited.versions));
     }
     std::ranges::sort(awaited.texts_now);
     std::ranges::sort(awaited.versions);
@@ -486,13 +521,15 @@ std::optional<FileStore::Step> FileStore::next_step() const {
         }
     }
 
-    std::ranges::sort(behind, {}, [](const auto* file) { return file->second.changed; });
     // A save that the disk would not start now waits, and so does every step for it: it is asked again at the next
     // change.
+    // On a full directory, a file whose name the disk does not have is refused without asking.
+    const bool directory_full = !volume_.has_free_slot();
     std::vector<const void*> refusals;
-    for (const auto* file : behind)
-        if (refuses(file->first, std::ssize(file->second.text)))
-            refusals.push_back(file);
+    for (const auto& [changed, listed] : behind_)
+        if ((directory_full && !listed.named_on_disk) ||
+            refuses(listed.file->first, std::ssize(listed.file->second.text)))
+            refusals.push_back(listed.file);
     std::ranges::sort(refusals);
     const auto refused = [&](const auto* file) { return std::ranges::binary_search(refusals, file); };
 
@@ -688,6 +725,7 @@ std::optional<FileStore::Entry> FileStore::take(const Step& step) {
         volume_.remove(step.name);
         on_disk_.erase(step.name);
         asides_.erase(step.name);
+        list(step.name);
         break;
     case Action::RENAME: {
         if (!volume_.rename(step.name, step.new_name))
@@ -695,6 +733,8 @@ std::optional<FileStore::Entry> FileStore::take(const Step& step) {
         const int64_t version = on_disk_.at(step.name);
         on_disk_[step.new_name] = version;
         on_disk_.erase(step.name);
+        list(step.name);
+        list(step.new_name);
         return Entry{step.new_name, version};
     }
     case Action::SAVE: start_save(step.name); break;
@@ -751,6 +791,7 @@ std::string FileStore::aside_header(const std::string& owner) const {
 
 FileStore::Entry FileStore::end_save() {
     on_disk_[saving_->name] = saving_->version;
+    list(saving_->name);
     if (saving_->aside_for)
         asides_[saving_->name] = *saving_->aside_for;
     return std::exchange(saving_, std::nullopt).value();
@@ -794,6 +835,7 @@ void FileStore::give_up_disk() {
     saving_.reset();
     reading_.reset();
     fetched_.reset();
+    list_all();
     replan();
     gave_up_ = true;
     notify("The disk failed: files stay in memory");
@@ -832,6 +874,7 @@ std::string FileStore::format_disk(std::string_view model) {
         file.versions = {file.version};
         file.names = {name};
     }
+    list_all();
     replan();
     return storage();
 }

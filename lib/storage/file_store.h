@@ -121,6 +121,9 @@ private:
     void create_default_files();
     void put(const std::string& name, std::string text);
     bool held_elsewhere(const std::string& name) const;
+    void unlist(std::string_view name);
+    void list(std::string_view name);
+    void list_all();
 
     void replan() {
         plan_.reset();
@@ -167,6 +170,12 @@ private:
 
     VelmarFS volume_;
     std::map<std::string, File, std::less<>> files_;
+    // The files whose text now the disk does not hold under their names, by the order of their changes.
+    struct Behind {
+        const std::pair<const std::string, File>* file;
+        bool named_on_disk;
+    };
+    std::map<int64_t, Behind> behind_;
     int64_t next_serial_ = 0;
     // What the disk holds: each name, and the version of the text under it.
     std::map<std::string, int64_t, std::less<>> on_disk_;

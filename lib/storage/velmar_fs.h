@@ -41,6 +41,7 @@ public:
     bool saving() const { return save_ && ready(); }
     void save_step();
 
+    bool has_free_slot() const { return directory_.slot_for("").has_value(); }
     // The directory entry of that name, if the disk has one.
     std::optional<VolumeDirectory::Entry> entry_of(std::string_view name) const;
     // A file read a piece at a time, so that a caller who must keep the desktop moving reads no more than a block in
