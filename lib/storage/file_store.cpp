@@ -248,26 +248,34 @@ void FileStore::unlist(std::string_view name) {
         behind_.erase(file->second.changed);
 }
 
+// So are the entries whose names hold no text of memory's file of that name, or that were set aside.
 void FileStore::list(std::string_view name) {
     const auto file = files_.find(name);
-    if (file == files_.end())
-        return;
     const auto held = on_disk_.find(name);
-    if (held == on_disk_.end() || held->second != file->second.version)
-        behind_[file->second.changed] = {&*file, held != on_disk_.end()};
-    else
+    const bool in_step = file != files_.end() && held != on_disk_.end() && held->second == file->second.version;
+    if (file != files_.end() && in_step)
         behind_.erase(file->second.changed);
+    else if (file != files_.end())
+        behind_[file->second.changed] = {&*file, held != on_disk_.end()};
+    if (held != on_disk_.end() && !in_step)
+        stale_.emplace(name);
+    else if (const auto stale = stale_.find(name); stale != stale_.end())
+        stale_.erase(stale);
 }
 
 void FileStore::list_all() {
     behind_.clear();
+    stale_.clear();
     for (const auto& [name, file] : files_)
+        list(name);
+    for (const auto& [name, version] : on_disk_)
         list(name);
 }
 
 std::optional<std::string> FileStore::remove(std::string name) {
     unlist(name);
     auto file = files_.extract(name);
+    list(name);
     told_.erase(name);
     to_tell_.erase(name);
     replan();
@@ -299,6 +307,7 @@ void FileStore::rename(std::string old_name, std::string new_name) {
     file.stamp = file.changed = next_serial_++;
     file.names.insert(new_name);
     files_.emplace(new_name, std::move(file));
+    list(old_name);
     list(new_name);
     for (const std::string& name : {old_name, new_name}) {
         told_.erase(name);
@@ -353,12 +362,16 @@ std::optional<std::string> FileStore::only_in_memory(std::string_view name) cons
 // Asked only once the disk can take nothing more, so the reason is always the disk as it is now: a refusal lasts only
 // while its cause does. The disk is called full only while the text does not fit.
 std::optional<std::string> FileStore::refusal_of_file(std::string_view name) const {
+    const auto reason = refusal_reason(name, files_.find(name)->second);
+    return reason ? std::optional(in_memory_because(*reason, name)) : std::nullopt;
+}
+
+std::optional<std::string_view> FileStore::refusal_reason(std::string_view name, const File& file) const {
     if (!persistent() || planned())
         return std::nullopt;
-    const File& file = files_.find(name)->second;
     if (const auto held = on_disk_.find(name); held != on_disk_.end() && held->second == file.version)
         return std::nullopt;
-    return in_memory_because(reason_for(name, std::ssize(file.text)).value_or("Held up by another file"), name);
+    return reason_for(name, std::ssize(file.text)).value_or("Held up by another file");
 }
 
 bool FileStore::refuses(std::string_view name, int64_t bytes) const {
@@ -366,17 +379,18 @@ bool FileStore::refuses(std::string_view name, int64_t bytes) const {
 }
 
 // Why the disk would not start a save of that many bytes under the name now; none when it would.
-std::optional<std::string> FileStore::reason_for(std::string_view name, int64_t bytes) const {
+std::optional<std::string_view> FileStore::reason_for(std::string_view name, int64_t bytes) const {
+    static const std::string directory_full = fmt::format("The disk holds {} files", VelmarFS::MAX_FILES);
     if (is_aside_name(name))
-        return std::string(refusal_of(name));
+        return refusal_of(name);
     using enum VelmarFS::SaveAnswer;
     switch (volume_.save_answer(name, bytes)) {
     case STARTED: return std::nullopt;
     case NO_SPACE: return "Disk full";
-    case DIRECTORY_FULL: return fmt::format("The disk holds {} files", VelmarFS::MAX_FILES);
+    case DIRECTORY_FULL: return directory_full;
     case BAD_NAME: break;
     }
-    return std::string(refusal_of(name));
+    return refusal_of(name);
 }
 
 std::string FileStore::storage() const {
@@ -409,10 +423,12 @@ bool FileStore::unsaved() const {
 const std::optional<FileStore::Step>& FileStore::planned() const {
     if (!plan_) {
         plan_ = next_step();
-        untold_ = !*plan_ && std::ranges::any_of(files_, [&](const auto& file) {
-            const auto sentence = refusal_of_file(file.first);
-            const auto told = told_.find(file.first);
-            return sentence && (told == told_.end() || told->second != *sentence);
+        // Only a file that the disk is behind can be refused.
+        untold_ = !*plan_ && std::ranges::any_of(behind_ | std::views::values, [&](const Behind& listed) {
+            const auto& [name, file] = *listed.file;
+            const auto reason = refusal_reason(name, file);
+            const auto told = told_.find(name);
+            return reason && (told == told_.end() || told->second != *reason);
         });
     }
     return *plan_;
@@ -453,20 +469,19 @@ void FileStore::tell_refusals() {
     if (planned() || !untold_)
         return;
     if (untold_refusals_.empty()) {
-        std::vector<std::tuple<int64_t, std::string, std::string>> refused;
-        for (const auto& [name, file] : files_)
-            if (auto sentence = refusal_of_file(name); sentence && told_[name] != *sentence)
-                refused.emplace_back(file.changed, name, std::move(*sentence));
-        std::ranges::sort(refused, std::greater());
-        for (auto& [changed, name, sentence] : refused)
-            untold_refusals_.emplace_back(std::move(name), std::move(sentence));
+        for (const Behind& listed : behind_ | std::views::values | std::views::reverse) {
+            const auto& [name, file] = *listed.file;
+            const auto reason = refusal_reason(name, file);
+            if (const auto told = told_.find(name); reason && (told == told_.end() || told->second != *reason))
+                untold_refusals_.emplace_back(name, *reason);
+        }
     }
     for (int told = 0; told < REFUSALS_TOLD_AT_ONCE && !untold_refusals_.empty(); ++told) {
-        auto [name, sentence] = std::move(untold_refusals_.back());
+        auto [name, reason] = std::move(untold_refusals_.back());
         untold_refusals_.pop_back();
         to_tell_.erase(name);
-        notify(sentence);
-        told_[name] = std::move(sentence);
+        notify(in_memory_because(reason, name));
+        told_[name] = std::move(reason);
     }
     untold_ = !untold_refusals_.empty();
 }
@@ -493,14 +508,23 @@ void FileStore::flush() {
 std::optional<FileStore::Step> FileStore::next_step() const {
     if (!persistent())
         return std::nullopt;
-    // Worked out once, so that a step among many files asks each of them once.
-    // A file that the disk has never kept has no text on it that an entry could be wanted for.
+    // Worked out once, so that a step among many files asks each of them once. A save that the disk would not start
+    // now waits, and so does every step for it: it is asked again at the next change. On a full directory, a file
+    // whose name the disk does not have is refused without asking, and one that the disk has never kept can do nothing
+    // at all. Nor has it a text on the disk that an entry could be wanted for.
+    const bool directory_full = !volume_.has_free_slot();
     Awaited awaited;
-    std::vector<const std::pair<const std::string, File>*> behind;
-    behind.reserve(behind_.size());
+    struct Candidate {
+        const std::pair<const std::string, File>* file;
+        bool refused;
+    };
+    std::vector<Candidate> behind;
     for (const auto& [changed, listed] : behind_) {
         const auto* file = listed.file;
-        behind.push_back(file);
+        if (directory_full && !listed.named_on_disk && !file->second.kept)
+            continue;
+        behind.push_back(
+            {file, (directory_full && !listed.named_on_disk) || refuses(file->first, std::ssize(file->second.text))});
         if (!file->second.kept)
             continue;
         awaited.texts_now.emplace_back(file->second.version, file->first);
@@ -510,10 +534,12 @@ std::optional<FileStore::Step> FileStore::next_step() const {
     std::ranges::sort(awaited.versions);
     for (const auto& [name, version] : on_disk_)
         if (!asides_.contains(name))
-            ++awaited.copies[version];
-    // Copies set aside first: one that stays behind the file that it stood for could come back as that file.
+            awaited.copies.push_back(version);
+    std::ranges::sort(awaited.copies);
+    // Copies set aside first: one that stays behind the file that it stood for could come back as that file. An
+    // entry that holds its file's text now is wanted, so only the others are asked.
     for (const bool set_aside : {true, false}) {
-        for (const auto& [name, version] : on_disk_) {
+        for (const std::string& name : stale_) {
             const Step removal{Action::REMOVE, name};
             if (asides_.contains(name) == set_aside && !wanted_on_disk(name, awaited) &&
                 keeps_promise(outcome_of(removal)))
@@ -521,25 +547,13 @@ std::optional<FileStore::Step> FileStore::next_step() const {
         }
     }
 
-    // A save that the disk would not start now waits, and so does every step for it: it is asked again at the next
-    // change.
-    // On a full directory, a file whose name the disk does not have is refused without asking.
-    const bool directory_full = !volume_.has_free_slot();
-    std::vector<const void*> refusals;
-    for (const auto& [changed, listed] : behind_)
-        if ((directory_full && !listed.named_on_disk) ||
-            refuses(listed.file->first, std::ssize(listed.file->second.text)))
-            refusals.push_back(listed.file);
-    std::ranges::sort(refusals);
-    const auto refused = [&](const auto* file) { return std::ranges::binary_search(refusals, file); };
-
     // By version, so that each file finds its own quickly among many.
     HeldUnder held_under;
     for (const auto& [name, version] : on_disk_)
         if (!asides_.contains(name))
             held_under.emplace(version, name);
     std::vector<Step> held_up;
-    for (const auto* file : behind) {
+    for (const auto& [file, refused] : behind) {
         // Most files in memory have no text on the disk that a rename could bring.
         if (!held_under.contains(file->second.version) && !held_under.contains(file->second.versions.front()))
             continue;
@@ -549,20 +563,20 @@ std::optional<FileStore::Step> FileStore::next_step() const {
                 continue;
             if (keeps_promise(outcome_of(rename)))
                 return rename;
-            if (!refused(file))
+            if (!refused)
                 held_up.push_back(rename);
         }
     }
-    for (const auto* file : behind) {
+    for (const auto& [file, refused] : behind) {
         const Step save{Action::SAVE, file->first};
-        if (refused(file))
+        if (refused)
             continue;
         if (keeps_promise(outcome_of(save)))
             return save;
         held_up.push_back(save);
     }
     // A text in the way of a rename may have to be set aside before it can go.
-    for (const auto& [name, version] : on_disk_)
+    for (const std::string& name : stale_)
         if (!asides_.contains(name) && exist(name) && in_the_way(name, Way::OF_RENAME))
             held_up.push_back({Action::REMOVE, name});
     for (const Step& step : held_up)
@@ -600,7 +614,7 @@ bool FileStore::wanted_on_disk(const std::string& name, const Awaited& awaited) 
         return std::ranges::binary_search(awaited.versions, version);
     if (exist(name) && !in_the_way(name, Way::OF_SAVE_OR_RENAME))
         return true;
-    if (awaited.copies.at(version) != 1)
+    if (const auto [first, last] = std::ranges::equal_range(awaited.copies, version); last - first != 1)
         return false;
     const auto [first, last] =
         std::ranges::equal_range(awaited.texts_now, version, {}, [](const auto& file) { return file.first; });

@@ -140,7 +140,7 @@ private:
     struct Awaited {
         std::vector<std::pair<int64_t, std::string_view>> texts_now; // in order
         std::vector<int64_t> versions;                               // in order
-        std::map<int64_t, int> copies;
+        std::vector<int64_t> copies; // the versions of the entries, not those set aside, in order
     };
     bool wanted_on_disk(const std::string& name, const Awaited& awaited) const;
     bool in_the_way(const std::string& name, Way way) const;
@@ -162,7 +162,8 @@ private:
     void tell_if_saved(const std::string& name);
     void give_up_disk();
     std::optional<std::string> refusal_of_file(std::string_view name) const;
-    std::optional<std::string> reason_for(std::string_view name, int64_t bytes) const;
+    std::optional<std::string_view> refusal_reason(std::string_view name, const File& file) const;
+    std::optional<std::string_view> reason_for(std::string_view name, int64_t bytes) const;
     bool refuses(std::string_view name, int64_t bytes) const;
     void tell_refusals();
     std::string why_in_memory() const;
@@ -176,12 +177,14 @@ private:
         bool named_on_disk;
     };
     std::map<int64_t, Behind> behind_;
+    // The names on the disk whose entries do not hold the text now of memory's file of that name.
+    std::set<std::string, std::less<>> stale_;
     int64_t next_serial_ = 0;
     // What the disk holds: each name, and the version of the text under it.
     std::map<std::string, int64_t, std::less<>> on_disk_;
     // The names on the disk that the store made for a text set aside, each with the name of the file that it was for.
     std::map<std::string, std::string, std::less<>> asides_;
-    // The refusal that the user was last told of for each file; a file's refusal is told once until it changes.
+    // Why the user was last told that each file is only in memory; a file's refusal is told once until it changes.
     std::map<std::string, std::string, std::less<>> told_;
     std::optional<Entry> saving_; // the entry that the save under way makes
     std::optional<ReadingAside> reading_;
@@ -192,7 +195,7 @@ private:
     mutable std::optional<std::optional<Step>> plan_;
     // Whether the user has yet to hear of a file that the disk does not keep, once the plan has no step.
     mutable bool untold_ = false;
-    // What the user is yet to hear of those, the first last.
+    // Which files the user is yet to hear of, and why, the first last.
     std::vector<std::pair<std::string, std::string>> untold_refusals_;
     // The names whose user waits to hear that the disk keeps them.
     std::set<std::string> to_tell_;
