@@ -396,8 +396,9 @@ std::optional<std::string_view> FileStore::reason_for(std::string_view name, int
 std::string FileStore::storage() const {
     switch (volume_.state()) {
     case State::READY: {
-        const auto refused =
-            std::ranges::count_if(files_, [&](const auto& file) { return refusal_of_file(file.first).has_value(); });
+        const auto refused = std::ranges::count_if(behind_ | std::views::values, [&](const Behind& listed) {
+            return refusal_reason(listed.file->first, listed.file->second).has_value();
+        });
         return fmt::format("On disk, {:.1f} MB free{}", static_cast<double>(disk_free_bytes()) / MIB,
                            refused == 0 ? "" : fmt::format(", {} only in memory", Text::counted(refused, "file")));
     }

@@ -47,7 +47,8 @@ public:
 
     // Whether files survive a reboot.
     bool persistent() const { return volume_.ready(); }
-    // Whether there is disk work to do. A file that waits for room is not counted, so a loop on this ends.
+    // Whether there is disk work to do, or a file left in memory to tell of. A file that waits for room is not
+    // counted, so a loop on this ends.
     bool unsaved() const;
     // Why a file is not kept by the disk, as "Disk full: NAME is only in memory"; none while the disk keeps it or is
     // about to.
@@ -171,11 +172,11 @@ private:
 
     VelmarFS volume_;
     std::map<std::string, File, std::less<>> files_;
-    // The files whose text now the disk does not hold under their names, by the order of their changes.
     struct Behind {
         const std::pair<const std::string, File>* file;
         bool named_on_disk;
     };
+    // The files whose text now the disk does not hold under their names, by the order of their changes.
     std::map<int64_t, Behind> behind_;
     // The names on the disk whose entries do not hold the text now of memory's file of that name.
     std::set<std::string, std::less<>> stale_;
