@@ -122,8 +122,9 @@ def test_a_file_the_disk_has_no_room_for_is_never_called_saved(boot, tmp_path):
 
 
 def test_a_rename_behind_one_that_waits_for_room_moves_only_the_renamed_text(boot, tmp_path):
-    """xa lies in the first directory sector and xb in the second, and the disk has no room for a copy of xa, so the
-    first rename waits in memory; the second must then move xa's text to xc, not xb's old one."""
+    """xa lies in the first directory sector and xb in the second, and the disk has no room for a copy of xa, so xb's
+    old text, which no file has now, leaves the disk before xa is renamed onto it; the second rename must then move
+    xa's text to xc, not xb's old one."""
     xa, xb = b"a" * 40 * BLOCK, b"b" * 6000
     files = {"settings": b"welcome=no\n", "xa": xa, **{f"pad{number}": b"" for number in range(6)}, "xb": xb}
     write_volume(tmp_path / "disk.img", {**files, "ballast": b"h" * 200 * BLOCK}, megabytes=1)
@@ -132,11 +133,11 @@ def test_a_rename_behind_one_that_waits_for_room_moves_only_the_renamed_text(boo
     terminal.enter("irb")
     terminal.start('f = Velmar.files; def flushed = begin; Velmar.files.flush; "flushed"; rescue IOError => e; '
                    'e.message; end; f.rename("xa", "xb"); p flushed; f.rename("xb", "xc"); p flushed')
-    second = terminal.wait_for(r'^"Disk full: xb is only in memory"\n"(.*)"$')[1]
+    first, second = terminal.wait_for(r'^"(.*)"\n"(.*)"$').groups()
     on_disk = machine.wait_for_files(lambda files: "xb" not in files)
     assert {name: len(text) for name, text in on_disk.items() if name.startswith("x")} == {"xc": len(xa)}
     assert on_disk["xc"] == xa
-    assert second == "flushed", "no copy was needed"
+    assert (first, second) == ("flushed", "flushed"), "no copy was needed"
 
 
 @pytest.mark.parametrize("device", DISKS)
