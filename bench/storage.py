@@ -77,4 +77,4 @@ def figures():
         with booted(disk=disk, files=MANY) as machine:
             machine.launch("Terminal")
             longest = longest_frame_while_renames_settle(machine)
-            yield Figure(f"the longest frame while 100 renames of 1,000 files settle, {disk}", longest, "ms", at_most=30)
+            yield Figure(f"longest frame while 100 renames of 1,000 files settle, {disk}", longest, "ms", at_most=30)
