@@ -28,6 +28,34 @@ def longest_frame_millis(machine, copy):
     return 1000 * max(*waits, timed(machine.settle))
 
 
+# The disk holds 128 files, the most it can, and a program adds 873 that stay in memory before it renames 100.
+MANY = {
+    "settings": "welcome=no\n",
+    "fill.rb": 'f = Velmar.files\n873.times { |n| f["memory %03d" % n] = "text #{n}" }\nsleep 0.05 while f.unsaved?\n'
+               'puts "filled"\n',
+    "move.rb": 'f = Velmar.files\n100.times { |n| f.rename("file-%03d" % n, "moved-%03d" % n) }\n',
+    **{f"file-{number:03}": f"text {number}" for number in range(125)},
+}
+
+
+def longest_frame_while_renames_settle(machine):
+    def settled():
+        with open(machine.disk_path, "rb") as image:
+            directory = image.read(3 * BLOCK)
+        return b"moved-099" in directory and b"file-099" not in directory
+
+    machine.type("run fill.rb\n")
+    machine.wait_for_text("filled")
+    # The first flush would have the host write out the image that was just made.
+    machine.type("write file-124 flushed\n")
+    machine.wait_for_files(lambda files: files.get("file-124") == b"flushed")
+    machine.type("run move.rb")
+    waits = [timed(lambda: machine.press("enter"))]
+    while not settled():
+        waits.append(timed(machine.settle))
+    return 1000 * max(*waits, timed(machine.settle))
+
+
 def timed(action):
     before = time.monotonic()
     action()
@@ -45,3 +73,8 @@ def figures():
             machine.wait_for_files(lambda files: "first" in files)
             longest = min(longest_frame_millis(machine, f"copy{run}") for run in range(3))
             yield Figure(f"the longest frame while 1 MB is saved, {disk}", longest, "ms", at_most=30)
+    for disk in DISKS:
+        with booted(disk=disk, files=MANY) as machine:
+            machine.launch("Terminal")
+            longest = longest_frame_while_renames_settle(machine)
+            yield Figure(f"longest frame while 100 renames of 1,000 files settle, {disk}", longest, "ms", at_most=30)

@@ -1,6 +1,7 @@
 #include "lib/storage/file_store.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ranges>
 
 #include "lib/base/error.h"
@@ -35,6 +36,9 @@ constexpr std::string_view ASIDE_PREFIX = "\xFFset aside ";
 // What the next mount puts before the extension of a text set aside whose file's name is taken.
 constexpr std::string_view SET_ASIDE_MARK = " (set aside)";
 
+// So that a step which tells of many files holds up no frame.
+constexpr int REFUSALS_TOLD_AT_ONCE = 8;
+
 bool is_aside_name(std::string_view name) {
     return name.starts_with(ASIDE_PREFIX);
 }
@@ -47,17 +51,17 @@ std::string_view refusal_of(std::string_view name) {
     return is_aside_name(name) ? "A name that the disk keeps for itself" : "A zero byte in the name";
 }
 
+// After the names, a copy says what its file's own name held on the disk when it was made: the checksum of that text,
+// or none.
+constexpr std::string_view BESIDE = "\xFF"
+                                    "beside ";
+
 struct SetAside {
     std::vector<std::string> names;
     std::string text;
+    bool tells_beside = false; // copies of an older system do not
+    std::optional<uint32_t> beside;
 };
-
-std::string with_names(const std::vector<std::string>& names, std::string_view text) {
-    std::string marked;
-    for (const std::string& name : names)
-        marked += name + '\0';
-    return marked.append(1, '\0').append(text);
-}
 
 // None for a file that only has such a name.
 std::optional<SetAside> set_aside(std::string_view name, std::string_view text) {
@@ -65,9 +69,23 @@ std::optional<SetAside> set_aside(std::string_view name, std::string_view text) 
         return std::nullopt;
     SetAside aside;
     for (size_t end; (end = text.find('\0')) != 0; text.remove_prefix(end + 1)) {
-        if (end == std::string_view::npos || !FileStore::is_keepable(text.substr(0, end)))
+        if (end == std::string_view::npos || aside.tells_beside)
             return std::nullopt;
-        aside.names.emplace_back(text.substr(0, end));
+        const std::string_view element = text.substr(0, end);
+        if (element.starts_with(BESIDE) && !aside.names.empty()) {
+            aside.tells_beside = true;
+            if (const std::string_view told = element.substr(BESIDE.size()); told != "none") {
+                uint32_t checksum = 0;
+                const auto [end_of_number, error] = std::from_chars(told.begin(), told.end(), checksum, 16);
+                if (error != std::errc() || end_of_number != told.end() || told.size() != 8)
+                    return std::nullopt;
+                aside.beside = checksum;
+            }
+            continue;
+        }
+        if (!FileStore::is_keepable(element))
+            return std::nullopt;
+        aside.names.emplace_back(element);
     }
     if (aside.names.empty())
         return std::nullopt;
@@ -119,23 +137,34 @@ void FileStore::load_from_disk() {
     // A copy whose text the disk holds under a name of that file is no longer needed, and goes with the first removals.
     // Otherwise it is the file: under its name if that is free, or else under a name that says what it is.
     for (auto& [name, aside] : set_aside_texts) {
-        asides_[name] = aside.names.front();
-        const auto holds_text = [&](const std::string& other) {
-            return on_disk_.contains(other) && read(other) == aside.text;
-        };
-        // A power cut while the disk took the name that an earlier mount gave the text leaves the copy beside it.
+        const std::string& wanted = aside.names.front();
+        asides_[name] = wanted;
+        // A power cut while the disk took the name that an earlier mount gave the text leaves the copy beside it, and
+        // copies of one text, whether on the disk or given a name at this mount, become one file.
+        const auto holds_text = [&](const std::string& other) { return exist(other) && read(other) == aside.text; };
         bool copy = std::ranges::any_of(aside.names, holds_text);
         for (int number = 1; !copy && number <= VelmarFS::MAX_FILES; ++number)
-            copy = holds_text(numbered_name(aside.names.front(), " ", SET_ASIDE_MARK, number));
+            copy = holds_text(numbered_name(wanted, " ", SET_ASIDE_MARK, number));
         if (copy) {
             on_disk_[name] = next_serial_++;
             continue;
         }
-        std::string owner = aside.names.front();
+        std::string owner = wanted;
         if (exist(owner)) {
+            // The copy says what the name held when it was made. Where the name holds that still, the copy is newer,
+            // and it takes the name if the name's own text is on the disk under another name too.
+            std::string_view which = "a text";
+            if (const auto held = volume_.entry_of(owner); held && aside.tells_beside) {
+                const bool copy_is_newer = aside.beside == held->checksum;
+                if (copy_is_newer && held_elsewhere(owner)) {
+                    put(owner, std::move(aside.text));
+                    on_disk_[name] = files_.at(owner).version;
+                    continue;
+                }
+                which = copy_is_newer ? "a newer text" : "an older text";
+            }
             owner = unused_name(owner, " ", SET_ASIDE_MARK);
-            notify(
-                fmt::format("A power cut left a text of {} set aside: it is kept as {}", aside.names.front(), owner));
+            notify(fmt::format("A power cut left {} of {} set aside: it is kept as {}", which, wanted, owner));
         }
         put(owner, std::move(aside.text));
         on_disk_[name] = files_.at(owner).version;
@@ -146,9 +175,19 @@ void FileStore::load_from_disk() {
         files_.clear();
         on_disk_.clear();
         asides_.clear();
-    } else if (!damaged.empty()) // named, so that the user can delete what takes room and cannot be read
+    } else if (!damaged.empty()) { // named, so that the user can delete what takes room and cannot be read
         notify(fmt::format("{} on the disk left out: {}", Text::counted(count_of(damaged), "damaged file"),
                            Text::join(damaged, ", ")));
+    }
+    list_all();
+}
+
+// Whether the text under that name is on the disk under another name as well.
+bool FileStore::held_elsewhere(const std::string& name) const {
+    return std::ranges::any_of(on_disk_, [&](const auto& entry) {
+        return entry.first != name && !asides_.contains(entry.first) && exist(entry.first) &&
+               read(entry.first) == read(name);
+    });
 }
 
 void FileStore::create_default_files() {
@@ -174,7 +213,7 @@ std::optional<int64_t> FileStore::version(std::string_view name) const {
 
 void FileStore::write(std::string name, std::string text) {
     put(name, std::move(text));
-    settled_ = false;
+    replan();
 }
 
 void FileStore::save(std::string name, std::string text) {
@@ -186,6 +225,7 @@ void FileStore::save(std::string name, std::string text) {
 }
 
 void FileStore::put(const std::string& name, std::string text) {
+    unlist(name);
     const auto [place, added] = files_.try_emplace(name, File{.serial = next_serial_, .names = {name}});
     File& file = place->second;
     if (added)
@@ -198,14 +238,47 @@ void FileStore::put(const std::string& name, std::string text) {
                !(saving_ && saving_->version == version);
     });
     file.versions.push_back(file.version);
+    list(name);
+}
+
+// The files that the disk is behind, in the order of their changes, are kept as they change, so that a step asks only
+// them.
+void FileStore::unlist(std::string_view name) {
+    if (const auto file = files_.find(name); file != files_.end())
+        behind_.erase(file->second.changed);
+}
+
+// So are the entries whose names hold no text of memory's file of that name, or that were set aside.
+void FileStore::list(std::string_view name) {
+    const auto file = files_.find(name);
+    const auto held = on_disk_.find(name);
+    const bool in_step = file != files_.end() && held != on_disk_.end() && held->second == file->second.version;
+    if (file != files_.end() && in_step)
+        behind_.erase(file->second.changed);
+    else if (file != files_.end())
+        behind_[file->second.changed] = {&*file, held != on_disk_.end()};
+    if (held != on_disk_.end() && !in_step)
+        stale_.emplace(name);
+    else if (const auto stale = stale_.find(name); stale != stale_.end())
+        stale_.erase(stale);
+}
+
+void FileStore::list_all() {
+    behind_.clear();
+    stale_.clear();
+    for (const auto& [name, file] : files_)
+        list(name);
+    for (const auto& [name, version] : on_disk_)
+        list(name);
 }
 
 std::optional<std::string> FileStore::remove(std::string name) {
+    unlist(name);
     auto file = files_.extract(name);
+    list(name);
     told_.erase(name);
     to_tell_.erase(name);
-    refused_.erase(name);
-    settled_ = false;
+    replan();
     if (!file)
         return std::nullopt;
     return std::move(file.mapped().text);
@@ -222,6 +295,8 @@ void FileStore::rename(std::string old_name, std::string new_name) {
                             VolumeDirectory::NAME_BYTES);
     if (persistent() && !is_keepable(new_name))
         throw ArgumentError("the disk keeps the names that begin with byte 0xFF and \"set aside \" for itself");
+    unlist(old_name);
+    unlist(new_name);
     File file = files_.extract(old_name).mapped();
     if (const auto replaced = files_.find(new_name); replaced != files_.end()) {
         file.serial = replaced->second.serial;
@@ -232,12 +307,13 @@ void FileStore::rename(std::string old_name, std::string new_name) {
     file.stamp = file.changed = next_serial_++;
     file.names.insert(new_name);
     files_.emplace(new_name, std::move(file));
+    list(old_name);
+    list(new_name);
     for (const std::string& name : {old_name, new_name}) {
         told_.erase(name);
         to_tell_.erase(name);
-        refused_.erase(name);
     }
-    settled_ = false;
+    replan();
 }
 
 std::vector<std::string> FileStore::names() const {
@@ -283,27 +359,46 @@ std::optional<std::string> FileStore::only_in_memory(std::string_view name) cons
     return refusal_of_file(name);
 }
 
+// Asked only once the disk can take nothing more, so the reason is always the disk as it is now: a refusal lasts only
+// while its cause does. The disk is called full only while the text does not fit.
 std::optional<std::string> FileStore::refusal_of_file(std::string_view name) const {
-    if (!persistent())
+    const auto reason = refusal_reason(name, files_.find(name)->second);
+    return reason ? std::optional(in_memory_because(*reason, name)) : std::nullopt;
+}
+
+std::optional<std::string_view> FileStore::refusal_reason(std::string_view name, const File& file) const {
+    if (!persistent() || planned())
         return std::nullopt;
-    const File& file = files_.find(name)->second;
-    if (const auto refused = refused_.find(name); refused != refused_.end() && refused->second.version == file.version)
-        return refused->second.sentence;
-    // Nothing else can be done, so the file waits for another one that waits for room or for a name that the disk
-    // cannot take. The disk is called full only when it is.
-    const auto held = on_disk_.find(name);
-    if (!settled_ || (held != on_disk_.end() && held->second == file.version))
+    if (const auto held = on_disk_.find(name); held != on_disk_.end() && held->second == file.version)
         return std::nullopt;
-    const bool room =
-        VolumeLayout::blocks_for(std::ssize(file.text)) * VolumeLayout::BLOCK_BYTES <= volume_.free_bytes();
-    return in_memory_because(room ? "Held up by another file" : "Disk full", name);
+    return reason_for(name, std::ssize(file.text)).value_or("Held up by another file");
+}
+
+bool FileStore::refuses(std::string_view name, int64_t bytes) const {
+    return is_aside_name(name) || volume_.save_answer(name, bytes) != VelmarFS::SaveAnswer::STARTED;
+}
+
+// Why the disk would not start a save of that many bytes under the name now; none when it would.
+std::optional<std::string_view> FileStore::reason_for(std::string_view name, int64_t bytes) const {
+    static const std::string directory_full = fmt::format("The disk holds {} files", VelmarFS::MAX_FILES);
+    if (is_aside_name(name))
+        return refusal_of(name);
+    using enum VelmarFS::SaveAnswer;
+    switch (volume_.save_answer(name, bytes)) {
+    case STARTED: return std::nullopt;
+    case NO_SPACE: return "Disk full";
+    case DIRECTORY_FULL: return directory_full;
+    case BAD_NAME: break;
+    }
+    return refusal_of(name);
 }
 
 std::string FileStore::storage() const {
     switch (volume_.state()) {
     case State::READY: {
-        const auto refused =
-            std::ranges::count_if(files_, [&](const auto& file) { return refusal_of_file(file.first).has_value(); });
+        const auto refused = std::ranges::count_if(behind_ | std::views::values, [&](const Behind& listed) {
+            return refusal_reason(listed.file->first, listed.file->second).has_value();
+        });
         return fmt::format("On disk, {:.1f} MB free{}", static_cast<double>(disk_free_bytes()) / MIB,
                            refused == 0 ? "" : fmt::format(", {} only in memory", Text::counted(refused, "file")));
     }
@@ -320,45 +415,82 @@ void FileStore::write_behind(ShowNotice show, const std::function<void()>& yield
         sync_step();
 }
 
+// Telling the user why a file is only in memory counts as work, so a loop on this tells it.
 bool FileStore::unsaved() const {
-    if (volume_.saving())
-        return true;
-    if (!settled_)
-        settled_ = !next_step().has_value();
-    return !settled_;
+    return volume_.saving() || reading_ || planned() || untold_;
+}
+
+// Worked out once for each state of memory and the disk: every change of either plans anew.
+const std::optional<FileStore::Step>& FileStore::planned() const {
+    if (!plan_) {
+        plan_ = next_step();
+        // Only a file that the disk is behind can be refused.
+        untold_ = !*plan_ && std::ranges::any_of(behind_ | std::views::values, [&](const Behind& listed) {
+            const auto& [name, file] = *listed.file;
+            const auto reason = refusal_reason(name, file);
+            const auto told = told_.find(name);
+            return reason && (told == told_.end() || told->second != *reason);
+        });
+    }
+    return *plan_;
 }
 
 void FileStore::sync_step() {
-    if (!unsaved())
-        return;
-    const int64_t free_before = volume_.free_bytes();
-    const size_t names_before = on_disk_.size();
+    // The entry that the step made, if any: only the files that have its text can be kept by the disk anew.
+    std::optional<Entry> entered;
     if (volume_.saving()) {
         volume_.save_step();
         if (!volume_.saving() && persistent())
-            end_save();
+            entered = end_save();
+    } else if (reading_) {
+        read_aside();
+    } else if (const std::optional<Step> step = planned()) {
+        entered = take(*step);
     } else {
-        take(next_step().value());
+        return tell_refusals();
     }
     if (!persistent())
         return give_up_disk();
-    settled_ = false;
-    if (volume_.saving())
+    if (volume_.saving() || reading_)
         return;
-    // Whatever made room may let a waiting file in: a removal, a smaller version, a rename over another file.
-    if (volume_.free_bytes() > free_before || on_disk_.size() < names_before)
-        std::erase_if(refused_, [](const auto& refused) { return refused.second.waits_for_room; });
-    note_what_the_disk_keeps();
-    tell_saved_files();
+    replan();
+    if (entered) {
+        note_what_the_disk_keeps(entered->version);
+        tell_if_saved(entered->name);
+    }
     if (!unsaved())
         volume_.flush();
     if (!persistent())
         give_up_disk();
 }
 
+// Once the disk can take nothing more, the user hears of each file that it does not keep, once for each reason, in
+// the order of the changes, a few in each step.
+void FileStore::tell_refusals() {
+    if (planned() || !untold_)
+        return;
+    if (untold_refusals_.empty()) {
+        for (const Behind& listed : behind_ | std::views::values | std::views::reverse) {
+            const auto& [name, file] = *listed.file;
+            const auto reason = refusal_reason(name, file);
+            if (const auto told = told_.find(name); reason && (told == told_.end() || told->second != *reason))
+                untold_refusals_.emplace_back(name, *reason);
+        }
+    }
+    for (int told = 0; told < REFUSALS_TOLD_AT_ONCE && !untold_refusals_.empty(); ++told) {
+        auto [name, reason] = std::move(untold_refusals_.back());
+        untold_refusals_.pop_back();
+        to_tell_.erase(name);
+        notify(in_memory_because(reason, name));
+        told_[name] = std::move(reason);
+    }
+    untold_ = !untold_refusals_.empty();
+}
+
 void FileStore::flush() {
     while (unsaved())
         sync_step();
+    tell_refusals();
     if (gave_up_)
         throw Error("IOError", "The disk failed: files stay in memory");
     std::vector<std::string> lines;
@@ -377,24 +509,44 @@ void FileStore::flush() {
 std::optional<FileStore::Step> FileStore::next_step() const {
     if (!persistent())
         return std::nullopt;
-    // Copies set aside first: one that stays behind the file that it stood for could come back as that file.
+    // Worked out once, so that a step among many files asks each of them once. A save that the disk would not start
+    // now waits, and so does every step for it: it is asked again at the next change. On a full directory, a file
+    // whose name the disk does not have is refused without asking, and one that the disk has never kept can do nothing
+    // at all. Nor has it a text on the disk that an entry could be wanted for.
+    const bool directory_full = !volume_.has_free_slot();
+    Awaited awaited;
+    struct Candidate {
+        const std::pair<const std::string, File>* file;
+        bool refused;
+    };
+    std::vector<Candidate> behind;
+    for (const auto& [changed, listed] : behind_) {
+        const auto* file = listed.file;
+        if (directory_full && !listed.named_on_disk && !file->second.kept)
+            continue;
+        behind.push_back(
+            {file, (directory_full && !listed.named_on_disk) || refuses(file->first, std::ssize(file->second.text))});
+        if (!file->second.kept)
+            continue;
+        awaited.texts_now.emplace_back(file->second.version, file->first);
+        std::ranges::copy(file->second.versions, std::back_inserter(awaited.versions));
+    }
+    std::ranges::sort(awaited.texts_now);
+    std::ranges::sort(awaited.versions);
+    for (const auto& [name, version] : on_disk_)
+        if (!asides_.contains(name))
+            awaited.copies.push_back(version);
+    std::ranges::sort(awaited.copies);
+    // Copies set aside first: one that stays behind the file that it stood for could come back as that file. An
+    // entry that holds its file's text now is wanted, so only the others are asked.
     for (const bool set_aside : {true, false}) {
-        for (const auto& [name, version] : on_disk_) {
+        for (const std::string& name : stale_) {
             const Step removal{Action::REMOVE, name};
-            if (asides_.contains(name) == set_aside && !wanted_on_disk(name) && keeps_promise(outcome_of(removal)))
+            if (asides_.contains(name) == set_aside && !wanted_on_disk(name, awaited) &&
+                keeps_promise(outcome_of(removal)))
                 return removal;
         }
     }
-
-    std::vector<const std::pair<const std::string, File>*> behind;
-    for (const auto& file : files_)
-        if (const auto held = on_disk_.find(file.first); held == on_disk_.end() || held->second != file.second.version)
-            behind.push_back(&file);
-    std::ranges::sort(behind, {}, [](const auto* file) { return file->second.changed; });
-    const auto refused = [&](const auto* file) {
-        const auto found = refused_.find(file->first);
-        return found != refused_.end() && found->second.version == file->second.version;
-    };
 
     // By version, so that each file finds its own quickly among many.
     HeldUnder held_under;
@@ -402,25 +554,32 @@ std::optional<FileStore::Step> FileStore::next_step() const {
         if (!asides_.contains(name))
             held_under.emplace(version, name);
     std::vector<Step> held_up;
-    for (const auto* file : behind) {
+    for (const auto& [file, refused] : behind) {
+        // Most files in memory have no text on the disk that a rename could bring.
+        if (!held_under.contains(file->second.version) && !held_under.contains(file->second.versions.front()))
+            continue;
         for (const std::string& source : rename_sources(file->first, file->second, held_under)) {
             const Step rename{Action::RENAME, source, file->first};
             if (!volume_.renames_in_one_write(source, file->first))
                 continue;
             if (keeps_promise(outcome_of(rename)))
                 return rename;
-            if (!refused(file))
+            if (!refused)
                 held_up.push_back(rename);
         }
     }
-    for (const auto* file : behind) {
+    for (const auto& [file, refused] : behind) {
         const Step save{Action::SAVE, file->first};
-        if (refused(file))
+        if (refused)
             continue;
         if (keeps_promise(outcome_of(save)))
             return save;
         held_up.push_back(save);
     }
+    // A text in the way of a rename may have to be set aside before it can go.
+    for (const std::string& name : stale_)
+        if (!asides_.contains(name) && exist(name) && in_the_way(name, Way::OF_RENAME))
+            held_up.push_back({Action::REMOVE, name});
     for (const Step& step : held_up)
         if (auto aside = set_aside_for(step))
             return aside;
@@ -448,24 +607,35 @@ std::vector<std::string> FileStore::rename_sources(const std::string& name, cons
 }
 
 // Whether the entry of that name must stay although the promise may not need it: a file in memory of that name takes
-// its place by a save, the only copy of a text that a file waits for is worth a rename, and a text set aside stays
-// until its file is on the disk as it is.
-bool FileStore::wanted_on_disk(const std::string& name) const {
+// its place by a save, unless the entry is in its way, the only copy of a text that a file waits for is worth a rename
+// that one write can do, and a text set aside stays until its file is on the disk as it is.
+bool FileStore::wanted_on_disk(const std::string& name, const Awaited& awaited) const {
     const int64_t version = on_disk_.at(name);
-    const auto waits = [&](const auto& file) {
-        const auto held = on_disk_.find(file.first);
-        return held == on_disk_.end() || held->second != file.second.version;
-    };
     if (asides_.contains(name))
-        return std::ranges::any_of(files_, [&](const auto& file) {
-            return waits(file) && std::ranges::count(file.second.versions, version) > 0;
-        });
-    if (exist(name))
+        return std::ranges::binary_search(awaited.versions, version);
+    if (exist(name) && !in_the_way(name, Way::OF_SAVE_OR_RENAME))
         return true;
-    const auto copies = std::ranges::count_if(
-        on_disk_, [&](const auto& entry) { return entry.second == version && !asides_.contains(entry.first); });
-    return copies == 1 &&
-           std::ranges::any_of(files_, [&](const auto& file) { return waits(file) && file.second.version == version; });
+    if (const auto [first, last] = std::ranges::equal_range(awaited.copies, version); last - first != 1)
+        return false;
+    const auto [first, last] =
+        std::ranges::equal_range(awaited.texts_now, version, {}, [](const auto& file) { return file.first; });
+    return std::any_of(first, last, [&](const auto& file) { return volume_.renames_in_one_write(name, file.second); });
+}
+
+// Whether a text that is no longer the file's of that name, being deleted or replaced in memory, stands in the way of
+// that file: of its save, which does not fit beside it, or of a rename that would bring the file's text from another
+// name, which one write can do only once this name is free.
+bool FileStore::in_the_way(const std::string& name, Way way) const {
+    const File& file = files_.at(name);
+    const int64_t version = on_disk_.at(name);
+    if (std::ranges::count(file.versions, version) > 0)
+        return false;
+    if (way == Way::OF_SAVE_OR_RENAME && refuses(name, std::ssize(file.text)))
+        return true;
+    return std::ranges::any_of(on_disk_, [&](const auto& entry) {
+        return entry.first != name && !asides_.contains(entry.first) &&
+               std::ranges::count(file.versions, entry.second) > 0 && !volume_.renames_in_one_write(entry.first, name);
+    });
 }
 
 FileStore::Outcome FileStore::outcome_of(const Step& step) const {
@@ -537,18 +707,22 @@ std::optional<FileStore::Step> FileStore::set_aside_for(const Step& held_up) con
     for (const auto& [name, file] : files_) {
         if (!keeps_file(file, {}) || keeps_file(file, outcome))
             continue;
-        std::optional<int64_t> dropped;
+        std::optional<std::pair<int64_t, std::string_view>> dropped;
         for (const std::string& entry : outcome.dropped)
             if (const auto held = on_disk_.find(entry); held != on_disk_.end())
-                if (std::ranges::count(file.versions, held->second) > 0 && held->second > dropped.value_or(-1))
-                    dropped = held->second;
-        if (!dropped)
+                if (std::ranges::count(file.versions, held->second) > 0 && (!dropped || held->second > dropped->first))
+                    dropped.emplace(held->second, held->first);
+        if (!dropped || unreadable_.contains(dropped->first))
             return std::nullopt;
-        return Step{.action = Action::SET_ASIDE,
-                    .name = unused_aside_name(),
-                    .new_name = name,
-                    .version = *dropped,
-                    .waiting = held_up.action == Action::RENAME ? held_up.new_name : held_up.name};
+        // Only a copy that fits is worth making; without one the file waits, and is called held up.
+        const int64_t bytes =
+            std::ssize(aside_header(name)) +
+            (file.version == dropped->first ? std::ssize(file.text) : int64_t{volume_.entry_of(dropped->second)->size});
+        Step aside{
+            .action = Action::SET_ASIDE, .name = unused_aside_name(), .new_name = name, .version = dropped->first};
+        if (volume_.save_answer(aside.name, bytes) != VelmarFS::SaveAnswer::STARTED)
+            return std::nullopt;
+        return aside;
     }
     return std::nullopt;
 }
@@ -560,85 +734,91 @@ std::string FileStore::unused_aside_name() const {
     return name;
 }
 
-void FileStore::take(const Step& step) {
+std::optional<FileStore::Entry> FileStore::take(const Step& step) {
     switch (step.action) {
     case Action::REMOVE:
         volume_.remove(step.name);
         on_disk_.erase(step.name);
         asides_.erase(step.name);
+        list(step.name);
         break;
-    case Action::RENAME:
+    case Action::RENAME: {
         if (!volume_.rename(step.name, step.new_name))
             break;
-        on_disk_[step.new_name] = on_disk_.at(step.name);
+        const int64_t version = on_disk_.at(step.name);
+        on_disk_[step.new_name] = version;
         on_disk_.erase(step.name);
-        break;
+        list(step.name);
+        list(step.new_name);
+        return Entry{step.new_name, version};
+    }
     case Action::SAVE: start_save(step.name); break;
     case Action::SET_ASIDE: start_aside(step);
     }
+    return std::nullopt;
 }
 
+// Asked only for a save that the disk starts.
 void FileStore::start_save(const std::string& name) {
-    // The volume takes such a name, which would then come back as a text set aside.
-    if (is_aside_name(name))
-        return refuse(name, in_memory_because(refusal_of(name), name), false);
-    if (started(volume_.begin_save(name, read(name)), name))
-        saving_ = Saving{name, files_.at(name).version};
+    if (volume_.begin_save(name, read(name)) == VelmarFS::SaveAnswer::STARTED)
+        saving_ = Entry{name, files_.at(name).version};
 }
 
-// Tells the file that waits for the save why the volume did not start it.
-bool FileStore::started(VelmarFS::SaveAnswer answer, const std::string& name) {
-    using enum VelmarFS::SaveAnswer;
-    switch (answer) {
-    case STARTED: return true;
-    case NO_SPACE: refuse(name, in_memory_because("Disk full", name), true); break;
-    case DIRECTORY_FULL:
-        refuse(name, in_memory_because(fmt::format("The disk holds {} files", VelmarFS::MAX_FILES), name), true);
-        break;
-    case BAD_NAME: refuse(name, in_memory_because(refusal_of(name), name), false);
-    }
-    return false;
-}
-
-// The copy needs room as a save does, and the file that waits for it hears so.
+// The copy needs room as a save does, and only one that fits is asked for. An older text, which only the disk has, is
+// first read a block a step and checked.
 void FileStore::start_aside(const Step& step) {
     const File& file = files_.at(step.new_name);
-    std::string text;
-    if (file.version == step.version) {
-        text = file.text;
-    } else { // an older text, which only the disk has
+    if (file.version != step.version && !(fetched_ && fetched_->first == step.version)) {
         const auto held = std::ranges::find(on_disk_, step.version, &std::pair<const std::string, int64_t>::second);
         for (int slot = 0; slot < VelmarFS::MAX_FILES; ++slot)
             if (volume_.name_at(slot) == held->first)
-                text = volume_.read_file(slot);
+                reading_ = ReadingAside{step.version, volume_.begin_read(slot)};
+        return;
     }
-    std::vector<std::string> names{step.new_name};
-    std::ranges::copy_if(file.names, std::back_inserter(names),
-                         [&](const auto& name) { return name != step.new_name; });
-    if (started(volume_.begin_save(step.name, with_names(names, text)), step.waiting))
-        saving_ = Saving{step.name, step.version, step.new_name};
+    const std::string& text = file.version == step.version ? file.text : fetched_->second;
+    if (volume_.begin_save(step.name, aside_header(step.new_name) + text) == VelmarFS::SaveAnswer::STARTED)
+        saving_ = Entry{step.name, step.version, step.new_name};
+    fetched_.reset();
 }
 
-void FileStore::refuse(const std::string& name, std::string sentence, bool waits_for_room) {
-    to_tell_.erase(name);
-    if (told_[name] != sentence) {
-        told_[name] = sentence;
-        notify(sentence);
-    }
-    refused_[name] = Refusal{files_.at(name).version, std::move(sentence), waits_for_room};
+void FileStore::read_aside() {
+    VelmarFS::Reading& reading = reading_->reading;
+    if (!volume_.read_step(reading))
+        return;
+    if (volume_.intact(reading.slot, reading.text))
+        fetched_.emplace(reading_->version, std::move(reading.text));
+    else // a copy of it would only spread the damage
+        unreadable_.insert(reading_->version);
+    reading_.reset();
 }
 
-void FileStore::end_save() {
+// The names of the file, its own first, then what its own name holds on the disk beside the copy, so that the next
+// mount can tell which of the two is newer.
+std::string FileStore::aside_header(const std::string& owner) const {
+    std::string header = owner + '\0';
+    for (const std::string& name : files_.at(owner).names)
+        if (name != owner)
+            header += name + '\0';
+    const auto beside = volume_.entry_of(owner);
+    header += beside ? fmt::format("{}{:08x}", BESIDE, beside->checksum) : fmt::format("{}none", BESIDE);
+    return header.append(2, '\0');
+}
+
+FileStore::Entry FileStore::end_save() {
     on_disk_[saving_->name] = saving_->version;
+    list(saving_->name);
     if (saving_->aside_for)
         asides_[saving_->name] = *saving_->aside_for;
-    saving_.reset();
+    return std::exchange(saving_, std::nullopt).value();
 }
 
 // A version of a file that the disk holds under one of its names, or set aside, is the newest that a power cut can
 // leave of it; once that is the text now under its own name, its other names no longer count.
-void FileStore::note_what_the_disk_keeps() {
+// Only the files that have that version, when one is given.
+void FileStore::note_what_the_disk_keeps(std::optional<int64_t> version) {
     for (auto& [name, file] : files_) {
+        if (version && std::ranges::count(file.versions, *version) == 0)
+            continue;
         const auto held = [&](int64_t version) {
             return std::ranges::any_of(file.names,
                                        [&](const auto& other) { return entry_after(other, {}) == version; }) ||
@@ -654,29 +834,24 @@ void FileStore::note_what_the_disk_keeps() {
     }
 }
 
-// The disk keeps each of these files as it is in memory now.
-void FileStore::tell_saved_files() {
-    const auto kept = [&](const std::string& name) {
-        const auto held = on_disk_.find(name);
-        return exist(name) && held != on_disk_.end() && held->second == files_.at(name).version;
-    };
-    std::erase_if(told_, [&](const auto& told) { return kept(told.first); });
-    for (auto name = to_tell_.begin(); name != to_tell_.end();) {
-        if (kept(*name)) {
-            notify("Saved " + *name);
-            name = to_tell_.erase(name);
-        } else {
-            ++name;
-        }
-    }
+void FileStore::tell_if_saved(const std::string& name) {
+    const auto held = on_disk_.find(name);
+    if (!exist(name) || held == on_disk_.end() || held->second != files_.at(name).version)
+        return;
+    told_.erase(name);
+    if (to_tell_.erase(name) > 0)
+        notify("Saved " + name);
 }
 
 void FileStore::give_up_disk() {
     on_disk_.clear();
     asides_.clear();
-    refused_.clear();
     to_tell_.clear();
     saving_.reset();
+    reading_.reset();
+    fetched_.reset();
+    list_all();
+    replan();
     gave_up_ = true;
     notify("The disk failed: files stay in memory");
 }
@@ -701,7 +876,9 @@ std::string FileStore::format_disk(std::string_view model) {
     on_disk_.clear();
     asides_.clear();
     saving_.reset();
-    refused_.clear();
+    reading_.reset();
+    fetched_.reset();
+    unreadable_.clear();
     told_.clear();
     gave_up_ = false;
     volume_.format();
@@ -712,7 +889,8 @@ std::string FileStore::format_disk(std::string_view model) {
         file.versions = {file.version};
         file.names = {name};
     }
-    settled_ = false;
+    list_all();
+    replan();
     return storage();
 }
 

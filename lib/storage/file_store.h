@@ -47,7 +47,8 @@ public:
 
     // Whether files survive a reboot.
     bool persistent() const { return volume_.ready(); }
-    // Whether there is disk work to do. A file that waits for room is not counted, so a loop on this ends.
+    // Whether there is disk work to do, or a file left in memory to tell of. A file that waits for room is not
+    // counted, so a loop on this ends.
     bool unsaved() const;
     // Why a file is not kept by the disk, as "Disk full: NAME is only in memory"; none while the disk keeps it or is
     // about to.
@@ -98,19 +99,13 @@ private:
         Action action;
         std::string name, new_name;
         int64_t version = 0;
-        std::string waiting;
     };
-    struct Saving {
-        std::string name;
+    // An older text that a copy set aside needs, read from the disk a block a step.
+    struct ReadingAside {
         int64_t version;
-        std::optional<std::string> aside_for;
+        VelmarFS::Reading reading;
     };
-    // Why the disk does not take a version of a file. Room made lets a file that waits for it in again.
-    struct Refusal {
-        int64_t version;
-        std::string sentence;
-        bool waits_for_room;
-    };
+    enum class Way { OF_RENAME, OF_SAVE_OR_RENAME };
     // What a step leaves in the disk's directory: the names that it drops, then the entries that it makes.
     struct Entry {
         std::string name;
@@ -126,13 +121,30 @@ private:
     void load_from_disk();
     void create_default_files();
     void put(const std::string& name, std::string text);
+    bool held_elsewhere(const std::string& name) const;
+    void unlist(std::string_view name);
+    void list(std::string_view name);
+    void list_all();
 
+    void replan() {
+        plan_.reset();
+        untold_refusals_.clear();
+    }
+    const std::optional<Step>& planned() const;
     std::optional<Step> next_step() const;
     // The names on the disk, those set aside left out, by the version of the text under them.
     using HeldUnder = std::multimap<int64_t, std::string_view>;
     std::vector<std::string> rename_sources(const std::string& name, const File& file,
                                             const HeldUnder& held_under) const;
-    bool wanted_on_disk(const std::string& name) const;
+    // What the files that the disk is behind wait for: their texts now, by version, and every version that a power cut
+    // may leave of them; and how many entries hold each version.
+    struct Awaited {
+        std::vector<std::pair<int64_t, std::string_view>> texts_now; // in order
+        std::vector<int64_t> versions;                               // in order
+        std::vector<int64_t> copies; // the versions of the entries, not those set aside, in order
+    };
+    bool wanted_on_disk(const std::string& name, const Awaited& awaited) const;
+    bool in_the_way(const std::string& name, Way way) const;
     Outcome outcome_of(const Step& step) const;
     std::optional<int64_t> entry_after(const std::string& name, const Outcome& outcome) const;
     bool keeps_file(const File& file, const Outcome& outcome) const;
@@ -140,32 +152,52 @@ private:
     bool keeps_promise(const Outcome& outcome) const;
     std::optional<Step> set_aside_for(const Step& held_up) const;
     std::string unused_aside_name() const;
-    void take(const Step& step);
+    std::optional<Entry> take(const Step& step);
     void start_save(const std::string& name);
     void start_aside(const Step& step);
-    bool started(VelmarFS::SaveAnswer answer, const std::string& name);
-    void refuse(const std::string& name, std::string sentence, bool waits_for_room);
-    void end_save();
-    void note_what_the_disk_keeps();
-    void tell_saved_files();
+    void read_aside();
+    std::string aside_header(const std::string& owner) const;
+    Entry end_save();
+    void note_what_the_disk_keeps(std::optional<int64_t> version = std::nullopt);
+    // The disk keeps the file of that name as it is in memory now.
+    void tell_if_saved(const std::string& name);
     void give_up_disk();
     std::optional<std::string> refusal_of_file(std::string_view name) const;
+    std::optional<std::string_view> refusal_reason(std::string_view name, const File& file) const;
+    std::optional<std::string_view> reason_for(std::string_view name, int64_t bytes) const;
+    bool refuses(std::string_view name, int64_t bytes) const;
+    void tell_refusals();
     std::string why_in_memory() const;
     void notify(const std::string& text);
 
     VelmarFS volume_;
     std::map<std::string, File, std::less<>> files_;
+    struct Behind {
+        const std::pair<const std::string, File>* file;
+        bool named_on_disk;
+    };
+    // The files whose text now the disk does not hold under their names, by the order of their changes.
+    std::map<int64_t, Behind> behind_;
+    // The names on the disk whose entries do not hold the text now of memory's file of that name.
+    std::set<std::string, std::less<>> stale_;
     int64_t next_serial_ = 0;
     // What the disk holds: each name, and the version of the text under it.
     std::map<std::string, int64_t, std::less<>> on_disk_;
     // The names on the disk that the store made for a text set aside, each with the name of the file that it was for.
     std::map<std::string, std::string, std::less<>> asides_;
-    std::map<std::string, Refusal, std::less<>> refused_;
-    // The refusal that the user was last told of for each file; a file's refusal is told once until it changes.
+    // Why the user was last told that each file is only in memory; a file's refusal is told once until it changes.
     std::map<std::string, std::string, std::less<>> told_;
-    std::optional<Saving> saving_;
-    // Set while the disk has all that it can take, until anything changes.
-    mutable bool settled_ = false;
+    std::optional<Entry> saving_; // the entry that the save under way makes
+    std::optional<ReadingAside> reading_;
+    std::optional<std::pair<int64_t, std::string>> fetched_;
+    // Versions whose text the disk does not hold intact, so that no copy of them is made.
+    std::set<int64_t> unreadable_;
+    // The next step for memory and the disk as they are, once worked out; none while the disk has all it can take.
+    mutable std::optional<std::optional<Step>> plan_;
+    // Whether the user has yet to hear of a file that the disk does not keep, once the plan has no step.
+    mutable bool untold_ = false;
+    // Which files the user is yet to hear of, and why, the first last.
+    std::vector<std::pair<std::string, std::string>> untold_refusals_;
     // The names whose user waits to hear that the disk keeps them.
     std::set<std::string> to_tell_;
     bool gave_up_ = false;

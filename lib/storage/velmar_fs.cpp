@@ -79,17 +79,20 @@ bool VelmarFS::intact(int slot, std::string_view text) const {
     return VolumeLayout::checksum(Bytes::of(text)) == directory_[slot].checksum;
 }
 
-VelmarFS::SaveAnswer VelmarFS::begin_save(std::string_view name, std::string_view text) {
+VelmarFS::SaveAnswer VelmarFS::save_answer(std::string_view name, int64_t bytes) const {
     if (!VolumeDirectory::is_valid_name(name))
         return SaveAnswer::BAD_NAME;
-    const auto slot = directory_.slot_for(name);
-    if (!slot)
+    if (!directory_.slot_for(name))
         return SaveAnswer::DIRECTORY_FULL;
     // The old version stays until the new one is entered, so both must fit side by side: a file that went first to
     // make room would be lost by a power cut during the save.
+    return VolumeLayout::blocks_for(bytes) > table_.free_blocks() ? SaveAnswer::NO_SPACE : SaveAnswer::STARTED;
+}
+
+VelmarFS::SaveAnswer VelmarFS::begin_save(std::string_view name, std::string_view text) {
+    if (const SaveAnswer answer = save_answer(name, std::ssize(text)); answer != SaveAnswer::STARTED)
+        return answer;
     const int64_t needed = VolumeLayout::blocks_for(std::ssize(text));
-    if (needed > table_.free_blocks())
-        return SaveAnswer::NO_SPACE;
 
     Save save{.name = std::string(name), .text = std::string(text)};
     save.next_block = save.first_block = table_.allocate(needed);
@@ -126,6 +129,28 @@ void VelmarFS::enter_in_directory() {
                                                             .first_block = save_->first_block,
                                                             .checksum = save_->checksum.value()});
     save_.reset();
+}
+
+std::optional<VolumeDirectory::Entry> VelmarFS::entry_of(std::string_view name) const {
+    const auto slot = directory_.slot_of(name);
+    return slot ? std::optional(directory_[*slot]) : std::nullopt;
+}
+
+VelmarFS::Reading VelmarFS::begin_read(int slot) const {
+    const auto& file = directory_[slot];
+    return {.slot = slot, .text = std::string(file.size, '\0'), .next_block = file.first_block};
+}
+
+bool VelmarFS::read_step(Reading& reading) {
+    if (reading.done < reading.text.size()) {
+        VolumeLayout::Block block{};
+        disk_->read(VolumeLayout::sector_of(reading.next_block), block);
+        const size_t length = std::min<size_t>(BLOCK_BYTES, reading.text.size() - reading.done);
+        std::copy_n(block.begin(), length, reading.text.begin() + static_cast<ptrdiff_t>(reading.done));
+        reading.done += length;
+        reading.next_block = table_.next(reading.next_block);
+    }
+    return reading.done == reading.text.size();
 }
 
 void VelmarFS::remove(std::string_view name) {

@@ -34,10 +34,27 @@ public:
     std::string read_file(int slot);
     bool intact(int slot, std::string_view text) const;
 
+    // What begin_save() would answer for a text of that many bytes, without starting anything.
+    SaveAnswer save_answer(std::string_view name, int64_t bytes) const;
     // Reserves the blocks; then call save_step() while saving(). No other save or removal may come in between.
     SaveAnswer begin_save(std::string_view name, std::string_view text);
     bool saving() const { return save_ && ready(); }
     void save_step();
+
+    bool has_free_slot() const { return directory_.slot_for("").has_value(); }
+    // The directory entry of that name, if the disk has one.
+    std::optional<VolumeDirectory::Entry> entry_of(std::string_view name) const;
+    // A file read a piece at a time, so that a caller who must keep the desktop moving reads no more than a block in
+    // each of its steps.
+    struct Reading {
+        int slot = 0;
+        std::string text;
+        uint32_t next_block = 0;
+        size_t done = 0;
+    };
+    Reading begin_read(int slot) const;
+    // Reads the next block; answers whether the text is whole. Check it with intact() then.
+    bool read_step(Reading& reading);
 
     void remove(std::string_view name);
     // One write of a directory sector, so a power cut leaves the file under either name. It replaces a file of the new

@@ -36,6 +36,7 @@ void VolumeDirectory::load(Disk& disk) {
     disk.read(FIRST_SECTOR, bytes);
     for (int slot = 0; slot < MAX_FILES; ++slot)
         entries_[slot] = decode(ByteView(bytes).subspan(slot * ENTRY_BYTES));
+    index();
 }
 
 bool VolumeDirectory::names_unique() const {
@@ -46,21 +47,30 @@ bool VolumeDirectory::names_unique() const {
 }
 
 std::optional<int> VolumeDirectory::slot_of(std::string_view name) const {
-    return name.empty() ? std::nullopt : first_named(name);
+    const auto found = slots_.find(name);
+    return found == slots_.end() ? std::nullopt : std::optional(found->second);
 }
 
 std::optional<int> VolumeDirectory::slot_for(std::string_view name) const {
     const auto own = slot_of(name);
-    return own ? own : first_named("");
+    return own ? own : first_free_;
 }
 
-std::optional<int> VolumeDirectory::first_named(std::string_view name) const {
-    const auto found = std::ranges::find(entries_, name, &Entry::name);
-    return found == entries_.end() ? std::nullopt : std::optional<int>(found - entries_.begin());
+// The lowest slot of each name, and the lowest free one.
+void VolumeDirectory::index() {
+    slots_.clear();
+    first_free_.reset();
+    for (int slot = MAX_FILES - 1; slot >= 0; --slot) {
+        if (entries_[slot].is_free())
+            first_free_ = slot;
+        else
+            slots_.insert_or_assign(entries_[slot].name, slot);
+    }
 }
 
 void VolumeDirectory::store(Disk& disk, int slot, Entry entry) {
     entries_.at(slot) = std::move(entry);
+    index();
     write_sector(disk, slot);
 }
 
@@ -72,6 +82,7 @@ void VolumeDirectory::rename(Disk& disk, int slot, std::string name, std::option
     if (freed)
         entries_.at(*freed) = {};
     entries_.at(slot).name = std::move(name);
+    index();
     write_sector(disk, slot);
 }
 

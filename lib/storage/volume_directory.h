@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "lib/storage/volume_layout.h"
 
 // A volume's one directory, held in memory: a fixed row of slots, each of them free or a file.
@@ -36,7 +38,10 @@ public:
 private:
     void write_sector(Disk& disk, int slot) const;
 
-    std::optional<int> first_named(std::string_view name) const;
+    void index();
 
     std::array<Entry, MAX_FILES> entries_;
+    // Kept with the entries, so that finding a name asks no more than a few of them.
+    std::map<std::string, int, std::less<>> slots_;
+    std::optional<int> first_free_ = 0;
 };

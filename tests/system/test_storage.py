@@ -122,8 +122,9 @@ def test_a_file_the_disk_has_no_room_for_is_never_called_saved(boot, tmp_path):
 
 
 def test_a_rename_behind_one_that_waits_for_room_moves_only_the_renamed_text(boot, tmp_path):
-    """xa lies in the first directory sector and xb in the second, and the disk has no room for a copy of xa, so the
-    first rename waits in memory; the second must then move xa's text to xc, not xb's old one."""
+    """xa lies in the first directory sector and xb in the second, and the disk has no room for a copy of xa, so xb's
+    old text, which no file has now, leaves the disk before xa is renamed onto it; the second rename must then move
+    xa's text to xc, not xb's old one."""
     xa, xb = b"a" * 40 * BLOCK, b"b" * 6000
     files = {"settings": b"welcome=no\n", "xa": xa, **{f"pad{number}": b"" for number in range(6)}, "xb": xb}
     write_volume(tmp_path / "disk.img", {**files, "ballast": b"h" * 200 * BLOCK}, megabytes=1)
@@ -132,11 +133,11 @@ def test_a_rename_behind_one_that_waits_for_room_moves_only_the_renamed_text(boo
     terminal.enter("irb")
     terminal.start('f = Velmar.files; def flushed = begin; Velmar.files.flush; "flushed"; rescue IOError => e; '
                    'e.message; end; f.rename("xa", "xb"); p flushed; f.rename("xb", "xc"); p flushed')
-    second = terminal.wait_for(r'^"Disk full: xb is only in memory"\n"(.*)"$')[1]
+    first, second = terminal.wait_for(r'^"(.*)"\n"(.*)"$').groups()
     on_disk = machine.wait_for_files(lambda files: "xb" not in files)
     assert {name: len(text) for name, text in on_disk.items() if name.startswith("x")} == {"xc": len(xa)}
     assert on_disk["xc"] == xa
-    assert second == "flushed", "no copy was needed"
+    assert (first, second) == ("flushed", "flushed"), "no copy was needed"
 
 
 @pytest.mark.parametrize("device", DISKS)
@@ -276,3 +277,85 @@ def test_a_failing_disk_is_reported_and_loses_nothing(boot, tmp_path, device, ev
 def assert_keeps_a_file(terminal):
     terminal.enter("write memo still here")
     assert terminal.enter("cat memo") == ["still here"]
+
+
+def nearly_full(tmp_path, files, free_blocks, megabytes=8):
+    """A volume of that size that holds the files in slot order, and a hog that leaves that many blocks free."""
+    total = megabytes * 256
+    used = 3 + -(-4 * total // BLOCK) + sum(-(-len(text) // BLOCK) for text in files.values())
+    write_volume(tmp_path / "disk.img", {**files, "hog": bytes((total - used - free_blocks) * BLOCK)}, megabytes)
+
+
+# a lies in the first directory sector and b in the second; settings and the padding take the other slots.
+A, B = bytes((i * 7 + 3) % 251 for i in range(150 * 1024)), bytes((i * 13 + 5) % 241 for i in range(3000))
+TRADED = {"settings": b"welcome=no\n", **{f"n{slot}": b"" for slot in (1, 2, 3)}, "a": A,
+          **{f"n{slot}": b"" for slot in (5, 6, 7, 8)}, "b": B}
+TRADE = 'f.rename("a", "t"); f.rename("b", "a"); f.rename("t", "b")'
+
+
+@pytest.mark.parametrize("device", ["ide", "nvme"])
+@pytest.mark.parametrize("case, free_blocks, program, said, kept, left_behind", [
+    ("a trade, then the file now called b deleted", 20, f'{TRADE}; p flushed; f.delete("b"); p flushed',
+     ["flushed", "flushed"], {"a": B}, None),
+    ("a trade, then the file now called a deleted", 20, f'{TRADE}; p flushed; f.delete("a"); p flushed',
+     ["flushed", "flushed"], {"b": A}, None),
+    ("a file deleted and written anew, larger than fits beside its old text", 25,
+     'f.delete("a"); f["a"] = "G" * 180_000; p flushed', ["flushed"], {"a": b"G" * 180_000, "b": B}, None),
+    ("a refused save, then a trade", 30, f'f["a"] = "N" * 150_000; p flushed; {TRADE}; p flushed',
+     ["Disk full: a is only in memory", "Disk full: b is only in memory"], {"a": B, "b": A[:3000]},
+     "Disk full: b is only in memory"),
+])
+def test_a_nearly_full_disk_is_as_truthful_as_an_empty_one(boot, tmp_path, device, case, free_blocks, program, said,
+                                                          kept, left_behind):
+    """A program's changes, then a clean reboot: the disk has what memory had, nothing deleted comes back, "Disk full"
+    is said only of a text that does not fit, and the next boot tells of no power cut."""
+    files = dict(TRADED)
+    if "refused save" in case:
+        files["a"] = A[:3000]
+    nearly_full(tmp_path, files, free_blocks)
+    machine = boot(disk=device)
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.start('f = Velmar.files; def flushed = begin; Velmar.files.flush; "flushed"; rescue IOError => e; e.message; '
+                   f'end; {program}')
+    terminal.wait_for("^" + r"\n".join(f'"{line}"' for line in said) + "$")
+    terminal.start("Velmar.reboot")
+    restarting = machine.wait_for_log("Velmar: (left behind: .*|restarting)").group(1)
+    assert restarting == (f"left behind: {left_behind}" if left_behind else "restarting")
+    machine.wait_for_log("kernel: boot info")
+    on_disk = machine.wait_for_desktop().files()
+    assert "power cut" not in machine.log.split("Velmar: restarting")[-1]
+    assert {name: on_disk.get(name) for name in ("a", "b", "t")} == {"a": None, "b": None, "t": None, **kept}
+    assert not any(name.startswith("\udcff") or "set aside" in name for name in on_disk)
+
+
+@pytest.mark.parametrize("device", ["ide", "nvme"])
+def test_files_traded_and_removed_in_the_terminal_while_a_save_runs_reach_the_disk(boot, tmp_path, device):
+    """The trade is typed while the 1 MB copy is saved, which leaves room for a copy of b but not of a."""
+    large = b"L" * 2**20
+    nearly_full(tmp_path, {**TRADED, "large": large}, 20 + 256)
+    machine = boot(disk=device)
+    terminal = Terminal(machine)
+    terminal.start("cp large copy")
+    for line in ("mv a t", "mv b a", "mv t b"):
+        terminal.enter(line)
+    machine.wait_for_files(lambda files: (files.get("copy"), files.get("a"), files.get("b")) == (large, B, A))
+    terminal.enter("rm b")
+    machine.wait_for_files(lambda files: "b" not in files)
+    machine.type("reboot")
+    machine.press_on_keyboard("enter")
+    machine.wait_for_log("Velmar: restarting")
+    assert "left behind" not in machine.log
+    machine.wait_for_log("kernel: boot info")
+    on_disk = machine.wait_for_desktop().files()
+    assert "power cut" not in machine.log.split("Velmar: restarting")[-1]
+    assert {name: on_disk.get(name) for name in ("a", "b", "t", "copy")} == {"a": B, "b": None, "t": None, "copy": large}
+
+
+@pytest.mark.parametrize("device", ["ide", "ahci"])
+def test_copies_of_one_text_set_aside_become_one_file(boot, tmp_path, device):
+    copies = {f"\udcffset aside {number}": b"x.txt\0\0text of x" for number in range(1, 7)}
+    write_volume(tmp_path / "disk.img", {"settings": b"welcome=no\n", **copies})
+    machine = boot(disk=device)
+    machine.wait_for_files(lambda files: files == {"settings": b"welcome=no\n", "x.txt": b"text of x"})
+    assert "set aside" not in machine.log

@@ -405,7 +405,8 @@ TEST_F(FileStoreTest, APowerCutDuringARenameLeavesTheFileUnderOneName) {
     EXPECT_EQ(mounted_files(disk->bytes), after);
 }
 
-// The file renamed over the target shares its directory sector, or lies in another, where no one write can switch them.
+// The file renamed over the target shares its directory sector, or lies in another, where no one write can switch them:
+// the target's old text, which no file has now, may then leave the disk first.
 TEST_F(FileStoreTest, APowerCutDuringARenameOverAFileLeavesThatFileOldOrNew) {
     for (const int others : {0, 7}) {
         Files before{{"ren-c", blocks(3, 'c')}, {"ren-d", blocks(2, 'd')}};
@@ -419,8 +420,10 @@ TEST_F(FileStoreTest, APowerCutDuringARenameOverAFileLeavesThatFileOldOrNew) {
         disk->allow = [&] {
             for (int outcome = 0; outcome < 4; ++outcome, ++cuts) {
                 Files found = mounted_files(disk->after_power_cut(random));
-                EXPECT_THAT(found["ren-d"], testing::AnyOf(blocks(2, 'd'), blocks(3, 'c')))
-                    << "at write " << disk->writes;
+                if (const auto target = found.find("ren-d"); target != found.end()) {
+                    EXPECT_THAT(target->second, testing::AnyOf(blocks(2, 'd'), blocks(3, 'c')))
+                        << "at write " << disk->writes;
+                }
                 if (found["ren-d"] != blocks(3, 'c')) {
                     EXPECT_EQ(found["ren-c"], blocks(3, 'c')) << "at write " << disk->writes;
                 }
@@ -437,19 +440,16 @@ TEST_F(FileStoreTest, APowerCutDuringARenameOverAFileLeavesThatFileOldOrNew) {
         EXPECT_GT(cuts, 0);
     }
 
-    // Without room for the copy, the disk keeps both files as they were, and says so.
+    // Without room for a copy of ren-c, the rename waits for nothing but ren-d's old text to go.
     Files crowded{{"ren-c", blocks(20, 'c')}, {"ren-d", blocks(20, 'd')}};
     for (int other = 0; other < 7; ++other)
         crowded[fmt::format("other {}", other)] = "text";
     FileStore& files = boot(disk_with(crowded));
     files.rename("ren-c", "ren-d");
     const auto refusal = attempt([&] { files.flush(); });
-    EXPECT_EQ(refusal ? refusal->describe() : "flushed", "IOError: Disk full: ren-d is only in memory");
+    EXPECT_EQ(refusal ? refusal->describe() : "flushed", "flushed");
+    crowded["ren-d"] = crowded.extract("ren-c").mapped();
     EXPECT_EQ(mounted_files(disk->bytes), crowded);
-    for (int other = 0; other < 7; ++other)
-        files.remove(fmt::format("other {}", other));
-    files.flush();
-    EXPECT_EQ(mounted_files(disk->bytes), (Files{{"ren-d", blocks(20, 'c')}}));
 }
 
 // A disk whose files lie in the slots given, in order; an empty name leaves its slot free.
@@ -610,7 +610,7 @@ TEST_F(FileStoreTest, ARenameQueuedBehindARenameThatFallsBackMovesOnlyTheRenamed
         {
             Promise promise(files, *disk, at_start);
             promise.rename("xa", "xb");
-            EXPECT_EQ(attempt([&] { files.flush(); }).has_value(), spare_blocks < 20) << "room for the copy";
+            EXPECT_FALSE(attempt([&] { files.flush(); })) << "xb's old text goes first, with room for a copy or not";
             promise.rename("xb", "xc");
             EXPECT_FALSE(attempt([&] { files.flush(); })) << "no copy needed";
             EXPECT_GT(promise.cuts, 0);
@@ -666,8 +666,8 @@ TEST_F(FileStoreTest, ARemovalOfANameThatHoldsARenamedTextKeepsTheText) {
 }
 
 // A file renamed while its new text waits, for room or behind another save, keeps the text that the disk has under
-// the name it had or the one it moves to. "other" lies in the second directory sector, so no one write renames doc
-// over it; the hog leaves room for the new text or not.
+// the name it had or the one it moves to. "other" lies in the second directory sector, so doc is renamed
+// onto it once its old text has gone; the hog leaves room for the new text or not.
 TEST_F(FileStoreTest, AFileRenamedWhileItsNewTextWaitsStaysOnTheDisk) {
     const struct {
         const char* sequence;
@@ -690,7 +690,7 @@ TEST_F(FileStoreTest, AFileRenamedWhileItsNewTextWaitsStaysOnTheDisk) {
              EXPECT_TRUE(attempt([&] { files.flush(); }));
              promise.rename("doc", "other");
          },
-         "doc", blocks(5, 'd'), "IOError: Disk full: other is only in memory"},
+         "other", blocks(5, 'd'), "IOError: Disk full: other is only in memory"},
         {"renamed behind a save that keeps the disk busy", 10,
          [](FileStore& files, Promise& promise) {
              promise.write("busy", blocks(12, 'b'));
@@ -777,26 +777,75 @@ TEST_F(FileStoreTest, FilesThatTradePlacesReachTheDiskUnderTheirNewNames) {
     }
 }
 
+// A copy set aside: the names of its file, then what the file's own name held on the disk beside it (none when
+// "beside" is empty, and nothing at all, as an older system wrote it, when it is absent), then the text.
+std::string copy_of(const std::vector<std::string>& names, std::optional<std::string> beside, std::string_view text) {
+    std::string copy;
+    for (const std::string& name : names)
+        copy += name + '\0';
+    if (beside)
+        copy += beside->empty() ? std::string("\xFF"
+                                              "beside none")
+                                : fmt::format("\xFF"
+                                              "beside {:08x}",
+                                              VolumeLayout::checksum(Bytes::of(*beside)));
+    return copy.append(beside ? 2 : 1, '\0').append(text);
+}
+
 // A power cut while a text is set aside: the next boot drops the copy where the disk holds that text under a name of
-// the file, and otherwise gives it the file's name, or one that says what it is where that name is taken. Either way
-// the disk is tidied. A file that only has such a name stays a file.
+// the file, and otherwise gives it the file's name, or one that says what it is where that name is taken, and whether
+// the copy is the newer text or the older. Copies of one text become one file. Either way the disk is tidied. A file
+// that only has such a name stays a file.
 TEST_F(FileStoreTest, TheNextBootTidiesWhatWasSetAside) {
     const std::string aside = "\xFFset aside 1", other = "\xFFset aside 2";
+    const auto kept = [](std::string_view which) {
+        return fmt::format("A power cut left {} of b set aside: it is kept as b (set aside)", which);
+    };
+    const auto copies = [](std::optional<std::string> named) {
+        Files on_disk;
+        if (named)
+            on_disk["x.txt"] = *named;
+        for (int copy = 1; copy <= 6; ++copy)
+            on_disk[fmt::format("\xFFset aside {}", copy)] = copy_of({"x.txt"}, {}, "text of x");
+        return on_disk;
+    };
     const struct {
         Files on_disk;
         Files loaded;
+        std::vector<std::string> told;
     } cases[] = {
-        {{{"a", "text of a"}, {aside, std::string("b\0a\0\0text of b", 14)}}, {{"a", "text of a"}, {"b", "text of b"}}},
-        {{{"a", "text of b"}, {aside, std::string("b\0a\0\0text of b", 14)}}, {{"a", "text of b"}}},
-        {{{"b", "newer b"}, {aside, std::string("b\0\0text of b", 12)}},
-         {{"b", "newer b"}, {"b (set aside)", "text of b"}}},
-        {{{other, std::string("b\0\0second", 9)}, {aside, std::string("b\0\0first", 8)}},
-         {{"b", "first"}, {"b (set aside)", "second"}}},
+        {{{"a", "text of a"}, {aside, copy_of({"b", "a"}, {}, "text of b")}},
+         {{"a", "text of a"}, {"b", "text of b"}},
+         {}},
+        {{{"a", "text of b"}, {aside, copy_of({"b", "a"}, {}, "text of b")}}, {{"a", "text of b"}}, {}},
+        {{{"b", "newer b"}, {aside, copy_of({"b"}, {}, "text of b")}},
+         {{"b", "newer b"}, {"b (set aside)", "text of b"}},
+         {kept("a text")}},
+        {{{other, copy_of({"b"}, {}, "second")}, {aside, copy_of({"b"}, {}, "first")}},
+         {{"b", "first"}, {"b (set aside)", "second"}},
+         {kept("a text")}},
+        // b was written after the copy was made, so b holds the newer text.
+        {{{"b", "newer b"}, {aside, copy_of({"b"}, "older b", "text of b")}},
+         {{"b", "newer b"}, {"b (set aside)", "text of b"}},
+         {kept("an older text")}},
+        // b holds what it held beside the copy, a text that a has too: b was a's name before a trade.
+        {{{"a", "text of a"}, {"b", "text of a"}, {aside, copy_of({"b", "t"}, "text of a", "text of b")}},
+         {{"a", "text of a"}, {"b", "text of b"}},
+         {}},
+        {{{"b", "stale b"}, {aside, copy_of({"b", "t"}, "stale b", "text of b")}},
+         {{"b", "stale b"}, {"b (set aside)", "text of b"}},
+         {kept("a newer text")}},
+        {copies({}), {{"x.txt", "text of x"}}, {}},
+        {copies("another text"),
+         {{"x.txt", "another text"}, {"x (set aside).txt", "text of x"}},
+         {"A power cut left a text of x.txt set aside: it is kept as x (set aside).txt"}},
         {{{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}},
-         {{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}}},
+         {{"\xFFset aside mine", "no zero byte"}, {"\xFFset aside 3", std::string("\0\0empty name", 12)}},
+         {}},
     };
-    for (const auto& [on_disk, loaded] : cases) {
+    for (const auto& [on_disk, loaded, told] : cases) {
         FileStore& files = boot(disk_with(on_disk));
+        EXPECT_EQ(notices, told);
         EXPECT_EQ(loaded_files(disk->bytes), loaded);
         files.flush();
         EXPECT_EQ(mounted_files(disk->bytes), loaded);
@@ -825,6 +874,84 @@ TEST_F(FileStoreTest, APowerCutWhileTheNextBootTidiesLeavesOneFileOfWhatWasSetAs
         disk->allow = [] { return true; };
         EXPECT_GT(cuts, 0);
         EXPECT_EQ(mounted_files(disk->bytes), loaded);
+    }
+}
+
+// On a nearly full disk: a (10 blocks) lies in the first directory sector and b (3,000 bytes) in the second, and the
+// hog leaves room for a copy of b but not of a. Each row's changes run with the power cut at every write, and then the
+// machine reboots cleanly: the disk must hold what memory had, bring back nothing deleted, call itself full only while
+// a text does not fit, and the next boot must tell of no power cut.
+TEST_F(FileStoreTest, ANearlyFullDiskIsAsTruthfulAsAnEmptyOne) {
+    using Changes = std::function<void(Promise&)>;
+    const Changes trade = [](Promise& promise) {
+        promise.rename("a", "t");
+        promise.rename("b", "a");
+        promise.rename("t", "b");
+    };
+    const std::string A = blocks(10, 'a'), B(3000, 'b'), N = blocks(12, 'n');
+    const struct {
+        const char* sequence;
+        bool directory_full;
+        std::vector<std::pair<Changes, std::string>> flushes; // what each flush says after its changes
+        Files after_reboot;
+    } cases[] = {
+        {"a trade, then the file now called b deleted",
+         false,
+         {{trade, "flushed"}, {[](Promise& promise) { promise.remove("b"); }, "flushed"}},
+         {{"a", B}}},
+        {"a trade, then the file now called a deleted",
+         false,
+         {{trade, "flushed"}, {[](Promise& promise) { promise.remove("a"); }, "flushed"}},
+         {{"b", A}}},
+        {"a trade on a full directory, then a deletion",
+         true,
+         {{trade, "IOError: Held up by another file: a is only in memory; Disk full: b is only in memory"},
+          {[](Promise& promise) { promise.remove("b"); }, "flushed"}},
+         {{"a", B}}},
+        {"a file deleted and written anew, larger than fits beside its old text",
+         false,
+         {{[&](Promise& promise) {
+               promise.remove("a");
+               promise.write("a", N);
+           },
+           "flushed"}},
+         {{"a", N}, {"b", B}}},
+        {"a refused save, then a trade",
+         false,
+         {{[&](Promise& promise) { promise.write("a", N); }, "IOError: Disk full: a is only in memory"},
+          {trade, "IOError: Disk full: b is only in memory"}},
+         {{"a", B}, {"b", A}}},
+    };
+    for (const auto& [sequence, directory_full, flushes, after_reboot] : cases) {
+        SCOPED_TRACE(sequence);
+        std::vector<std::pair<std::string, std::string>> slots(10);
+        slots[4] = {"a", A};
+        slots[9] = {"b", B};
+        slots.emplace_back("hog", blocks(60 - 11 - 5));
+        for (int filler = 0; directory_full && filler < VelmarFS::MAX_FILES - 3; ++filler) {
+            std::pair<std::string, std::string> empty{fmt::format("filler {}", filler), ""};
+            if (filler < 8) // the free slots beside a and b
+                slots[filler + filler / 4] = std::move(empty);
+            else
+                slots.push_back(std::move(empty));
+        }
+        FileStore& files = boot(disk_in_slots(slots));
+        Files at_start = loaded_files(disk->bytes);
+        {
+            Promise promise(files, *disk, at_start);
+            for (const auto& [changes, said] : flushes) {
+                changes(promise);
+                const auto refusal = attempt([&] { files.flush(); });
+                EXPECT_EQ(refusal ? refusal->describe() : "flushed", said);
+            }
+            EXPECT_GT(promise.cuts, 0);
+        }
+        Files loaded = loaded_files(disk->bytes);
+        loaded.erase("hog");
+        std::erase_if(loaded, [](const auto& file) { return file.first.starts_with("filler"); });
+        EXPECT_EQ(loaded, after_reboot);
+        boot(disk);
+        EXPECT_THAT(notices, IsEmpty()) << "a clean reboot is no power cut";
     }
 }
 
