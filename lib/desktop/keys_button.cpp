@@ -105,7 +105,7 @@ void KeysButton::draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) con
     canvas.text_center(button->rect, LABEL, Theme::TEXT, Gfx::SMALL);
     if (!showing())
         return;
-    const LayoutCheck::Tip tip = LayoutCheck::tip(*button, canvas.bounds());
+    const LayoutCheck::Tip tip = LayoutCheck::tip(*button, canvas.bounds(), boxes);
     canvas.fill(tip.rect, Theme::BORDER);
     canvas.fill(tip.rect.inset(1), Theme::PANEL);
     for (size_t index = 0; index < tip.lines.size(); ++index)

@@ -171,7 +171,7 @@ private:
     void check_tip(const Box& box) {
         if (box.tip.empty())
             return;
-        const Rect tip = LayoutCheck::tip(box, room_).rect;
+        const Rect tip = LayoutCheck::tip(box, room_, boxes_).rect;
         if (!room_.contains(tip))
             fault("the tip of {} does not fit the window: it needs {} by {} px", box.describe(), tip.width(),
                   tip.height());
@@ -290,8 +290,9 @@ TipColumns tip_columns(const App::LayoutBox& control, int height) {
 } // namespace
 
 // The tip stands below its control, above it, right or left of it: in the first of these rooms where it needs the
-// fewest columns and covers nothing of the control. A room too small for it everywhere has it over the control.
-LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
+// fewest columns, covers nothing of the control and the fewest of the others. A room too small for it everywhere has
+// it over the control.
+LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std::span<const App::LayoutBox> boxes) {
     constexpr int GAP = 4;
     const Rect box = control.rect;
     enum class Side { BELOW, ABOVE, RIGHT, LEFT };
@@ -301,15 +302,38 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
         {Side::RIGHT, Rect::between(box.right() + GAP, room.top(), room.right(), room.bottom())},
         {Side::LEFT, Rect::between(room.left(), room.top(), box.left() - GAP, room.bottom())},
     };
-    std::optional<std::pair<Side, Rect>> chosen;
+    const auto corner_in = [&](Side side, Rect area, Size size) -> Point {
+        const auto along = [](int start, int low, int high) { return std::max(low, std::min(start, high)); };
+        const int left = along(box.left(), area.left(), area.right() - size.width);
+        const int top = along(box.top(), area.top(), area.bottom() - size.height);
+        switch (side) {
+        case Side::BELOW: return {left, area.top()};
+        case Side::ABOVE: return {left, area.bottom() - size.height};
+        case Side::RIGHT: return {area.left(), top};
+        case Side::LEFT: return {area.right() - size.width, top};
+        }
+        return {};
+    };
+    const auto covered = [&](Rect tip) {
+        return std::ranges::count_if(boxes, [&](const App::LayoutBox& other) {
+            return other.kind == App::LayoutBox::Kind::CONTROL && other.name != control.name &&
+                   other.rect.intersects(tip);
+        });
+    };
+    std::optional<Point> chosen;
     TipColumns best;
+    std::pair<int, ptrdiff_t> least;
     for (const auto& [side, area] : sides) {
         if (area.width() <= 0 || area.height() <= 0)
             continue;
         TipColumns columns = tip_columns(control, area.height());
-        const bool fits = columns.size.width <= area.width() && columns.size.height <= area.height();
-        if (fits && (!chosen || columns.columns < best.columns)) {
-            chosen = {side, area};
+        if (columns.size.width > area.width() || columns.size.height > area.height())
+            continue;
+        const Point corner = corner_in(side, area, columns.size);
+        const std::pair cost{columns.columns, covered(Rect::at(corner, columns.size))};
+        if (!chosen || cost < least) {
+            chosen = corner;
+            least = cost;
             best = std::move(columns);
         }
     }
@@ -322,16 +346,7 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room) {
                             : std::max(box.top() - GAP - best.size.height, room.top());
         corner = {std::max(room.left(), std::min(box.left(), room.right() - best.size.width)), top};
     } else {
-        const auto& [side, area] = *chosen;
-        const auto along = [](int start, int low, int high) { return std::max(low, std::min(start, high)); };
-        const int left = along(box.left(), area.left(), area.right() - best.size.width);
-        const int top = along(box.top(), area.top(), area.bottom() - best.size.height);
-        switch (side) {
-        case Side::BELOW: corner = {left, area.top()}; break;
-        case Side::ABOVE: corner = {left, area.bottom() - best.size.height}; break;
-        case Side::RIGHT: corner = {area.left(), top}; break;
-        case Side::LEFT: corner = {area.right() - best.size.width, top}; break;
-        }
+        corner = *chosen;
     }
     for (Point& line : best.lines)
         line = line.moved(corner.x + TIP_PAD, corner.y + TIP_PAD);

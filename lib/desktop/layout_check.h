@@ -22,14 +22,14 @@ std::string written_key(std::string_view key);
 // Whether a control of the function is shown whole with its label inside the room.
 bool reached(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room);
 // Where the tip of a control shows in the room: below it, above it, right or left of it, wherever it needs the fewest
-// columns and covers nothing of the control; its lines in the small font inside a margin of TIP_PAD, in as many
-// columns as a low room needs.
+// columns, covers nothing of the control and, of the other controls among the boxes, as few as it can; its lines in
+// the small font inside a margin of TIP_PAD, in as many columns as a low room needs.
 constexpr int TIP_PAD = 8, TIP_COLUMN_GAP = 12;
 struct Tip {
     Rect rect;
     std::vector<Point> lines; // the top left corner of each
 };
-Tip tip(const App::LayoutBox& control, Rect room);
+Tip tip(const App::LayoutBox& control, Rect room, std::span<const App::LayoutBox> boxes = {});
 
 // How far a popup may stand from the control that opened it.
 constexpr int POPUP_REACH = 8;

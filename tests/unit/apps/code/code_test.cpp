@@ -248,7 +248,8 @@ TEST_F(CodeTest, ANarrowToolbarLeavesOutTheButtonsThatHaveKeys) {
     EXPECT_THAT(keys->tip, testing::ElementsAre("F5  run", "Ctrl+S  save", "Ctrl+N  new", "F8  share", "Ctrl+F  find",
                                                 "Ctrl+G  go to a line", KeysButton::KEY_LINE));
     desktop.move(keys->rect.center());
-    EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip(*keys, code->client_rect()).rect, Theme::PANEL), 0);
+    EXPECT_GT(count_pixels(desktop.canvas(), LayoutCheck::tip(*keys, code->client_rect(), boxes).rect, Theme::PANEL),
+              0);
     desktop.files().write("1.rb", "ruby first");
     desktop.resize({Window::MIN_W, 300});
     desktop.click(CodeToolbar::shown_rect(Button::OPEN, Window::MIN_W)->center());

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "apps/music/music.h"
+#include "lib/desktop/layout_check.h"
 #include "lib/sched/scheduler.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/pictures/pictures.h"
@@ -115,6 +116,24 @@ TEST_F(MusicTest, EverySizeShowsItsPartsApartAndTheSongThatPlays) {
     desktop.resize({800, 452});
     desktop.resize({800, 140});
     EXPECT_EQ(music->layout().first_row(), 5);
+}
+
+// A window of half the screen, or a tall narrow one, has room above the button of keys: its list stands there, and
+// the play button under it stays in sight.
+TEST_F(MusicTest, ItsListOfKeysLeavesThePlayButtonInSight) {
+    for (const Size size : {Size{640, 638}, Size{240, 560}}) {
+        desktop.resize(size);
+        const Point play = center(Control::PLAY).moved(0, 20);
+        const Color before = desktop.pixel(play);
+        const std::vector<App::LayoutBox> boxes = music->layout_boxes();
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        ASSERT_NE(keys, boxes.end()) << size;
+        const Rect tip = LayoutCheck::tip(*keys, Rect::of(size), boxes).rect.inset(1);
+        desktop.press("f1");
+        EXPECT_GT(count_pixels(desktop.canvas(), tip, Theme::PANEL), tip.area() / 2) << size << ": the list shows";
+        EXPECT_EQ(desktop.pixel(play), before) << size;
+        desktop.press("f1");
+    }
 }
 
 TEST_F(MusicTest, PausesWhereTheListenerIs) {

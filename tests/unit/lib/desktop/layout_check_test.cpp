@@ -228,6 +228,19 @@ TEST(LayoutCheck, PutsATipWhereItCoversNothingOfItsControl) {
     }
 }
 
+// Of the sides where it fits in as few columns, a list of keys takes the one where it hides no other control: above
+// its button when a button stands below it, as the play button of a narrow player does.
+TEST(LayoutCheck, PutsATipWhereItCoversNoOtherControl) {
+    const Rect room = Rect::of({200, 200}), button = Rect::at(10, 80, 60, 30);
+    const std::vector<Box> boxes{
+        {.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {2, "Ctrl+S  save"}},
+        {.kind = CONTROL, .name = "play", .rect = Rect::at(10, 120, 60, 30), .text = "Play"},
+        {.kind = BAND, .name = "spectrum", .rect = Rect::at(0, 0, 200, 76)}};
+    EXPECT_TRUE(Rect::between(0, 114, 200, 200).contains(LayoutCheck::tip(boxes[0], room).rect));
+    const Rect tip = LayoutCheck::tip(boxes[0], room, boxes).rect;
+    EXPECT_TRUE(Rect::between(0, 0, 200, 76).contains(tip)) << tip;
+}
+
 TEST(LayoutCheck, WritesEachKeyAsTheWindowDoes) {
     for (const auto& [key, written] : {std::pair{"ctrl+s", "Ctrl+S"},
                                        {"delete", "Del"},

@@ -185,7 +185,7 @@ TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
             const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
             if (keys == boxes.end())
                 continue;
-            const Rect tip = LayoutCheck::tip(*keys, app->client_rect()).rect;
+            const Rect tip = LayoutCheck::tip(*keys, app->client_rect(), boxes).rect;
             EXPECT_FALSE(tip.intersects(keys->rect)) << name << " at " << size;
             const auto picture = [&] {
                 std::vector<Color> pixels;

@@ -662,7 +662,7 @@ TEST_F(SkerritMiceTest, ACompactWindowListsTheKeysOfItsButtons) {
         ASSERT_NE(keys, boxes.end()) << size;
         EXPECT_THAT(keys->tip, testing::IsSupersetOf({"N  a new game", ".  wait"})) << size;
         EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size;
-        const Rect tip = LayoutCheck::tip(*keys, mice->client_rect()).rect;
+        const Rect tip = LayoutCheck::tip(*keys, mice->client_rect(), boxes).rect;
         press("f1");
         EXPECT_GT(count_pixels(canvas(), tip.inset(1), Theme::PANEL), tip.inset(1).area() / 2) << size;
         press("f1");
