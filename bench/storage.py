@@ -49,6 +49,9 @@ def longest_frame_while_renames_settle(machine):
     # The first flush would have the host write out the image that was just made.
     machine.type("write file-124 flushed\n")
     machine.wait_for_files(lambda files: files.get("file-124") == b"flushed")
+    # The fill leaves a notice for each file that the disk cannot hold. While that column of notices shifts up every
+    # tick, each frame repaints it whatever the disk does, so the renames start once it has gone.
+    machine.wait_for_no_text("is only in memory")
     machine.type("run move.rb")
     waits = [timed(lambda: machine.press("enter"))]
     while not settled():
