@@ -1582,13 +1582,15 @@ TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
         "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = raise('forged')",
         "def STDOUT.write(*) = loop { }",
         "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
+        "Object.send(:remove_const, :STDOUT); Object.send(:remove_const, :STDERR)",
+        "Object.const_set(:STDOUT, 5); Object.const_set(:STDERR, nil)",
     };
     for (const char* attack : ATTACKS) {
         SCOPED_TRACE(attack);
         const Pid victim = run_ruby("$going = true; 5.times { |i| STDOUT.print i; $stderr.print ''; STDERR.print ''; "
                                     "sleep 0.05 }; puts");
         ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
-        const std::string source = fmt::format("begin; {}; rescue StandardError; end", attack);
+        const std::string source = fmt::format("begin; {}; rescue StandardError, NotImplementedError; end", attack);
         run_until_gone(run_ruby(source.c_str()));
         EXPECT_TRUE(run_until([&] { return !scheduler.alive(victim); }));
         EXPECT_EQ(std::exchange(window->text, ""), "01234\n");
