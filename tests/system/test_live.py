@@ -1128,7 +1128,8 @@ def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
 STREAM_ATTACKS = ["STDERR.close; STDOUT.close", "STDERR.freeze; STDOUT.freeze",
                   "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = loop { }",
                   "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
-                  "Object.send(:remove_const, :STDOUT); Object.send(:remove_const, :STDERR)"]
+                  "Object.send(:remove_const, :STDOUT); Object.send(:remove_const, :STDERR)",
+                  "$forged = Object.new; def $forged.write(*) = raise('forged'); alias $stdout $forged"]
 SLEEPER = ("Serial.log('sleeps'); sleep 0.1 until Velmar.files['woken']; STDERR.puts 'woke'; $stdout.puts 'woke'; "
            "Serial.log('printed')")
 

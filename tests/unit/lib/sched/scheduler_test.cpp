@@ -1584,6 +1584,9 @@ TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
         "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
         "Object.send(:remove_const, :STDOUT); Object.send(:remove_const, :STDERR)",
         "Object.const_set(:STDOUT, 5); Object.const_set(:STDERR, nil)",
+        // A global's alias is every program's, as the global is.
+        "$forged = Object.new; def $forged.write(*) = raise('forged'); alias $stderr $forged",
+        "alias $stdout $forged; $forged = Object.new; def $forged.write(*) = raise('forged')",
     };
     for (const char* attack : ATTACKS) {
         SCOPED_TRACE(attack);
