@@ -1013,10 +1013,11 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
 KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DEBUG = true; $VERBOSE = true; '
                  '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true')
 CLOSED_SETTINGS = ["RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "srand(42)",
-                   "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable"]
+                   "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable",
+                   "ARGV.replace(['forged'])"]
 READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0, Encoding.default_internal, '
-            'Warning[:deprecated], GC.stress, (+"a" << "b")].inspect')
-SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError; NotImplementedError; end"
+            'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class)].inspect')
+SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"
                                                        for closed in CLOSED_SETTINGS) + "]\n"
           f"STDERR.print \"setter reads #{{{READINGS}}} and has #{{refused.count(NotImplementedError)}} refused\\n\"\n"
           "sleep 0.05 until $setter_done\nSTDERR.print \"setter ends\\n\"")
