@@ -1111,7 +1111,8 @@ def test_a_ctrl_c_runs_no_code_of_a_programs_on_its_way(boot):
 # A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the
 # prompt to answer as Ruby would.
 REDEFINER = ("class Binding; def eval(*) = raise('forged'); end; class Exception; def message = raise('forged'); end; "
-             "class Object; def respond_to_missing?(*) = raise('forged'); end; class Array; def join(*) = 'forged'; end")
+             "class Object; def respond_to_missing?(*) = raise('forged'); end; class Array; def join(*) = 'forged'; end; "
+             "class Array; def sum(*) = raise('forged'); end; class String; def byteslice(*) = raise('forged'); end")
 
 
 def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
@@ -1120,7 +1121,7 @@ def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
     terminal.enter("run r.rb")
     assert terminal.enter("run a.rb")[0] == "42"
     terminal.enter("irb")
-    assert terminal.enter("[1, 2].sum") == ["=> 3"]
+    assert terminal.enter("1 + 2") == ["=> 3"]
     assert terminal.enter("raise 'boom'") == ["boom (RuntimeError)"]
 
 

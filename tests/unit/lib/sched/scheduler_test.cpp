@@ -1555,18 +1555,23 @@ TEST_F(SchedulerTest, TheSystemsOwnRubyCallsTheMethodsKeptAtTheStart) {
         "class Exception; def message = raise('forged'); end",
         "class String; def b = raise('forged'); end",
         "class Array; def join(*) = raise('forged'); end",
+        // What STDOUT's write would call in Ruby.
+        "class Array; def sum(*) = raise('forged'); end",
+        "class Integer; def step(*) = raise('forged'); end",
+        "class String; def byteslice(*) = raise('forged'); end",
     };
     for (const char* redefinition : REDEFINITIONS) {
         SCOPED_TRACE(redefinition);
-        const std::string program =
-            fmt::format("$kept = [[Binding, :eval], [Binding, :dup], [Object, :respond_to_missing?], [Object, "
-                        ":respond_to?], [Exception, :message], [String, :b], [Array, :join]].map {{ |c, m| [c, "
-                        "c.instance_method(m)] }}; {}",
-                        redefinition);
+        const std::string program = fmt::format(
+            "$kept = [[Binding, :eval], [Binding, :dup], [Object, :respond_to_missing?], [Object, "
+            ":respond_to?], [Exception, :message], [String, :b], [Array, :join], [Array, :sum], [Integer, :step], "
+            "[String, :byteslice]].map {{ |c, m| [c, "
+            "c.instance_method(m)] }}; {}",
+            redefinition);
         run_until_gone(run_ruby(program.c_str()));
         run_until_gone(run_ruby("print 6 * 7"));
         EXPECT_EQ(std::exchange(window->text, ""), "42");
-        EXPECT_EQ(Tessarine::Session().feed("[1, 2].sum").value_or(""), "=> 3\nts> ");
+        EXPECT_EQ(Tessarine::Session().feed("1 + 2").value_or(""), "=> 3\nts> ");
         EXPECT_EQ(Tessarine::Session().feed("raise 'boom'").value_or(""), "boom (RuntimeError)\nts> ");
         EXPECT_EQ(std::exchange(machine.serial, ""), "");
         run_until_gone(run_ruby("$kept.each { |c, m| c.define_method(m.name, m) }"));
