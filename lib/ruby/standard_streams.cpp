@@ -74,6 +74,9 @@ void keep_standard_streams() {
     rb_gc_register_address(&interpreters_stderr);
     interpreters_stdout = rb_const_get(rb_cObject, stdout_name);
     interpreters_stderr = rb_const_get(rb_cObject, stderr_name);
+    // The system's own tasks print with them; no program finds them to redefine their write.
+    Unseen::hide(interpreters_stdout);
+    Unseen::hide(interpreters_stderr);
 }
 
 StandardStreams::~StandardStreams() {

@@ -1587,6 +1587,7 @@ TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
         "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = raise('forged')",
         "def STDOUT.write(*) = loop { }",
         "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
+        "ObjectSpace.each_object(IO) { |io| (def io.write(*) = raise('forged')) rescue nil }",
         "Object.send(:remove_const, :STDOUT); Object.send(:remove_const, :STDERR)",
         "Object.const_set(:STDOUT, 5); Object.const_set(:STDERR, nil)",
         // A global's alias is every program's, as the global is.
