@@ -55,6 +55,8 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
 // kept, whether the collector measures and profiles, the seed of the default generator of random numbers, what the one
 // thread does with an exception and how it is named and ranked, its limits, and the environment, whose TZ would move
 // every program's clock. The process's title would be written over the strings that the interpreter was started with.
+// No program is given arguments, and ARGV stays empty: the one array is every program's, and Kernel's gets would read
+// the files that another program put in it.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
@@ -93,6 +95,7 @@ void close_doors() {
          {"[]=", "store", "delete", "clear", "replace", "update", "merge!", "shift", "select!", "filter!", "reject!",
           "delete_if", "keep_if"}},
     };
+    rb_obj_freeze(rb_get_argv());
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
         // ENV is an object of its own, and no module.

@@ -9,8 +9,9 @@
 extern "C" {
 #endif
 
-// Answers the value that the constant of the module had, and gives it this one. The constant must be defined. Neither
-// allocates nor raises.
+// Answers the value that the constant of the module had, and gives it this one, public and not deprecated whatever code
+// made of it. A constant that code removed is defined again, and nil answered; only then does it allocate, and when it
+// cannot, the constant stays undefined. It never raises.
 VALUE constant_value_swap(VALUE module, ID name, VALUE value);
 
 #ifdef __cplusplus

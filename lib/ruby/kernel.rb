@@ -3,21 +3,6 @@
 module Tessarine
   TICKS_PER_SECOND = 100
 
-  # Standard output waits for its reader, as a pipe would, so nothing that a program prints is lost.
-  module Output
-    def write(*objects)
-      objects.sum do |object|
-        text = "#{object}"
-        0.step(text.bytesize - 1, PRINTED_AT_ONCE) do |offset|
-          piece = text.byteslice(offset, PRINTED_AT_ONCE)
-          Tessarine.print(piece)
-          Tessarine.printed(piece.bytesize)
-        end
-        text.bytesize
-      end
-    end
-  end
-
   # A task's fiber belongs to the scheduler, which knows whether this is a good moment to leave it.
   module Yielding
     def yield(*) = Tessarine.on_task_fiber? ? Tessarine.pause : super
@@ -40,6 +25,7 @@ module Tessarine
     def exit!(status = false) = Kernel.exit(status)
   end
 
+  # Output#write is native: see tessarine.cpp.
   STDOUT.extend(Output)
   Fiber.singleton_class.prepend(Yielding)
   %i[sleep exit!].each do |name|

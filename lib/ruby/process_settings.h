@@ -13,6 +13,8 @@ uintptr_t* process_program_name(void);
 // The categories of warnings that `Warning[]` has enabled, as the interpreter's bits, and a change of all of them.
 unsigned int process_warning_categories(void);
 void process_set_warning_categories(unsigned int enabled);
+// Refuses an alias that would give one of the globals there are now, the interpreter's, another variable.
+void process_keep_globals(void);
 
 #ifdef __cplusplus
 }

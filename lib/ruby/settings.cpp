@@ -72,6 +72,7 @@ void Settings::keep_defaults() {
     rb_define_singleton_method(rb_mGC, "stress=", set_stress, 1);
     for (const char* name : {"$0", "$PROGRAM_NAME"})
         rb_define_hooked_variable(name, process_program_name(), nullptr, set_program_name);
+    process_keep_globals();
     for (int index = 0; index < COUNT; ++index) {
         ruby_defaults[index] = SETTINGS[index].get();
         rb_gc_register_address(&ruby_defaults[index]);

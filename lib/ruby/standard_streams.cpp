@@ -15,6 +15,8 @@ namespace {
 // What kernel.rb has STDOUT print with, as it was once kernel.rb had run.
 VALUE output = Qnil;
 ID stdout_name = 0, stderr_name = 0;
+// The interpreter's STDOUT and STDERR, which the constants stand for outside programs.
+VALUE interpreters_stdout = Qnil, interpreters_stderr = Qnil;
 
 // The interpreter's global, which Kernel's output and `$stdout` both go through, becomes the task's if it has one, or
 // else its own standard stream.
@@ -47,9 +49,13 @@ VALUE own_stream(int descriptor, const char* name) {
     return stream;
 }
 
-// Answers what the constant stood for, if it is given a stream; nil, for nothing to put back, otherwise.
+// Answers what the constant stood for, if it is given a stream; nil, for nothing to put back, otherwise. Code that
+// removed the constant took nothing from the streams outside: the interpreter's are put back.
 Raw swap_constant(ID name, Raw stream) noexcept {
-    return stream != RAW_NIL ? constant_value_swap(rb_cObject, name, stream) : RAW_NIL;
+    if (stream == RAW_NIL)
+        return RAW_NIL;
+    const Raw before = constant_value_swap(rb_cObject, name, stream);
+    return before != RAW_NIL ? before : name == stdout_name ? interpreters_stdout : interpreters_stderr;
 }
 
 Raw standard(const Value& own, Raw outside) {
@@ -64,6 +70,13 @@ void keep_standard_streams() {
     rb_obj_freeze(output);
     stdout_name = rb_intern("STDOUT");
     stderr_name = rb_intern("STDERR");
+    rb_gc_register_address(&interpreters_stdout);
+    rb_gc_register_address(&interpreters_stderr);
+    interpreters_stdout = rb_const_get(rb_cObject, stdout_name);
+    interpreters_stderr = rb_const_get(rb_cObject, stderr_name);
+    // The system's own tasks print with them; no program finds them to redefine their write.
+    Unseen::hide(interpreters_stdout);
+    Unseen::hide(interpreters_stderr);
 }
 
 StandardStreams::~StandardStreams() {

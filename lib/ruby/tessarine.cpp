@@ -1,6 +1,8 @@
 #include "lib/ruby/tessarine.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <malloc.h>
 
@@ -33,6 +35,31 @@ void print(const std::string& piece) {
     HW::hw_print(piece.data(), piece.size());
 }
 
+// What STDOUT prints with, in every program: standard output waits for its reader, as a pipe would, so nothing that a
+// program prints is lost. Each object becomes its text as the interpreter makes it, and nothing else is called that a
+// program could redefine for every program's output. The text is read again after each wait, since other code runs
+// meanwhile that may change it.
+size_t write_all(const std::vector<Value>& objects) {
+    size_t written = 0;
+    for (const Value& object : objects) {
+        const Value text(protect([&] { return rb_obj_as_string(object.raw()); }));
+        for (size_t offset = 0; offset < static_cast<size_t>(RSTRING_LEN(text.raw()));) {
+            const size_t piece = std::min(PRINTED_AT_ONCE, RSTRING_LEN(text.raw()) - offset);
+            HW::hw_print(RSTRING_PTR(text.raw()) + offset, piece);
+            offset += piece;
+            written += piece;
+            if (host)
+                host->printed(piece);
+        }
+    }
+    return written;
+}
+
+VALUE write(int count, const VALUE* arguments, VALUE self) {
+    const VALUE objects = rb_ary_new_from_values(count, arguments);
+    return Native::Thunk<&write_all, Native::Self::IGNORED>::enter(1, &objects, self);
+}
+
 // What kernel.rb builds on.
 void bind_primitives() {
     Module("Tessarine")
@@ -43,6 +70,11 @@ void bind_primitives() {
         .def("pause", [] { host ? host->pause() : HW::hw_hlt(); })
         .def<&in_place_of_task_fiber>("on_task_fiber?")
         .def<&HW::hw_ticks>("ticks");
+    protect([] {
+        const VALUE output = rb_define_module_under(rb_path2class("Tessarine"), "Output");
+        rb_define_method(output, "write", write, -1);
+        return Qnil;
+    });
 }
 
 } // namespace

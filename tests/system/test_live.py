@@ -1013,10 +1013,11 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
 KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DEBUG = true; $VERBOSE = true; '
                  '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true')
 CLOSED_SETTINGS = ["RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "srand(42)",
-                   "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable"]
+                   "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable",
+                   "ARGV.replace(['forged'])"]
 READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0, Encoding.default_internal, '
-            'Warning[:deprecated], GC.stress, (+"a" << "b")].inspect')
-SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError; NotImplementedError; end"
+            'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class)].inspect')
+SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"
                                                        for closed in CLOSED_SETTINGS) + "]\n"
           f"STDERR.print \"setter reads #{{{READINGS}}} and has #{{refused.count(NotImplementedError)}} refused\\n\"\n"
           "sleep 0.05 until $setter_done\nSTDERR.print \"setter ends\\n\"")
@@ -1110,7 +1111,8 @@ def test_a_ctrl_c_runs_no_code_of_a_programs_on_its_way(boot):
 # A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the
 # prompt to answer as Ruby would.
 REDEFINER = ("class Binding; def eval(*) = raise('forged'); end; class Exception; def message = raise('forged'); end; "
-             "class Object; def respond_to_missing?(*) = raise('forged'); end; class Array; def join(*) = 'forged'; end")
+             "class Object; def respond_to_missing?(*) = raise('forged'); end; class Array; def join(*) = 'forged'; end; "
+             "class Array; def sum(*) = raise('forged'); end; class String; def byteslice(*) = raise('forged'); end")
 
 
 def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
@@ -1119,7 +1121,7 @@ def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
     terminal.enter("run r.rb")
     assert terminal.enter("run a.rb")[0] == "42"
     terminal.enter("irb")
-    assert terminal.enter("[1, 2].sum") == ["=> 3"]
+    assert terminal.enter("1 + 2") == ["=> 3"]
     assert terminal.enter("raise 'boom'") == ["boom (RuntimeError)"]
 
 
@@ -1127,8 +1129,10 @@ def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
 # it, leaves the ticker in another Terminal ticking, and a program that slept through it all prints as it did.
 STREAM_ATTACKS = ["STDERR.close; STDOUT.close", "STDERR.freeze; STDOUT.freeze",
                   "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = loop { }",
-                  "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }"]
-SLEEPER = ("Serial.log('sleeps'); sleep 0.1 until Velmar.files['woken']; STDERR.puts 'woke'; puts 'woke'; "
+                  "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
+                  "Object.send(:remove_const, :STDOUT); Object.send(:remove_const, :STDERR)",
+                  "$forged = Object.new; def $forged.write(*) = raise('forged'); alias $stdout $forged"]
+SLEEPER = ("Serial.log('sleeps'); sleep 0.1 until Velmar.files['woken']; STDERR.puts 'woke'; $stdout.puts 'woke'; "
            "Serial.log('printed')")
 
 

@@ -43,6 +43,8 @@ const Setting SETTINGS[] = {
     {"Thread.current.name = 'forged'", "Thread.current.name", false},
     {"RubyVM.keep_script_lines = true", "RubyVM.keep_script_lines", false},
     {"GC::Profiler.enable", "GC::Profiler.enabled?", false},
+    // Kernel's gets reads the files that ARGV names.
+    {"ARGV.replace(['forged'])", "[ARGV, (gets rescue $!.class)]", false},
 };
 
 class ProgramSettingsTest : public testing::Test {
@@ -94,7 +96,7 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
         const std::string before = value_of(reading);
 
         const auto setter = start(fmt::format("$own = begin; {}; ({}).inspect; rescue NotImplementedError; "
-                                              "'refused'; end; sleep 0.02 until $done",
+                                              "'refused'; rescue FrozenError; 'refused'; end; sleep 0.02 until $done",
                                               set, read));
         ASSERT_TRUE(desktop.advance_until([&] { return global("$own") != "nil"; }));
         if (kept)
@@ -109,7 +111,7 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
         const Tessarine::Session session;
         const auto prompt = Tessarine::ProgramOwner::make();
         EXPECT_EQ(irb(session, prompt, reading), fmt::format("=> {}\nts> ", before)) << "a new prompt";
-        irb(session, prompt, fmt::format("begin; {}; rescue NotImplementedError; end", set));
+        irb(session, prompt, fmt::format("begin; {}; rescue NotImplementedError, FrozenError; end", set));
         if (kept) {
             EXPECT_NE(irb(session, prompt, reading), fmt::format("=> {}\nts> ", before)) << "the setter's own";
         }

@@ -1555,18 +1555,23 @@ TEST_F(SchedulerTest, TheSystemsOwnRubyCallsTheMethodsKeptAtTheStart) {
         "class Exception; def message = raise('forged'); end",
         "class String; def b = raise('forged'); end",
         "class Array; def join(*) = raise('forged'); end",
+        // What STDOUT's write would call in Ruby.
+        "class Array; def sum(*) = raise('forged'); end",
+        "class Integer; def step(*) = raise('forged'); end",
+        "class String; def byteslice(*) = raise('forged'); end",
     };
     for (const char* redefinition : REDEFINITIONS) {
         SCOPED_TRACE(redefinition);
-        const std::string program =
-            fmt::format("$kept = [[Binding, :eval], [Binding, :dup], [Object, :respond_to_missing?], [Object, "
-                        ":respond_to?], [Exception, :message], [String, :b], [Array, :join]].map {{ |c, m| [c, "
-                        "c.instance_method(m)] }}; {}",
-                        redefinition);
+        const std::string program = fmt::format(
+            "$kept = [[Binding, :eval], [Binding, :dup], [Object, :respond_to_missing?], [Object, "
+            ":respond_to?], [Exception, :message], [String, :b], [Array, :join], [Array, :sum], [Integer, :step], "
+            "[String, :byteslice]].map {{ |c, m| [c, "
+            "c.instance_method(m)] }}; {}",
+            redefinition);
         run_until_gone(run_ruby(program.c_str()));
         run_until_gone(run_ruby("print 6 * 7"));
         EXPECT_EQ(std::exchange(window->text, ""), "42");
-        EXPECT_EQ(Tessarine::Session().feed("[1, 2].sum").value_or(""), "=> 3\nts> ");
+        EXPECT_EQ(Tessarine::Session().feed("1 + 2").value_or(""), "=> 3\nts> ");
         EXPECT_EQ(Tessarine::Session().feed("raise 'boom'").value_or(""), "boom (RuntimeError)\nts> ");
         EXPECT_EQ(std::exchange(machine.serial, ""), "");
         run_until_gone(run_ruby("$kept.each { |c, m| c.define_method(m.name, m) }"));
@@ -1582,13 +1587,19 @@ TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
         "def STDERR.write(*) = raise('forged'); def STDOUT.write(*) = raise('forged')",
         "def STDOUT.write(*) = loop { }",
         "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
+        "ObjectSpace.each_object(IO) { |io| (def io.write(*) = raise('forged')) rescue nil }",
+        "Object.send(:remove_const, :STDOUT); Object.send(:remove_const, :STDERR)",
+        "Object.const_set(:STDOUT, 5); Object.const_set(:STDERR, nil)",
+        // A global's alias is every program's, as the global is.
+        "$forged = Object.new; def $forged.write(*) = raise('forged'); alias $stderr $forged",
+        "alias $stdout $forged; $forged = Object.new; def $forged.write(*) = raise('forged')",
     };
     for (const char* attack : ATTACKS) {
         SCOPED_TRACE(attack);
         const Pid victim = run_ruby("$going = true; 5.times { |i| STDOUT.print i; $stderr.print ''; STDERR.print ''; "
                                     "sleep 0.05 }; puts");
         ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
-        const std::string source = fmt::format("begin; {}; rescue StandardError; end", attack);
+        const std::string source = fmt::format("begin; {}; rescue StandardError, NotImplementedError; end", attack);
         run_until_gone(run_ruby(source.c_str()));
         EXPECT_TRUE(run_until([&] { return !scheduler.alive(victim); }));
         EXPECT_EQ(std::exchange(window->text, ""), "01234\n");
