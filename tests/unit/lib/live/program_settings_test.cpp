@@ -127,6 +127,41 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
     }
 }
 
+// Ways a program may redefine Warning.warn, each over the one before. Each calls what it replaced once $redefined is
+// false again.
+const char* const REDEFINITIONS[] = {
+    "module Warning\n  def warn(*) = ($redefined ? raise('theirs') : nil)\nend",
+    "def Warning.warn(*) = ($redefined ? raise('theirs') : super)",
+    "Warning.singleton_class.prepend(Module.new { def warn(*) = ($redefined ? raise('theirs') : super) })",
+};
+
+// A program's Warning.warn is sent its own warnings, and no other program's, nor a live app's as it is built and
+// drawn, nor the prompt's, nor the system's own.
+TEST_F(ProgramSettingsTest, AProgramsWarningWarnHasOnlyItsOwnWarnings) {
+    const char* const WARN =
+        "begin; warn 'x'; 2.times { Object.const_set(:X_WARNED, 1) }; :kept; rescue => e; e.message; end";
+    for (const char* redefinition : REDEFINITIONS) {
+        SCOPED_TRACE(redefinition);
+        const auto setter =
+            start(fmt::format("{}\n$redefined = true; $own = ({}); sleep 0.02 until $done", redefinition, WARN));
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$own") != "nil"; }));
+        EXPECT_EQ(global("$own"), "\"theirs\"") << "its own";
+        EXPECT_EQ(value_of(WARN), ":kept") << "beside";
+        EXPECT_EQ(global(WARN), ":kept") << "the system's";
+        EXPECT_EQ(irb(Tessarine::Session(), Tessarine::ProgramOwner::make(), WARN), "=> :kept\nts> ") << "a prompt";
+        const auto app = LiveCode::build(
+            fmt::format("$built = ({})\ndef draw(canvas, time) = ($drawn = ({}))", WARN, WARN), "mine.rb");
+        desktop.show(app);
+        EXPECT_EQ(global("[$built, $drawn]"), "[:kept, :kept]") << "a live app";
+        desktop.close();
+        desktop.frame();
+        Tessarine::eval("$done = true");
+        finish(*setter);
+        EXPECT_EQ(value_of(WARN), ":kept") << "after";
+        Tessarine::eval("$own = $done = $built = $drawn = nil; $redefined = false");
+    }
+}
+
 } // namespace
 
 namespace {
