@@ -16,19 +16,36 @@ namespace {
 
 constexpr std::string_view SKETCH_TITLE = "Sketch";
 
-// The lines of an identity. Any further ones are a report.
-enum IdentityLine { TITLE, GLYPH, COLOR, SIZE, IDENTITY_LINES };
-
 // An app can make the system call it again, by resizing its own window say. That must end before the stack does,
 // because an overflow among C++ frames would skip their destructors. The scheduler counts the calls in each task,
 // so a task that is killed in the middle of one takes its count along.
 constexpr int DEEPEST_CALL = 32;
 
-Size size_from(std::string_view line) {
-    auto words = Text::words(line);
-    words.resize(2);
-    return {std::clamp(saturate<int>(Text::to_i(words[0])), Window::MIN_W, Window::MAX_W),
-            std::clamp(saturate<int>(Text::to_i(words[1])), Window::MIN_H, Window::MAX_H)};
+// Where the user's lines are, in the backtrace of a failure.
+constexpr std::string_view USER_FILE = "(eval)";
+
+// A line of text, as a title is: what the object answers to to_s, on one line.
+std::string line_of(const Tessarine::Value& answer) {
+    std::string line = answer.to_s();
+    std::ranges::replace(line, '\n', ' ');
+    return line;
+}
+
+// An Integer, or a Float cut to one; anything else is 0.
+int64_t integer_of(const Tessarine::Value& answer) {
+    Number number = 0;
+    if (attempt([&] { number = answer.as<Number>(); }))
+        return 0;
+    return number.is_integer() ? number.integer() : saturate<int64_t>(std::trunc(number.real()));
+}
+
+// The first two numbers of a list of them, the width and the height.
+Size size_from(const Tessarine::Value& answer) {
+    std::vector<Tessarine::Value> numbers;
+    if (attempt([&] { numbers = answer.as<std::vector<Tessarine::Value>>(); }))
+        return {};
+    numbers.resize(2);
+    return {saturate<int>(integer_of(numbers[0])), saturate<int>(integer_of(numbers[1]))};
 }
 
 // Whether the interval has passed since the last time that it had.
@@ -55,11 +72,12 @@ std::shared_ptr<LiveApp> LiveApp::make(Tessarine::Value script, std::string file
     return app;
 }
 
-template <typename... Arguments>
-std::optional<std::string> LiveApp::bridge(const char* adapter, const Arguments&... arguments) {
+// The app's methods are called as the app defines them, but what is made of their answers, and of what they raise, is
+// made here: the system calls no method of Ruby's that a program may have redefined.
+template <typename Action>
+bool LiveApp::bridge(const Action& action) {
     if (blocked_)
-        return std::nullopt;
-    std::string answer;
+        return false;
     const auto failure = attempt([&] {
         Scheduler& sched = Velmar::sched();
         const int depth = sched.enter_live_call(program_);
@@ -68,38 +86,58 @@ std::optional<std::string> LiveApp::bridge(const char* adapter, const Arguments&
         const Tessarine::ProgramOwner::Entered own_settings(program_.get(), Tessarine::ProgramOwner::As::PROGRAM);
         if (depth > DEEPEST_CALL)
             throw Error("SystemStackError", "stack level too deep");
-        answer = Tessarine::call(script_, adapter, arguments...).to_s();
+        action();
     });
     if (!failure)
-        return answer;
+        return true;
     fail({0, failure->describe()});
-    return std::nullopt;
+    return false;
 }
 
 template <typename... Arguments>
-bool LiveApp::forward(const char* adapter, const Arguments&... arguments) {
-    const auto report = bridge(adapter, arguments...);
-    if (report && !report->empty())
-        fail(LiveFailure::from_report(*report));
-    return report && report->empty();
+bool LiveApp::forward(const char* method, const Arguments&... arguments) {
+    std::optional<Tessarine::ProgramFailure> failed;
+    if (!bridge([&] { failed = Tessarine::call_guarded(USER_FILE, script_, method, arguments...).failure; }))
+        return false;
+    if (failed)
+        fail({failed->line, failed->text});
+    return !failed;
 }
 
 // The object only watches its host. Were it to own it, each would keep the other alive for ever.
 void LiveApp::connect() {
-    const auto identity = bridge("live_identity", weak_from_this());
-    if (!identity)
+    std::optional<Tessarine::ProgramFailure> failed;
+    std::string title, glyph;
+    int64_t color = 0;
+    Size size = {};
+    const bool called = bridge([&] {
+        Tessarine::set_instance_variable(script_, "@live_host", Tessarine::Value::from(weak_from_this()));
+        const auto ask = [&](const char* method) {
+            auto asked = Tessarine::call_guarded(USER_FILE, script_, method);
+            if (asked.failure && !failed)
+                failed = std::move(asked.failure);
+            return failed ? Tessarine::Value() : asked.answer;
+        };
+        title = line_of(ask("title"));
+        glyph = line_of(ask("icon_glyph"));
+        color = integer_of(ask("icon_color"));
+        const Tessarine::Value sized = ask("initial_size");
+        if (!failed)
+            size = size_from(sized);
+    });
+    if (!called)
         return;
-    const auto lines = Text::split(*identity, "\n");
-    if (lines.size() < IDENTITY_LINES)
-        return fail(LiveFailure::from_report(Text::join(lines, "\n")));
-
-    show_title(lines[TITLE]);
-    icon_glyph_ = lines[GLYPH];
-    if (const int64_t color = Text::to_i(lines[COLOR]))
+    if (failed) {
+        title = "Live app", glyph = "?", color = 0, size = {640, 420};
+    }
+    show_title(title);
+    icon_glyph_ = glyph;
+    if (color)
         icon_color_ = Gfx::opaque(static_cast<Color>(color));
-    initial_size_ = size_from(lines[SIZE]);
-    if (lines.size() > IDENTITY_LINES)
-        fail(LiveFailure::from_report(Text::join(std::span(lines).subspan(IDENTITY_LINES), "\n")));
+    initial_size_ = {std::clamp(size.width, Window::MIN_W, Window::MAX_W),
+                     std::clamp(size.height, Window::MIN_H, Window::MAX_H)};
+    if (failed)
+        fail({failed->line, failed->text});
 }
 
 void LiveApp::adopt(const LiveApp& fresh) {
@@ -109,7 +147,11 @@ void LiveApp::adopt(const LiveApp& fresh) {
     file_name_ = fresh.file_name_;
     failure_ = {};
     blocked_ = drawn_ = false;
-    connect();
+    // One that failed to start has no object to connect to.
+    if (fresh.failure_count_ > 0)
+        fail(fresh.failure_);
+    else
+        connect();
     invalidate();
 }
 
@@ -148,7 +190,7 @@ void LiveApp::draw_script() {
         wrapped_canvas_ = canvas.get();
     }
     const double seconds = static_cast<double>(Port::ticks() - started_) / TICKS_PER_SECOND;
-    if (is_sketch() ? forward("live_frame", ruby_canvas_, seconds) : forward("live_draw", ruby_canvas_))
+    if (is_sketch() ? forward("draw", ruby_canvas_, seconds) : forward("draw", ruby_canvas_))
         drawn_ = true;
 }
 
@@ -158,27 +200,34 @@ void LiveApp::tick() {
     if (is_sketch())
         invalidate();
     else
-        forward("live_tick");
-    if (const auto title = due(title_at_, TITLE_TICKS) ? bridge("live_title") : std::nullopt)
-        show_title(*title);
+        forward("tick");
+    if (!due(title_at_, TITLE_TICKS))
+        return;
+    std::string title;
+    const auto ask = [&] {
+        const auto asked = Tessarine::call_guarded(USER_FILE, script_, "title");
+        title = asked.failure ? "Live app" : line_of(asked.answer);
+    };
+    if (bridge(ask))
+        show_title(title);
 }
 
 void LiveApp::key(const KeyEvent& event) {
-    forward("live_key", event);
+    forward("key", event);
 }
 
 void LiveApp::mouse(const MouseEvent& event) {
-    forward("live_mouse", event);
+    forward("mouse", event);
 }
 
 void LiveApp::resized(Size size) {
-    forward("live_resized", size.width, size.height);
+    forward("resized", size.width, size.height);
 }
 
 void LiveApp::closed() {
-    forward("live_closed");
+    forward("closed");
 }
 
 void LiveApp::open_file(const std::string& name) {
-    forward("live_open_file", name);
+    forward("open_file", name);
 }

@@ -51,12 +51,14 @@ public:
 private:
     LiveApp(Tessarine::Value script, std::string file_name, Kind kind);
 
-    // The adapter's answer. None when the app is blocked or the call itself failed, which has then been recorded.
+    // Runs the action as a call of the app's program. Whether it ran: not when the app is blocked, nor when the call
+    // itself failed, which has then been recorded.
+    template <typename Action>
+    bool bridge(const Action& action);
+    // Calls the app's own method. What it raises that the app's own code would rescue is the app's failure, which is
+    // recorded. Whether all went well.
     template <typename... Arguments>
-    std::optional<std::string> bridge(const char* adapter, const Arguments&... arguments);
-    // For the adapters that answer a report. Whether all went well.
-    template <typename... Arguments>
-    bool forward(const char* adapter, const Arguments&... arguments);
+    bool forward(const char* method, const Arguments&... arguments);
 
     void connect();
     void draw_script();

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view SKETCH_METHOD = "def draw(", SKETCH_CLASS = "Sketch";
 // Reports look for the user's lines under "(eval)", so the system's own texts go by another name.
-constexpr std::string_view OWN_TEXT = "(live)";
+constexpr std::string_view USER_FILE = "(eval)", OWN_TEXT = "(live)";
 
 bool prelude_loaded = false;
 std::string last_opening;
@@ -33,12 +33,10 @@ void load_prelude() {
 
 // It holds no line break, so every line of the file keeps its number.
 std::string opening_for(const std::vector<std::string>& classes, LiveApp::Kind kind) {
-    std::string opening = "module Live; ";
-    for (const std::string& name : classes) {
+    for (const std::string& name : classes)
         if (name == "App" || name == "SketchBase")
             throw Error("NameError", fmt::format("an app cannot be called {}: every live app is built on it", name));
-        opening += fmt::format("forget(:{}); ", name);
-    }
+    const std::string opening = "module Live; ";
     return kind == LiveApp::Kind::SKETCH ? fmt::format("{}class {} < SketchBase; ", opening, SKETCH_CLASS) : opening;
 }
 
@@ -63,7 +61,7 @@ bool is_live(std::string_view source) {
     return is_sketch(source) || !app_classes(source).empty();
 }
 
-// Every build goes through Live.started and the last opening, so another build must not run in the middle of one.
+// Every build goes through the last opening, so another build must not run in the middle of one.
 std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name) {
     const Scheduler::Held held(Velmar::sched());
     load_prelude();
@@ -73,17 +71,22 @@ std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_
         classes.emplace_back(SKETCH_CLASS);
 
     last_opening = opening_for(classes, kind);
+    // A class that is defined anew, and not reopened, loses its deleted methods while its old objects keep them.
+    for (const std::string& name : classes)
+        Tessarine::remove_constant("Live", name);
     // What the file's own code sets is the app's, as what its methods set later is.
     const auto program = Tessarine::ProgramOwner::make();
-    std::string problem;
+    Tessarine::Guarded started;
     {
         const Tessarine::StandardStreams::Entered own_streams(program->streams());
         const Tessarine::ProgramOwner::Entered own_settings(program.get(), Tessarine::ProgramOwner::As::PROGRAM);
         Tessarine::run(
             fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end"));
-        problem = Tessarine::run(fmt::format("Live.start(:{})", classes.back()), OWN_TEXT).to_s();
+        started = Tessarine::make_instance(USER_FILE, "Live", classes.back());
     }
-    return LiveApp::make(Tessarine::eval("Live.started", OWN_TEXT), file_name, kind, problem, program);
+    const std::string problem =
+        started.failure ? fmt::format("{}\n{}", started.failure->line, started.failure->text) : "";
+    return LiveApp::make(started.answer, file_name, kind, problem, program);
 }
 
 // Ruby quotes a line above a caret, and puts "..." in place of the beginning of a long one.

@@ -11,6 +11,7 @@
 #include "lib/ruby/protect.h"
 #include "lib/ruby/system_calls.h"
 #include "lib/ruby/tessarine.h"
+#include "lib/ruby/unseen.h"
 
 namespace Tessarine {
 namespace {
@@ -40,6 +41,10 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     return Qnil;
 }
 
+VALUE handle_alarm(VALUE, VALUE signal) {
+    return stop_trap(Qnil, Qnil, 1, &signal, Qnil);
+}
+
 // Ruby's own trap, which no program can name: no method holds it, and ObjectSpace does not show it.
 VALUE ruby_trap = Qnil;
 
@@ -66,8 +71,18 @@ VALUE trap(int count, VALUE* arguments, VALUE) {
 
 } // namespace
 
+// Ruby calls a trap's handler by its `call`: a Proc's would be Proc#call, which a program may redefine. So the handler
+// is an object of a frozen class of the system's, which defines `call` itself, and neither is shown by ObjectSpace.
 void trap_the_alarm() {
-    rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), rb_proc_new(stop_trap, Qnil));
+    const VALUE handler_class = rb_class_new(rb_cObject);
+    rb_gc_register_mark_object(handler_class);
+    rb_define_method(handler_class, "call", handle_alarm, 1);
+    rb_obj_freeze(handler_class);
+    const VALUE handler = rb_obj_alloc(handler_class);
+    rb_obj_freeze(handler);
+    Unseen::hide(handler_class);
+    Unseen::hide(handler);
+    rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), handler);
 }
 
 // Once the scheduler's trap is set, Kernel's trap, Signal's and their private copies become the one above.

@@ -55,8 +55,14 @@ VALUE callable_of(VALUE stand_in) {
     return held_by(stand_in).callable;
 }
 
+// A Proc or a Method is called as the interpreter calls it, whatever a program made of Proc#call or respond_to?; any
+// other callable as it defines `call`.
 VALUE call_finalizer(VALUE callable, VALUE id) {
-    return rb_check_funcall(callable, rb_intern("call"), 1, &id);
+    if (rb_obj_is_proc(callable))
+        return rb_proc_call_kw(callable, rb_ary_new_from_values(1, &id), RB_NO_KEYWORDS);
+    if (rb_obj_is_method(callable))
+        return rb_method_call(1, &id, callable);
+    return rb_funcallv(callable, rb_intern("call"), 1, &id);
 }
 
 // Ruby calls it where nothing may be raised and no alarm comes, so it runs no program's code there. Without a host it

@@ -11,6 +11,10 @@ KeptMethod kept_method(VALUE class_of_it, const char* name) {
     return method;
 }
 
+KeptMethod method_now(VALUE class_of_it, ID name) {
+    return rb_callable_method_entry(class_of_it, name);
+}
+
 VALUE method_owner(VALUE class_of_it, ID name) {
     const rb_callable_method_entry_t* method = rb_callable_method_entry(class_of_it, name);
     return method ? method->owner : Qnil;

@@ -13,6 +13,8 @@ typedef const void* KeptMethod;
 
 // The method that instances of the class answer to by this name now. It is kept for good.
 KeptMethod kept_method(VALUE class_of_it, const char* name);
+// The method that instances of the class answer to by this name now, or none. It is not kept.
+KeptMethod method_now(VALUE class_of_it, ID name);
 // The module that defines the method that instances of the class answer to by this name now, or nil.
 VALUE method_owner(VALUE class_of_it, ID name);
 // Calls it on the receiver, which must be an instance of the class it was kept from, whatever has been defined since.

@@ -3,6 +3,7 @@
 #include <ruby.h>
 
 #include "lib/ruby/system_calls.h"
+#include "lib/ruby/warnings.h"
 
 namespace Tessarine {
 
@@ -13,12 +14,21 @@ Settings::InForce ProgramOwner::settings_of(const SystemCalls& calls) noexcept {
 void ProgramOwner::forget() noexcept {
     streams_.forget();
     settings_.forget();
+    warns_as_defined_ = false;
 }
 
 // What the code set becomes the program's that it ran as.
 void ProgramOwner::keep(const SystemCalls& calls) noexcept {
-    if (calls.serving && calls.serving_as == As::PROGRAM)
-        calls.serving->settings_.keep(Settings::in_force());
+    if (!calls.serving || calls.serving_as != As::PROGRAM)
+        return;
+    calls.serving->settings_.keep(Settings::in_force());
+    calls.serving->warns_as_defined();
+}
+
+bool ProgramOwner::warns_as_defined() noexcept {
+    if (const Warnings::Change change = Warnings::changed(); change != Warnings::Change::NONE)
+        warns_as_defined_ = change == Warnings::Change::REDEFINED;
+    return warns_as_defined_;
 }
 
 ProgramOwner::Step::Step(SystemCalls& calls) noexcept : calls_(calls), entered_(calls.serving != nullptr) {
@@ -57,6 +67,7 @@ ProgramOwner::Entered::~Entered() {
 
 void ProgramOwner::keep_programs_apart() {
     Settings::keep_defaults();
+    Warnings::keep_apart();
 }
 
 } // namespace Tessarine

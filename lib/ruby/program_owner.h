@@ -32,6 +32,8 @@ public:
 
     const ProgramMark::Held& mark() const { return mark_; }
     StandardStreams& streams() { return streams_; }
+    // Whether the program redefined Warning.warn, so that its own warnings go there. Its code is running.
+    bool warns_as_defined() noexcept;
     // It has ended, though something still holds it: nothing that it set is reachable from it any longer.
     void forget() noexcept;
 
@@ -75,6 +77,7 @@ private:
     ProgramMark::Held mark_ = ProgramMark::make();
     StandardStreams streams_;
     Settings settings_;
+    bool warns_as_defined_ = false;
 };
 
 } // namespace Tessarine

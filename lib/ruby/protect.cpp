@@ -22,13 +22,25 @@ KeptMethod exception_message = nullptr, exception_to_s = nullptr;
 
 } // namespace
 
+namespace {
+
+// Whether the exception's class has the method of its own, rather than from Exception, whatever a program made of
+// Exception itself or of what it comes from.
+bool own_method(VALUE of, const char* name) {
+    const VALUE owner = method_owner(of, rb_intern(name));
+    if (owner == rb_eException || NIL_P(owner))
+        return false;
+    return !RTEST(RB_TYPE_P(owner, T_MODULE) ? rb_mod_include_p(rb_eException, owner)
+                                             : rb_class_inherited_p(rb_eException, owner));
+}
+
+} // namespace
+
 VALUE message_as_defined(VALUE exception) {
     const VALUE of = rb_obj_class(exception);
-    if (method_owner(of, rb_intern("message")) != rb_eException)
+    if (own_method(of, "message"))
         return rb_funcallv(exception, rb_intern("message"), 0, nullptr);
-    return call_kept(exception,
-                     method_owner(of, rb_intern("to_s")) == rb_eException ? exception_to_s : exception_message, 0,
-                     nullptr);
+    return call_kept(exception, own_method(of, "to_s") ? exception_message : exception_to_s, 0, nullptr);
 }
 
 namespace {

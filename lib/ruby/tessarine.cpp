@@ -7,11 +7,13 @@
 #include <malloc.h>
 
 #include "lib/base/numbers.h"
+#include "lib/base/text.h"
 #include "lib/platform/hw.h"
 #include "lib/ruby/alarm.h"
 #include "lib/ruby/binding.h"
 #include "lib/ruby/closed_doors.h"
 #include "lib/ruby/embedded.h"
+#include "lib/ruby/kept_methods.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/ruby/protect.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr size_t PRINTED_AT_ONCE = 16 * KIB;
 
 bool started = false;
+// Exception#backtrace as the interpreter started, for the line of a program's failure.
+KeptMethod exception_backtrace = nullptr;
 
 void print(const std::string& piece) {
     HW::hw_print(piece.data(), piece.size());
@@ -92,6 +96,7 @@ void start() {
         register_handles();
         close_doors();
         keep_top_level();
+        exception_backtrace = kept_method(rb_eException, "backtrace");
         prepare_aborts();
         trap_the_alarm();
         MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });
@@ -117,6 +122,81 @@ Value run(std::string_view source, std::string_view file_name) {
 Value call_raw(const Value& object, const char* method, std::initializer_list<Raw> arguments) {
     return Value(interpret(
         [&] { return rb_funcallv(object.raw(), rb_intern(method), count_of(arguments), arguments.begin()); }));
+}
+
+namespace {
+
+std::string_view view_of(VALUE string) {
+    return {RSTRING_PTR(string), static_cast<size_t>(RSTRING_LEN(string))};
+}
+
+// The first line of the backtrace in the file, as Ruby writes it: "file:line:in ...".
+int line_in(VALUE exception, std::string_view file) {
+    const VALUE lines = protect([&] { return call_kept(exception, exception_backtrace, 0, nullptr); });
+    if (!RB_TYPE_P(lines, T_ARRAY))
+        return 0;
+    for (long index = 0; index < RARRAY_LEN(lines); ++index) {
+        const VALUE line = RARRAY_AREF(lines, index);
+        if (!RB_TYPE_P(line, T_STRING))
+            continue;
+        const std::string_view text = view_of(line);
+        if (text.size() > file.size() && text.starts_with(file) && text[file.size()] == ':')
+            return static_cast<int>(Text::to_i(text.substr(file.size() + 1)));
+    }
+    return 0;
+}
+
+VALUE module_at(std::string_view path) {
+    return protect([&] { return rb_path2class(std::string(path).c_str()); });
+}
+
+ID name_of(std::string_view name) {
+    return protect([&] { return rb_intern2(name.data(), static_cast<long>(name.size())); });
+}
+
+template <typename Call>
+Guarded guard(std::string_view file, const Call& call) {
+    std::optional<Value> raised;
+    std::string text;
+    try {
+        return {call(), std::nullopt};
+    } catch (const RubyError& error) {
+        const VALUE exception = error.exception().raw();
+        if (!RTEST(rb_obj_is_kind_of(exception, rb_eStandardError)) &&
+            !RTEST(rb_obj_is_kind_of(exception, rb_eScriptError)))
+            throw;
+        raised = error.exception();
+        text = error.describe();
+    }
+    return {Value(), ProgramFailure{line_in(raised->raw(), file), std::move(text)}};
+}
+
+} // namespace
+
+Guarded call_guarded_raw(std::string_view file, const Value& object, const char* method,
+                         std::initializer_list<Raw> arguments) {
+    return guard(file, [&] { return call_raw(object, method, arguments); });
+}
+
+void set_instance_variable(const Value& object, const char* name, const Value& value) {
+    protect([&] { return rb_ivar_set(object.raw(), rb_intern(name), value.raw()); });
+}
+
+Guarded make_instance(std::string_view file, std::string_view module, std::string_view name) {
+    const VALUE holder = module_at(module);
+    const ID constant = name_of(name);
+    const Value made_of(protect([&] { return rb_const_get_at(holder, constant); }));
+    // It holds up its caller's task, as run() does.
+    return guard(file, [&] {
+        return stoppably(
+            [&] { return Value(interpret([&] { return rb_class_new_instance(0, nullptr, made_of.raw()); })); });
+    });
+}
+
+void remove_constant(std::string_view module, std::string_view name) {
+    const VALUE holder = module_at(module);
+    const ID constant = name_of(name);
+    protect([&] { return rb_const_defined_at(holder, constant) ? rb_const_remove(holder, constant) : Qnil; });
 }
 
 int64_t collections() {

@@ -49,6 +49,38 @@ Value call(const Value& object, const char* method, const Arguments&... argument
     return call_raw(object, method, {Convert<Arguments>::to_ruby(arguments)...});
 }
 
+// What a program's own code raised that its own plain `rescue` catches, a StandardError or a ScriptError: the line of
+// the file in which it was raised, or 0, and its class and message. What the system makes of it calls Ruby's methods
+// as they were at boot, whatever a program redefined.
+struct ProgramFailure {
+    int line = 0;
+    std::string text;
+};
+
+// The answer of a call into a program's code, or what it raised of that kind.
+struct Guarded {
+    Value answer;
+    std::optional<ProgramFailure> failure;
+};
+
+// Calls the object's method as the object has it. The line of a failure is the first in the named file. Anything
+// else that the method raises comes out as an Error.
+Guarded call_guarded_raw(std::string_view file, const Value& object, const char* method,
+                         std::initializer_list<Raw> arguments);
+
+template <typename... Arguments>
+Guarded call_guarded(std::string_view file, const Value& object, const char* method, const Arguments&... arguments) {
+    return call_guarded_raw(file, object, method, {Convert<Arguments>::to_ruby(arguments)...});
+}
+
+// An object's instance variable, set as the interpreter sets it, whatever the object's class defines.
+void set_instance_variable(const Value& object, const char* name, const Value& value);
+// A new instance of the class that the module holds under the name, made as Class#new makes it, whatever a program
+// redefined; the class's own initialize runs. What that raises comes as a failure, as above.
+Guarded make_instance(std::string_view file, std::string_view module, std::string_view name);
+// Takes the constant out of the module, should the module hold one by that name.
+void remove_constant(std::string_view module, std::string_view name);
+
 int64_t collections();
 // Collects everything unreachable and hands the freed pages back to the kernel.
 void collect_garbage();

@@ -1125,6 +1125,35 @@ def test_what_a_program_redefines_of_ruby_is_not_what_the_system_calls(boot):
     assert terminal.enter("raise 'boom'") == ["boom (RuntimeError)"]
 
 
+# A program's Warning.warn has its own warnings and no others: not another program's, beside it or after it ends, nor a
+# live app's as it is built and drawn.
+WARNING_TAKER = ("def Warning.warn(*) = Serial.log('forged warning'); warn 'mine'; Serial.log('taken'); "
+                 "sleep 0.1 until Velmar.files['woken']; Serial.log('taker ends')")
+WARNER = "warn 'theirs'; Serial.log('warned')"
+WARNING_SKETCH = ("X_WARNED = 1\nX_WARNED = 2\n"
+                  "def draw(canvas, time) = (@logged ||= (warn('drawn'); Serial.log('drawn and warned')) || true)")
+
+
+def test_a_programs_warning_warn_has_only_its_own_warnings(boot):
+    machine = boot(files={**NO_WELCOME, "taker.rb": WARNING_TAKER, "warner.rb": WARNER, "sketch.rb": WARNING_SKETCH,
+                          "wake.rb": "Velmar.files['woken'] = 'yes'"})
+    Terminal(machine).start("run taker.rb")
+    machine.wait_for_log("^taken$")
+    assert machine.log.count("forged warning") == 1
+    terminal = Terminal(machine)
+    terminal.enter("run warner.rb")
+    machine.wait_for_log("^warned$")
+    terminal.enter("run sketch.rb")
+    machine.wait_for_log("^drawn and warned$")
+    terminal = Terminal(machine)
+    terminal.enter("run wake.rb")
+    machine.wait_for_log("^taker ends$")
+    terminal.enter("run warner.rb")
+    machine.wait_for_log("^warned$")
+    assert machine.log.count("warned") == 3
+    assert machine.log.count("forged warning") == 1
+
+
 # A program's STDOUT and STDERR are its own: closing, freezing or redefining them, or every IO that ObjectSpace shows
 # it, leaves the ticker in another Terminal ticking, and a program that slept through it all prints as it did.
 STREAM_ATTACKS = ["STDERR.close; STDOUT.close", "STDERR.freeze; STDOUT.freeze",

@@ -129,6 +129,109 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
     }
 }
 
+// Ways a program may redefine Warning.warn, each over the one before. Each calls what it replaced once $redefined is
+// false again.
+const char* const REDEFINITIONS[] = {
+    "module Warning\n  def warn(*) = ($redefined ? raise('theirs') : nil)\nend",
+    "def Warning.warn(*) = ($redefined ? raise('theirs') : super)",
+    "Warning.singleton_class.prepend(Module.new { def warn(*) = ($redefined ? raise('theirs') : super) })",
+};
+
+// A program's Warning.warn is sent its own warnings, and no other program's, nor a live app's as it is built and
+// drawn, nor the prompt's, nor the system's own.
+TEST_F(ProgramSettingsTest, AProgramsWarningWarnHasOnlyItsOwnWarnings) {
+    const char* const WARN =
+        "begin; warn 'x'; 2.times { Object.const_set(:X_WARNED, 1) }; :kept; rescue => e; e.message; end";
+    for (const char* redefinition : REDEFINITIONS) {
+        SCOPED_TRACE(redefinition);
+        const auto setter =
+            start(fmt::format("{}\n$redefined = true; $own = ({}); sleep 0.02 until $done", redefinition, WARN));
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$own") != "nil"; }));
+        EXPECT_EQ(global("$own"), "\"theirs\"") << "its own";
+        EXPECT_EQ(value_of(WARN), ":kept") << "beside";
+        EXPECT_EQ(global(WARN), ":kept") << "the system's";
+        EXPECT_EQ(irb(Tessarine::Session(), Tessarine::ProgramOwner::make(), WARN), "=> :kept\nts> ") << "a prompt";
+        const auto app = LiveCode::build(
+            fmt::format("$built = ({})\ndef draw(canvas, time) = ($drawn = ({}))", WARN, WARN), "mine.rb");
+        desktop.show(app);
+        EXPECT_EQ(global("[$built, $drawn]"), "[:kept, :kept]") << "a live app";
+        desktop.close();
+        desktop.frame();
+        Tessarine::eval("$done = true");
+        finish(*setter);
+        EXPECT_EQ(value_of(WARN), ":kept") << "after";
+        Tessarine::eval("$own = $done = $built = $drawn = nil; $redefined = false");
+    }
+}
+
+// Methods of Ruby's core that the system's handling of a live app, or of a finalizer, might call, each as a program
+// redefines it: the redefinition counts the calls that the app's own code does not make while $forged names it, and
+// is otherwise Ruby's own.
+const char* const REDEFINED[] = {
+    "Array#each",
+    "Array#find",
+    "Array#join",
+    "Array#[]",
+    "Hash#[]",
+    "Kernel#respond_to?",
+    "Kernel#respond_to_missing?",
+    "Kernel#send",
+    "Kernel#public_send",
+    "Exception#message",
+    "Exception#backtrace",
+    "Exception#to_s",
+    "Module#to_s",
+    "Module#name",
+    "String#start_with?",
+    "String#split",
+    "String#tr",
+    "String#b",
+    "String#to_i",
+    "String#to_s",
+    "Integer#to_i",
+    "Module#const_get",
+    "Module#const_defined?",
+    "Module#remove_const",
+    "Class#new",
+    "Proc#call",
+};
+
+// Opening, drawing and a raise in draw of a live app, and a finalizer's run, call none of them.
+TEST_F(ProgramSettingsTest, TheSystemsHandlingOfLiveAppsAndFinalizersCallsNoMethodThatAProgramRedefined) {
+    for (const char* redefined : REDEFINED) {
+        SCOPED_TRACE(redefined);
+        const std::string_view name(redefined);
+        const auto hash = name.find('#');
+        EXPECT_EQ(value_of(fmt::format(
+                      "{}.prepend(Module.new {{ define_method(:{}) {{ |*a, **k, &b| ($forged_calls += 1 if $forged == "
+                      "'{}' && caller_locations(1, 1).first&.path != '(eval)'); "
+                      "super(*a, **k, &b) }} }}); ObjectSpace.define_finalizer(Object.new, proc {{ $finalized = true "
+                      "}}); :redefined",
+                      name.substr(0, hash), name.substr(hash + 1), name)),
+                  ":redefined");
+        Tessarine::eval(fmt::format("$forged_calls = 0; $finalized = false; $forged = '{}'", name));
+
+        const auto app = LiveCode::build("class Probe < App\n  def title = 'Probe'\n  def draw(canvas) = "
+                                         "($drawn = true)\nend",
+                                         "probe.rb");
+        desktop.show(app);
+        app->invalidate();
+        desktop.frame();
+        const auto failing = LiveCode::build("def draw(canvas, time)\n  raise 'drawn'\nend", "failing.rb");
+        desktop.show(failing);
+        Tessarine::collect_garbage();
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$finalized") == "true"; }));
+
+        Tessarine::eval("$forged = false");
+        EXPECT_EQ(global("[$forged_calls, $drawn]"), "[0, true]");
+        EXPECT_EQ(app->title(), "Probe");
+        EXPECT_EQ(failing->failure(), "RuntimeError: drawn");
+        desktop.close();
+        desktop.close();
+        desktop.frame();
+        Tessarine::eval("$drawn = nil");
+    }
+}
 } // namespace
 
 namespace {

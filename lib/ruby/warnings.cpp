@@ -1,0 +1,46 @@
+#include "lib/ruby/warnings.h"
+
+#include <ruby.h>
+
+#include "lib/ruby/kept_methods.h"
+#include "lib/ruby/system_calls.h"
+
+extern "C" int (*rb_warning_sent_as_defined)(void);
+
+namespace Tessarine {
+namespace {
+
+ID warn = 0;
+VALUE singleton = Qnil;
+KeptMethod ruby_own = nullptr;
+// What Warning.warn was when last asked. Held, so that no later method is made where it was.
+VALUE seen = Qnil;
+
+int sent_as_defined() {
+    const SystemCalls& calls = *running_calls;
+    return calls.serving && calls.serving_as == ProgramOwner::As::PROGRAM && calls.serving->warns_as_defined();
+}
+
+} // namespace
+
+void Warnings::keep_apart() {
+    warn = rb_intern("warn");
+    singleton = rb_singleton_class(rb_const_get(rb_cObject, rb_intern("Warning")));
+    rb_gc_register_address(&singleton);
+    rb_gc_register_address(&seen);
+    ruby_own = kept_method(singleton, "warn");
+    seen = reinterpret_cast<VALUE>(ruby_own);
+    rb_warning_sent_as_defined = sent_as_defined;
+}
+
+Warnings::Change Warnings::changed() noexcept {
+    if (!ruby_own)
+        return Change::NONE;
+    const VALUE now = reinterpret_cast<VALUE>(method_now(singleton, warn));
+    if (now == seen)
+        return Change::NONE;
+    seen = now;
+    return now == reinterpret_cast<VALUE>(ruby_own) ? Change::UNDONE : Change::REDEFINED;
+}
+
+} // namespace Tessarine

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace Tessarine {
+
+// Where the interpreter's warnings go. Ruby's definitions are every program's, Warning.warn among them, but only the
+// program that redefined it has its warnings sent there: every other program's, and the system's own, are written by
+// Ruby's own Warning#warn, as the interpreter defined it.
+class Warnings {
+public:
+    // Once the interpreter has started.
+    static void keep_apart();
+
+    enum class Change { NONE, REDEFINED, UNDONE };
+    // What the code that ran since the last question did to Warning.warn: nothing, a redefinition, or one that leaves
+    // Ruby's own in force again.
+    static Change changed() noexcept;
+};
+
+} // namespace Tessarine
