@@ -1399,4 +1399,46 @@ TEST_F(FileStoreTest, AChangeAtEveryStepOfATradeKeepsThePromise) {
     EXPECT_GT(cuts, 1000) << runs << " runs";
 }
 
+// A file written anew, larger than fits beside its old text, then trades places with another: its old text, which only
+// the disk has, is read back to be set aside, and a block of it is damaged. That text keeps nothing, as the next mount
+// leaves it out, so it gives way to the new one, which fits once it is gone. The other file's text stays throughout.
+TEST_F(FileStoreTest, ADamagedOlderTextGivesWayToTheFilesTextNow) {
+    for (const int damaged : {0, 2}) {
+        std::vector<std::pair<std::string, std::string>> slots(10);
+        slots[4] = {"a", blocks(3, 'a')};
+        slots[9] = {"b", std::string(3000, 'b')};
+        slots.emplace_back("hog", blocks(60 - 5 - 4 - 9));
+        FileStore& files = boot(disk_in_slots(slots));
+        const std::string hog = files.read("hog");
+        {
+            VelmarFS volume(disk);
+            volume.mount();
+            disk->bytes[(volume.entry_of("a")->first_block + damaged) * BLOCK + 5] ^= 1;
+        }
+        SplitMix64 random(1);
+        int cuts = 0;
+        disk->allow = [&] {
+            for (int outcome = 0; outcome < 4; ++outcome, ++cuts) {
+                FileStore found{VelmarFS(std::make_shared<MemoryDisk>(disk->after_power_cut(random)))};
+                EXPECT_TRUE(std::ranges::any_of(
+                    found.names(), [&](const std::string& name) { return found.read(name) == std::string(3000, 'b'); }))
+                    << "at write " << disk->writes;
+            }
+            return true;
+        };
+        files.write("a", blocks(16, 'n'));
+        files.rename("a", "t");
+        files.rename("b", "a");
+        files.rename("t", "b");
+        const auto refusal = attempt([&] { files.flush(); });
+        disk->allow = [] { return true; };
+        EXPECT_EQ(refusal ? refusal->describe() : "flushed", "flushed") << "block " << damaged;
+        EXPECT_GT(cuts, 0);
+        EXPECT_EQ(mounted_files(disk->bytes),
+                  (Files{{"a", std::string(3000, 'b')}, {"b", blocks(16, 'n')}, {"hog", hog}}));
+        boot(disk);
+        EXPECT_THAT(notices, IsEmpty());
+    }
+}
+
 } // namespace
