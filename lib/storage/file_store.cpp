@@ -785,11 +785,27 @@ void FileStore::read_aside() {
     VelmarFS::Reading& reading = reading_->reading;
     if (!volume_.read_step(reading))
         return;
-    if (volume_.intact(reading.slot, reading.text))
+    if (volume_.intact(reading.slot, reading.text)) {
         fetched_.emplace(reading_->version, std::move(reading.text));
-    else // a copy of it would only spread the damage
+    } else { // a copy of it would only spread the damage
         unreadable_.insert(reading_->version);
+        forget_damaged(reading_->version);
+    }
     reading_.reset();
+}
+
+// A text that the disk holds damaged is one that the next mount leaves out, so it keeps no file on the disk: it stands
+// in the way of the file's newer text like any other that is no longer the file's. Only an older text is ever read
+// back, so the file's text now stays.
+void FileStore::forget_damaged(int64_t version) {
+    for (File& file : files_ | std::views::values) {
+        if (file.version == version || std::erase(file.versions, version) == 0)
+            continue;
+        file.kept = std::ranges::any_of(file.versions, [&](int64_t other) {
+            return std::ranges::any_of(file.names, [&](const auto& name) { return entry_after(name, {}) == other; }) ||
+                   std::ranges::any_of(asides_, [&](const auto& aside) { return on_disk_.at(aside.first) == other; });
+        });
+    }
 }
 
 // The names of the file, its own first, then what its own name holds on the disk beside the copy, so that the next

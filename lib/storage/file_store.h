@@ -156,6 +156,7 @@ private:
     void start_save(const std::string& name);
     void start_aside(const Step& step);
     void read_aside();
+    void forget_damaged(int64_t version);
     std::string aside_header(const std::string& owner) const;
     Entry end_save();
     void note_what_the_disk_keeps(std::optional<int64_t> version = std::nullopt);

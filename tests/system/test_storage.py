@@ -158,7 +158,9 @@ def test_renamed_and_traded_files_are_all_there_after_a_reboot(boot, tmp_path, d
     terminal.start("Velmar.reboot")
     assert machine.wait_for_log("Velmar: left behind: (.*)").group(1) == "Disk full: doc2 is only in memory"
     machine.wait_for_log("kernel: boot info")
-    on_disk = machine.wait_for_desktop().files()
+    machine.wait_for_desktop()
+    # A text left set aside for a file that waits for room is given its file's name by the next boot.
+    on_disk = machine.wait_for_files(lambda files: not any(name.startswith("\udcff") for name in files))
     assert {name: on_disk.get(name) for name in ("a", "b", "t", "doc2")} == {"a": b, "b": a, "t": c, "doc2": doc}
     assert not {"c", "doc"} & on_disk.keys() and not any(name.startswith("\udcff") for name in on_disk)
 
@@ -323,10 +325,25 @@ def test_a_nearly_full_disk_is_as_truthful_as_an_empty_one(boot, tmp_path, devic
     restarting = machine.wait_for_log("Velmar: (left behind: .*|restarting)").group(1)
     assert restarting == (f"left behind: {left_behind}" if left_behind else "restarting")
     machine.wait_for_log("kernel: boot info")
-    on_disk = machine.wait_for_desktop().files()
+    machine.wait_for_desktop()
+    on_disk = machine.wait_for_files(lambda files: not any(name.startswith("\udcff") for name in files))
     assert "power cut" not in machine.log.split("Velmar: restarting")[-1]
     assert {name: on_disk.get(name) for name in ("a", "b", "t")} == {"a": None, "b": None, "t": None, **kept}
     assert not any(name.startswith("\udcff") or "set aside" in name for name in on_disk)
+
+
+def reboot_typed(machine):
+    """Reboots cleanly from the Terminal, which leaves nothing behind and tells the next boot of no power cut, and
+    answers the files on the disk once the next boot has settled what was set aside."""
+    machine.type("reboot")
+    machine.press_on_keyboard("enter")
+    machine.wait_for_log("Velmar: restarting")
+    assert "left behind" not in machine.log
+    machine.wait_for_log("kernel: boot info")
+    machine.wait_for_desktop()
+    on_disk = machine.wait_for_files(lambda files: not any(name.startswith("\udcff") for name in files))
+    assert "power cut" not in machine.log.split("Velmar: restarting")[-1]
+    return on_disk
 
 
 @pytest.mark.parametrize("device", ["ide", "nvme"])
@@ -342,14 +359,26 @@ def test_files_traded_and_removed_in_the_terminal_while_a_save_runs_reach_the_di
     machine.wait_for_files(lambda files: (files.get("copy"), files.get("a"), files.get("b")) == (large, B, A))
     terminal.enter("rm b")
     machine.wait_for_files(lambda files: "b" not in files)
-    machine.type("reboot")
-    machine.press_on_keyboard("enter")
-    machine.wait_for_log("Velmar: restarting")
-    assert "left behind" not in machine.log
-    machine.wait_for_log("kernel: boot info")
-    on_disk = machine.wait_for_desktop().files()
-    assert "power cut" not in machine.log.split("Velmar: restarting")[-1]
+    on_disk = reboot_typed(machine)
     assert {name: on_disk.get(name) for name in ("a", "b", "t", "copy")} == {"a": B, "b": None, "t": None, "copy": large}
+
+
+@pytest.mark.parametrize("device", ["ide", "nvme"])
+def test_files_moved_round_a_cycle_in_the_terminal_then_one_deleted_and_replaced_reach_the_disk(boot, tmp_path, device):
+    """a, b and c lie in three directory sectors and move round a cycle while the 1 MB copy is saved; then the 150 KB
+    text, now c, is deleted and c written anew with a copy of b before the disk has settled."""
+    large, c = b"L" * 2**20, bytes((i * 5 + 1) % 239 for i in range(6000))
+    nearly_full(tmp_path, {**TRADED, **{f"n{slot}": b"" for slot in range(10, 17)}, "c": c, "large": large}, 20 + 256)
+    machine = boot(disk=device)
+    terminal = Terminal(machine)
+    terminal.start("cp large copy")
+    for line in ("mv a t", "mv b a", "mv c b", "mv t c", "rm c", "cp b c"):
+        terminal.enter(line)
+    machine.wait_for_files(lambda files: (files.get("copy"), files.get("a"), files.get("b"), files.get("c")) ==
+                           (large, B, c, c))
+    on_disk = reboot_typed(machine)
+    assert {name: on_disk.get(name) for name in ("a", "b", "c", "t")} == {"a": B, "b": c, "c": c, "t": None}
+    assert A not in on_disk.values()
 
 
 @pytest.mark.parametrize("device", ["ide", "ahci"])

@@ -547,7 +547,8 @@ public:
             const auto owner = set_aside_for(name);
             EXPECT_TRUE(std::ranges::any_of(tracked_,
                                             [&](const Tracked& file) {
-                                                return file.names.contains(owner.value_or(name)) &&
+                                                return (file.names.contains(name) ||
+                                                        file.names.contains(owner.value_or(name))) &&
                                                        file.texts.contains(text);
                                             }))
                 << name << " holds " << text.size() << " bytes that no file of that name had, at write "
@@ -561,8 +562,9 @@ public:
             EXPECT_TRUE(!file.kept ||
                         std::ranges::any_of(found,
                                             [&](const auto& entry) {
-                                                return file.names.contains(
-                                                           set_aside_for(entry.first).value_or(entry.first)) &&
+                                                return (file.names.contains(entry.first) ||
+                                                        file.names.contains(
+                                                            set_aside_for(entry.first).value_or(entry.first))) &&
                                                        file.texts.contains(entry.second);
                                             }))
                 << "the file " << name << " left the disk, at write " << disk_.writes;
@@ -1224,6 +1226,219 @@ TEST_F(FileStoreTest, FormatsARefusedDiskOnlyByItsModel) {
     files.flush();
     EXPECT_EQ(mounted_files(disk->bytes).size(), 5);
     EXPECT_EQ(peek(*disk, DIRECTORY), Bytes::read_le<uint32_t>(Bytes::of("motd"), 0)) << "in the order of creation";
+}
+
+// Random mixes on nearly full disks, with the power cut at every write and a clean reboot after each flush: trades,
+// cycles, deletions, names written anew with larger texts, and names that look like what a mount sets aside.
+TEST_F(FileStoreTest, HostileMixesOnANearlyFullDiskKeepThePromiseThroughCleanReboots) {
+    const std::string names[] = {"a", "b", "c", "d", "t", "a (set aside)", "x (set aside).txt", "x.txt"};
+    int rounds = 0, reboots = 0, cuts = 0;
+    for (const int seed : {1, 2})
+        for (const int spare : {10, 20, 40 - 22})
+            for (const bool directory_full : {false, true}) {
+                SCOPED_TRACE(fmt::format("seed {} spare {} full {}", seed, spare, directory_full));
+                std::vector<std::pair<std::string, std::string>> slots(10);
+                slots[1] = {"a", blocks(6, 'a')};
+                slots[9] = {"b", std::string(3000, 'b')};
+                slots[2] = {"c", blocks(2, 'c')};
+                slots[8] = {"x.txt", blocks(1, 'x')};
+                slots.emplace_back("hog", blocks(60 - 10 - spare));
+                for (int filler = 0; directory_full && filler < VelmarFS::MAX_FILES - 5; ++filler) {
+                    std::pair<std::string, std::string> empty{fmt::format("filler {}", filler), ""};
+                    const int free_slots[] = {0, 3, 4, 5, 6, 7};
+                    if (filler < 6)
+                        slots[free_slots[filler]] = std::move(empty);
+                    else
+                        slots.push_back(std::move(empty));
+                }
+                FileStore* files = &boot(disk_in_slots(slots));
+                std::mt19937 random(seed);
+                int texts = 0;
+                for (int round = 0; round < 8 && !HasFailure(); ++round, ++rounds) {
+                    const Files at_start = loaded_files(disk->bytes);
+                    std::set<std::string> gone;
+                    {
+                        Promise promise(*files, *disk, at_start);
+                        const auto any = [&] { return names[random() % std::size(names)]; };
+                        for (int change = 0; change < 5; ++change) {
+                            const std::string name = any();
+                            switch (random() % 8) {
+                            case 4: // deleted, then written anew larger than fits beside the old text
+                                promise.remove(name);
+                                promise.write(name, fmt::format("{} ", texts++) +
+                                                        std::string((spare - 1 + random() % 4) * BLOCK, 'N'));
+                                break;
+                            case 0:
+                                promise.write(name, fmt::format("{} ", texts++) +
+                                                        std::string(random() % (spare * BLOCK), name[0]));
+                                break;
+                            case 1: promise.remove(name); break;
+                            case 2: files->sync_step(); break;
+                            case 3: { // a trade, or a cycle of three or four
+                                const int length = 2 + random() % 3;
+                                std::vector<std::string> ring;
+                                for (const char* other : {"a", "b", "c", "d"})
+                                    if (files->exist(other) && std::ssize(ring) < length)
+                                        ring.push_back(other);
+                                if (ring.size() < 2 || files->exist("t"))
+                                    break;
+                                promise.rename(ring.back(), "t");
+                                for (size_t link = ring.size() - 1; link > 0; --link)
+                                    promise.rename(ring[link - 1], ring[link]);
+                                promise.rename("t", ring.front());
+                                break;
+                            }
+                            default:
+                                if (files->exist(name))
+                                    promise.rename(name, any());
+                            }
+                        }
+                        const auto refusal = attempt([&] { files->flush(); });
+                        cuts += promise.cuts;
+                        // Said only while a text does not fit beside what the disk must keep.
+                        for (const std::string& name : files->names())
+                            if (const auto why = files->only_in_memory(name)) {
+                                EXPECT_TRUE(refusal && refusal->describe().find(*why) != std::string::npos) << *why;
+                            }
+                        if (refusal) {
+                            EXPECT_THAT(refusal->describe(),
+                                        testing::AnyOf(testing::HasSubstr("Disk full"), testing::HasSubstr("Held up"),
+                                                       testing::HasSubstr("holds 128 files")));
+                        }
+                        Files expected;
+                        std::set<std::string> refused;
+                        for (const std::string& name : files->names())
+                            if (files->only_in_memory(name))
+                                refused.insert(name);
+                            else
+                                expected[name] = files->read(name);
+                        Files loaded = loaded_files(disk->bytes);
+                        for (const auto& [name, text] : loaded) {
+                            if (expected.contains(name)) {
+                                EXPECT_EQ(text.size(), expected.at(name).size()) << name << " round " << round;
+                                EXPECT_TRUE(text == expected.at(name)) << name << " round " << round;
+                            } else {
+                                // What is on the disk under no name of memory's must be a text of a file that waits.
+                                EXPECT_TRUE(std::ranges::any_of(
+                                    refused, [&](const std::string& waiting) { return promise.had(waiting, text); }))
+                                    << name << " came back with " << text.size() << " bytes, round " << round;
+                            }
+                        }
+                        for (const auto& [name, text] : expected)
+                            EXPECT_TRUE(loaded.contains(name)) << name << " left the disk, round " << round;
+                        promise.check(loaded);
+                        const auto again = attempt([&] { files->flush(); });
+                        EXPECT_EQ(again ? again->describe() : "", refusal ? refusal->describe() : "")
+                            << "nothing changed, round " << round;
+                    }
+                    files = &boot(disk);
+                    ++reboots;
+                    EXPECT_THAT(notices, IsEmpty()) << "a clean reboot is no power cut, round " << round;
+                }
+            }
+    EXPECT_GT(cuts, 1000) << rounds << " rounds, " << reboots << " clean reboots";
+}
+
+// A second change lands at every step of a trade on a nearly full disk: while a text is being set aside, once it is,
+// and while the copy is read back from an older text, whose block may be damaged.
+TEST_F(FileStoreTest, AChangeAtEveryStepOfATradeKeepsThePromise) {
+    using Changes = std::function<void(Promise&)>;
+    const Changes seconds[] = {
+        [](Promise& promise) { promise.remove("a"); },
+        [](Promise& promise) { promise.remove("b"); },
+        [](Promise& promise) { promise.rename("b", "c"); },
+        [](Promise& promise) { promise.rename("a", "b (set aside)"); },
+        [](Promise& promise) {
+            promise.remove("b");
+            promise.write("b", blocks(9, 'N'));
+        },
+        [](Promise& promise) { promise.write("a", "small"); },
+    };
+    int runs = 0, cuts = 0;
+    for (const bool refused_first : {false, true})
+        for (size_t second = 0; second < std::size(seconds); ++second)
+            for (int steps = 0; steps < 16 && !HasFailure(); ++steps, ++runs) {
+                SCOPED_TRACE(fmt::format("refused {} change {} after {} steps", refused_first, second, steps));
+                std::vector<std::pair<std::string, std::string>> slots(10);
+                slots[4] = {"a", blocks(3, 'a')};
+                slots[9] = {"b", std::string(3000, 'b')};
+                slots.emplace_back("hog", blocks(60 - 5 - 4 - 9));
+                FileStore& files = boot(disk_in_slots(slots));
+                const Files at_start = mounted_files(disk->bytes);
+                {
+                    Promise promise(files, *disk, at_start);
+                    if (refused_first)
+                        promise.write("a", blocks(12, 'n'));
+                    promise.rename("a", "t");
+                    promise.rename("b", "a");
+                    promise.rename("t", "b");
+                    for (int step = 0; step < steps; ++step)
+                        files.sync_step();
+                    seconds[second](promise);
+                    static_cast<void>(attempt([&] { files.flush(); })); // what it says is asked below
+                    cuts += promise.cuts;
+                    Files loaded = loaded_files(disk->bytes);
+                    promise.check(loaded);
+                    for (const std::string& name : files.names())
+                        if (!files.only_in_memory(name)) {
+                            EXPECT_EQ(loaded[name].size(), files.read(name).size()) << name;
+                        }
+                    for (const auto& [name, text] : loaded)
+                        if (!files.exist(name)) {
+                            EXPECT_TRUE(std::ranges::any_of(files.names(),
+                                                            [&](const std::string& waiting) {
+                                                                return files.only_in_memory(waiting) &&
+                                                                       promise.had(waiting, text);
+                                                            }))
+                                << name << " came back";
+                        }
+                }
+                boot(disk);
+                EXPECT_THAT(notices, IsEmpty()) << "a clean reboot is no power cut";
+            }
+    EXPECT_GT(cuts, 1000) << runs << " runs";
+}
+
+// A file written anew, larger than fits beside its old text, then trades places with another: its old text, which only
+// the disk has, is read back to be set aside, and a block of it is damaged. That text keeps nothing, as the next mount
+// leaves it out, so it gives way to the new one, which fits once it is gone. The other file's text stays throughout.
+TEST_F(FileStoreTest, ADamagedOlderTextGivesWayToTheFilesTextNow) {
+    for (const int damaged : {0, 2}) {
+        std::vector<std::pair<std::string, std::string>> slots(10);
+        slots[4] = {"a", blocks(3, 'a')};
+        slots[9] = {"b", std::string(3000, 'b')};
+        slots.emplace_back("hog", blocks(60 - 5 - 4 - 9));
+        FileStore& files = boot(disk_in_slots(slots));
+        const std::string hog = files.read("hog");
+        {
+            VelmarFS volume(disk);
+            volume.mount();
+            disk->bytes[(volume.entry_of("a")->first_block + damaged) * BLOCK + 5] ^= 1;
+        }
+        SplitMix64 random(1);
+        int cuts = 0;
+        disk->allow = [&] {
+            for (int outcome = 0; outcome < 4; ++outcome, ++cuts) {
+                FileStore found{VelmarFS(std::make_shared<MemoryDisk>(disk->after_power_cut(random)))};
+                EXPECT_TRUE(std::ranges::any_of(
+                    found.names(), [&](const std::string& name) { return found.read(name) == std::string(3000, 'b'); }))
+                    << "at write " << disk->writes;
+            }
+            return true;
+        };
+        files.write("a", blocks(16, 'n'));
+        files.rename("a", "t");
+        files.rename("b", "a");
+        files.rename("t", "b");
+        const auto refusal = attempt([&] { files.flush(); });
+        disk->allow = [] { return true; };
+        EXPECT_EQ(refusal ? refusal->describe() : "flushed", "flushed") << "block " << damaged;
+        EXPECT_GT(cuts, 0);
+        EXPECT_EQ(mounted_files(disk->bytes),
+                  (Files{{"a", std::string(3000, 'b')}, {"b", blocks(16, 'n')}, {"hog", hog}}));
+        boot(disk);
+        EXPECT_THAT(notices, IsEmpty());
+    }
 }
 
 } // namespace
