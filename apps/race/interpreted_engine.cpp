@@ -3,6 +3,7 @@
 #include "apps/race/embedded.h"
 #include "lib/base/scope_exit.h"
 #include "lib/base/text.h"
+#include "lib/ruby/tessarine.h"
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 

@@ -4,6 +4,7 @@
 #include "apps/terminal/terminal_shell.h"
 #include "lib/desktop/app.h"
 #include "lib/platform/serial.h"
+#include "lib/ruby/tessarine.h"
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 

@@ -4,6 +4,7 @@
 #include "apps/terminal/stoppable.h"
 #include "apps/terminal/terminal_shell.h"
 #include "lib/base/error.h"
+#include "lib/ruby/tessarine.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
 

@@ -9,6 +9,7 @@
 #include "lib/desktop/window.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
+#include "lib/ruby/tessarine.h"
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lib/platform/port.h"
+#include "lib/ruby/tessarine.h"
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 

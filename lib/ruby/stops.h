@@ -1,9 +1,24 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include "lib/base/error.h"
 
 // What the scheduler makes of interpreted code at an alarm or a pause.
 namespace Tessarine {
+
+constexpr std::string_view STOPPED = "stopped with Ctrl+C";
+
+// What Ctrl+C raises.
+struct Stopped : Error {
+    Stopped() : Error("Interrupt", std::string(STOPPED)) {}
+};
+
+inline bool is_interrupt(const Error& failure) {
+    return failure.class_name() == "Interrupt";
+}
 
 enum class Verdict {
     CONTINUE,

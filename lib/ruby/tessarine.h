@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/base/program_mark.h"
+#include "lib/ruby/collector.h"
 #include "lib/ruby/convert.h"
 #include "lib/ruby/fiber_switches.h"
 #include "lib/ruby/finalizers.h"
@@ -19,17 +20,6 @@
 // The embedded Ruby interpreter. There is one, so definitions last across calls and sessions. What Ruby code raises
 // comes out of these functions as an Error with its class name and message.
 namespace Tessarine {
-
-constexpr std::string_view STOPPED = "stopped with Ctrl+C";
-
-// What Ctrl+C raises.
-struct Stopped : Error {
-    Stopped() : Error("Interrupt", std::string(STOPPED)) {}
-};
-
-inline bool is_interrupt(const Error& failure) {
-    return failure.class_name() == "Interrupt";
-}
 
 // Takes every abort out of the queue of interrupts that every task shares. Ends a step in which one was raised.
 void drop_queued_aborts() noexcept;
@@ -80,9 +70,5 @@ void set_instance_variable(const Value& object, const char* name, const Value& v
 Guarded make_instance(std::string_view file, std::string_view module, std::string_view name);
 // Takes the constant out of the module, should the module hold one by that name.
 void remove_constant(std::string_view module, std::string_view name);
-
-int64_t collections();
-// Collects everything unreachable and hands the freed pages back to the kernel.
-void collect_garbage();
 
 } // namespace Tessarine

@@ -4,7 +4,7 @@
 
 #include "lib/base/program_mark.h"
 #include "lib/platform/hw.h"
-#include "lib/ruby/tessarine.h"
+#include "lib/ruby/scheduling.h"
 
 // Watches the Ruby code that holds the processor in one task, during which no frame is drawn and no key is read.
 // It knows from when Ctrl+C should be read ahead, and when the user should be told.

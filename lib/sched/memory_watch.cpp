@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "lib/ruby/memory_reserve.h"
-#include "lib/ruby/tessarine.h"
+#include "lib/ruby/scheduling.h"
 
 namespace {
 
@@ -29,13 +29,13 @@ bool MemoryWatch::exhausted(bool drew) {
         garbage_expected_ = true;
     }
     if (drew) {
-        Tessarine::collect_garbage();
+        Tessarine::Scheduling::collect_garbage();
         if (!MemoryReserve::held())
             return told();
     }
     if (available() >= limit_)
         return false;
-    Tessarine::collect_garbage();
+    Tessarine::Scheduling::collect_garbage();
     if (available() >= limit_)
         return false;
     return told();
@@ -50,14 +50,14 @@ bool MemoryWatch::told() {
 bool MemoryWatch::has_room(int64_t bytes) {
     if (available() >= bytes)
         return true;
-    Tessarine::collect_garbage();
+    Tessarine::Scheduling::collect_garbage();
     return available() >= bytes;
 }
 
 void MemoryWatch::reclaim() {
     const bool due = available() < SHORT && HW::hw_ticks() >= next_reclaim_;
     if (std::exchange(garbage_expected_, false) || due) {
-        Tessarine::collect_garbage();
+        Tessarine::Scheduling::collect_garbage();
         next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;
     }
     if (available() >= EXHAUSTED)

@@ -21,8 +21,8 @@ void log_failure(const Task& task, const std::optional<Error>& failure) {
 } // namespace
 
 Scheduler::Scheduler()
-    : previous_host_(Tessarine::set_host(this)),
-      previous_calls_(std::exchange(Tessarine::running_calls, &watch_between_steps_.system_calls())),
+    : previous_host_(Tessarine::Scheduling::set_host(this)),
+      previous_calls_(std::exchange(Tessarine::Scheduling::running_calls(), &watch_between_steps_.system_calls())),
       previous_running_(std::exchange(running_, this)) {}
 
 Scheduler::~Scheduler() {
@@ -30,15 +30,15 @@ Scheduler::~Scheduler() {
         task->killed_ = true;
     drop_ended_tasks();
     // They would run in the next scheduler's task, for the programs of this one.
-    Tessarine::drop_finalizers();
-    Tessarine::set_host(previous_host_);
-    Tessarine::running_calls = previous_calls_;
+    Tessarine::Scheduling::drop_finalizers();
+    Tessarine::Scheduling::set_host(previous_host_);
+    Tessarine::Scheduling::running_calls() = previous_calls_;
     running_ = previous_running_;
 }
 
 Pid Scheduler::spawn(std::string name, std::function<void()> body, Task::Kind kind) {
     return add(std::move(name), std::make_unique<Fiber>(std::move(body)), kind, {},
-               Tessarine::ProgramOwner::make(Tessarine::StandardStreams::Owner::SYSTEM));
+               Tessarine::Scheduling::system_program());
 }
 
 Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink,
@@ -49,7 +49,7 @@ Pid Scheduler::run_interpreted(std::string name, std::function<void()> body, std
 
 Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
     auto adopted = std::make_unique<Fiber>(std::move(fiber));
-    if (const auto why = Tessarine::refusal(adopted->raw(), Tessarine::Entry::ADOPT))
+    if (const auto why = Tessarine::Scheduling::refusal_to_adopt(adopted->raw()))
         throw Error("FiberError", std::string(*why));
     return add(std::move(name), std::move(adopted), Task::Kind::INTERPRETED,
                current_ ? current_->sink() : Console::sink(), running_program());
@@ -108,7 +108,7 @@ bool Scheduler::kill(Pid pid) {
         task->watch_.system_calls().give_up_for_killed_task(task->fiber_->raw());
     // What it was to run goes with it: most likely more of the finalizer that held it up.
     if (pid == finalizers_)
-        Tessarine::drop_finalizers();
+        Tessarine::Scheduling::drop_finalizers();
     if (task->interpreted() && task->runs() > 0)
         memory_.expect_garbage();
     return true;
@@ -117,8 +117,8 @@ bool Scheduler::kill(Pid pid) {
 // Also inside a bracket: the system's code further down the stack is the task's own, and unless it holds the
 // processor it leaves what it shares with the desktop whole between two calls into Ruby.
 bool Scheduler::in_interpreted_task() const {
-    return current_ && current_->interpreted() && !current_->watch_.held() && Tessarine::in_place_of_task_fiber() &&
-           !Tessarine::switching_fibers();
+    return current_ && current_->interpreted() && !current_->watch_.held() &&
+           Tessarine::Scheduling::in_place_of_task_fiber() && !Tessarine::Scheduling::switching_fibers();
 }
 
 // A pause carries the stops on as an alarm does, since code that sleeps may never meet an alarm: inside a bound call
@@ -130,8 +130,8 @@ void Scheduler::pause() {
     else
         HW::hw_hlt();
     const bool stop = stop_requested();
-    if (current_ && Tessarine::running_calls->depth > 0)
-        Tessarine::stop_from_call(verdict(stop));
+    if (current_ && Tessarine::Scheduling::running_calls()->depth > 0)
+        Tessarine::Scheduling::stop_from_call(verdict(stop));
     if (stop)
         throw Tessarine::Stopped();
 }
@@ -181,7 +181,7 @@ Scheduler::Verdict Scheduler::verdict(bool stop) {
 // the task's fiber gives the processor back to it: whatever were raised there would come out of the step rather than in
 // the task's code, and end the task, so the alarm waits for the task's code.
 Scheduler::Verdict Scheduler::alarm() {
-    if (Tessarine::current_fiber() == stepping_)
+    if (Tessarine::Scheduling::current_fiber() == stepping_)
         return Verdict::CONTINUE;
     if (const Verdict stopping = verdict(stop_requested()); stopping != Verdict::CONTINUE)
         return stopping;
@@ -242,7 +242,7 @@ void Scheduler::run() {
 void Scheduler::step(Task& task) {
     current_ = &task;
     const ScopeExit stepped(
-        [this, before = std::exchange(stepping_, Tessarine::current_fiber())] { stepping_ = before; });
+        [this, before = std::exchange(stepping_, Tessarine::Scheduling::current_fiber())] { stepping_ = before; });
     const auto failure = attempt([&] { task.step(); });
     current_ = nullptr;
     if (task.interpreted())
@@ -273,11 +273,11 @@ void Scheduler::start_finalizers() {
 void Scheduler::run_finalizers() {
     for (bool more = true; more;)
         log_failure(*current_, attempt([&] {
-            Tessarine::ProgramOwner::Held program = Tessarine::due_finalizer_program().lock();
+            Tessarine::ProgramOwner::Held program = Tessarine::Scheduling::due_finalizer_program().lock();
             current_->run_for(program ? std::move(program) : Tessarine::ProgramOwner::make());
             const Tessarine::ProgramOwner::Entered as_its_own(current_->program().get(),
                                                               Tessarine::ProgramOwner::As::PROGRAM);
-            more = Tessarine::run_finalizer();
+            more = Tessarine::Scheduling::run_finalizer();
         }));
 }
 

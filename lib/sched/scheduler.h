@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/ruby/tessarine.h"
+#include "lib/ruby/scheduling.h"
 #include "lib/sched/memory_watch.h"
 #include "lib/sched/task.h"
 
@@ -43,8 +43,8 @@ public:
     // one that others run too.
     Pid run_interpreted(std::string name, std::function<void()> body, std::weak_ptr<OutputSink> sink,
                         Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
-    // Makes a task of a fiber that Ruby code made, unless Tessarine::refusal() has it refused. It prints where its
-    // maker does, and runs for its maker's program.
+    // Makes a task of a fiber that Ruby code made, unless Tessarine::Scheduling::refusal_to_adopt() has it refused. It
+    // prints where its maker does, and runs for its maker's program.
     Pid adopt(std::string name, Tessarine::Value fiber);
     // The program of the code that runs now: the live app's whose call runs, else its task's, or the one of code run
     // between steps.
@@ -130,8 +130,7 @@ private:
     std::vector<std::shared_ptr<Task>> round_, ending_;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
-    Tessarine::ProgramOwner::Held between_steps_ =
-        Tessarine::ProgramOwner::make(Tessarine::StandardStreams::Owner::SYSTEM);
+    Tessarine::ProgramOwner::Held between_steps_ = Tessarine::Scheduling::system_program();
     // The fiber that steps the current task and resumes its fiber; no fiber is 0.
     Tessarine::Raw stepping_ = 0;
     HogWatch watch_between_steps_;

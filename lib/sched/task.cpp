@@ -1,6 +1,6 @@
 #include "lib/sched/task.h"
 
-#include "lib/ruby/task_step.h"
+#include "lib/ruby/scheduling.h"
 
 Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink,
            Tessarine::ProgramOwner::Held program)

@@ -4,6 +4,7 @@
 #include "lib/base/text.h"
 #include "lib/desktop/layout_check.h"
 #include "lib/live/bindings/bindings.h"
+#include "lib/ruby/tessarine.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/preferences.h"
 #include "lib/ui/clipboard.h"

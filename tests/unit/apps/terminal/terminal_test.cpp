@@ -5,6 +5,7 @@
 #include "apps/terminal/terminal.h"
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
+#include "lib/ruby/tessarine.h"
 #include "lib/storage/file_store.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"

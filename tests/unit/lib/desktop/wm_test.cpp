@@ -3,6 +3,7 @@
 #include "lib/input/keyboard.h"
 #include "lib/input/mouse.h"
 #include "lib/input/scancode.h"
+#include "lib/ruby/tessarine.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lib/ruby/tessarine.h"
 #include "lib/system/preferences.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "lib/ruby/collector.h"
+#include "lib/ruby/fiber_switches.h"
+#include "lib/ruby/finalizers.h"
+#include "lib/ruby/host.h"
+#include "lib/ruby/program_owner.h"
+#include "lib/ruby/standard_streams.h"
+#include "lib/ruby/stops.h"
+#include "lib/ruby/system_calls.h"
+#include "lib/ruby/task_step.h"
+
+namespace Tessarine {
+
+// What the scheduler of tasks needs of the interpreter, and all that it asks of it. The scheduler is the interpreter's
+// Host, which it plugs in, and points the interpreter at the calls of the task that runs; a task runs for a
+// ProgramOwner, and each of its steps is a TaskStep. Beyond that it asks which fibers a program may make a task of and
+// which one runs now, whether a task's own fiber may be left, how a stop goes on from inside a bound call, what is
+// left of the finalizers and for whom, and for a collection when memory runs short. What a Ctrl+C raises is Stopped.
+class Scheduling {
+public:
+    Scheduling() = delete;
+
+    // Plugs the scheduler in, and answers the host that it replaces.
+    static Host* set_host(Host* host) { return Tessarine::set_host(host); }
+    // The calls of the task that runs, which the scheduler points at its own between steps.
+    static SystemCalls*& running_calls() { return Tessarine::running_calls; }
+
+    // Why a task may not be made of the fiber, if it may not (see refusal()).
+    static std::optional<std::string_view> refusal_to_adopt(Raw fiber) { return refusal(fiber, Entry::ADOPT); }
+    static Raw current_fiber() { return Tessarine::current_fiber(); }
+    static bool switching_fibers() { return Tessarine::switching_fibers(); }
+    static bool in_place_of_task_fiber() { return Tessarine::in_place_of_task_fiber(); }
+    // For native code under a bound method that waits (see stop_from_call()).
+    static void stop_from_call(Verdict verdict) { Tessarine::stop_from_call(verdict); }
+
+    // The program of the system's own tasks, which keep the interpreter's STDOUT and STDERR.
+    static ProgramOwner::Held system_program() { return ProgramOwner::make(StandardStreams::Owner::SYSTEM); }
+
+    static bool run_finalizer() { return Tessarine::run_finalizer(); }
+    static ProgramOwner::Noted due_finalizer_program() { return Tessarine::due_finalizer_program(); }
+    static void drop_finalizers() { Tessarine::drop_finalizers(); }
+
+    static void collect_garbage() { Tessarine::collect_garbage(); }
+};
+
+} // namespace Tessarine
