@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <memory>
 
-// A bound on what has arrived from the network and waits for its owner: what all the sockets, or all the connections,
-// of one program keep together, within what those of all programs keep, so that a peer cannot fill the memory however
-// many a program opens. Whatever keeps bytes holds its bound, and gives them back once it lets them go.
+// A bound on what the network keeps for its owner: what all the sockets (they themselves and what has arrived for
+// them), or all the connections, of one program keep together, within what those of all programs keep, so that
+// neither a program nor a peer can fill the memory however many sockets or connections the program opens. Whatever
+// keeps bytes holds its bound, and gives them back once it lets them go.
 class KeptBytes {
 public:
     explicit KeptBytes(size_t most, std::shared_ptr<KeptBytes> all = nullptr) : most_(most), all_(std::move(all)) {}
@@ -14,7 +15,8 @@ public:
     ~KeptBytes() { give_back(kept_); }
 
     size_t kept() const { return kept_; }
-    // How many more may be kept.
+    // How many more may be kept by this bound alone, and with the one of all.
+    size_t own_room() const { return most_ - kept_; }
     size_t room() const { return all_ ? std::min(most_ - kept_, all_->room()) : most_ - kept_; }
     // False, keeping nothing, when they do not fit.
     bool keep(size_t bytes) {

@@ -158,7 +158,7 @@ std::string Network::fetch_started(HttpRequest& request, const Waiter& waiter) {
 uint16_t Network::next_port() {
     constexpr int DRAWS = 8;
     if (asker_.is_program())
-        check_share(true);
+        check_share();
     const auto port_at = [](int index) { return static_cast<uint16_t>(FIRST_FREE_PORT + index % PORTS); };
     const auto free = [&](uint16_t port) { return !port_in_use(port) && !port_remembered(port); };
     int drawn = 0;
@@ -191,28 +191,28 @@ bool Network::port_remembered(uint16_t port) const {
 }
 
 // A program that has ended holds what its connections still hold, which nobody else can use meanwhile, but no socket.
-// A socket counts in its program's share whatever its port: each keeps what arrives for it. Every connection has a
-// drawn port, and a port that waits out its two minutes cannot be drawn again meanwhile, so those of programs are
-// counted as they end, and forgotten in the order they ended, without a look at every port on every draw.
+// A socket below the drawn ports takes none of them. Every connection has a drawn port, and a port that waits out its
+// two minutes cannot be drawn again meanwhile, so those of programs are counted as they end, and forgotten in the order
+// they ended, without a look at every port on every draw.
 Network::Held Network::ports_held() const {
     const Ticks now = Port::ticks();
     while (!programs_ports_ended_at_.empty() && now - programs_ports_ended_at_.front() >= REMEMBERED_TICKS)
         programs_ports_ended_at_.pop_front();
     Held held{.drawn_by_programs = static_cast<int>(programs_ports_ended_at_.size())};
-    const auto count = [&](const Asker& holder, bool drawn) {
+    const auto count = [&](const Asker& holder) {
         held.by_programs += holder.is_program();
         held.by_asker += holder.is_program() && holder == asker_;
-        held.drawn_by_programs += holder.is_program() && drawn;
+        held.drawn_by_programs += holder.is_program();
     };
     for (const auto& connection : connections_)
-        count(connection->asker(), true);
-    for (const auto& [port, registered] : sockets_)
-        if (!registered.socket.expired() && !registered.asker.ended())
-            count(registered.asker, port >= FIRST_FREE_PORT);
+        count(connection->asker());
+    for (auto registered = sockets_.lower_bound(FIRST_FREE_PORT); registered != sockets_.end(); ++registered)
+        if (!registered->second.socket.expired() && !registered->second.asker.ended())
+            count(registered->second.asker);
     return held;
 }
 
-void Network::check_share(bool drawn) const {
+void Network::check_share() const {
     const Held held = ports_held();
     if (held.by_asker >= PORTS_OF_A_PROGRAM)
         throw Error("IOError", fmt::format("this program holds all {} local ports that one program may have at once; "
@@ -222,7 +222,7 @@ void Network::check_share(bool drawn) const {
         throw Error("IOError", fmt::format("programs hold all {} local ports that they may have at once; closing a "
                                            "socket or a connection gives one back",
                                            PROGRAM_PORTS));
-    if (drawn && held.drawn_by_programs >= PORTS - PORTS_KEPT_FOR_THE_SYSTEM)
+    if (held.drawn_by_programs >= PORTS - PORTS_KEPT_FOR_THE_SYSTEM)
         throw Error("IOError", fmt::format("programs have used all but {} of the {} local ports in the last two "
                                            "minutes; a port is free again two minutes after its connection ended",
                                            PORTS_KEPT_FOR_THE_SYSTEM, PORTS));
@@ -278,12 +278,18 @@ std::optional<Asker> Network::refuse_unless_reachable(uint16_t port) const {
     return holder;
 }
 
+// What the sockets of an ended program keep is nobody's to read, so it is let go even while something still holds them.
 std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
-    std::erase_if(sockets_,
-                  [](const auto& entry) { return entry.second.socket.expired() || entry.second.asker.ended(); });
+    std::erase_if(sockets_, [](const auto& entry) {
+        if (!entry.second.asker.ended())
+            return entry.second.socket.expired();
+        if (const auto socket = entry.second.socket.lock())
+            socket->drop_received();
+        return true;
+    });
     const auto holder = refuse_unless_reachable(port);
-    if (asker_.is_program() && holder != asker_)
-        check_share(port >= FIRST_FREE_PORT);
+    if (asker_.is_program() && port >= FIRST_FREE_PORT && holder != asker_)
+        check_share();
     auto socket = std::make_shared<UdpSocket>(*this, port, asker_);
     sockets_[port] = {socket, asker_};
     return socket;

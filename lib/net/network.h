@@ -29,16 +29,20 @@ public:
     static constexpr Ticks REMEMBERED_TICKS = 2 * 60 * TICKS_PER_SECOND;
     // Most local ports that programs may hold at once, together: the rest are the system's own.
     static constexpr int PROGRAM_PORTS = PORTS * 3 / 4;
-    // Most that one program may hold of those at once, sockets on any port and live connections, so that it cannot
-    // starve another: it takes three at their fullest to hold them all. A port that waits out its two minutes counts
-    // in nobody's share: a loop of fetches makes some 75 connections a second, and would stop itself otherwise.
+    // Most that one program may hold of those at once, its sockets on drawn ports and its live connections, so that it
+    // cannot starve another: it takes three at their fullest to hold them all. A socket on a port that the program
+    // names below the drawn ones takes none of them; what it costs counts in what the program's sockets keep. A port
+    // that waits out its two minutes counts in nobody's share: a loop of fetches makes some 75 connections a second,
+    // and would stop itself otherwise.
     static constexpr int PORTS_OF_A_PROGRAM = PORTS / 4;
     // Those never drawn for programs, whether in use or remembered, so that the system's own fetches find one free
     // however fast programs connect.
     static constexpr int PORTS_KEPT_FOR_THE_SYSTEM = PORTS / 16;
-    // Most that all the sockets of one program keep of what has arrived, and all its connections: a peer that pours
-    // data into every one of them takes no more. Programs together keep at most three times as much.
-    static constexpr size_t DATAGRAM_BYTES_OF_A_PROGRAM = 1 << 20, STREAM_BYTES_OF_A_PROGRAM = 8 << 20;
+    // Most that all the sockets of one program keep, each its own cost and what has arrived for it, and all its
+    // connections of what has arrived: a peer that pours data into every one of them takes no more. The sockets' lets
+    // a program open 8,000 and still keep some 1,500 full datagrams. Programs together keep at most three times as
+    // much.
+    static constexpr size_t DATAGRAM_BYTES_OF_A_PROGRAM = 6 << 20, STREAM_BYTES_OF_A_PROGRAM = 8 << 20;
     static constexpr int PROGRAMS_AT_THEIR_FULLEST = 3;
 
     struct Configuration {
@@ -121,8 +125,7 @@ public:
     uint16_t next_port();
     bool port_in_use(uint16_t port) const;
     bool port_remembered(uint16_t port) const;
-    // In use by any program, and by the one that asks now; and of the drawn ports, those in use or remembered by
-    // programs.
+    // Of the drawn ports: in use by any program, and by the one that asks now; and in use or remembered by programs.
     struct Held {
         int by_programs = 0, by_asker = 0, drawn_by_programs = 0;
     };
@@ -136,7 +139,8 @@ public:
 
     // The socket takes the port over from any other that the asker may reach, and has it until it is closed or
     // dropped, or its program ends. A program may not take a port from the system's work or another program, whatever
-    // its number, nor a drawn one beyond its share (IOError); it may take its own again.
+    // its number, nor a drawn one beyond its share, nor open a socket whose cost does not fit in what its sockets may
+    // keep (IOError); it may take its own again. The sockets of programs that have ended give back what they keep.
     std::shared_ptr<UdpSocket> open_udp(uint16_t port);
     // The socket that has the port, unless it was dropped or its program has ended.
     std::shared_ptr<UdpSocket> udp_socket(uint16_t port) const;
@@ -193,7 +197,7 @@ private:
     std::optional<Asker> holder_of(uint16_t port) const;
     // The same, once the asker may reach it.
     std::optional<Asker> refuse_unless_reachable(uint16_t port) const;
-    void check_share(bool drawn) const;
+    void check_share() const;
 
     EthernetLink link_;
     Neighbors neighbors_{link_};

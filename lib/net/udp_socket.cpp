@@ -11,7 +11,20 @@ size_t cost_of(const UdpDatagram& datagram) {
 } // namespace
 
 UdpSocket::UdpSocket(Network& network, uint16_t port, const Asker& asker)
-    : network_(network), port_(port), asker_(asker), keeping_(network.keeping_of(asker)) {}
+    : network_(network), port_(port), asker_(asker), keeping_(network.keeping_of(asker)) {
+    if (!keeping_)
+        return;
+    KeptBytes& kept = keeping_->datagrams;
+    if (kept.own_room() < SOCKET_COST)
+        throw Error("IOError", fmt::format("this program's sockets keep all {} bytes that one program's may; closing "
+                                           "a socket gives back what it keeps",
+                                           Network::DATAGRAM_BYTES_OF_A_PROGRAM));
+    if (!kept.keep(SOCKET_COST))
+        throw Error("IOError", fmt::format("programs' sockets keep all {} bytes that they may together; closing a "
+                                           "socket gives back what it keeps",
+                                           Network::PROGRAMS_AT_THEIR_FULLEST * Network::DATAGRAM_BYTES_OF_A_PROGRAM));
+    costs_ = true;
+}
 
 UdpSocket::~UdpSocket() {
     drop_received();
@@ -42,7 +55,7 @@ std::optional<UdpDatagram> UdpSocket::take() {
     if (received_.empty())
         return std::nullopt;
     UdpDatagram oldest = std::move(received_.front());
-    received_.pop_front();
+    received_.erase(received_.begin());
     if (keeping_)
         keeping_->datagrams.give_back(cost_of(oldest));
     return oldest;
@@ -57,8 +70,11 @@ void UdpSocket::close() {
 }
 
 void UdpSocket::drop_received() {
-    if (keeping_)
+    if (keeping_) {
         for (const UdpDatagram& datagram : received_)
             keeping_->datagrams.give_back(cost_of(datagram));
-    std::deque<UdpDatagram>().swap(received_);
+        if (std::exchange(costs_, false))
+            keeping_->datagrams.give_back(SOCKET_COST);
+    }
+    std::vector<UdpDatagram>().swap(received_);
 }

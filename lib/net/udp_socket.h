@@ -1,7 +1,7 @@
 #pragma once
 
-#include <deque>
 #include <functional>
+#include <vector>
 
 #include "lib/base/bytes.h"
 #include "lib/net/asker.h"
@@ -20,14 +20,19 @@ struct UdpDatagram {
 };
 
 // A local UDP port with a short queue of datagrams, which works for whom opened it. Network::open_udp() makes one. What
-// a program's sockets keep is bounded together, so a stranger cannot fill the memory through many of them.
+// a program's sockets cost and keep is bounded together, so that neither the program nor a stranger who fills them can
+// take the memory through many of them.
 class UdpSocket {
 public:
     static constexpr size_t KEPT_DATAGRAMS = 16;
+    // What an open socket costs while its queue is empty: itself, its place in the network's map and what the
+    // allocator keeps of each (some 250 bytes), with room to spare.
+    static constexpr size_t SOCKET_COST = 512;
     // What a datagram kept costs beside its payload: its place in the queue and its own.
     static constexpr size_t DATAGRAM_COST = 64;
     using Filter = std::function<bool(const UdpDatagram& datagram)>;
 
+    // A program's socket is refused (IOError) when its cost does not fit in what its program's sockets may keep.
     UdpSocket(Network& network, uint16_t port, const Asker& asker = {});
     UdpSocket(const UdpSocket&) = delete;
     ~UdpSocket();
@@ -46,7 +51,7 @@ public:
     std::optional<UdpDatagram> take();
     // Nothing more arrives, and what has is dropped.
     void close();
-    // What it kept is dropped, as when it is closed through the network.
+    // What it kept is dropped and its cost given back, as when it is closed through the network or its program ends.
     void drop_received();
 
 private:
@@ -54,6 +59,8 @@ private:
     uint16_t port_;
     Asker asker_;
     std::shared_ptr<ProgramKeeping> keeping_;
-    std::deque<UdpDatagram> received_;
+    bool costs_ = false;
+    // Oldest first. Empty, it holds no memory, so an open socket costs only itself.
+    std::vector<UdpDatagram> received_;
     Filter wanted_;
 };

@@ -295,7 +295,8 @@ def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
 
 def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports(boot):
     """The first program, at a prompt in its own Terminal, connects and aborts more often than its share of ports, then
-    opens a socket and sockets below the drawn ports until it is refused, and waits. The second, in another, tries every
+    opens a socket below the drawn ports and sockets on drawn ones until it is refused, then one more below them, and
+    waits. The second, in another, tries every
     way to the first one's socket, by its port and as found, aborts a connection of the first's that it found, and
     connects. Then the first asks the time server from its socket and hears the answer."""
     peer = ScriptedPeer()
@@ -306,8 +307,9 @@ def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports
     first.enter(f"c = nil; n = 0; begin; 5000.times {{ (c = Velmar.net.connect(IPv4.parse('{SILENT}'), 80)).abort; "
                 "n += 1 }; rescue IOError => e; end; Serial.log(['looped', n, e&.message.to_s].inspect)")
     assert ast.literal_eval(machine.wait_for_log(r'^\["looped", (.*)\]$')[1]) == (5000, "")
-    first.enter("s = Velmar.net.open_udp(5000); more = []; begin; loop { more << Velmar.net.open_udp(30000 + "
-                "more.size) }; rescue IOError => e; Serial.log(['share', more.size + 1, e.message].inspect); end")
+    first.enter("s = Velmar.net.open_udp(5000); more = []; begin; loop { more << Velmar.net.open_udp(Velmar.net."
+                "next_port) }; rescue IOError => e; more << Velmar.net.open_udp(30000); "
+                "Serial.log(['share', more.size - 1, e.message].inspect); end")
     made, refusal = ast.literal_eval(machine.wait_for_log(r'^\["share", (.*)\]$')[1])
     assert (made, refusal) == (4096, "this program holds all 4096 local ports that one program may have at once; "
                                      "closing a socket or a connection gives one back")
@@ -334,20 +336,19 @@ def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports
 
 
 def test_what_a_programs_sockets_keep_is_bounded_together(boot):
-    """A program opens a thousand sockets below the drawn ports and a stranger sends each sixteen datagrams of 1,400
-    bytes: the program keeps as many as the bound of its sockets holds, however many they are. Closing them gives it
-    all back: as many sockets opened again keep as much again."""
+    """A program opens 8,000 sockets below the drawn ports and a stranger sends each a datagram of 1,400 bytes: the
+    program keeps as many as the bound of its sockets leaves beside their own cost. Closing them gives it all back: as
+    many sockets opened again keep as much again, and the closed ones nothing."""
     peer = ScriptedPeer()
     machine, terminal = prompt_on(boot, peer)
 
     def flood(first):
         frames = [bytes(Ether(src=MAC, dst=GUEST_MAC) / IP(src=STRANGER, dst=GUEST) / UDP(sport=7777, dport=port) /
-                        (b"f" * 1400)) for port in range(first, first + 1000)]
-        for _ in range(16):
-            for at in range(0, len(frames), 25):
-                for frame in frames[at:at + 25]:
-                    peer.flood(frame, 1)
-                time.sleep(0.01)
+                        (b"f" * 1400)) for port in range(first, first + 8000)]
+        for at in range(0, len(frames), 25):
+            for frame in frames[at:at + 25]:
+                peer.flood(frame, 1)
+            time.sleep(0.01)
         # The guest takes what arrives in turn, so its answer to this comes after all of the flood that it took.
         peer.send(IP(src=STRANGER, dst=GUEST) / ICMP(id=first, seq=1))
         def answered():
@@ -357,13 +358,13 @@ def test_what_a_programs_sockets_keep_is_bounded_together(boot):
         machine.wait_until(answered, "the answer behind the flood", interval=0.2)
 
     kept = "socks.sum { |s| n = 0; n += 1 while s.take; n }"
-    bound = (1 << 20) // (1400 + 64)
-    terminal.enter("socks = (30000...31000).map { Velmar.net.open_udp(_1) }; nil")
+    bound = ((6 << 20) - 8000 * 512) // (1400 + 64)
+    terminal.enter("socks = (30000...38000).map { Velmar.net.open_udp(_1) }; nil")
     flood(30000)
     assert terminal.enter(kept) == [f"=> {bound}"]
-    terminal.enter("flooded = socks.map { _1.tap(&:close) }; socks = (31000...32000).map { Velmar.net.open_udp(_1) }; "
+    terminal.enter("flooded = socks.map { _1.tap(&:close) }; socks = (38000...46000).map { Velmar.net.open_udp(_1) }; "
                    "nil")
-    flood(31000)
+    flood(38000)
     flood(30000)
     assert terminal.enter(kept) == [f"=> {bound}"]
     assert terminal.enter("flooded.count(&:waiting?)") == ["=> 0"]
@@ -385,10 +386,10 @@ def test_what_a_programs_connections_keep_is_bounded_together(boot):
     assert terminal.enter("[cs.sum { _1.received.size }, cs.map(&:error)]") == [f'=> [{8 << 20}, ["", "", ""]]']
 
 
-# A hundred finalizers, each of which opens sockets until it is refused.
+# A hundred finalizers, each of which opens sockets on drawn ports until it is refused.
 FINALIZERS = """held = []
 hold = proc do
-  loop { held << Velmar.net.open_udp(20000 + held.size) }
+  loop { held << Velmar.net.open_udp(Velmar.net.next_port) }
 rescue IOError
   Serial.log(['final', held.size].inspect)
 end
@@ -406,7 +407,7 @@ def test_a_programs_finalizers_count_in_its_share_of_ports(boot):
     terminal.enter("run final.rb")
     assert [ast.literal_eval(machine.wait_for_log(r'^\["final", (.*)\]$')[1]) for _ in range(3)] == [4096] * 3
     terminal.enter("irb")
-    assert terminal.enter("Velmar.net.open_udp(40000).port") == ["=> 40000"]
+    assert terminal.enter("Velmar.net.open_udp(Velmar.net.next_port).port >= 49152") == ["=> true"]
 
 
 # Two apps, launched by two programs and both called by the desktop: the first opens a socket as it is first drawn,

@@ -16,6 +16,8 @@ namespace {
 // How many allocations from now the one that fails is; below zero while none is to.
 int64_t allocations_before_failure = -1;
 bool allocation_failed = false;
+// What was asked for so far, with what the machine's allocator adds to each: a header, and a size of whole 16 bytes.
+size_t bytes_allocated = 0;
 
 } // namespace
 
@@ -24,6 +26,7 @@ void* operator new(size_t size) {
         allocation_failed = true;
         throw std::bad_alloc();
     }
+    bytes_allocated += (size + 8 + 15) / 16 * 16;
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -250,9 +253,10 @@ TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLately) {
 }
 
 // Programs that hold what they open take each its own share of the ports and no more, so that the next program still
-// gets one; three of them take the programs' whole part, and the fourth is refused too. A socket counts wherever its
-// port is. The system still connects, to the last free port, and never on a port that a live connection has. Closing
-// gives a port back. A program may not take a port that the system's work has either.
+// gets one; three of them take the programs' whole part, and the fourth is refused too. A socket on a drawn port counts
+// in it, one below the drawn ports does not. The system still connects, to the last free port, and never on a port
+// that a live connection has. Closing gives a port back. A program may not take a port that the system's work has
+// either.
 TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     configure();
     hear_arp(GATEWAY);
@@ -261,23 +265,28 @@ TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     std::vector<std::shared_ptr<void>> held;
     using Way = std::function<std::shared_ptr<void>(int made)>;
     const Way connecting = [&](int) { return network.connect(SERVER, 80); };
-    const Way below_the_drawn = [&](int made) { return network.open_udp(static_cast<uint16_t>(1000 + made)); };
     const Way drawn = [&](int) { return network.open_udp(network.next_port()); };
+    const Way either = [&](int made) { return made % 2 ? connecting(made) : drawn(made); };
+    const auto as = [&](const ProgramMark::Held& program, const auto& action) {
+        return network.for_asker(Asker(program), action);
+    };
     const auto hold_until_refused = [&](const ProgramMark::Held& program, const Way& way) {
         int made = 0;
         for (; made <= Network::PORTS; ++made) {
             std::shared_ptr<void> opened;
-            if (attempt([&] { opened = network.for_asker(Asker(program), [&] { return way(made); }); }))
+            if (attempt([&] { opened = as(program, [&] { return way(made); }); }))
                 break;
             held.push_back(std::move(opened));
         }
-        return std::pair(made, attempt([&] { network.for_asker(Asker(program), [&] { way(made); }); })->describe());
+        return std::pair(made, attempt([&] { as(program, [&] { way(made); }); })->describe());
     };
     const std::string own_share = "IOError: this program holds all 4096 local ports that one program may have at "
                                   "once; closing a socket or a connection gives one back";
-    const Way* ways[] = {&connecting, &below_the_drawn, &drawn};
+    const Way* ways[] = {&connecting, &drawn, &either};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(hold_until_refused(programs[i], *ways[i]), std::pair(Network::PORTS_OF_A_PROGRAM, own_share)) << i;
+    const auto last_drawn = std::static_pointer_cast<UdpSocket>(held[2 * Network::PORTS_OF_A_PROGRAM - 1]);
+    const auto below_the_drawn = as(programs[1], [&] { return network.open_udp(1000); });
     EXPECT_EQ(hold_until_refused(programs[3], connecting),
               std::pair(0, std::string("IOError: programs hold all 12288 local ports that they may have at once; "
                                        "closing a socket or a connection gives one back")));
@@ -287,12 +296,11 @@ TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     while (!attempt([&] { systems.push_back(network.connect(SERVER, 80)); }))
         live.insert(systems.back()->local_port());
     EXPECT_EQ(live.size(), systems.size());
-    // But for those that the programs' connections and drawn sockets have.
-    EXPECT_EQ(live.size(), size_t{Network::PORTS - 2 * Network::PORTS_OF_A_PROGRAM});
+    EXPECT_EQ(live.size(), size_t{Network::PORTS - 3 * Network::PORTS_OF_A_PROGRAM});
     EXPECT_EQ(attempt([&] { network.connect(SERVER, 80); })->describe(), "IOError: no local port is free");
 
-    network.for_asker(Asker(programs[1]), [&] { network.close_udp(1000); });
-    EXPECT_TRUE(network.for_asker(Asker(programs[1]), [&] { return network.open_udp(999); }));
+    as(programs[1], [&] { last_drawn->close(); });
+    EXPECT_EQ(as(programs[1], [&] { return network.open_udp(network.next_port()); })->port(), last_drawn->port());
     held.clear();
     systems.clear();
     network.poll();
@@ -337,20 +345,24 @@ TEST_F(Stack, PortsThatWaitOutTheirTwoMinutesCountInNobodysShare) {
     EXPECT_TRUE(connects(other));
 }
 
-// Strangers fill the sockets of four programs, one program after another, and the system's: each program keeps no more
-// than its bound, whatever the sockets' count, and three at their fullest leave the fourth nothing, while the system's
-// socket keeps its own queue. Closing gives back what a program's sockets kept, and dropping them does too.
+// Strangers fill the sockets of three programs, one program after another, and the system's: each program keeps no
+// more than its bound, its sockets' own cost and what arrived together, and three at their fullest leave a fourth
+// room for no more than a few sockets, while the system's socket keeps its own queue. Closing gives back what a
+// program's sockets kept, and so does the program's end, though something still holds them.
 TEST_F(Stack, WhatAProgramsSocketsKeepIsBoundedTogether) {
     configure();
-    constexpr int SOCKETS = 100;
+    constexpr int SOCKETS = 400;
     const ByteVector payload(1400, 'f');
-    const ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
-                                          ProgramMark::make()};
+    ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(), ProgramMark::make()};
     std::vector<std::shared_ptr<UdpSocket>> sockets[std::size(programs)];
-    for (size_t p = 0; p < std::size(programs); ++p)
-        for (int i = 0; i < SOCKETS; ++i)
-            sockets[p].push_back(network.for_asker(
-                Asker(programs[p]), [&] { return network.open_udp(static_cast<uint16_t>(20000 + p * SOCKETS + i)); }));
+    const auto open = [&](size_t p) {
+        return attempt([&] {
+            while (sockets[p].size() < SOCKETS)
+                sockets[p].push_back(network.for_asker(Asker(programs[p]), [&] {
+                    return network.open_udp(static_cast<uint16_t>(20000 + p * SOCKETS + sockets[p].size()));
+                }));
+        });
+    };
     const auto systems = network.open_udp(9000);
     const auto flood = [&](const std::vector<std::shared_ptr<UdpSocket>>& targets) {
         for (size_t datagram = 0; datagram < UdpSocket::KEPT_DATAGRAMS; ++datagram)
@@ -364,19 +376,86 @@ TEST_F(Stack, WhatAProgramsSocketsKeepIsBoundedTogether) {
             }
         return count;
     };
-    const int bound = Network::DATAGRAM_BYTES_OF_A_PROGRAM / (payload.size() + UdpSocket::DATAGRAM_COST);
-    for (const auto& of_a_program : sockets)
-        flood(of_a_program);
+    const size_t datagram_cost = payload.size() + UdpSocket::DATAGRAM_COST;
+    const int bound = (Network::DATAGRAM_BYTES_OF_A_PROGRAM - SOCKETS * UdpSocket::SOCKET_COST) / datagram_cost;
+    ASSERT_LT(bound, SOCKETS * int{UdpSocket::KEPT_DATAGRAMS});
+    for (size_t p = 0; p < 3; ++p) {
+        ASSERT_FALSE(open(p));
+        flood(sockets[p]);
+    }
     flood({systems});
-    EXPECT_EQ(taken(sockets[3]), 0);
+    const auto refusal = open(3);
+    EXPECT_EQ(refusal ? refusal->describe() : "",
+              "IOError: programs' sockets keep all 18874368 bytes that they may together; closing a socket gives "
+              "back what it keeps");
+    const size_t left =
+        3 * (Network::DATAGRAM_BYTES_OF_A_PROGRAM - SOCKETS * UdpSocket::SOCKET_COST - bound * datagram_cost);
+    EXPECT_EQ(sockets[3].size(), left / UdpSocket::SOCKET_COST);
     EXPECT_EQ(taken({systems}), int{UdpSocket::KEPT_DATAGRAMS});
+
     for (const auto& socket : sockets[0])
         socket->close();
-    sockets[1].clear();
-    EXPECT_EQ(taken(sockets[0]), 0);
+    programs[1].reset();
+    ASSERT_FALSE(open(3));
     flood(sockets[3]);
+    EXPECT_EQ(taken(sockets[0]), 0);
+    EXPECT_EQ(taken(sockets[1]), 0);
     EXPECT_EQ(taken(sockets[2]), bound);
     EXPECT_EQ(taken(sockets[3]), bound);
+}
+
+// One program opens 8,000 sockets below the drawn ports, which take no port of its share, and a stranger sends one
+// datagram to each: they keep what the program's bound leaves beside their own cost. A socket beyond the bound is
+// refused, and closing them all gives everything back.
+TEST_F(Stack, AProgramsManySocketsOpenAndKeepNoMoreThanTheBound) {
+    configure();
+    constexpr int SOCKETS = 8000;
+    const ByteVector payload(1400, 'f');
+    const ProgramMark::Held program = ProgramMark::make();
+    const auto as_program = [&](const auto& action) { return network.for_asker(Asker(program), action); };
+    std::vector<std::shared_ptr<UdpSocket>> sockets;
+    for (int i = 0; i < SOCKETS; ++i)
+        sockets.push_back(as_program([&] { return network.open_udp(static_cast<uint16_t>(30000 + i)); }));
+    for (const auto& socket : sockets)
+        receive(frame(GATEWAY, UdpPacket{7777, socket->port(), 0, 0, payload}));
+    const auto ledger = network.keeping_of(Asker(program));
+    const size_t bound = (Network::DATAGRAM_BYTES_OF_A_PROGRAM - SOCKETS * UdpSocket::SOCKET_COST) /
+                         (payload.size() + UdpSocket::DATAGRAM_COST);
+    EXPECT_EQ(std::ranges::count_if(sockets, [&](const auto& socket) { return socket->waiting(); }), bound);
+    EXPECT_LE(ledger->datagrams.kept(), Network::DATAGRAM_BYTES_OF_A_PROGRAM);
+
+    const size_t room = Network::DATAGRAM_BYTES_OF_A_PROGRAM - ledger->datagrams.kept();
+    std::vector<std::shared_ptr<UdpSocket>> more;
+    const auto refusal = attempt([&] {
+        for (;;)
+            more.push_back(as_program([&] { return network.open_udp(static_cast<uint16_t>(40000 + more.size())); }));
+    });
+    EXPECT_EQ(refusal->describe(), "IOError: this program's sockets keep all 6291456 bytes that one program's may; "
+                                   "closing a socket gives back what it keeps");
+    EXPECT_EQ(more.size(), room / UdpSocket::SOCKET_COST);
+    as_program([&] {
+        for (const auto& socket : sockets)
+            socket->close();
+        for (const auto& socket : more)
+            socket->close();
+    });
+    EXPECT_EQ(ledger->datagrams.kept(), 0u);
+}
+
+// What an open socket costs the memory, the network's map of ports and the allocator's own part included, is no more
+// than what it counts in its program's bound.
+TEST_F(Stack, AnOpenSocketTakesNoMoreThanItsCost) {
+    constexpr int SOCKETS = 1000;
+    const ProgramMark::Held program = ProgramMark::make();
+    std::vector<std::shared_ptr<UdpSocket>> sockets;
+    sockets.reserve(SOCKETS);
+    network.for_asker(Asker(program), [&] {
+        network.open_udp(1).reset();
+        const size_t before = bytes_allocated;
+        for (int i = 0; i < SOCKETS; ++i)
+            sockets.push_back(network.open_udp(static_cast<uint16_t>(2 + i)));
+        EXPECT_LE((bytes_allocated - before) / SOCKETS, UdpSocket::SOCKET_COST);
+    });
 }
 
 // Servers pour into three connections of one program and one of another's, as much as each window says: the first

@@ -196,13 +196,13 @@ TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
 // has ended: a hundred that each open sockets until they are refused hold no more than one program may, and the next
 // program still opens one.
 TEST_F(NetworkBindings, AProgramsFinalizersCountInItsShare) {
-    EXPECT_EQ(run("$held = []; $ran = 0; hold = proc { $ran += 1; loop { $held << Velmar.net.open_udp(20000 + "
-                  "$held.size) } rescue nil }; 100.times { ObjectSpace.define_finalizer(Object.new, hold) }; GC.start"),
+    EXPECT_EQ(run("$held = []; $ran = 0; hold = proc { $ran += 1; loop { $held << Velmar.net.open_udp(Velmar.net."
+                  "next_port) } rescue nil }; 100.times { ObjectSpace.define_finalizer(Object.new, hold) }; GC.start"),
               "nil");
     ASSERT_TRUE(advance_until([] { return Tessarine::eval("$ran").as<int64_t>() >= 3; }));
     advance(100);
     EXPECT_EQ(Tessarine::eval("$held.size").as<int64_t>(), Network::PORTS_OF_A_PROGRAM);
-    EXPECT_EQ(run("Velmar.net.open_udp(40000).port"), "40000");
+    EXPECT_EQ(run("Velmar.net.open_udp(Velmar.net.next_port).port >= 49152"), "true");
 }
 
 // Every method bound on what a program owns, tried by another program on the program's object and on the system's, then
