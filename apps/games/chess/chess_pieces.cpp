@@ -14,9 +14,9 @@ constexpr int TINY_SIZE = 10, DETAIL_SIZE = 18;
 // colour. Pawn, knight, bishop, rook, queen, king.
 constexpr int LETTER_SIDE = 5, PLATE_SIDE = LETTER_SIDE + 2;
 constexpr const char* LETTERS[][LETTER_SIDE] = {
-    {"XXXX.", "X...X", "XXXX.", "X....", "X...."}, {"X...X", "XX..X", "X.X.X", "X..XX", "X...X"},
-    {"XXXX.", "X...X", "XXXX.", "X...X", "XXXX."}, {"XXXX.", "X...X", "XXXX.", "X..X.", "X...X"},
-    {".XXX.", "X...X", "X.X.X", "X..X.", ".XX.X"}, {"X...X", "X..X.", "XXX..", "X..X.", "X...X"},
+    {"####.", "#...#", "####.", "#....", "#...."}, {"#...#", "##..#", "#.#.#", "#..##", "#...#"},
+    {"####.", "#...#", "####.", "#...#", "####."}, {"####.", "#...#", "####.", "#..#.", "#...#"},
+    {".###.", "#...#", "#.#.#", "#..#.", ".##.#"}, {"#...#", "#..#.", "###..", "#..#.", "#...#"},
 };
 
 struct Palette {
@@ -83,7 +83,7 @@ void draw_letter(Canvas& canvas, const Palette& palette, ChessKind kind, Rect ce
     const auto& letter = LETTERS[ordinal(kind) - ordinal(ChessKind::PAWN)];
     for (int row = 0; row < LETTER_SIDE; ++row)
         for (int column = 0; column < LETTER_SIDE; ++column)
-            if (letter[row][column] == 'X')
+            if (letter[row][column] == '#')
                 canvas.pixel(corner.x + column, corner.y + row, faded(palette.ink, alpha));
 }
 
