@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "boot/boot_info.h"
+#include "boot/cpu.h"
 #include "boot/image_tail.h"
 #include "boot/paging.h"
 #include "boot/process.h"
@@ -54,7 +55,9 @@ uint32_t hw_peek32(Address address) { return at<uint32_t>(address); }
 void hw_sti() { asm volatile("sti" ::: "memory"); }
 void hw_hlt() { asm volatile("hlt" ::: "memory"); }
 void hw_pause() { asm volatile("pause" ::: "memory"); }
-Ticks hw_ticks() { return Traps::ticks; }
+Ticks hw_ticks() { return Traps::ticks.now(); }
+uint64_t hw_time_stamp() { return Cpu::time_stamp(); }
+void hw_count_ticks_by(uint64_t cycles_per_tick) { Traps::ticks.count_by(cycles_per_tick); }
 
 std::optional<uint8_t> hw_key() { return Traps::keyboard_bytes.take(); }
 std::optional<uint8_t> hw_mouse() { return Traps::mouse_bytes.take(); }

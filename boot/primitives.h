@@ -7,7 +7,7 @@
 // A physical address. The kernel maps memory one to one, so it is also where the code finds it.
 using Address = uint64_t;
 
-// A count of timer interrupts, 100 a second.
+// A count of the timer's periods, 100 a second.
 using Ticks = int64_t;
 
 // All that the system knows of the machine. The kernel defines these in the image, the fake machine on the host.
@@ -37,6 +37,11 @@ void hw_hlt();
 // The breath between two polls of a busy wait.
 void hw_pause();
 Ticks hw_ticks();
+// The processor's time-stamp counter: cycles at a rate of its own.
+uint64_t hw_time_stamp();
+// From here on an interrupt counts the timer's periods that the processor's time-stamp counter says have passed, at
+// this many cycles a period, so that a tick the machine had no time to interrupt for is not lost. 0 counts interrupts.
+void hw_count_ticks_by(uint64_t cycles_per_tick);
 
 // The next byte from the PS/2 keyboard, the PS/2 mouse and standard output.
 std::optional<uint8_t> hw_key();

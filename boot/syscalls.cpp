@@ -200,7 +200,7 @@ bool is_clock(int clock) {
 Result clock_gettime(int clock, timespec* time) {
     if (!is_clock(clock))
         return -EINVAL;
-    const Ticks now = Traps::ticks;
+    const Ticks now = Traps::ticks.now();
     *time = {.tv_sec = now / TICKS_A_SECOND, .tv_nsec = now % TICKS_A_SECOND * NANOSECONDS_A_TICK};
     return 0;
 }
@@ -211,7 +211,7 @@ Result timer_create(int, const void*, int* timer) {
 }
 
 Result time(time_t* seconds) {
-    const time_t now = Traps::ticks / TICKS_A_SECOND;
+    const time_t now = Traps::ticks.now() / TICKS_A_SECOND;
     return seconds ? *seconds = now : now;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/ucontext.h>
 
 #include "boot/com1.h"
+#include "boot/cpu.h"
 #include "boot/paging.h"
 #include "boot/process.h"
 
@@ -23,7 +24,7 @@ struct TrapFrame {
 
 namespace Traps {
 
-volatile Ticks ticks = 0;
+constinit TickCount ticks;
 constinit ByteQueue<256> keyboard_bytes, mouse_bytes;
 
 namespace {
@@ -108,7 +109,7 @@ void load_gates() {
 }
 
 void tick() {
-    ticks = ticks + 1;
+    ticks.interrupt(Cpu::time_stamp());
     process.ring_alarm();
 }
 

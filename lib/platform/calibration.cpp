@@ -15,6 +15,7 @@ struct Estimate {
 struct PairedReading {
     uint32_t counter;
     int64_t apic;
+    int64_t cycles;
 };
 
 PairedReading paired_reading(const LocalApic& apic, const ReferenceCounter& counter) {
@@ -23,9 +24,10 @@ PairedReading paired_reading(const LocalApic& apic, const ReferenceCounter& coun
     for (int i = 0; i < PAIR_TRIES; ++i) {
         const uint32_t before = counter.read();
         const uint32_t count = apic.current_count();
+        const auto cycles = static_cast<int64_t>(HW::hw_time_stamp());
         if (const uint32_t gap = counter.since(before); gap < best_gap) {
             best_gap = gap;
-            best = {counter.advanced(before, gap / 2), count};
+            best = {counter.advanced(before, gap / 2), count, cycles};
         }
     }
     return best;
@@ -49,14 +51,19 @@ std::optional<Estimate> apic_count_at_next_second(const LocalApic& apic) {
 
 } // namespace
 
-int64_t by_counter(const LocalApic& apic, const ReferenceCounter& counter) {
+std::optional<Rates> by_counter(const LocalApic& apic, const ReferenceCounter& counter) {
     apic.start_counting();
     const PairedReading start = paired_reading(apic, counter);
     if (!counter.reached(start.counter, counter.hz() / CALIBRATION_DIVISOR))
-        return 0;
+        return std::nullopt;
     const PairedReading end = paired_reading(apic, counter);
     const int64_t elapsed = counter.since_value(start.counter, end.counter);
-    return elapsed == 0 ? 0 : (start.apic - end.apic) * counter.hz() / (elapsed * TICKS_PER_SECOND);
+    if (elapsed == 0)
+        return std::nullopt;
+    const auto per_tick = [&](int64_t amount) {
+        return static_cast<int64_t>(__int128{amount} * counter.hz() / (elapsed * TICKS_PER_SECOND));
+    };
+    return Rates{per_tick(start.apic - end.apic), per_tick(end.cycles - start.cycles)};
 }
 
 std::optional<int64_t> by_rtc(const LocalApic& apic) {

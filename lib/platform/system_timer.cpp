@@ -11,32 +11,40 @@ namespace SystemTimer {
 namespace {
 
 constexpr int64_t MIN_COUNT = 100, MAX_COUNT = 0xFFFFFFFF;
+// Fewer would measure a counter that barely runs.
+constexpr int64_t MIN_CYCLES = 10'000;
 constexpr uint8_t PIT_SQUARE_WAVE = 0x36; // channel 0, low byte then high byte, mode 3
 
 std::optional<LocalApic> ticking_apic;
 
-std::optional<int64_t> measured(const LocalApic& apic, const std::optional<ReferenceCounter>& counter) {
+using Rates = Calibration::Rates;
+
+std::optional<Rates> measured(const LocalApic& apic, const std::optional<ReferenceCounter>& counter) {
     if (!counter || !counter->counting())
         return std::nullopt;
     return Calibration::by_counter(apic, *counter);
 }
 
-std::optional<int64_t> measured_by_pm_timer(const LocalApic& apic, const Acpi& acpi) {
+std::optional<Rates> measured_by_pm_timer(const LocalApic& apic, const Acpi& acpi) {
     return measured(apic, ReferenceCounter::pm_timer(acpi));
 }
 
-std::optional<int64_t> measured_by_hpet(const LocalApic& apic, const Acpi& acpi) {
+std::optional<Rates> measured_by_hpet(const LocalApic& apic, const Acpi& acpi) {
     return measured(apic, ReferenceCounter::hpet(acpi));
 }
 
-std::optional<int64_t> measured_by_rtc(const LocalApic& apic, const Acpi& acpi) {
-    return acpi.no_cmos_clock() || !CmosRtc::running() ? std::nullopt : Calibration::by_rtc(apic);
+// The clock's seconds are too coarse to measure the time-stamp counter by as well: its ticks are the interrupts.
+std::optional<Rates> measured_by_rtc(const LocalApic& apic, const Acpi& acpi) {
+    if (acpi.no_cmos_clock() || !CmosRtc::running())
+        return std::nullopt;
+    const auto counts = Calibration::by_rtc(apic);
+    return counts ? std::optional(Rates{*counts, 0}) : std::nullopt;
 }
 
 // A clock to measure the APIC's timer against. One that the machine lacks measures nothing.
 struct Reference {
     std::string_view choice, name;
-    std::optional<int64_t> (*measure)(const LocalApic&, const Acpi&);
+    std::optional<Rates> (*measure)(const LocalApic&, const Acpi&);
 };
 
 constexpr Reference REFERENCES[] = {
@@ -56,22 +64,32 @@ std::string command_line_choice() {
 }
 
 // The timer's counts a tick, by the first allowed reference that gives a usable number.
-std::optional<uint32_t> apic_calibrated(const LocalApic& apic, std::string_view choice) {
+std::optional<Rates> apic_calibrated(const LocalApic& apic, std::string_view choice) {
     apic.setup();
     const Acpi acpi;
     Serial::log(acpi.summary());
     for (const Reference& reference : REFERENCES) {
         const bool allowed = choice == "auto" || choice == reference.choice;
-        const auto count = allowed ? reference.measure(apic, acpi) : std::nullopt;
-        if (!count)
+        const auto rates = allowed ? reference.measure(apic, acpi) : std::nullopt;
+        if (!rates)
             continue;
-        if (*count >= MIN_COUNT && *count <= MAX_COUNT) {
-            Serial::log("timer: local APIC, {} counts a tick, measured by the {}", *count, reference.name);
-            return count;
+        if (rates->counts >= MIN_COUNT && rates->counts <= MAX_COUNT) {
+            Serial::log("timer: local APIC, {} counts a tick, measured by the {}", rates->counts, reference.name);
+            return rates;
         }
-        Serial::log("timer: local APIC not usable by {} ({} a tick)", reference.name, *count);
+        Serial::log("timer: local APIC not usable by {} ({} a tick)", reference.name, rates->counts);
     }
     return std::nullopt;
+}
+
+// Periods that the machine merged into one interrupt are counted by the time-stamp counter, where it runs.
+void count_ticks_by(int64_t cycles) {
+    const bool measured = cycles >= MIN_CYCLES;
+    HW::hw_count_ticks_by(measured ? cycles : 0);
+    if (measured)
+        Serial::log("timer: an interrupt counts the ticks of {} processor cycles each that have passed", cycles);
+    else
+        Serial::log("timer: each interrupt counts one tick");
 }
 
 void start_pit() {
@@ -86,12 +104,13 @@ void start_pit() {
 void start() {
     const std::string choice = command_line_choice();
     const auto apic = choice == "pit" ? std::nullopt : LocalApic::find();
-    const auto count = apic ? apic_calibrated(*apic, choice) : std::nullopt;
-    ticking_apic = count ? apic : std::nullopt;
+    const auto rates = apic ? apic_calibrated(*apic, choice) : std::nullopt;
+    ticking_apic = rates ? apic : std::nullopt;
 
     Pics::setup(ticking_apic ? Pics::PitLine::MASKED : Pics::PitLine::OPEN);
+    count_ticks_by(rates ? rates->cycles : 0);
     if (ticking_apic)
-        ticking_apic->start_periodic(*count);
+        ticking_apic->start_periodic(static_cast<uint32_t>(rates->counts));
     else
         start_pit();
     HW::hw_sti();

@@ -41,6 +41,18 @@ def test_boots_and_ticks(probe, options, timer, megabytes):
     assert time.monotonic() - before > 0.48
 
 
+def test_ticks_go_on_while_qemu_is_too_busy_to_interrupt(probe):
+    machine = probe()
+    first = int(ask(machine, "Probe.ticks"))
+    # Each save holds QEMU's main loop, and with it the timer, for longer than a tick.
+    start = time.monotonic()
+    for _ in range(20):
+        machine.qmp("pmemsave", val=0, size=256 * MB, filename="/dev/null")
+    busy = time.monotonic() - start
+    ticks = int(ask(machine, "Probe.ticks")) - first
+    assert ticks >= 90 * busy, f"{ticks} ticks in {busy:.2f} s"
+
+
 def test_bus_and_clock_agree_with_qemu(probe):
     machine = probe(extra=["-rtc", "base=2031-02-28T21:00:00", "-device", "pci-bridge,id=bridge,chassis_nr=1",
                            "-device", "qemu-xhci,bus=bridge,addr=3"])

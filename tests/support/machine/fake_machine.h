@@ -57,6 +57,8 @@ public:
     std::optional<Address> allocate_dma(size_t size);
 
     Ticks ticks = 0;
+    // The time-stamp counter, and the rate that the kernel was told to count ticks by.
+    uint64_t time_stamp = 0, cycles_per_tick = 0;
     std::function<void()> on_tick;
     std::deque<uint8_t> keyboard, mouse, console;
     std::string serial;

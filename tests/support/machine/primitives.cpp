@@ -41,6 +41,8 @@ void hw_sti() {}
 void hw_hlt() { machine().advance(); }
 void hw_pause() { machine().poll(); }
 Ticks hw_ticks() { return machine().ticks; }
+uint64_t hw_time_stamp() { return machine().time_stamp; }
+void hw_count_ticks_by(uint64_t cycles_per_tick) { machine().cycles_per_tick = cycles_per_tick; }
 std::optional<uint8_t> hw_key() { return take(machine().keyboard); }
 std::optional<uint8_t> hw_mouse() { return take(machine().mouse); }
 std::optional<uint8_t> hw_stdout() { return take(machine().console); }

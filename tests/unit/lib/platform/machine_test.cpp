@@ -4,6 +4,7 @@
 
 #include "boot/byte_queue.h"
 #include "boot/free_regions.h"
+#include "boot/tick_count.h"
 #include "lib/base/bytes.h"
 #include "lib/base/numbers.h"
 #include "lib/platform/acpi.h"
@@ -58,12 +59,14 @@ TEST_F(Firmware, TablesAreBelievedOnlyAsFarAsTheyReach) {
     EXPECT_EQ(Acpi().summary(), "acpi: no RSDP found");
 }
 
-// A 24-bit PM timer that is about to wrap, beside an x2APIC that counts down at `ratio` times its rate.
+// A 24-bit PM timer that is about to wrap, beside an x2APIC that counts down at `ratio` times its rate and a
+// time-stamp counter at three times it.
 struct Timers : FakeDevice {
     static constexpr uint32_t BASE = 0x1B, INITIAL_COUNT = 0x838, CURRENT_COUNT = 0x839;
 
     uint32_t read(uint64_t, int) override {
         elapsed += 1000;
+        FakeMachine::current().time_stamp += 3000;
         FakeMachine::current().msrs[CURRENT_COUNT] = 0xFFFFFFFF - static_cast<uint32_t>(elapsed * ratio);
         return 0xAB000000 | ((0xFFF000 + elapsed) & 0xFFFFFF);
     }
@@ -81,6 +84,8 @@ TEST_F(Firmware, TheApicIsMeasuredAcrossAWrapAndThePitStepsInWhenItIsUseless) {
     SystemTimer::start();
     EXPECT_TRUE(machine.logged("timer: local APIC, 71590 counts a tick, measured by the ACPI PM timer\n"));
     EXPECT_EQ(machine.msrs[Timers::INITIAL_COUNT], 71590u);
+    EXPECT_TRUE(machine.logged("timer: an interrupt counts the ticks of 107386 processor cycles each"));
+    EXPECT_EQ(machine.cycles_per_tick, 107386u);
 
     // The timer reloads before its interrupt has been counted.
     machine.ticks = 250;
@@ -92,7 +97,9 @@ TEST_F(Firmware, TheApicIsMeasuredAcrossAWrapAndThePitStepsInWhenItIsUseless) {
     timers.ratio = 0.002;
     machine.unclaimed_writes.clear();
     SystemTimer::start();
-    EXPECT_TRUE(machine.logged("not usable by ACPI PM timer (71 a tick)\ntimer: PIT, 100 Hz\n"));
+    EXPECT_TRUE(machine.logged("not usable by ACPI PM timer (71 a tick)\ntimer: each interrupt counts one tick\n"
+                               "timer: PIT, 100 Hz\n"));
+    EXPECT_EQ(machine.cycles_per_tick, 0u);
     const std::vector<FakeMachine::PortWrite> expected = {
         {0x20, 0x11}, {0xA0, 0x11}, {0x21, 32},   {0xA1, 40},   {0x21, 4},    {0xA1, 2},   {0x21, 1},
         {0xA1, 1},    {0x21, 0xF8}, {0xA1, 0xFF}, {0x43, 0x36}, {0x40, 0x9B}, {0x40, 0x2E}};
@@ -135,6 +142,44 @@ TEST(Kernel, FreeRegionsAreWholePagesInOrderAroundTheFramebuffer) {
     EXPECT_EQ(regions[0].start, 30 * MIB + PAGE_BYTES);
     EXPECT_EQ(regions[1].start, 260 * MIB + PAGE_BYTES);
     EXPECT_EQ(regions.total_bytes(), (226 + 252 + 424) * MIB - 2 * PAGE_BYTES);
+}
+
+// A timer whose period ends every 1,000 cycles; each interrupt comes after the last period it ends, by up to one
+// period, as an emulator whose own work holds up its timers merges periods into one.
+TEST(Kernel, AnInterruptCountsThePeriodsThatHavePassed) {
+    struct Case {
+        const char* what;
+        uint64_t cycles_per_tick;
+        std::vector<uint64_t> stamps;
+        std::vector<Ticks> ticks;
+    };
+    const std::vector<Case> cases = {
+        {"counted alone", 0, {5, 999'999, 3}, {1, 2, 3}},
+        {"on time, a little late", 1000, {1003, 2000, 3090, 4001, 5500}, {1, 2, 3, 4, 5}},
+        {"merged", 1000, {1002, 2001, 5300, 6001, 9999, 10'000}, {1, 2, 5, 6, 9, 10}},
+        {"the first late, a sooner one reckoned from", 1000, {1900, 2000, 5050, 6010}, {1, 2, 5, 6}},
+        {"stamps that go back", 1000, {1000, 2000, 50, 1050, 4060}, {1, 2, 3, 4, 7}},
+        {"counter measured a little slow", 1001, {}, {}},
+    };
+    for (Case c : cases) {
+        if (c.stamps.empty()) {
+            // Each on time: the count keeps with the interrupts, then merged periods are still counted whole.
+            for (uint64_t period = 1; period <= 2000; ++period)
+                c.stamps.push_back(period * 1000 + 1);
+            c.stamps.push_back(2003 * 1000 + 100);
+            for (Ticks tick = 1; tick <= 2000; ++tick)
+                c.ticks.push_back(tick);
+            c.ticks.push_back(2003);
+        }
+        TickCount count;
+        count.count_by(c.cycles_per_tick);
+        std::vector<Ticks> ticks;
+        for (const uint64_t stamp : c.stamps) {
+            count.interrupt(stamp);
+            ticks.push_back(count.now());
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.what;
+    }
 }
 
 TEST(Kernel, AFullQueueDropsTheNewestByte) {
