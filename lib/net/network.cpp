@@ -319,9 +319,23 @@ std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remot
     return connection;
 }
 
-void Network::watch_echoes(const std::shared_ptr<Ping>& ping) {
+uint16_t Network::watch_echoes(const std::shared_ptr<Ping>& ping) {
+    constexpr int DRAWS = 64;
+    constexpr size_t IDENTIFIERS = 1 << 16;
     std::erase_if(pings_, std::mem_fn(&std::weak_ptr<Ping>::expired));
+    if (pings_.size() >= IDENTIFIERS)
+        throw std::runtime_error("too many pings at once");
+    const auto taken = [&](uint16_t identifier) {
+        return std::ranges::any_of(pings_, [&](const auto& watching) {
+            const auto other = watching.lock();
+            return other && other->identifier() == identifier;
+        });
+    };
+    uint16_t identifier = Randomness::number<uint16_t>();
+    for (int draw = 1; taken(identifier); ++draw)
+        identifier = draw < DRAWS ? Randomness::number<uint16_t>() : static_cast<uint16_t>(identifier + 1);
     pings_.push_back(ping);
+    return identifier;
 }
 
 void Network::unwatch_echoes(const Ping& ping) {

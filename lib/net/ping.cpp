@@ -3,10 +3,7 @@
 #include "lib/net/network.h"
 
 Ping::Ping(Network& network, std::string host, uint16_t count)
-    : NetOperation(network),
-      lookup_(network.start<DnsLookup>(std::move(host))),
-      count_(count),
-      identifier_(static_cast<uint16_t>(Port::ticks())) {}
+    : NetOperation(network), lookup_(network.start<DnsLookup>(std::move(host))), count_(count) {}
 
 void Ping::advance() {
     if (!succeeded(*lookup_))
@@ -22,7 +19,7 @@ void Ping::advance() {
 }
 
 void Ping::begin() {
-    network_.watch_echoes(shared_from_this());
+    identifier_ = network_.watch_echoes(shared_from_this());
     say(fmt::format("PING {} ({})", lookup_->name(), IPv4::text(*lookup_->address())));
 }
 

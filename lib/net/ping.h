@@ -11,6 +11,8 @@ public:
 
     int sent() const { return static_cast<int>(requests_.size()); }
     int answers() const { return answers_; }
+    // What its requests carry, drawn when the first is sent, so that no other ping's answers count as its own.
+    uint16_t identifier() const { return identifier_; }
 
     // An echo reply has arrived, for this ping or another. Only the host pinged can answer it: another's reply with the
     // same numbers is no answer, whoever sends it.
@@ -35,7 +37,7 @@ private:
 
     std::shared_ptr<DnsLookup> lookup_;
     int count_;
-    uint16_t identifier_;
+    uint16_t identifier_ = 0;
     std::vector<Request> requests_; // by sequence number
     int answers_ = 0;
 };

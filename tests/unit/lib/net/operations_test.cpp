@@ -369,6 +369,18 @@ TEST_F(Operations, PingCountsEachAnswerOfTheHostOnce) {
     EXPECT_THAT(finished<Ping>("1.2.3.4", 0)->messages(), ElementsAre("PING 1.2.3.4 (1.2.3.4)", "0 sent, 0 answered"));
 }
 
+TEST_F(Operations, TwoPingsOfOneHostInOneTickCountOnlyTheirOwnAnswers) {
+    const auto first = network.start<Ping>("10.0.2.2", 1), second = network.start<Ping>("10.0.2.2", 1);
+    run(3);
+    const auto requests = take();
+    ASSERT_EQ(requests.size(), 2u);
+    const IcmpMessage asked = requests[0].icmp();
+    EXPECT_NE(asked.identifier, requests[1].icmp().identifier);
+    receive(frame(GATEWAY, IcmpMessage{.identifier = asked.identifier, .sequence = asked.sequence}));
+    run_until_done(*second);
+    EXPECT_EQ(first->answers() + second->answers(), 1);
+}
+
 TEST_F(Operations, ACancelledPingSumsUpIfItSentAnything) {
     answers_pings = true;
     const auto sending = network.start<Ping>("10.0.2.2", 4), resolving = network.start<Ping>("far", 4);
