@@ -70,6 +70,7 @@ public:
     int64_t frames_in() const { return link_.frames_in(); }
     int64_t frames_out() const { return link_.frames_out(); }
     PacketCapture& capture() { return link_.capture(); }
+    std::optional<size_t> frames_kept() const { return link_.card().frames_kept(); }
 
     void configure(const Configuration& configuration);
     bool up() const { return address() != IPv4::NONE; }

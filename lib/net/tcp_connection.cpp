@@ -66,10 +66,16 @@ TcpSegment TcpConnection::blank_segment() const {
             .window = window()};
 }
 
+// A peer may send all of the window at once, and it all arrives between two polls: a card that keeps only so many
+// frames loses the rest, and each one lost costs the peer a timeout. A peer's segments are as long as the shorter of
+// the two sizes that the ends asked for, so the window holds no more of those than the card keeps.
 uint16_t TcpConnection::window() const {
-    if (!keeping_ || owner_ == Owner::LET_GO)
-        return WINDOW;
-    return static_cast<uint16_t>(std::min<size_t>(WINDOW, keeping_->stream.room()));
+    size_t window = WINDOW;
+    if (const auto frames = network_.frames_kept())
+        window = std::min(window, *frames * remote_segment_bytes_);
+    if (keeping_ && owner_ == Owner::READING)
+        window = std::min(window, keeping_->stream.room());
+    return static_cast<uint16_t>(window);
 }
 
 void TcpConnection::open() {

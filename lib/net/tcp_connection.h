@@ -48,7 +48,8 @@ public:
     bool serves(uint16_t port, IpAddress address, uint16_t port_there) const;
     // One without flags and data, as it would go out now.
     TcpSegment blank_segment() const;
-    // What it says it takes: no more than its program's connections may still keep together.
+    // What it says it takes: no more than its program's connections may still keep together, nor than the card keeps
+    // frames for.
     uint16_t window() const;
 
     void open();

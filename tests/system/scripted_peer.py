@@ -19,6 +19,9 @@ NEW_YEAR_2024 = 3913056000
 DISCOVER, OFFER, ACKNOWLEDGE = 1, 2, 5
 FIRST_SEQUENCE = 2**32 - 1000
 HOLDING_ANSWER = b"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"
+BURST_BODY = bytes(number % 251 for number in range(65_536))
+BURST_ANSWER = b"HTTP/1.0 200 OK\r\nContent-Length: 65536\r\n\r\n" + BURST_BODY
+BURST_SEGMENT_BYTES, BURST_TIMEOUT = 1400, 1.0
 # Answers about these names hold records of other names and classes: the one of class IN for the name itself, or for
 # the name that its aliases lead to in order, is the only one that tells its address, and "astray.test" has none.
 ASTRAY = {
@@ -58,6 +61,11 @@ class ScriptedPeer:
 
     A connection to a port in `pouring` is sent as much as the guest's window says, in segments of 1,400 bytes and a few
     at a time, for as long as it lasts.
+
+    A connection to a port in `bursting` is answered, once its request is in, with BURST_ANSWER in bursts of as many
+    segments of 1,400 bytes as the port's entry says and the guest's window lets, back to back, as a server sends them
+    whose window for sending is that large; it asks for segments of that size too. The next burst goes once the guest has
+    confirmed all of the last; what it has not confirmed a second after it went is sent again.
     """
 
     def __init__(self):
@@ -72,12 +80,15 @@ class ScriptedPeer:
         self.pouring = set()
         self._poured = {}  # by the guest's port: the next byte to send, the next of the request, the last confirmed
         self._trickled = {}  # by the guest's port: when a byte of its request was last taken
+        self.bursting = {}  # by port: how many segments a burst holds
+        self._bursts = {}  # by the guest's port
         self.wire = []  # every frame in both directions
         self._lost = set()
         self._sending = threading.Lock()
         self._listener = socket.create_server(("127.0.0.1", 0))
         self._thread = threading.Thread(target=self._serve, daemon=True)
         self._thread.start()
+        threading.Thread(target=self._resend_bursts, daemon=True).start()
 
     def arguments(self, **options):
         return plugged_into(f"socket,connect=127.0.0.1:{self._listener.getsockname()[1]}", **options)
@@ -131,6 +142,8 @@ class ScriptedPeer:
             return [back / segment for segment in self._shut(frame[TCP])]
         if frame[TCP].dport in self.pouring:
             return [back / segment for segment in self._pour(frame[TCP])]
+        if frame[TCP].dport in self.bursting:
+            return [back / segment for segment in self._burst(frame[TCP])]
         return [back / segment for segment in self._tcp(frame[TCP])]
 
     @staticmethod
@@ -255,3 +268,81 @@ class ScriptedPeer:
         if path not in self.held_open:
             segments.append(segment("FA", asked.ack + len(page)))
         return [segments[1], segments[0], segments[0], *segments[2:], *segments[1:]] if self.rough else segments
+
+    def _burst(self, asked):
+        request = self._request(asked)
+        if asked.flags.S:
+            self._bursts[asked.sport] = _Burst(asked, self.bursting[asked.dport])
+            return [TCP(sport=asked.dport, dport=asked.sport, flags="SA", seq=FIRST_SEQUENCE, ack=asked.seq + 1,
+                        options=[("MSS", BURST_SEGMENT_BYTES)])]
+        burst = self._bursts.get(asked.sport)
+        if not burst or asked.flags.R:
+            return []
+        with burst.lock:
+            return burst.take(asked, request)
+
+    def _resend_bursts(self):
+        while True:
+            time.sleep(BURST_TIMEOUT / 10)
+            for burst in list(self._bursts.values()):
+                with burst.lock:
+                    segments = burst.overdue()
+                if segments:
+                    self.send(*(IP(src=burst.server, dst=GUEST) / segment for segment in segments))
+
+
+class _Burst:
+    """One connection's answer in bursts: where it stands, in offsets from the answer's first byte."""
+
+    def __init__(self, syn, segments):
+        self.lock = threading.Lock()
+        self.server, self.ports = syn.underlayer.dst, (syn.dport, syn.sport)
+        self.segments = segments
+        self.taken = syn.seq + 1  # the next byte of the guest's that is awaited
+        self.sent = self.confirmed = 0  # the FIN counts as the byte after the answer
+        self.started = False
+        self.window = 0
+        self.sent_at = time.monotonic()
+
+    def take(self, asked, request):
+        """What goes back for a segment of the guest's."""
+        answer = []
+        if asked.seq == self.taken and (request or asked.flags.F):
+            self.taken += len(request) + (1 if asked.flags.F else 0)
+            answer = [self._segment("A", self.sent)]
+        if request and not self.started:
+            self.started, self.window = True, asked.window
+            return self._next()
+        confirmed = (asked.ack - FIRST_SEQUENCE - 1) % 2**32
+        if self.started and self.confirmed <= confirmed <= self.sent:
+            self.confirmed, self.window = confirmed, asked.window
+            if self.confirmed == self.sent:
+                return self._next() or answer
+        return answer
+
+    def overdue(self):
+        if self.confirmed == self.sent or time.monotonic() - self.sent_at < BURST_TIMEOUT:
+            return []
+        return self._segments(self.confirmed, self.sent)
+
+    def _next(self):
+        end = min(self.sent + self.segments * BURST_SEGMENT_BYTES, len(BURST_ANSWER) + 1,
+                  self.confirmed + self.window)
+        segments = self._segments(self.sent, end)
+        self.sent = max(self.sent, end)
+        return segments
+
+    def _segments(self, start, end):
+        segments = []
+        for at in range(start, end, BURST_SEGMENT_BYTES):
+            payload = BURST_ANSWER[at:min(end, at + BURST_SEGMENT_BYTES)]
+            last = at + len(payload) == len(BURST_ANSWER) and end > len(BURST_ANSWER)
+            if payload or last:
+                segments.append(self._segment("FA" if last else "PA", at) / payload)
+        if segments:
+            self.sent_at = time.monotonic()
+        return segments
+
+    def _segment(self, flags, at):
+        return TCP(sport=self.ports[0], dport=self.ports[1], flags=flags, seq=(FIRST_SEQUENCE + 1 + at) % 2**32,
+                   ack=self.taken % 2**32)

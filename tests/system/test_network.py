@@ -386,6 +386,32 @@ def test_what_a_programs_connections_keep_is_bounded_together(boot):
     assert terminal.enter("[cs.sum { _1.received.size }, cs.map(&:error)]") == [f'=> [{8 << 20}, ["", "", ""]]']
 
 
+@pytest.mark.parametrize("card", CARDS)
+def test_an_answer_in_bursts_is_confirmed_segment_by_segment_and_never_sent_twice(boot, tmp_path, card):
+    """A server sends its answer in bursts of 4 segments, of 10 as many send when a connection opens, and of all that
+    the window says, each once the last is confirmed, and what is not confirmed within a second again. As tshark reads
+    the wire, the guest confirms each segment, so none has to go twice: not even the classic e1000, which loses what
+    arrives beyond its ring, is sent more at once than it keeps."""
+    peer, capture = ScriptedPeer(), tmp_path / "wire.pcap"
+    peer.bursting = {8004: 4, 8010: 10, 8099: 99}
+    machine = boot(extra=peer.arguments(card=card, capture=capture))
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter(f"%w[{' '.join(map(str, peer.bursting))}].map {{ |port| "
+                          "fetch(\"http://a.test:#{port}/\").b == (0...65536).map { _1 % 251 }.pack('C*') }") == [
+        "=> [true, true, true]"]
+    for port in peer.bursting:
+        sent = tshark(capture, ["tcp.seq_raw", "tcp.len", "tcp.flags.fin"],
+                      f"ip.src == {SERVER} && tcp.srcport == {port} && tcp.len > 0")
+        starts = [int(segment["tcp.seq_raw"]) for segment in sent]
+        assert len(starts) == len(set(starts)), port
+        ends = {(start + int(segment["tcp.len"]) + (segment["tcp.flags.fin"] == "1")) % 2**32
+                for start, segment in zip(starts, sent)}
+        confirmed = tshark(capture, ["tcp.ack_raw"], f"ip.src == {GUEST} && tcp.dstport == {port}")
+        assert ends <= {int(segment["tcp.ack_raw"]) for segment in confirmed}, port
+
+
 # A hundred finalizers, each of which opens sockets on drawn ports until it is refused.
 FINALIZERS = """held = []
 hold = proc do

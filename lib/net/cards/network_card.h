@@ -22,6 +22,9 @@ public:
 
     // Never waits. The frame is empty if none has arrived, or if the next one had to be dropped.
     virtual ByteVector receive() { return {}; }
+    // How many of the frames that arrive between two polls it keeps, where it loses those beyond them; none where it
+    // holds them back until it has room, or takes in nothing.
+    virtual std::optional<size_t> frames_kept() const { return std::nullopt; }
     // Waits a moment for the card to send the frame. One that is too long, or finds no free slot, is lost.
     void transmit(ByteView frame);
 

@@ -120,6 +120,10 @@ ByteVector Rtl8169::receive() {
     return frame;
 }
 
+std::optional<size_t> Rtl8169::frames_kept() const {
+    return device_ ? std::optional<size_t>(device_->receiving.count()) : std::nullopt;
+}
+
 void Rtl8169::send(ByteView frame) {
     if (!device_)
         return;

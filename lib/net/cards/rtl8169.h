@@ -17,6 +17,7 @@ public:
     std::string_view name() const override { return "RTL8111/8168 (untested)"; }
     bool present() const override { return device_.has_value(); }
     ByteVector receive() override;
+    std::optional<size_t> frames_kept() const override;
 
 private:
     struct Device {

@@ -34,6 +34,8 @@ public:
         return frame;
     }
 
+    std::optional<size_t> frames_kept() const override { return lan_.card_keeps; }
+
 private:
     void send(ByteView frame) override { lan_.transmitted({{frame.begin(), frame.end()}}); }
 
@@ -85,6 +87,16 @@ ByteVector FakeLan::dhcp_answer(ByteView options) {
 void FakeLan::receive(ByteVector frame) {
     incoming.push_back(std::move(frame));
     network.poll();
+}
+
+void FakeLan::receive_together(std::vector<ByteVector> frames) {
+    for (ByteVector& frame : frames)
+        if (!card_keeps || incoming.size() < *card_keeps)
+            incoming.push_back(std::move(frame));
+        else
+            ++frames_lost;
+    for (network.poll(); !incoming.empty();)
+        run(1);
 }
 
 void FakeLan::reply(const Sent& question, ByteView payload) {

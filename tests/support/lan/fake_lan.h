@@ -45,6 +45,9 @@ public:
 
     // Puts a frame on the wire and polls.
     void receive(ByteVector frame);
+    // Puts the frames on the wire back to back, all before the next poll, and polls once a tick until it has taken
+    // them.
+    void receive_together(std::vector<ByteVector> frames);
     // The same for a datagram that goes back the way another came.
     void reply(const Sent& question, ByteView payload);
     // Polls once for every tick.
@@ -59,6 +62,9 @@ public:
     enum class Ending { FIN, RESET, RESET_WITH_DATA };
 
     std::deque<ByteVector> incoming;
+    // With this, the card keeps only so many of the frames that arrive between two polls, and counts those it loses.
+    std::optional<size_t> card_keeps;
+    int frames_lost = 0;
     bool answers_arp = true, answers_pings = false, closes_connections = true;
     Ending ending = Ending::FIN;
     // With names, a DNS server answers.

@@ -752,6 +752,48 @@ TEST_F(Tcp, SendsNoMoreThanThePeersSegmentSize) {
     }
 }
 
+// The peer sends all that the window says back to back, in segments as long as both ends asked for, and it all arrives
+// before the next poll: a card that keeps only so many frames loses none of them.
+TEST_F(Tcp, SaysNoMoreWindowThanTheCardKeepsFramesFor) {
+    const std::tuple<std::optional<size_t>, uint8_t, uint8_t, size_t> cases[] = {
+        // frames kept, the peer's segment size in two bytes, the window said
+        {std::nullopt, 0x05, 0xB4, 0xFFFF},
+        {31, 0x05, 0xB4, 31 * 1460},
+        {31, 0x05, 0x78, 31 * 1400},
+        {8, 0x02, 0x18, 8 * 536},
+        {64, 0x05, 0xB4, 0xFFFF}};
+    for (const auto& [kept, high, low, window] : cases) {
+        card_keeps = kept;
+        frames_lost = 0;
+        take();
+        connection = network.connect(SERVER, 80);
+        ours = take().at(0).tcp().sequence + 1;
+        const ByteVector option{2, 4, high, low};
+        TcpSegment segment{.source_port = 80,
+                           .destination_port = connection->local_port(),
+                           .sequence = THEIRS - 1,
+                           .confirmed = ours,
+                           .flags = SYN | ACK,
+                           .window = 0xFFFF,
+                           .options = option};
+        receive(frame(SERVER, segment));
+        const size_t said = take().at(0).tcp().window, segment_bytes = high << 8 | low;
+        EXPECT_EQ(said, window);
+        const std::string stream(said, 'x');
+        std::vector<ByteVector> frames;
+        segment.flags = ACK;
+        segment.options = {};
+        for (size_t at = 0; at < said; at += segment_bytes) {
+            segment.sequence = THEIRS + at;
+            segment.payload = NetBytes::clip(Bytes::of(stream), at, segment_bytes);
+            frames.push_back(frame(SERVER, segment));
+        }
+        receive_together(std::move(frames));
+        EXPECT_EQ(frames_lost, 0) << segment_bytes;
+        EXPECT_EQ(connection->received().size(), said) << segment_bytes;
+    }
+}
+
 // Their first numbers follow neither from the clock alone nor from one another, and go on with the clock.
 TEST_F(Tcp, StartsEachConnectionAtANumberThatTellsNothingOfTheOthers) {
     std::set<uint32_t> firsts{ours - 1};

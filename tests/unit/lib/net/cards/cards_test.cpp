@@ -273,6 +273,18 @@ TEST_P(EveryCard, LosesNewFramesRatherThanOverwriteWaitingOnes) {
     EXPECT_EQ(fake.wire.back(), pattern(60, 99));
 }
 
+// As many as it says arrive before it is polled, and all are taken in order. The RTL8139 holds back what has no room.
+TEST_P(EveryCard, KeepsAsManyFramesBetweenTwoPollsAsItSays) {
+    const auto card = NetworkCard::find();
+    const size_t kept = card->frames_kept().value_or(0);
+    EXPECT_EQ(kept > 0, GetParam() != 0x8139);
+    for (size_t i = 0; i < kept; ++i)
+        fake.arrive(pattern(1514, i));
+    for (size_t i = 0; i < kept; ++i)
+        ASSERT_EQ(card->receive(), pattern(1514, i)) << i;
+    EXPECT_THAT(card->receive(), IsEmpty());
+}
+
 TEST_P(EveryCard, IsAbsentWithoutMemory) {
     dma_left = 4096;
     EXPECT_FALSE(NetworkCard::find()->present());
