@@ -2,13 +2,16 @@
 
 import json
 import re
+import subprocess
 import time
 
 import pytest
 
+from machine import BUILD
 from probe_machine import ask, ready
 
 MB = 1 << 20
+PROBE_PROGRAM = BUILD / "image" / "bin" / "probe"
 
 
 @pytest.fixture
@@ -51,6 +54,35 @@ def test_ticks_go_on_while_qemu_is_too_busy_to_interrupt(probe):
     busy = time.monotonic() - start
     ticks = int(ask(machine, "Probe.ticks")) - first
     assert ticks >= 90 * busy, f"{ticks} ticks in {busy:.2f} s"
+
+
+def ticks_ahead_of_the_host(machine, address):
+    """The tick count less the host's time in hundredths of a second, as sharp as QEMU's answers allow: a reading
+    falls anywhere within its tick, so the highest of a second's quick readings is the one taken as the tick began."""
+    highest = None
+    deadline = time.monotonic() + 1
+    while time.monotonic() < deadline or highest is None:
+        before = time.monotonic()
+        ticks = int(machine.qtest(f"readq {address:#x}"), 16)
+        after = time.monotonic()
+        if after - before < 0.002:
+            ahead = ticks - 50 * (before + after)
+            highest = ahead if highest is None else max(highest, ahead)
+    return highest
+
+
+def test_ticks_never_run_ahead_of_the_host_while_qemu_stalls_for_about_a_tick(probe):
+    machine = probe(memory=1024)
+    symbols = subprocess.check_output(["nm", "-C", PROBE_PROGRAM], text=True).splitlines()
+    address = next(int(line.split()[0], 16) for line in symbols if line.endswith(" Traps::ticks"))
+    start = ticks_ahead_of_the_host(machine, address)
+    # Each save holds the main loop for about a tick, so now and then an interrupt is taken after the next period has
+    # ended, and the interrupt of that period still follows on its own.
+    deadline = time.monotonic() + 40
+    while time.monotonic() < deadline:
+        machine.qmp("pmemsave", val=0, size=32 * MB, filename="/dev/null")
+    ahead = ticks_ahead_of_the_host(machine, address) - start
+    assert ahead < 1, f"{ahead:.1f} ticks ahead of the host"
 
 
 def test_bus_and_clock_agree_with_qemu(probe):
