@@ -57,7 +57,7 @@ void hw_hlt() { asm volatile("hlt" ::: "memory"); }
 void hw_pause() { asm volatile("pause" ::: "memory"); }
 Ticks hw_ticks() { return Traps::ticks.now(); }
 uint64_t hw_time_stamp() { return Cpu::time_stamp(); }
-void hw_count_ticks_by(uint64_t cycles_per_tick) { Traps::ticks.count_by(cycles_per_tick); }
+void hw_count_ticks_by(uint64_t cycles_per_tick) { Traps::ticks.count_by(cycles_per_tick, Cpu::time_stamp()); }
 
 std::optional<uint8_t> hw_key() { return Traps::keyboard_bytes.take(); }
 std::optional<uint8_t> hw_mouse() { return Traps::mouse_bytes.take(); }

@@ -39,8 +39,9 @@ void hw_pause();
 Ticks hw_ticks();
 // The processor's time-stamp counter: cycles at a rate of its own.
 uint64_t hw_time_stamp();
-// From here on an interrupt counts the timer's periods that the processor's time-stamp counter says have passed, at
-// this many cycles a period, so that a tick the machine had no time to interrupt for is not lost. 0 counts interrupts.
+// Called just before the timer starts. From there on an interrupt counts the timer's periods that the processor's
+// time-stamp counter says have passed, at this many cycles a period, so that a tick the machine had no time to
+// interrupt for is not lost. 0 counts interrupts.
 void hw_count_ticks_by(uint64_t cycles_per_tick);
 
 // The next byte from the PS/2 keyboard, the PS/2 mouse and standard output.

@@ -9,30 +9,35 @@
 // interrupts alone would let every clock, timeout and animation fall behind, so once the processor's time-stamp
 // counter has been measured against the timer, each interrupt counts the periods that have passed.
 //
-// The periods are reckoned from an earlier interrupt, the anchor. An interrupt comes a little after its period ends,
-// never before, so reckoned from the interrupt that came soonest after its own, every later one falls in the period
-// it ends. Where the stamps count fewer periods than there were interrupts, this interrupt came sooner after its own
-// than the anchor did: it counts one tick all the same, and becomes the anchor. That also keeps the count with the
-// timer where the two measured rates differ a little.
+// The periods are reckoned from an anchor: the timer's start, at first. An interrupt comes a little after its period
+// ends, never before, so every later one falls in the period it ends. One in a period already counted is of two kinds.
+// Right after a catch-up it is the timer delivering, late, a period that the catch-up counted: it counts nothing.
+// Otherwise it came sooner after its own period than the anchor: the timer runs a little faster than the two measured
+// rates say, and it counts one tick and becomes the anchor.
 class TickCount {
 public:
     Ticks now() const { return ticks_; }
 
-    // 0 counts each interrupt as one tick.
-    void count_by(uint64_t cycles_per_tick) {
+    // Just before the timer starts, with the time-stamp counter as it reads then. 0 counts each interrupt as one tick.
+    void count_by(uint64_t cycles_per_tick, uint64_t stamp) {
         cycles_per_tick_ = cycles_per_tick;
-        anchored_ = false;
+        anchor(ticks_, stamp);
     }
 
     // At each timer interrupt, with the time-stamp counter as it reads then.
     void interrupt(uint64_t stamp) {
         const Ticks next = ticks_ + 1;
-        if (cycles_per_tick_ == 0 || !anchored_ || stamp < anchor_stamp_)
+        if (cycles_per_tick_ == 0 || stamp < anchor_stamp_)
             return anchor(next, stamp);
         const Ticks due = anchor_ticks_ + static_cast<Ticks>((stamp - anchor_stamp_) / cycles_per_tick_);
-        if (due < next)
-            return anchor(next, stamp);
-        ticks_ = due;
+        if (due >= next) {
+            ticks_ = due;
+            owed_ = due - next;
+        } else if (owed_ > 0) {
+            --owed_;
+        } else {
+            anchor(next, stamp);
+        }
     }
 
 private:
@@ -40,12 +45,13 @@ private:
         ticks_ = ticks;
         anchor_ticks_ = ticks;
         anchor_stamp_ = stamp;
-        anchored_ = true;
+        owed_ = 0;
     }
 
     volatile Ticks ticks_ = 0;
     uint64_t cycles_per_tick_ = 0;
-    bool anchored_ = false;
     Ticks anchor_ticks_ = 0;
     uint64_t anchor_stamp_ = 0;
+    // The periods of the last catch-up whose interrupts may still come.
+    Ticks owed_ = 0;
 };

@@ -82,11 +82,16 @@ std::optional<Rates> apic_calibrated(const LocalApic& apic, std::string_view cho
     return std::nullopt;
 }
 
-// Periods that the machine merged into one interrupt are counted by the time-stamp counter, where it runs.
-void count_ticks_by(int64_t cycles) {
-    const bool measured = cycles >= MIN_CYCLES;
-    HW::hw_count_ticks_by(measured ? cycles : 0);
-    if (measured)
+// Periods that the machine merged into one interrupt are counted by the time-stamp counter, where it was measured.
+// The kernel reckons them from the moment it is told, so the timer starts right after.
+int64_t count_ticks_by(int64_t cycles) {
+    const int64_t counted_by = cycles >= MIN_CYCLES ? cycles : 0;
+    HW::hw_count_ticks_by(counted_by);
+    return counted_by;
+}
+
+void log_tick_count(int64_t cycles) {
+    if (cycles > 0)
         Serial::log("timer: an interrupt counts the ticks of {} processor cycles each that have passed", cycles);
     else
         Serial::log("timer: each interrupt counts one tick");
@@ -108,11 +113,12 @@ void start() {
     ticking_apic = rates ? apic : std::nullopt;
 
     Pics::setup(ticking_apic ? Pics::PitLine::MASKED : Pics::PitLine::OPEN);
-    count_ticks_by(rates ? rates->cycles : 0);
+    const int64_t cycles = count_ticks_by(rates ? rates->cycles : 0);
     if (ticking_apic)
         ticking_apic->start_periodic(static_cast<uint32_t>(rates->counts));
     else
         start_pit();
+    log_tick_count(cycles);
     HW::hw_sti();
 }
 

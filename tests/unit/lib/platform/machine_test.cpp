@@ -97,8 +97,8 @@ TEST_F(Firmware, TheApicIsMeasuredAcrossAWrapAndThePitStepsInWhenItIsUseless) {
     timers.ratio = 0.002;
     machine.unclaimed_writes.clear();
     SystemTimer::start();
-    EXPECT_TRUE(machine.logged("not usable by ACPI PM timer (71 a tick)\ntimer: each interrupt counts one tick\n"
-                               "timer: PIT, 100 Hz\n"));
+    EXPECT_TRUE(machine.logged("not usable by ACPI PM timer (71 a tick)\ntimer: PIT, 100 Hz\n"
+                               "timer: each interrupt counts one tick\n"));
     EXPECT_EQ(machine.cycles_per_tick, 0u);
     const std::vector<FakeMachine::PortWrite> expected = {
         {0x20, 0x11}, {0xA0, 0x11}, {0x21, 32},   {0xA1, 40},   {0x21, 4},    {0xA1, 2},   {0x21, 1},
@@ -144,8 +144,9 @@ TEST(Kernel, FreeRegionsAreWholePagesInOrderAroundTheFramebuffer) {
     EXPECT_EQ(regions.total_bytes(), (226 + 252 + 424) * MIB - 2 * PAGE_BYTES);
 }
 
-// A timer whose period ends every 1,000 cycles; each interrupt comes after the last period it ends, by up to one
-// period, as an emulator whose own work holds up its timers merges periods into one.
+// A timer started at stamp 0 whose period ends every 1,000 cycles. An emulator whose own work holds up its timers
+// delivers an interrupt late, after the last period it ends, and merges periods into one, or lets one come late after
+// an interrupt that came later still.
 TEST(Kernel, AnInterruptCountsThePeriodsThatHavePassed) {
     struct Case {
         const char* what;
@@ -157,7 +158,9 @@ TEST(Kernel, AnInterruptCountsThePeriodsThatHavePassed) {
         {"counted alone", 0, {5, 999'999, 3}, {1, 2, 3}},
         {"on time, a little late", 1000, {1003, 2000, 3090, 4001, 5500}, {1, 2, 3, 4, 5}},
         {"merged", 1000, {1002, 2001, 5300, 6001, 9999, 10'000}, {1, 2, 5, 6, 9, 10}},
-        {"the first late, a sooner one reckoned from", 1000, {1900, 2000, 5050, 6010}, {1, 2, 5, 6}},
+        {"a late one, then its next period's own", 1000, {1000, 3050, 3060, 4001}, {1, 3, 3, 4}},
+        {"started a little after the stamp, one nearly a period late", 1000, {1010, 3003, 3006, 4010}, {1, 3, 3, 4}},
+        {"the first late", 1000, {1900, 2000, 5050, 6010}, {1, 2, 5, 6}},
         {"stamps that go back", 1000, {1000, 2000, 50, 1050, 4060}, {1, 2, 3, 4, 7}},
         {"counter measured a little slow", 1001, {}, {}},
     };
@@ -172,7 +175,7 @@ TEST(Kernel, AnInterruptCountsThePeriodsThatHavePassed) {
             c.ticks.push_back(2003);
         }
         TickCount count;
-        count.count_by(c.cycles_per_tick);
+        count.count_by(c.cycles_per_tick, 0);
         std::vector<Ticks> ticks;
         for (const uint64_t stamp : c.stamps) {
             count.interrupt(stamp);
