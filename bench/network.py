@@ -6,9 +6,7 @@ from lan import CARDS, MEGABYTE, plugged_into, web_server
 from measure import Figure, booted
 from terminal import Terminal
 
-# QEMU's model of the classic e1000 drops the frames that find its ring full, where the card keeps them in its receive
-# memory, and the server then takes seconds to send them again.
-LONGEST_DOWNLOAD_MS = {"rtl8139": 1000, "e1000": 4000, "e1000e": 1000}
+LONGEST_DOWNLOAD_MS = 1000
 
 # It reports on the serial log, so that no screenshot disturbs it.
 DOWNLOADS = ("desktop = Velmar.sched.tasks[0]; %s; 9.times { sleep 0.1; t, n = Port.ticks, desktop.runs; fetch('%s'); "
@@ -30,7 +28,7 @@ def figures():
             terminal = Terminal(machine)
             terminal.enter("irb")
             alone, frame_rate = download(terminal, url)
-            yield Figure(f"1 MB over HTTP, {card}", alone, "ms", at_most=LONGEST_DOWNLOAD_MS[card])
+            yield Figure(f"1 MB over HTTP, {card}", alone, "ms", at_most=LONGEST_DOWNLOAD_MS)
             yield Figure(f"desktop frames meanwhile, {card}", frame_rate, "/s", at_least=30)
             watched, _ = download(terminal, url, "open_app 'Vovu'")
             yield Figure(f"1 MB with Vovu open, {card}", watched, "ms", peer="without", peer_value=alone, at_most=1.2)
