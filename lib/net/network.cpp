@@ -323,6 +323,8 @@ uint16_t Network::watch_echoes(const std::shared_ptr<Ping>& ping) {
     constexpr int DRAWS = 64;
     constexpr size_t IDENTIFIERS = 1 << 16;
     std::erase_if(pings_, std::mem_fn(&std::weak_ptr<Ping>::expired));
+    if (std::ranges::any_of(pings_, [&](const auto& watching) { return watching.lock() == ping; }))
+        return ping->identifier();
     if (pings_.size() >= IDENTIFIERS)
         throw std::runtime_error("too many pings at once");
     const auto taken = [&](uint16_t identifier) {

@@ -159,7 +159,8 @@ public:
     void send_tcp(IpAddress destination, const TcpSegment& segment);
 
     // Held only while somebody else holds the ping.
-    // Answers the identifier the ping's requests carry: one that no other ping watching has, drawn at random.
+    // Answers the identifier the ping's requests carry: one that no other ping watching has, drawn at random. A ping
+    // watched already keeps its own.
     uint16_t watch_echoes(const std::shared_ptr<Ping>& ping);
     void unwatch_echoes(const Ping& ping);
     void send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence);

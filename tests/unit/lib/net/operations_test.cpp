@@ -376,6 +376,8 @@ TEST_F(Operations, TwoPingsOfOneHostInOneTickCountOnlyTheirOwnAnswers) {
     ASSERT_EQ(requests.size(), 2u);
     const IcmpMessage asked = requests[0].icmp();
     EXPECT_NE(asked.identifier, requests[1].icmp().identifier);
+    // Watching one again, as a program may, keeps its identifier and takes none from the others.
+    EXPECT_EQ(network.watch_echoes(first), first->identifier());
     receive(frame(GATEWAY, IcmpMessage{.identifier = asked.identifier, .sequence = asked.sequence}));
     run_until_done(*second);
     EXPECT_EQ(first->answers() + second->answers(), 1);
