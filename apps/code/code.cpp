@@ -56,10 +56,15 @@ void Code::draw(Canvas& canvas) {
 }
 
 void Code::key(const KeyEvent& event) {
-    if (!KeysButton::is_key(event))
+    // The open file list takes every key, so that none edits the text that it hides.
+    if (toolbar_.list_open()) {
+        if (const auto name = toolbar_.list_key(event))
+            open_file(*name);
+    } else if (!KeysButton::is_key(event)) {
         route_key(event);
-    else if (keys_rect())
+    } else if (keys_rect()) {
         keys_.toggle(toolbar_boxes());
+    }
     workspace_.scroll_to_cursor();
     blink_.restart();
     changed();
@@ -213,8 +218,9 @@ void Code::route_key(const KeyEvent& event) {
         return new_buffer();
     if (event.is_ctrl(Key::C) && program_.running())
         return program_.stop();
+    // What Esc closes takes it itself: the prompt above, the file list in key().
     if (event.key == Key::ESC && !event.ctrl)
-        return toolbar_.close_list();
+        return;
     // What is typed is seen: an output pane open over the editor folds.
     workspace_.output_shown = CodeLayout::Output::FOLDED;
     CodeKeys(workspace_, event).apply();

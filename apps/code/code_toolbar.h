@@ -50,6 +50,8 @@ public:
     void close_list() { list_.close(); }
     Rect list_rect() const { return list_.rect(); }
     std::optional<std::string> file_under(Point pointer) const { return list_.item_at(pointer); }
+    // A key while the list is open: the file picked by it, if any.
+    std::optional<std::string> list_key(const KeyEvent& event) { return list_.key(event); }
 
     void draw(Canvas& canvas, const Shown& shown) const;
     void draw_list(Canvas& canvas, std::string_view current_file) const { list_.draw(canvas, current_file); }

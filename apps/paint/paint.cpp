@@ -85,6 +85,10 @@ void Paint::press(const MouseEvent& event) {
 void Paint::press_file_list(Point pointer) {
     const auto name = state_.files.item_at(pointer);
     state_.files.close();
+    pick_file(name);
+}
+
+void Paint::pick_file(const std::optional<std::string>& name) {
     if (name)
         open_file(*name);
 }
@@ -134,7 +138,10 @@ void Paint::use_mixed_color() {
 }
 
 void Paint::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && !layout().keys.empty())
+    // The open file list takes every key, so that none changes the picture or the controls that it hides.
+    if (state_.files.is_open())
+        pick_file(state_.files.key(event));
+    else if (KeysButton::is_key(event) && !layout().keys.empty())
         keys_.toggle(layout_boxes());
     else if (event.key == Key::ESC)
         cancel();

@@ -32,6 +32,8 @@ private:
     void hover(Point pointer);
     void press(const MouseEvent& event);
     void press_file_list(Point pointer);
+    // From the file list, which is closed by now.
+    void pick_file(const std::optional<std::string>& name);
     void press_control(PaintControl control);
     void drag(Point pointer);
     void release();

@@ -46,6 +46,18 @@ std::optional<std::string> DropList::item_at(Point pointer) const {
     return index ? std::optional(items_[*index]) : std::nullopt;
 }
 
+std::optional<std::string> DropList::key(const KeyEvent& event) {
+    const int last = count_of(items_) - 1;
+    if (const auto arrow = event.arrow(); arrow && arrow->y != 0) {
+        // From no lit row, Down lights the first and Up the last.
+        if (last >= 0)
+            hot_ = std::clamp(hot_ ? *hot_ + arrow->y : arrow->y > 0 ? 0 : last, 0, last);
+        return std::nullopt;
+    }
+    close();
+    return event.key == Key::ENTER && hot_ ? std::optional(items_[*hot_]) : std::nullopt;
+}
+
 void DropList::draw(Canvas& canvas, std::string_view current) const {
     canvas.shadow(rect(), RADIUS, SHADOW_SIZE, SHADOW_ALPHA);
     canvas.rrect(rect(), RADIUS, BACKGROUND);

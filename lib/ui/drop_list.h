@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "lib/gfx/canvas.h"
+#include "lib/input/key_event.h"
 
-// A pop-up list of texts below one of an app's buttons. While it is open, its owner passes it the pointer, draws it
-// last, and closes it at the next press.
+// A pop-up list of texts below one of an app's buttons. While it is open, its owner passes it the pointer and every
+// key, draws it last, and closes it at the next press.
 class DropList {
 public:
     static constexpr int ITEM_H = 30, PAD = 6;
@@ -27,6 +28,9 @@ public:
     // Lights the row under the pointer, and answers whether that changed.
     bool hover(Point pointer);
     std::optional<std::string> item_at(Point pointer) const;
+    // Every key while it is open, so that none reaches what the list lies over: Up and Down light the row above or
+    // below, Enter closes the list and answers the lit row's item, and any other key only closes it.
+    std::optional<std::string> key(const KeyEvent& event);
 
     // The item that equals `current` is marked.
     void draw(Canvas& canvas, std::string_view current) const;

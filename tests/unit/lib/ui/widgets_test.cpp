@@ -233,4 +233,22 @@ TEST(DropList, KeepsWhatFitsAndFindsTheItemUnderThePointer) {
     EXPECT_FALSE(list.hover({5, 10}));
 }
 
+// The keys go on from the row that the pointer lit; a list with no items has no row to light.
+TEST(DropList, TheKeysMoveOnFromTheRowThatThePointerLit) {
+    DropList list("Nothing");
+    list.open({"a", "b", "c"}, Rect::at(0, 0, 200, 200));
+    list.hover({50, DropList::PAD + DropList::ITEM_H + 4});
+    EXPECT_EQ(list.key({Key::DOWN}), std::nullopt);
+    EXPECT_TRUE(list.is_open());
+    EXPECT_EQ(list.key({Key::ENTER}), "c");
+    EXPECT_FALSE(list.is_open());
+
+    list.open({}, Rect::at(0, 0, 200, 200));
+    EXPECT_EQ(list.key({Key::UP}), std::nullopt);
+    EXPECT_EQ(list.key({Key::DOWN}), std::nullopt);
+    EXPECT_TRUE(list.is_open());
+    EXPECT_EQ(list.key({Key::ENTER}), std::nullopt);
+    EXPECT_FALSE(list.is_open());
+}
+
 } // namespace
