@@ -112,3 +112,28 @@ def test_a_copy_kept_aside_goes_to_a_name_that_the_disk_takes_and_says_so_in_sig
     shown = machine.wait_for_log("^kept: shown (.*)$").group(1)
     assert f"your version is kept as {kept}" in shown
     machine.screenshot("kept_aside.png")
+
+
+# The file lists of Code and Paint take the keys while they are open, as a user tries them after opening one with the
+# pointer: the arrows light a row, Enter opens it, and nothing reaches the text or the picture under the list.
+def test_keys_act_on_an_open_file_list_and_never_reach_what_lies_under_it(boot):
+    machine = boot(files={"settings": "welcome=no\n", "hello.rb": "puts 'hello'\n", "a.rb": "puts 'from a'\n",
+                          "a.paint": "Velmar paint 1\n2 1\n2:E5245E\n"})
+    open_editor(machine)
+    machine.click_text("Open  ▼")
+    machine.wait_for_text("hello.rb", "UI")
+    machine.screenshot("code_list.png")
+    machine.press("down", "enter")
+    machine.settle()
+    machine.screenshot("code_after.png")
+    assert machine.find_text("Code — a.rb") and not machine.find_text("•")
+    assert machine.find_text("puts 'from a'", "MONO")
+
+    window = machine.launch("Paint")
+    machine.click_text("Open ▼", "UI", window.region)
+    machine.wait_for_text("a.paint", "UI", window.region)
+    machine.screenshot("paint_list.png")
+    machine.press("down", "enter")
+    machine.settle()
+    machine.screenshot("paint_after.png")
+    assert machine.find_text("Paint — a.paint")
