@@ -428,8 +428,8 @@ def test_a_program_that_holds_little_fetches_though_three_others_connections_kee
 
 def test_a_program_that_holds_little_opens_a_socket_and_fetches_by_name_though_a_stranger_fills_others_sockets(boot):
     """Three programs hold 3,000 idle sockets each, and a stranger sends each three datagrams of 1,472 bytes: more than
-    programs' sockets may keep together, which they fill to the byte. A fourth program still opens a socket, and looks
-    up a name and fetches from it."""
+    programs' sockets may keep together, which they fill to the byte. A fourth program still opens a socket, pings a
+    name, and fetches from one."""
     peer = ScriptedPeer()
     peer.pages = {"/small": OK + b"\r\nhi"}
     machine = boot(extra=peer.arguments(),
@@ -452,6 +452,7 @@ def test_a_program_that_holds_little_opens_a_socket_and_fetches_by_name_though_a
     terminal = Terminal(machine)
     terminal.enter("irb")
     assert terminal.enter("Velmar.net.open_udp(Velmar.net.next_port).port >= 49152") == ["=> true"]
+    assert terminal.enter("Velmar.net.wait_for(Ping.new(Velmar.net, 'server.test', 1)).answers") == ["=> 1"]
     assert terminal.enter("fetch('http://server.test/small')") == ['=> "hi"']
 
 
