@@ -233,7 +233,7 @@ void TcpConnection::take_data(const TcpSegment& segment) {
 }
 
 // A peer may send what an earlier window allowed, though other connections of the program have kept more since. What
-// the bound of all programs would refuse is the floor's, and is kept last, once the rest is.
+// the bound of all programs has no room for is kept on the floor.
 size_t TcpConnection::keep(ByteView payload) {
     const size_t taken = keeping_ ? std::min(payload.size(), room_to_keep()) : payload.size();
     if (keeping_ && set_aside_ == 0) {
