@@ -21,14 +21,21 @@ void HttpRequest::go_to(std::string url) {
         return give_up(refusal->message());
 }
 
+Ticks HttpRequest::ticks_taken() const {
+    return waiting_since_.value_or(Port::ticks()) - started_at_;
+}
+
 void HttpRequest::advance() {
-    if (Port::ticks() - started_at_ > PATIENCE_TICKS)
+    if (ticks_taken() > PATIENCE_TICKS)
         return stop("the server took too long");
     if (!succeeded(*lookup_))
         return;
-    if (!connection_)
+    if (!connection_) {
+        if (waits_for_room())
+            return;
         if (const auto refusal = attempt([&] { connect(); }))
             return stop(refusal->message());
+    }
     // An answer that was whole when the connection failed is the answer: many servers reset right behind it.
     if (connection_->received().size() > LONGEST_ANSWER)
         stop("the answer is too long");
@@ -44,8 +51,36 @@ bool HttpRequest::answer_has_ended() {
     return std::exchange(bytes_looked_at_, received) != received && HttpAnswer::ends_within(connection_->received());
 }
 
+// The first that waits goes on once there is room for it; one that came later waits behind it, though there is room.
+bool HttpRequest::waits_for_room() {
+    const auto keeping = network_.keeping_of(asker_);
+    if (!keeping)
+        return false;
+    const auto& waiting = keeping->fetches_waiting;
+    const bool first = waiting.empty() || (place_ && *place_ == *waiting.begin());
+    if (keeping->answers_set_aside == 0 || (first && keeping->stream.room() >= ANSWER_ROOM)) {
+        stop_waiting();
+        return false;
+    }
+    if (!place_) {
+        keeping_ = keeping;
+        place_ = keeping_->fetches_that_waited++;
+        keeping_->fetches_waiting.insert(*place_);
+        waiting_since_ = Port::ticks();
+    }
+    return true;
+}
+
+void HttpRequest::stop_waiting() {
+    if (place_)
+        keeping_->fetches_waiting.erase(*std::exchange(place_, std::nullopt));
+    if (waiting_since_)
+        started_at_ += Port::ticks() - *std::exchange(waiting_since_, std::nullopt);
+}
+
 void HttpRequest::connect() {
-    connection_ = network_.for_asker(asker_, [&] { return network_.connect(*lookup_->address(), address_.port); });
+    connection_ =
+        network_.for_asker(asker_, [&] { return network_.connect(*lookup_->address(), address_.port, ANSWER_ROOM); });
     bytes_looked_at_ = 0;
     connection_->write(fmt::format("GET {} HTTP/1.0\r\n"
                                    "Host: {}\r\n"
@@ -89,7 +124,12 @@ void HttpRequest::cancel() {
     NetOperation::cancel();
 }
 
+// What the connection kept is no longer wanted however the request ended, and room set aside for it is what a sibling
+// may be waiting for.
 void HttpRequest::release() {
+    stop_waiting();
+    if (connection_)
+        connection_->let_go();
     if (lookup_)
         lookup_->cancel();
 }

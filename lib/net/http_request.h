@@ -10,11 +10,18 @@ class TcpConnection;
 // its length or its last chunk says, or where the server closes the connection. A reset that comes when it is whole
 // does not undo it. Any status is a success: the owner looks at it. Once the answer is taken its connection keeps
 // nothing more, and a server that has not ended it within the linger is reset.
+//
+// A program's fetch keeps its answer in room set aside for the longest, so that however many it starts at once, they
+// cannot share out the room among them so thinly that none becomes whole. One that finds too little while others of
+// its program hold such room waits for it, in the order they came, and the time it waits does not count against its
+// patience; without them nothing would give room back, and it goes on in what room is left.
 class HttpRequest : public NetOperation {
 public:
     static constexpr Ticks PATIENCE_TICKS = 2000;
     static constexpr size_t LONGEST_ANSWER = 1 << 20;
     static constexpr int MOST_REDIRECTS = 4;
+    // What a fetch sets aside for its answer: enough to tell that it is too long.
+    static constexpr size_t ANSWER_ROOM = LONGEST_ANSWER + 1;
 
     // It has failed already if the address is refused.
     HttpRequest(Network& network, std::string url);
@@ -32,13 +39,20 @@ private:
     void advance() override;
     void release() override;
 
+    // Time waited for room is not counted.
+    Ticks ticks_taken() const;
     void go_to(std::string url);
+    bool waits_for_room();
+    void stop_waiting();
     void connect();
     bool answer_has_ended();
     void take_answer();
     void stop(std::string reason);
 
     Ticks started_at_;
+    std::optional<Ticks> waiting_since_;
+    std::optional<uint64_t> place_; // among the fetches of the program that wait for room
+    std::shared_ptr<ProgramKeeping> keeping_;
     int redirects_ = 0;
     std::string url_;
     WebAddress address_;

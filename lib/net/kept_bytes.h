@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <set>
 
 // A bound on what the network keeps for its owner: what all the sockets (they themselves and what has arrived for
 // them), or all the connections, of one program keep together, within what those of all programs keep, so that
 // neither a program nor a peer can fill the memory however many sockets or connections the program opens. Whatever
 // keeps bytes holds its bound, and gives them back once it lets them go.
+//
+// Each socket and connection also has a floor, a little that it may keep though all programs together keep all they
+// may: strangers who fill the idle sockets of other programs, or peers who pour into their connections, would leave
+// a program that holds little no first socket, lookup or fetch otherwise. What is kept on a floor counts in both
+// bounds, so that it narrows what others may keep beyond theirs, but only its own bound can refuse it; a program's
+// floors therefore never take more than its own bound, and how many there are is bounded by the ports.
 class KeptBytes {
 public:
     explicit KeptBytes(size_t most, std::shared_ptr<KeptBytes> all = nullptr) : most_(most), all_(std::move(all)) {}
@@ -16,17 +23,13 @@ public:
 
     size_t kept() const { return kept_; }
     // How many more may be kept by this bound alone, and with the one of all.
-    size_t own_room() const { return most_ - kept_; }
-    size_t room() const { return all_ ? std::min(most_ - kept_, all_->room()) : most_ - kept_; }
+    // What is kept on floors may have taken the one of all past its most.
+    size_t own_room() const { return kept_ < most_ ? most_ - kept_ : 0; }
+    size_t room() const { return all_ ? std::min(own_room(), all_->room()) : own_room(); }
     // False, keeping nothing, when they do not fit.
-    bool keep(size_t bytes) {
-        if (bytes > room())
-            return false;
-        kept_ += bytes;
-        if (all_)
-            all_->kept_ += bytes;
-        return true;
-    }
+    bool keep(size_t bytes) { return bytes <= room() && count(bytes); }
+    // The same on a floor: only this bound may refuse them.
+    bool keep_on_floor(size_t bytes) { return bytes <= own_room() && count(bytes); }
     void give_back(size_t bytes) {
         bytes = std::min(bytes, kept_);
         kept_ -= bytes;
@@ -35,6 +38,13 @@ public:
     }
 
 private:
+    bool count(size_t bytes) {
+        kept_ += bytes;
+        if (all_)
+            all_->kept_ += bytes;
+        return true;
+    }
+
     size_t most_, kept_ = 0;
     std::shared_ptr<KeptBytes> all_;
 };
@@ -47,4 +57,10 @@ struct ProgramKeeping {
         : datagrams(most_datagrams, std::move(all_datagrams)), stream(most_stream, std::move(all_stream)) {}
 
     KeptBytes datagrams, stream;
+    // How many of the program's connections hold room set aside for a whole answer, and the places of the fetches
+    // that wait for such room, in the order they came: while any connection holds some, the room that a fetch waits
+    // for comes back once that answer is whole.
+    int answers_set_aside = 0;
+    std::set<uint64_t> fetches_waiting;
+    uint64_t fetches_that_waited = 0;
 };

@@ -309,10 +309,10 @@ std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
     return socket;
 }
 
-std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port) {
+std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port, size_t set_aside) {
     const uint16_t port = next_port();
-    auto connection =
-        std::make_shared<TcpConnection>(*this, port, remote, remote_port, first_sequence(port, remote, remote_port));
+    auto connection = std::make_shared<TcpConnection>(*this, port, remote, remote_port,
+                                                      first_sequence(port, remote, remote_port), set_aside);
     connections_.push_back(connection);
     *record_of(port) = {.connected = true, .asker = asker_};
     connection->open();

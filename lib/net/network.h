@@ -41,7 +41,7 @@ public:
     // Most that all the sockets of one program keep, each its own cost and what has arrived for it, and all its
     // connections of what has arrived: a peer that pours data into every one of them takes no more. The sockets' lets
     // a program open 8,000 and still keep some 1,500 full datagrams. Programs together keep at most three times as
-    // much.
+    // much beyond the floors of their sockets and connections (KeptBytes), which only a program's own bound limits.
     static constexpr size_t DATAGRAM_BYTES_OF_A_PROGRAM = 6 << 20, STREAM_BYTES_OF_A_PROGRAM = 8 << 20;
     static constexpr int PROGRAMS_AT_THEIR_FULLEST = 3;
 
@@ -152,8 +152,9 @@ public:
     void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
 
     // On a port that no other live connection has, so no two have the same four ends. IOError if none is free. Once
-    // the network is all that still has it, it is let go (TcpConnection::let_go).
-    std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port);
+    // the network is all that still has it, it is let go (TcpConnection::let_go). With set_aside, it keeps what arrives
+    // in room taken at once from what its program's connections may keep, if that has it.
+    std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port, size_t set_aside = 0);
     // Those made and not yet gone, oldest first.
     const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
     void send_tcp(IpAddress destination, const TcpSegment& segment);

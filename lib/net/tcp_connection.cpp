@@ -38,7 +38,7 @@ std::optional<size_t> segment_bytes_in(ByteView options) {
 } // namespace
 
 TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
-                             uint32_t first_sequence)
+                             uint32_t first_sequence, size_t set_aside)
     : network_(network),
       asker_(network.asker()),
       local_port_(local_port),
@@ -47,11 +47,15 @@ TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress re
       first_unconfirmed_(first_sequence),
       send_next_(first_unconfirmed_),
       furthest_sent_(send_next_),
-      keeping_(network.keeping_of(asker_)) {}
+      keeping_(network.keeping_of(asker_)) {
+    if (keeping_ && set_aside > 0 && keeping_->stream.keep(set_aside)) {
+        set_aside_ = set_aside;
+        ++keeping_->answers_set_aside;
+    }
+}
 
 TcpConnection::~TcpConnection() {
-    if (keeping_)
-        keeping_->stream.give_back(received_.size());
+    give_back_kept();
 }
 
 bool TcpConnection::serves(uint16_t port, IpAddress address, uint16_t port_there) const {
@@ -73,9 +77,20 @@ uint16_t TcpConnection::window() const {
     size_t window = WINDOW;
     if (const auto frames = network_.frames_kept())
         window = std::min(window, *frames * remote_segment_bytes_);
-    if (keeping_ && owner_ == Owner::READING)
-        window = std::min(window, keeping_->stream.room());
+    if (owner_ == Owner::READING)
+        window = std::min(window, room_to_keep());
     return static_cast<uint16_t>(window);
+}
+
+// The floor is the first segment's worth of what arrives.
+size_t TcpConnection::room_to_keep() const {
+    if (!keeping_)
+        return MOST_RECEIVED;
+    if (set_aside_ > 0)
+        return set_aside_ - std::min(set_aside_, received_.size());
+    const KeptBytes& kept = keeping_->stream;
+    const size_t on_floor = std::min(SEGMENT_BYTES - std::min(SEGMENT_BYTES, received_.size()), kept.own_room());
+    return on_floor + std::min(kept.room(), kept.own_room() - on_floor);
 }
 
 void TcpConnection::open() {
@@ -106,8 +121,7 @@ void TcpConnection::close() {
 void TcpConnection::let_go() {
     if (std::exchange(owner_, Owner::LET_GO) == Owner::LET_GO)
         return;
-    if (keeping_)
-        keeping_->stream.give_back(received_.size());
+    give_back_kept();
     std::string().swap(received_);
     if (!closed_at_)
         closed_at_ = Port::ticks();
@@ -218,13 +232,28 @@ void TcpConnection::take_data(const TcpSegment& segment) {
     send(ACK); // Taken or not, this tells the peer where the stream stands.
 }
 
-// A peer may send what an earlier window allowed, though other connections of the program have kept more since.
+// A peer may send what an earlier window allowed, though other connections of the program have kept more since. What
+// the bound of all programs has no room for is kept on the floor.
 size_t TcpConnection::keep(ByteView payload) {
-    const size_t taken = keeping_ ? std::min(payload.size(), keeping_->stream.room()) : payload.size();
+    const size_t taken = keeping_ ? std::min(payload.size(), room_to_keep()) : payload.size();
+    if (keeping_ && set_aside_ == 0) {
+        const size_t beyond_floor = std::min(taken, keeping_->stream.room());
+        keeping_->stream.keep(beyond_floor);
+        keeping_->stream.keep_on_floor(taken - beyond_floor);
+    }
     received_ += Bytes::as_text(payload.first(taken));
-    if (keeping_)
-        keeping_->stream.keep(taken);
     return taken;
+}
+
+void TcpConnection::give_back_kept() {
+    if (!keeping_)
+        return;
+    if (set_aside_ > 0) {
+        keeping_->stream.give_back(std::exchange(set_aside_, 0));
+        --keeping_->answers_set_aside;
+    } else {
+        keeping_->stream.give_back(received_.size());
+    }
 }
 
 // A peer that takes what is written a byte at a time keeps our FIN from going out, and each byte it takes keeps the

@@ -10,7 +10,8 @@ class Network;
 // The client's side of a TCP connection, which works for whom made it; Network::connect() makes one. It is kept small:
 // one fixed timeout, after which everything unconfirmed is sent again, and only segments that continue the stream are
 // taken. No segment it sends carries more than the peer said it takes. What a program's connections keep is bounded
-// together, and none says it takes more than that leaves.
+// together, and none says it takes more than that leaves, beside its floor: the first segment that arrives, which only
+// its program's own bound can refuse it (KeptBytes). One may instead have room set aside for all it will keep.
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
@@ -25,8 +26,9 @@ public:
     // and how long it has to end both directions once the owner has let go.
     static constexpr Ticks LINGER_TICKS = TRIES * RESEND_TICKS;
 
+    // With set_aside, what arrives is kept in that much room, taken from its program's bound at once, if it is there.
     TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
-                  uint32_t first_sequence);
+                  uint32_t first_sequence, size_t set_aside = 0);
     TcpConnection(const TcpConnection&) = delete;
     ~TcpConnection();
 
@@ -48,9 +50,10 @@ public:
     bool serves(uint16_t port, IpAddress address, uint16_t port_there) const;
     // One without flags and data, as it would go out now.
     TcpSegment blank_segment() const;
-    // What it says it takes: no more than its program's connections may still keep together, nor than the card keeps
-    // frames for.
+    // What it says it takes: no more than it may still keep, nor than the card keeps frames for.
     uint16_t window() const;
+    // Whether it has room set aside for all it keeps.
+    bool has_room_set_aside() const { return set_aside_ > 0; }
 
     void open();
     // IOError after close().
@@ -79,8 +82,11 @@ private:
     void take_reset(const TcpSegment& segment);
     void take_confirmation(const TcpSegment& segment);
     void take_data(const TcpSegment& segment);
-    // As much of the payload as its program's connections may still keep; how much that was.
+    // How much more it may keep: what is left of the room set aside, or of its floor and its program's bound.
+    size_t room_to_keep() const;
+    // As much of the payload as it may still keep; how much that was.
     size_t keep(ByteView payload);
+    void give_back_kept();
     bool lingered_too_long() const;
 
     void send_syn();
@@ -109,6 +115,7 @@ private:
 
     uint32_t receive_next_ = 0;
     std::shared_ptr<ProgramKeeping> keeping_;
+    size_t set_aside_ = 0;
     std::string received_;
     bool remote_finished_ = false;
 };

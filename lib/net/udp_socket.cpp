@@ -14,15 +14,10 @@ UdpSocket::UdpSocket(Network& network, uint16_t port, const Asker& asker)
     : network_(network), port_(port), asker_(asker), keeping_(network.keeping_of(asker)) {
     if (!keeping_)
         return;
-    KeptBytes& kept = keeping_->datagrams;
-    if (kept.own_room() < SOCKET_COST)
+    if (!keeping_->datagrams.keep_on_floor(SOCKET_COST))
         throw Error("IOError", fmt::format("this program's sockets keep all {} bytes that one program's may; closing "
                                            "a socket gives back what it keeps",
                                            Network::DATAGRAM_BYTES_OF_A_PROGRAM));
-    if (!kept.keep(SOCKET_COST))
-        throw Error("IOError", fmt::format("programs' sockets keep all {} bytes that they may together; closing a "
-                                           "socket gives back what it keeps",
-                                           Network::PROGRAMS_AT_THEIR_FULLEST * Network::DATAGRAM_BYTES_OF_A_PROGRAM));
     costs_ = true;
 }
 
@@ -43,11 +38,10 @@ bool UdpSocket::waiting() const {
 void UdpSocket::deliver(UdpDatagram datagram) {
     if (received_.size() >= KEPT_DATAGRAMS || (wanted_ && !wanted_(datagram)))
         return;
-    if (keeping_ && keeping_->datagrams.room() < cost_of(datagram))
+    if (keeping_ && !(received_.empty() ? keeping_->datagrams.keep_on_floor(cost_of(datagram))
+                                        : keeping_->datagrams.keep(cost_of(datagram))))
         return;
     received_.push_back(std::move(datagram));
-    if (keeping_)
-        keeping_->datagrams.keep(cost_of(received_.back()));
 }
 
 std::optional<UdpDatagram> UdpSocket::take() {

@@ -21,7 +21,8 @@ struct UdpDatagram {
 
 // A local UDP port with a short queue of datagrams, which works for whom opened it. Network::open_udp() makes one. What
 // a program's sockets cost and keep is bounded together, so that neither the program nor a stranger who fills them can
-// take the memory through many of them.
+// take the memory through many of them. A socket's floor is its own cost and the first datagram in its queue: what
+// strangers send to other programs' sockets can neither refuse a program its socket nor keep its answer out.
 class UdpSocket {
 public:
     static constexpr size_t KEPT_DATAGRAMS = 16;
@@ -46,7 +47,8 @@ public:
     void send_to(IpAddress destination, uint16_t destination_port, ByteView payload);
     // From now on only what the filter wants is queued, so that strangers cannot crowd out what is awaited.
     void keep_only(Filter wanted) { wanted_ = std::move(wanted); }
-    // A full queue drops it, and so does the filter if it does not want it, or the bound of its program's sockets.
+    // A full queue drops it, and so does the filter if it does not want it, or the bound of its program's sockets
+    // (only the program's own, into an empty queue).
     void deliver(UdpDatagram datagram);
     std::optional<UdpDatagram> take();
     // Nothing more arrives, and what has is dropped.

@@ -23,7 +23,7 @@ def plugged_into(backend, card="rtl8139", capture=None):
 
 @contextlib.contextmanager
 def web_server(body):
-    """Serves the body on loopback. Answers its address on QEMU's user network."""
+    """Serves the body on loopback, to many at once. Answers its address on QEMU's user network."""
     class Handler(http.server.BaseHTTPRequestHandler):
         def do_GET(self):
             self.send_response(200)
@@ -33,7 +33,7 @@ def web_server(body):
         def log_message(self, *_):
             pass
 
-    with http.server.HTTPServer(("127.0.0.1", 0), Handler) as server:
+    with http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler) as server:
         threading.Thread(target=server.serve_forever, args=[0.05], daemon=True).start()
         yield f"http://{GATEWAY}:{server.server_port}/"
         server.shutdown()

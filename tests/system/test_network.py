@@ -12,7 +12,7 @@ from scapy.layers.inet import ICMP, IP, TCP, UDP
 from scapy.packet import Raw
 from scapy.layers.l2 import Ether
 
-from lan import (CARDS, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into,
+from lan import (CARDS, GATEWAY, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into,
                  resetting_web_server, tshark, web_server)
 from scripted_peer import FIRST_SEQUENCE, HOLDING_ANSWER, MAC, SERVER, SILENT, STRANGER, ScriptedPeer
 from test_input import USB_ONLY, devices, open_and_close_the_start_menu
@@ -384,6 +384,76 @@ def test_what_a_programs_connections_keep_is_bounded_together(boot):
 
     machine.wait_until(shut, "a window of nothing", interval=0.5)
     assert terminal.enter("[cs.sum { _1.received.size }, cs.map(&:error)]") == [f'=> [{8 << 20}, ["", "", ""]]']
+
+
+def test_sixteen_fetches_that_one_program_starts_at_once_all_end_whole(boot):
+    """Their answers together are twice what the program's connections may keep."""
+    machine = boot(extra=plugged_into("user,ipv6=off", "e1000e"))
+    machine.wait_for_log("net: address 10.0.2.15")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    with web_server(MEGABYTE) as url:
+        terminal.enter(f'reqs = (1..16).map {{ Velmar.net.start(HttpRequest.new(Velmar.net, "{url}?#{{_1}}")) }}; nil')
+        assert terminal.enter("sleep 0.1 until reqs.all?(&:done?); reqs.map { _1.error + _1.body.bytesize.to_s }.tally") \
+            == ['=> {"1000000"=>16}']
+
+
+POURING = f"""cs = 3.times.map {{ Velmar.net.connect(IPv4.parse('{SERVER}'), 8100).tap {{ _1.write('GET /') }} }}
+sleep 0.1 until cs.sum {{ _1.received.size }} == 8 << 20
+Serial.log("poured")
+sleep
+"""
+IDLE_SOCKETS = """socks = (%d...%d).map { Velmar.net.open_udp(_1) }
+Serial.log("opened")
+sleep
+"""
+
+
+def test_a_program_that_holds_little_fetches_though_three_others_connections_keep_all_they_may(boot):
+    """Three programs' connections to a server that sends as much as each window says keep all that programs may
+    together; a fourth program's fetch of a small page still gets it."""
+    peer = ScriptedPeer()
+    peer.pouring = {8100}
+    peer.pages = {"/small": OK + b"\r\nhi"}
+    machine = boot(extra=peer.arguments(), files={"pour.rb": POURING})
+    machine.wait_for_log("net: address 10.0.2.15")
+    for _ in range(3):
+        Terminal(machine).start("run pour.rb")
+    for _ in range(3):
+        machine.wait_for_log("^poured$")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter(f"fetch('http://{SERVER}/small')") == ['=> "hi"']
+
+
+def test_a_program_that_holds_little_opens_a_socket_and_fetches_by_name_though_a_stranger_fills_others_sockets(boot):
+    """Three programs hold 3,000 idle sockets each, and a stranger sends each three datagrams of 1,472 bytes: more than
+    programs' sockets may keep together, which they fill to the byte. A fourth program still opens a socket, pings a
+    name, and fetches from one."""
+    peer = ScriptedPeer()
+    peer.pages = {"/small": OK + b"\r\nhi"}
+    machine = boot(extra=peer.arguments(),
+                   files={f"idle{k}.rb": IDLE_SOCKETS % (30000 + 3000 * k, 33000 + 3000 * k) for k in range(3)})
+    machine.wait_for_log("net: address 10.0.2.15")
+    for k in range(3):
+        Terminal(machine).start(f"run idle{k}.rb")
+        machine.wait_for_log("^opened$")
+    for _ in range(3):
+        for first in range(30000, 39000, 25):
+            for port in range(first, first + 25):
+                peer.flood(bytes(Ether(src=MAC, dst=GUEST_MAC) / IP(src=GATEWAY, dst=GUEST) /
+                                 UDP(sport=7777, dport=port) / (b"f" * 1472)), 1)
+            time.sleep(0.01)
+    # The guest takes what arrives in turn, so its answer to this comes after all of the flood.
+    peer.send(IP(src=STRANGER, dst=GUEST) / ICMP(id=4321, seq=1))
+    machine.wait_until(lambda: any(ICMP in (packet := Ether(frame)) and packet[IP].src == GUEST and
+                                   packet[ICMP].type == 0 and packet[ICMP].id == 4321 for frame in list(peer.wire)),
+                       "the answer behind the flood", interval=0.2)
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter("Velmar.net.open_udp(Velmar.net.next_port).port >= 49152") == ["=> true"]
+    assert terminal.enter("Velmar.net.wait_for(Ping.new(Velmar.net, 'server.test', 1)).answers") == ["=> 1"]
+    assert terminal.enter("fetch('http://server.test/small')") == ['=> "hi"']
 
 
 @pytest.mark.parametrize("card", CARDS)

@@ -860,6 +860,117 @@ TEST_F(Operations, FetchAfterTheWholeAnswerClosesWithoutAReset) {
     }
 }
 
+// A web server behind a slow link: a few segments a tick in all, taken in turn by the connections that have room for
+// them, a probe once in a while of a window that says none, and what was not confirmed for a while sent again.
+struct SlowServer {
+    static constexpr int SEGMENTS_PER_TICK = 2;
+    static constexpr Ticks PROBE_TICKS = 10, RESEND_TICKS = 100;
+
+    // By our port; numbers count from the first byte of each stream.
+    struct Stream {
+        uint32_t ours = 0; // our first sequence number
+        size_t asked = 0, confirmed = 0, sent = 0;
+        uint16_t window = 0;
+        bool fin_sent = false;
+        Ticks progress_at = 0;
+    };
+
+    void hear(const FakeLan::Sent& sent) {
+        const TcpSegment segment = sent.tcp();
+        Stream& stream = streams[segment.source_port];
+        if (segment.has(TcpSegment::SYN)) {
+            stream = {.ours = segment.sequence + 1, .progress_at = Port::ticks()};
+            send(segment.source_port, TcpSegment::SYN, 0, {}, ByteVector{2, 4, 5, 180});
+            return;
+        }
+        if (segment.sequence - stream.ours == stream.asked)
+            stream.asked += segment.payload.size();
+        const size_t confirmed = segment.confirmed - 1;
+        if (confirmed > stream.confirmed) {
+            stream.confirmed = confirmed;
+            stream.progress_at = Port::ticks();
+        }
+        stream.sent = std::max(stream.sent, stream.confirmed);
+        stream.window = segment.window;
+    }
+
+    // After the network's turn, with what it sent in it.
+    void turn(const std::vector<FakeLan::Sent>& sent) {
+        for (const FakeLan::Sent& each : sent)
+            if (each.ip().protocol == Ipv4Packet::TCP)
+                hear(each);
+        int budget = SEGMENTS_PER_TICK;
+        std::vector<uint16_t> ports;
+        for (const auto& [port, stream] : streams)
+            ports.push_back(port);
+        std::ranges::rotate(ports, ports.begin() + (ports.empty() ? 0 : Port::ticks() % ports.size()));
+        for (const uint16_t port : ports) {
+            Stream& stream = streams[port];
+            if (stream.asked == 0 || stream.confirmed >= page.size())
+                continue;
+            if (Port::ticks() - stream.progress_at >= RESEND_TICKS) {
+                stream.sent = stream.confirmed;
+                stream.progress_at = Port::ticks();
+            }
+            const size_t until = std::min(page.size(), stream.confirmed + stream.window);
+            for (; budget > 0 && stream.sent < until; --budget) {
+                const size_t count = std::min<size_t>(until - stream.sent, TcpConnection::SEGMENT_BYTES);
+                send(port, 0, stream.sent, Bytes::of(page).subspan(stream.sent, count));
+                stream.sent += count;
+            }
+            if (stream.window == 0 && Port::ticks() % PROBE_TICKS == 0)
+                send(port, 0, stream.confirmed, Bytes::of(page).subspan(stream.confirmed, 1));
+            if (stream.sent == page.size() && !stream.fin_sent) {
+                send(port, TcpSegment::FIN, page.size());
+                stream.fin_sent = true;
+            }
+        }
+    }
+
+    void send(uint16_t port, uint8_t flags, size_t at, ByteView payload = {}, ByteView options = {}) {
+        const Stream& stream = streams[port];
+        lan.incoming.push_back(FakeLan::frame(
+            FakeLan::SERVER, TcpSegment{.source_port = 80,
+                                        .destination_port = port,
+                                        .sequence = static_cast<uint32_t>(at + (flags & TcpSegment::SYN ? 0 : 1)),
+                                        .confirmed = static_cast<uint32_t>(stream.ours + stream.asked),
+                                        .flags = static_cast<uint8_t>(flags | TcpSegment::ACK),
+                                        .window = 0xFFFF,
+                                        .options = options,
+                                        .payload = payload}));
+    }
+
+    FakeLan& lan;
+    std::string page;
+    std::map<uint16_t, Stream> streams;
+};
+
+// One program starts sixteen fetches at once whose answers together are more than its connections may keep, from a
+// server that takes longer to send them all than a fetch may take: each is whole, however long it waited for room
+// that the others held.
+TEST_F(Operations, AProgramsFetchesAtOnceAllEndWhole) {
+    constexpr int FETCHES = 16;
+    constexpr size_t BODY_BYTES = 600'000;
+    SlowServer server{*this, "HTTP/1.0 200 OK\r\nContent-Length: 600000\r\n\r\n" + std::string(BODY_BYTES, 'x')};
+    const ProgramMark::Held program = ProgramMark::make();
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    network.for_asker(Asker(program), [&] {
+        for (int i = 0; i < FETCHES; ++i)
+            requests.push_back(network.start<HttpRequest>(fmt::format("http://93.184.216.34/{}", i)));
+    });
+    const auto all_done = [&] { return std::ranges::all_of(requests, std::mem_fn(&HttpRequest::done)); };
+    Ticks ticks = 0;
+    for (network.poll(); !all_done() && ticks < 20 * HttpRequest::PATIENCE_TICKS; ++ticks) {
+        server.turn(take());
+        run(1);
+    }
+    EXPECT_GT(ticks, HttpRequest::PATIENCE_TICKS);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request->error(), "") << request->url();
+        EXPECT_EQ(request->body().size(), BODY_BYTES) << request->url();
+    }
+}
+
 // Where the network's own task runs while the waiter pauses, that task polls, and the waiter does not.
 TEST_F(Operations, AWaiterPollsOnlyWhereNoOtherTaskDoes) {
     serve("HTTP/1.0 200 OK\r\n\r\nhello");

@@ -346,9 +346,10 @@ TEST_F(Stack, PortsThatWaitOutTheirTwoMinutesCountInNobodysShare) {
 }
 
 // Strangers fill the sockets of three programs, one program after another, and the system's: each program keeps no
-// more than its bound, its sockets' own cost and what arrived together, and three at their fullest leave a fourth
-// room for no more than a few sockets, while the system's socket keeps its own queue. Closing gives back what a
-// program's sockets kept, and so does the program's end, though something still holds them.
+// more than its bound, its sockets' own cost and what arrived together, and the system's socket keeps its own queue.
+// Though the three keep all that programs may together, a fourth opens its sockets, and each keeps the first datagram
+// that comes. Closing gives back what a program's sockets kept, and so does the program's end, though something still
+// holds them.
 TEST_F(Stack, WhatAProgramsSocketsKeepIsBoundedTogether) {
     configure();
     constexpr int SOCKETS = 400;
@@ -384,19 +385,15 @@ TEST_F(Stack, WhatAProgramsSocketsKeepIsBoundedTogether) {
         flood(sockets[p]);
     }
     flood({systems});
-    const auto refusal = open(3);
-    EXPECT_EQ(refusal ? refusal->describe() : "",
-              "IOError: programs' sockets keep all 18874368 bytes that they may together; closing a socket gives "
-              "back what it keeps");
-    const size_t left =
-        3 * (Network::DATAGRAM_BYTES_OF_A_PROGRAM - SOCKETS * UdpSocket::SOCKET_COST - bound * datagram_cost);
-    EXPECT_EQ(sockets[3].size(), left / UdpSocket::SOCKET_COST);
+    ASSERT_FALSE(open(3));
+    flood(sockets[3]);
+    EXPECT_EQ(taken(sockets[3]), SOCKETS);
     EXPECT_EQ(taken({systems}), int{UdpSocket::KEPT_DATAGRAMS});
 
     for (const auto& socket : sockets[0])
         socket->close();
     programs[1].reset();
-    ASSERT_FALSE(open(3));
+    network.open_udp(9001);
     flood(sockets[3]);
     EXPECT_EQ(taken(sockets[0]), 0);
     EXPECT_EQ(taken(sockets[1]), 0);
@@ -458,19 +455,21 @@ TEST_F(Stack, AnOpenSocketTakesNoMoreThanItsCost) {
     });
 }
 
-// Servers pour into three connections of one program and one of another's, as much as each window says: the first
-// program's keep no more than its bound together, the window they say falls to nothing, and what a server sends beyond
-// it is not taken; the other program's connection takes what comes. Once one connection is let go, the others take
-// more and say so.
-TEST_F(Stack, WhatAProgramsConnectionsKeepIsBoundedTogether) {
-    configure();
-    hear_arp(GATEWAY);
-    constexpr size_t MOST_POURED = 3 << 20, LONGEST_SEGMENT = 60000;
+// Servers that pour into connections as much as each window says.
+struct Pouring : Stack {
+    static constexpr size_t MOST_POURED = 3 << 20, LONGEST_SEGMENT = 60000;
+
     struct Poured {
         std::shared_ptr<TcpConnection> connection;
         uint32_t ours, next = 1, window = 0;
     };
-    const auto hear = [&](Poured& poured, uint8_t flags, size_t bytes) {
+
+    Pouring() {
+        configure();
+        hear_arp(GATEWAY);
+    }
+
+    void hear(Poured& poured, uint8_t flags, size_t bytes) {
         receive(frame(SERVER, TcpSegment{.source_port = 80,
                                          .destination_port = poured.connection->local_port(),
                                          .sequence = poured.next - 1 + (flags & SYN ? 0 : 1),
@@ -481,19 +480,28 @@ TEST_F(Stack, WhatAProgramsConnectionsKeepIsBoundedTogether) {
         const TcpSegment answer = take().back().tcp();
         poured.next = answer.confirmed;
         poured.window = answer.window;
-    };
-    const auto open = [&](const ProgramMark::Held& program) {
+    }
+
+    Poured open(const ProgramMark::Held& program) {
         Poured poured{network.for_asker(Asker(program), [&] { return network.connect(SERVER, 80); })};
         poured.ours = take().back().tcp().sequence + 1;
         hear(poured, SYN | ACK, 0);
         return poured;
-    };
-    const auto pour = [&](Poured& poured) {
+    }
+
+    void pour(Poured& poured) {
         while (poured.window > 0 && poured.connection->received().size() < MOST_POURED)
             hear(
                 poured, ACK,
                 std::min<size_t>({poured.window, LONGEST_SEGMENT, MOST_POURED - poured.connection->received().size()}));
-    };
+    }
+};
+
+// Servers pour into three connections of one program and one of another's, as much as each window says: the first
+// program's keep no more than its bound together, the window they say falls to nothing, and what a server sends beyond
+// it is not taken; the other program's connection takes what comes. Once one connection is let go, the others take
+// more and say so.
+TEST_F(Pouring, WhatAProgramsConnectionsKeepIsBoundedTogether) {
     const ProgramMark::Held first = ProgramMark::make(), second = ProgramMark::make();
     Poured poured[] = {open(first), open(first), open(first)};
     for (Poured& each : poured)
@@ -518,6 +526,23 @@ TEST_F(Stack, WhatAProgramsConnectionsKeepIsBoundedTogether) {
     hear(poured[2], ACK, 1000);
     EXPECT_EQ(poured[2].next, stood + 1000);
     EXPECT_EQ(poured[2].window, 0xFFFFu);
+}
+
+// Three programs' connections keep all that programs may together: a fourth program's connection still says a window
+// of a full segment, keeps the segment, and then says none; one of the first three says none from the start.
+TEST_F(Pouring, AConnectionKeepsOneSegmentThoughProgramsKeepAllTheyMay) {
+    const ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
+                                          ProgramMark::make()};
+    std::vector<Poured> poured;
+    for (size_t p = 0; p < 3; ++p)
+        for (int i = 0; i < 3; ++i)
+            pour(poured.emplace_back(open(programs[p])));
+    Poured full = open(programs[0]), fourth = open(programs[3]);
+    EXPECT_EQ(full.window, 0u);
+    EXPECT_EQ(fourth.window, TcpConnection::SEGMENT_BYTES);
+    hear(fourth, ACK, TcpConnection::SEGMENT_BYTES + 100);
+    EXPECT_EQ(fourth.connection->received().size(), TcpConnection::SEGMENT_BYTES);
+    EXPECT_EQ(fourth.window, 0u);
 }
 
 // Every way to a socket, tried by each asker on a program's socket and on one of the system's work: only the owner
