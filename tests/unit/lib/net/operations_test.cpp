@@ -329,6 +329,23 @@ TEST_F(Operations, DnsWaitsPastAnAnswerWhoseRecordNameDoesNotEnd) {
     }
 }
 
+// A lookup that needs no question takes no port: a program that may open no more sockets still looks up an address,
+// and a name found before, as a fetch of an address does.
+TEST_F(Operations, DnsAsksNothingOfAPortForWhatNeedsNoQuestion) {
+    const ProgramMark::Held program = ProgramMark::make();
+    const auto as_program = [&](const auto& action) { return network.for_asker(Asker(program), action); };
+    std::vector<std::shared_ptr<UdpSocket>> held;
+    while (!attempt([&] { held.push_back(as_program([&] { return network.open_udp(network.next_port()); })); })) {
+    }
+    network.names()["far"] = SERVER;
+    for (const auto& [host, address] : {std::pair("10.0.2.2", GATEWAY), std::pair("far", SERVER)}) {
+        std::shared_ptr<DnsLookup> lookup;
+        EXPECT_FALSE(attempt([&] { lookup = as_program([&] { return network.start<DnsLookup>(host); }); })) << host;
+        EXPECT_EQ(lookup ? lookup->address() : std::nullopt, address) << host;
+    }
+    EXPECT_TRUE(attempt([&] { as_program([&] { return network.start<DnsLookup>("near"); }); }));
+}
+
 // Datagrams that cannot be the answer are not kept, however many of them come ahead of it in one turn: another
 // identifier, or the right one on an answer cut short or whose record name points at itself.
 TEST_F(Operations, DnsKeepsOnlyWhatCouldBeItsAnswer) {
