@@ -669,14 +669,16 @@ struct Tcp : Stack {
         ours = syn.tcp().sequence + 1;
     }
 
-    // The numbers count from the first byte of each stream.
+    // The numbers count from the first byte of each stream. Their SYN asks for segments of 1460 bytes, as ours does.
     void hear(uint8_t flags, int sequence, int confirmed, std::string_view data = "", uint16_t window = 0xFFFF) {
+        static constexpr uint8_t SEGMENT_SIZE[] = {2, 4, 5, 180};
         receive(frame(SERVER, TcpSegment{.source_port = 80,
                                          .destination_port = connection->local_port(),
                                          .sequence = THEIRS + sequence,
                                          .confirmed = ours + confirmed,
                                          .flags = flags,
                                          .window = window,
+                                         .options = flags & SYN ? ByteView(SEGMENT_SIZE) : ByteView(),
                                          .payload = Bytes::of(data)}));
     }
 
@@ -725,9 +727,9 @@ TEST_F(Tcp, SendsNoMoreThanThePeersSegmentSize) {
                                                    {{2, 4, 0, 0}, 64},
                                                    {{2, 4, 0, 65}, 65},
                                                    {{2, 4, 0x40, 0}, 1460},
-                                                   {{0, 0, 0, 0, 2, 4, 0, 100}, 1460},
-                                                   {{8, 9, 2, 4, 0, 100, 0, 0}, 1460},
-                                                   {{}, 1460}};
+                                                   {{0, 0, 0, 0, 2, 4, 0, 100}, 536},
+                                                   {{8, 9, 2, 4, 0, 100, 0, 0}, 536},
+                                                   {{}, 536}};
     for (const auto& [options, most] : cases) {
         connection = network.connect(SERVER, 80);
         ours = take().at(0).tcp().sequence + 1;
