@@ -402,6 +402,43 @@ TEST_F(Operations, TwoPingsOfOneHostInOneTickCountOnlyTheirOwnAnswers) {
     EXPECT_EQ(first->answers() + second->answers(), 1);
 }
 
+// Pings take echo identifiers in shares, as programs take ports: one program a quarter at once, programs together
+// three quarters, and the system's own ping is never refused. Every identifier is another ping's, and a ping dropped
+// gives its own back.
+TEST_F(Operations, PingsTakeIdentifiersInSharesAndTheSystemsAlwaysFindsOne) {
+    const ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
+                                          ProgramMark::make()};
+    std::vector<std::shared_ptr<Ping>> held;
+    std::set<uint16_t> identifiers;
+    const auto watch_until_refused = [&](const ProgramMark::Held& program) {
+        for (int watched = 0;; ++watched) {
+            const auto ping =
+                network.for_asker(Asker(program), [&] { return std::make_shared<Ping>(network, "1.2.3.4", 1); });
+            uint16_t identifier = 0;
+            if (const auto refused = attempt([&] { identifier = network.watch_echoes(ping); }))
+                return std::pair(watched, refused->describe());
+            identifiers.insert(identifier);
+            held.push_back(ping);
+        }
+    };
+    const std::string own = "IOError: this program watches all 16384 pings that one program may at once; a ping that "
+                            "ends gives its identifier back";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(watch_until_refused(programs[i]), std::pair(Network::PINGS_OF_A_PROGRAM, own)) << i;
+    EXPECT_EQ(watch_until_refused(programs[3]),
+              std::pair(0, std::string("IOError: programs watch all 49152 pings that they may at once; a ping that "
+                                       "ends gives its identifier back")));
+    EXPECT_EQ(identifiers.size(), size_t{Network::PROGRAM_PINGS});
+
+    answers_pings = true;
+    const auto systems = network.start<Ping>("10.0.2.2", 1);
+    run_until_done(*systems);
+    EXPECT_EQ(systems->answers(), 1);
+    EXPECT_FALSE(identifiers.contains(systems->identifier()));
+    held.resize(2 * Network::PINGS_OF_A_PROGRAM);
+    EXPECT_EQ(watch_until_refused(programs[3]).first, Network::PINGS_OF_A_PROGRAM);
+}
+
 TEST_F(Operations, ACancelledPingSumsUpIfItSentAnything) {
     answers_pings = true;
     const auto sending = network.start<Ping>("10.0.2.2", 4), resolving = network.start<Ping>("far", 4);
