@@ -10,5 +10,19 @@ struct ProgramMark {
     using Held = std::shared_ptr<const ProgramMark>;
     using Noted = std::weak_ptr<const ProgramMark>;
 
+    // What the system hands out to programs in shares is counted by these: each program has one of its own, but for the
+    // apps that a program launches, which count in their launcher's, so that launching them takes no more than the
+    // launcher may. The launcher's mark is not kept, so it still ends when its program does.
+    struct Share {};
+    using SharedBy = std::shared_ptr<const Share>;
+    using ShareNoted = std::weak_ptr<const Share>;
+
+    SharedBy share = std::make_shared<const Share>();
+
     static Held make() { return std::make_shared<const ProgramMark>(); }
+    static Held counted_in(const ProgramMark& launcher) {
+        auto mark = std::make_shared<ProgramMark>();
+        mark->share = launcher.share;
+        return mark;
+    }
 };

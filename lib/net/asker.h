@@ -9,7 +9,8 @@ class Asker {
 public:
     // The system's own work.
     Asker() = default;
-    explicit Asker(const ProgramMark::Held& program) : kind_(Kind::PROGRAM), program_(program) {}
+    explicit Asker(const ProgramMark::Held& program)
+        : kind_(Kind::PROGRAM), program_(program), share_(program->share) {}
 
     bool is_system() const { return kind_ == Kind::SYSTEM; }
     bool is_program() const { return kind_ == Kind::PROGRAM; }
@@ -17,6 +18,13 @@ public:
     bool ended() const { return is_program() && program_.expired(); }
     // The program's mark, noted; none for the system.
     const ProgramMark::Noted& program() const { return program_; }
+    // What its program's share is counted by: its own, or its launcher's; none for the system.
+    const ProgramMark::ShareNoted& share() const { return share_; }
+    // Programs, both, counted in one share.
+    bool shares_with(const Asker& other) const {
+        return is_program() && other.is_program() && !share_.owner_before(other.share_) &&
+               !other.share_.owner_before(share_);
+    }
 
     bool operator==(const Asker& other) const {
         return kind_ == other.kind_ && !program_.owner_before(other.program_) && !other.program_.owner_before(program_);
@@ -27,4 +35,5 @@ private:
 
     Kind kind_ = Kind::SYSTEM;
     ProgramMark::Noted program_;
+    ProgramMark::ShareNoted share_;
 };

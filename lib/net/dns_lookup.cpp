@@ -7,16 +7,23 @@
 DnsLookup::DnsLookup(Network& network, std::string name)
     : NetOperation(network),
       name_(std::move(name)),
-      socket_(network.open_udp(network.next_port())),
       identifier_(Randomness::number<uint16_t>()),
       question_(DnsMessage::question(identifier_, name_)) {
-    socket_->keep_only([this](const UdpDatagram& datagram) { return could_answer(datagram); });
     if (const auto dotted = IPv4::parse(name_))
         found(*dotted);
     else if (network.names().contains(name_))
         found(network.names().at(name_));
     else if (!question_)
         give_up("not a host name: " + name_);
+    else {
+        socket_ = network.open_udp(network.next_port());
+        socket_->keep_only([this](const UdpDatagram& datagram) { return could_answer(datagram); });
+    }
+}
+
+void DnsLookup::release() {
+    if (socket_)
+        socket_->close();
 }
 
 void DnsLookup::advance() {

@@ -80,12 +80,37 @@ void Network::step(const std::shared_ptr<TcpConnection>& connection) {
 void Network::forget_gone_connections() {
     for (const auto& connection : connections_)
         if (PortRecord* record = record_of(connection->local_port()); record && connection->gone()) {
+            const Ticks now = Port::ticks();
             record->connected = false;
-            record->ended_at = Port::ticks();
-            if (record->asker.is_program())
-                programs_ports_ended_at_.push_back(*record->ended_at);
+            record->remembered.push_back({connection->remote(), connection->remote_port(), now});
+            endings_.push_back({connection->local_port(), now, record->asker});
+            add_to(remembered_of_shares_, record->asker, 1);
         }
     std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
+}
+
+// Each port's are in the order they ended, as all of them are.
+void Network::forget_old_endings() {
+    const Ticks now = Port::ticks();
+    while (!endings_.empty() && now - endings_.front().ended_at >= REMEMBERED_TICKS) {
+        std::vector<Remembered>& remembered = record_of(endings_.front().port)->remembered;
+        remembered.erase(remembered.begin());
+        add_to(remembered_of_shares_, endings_.front().asker, -1);
+        endings_.pop_front();
+    }
+}
+
+int Network::count_in(const CountOfShares& counts, const Asker& asker) {
+    const auto count = counts.find(asker.share());
+    return asker.is_program() && count != counts.end() ? count->second : 0;
+}
+
+// A share whose count comes back to none is forgotten, so that those of ended programs are not kept.
+void Network::add_to(CountOfShares& counts, const Asker& asker, int change) {
+    if (!asker.is_program())
+        return;
+    if (const auto count = counts.try_emplace(asker.share(), 0).first; (count->second += change) == 0)
+        counts.erase(count);
 }
 
 bool Network::take_frame() {
@@ -153,14 +178,17 @@ std::string Network::fetch_started(HttpRequest& request, const Waiter& waiter) {
     return request.body();
 }
 
-// A few draws find a free port unless nearly all are taken; only then does it look for the next free one in turn. A
-// port that a connection had lately is never drawn, whoever asks: the peer may still remember it.
 uint16_t Network::next_port() {
+    return draw_port([&](uint16_t port) { return !port_in_use(port); });
+}
+
+// A few draws find a free port unless nearly all are taken; only then does it look for the next free one in turn.
+uint16_t Network::draw_port(const std::function<bool(uint16_t)>& free) {
     constexpr int DRAWS = 8;
+    forget_old_endings();
     if (asker_.is_program())
         check_share();
     const auto port_at = [](int index) { return static_cast<uint16_t>(FIRST_FREE_PORT + index % PORTS); };
-    const auto free = [&](uint16_t port) { return !port_in_use(port) && !port_remembered(port); };
     int drawn = 0;
     for (int i = 0; i < DRAWS; ++i)
         if (drawn = Randomness::number<uint16_t>() % PORTS; free(port_at(drawn)))
@@ -185,24 +213,22 @@ bool Network::port_in_use(uint16_t port) const {
     return udp_socket(port) || (record && record->connected);
 }
 
-bool Network::port_remembered(uint16_t port) const {
+bool Network::port_remembered(uint16_t port, IpAddress remote, uint16_t remote_port) const {
     const PortRecord* record = record_of(port);
-    return record && record->ended_at && Port::ticks() - *record->ended_at < REMEMBERED_TICKS;
+    return record && std::ranges::any_of(record->remembered, [&](const Remembered& ended) {
+               return ended.remote == remote && ended.remote_port == remote_port &&
+                      Port::ticks() - ended.ended_at < REMEMBERED_TICKS;
+           });
 }
 
 // A program that has ended holds what its connections still hold, which nobody else can use meanwhile, but no socket.
-// A socket below the drawn ports takes none of them. Every connection has a drawn port, and a port that waits out its
-// two minutes cannot be drawn again meanwhile, so those of programs are counted as they end, and forgotten in the order
-// they ended, without a look at every port on every draw.
+// A socket below the drawn ports takes none of them. The ports remembered are counted as they end, and forgotten in the
+// order they ended, without a look at every port on every draw.
 Network::Held Network::ports_held() const {
-    const Ticks now = Port::ticks();
-    while (!programs_ports_ended_at_.empty() && now - programs_ports_ended_at_.front() >= REMEMBERED_TICKS)
-        programs_ports_ended_at_.pop_front();
-    Held held{.drawn_by_programs = static_cast<int>(programs_ports_ended_at_.size())};
+    Held held{.remembered_by_asker = count_in(remembered_of_shares_, asker_)};
     const auto count = [&](const Asker& holder) {
         held.by_programs += holder.is_program();
-        held.by_asker += holder.is_program() && holder == asker_;
-        held.drawn_by_programs += holder.is_program();
+        held.by_asker += holder.shares_with(asker_);
     };
     for (const auto& connection : connections_)
         count(connection->asker());
@@ -222,8 +248,8 @@ void Network::check_share() const {
         throw Error("IOError", fmt::format("programs hold all {} local ports that they may have at once; closing a "
                                            "socket or a connection gives one back",
                                            PROGRAM_PORTS));
-    if (held.drawn_by_programs >= PORTS - PORTS_KEPT_FOR_THE_SYSTEM)
-        throw Error("IOError", fmt::format("programs have used all but {} of the {} local ports in the last two "
+    if (held.by_asker + held.remembered_by_asker >= PORTS - PORTS_KEPT_FOR_THE_SYSTEM)
+        throw Error("IOError", fmt::format("this program has used all but {} of the {} local ports in the last two "
                                            "minutes; a port is free again two minutes after its connection ended",
                                            PORTS_KEPT_FOR_THE_SYSTEM, PORTS));
 }
@@ -238,12 +264,12 @@ uint32_t Network::first_sequence(uint16_t local_port, IpAddress remote, uint16_t
 std::shared_ptr<ProgramKeeping> Network::keeping_of(const Asker& asker) {
     if (!asker.is_program())
         return nullptr;
-    if (auto keeping = keeping_[asker.program()].lock())
+    if (auto keeping = keeping_[asker.share()].lock())
         return keeping;
     std::erase_if(keeping_, [](const auto& entry) { return entry.second.expired(); });
     auto keeping = std::make_shared<ProgramKeeping>(DATAGRAM_BYTES_OF_A_PROGRAM, datagrams_of_programs_,
                                                     STREAM_BYTES_OF_A_PROGRAM, stream_of_programs_);
-    keeping_[asker.program()] = keeping;
+    keeping_[asker.share()] = keeping;
     return keeping;
 }
 
@@ -310,38 +336,55 @@ std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
 }
 
 std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port, size_t set_aside) {
-    const uint16_t port = next_port();
+    const uint16_t port = draw_port([&](uint16_t candidate) {
+        return !port_in_use(candidate) && !port_remembered(candidate, remote, remote_port);
+    });
     auto connection = std::make_shared<TcpConnection>(*this, port, remote, remote_port,
                                                       first_sequence(port, remote, remote_port), set_aside);
     connections_.push_back(connection);
-    *record_of(port) = {.connected = true, .asker = asker_};
+    PortRecord& record = *record_of(port);
+    record.connected = true;
+    record.asker = asker_;
     connection->open();
     return connection;
 }
 
+// A few draws find a free identifier unless nearly all are taken, which programs' shares keep them from; only then
+// does it look for the next free one in turn.
 uint16_t Network::watch_echoes(const std::shared_ptr<Ping>& ping) {
     constexpr int DRAWS = 64;
-    constexpr size_t IDENTIFIERS = 1 << 16;
-    std::erase_if(pings_, std::mem_fn(&std::weak_ptr<Ping>::expired));
-    if (std::ranges::any_of(pings_, [&](const auto& watching) { return watching.lock() == ping; }))
-        return ping->identifier();
-    if (pings_.size() >= IDENTIFIERS)
-        throw std::runtime_error("too many pings at once");
-    const auto taken = [&](uint16_t identifier) {
-        return std::ranges::any_of(pings_, [&](const auto& watching) {
-            const auto other = watching.lock();
-            return other && other->identifier() == identifier;
-        });
-    };
+    if (const auto watched = identifiers_.find(ping.get()); watched != identifiers_.end())
+        return watched->second;
+    const Asker& asker = ping->asker();
+    if (asker.is_program() && count_in(pings_of_shares_, asker) >= PINGS_OF_A_PROGRAM)
+        throw Error("IOError", fmt::format("this program watches all {} pings that one program may at once; a ping "
+                                           "that ends gives its identifier back",
+                                           PINGS_OF_A_PROGRAM));
+    if (asker.is_program() && pings_of_programs_ >= PROGRAM_PINGS)
+        throw Error("IOError", fmt::format("programs watch all {} pings that they may at once; a ping that ends gives "
+                                           "its identifier back",
+                                           PROGRAM_PINGS));
+    if (watching_.size() >= IDENTIFIERS)
+        throw Error("IOError", "too many pings at once");
     uint16_t identifier = Randomness::number<uint16_t>();
-    for (int draw = 1; taken(identifier); ++draw)
+    for (int draw = 1; watching_.contains(identifier); ++draw)
         identifier = draw < DRAWS ? Randomness::number<uint16_t>() : static_cast<uint16_t>(identifier + 1);
-    pings_.push_back(ping);
+    watching_[identifier] = {ping, asker};
+    identifiers_[ping.get()] = identifier;
+    add_to(pings_of_shares_, asker, 1);
+    pings_of_programs_ += asker.is_program();
     return identifier;
 }
 
 void Network::unwatch_echoes(const Ping& ping) {
-    std::erase_if(pings_, [&](const auto& watching) { return watching.expired() || watching.lock().get() == &ping; });
+    const auto watched = identifiers_.find(&ping);
+    if (watched == identifiers_.end())
+        return;
+    const auto watching = watching_.find(watched->second);
+    add_to(pings_of_shares_, watching->second.asker, -1);
+    pings_of_programs_ -= watching->second.asker.is_program();
+    watching_.erase(watching);
+    identifiers_.erase(watched);
 }
 
 template <typename Message>
@@ -413,8 +456,8 @@ void Network::handle_icmp(const Ipv4Packet& ip) {
         icmp->type = IcmpMessage::ECHO_REPLY;
         send_ip(Ipv4Packet::ICMP, ip.source, *icmp);
     } else if (icmp->type == IcmpMessage::ECHO_REPLY) {
-        for (const auto& watching : pings_)
-            if (const auto ping = watching.lock())
+        if (const auto watching = watching_.find(icmp->identifier); watching != watching_.end())
+            if (const auto ping = watching->second.ping.lock())
                 ping->answered(ip.source, icmp->identifier, icmp->sequence);
     }
 }

@@ -25,19 +25,24 @@ public:
     static constexpr uint16_t FIRST_FREE_PORT = 0xC000, LAST_PORT = 0xFFFF;
     static constexpr int PORTS = LAST_PORT - FIRST_FREE_PORT + 1;
     // How long a peer may remember a connection after it ended (twice the longest life of a segment), and so how long
-    // its port is not handed out again: a peer that still knows the old connection would refuse the new one.
+    // its port is not handed out again for a connection to that peer: one that still knows the old connection would
+    // refuse the new one. Another peer never knew it.
     static constexpr Ticks REMEMBERED_TICKS = 2 * 60 * TICKS_PER_SECOND;
     // Most local ports that programs may hold at once, together: the rest are the system's own.
     static constexpr int PROGRAM_PORTS = PORTS * 3 / 4;
-    // Most that one program may hold of those at once, its sockets on drawn ports and its live connections, so that it
-    // cannot starve another: it takes three at their fullest to hold them all. A socket on a port that the program
-    // names below the drawn ones takes none of them; what it costs counts in what the program's sockets keep. A port
-    // that waits out its two minutes counts in nobody's share: a loop of fetches makes some 75 connections a second,
-    // and would stop itself otherwise.
+    // Most that one program may hold of those at once, its sockets on drawn ports and its live connections, with those
+    // of the apps that it launched, so that it cannot starve another: it takes three at their fullest to hold them all.
+    // A socket on a port that the program names below the drawn ones takes none of them; what it costs counts in what
+    // the program's sockets keep.
     static constexpr int PORTS_OF_A_PROGRAM = PORTS / 4;
-    // Those never drawn for programs, whether in use or remembered, so that the system's own fetches find one free
-    // however fast programs connect.
+    // Those that one program's connections leave free, in use or remembered, so that however fast it connects to a
+    // peer, others and the system still find ports free for that peer. A port that waits out its two minutes is not
+    // in its share of those it holds: a loop of fetches makes some 75 connections a second, and would stop itself.
     static constexpr int PORTS_KEPT_FOR_THE_SYSTEM = PORTS / 16;
+    // Echo identifiers, which pings share as programs share ports: one program may watch a quarter at once, programs
+    // together three quarters, and the system's own pings always find one free.
+    static constexpr int IDENTIFIERS = 1 << 16, PINGS_OF_A_PROGRAM = IDENTIFIERS / 4,
+                         PROGRAM_PINGS = IDENTIFIERS * 3 / 4;
     // Most that all the sockets of one program keep, each its own cost and what has arrived for it, and all its
     // connections of what has arrived: a peer that pours data into every one of them takes no more. The sockets' lets
     // a program open 8,000 and still keep some 1,500 full datagrams. Programs together keep at most three times as
@@ -120,15 +125,17 @@ public:
     void refuse_unless_reachable(const Asker& holder, uint16_t port) const;
 
     // A free port at random, so that a stranger cannot tell where an answer is awaited. A port is free when no socket
-    // or connection has it and no connection that had it ended in the last REMEMBERED_TICKS. IOError when none is, or
-    // when a program asks that holds PORTS_OF_A_PROGRAM already, or programs hold PROGRAM_PORTS, or all but
-    // PORTS_KEPT_FOR_THE_SYSTEM are in use or remembered by programs.
+    // or connection has it. IOError when none is, or when a program asks whose share holds PORTS_OF_A_PROGRAM already,
+    // or programs hold PROGRAM_PORTS, or the connections of its share have all but PORTS_KEPT_FOR_THE_SYSTEM in use or
+    // remembered.
     uint16_t next_port();
     bool port_in_use(uint16_t port) const;
-    bool port_remembered(uint16_t port) const;
-    // Of the drawn ports: in use by any program, and by the one that asks now; and in use or remembered by programs.
+    // Whether a connection from the port to that peer ended in the last REMEMBERED_TICKS.
+    bool port_remembered(uint16_t port, IpAddress remote, uint16_t remote_port) const;
+    // Of the drawn ports: in use by any program, and by the share of the one that asks now; and remembered for the
+    // connections of that share.
     struct Held {
-        int by_programs = 0, by_asker = 0, drawn_by_programs = 0;
+        int by_programs = 0, by_asker = 0, remembered_by_asker = 0;
     };
     Held ports_held() const;
     // The first sequence number of a connection: a keyed hash of its ports and addresses, which tells a peer nothing
@@ -151,9 +158,10 @@ public:
     // From a port that is free or the asker's own (IOError).
     void send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload);
 
-    // On a port that no other live connection has, so no two have the same four ends. IOError if none is free. Once
-    // the network is all that still has it, it is let go (TcpConnection::let_go). With set_aside, it keeps what arrives
-    // in room taken at once from what its program's connections may keep, if that has it.
+    // On a port that no other live connection has, so no two have the same four ends, and that is not remembered for
+    // that peer. IOError if none is free (next_port() says when else). Once the network is all that still has it, it is
+    // let go (TcpConnection::let_go). With set_aside, it keeps what arrives in room taken at once from what its
+    // program's connections may keep, if that has it.
     std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port, size_t set_aside = 0);
     // Those made and not yet gone, oldest first.
     const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
@@ -161,8 +169,10 @@ public:
 
     // Held only while somebody else holds the ping.
     // Answers the identifier the ping's requests carry: one that no other ping watching has, drawn at random. A ping
-    // watched already keeps its own.
+    // watched already keeps its own. A program's is refused (IOError) once its share watches PINGS_OF_A_PROGRAM, or
+    // programs watch PROGRAM_PINGS; the system's never is.
     uint16_t watch_echoes(const std::shared_ptr<Ping>& ping);
+    // Whether or not it is watched, as a ping that ends says.
     void unwatch_echoes(const Ping& ping);
     void send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence);
 
@@ -183,18 +193,41 @@ private:
     void send_ip(uint8_t protocol, IpAddress destination, const Message& message);
     IpAddress next_hop(IpAddress destination) const;
 
-    // What is known of a port that can be drawn: whether a connection has it, whom it or the last one worked for,
-    // and when the last one ended.
-    struct PortRecord {
-        bool connected = false;
-        Asker asker;
-        std::optional<Ticks> ended_at;
-    };
     struct RegisteredSocket {
         std::weak_ptr<UdpSocket> socket;
         Asker asker;
     };
 
+    // Ports of connections that ended lately, for the peer they had. Those of every port are kept in the order they
+    // ended, so they are forgotten in that order, without a look at every port.
+    struct Remembered {
+        IpAddress remote;
+        uint16_t remote_port;
+        Ticks ended_at;
+    };
+    struct Ending {
+        uint16_t port;
+        Ticks ended_at;
+        Asker asker;
+    };
+    // What is known of a port that can be drawn: whether a connection has it, whom it or the last one worked for,
+    // and to which peers its connections ended lately.
+    struct PortRecord {
+        bool connected = false;
+        Asker asker;
+        std::vector<Remembered> remembered; // oldest first
+    };
+    // For each share, how many of its connections' ports are remembered, and how many pings it watches.
+    using CountOfShares = std::map<ProgramMark::ShareNoted, int, std::owner_less<>>;
+    struct Watching {
+        std::weak_ptr<Ping> ping;
+        Asker asker;
+    };
+
+    uint16_t draw_port(const std::function<bool(uint16_t)>& free);
+    void forget_old_endings();
+    static int count_in(const CountOfShares& counts, const Asker& asker);
+    static void add_to(CountOfShares& counts, const Asker& asker, int change);
     PortRecord* record_of(uint16_t port);
     const PortRecord* record_of(uint16_t port) const;
     // For whom the socket or the connection on the port works, if any does.
@@ -208,14 +241,18 @@ private:
     Configuration configuration_;
     std::map<uint16_t, RegisteredSocket> sockets_;
     std::vector<std::shared_ptr<TcpConnection>> connections_;
+    // Before the operations, whose pings leave them as they go.
+    std::map<uint16_t, Watching> watching_; // by identifier
+    std::map<const Ping*, uint16_t> identifiers_;
+    CountOfShares pings_of_shares_;
+    int pings_of_programs_ = 0;
     std::vector<std::shared_ptr<NetOperation>> operations_;
-    std::vector<std::weak_ptr<Ping>> pings_;
     std::map<std::string, IpAddress> names_;
     std::vector<PortRecord> ports_; // by port from FIRST_FREE_PORT on
-    // When the ports that programs' connections had ended, oldest first, while they are remembered.
-    mutable std::deque<Ticks> programs_ports_ended_at_;
-    // Found by the program's mark, which the key keeps from being any other's.
-    std::map<ProgramMark::Noted, std::weak_ptr<ProgramKeeping>, std::owner_less<>> keeping_;
+    std::deque<Ending> endings_;    // oldest first, while they are remembered
+    CountOfShares remembered_of_shares_;
+    // Found by the program's share, which the key keeps from being any other's.
+    std::map<ProgramMark::ShareNoted, std::weak_ptr<ProgramKeeping>, std::owner_less<>> keeping_;
     const std::shared_ptr<KeptBytes> datagrams_of_programs_, stream_of_programs_;
     Asker asker_;
     SipHash::Key sequence_key_;

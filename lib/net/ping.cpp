@@ -5,6 +5,10 @@
 Ping::Ping(Network& network, std::string host, uint16_t count)
     : NetOperation(network), lookup_(network.start<DnsLookup>(std::move(host))), count_(count) {}
 
+Ping::~Ping() {
+    network_.unwatch_echoes(*this);
+}
+
 void Ping::advance() {
     if (!succeeded(*lookup_))
         return;

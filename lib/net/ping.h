@@ -8,6 +8,8 @@ public:
     static constexpr Ticks INTERVAL_TICKS = 100, PATIENCE_TICKS = 200;
 
     Ping(Network& network, std::string host, uint16_t count);
+    // One that a program watched and dropped before it ended gives its identifier back too.
+    ~Ping() override;
 
     int sent() const { return static_cast<int>(requests_.size()); }
     int answers() const { return answers_; }

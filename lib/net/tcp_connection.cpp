@@ -178,8 +178,8 @@ void TcpConnection::take_answer_to_syn(const TcpSegment& segment) {
     receive_next_ = segment.sequence + 1;
     first_unconfirmed_ = send_next_ = furthest_sent_ = segment.confirmed;
     remote_window_ = segment.window;
-    remote_segment_bytes_ =
-        std::clamp(segment_bytes_in(segment.options).value_or(SEGMENT_BYTES), SMALLEST_SEGMENT_BYTES, SEGMENT_BYTES);
+    remote_segment_bytes_ = std::clamp(segment_bytes_in(segment.options).value_or(UNNAMED_SEGMENT_BYTES),
+                                       SMALLEST_SEGMENT_BYTES, SEGMENT_BYTES);
     state_ = State::OPEN;
     tries_ = 0;
     send(ACK);

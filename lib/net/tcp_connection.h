@@ -17,6 +17,8 @@ public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
     // The least a peer may ask for, so that it cannot have the data sent a byte or two at a time.
     static constexpr size_t SMALLEST_SEGMENT_BYTES = 64;
+    // What a peer that names no size takes (RFC 9293, section 3.7.1).
+    static constexpr size_t UNNAMED_SEGMENT_BYTES = 536;
     static constexpr uint16_t WINDOW = 0xFFFF;
     // What arrives is kept whole, so a peer that sends more than this is cut off.
     static constexpr size_t MOST_RECEIVED = 4 << 20;

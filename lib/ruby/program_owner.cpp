@@ -1,5 +1,7 @@
 #include "lib/ruby/program_owner.h"
 
+#include <utility>
+
 #include <ruby.h>
 
 #include "lib/ruby/system_calls.h"
@@ -29,6 +31,13 @@ bool ProgramOwner::warns_as_defined() noexcept {
     if (const Warnings::Change change = Warnings::changed(); change != Warnings::Change::NONE)
         warns_as_defined_ = change == Warnings::Change::REDEFINED;
     return warns_as_defined_;
+}
+
+ProgramOwner::Launching::Launching(ProgramMark::Held launcher) noexcept
+    : launcher_(std::move(launcher)), outer_(std::exchange(launcher_of_new_programs(), launcher_.get())) {}
+
+ProgramOwner::Launching::~Launching() {
+    launcher_of_new_programs() = outer_;
 }
 
 ProgramOwner::Step::Step(SystemCalls& calls) noexcept : calls_(calls), entered_(calls.serving != nullptr) {

@@ -37,6 +37,19 @@ public:
     // It has ended, though something still holds it: nothing that it set is reachable from it any longer.
     void forget() noexcept;
 
+    // While a program launches an app: the programs made meanwhile, the app's among them, count in the launcher's share
+    // of what the system shares out among programs. They nest.
+    class [[nodiscard]] Launching {
+    public:
+        explicit Launching(ProgramMark::Held launcher) noexcept;
+        Launching(const Launching&) = delete;
+        ~Launching();
+
+    private:
+        ProgramMark::Held launcher_;
+        const ProgramMark* outer_;
+    };
+
     // How code runs for the program: as its own code, or as the system's code on its behalf, under Ruby's defaults.
     enum class As { PROGRAM, SYSTEM };
 
@@ -74,7 +87,14 @@ private:
     static Settings::InForce settings_of(const SystemCalls& calls) noexcept;
     static void keep(const SystemCalls& calls) noexcept;
 
-    ProgramMark::Held mark_ = ProgramMark::make();
+    // The program that launches an app now, if any.
+    static const ProgramMark*& launcher_of_new_programs() noexcept {
+        static const ProgramMark* launcher = nullptr;
+        return launcher;
+    }
+
+    ProgramMark::Held mark_ =
+        launcher_of_new_programs() ? ProgramMark::counted_in(*launcher_of_new_programs()) : ProgramMark::make();
     StandardStreams streams_;
     Settings settings_;
     bool warns_as_defined_ = false;

@@ -23,7 +23,8 @@ BURST_BODY = bytes(number % 251 for number in range(65_536))
 BURST_ANSWER = b"HTTP/1.0 200 OK\r\nContent-Length: 65536\r\n\r\n" + BURST_BODY
 BURST_SEGMENT_BYTES, BURST_TIMEOUT = 1400, 1.0
 # Answers about these names hold records of other names and classes: the one of class IN for the name itself, or for
-# the name that its aliases lead to in order, is the only one that tells its address, and "astray.test" has none.
+# the name that its aliases lead to, whatever their order, is the only one that tells its address, and "astray.test"
+# has none.
 ASTRAY = {
     b"crowded.test.": [DNSRR(rrname="elsewhere.test", rdata=STRANGER),
                        DNSRR(rrname="crowded.test", rclass=3, rdata=STRANGER),

@@ -4,6 +4,7 @@ import ast
 import os
 import re
 import shutil
+import socket
 import subprocess
 import time
 
@@ -691,3 +692,77 @@ def test_programs_killed_while_they_wait_for_the_network_keep_nothing(boot):
         killed("w.rb" if run % 2 else "f.rb")
     # The collector may not have run since the last program ended.
     assert min(used() for _ in range(3)) < before + 4 * 1024
+
+
+def test_what_one_programs_connections_leave_waiting_limits_only_that_program(boot):
+    """A program connects to a silent host and aborts, over and over until it is refused; another program then fetches
+    a page by name and by address, looks a name up, pings, draws a port and connects to that same host."""
+    peer = ScriptedPeer()
+    peer.pages = {"/ok": OK + b"Content-Length: 2\r\n\r\nok"}
+    machine, first = prompt_on(boot, peer)
+    first.enter(f"n = 0; begin; loop {{ Velmar.net.connect(IPv4.parse('{SILENT}'), 9).abort; n += 1 }}; "
+                "rescue IOError => e; Serial.log(['looped', n, e.message].inspect); end")
+    assert list(ast.literal_eval(machine.wait_for_log(r'^\["looped", (.*)\]$')[1])) == [
+        15360, "this program has used all but 1024 of the 16384 local ports in the last two minutes; a port is free "
+               "again two minutes after its connection ended"]
+    # The peer reads the wire in its own time: the other program's lookup is asked once it has read the loop's SYNs.
+    silent = socket.inet_aton(SILENT)
+    machine.wait_until(lambda: sum(frame[30:34] == silent for frame in list(peer.wire)) >= 15360, "the loop's SYNs")
+    second = Terminal(machine)
+    second.enter("irb")
+    second.enter(f"net = Velmar.net; ways = [-> {{ net.fetch('http://one.test/ok') }}, "
+                 f"-> {{ net.fetch('http://{SERVER}/ok') }}, "
+                 "-> { IPv4.text(net.wait_for(DnsLookup.new(net, 'two.test')).address) }, "
+                 f"-> {{ net.wait_for(Ping.new(net, '{SERVER}', 1)).answers }}, -> {{ net.next_port >= 49152 }}, "
+                 f"-> {{ net.connect(IPv4.parse('{SILENT}'), 9).tap(&:abort).local_port >= 49152 }}]; nil")
+    second.enter("Serial.log(['other', *ways.map { _1.call.to_s rescue $!.message }].inspect)")
+    assert list(ast.literal_eval(machine.wait_for_log(r'^\["other", (.*)\]$')[1])) == [
+        "ok", "ok", SERVER, "1", "true", "true"]
+
+
+def test_one_programs_pings_leave_the_others_and_the_terminals_ping_identifiers(boot):
+    """A program watches pings of a silent host until it is refused; another program's ping and the Terminal's own
+    `ping` are still answered."""
+    peer = ScriptedPeer()
+    machine, first = prompt_on(boot, peer)
+    first.enter(f"$pings = []; begin; loop {{ p = Ping.new(Velmar.net, '{SILENT}', 1); Velmar.net.watch_echoes(p); "
+                "$pings << p }; rescue IOError => e; Serial.log(['watched', $pings.size, e.message].inspect); end")
+    assert ast.literal_eval(machine.wait_for_log(r'^\["watched", (.*)\]$')[1]) == (
+        16384, "this program watches all 16384 pings that one program may at once; a ping that ends gives its "
+               "identifier back")
+    second = Terminal(machine)
+    second.enter("irb")
+    assert second.enter(f"Velmar.net.wait_for(Ping.new(Velmar.net, '{SERVER}', 1)).answers") == ["=> 1"]
+    shell = Terminal(machine)
+    shell.start(f"ping {SERVER}")
+    shell.wait_for(f"answer from {SERVER}: seq=0")
+
+
+GRAB = """class Grab < App
+  def title = "Grab"
+  def draw(canvas)
+    return if @held
+    @held = []
+    loop { @held << Velmar.net.open_udp(Velmar.net.next_port) } rescue nil
+    ($grabbed ||= []) << @held.size
+  end
+end
+"""
+
+
+def test_the_live_apps_that_a_program_launches_count_in_its_share_of_ports(boot):
+    """A program launches an app three times, whose windows each open sockets until they are refused: together they
+    hold one program's share, and a program in another Terminal still gets its whole share."""
+    peer = ScriptedPeer()
+    machine = boot(extra=peer.arguments(), files={**NO_WELCOME, "grab.rb": GRAB, "installed-apps": "grab.rb"})
+    machine.wait_for_log("net: address 10.0.2.15")
+    first = Terminal(machine)
+    first.enter("irb")
+    first.start("3.times { Velmar.launch('Grab') }; Tessarine.pause until $grabbed&.size == 3; "
+                "Serial.log(['grabbed', $grabbed.sort, (Velmar.net.next_port rescue $!.class.name)].inspect)")
+    assert ast.literal_eval(machine.wait_for_log(r'^\["grabbed", (.*)\]$')[1]) == ([0, 0, 4096], "IOError")
+    second = Terminal(machine)
+    second.enter("irb")
+    second.enter("held = []; loop { held << Velmar.net.open_udp(Velmar.net.next_port) } rescue "
+                 "Serial.log(['second', held.size].inspect)")
+    assert ast.literal_eval(machine.wait_for_log(r'^\["second", (.*)\]$')[1]) == 4096

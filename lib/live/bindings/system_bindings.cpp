@@ -3,6 +3,8 @@
 #include "lib/desktop/wm.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/ruby/binding.h"
+#include "lib/ruby/program_owner.h"
+#include "lib/sched/scheduler.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
 
@@ -13,6 +15,14 @@ namespace {
 // Ruby knows the sinks as the apps that they are.
 std::shared_ptr<App> as_app(const std::shared_ptr<OutputSink>& sink) {
     return std::dynamic_pointer_cast<App>(sink);
+}
+
+// The apps that a program launches count in its share of what programs share, as what it opens itself does: a program
+// would take a share for each app otherwise.
+template <typename Action>
+auto as_launcher(Action&& action) {
+    const Tessarine::ProgramOwner::Launching launching(Velmar::sched().running_program()->mark());
+    return action();
 }
 
 void bind_tasks() {
@@ -83,8 +93,11 @@ void Bindings::bind_system() {
         .def<&Velmar::desktop_names>("desktop_names")
         .def("sample", [](const std::string& name) { return std::weak_ptr(Velmar::sample(name)); })
         .def<&Velmar::forget_sample>("forget_sample")
-        .def("launch", [](const std::string& name) { return std::weak_ptr(Velmar::launch(name)); })
-        .def("open_file", [](const std::string& app,
-                             const std::string& file) { return std::weak_ptr(Velmar::open_file(app, file)); })
+        .def("launch",
+             [](const std::string& name) { return as_launcher([&] { return std::weak_ptr(Velmar::launch(name)); }); })
+        .def("open_file",
+             [](const std::string& app, const std::string& file) {
+                 return as_launcher([&] { return std::weak_ptr(Velmar::open_file(app, file)); });
+             })
         .def<&Velmar::reboot>("reboot");
 }

@@ -158,19 +158,25 @@ std::optional<IpAddress> DnsMessage::first_address() const {
     return std::nullopt;
 }
 
-// An alias whose own name runs on past its data is no alias.
+// An alias whose own name runs on past its data is no alias. Each alias followed leads on from another record, so a
+// chain longer than the records goes round in a loop.
 std::optional<IpAddress> DnsMessage::address_asked_for() const {
     std::optional<std::string> name = comparable_name(HEADER_BYTES);
-    if (!name)
-        return std::nullopt;
-    for (const Record& record : answers()) {
-        if (record.network_class != INTERNET || comparable_name(record.name_at) != name)
-            continue;
-        if (record.address)
-            return record.address;
-        if (record.kind == ALIAS_RECORD && after_name(record.data_at) <= record.data_at + record.length)
-            if (auto alias = comparable_name(record.data_at))
-                name = std::move(alias);
+    const std::vector<Record> records = answers();
+    std::vector<std::optional<std::string>> names;
+    for (const Record& record : records)
+        names.push_back(record.network_class == INTERNET ? comparable_name(record.name_at) : std::nullopt);
+    for (size_t followed = 0; name && followed <= records.size(); ++followed) {
+        const auto first = std::ranges::find_if(records, [&](const Record& record) {
+            const std::optional<std::string>& own = names[&record - records.data()];
+            return own == name && (record.address || record.kind == ALIAS_RECORD);
+        });
+        if (first == records.end())
+            return std::nullopt;
+        if (first->address)
+            return first->address;
+        name = after_name(first->data_at) <= first->data_at + first->length ? comparable_name(first->data_at)
+                                                                            : std::nullopt;
     }
     return std::nullopt;
 }

@@ -47,9 +47,9 @@ struct DnsMessage {
     // short.
     std::vector<Record> answers() const;
     std::optional<IpAddress> first_address() const;
-    // The address of the name asked: from the first address record of class IN whose name is that name, or the one
-    // that the aliases before it lead to, each alias of class IN and of the name that the one before it led to. A
-    // record of any other name or class says nothing of it, whatever its place.
+    // The address of the name asked: the first record of class IN of that name that is an address or an alias, and
+    // for an alias the same of the name it leads to, wherever that record is among the answers. A record of any
+    // other name or class says nothing of it, whatever its place.
     std::optional<IpAddress> address_asked_for() const;
     // Whether this holds the one question of the query, and nothing else up to its answers. Names are the same
     // whatever the case of their letters.

@@ -181,7 +181,7 @@ TEST_F(Operations, DnsTakesOnlyItsServersAnswerToItsQuestionAndRemembersIt) {
 
 // Of the records, only those of class IN that name what was asked count: the name itself, in any case of its letters,
 // or the one that the aliases before it lead to, in the order they come.
-TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInOrder) {
+TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInAnyOrder) {
     constexpr uint16_t A = DnsMessage::ADDRESS_RECORD, ALIAS = DnsMessage::ALIAS_RECORD, IN = DnsMessage::INTERNET,
                        CHAOS = 3;
     struct Record {
@@ -209,7 +209,9 @@ TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInOrder) {
         {{{"a.test", ALIAS, IN, "b.test"}, {"c.test"}}, none},
         {{{"a.test", ALIAS, IN, "b.test"}, {"b.test", ALIAS, IN, "c.test"}, {"a.test", A, IN, "", GATEWAY}, {"c.test"}},
          server},
-        {{{"b.test"}, {"a.test", ALIAS, IN, "b.test"}}, none},
+        {{{"b.test"}, {"a.test", ALIAS, IN, "b.test"}}, server},
+        {{{"c.test"}, {"b.test", ALIAS, IN, "c.test"}, {"a.test", ALIAS, IN, "b.test"}}, server},
+        {{{"b.test", ALIAS, IN, "a.test"}, {"a.test", ALIAS, IN, "b.test"}}, none},
         {{{"a.test", ALIAS, CHAOS, "b.test"}, {"b.test"}}, none}};
     int number = 0;
     for (const auto& [records, result] : cases) {
@@ -329,6 +331,23 @@ TEST_F(Operations, DnsWaitsPastAnAnswerWhoseRecordNameDoesNotEnd) {
     }
 }
 
+// A lookup that needs no question takes no port: a program that may open no more sockets still looks up an address,
+// and a name found before, as a fetch of an address does.
+TEST_F(Operations, DnsAsksNothingOfAPortForWhatNeedsNoQuestion) {
+    const ProgramMark::Held program = ProgramMark::make();
+    const auto as_program = [&](const auto& action) { return network.for_asker(Asker(program), action); };
+    std::vector<std::shared_ptr<UdpSocket>> held;
+    while (!attempt([&] { held.push_back(as_program([&] { return network.open_udp(network.next_port()); })); })) {
+    }
+    network.names()["far"] = SERVER;
+    for (const auto& [host, address] : {std::pair("10.0.2.2", GATEWAY), std::pair("far", SERVER)}) {
+        std::shared_ptr<DnsLookup> lookup;
+        EXPECT_FALSE(attempt([&] { lookup = as_program([&] { return network.start<DnsLookup>(host); }); })) << host;
+        EXPECT_EQ(lookup ? lookup->address() : std::nullopt, address) << host;
+    }
+    EXPECT_TRUE(attempt([&] { as_program([&] { return network.start<DnsLookup>("near"); }); }));
+}
+
 // Datagrams that cannot be the answer are not kept, however many of them come ahead of it in one turn: another
 // identifier, or the right one on an answer cut short or whose record name points at itself.
 TEST_F(Operations, DnsKeepsOnlyWhatCouldBeItsAnswer) {
@@ -381,6 +400,43 @@ TEST_F(Operations, TwoPingsOfOneHostInOneTickCountOnlyTheirOwnAnswers) {
     receive(frame(GATEWAY, IcmpMessage{.identifier = asked.identifier, .sequence = asked.sequence}));
     run_until_done(*second);
     EXPECT_EQ(first->answers() + second->answers(), 1);
+}
+
+// Pings take echo identifiers in shares, as programs take ports: one program a quarter at once, programs together
+// three quarters, and the system's own ping is never refused. Every identifier is another ping's, and a ping dropped
+// gives its own back.
+TEST_F(Operations, PingsTakeIdentifiersInSharesAndTheSystemsAlwaysFindsOne) {
+    const ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
+                                          ProgramMark::make()};
+    std::vector<std::shared_ptr<Ping>> held;
+    std::set<uint16_t> identifiers;
+    const auto watch_until_refused = [&](const ProgramMark::Held& program) {
+        for (int watched = 0;; ++watched) {
+            const auto ping =
+                network.for_asker(Asker(program), [&] { return std::make_shared<Ping>(network, "1.2.3.4", 1); });
+            uint16_t identifier = 0;
+            if (const auto refused = attempt([&] { identifier = network.watch_echoes(ping); }))
+                return std::pair(watched, refused->describe());
+            identifiers.insert(identifier);
+            held.push_back(ping);
+        }
+    };
+    const std::string own = "IOError: this program watches all 16384 pings that one program may at once; a ping that "
+                            "ends gives its identifier back";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(watch_until_refused(programs[i]), std::pair(Network::PINGS_OF_A_PROGRAM, own)) << i;
+    EXPECT_EQ(watch_until_refused(programs[3]),
+              std::pair(0, std::string("IOError: programs watch all 49152 pings that they may at once; a ping that "
+                                       "ends gives its identifier back")));
+    EXPECT_EQ(identifiers.size(), size_t{Network::PROGRAM_PINGS});
+
+    answers_pings = true;
+    const auto systems = network.start<Ping>("10.0.2.2", 1);
+    run_until_done(*systems);
+    EXPECT_EQ(systems->answers(), 1);
+    EXPECT_FALSE(identifiers.contains(systems->identifier()));
+    held.resize(2 * Network::PINGS_OF_A_PROGRAM);
+    EXPECT_EQ(watch_until_refused(programs[3]).first, Network::PINGS_OF_A_PROGRAM);
 }
 
 TEST_F(Operations, ACancelledPingSumsUpIfItSentAnything) {

@@ -223,8 +223,9 @@ TEST_F(Stack, HandsOutFreePortsAtRandom) {
     EXPECT_GT(*ports.rbegin() - *ports.begin(), 10000);
 }
 
-// A peer may still remember a connection that has ended here, and would refuse a new one on the same ports.
-TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLately) {
+// A peer may still remember a connection that has ended here, and would refuse a new one on the same ports; another
+// peer never knew it.
+TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLatelyForItsPeer) {
     configure();
     web_server = [](const std::string&) { return "HTTP/1.0 200 OK\r\n\r\n"; };
     std::set<uint16_t> ended;
@@ -239,17 +240,23 @@ TEST_F(Stack, DrawsNoPortOfAConnectionThatEndedLately) {
         ended.insert(connection->local_port());
     }
     network.poll();
-    const auto drawn_again = [&] {
+    const auto drawn_again = [&](uint16_t remote_port) {
         int again = 0;
-        for (int i = 0; i < 2000; ++i)
-            again += ended.contains(network.next_port());
+        for (int i = 0; i < 2000; ++i) {
+            const auto connection = network.connect(SERVER, remote_port);
+            again += ended.contains(connection->local_port());
+            connection->abort();
+        }
+        network.poll();
+        take();
         return again;
     };
-    EXPECT_EQ(drawn_again(), 0);
+    EXPECT_EQ(drawn_again(80), 0);
+    EXPECT_GT(drawn_again(81), 0);
     advance(Network::REMEMBERED_TICKS - 1);
-    EXPECT_EQ(drawn_again(), 0);
+    EXPECT_EQ(drawn_again(80), 0);
     advance(1);
-    EXPECT_GT(drawn_again(), 0);
+    EXPECT_GT(drawn_again(80), 0);
 }
 
 // Programs that hold what they open take each its own share of the ports and no more, so that the next program still
@@ -314,15 +321,19 @@ TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     EXPECT_EQ(taken->describe(), fmt::format("IOError: port {} is in the system's use", asking));
 }
 
-// A program that connects and ends its connections as fast as it can is never refused by its share, which counts only
-// what it holds: the ports that wait out their two minutes are drawn from the whole range, but for those kept for the
-// system, which still connects on every one of them. Once they have waited, they are anybody's again.
-TEST_F(Stack, PortsThatWaitOutTheirTwoMinutesCountInNobodysShare) {
+// A program that connects and ends its connections as fast as it can is not refused by its share of the ports it
+// holds: what its connections leave remembered limits it alone, at all but those kept free of any one program. Another
+// program still draws a port, looks up a name and connects, to that peer on every port left and to others, and so
+// does the system. Once they have waited, the ports are the looping program's again.
+TEST_F(Stack, PortsThatWaitOutTheirTwoMinutesLimitOnlyTheProgramThatLeftThem) {
     configure();
     hear_arp(GATEWAY);
     const ProgramMark::Held looping = ProgramMark::make(), other = ProgramMark::make();
-    const auto connects = [&](const ProgramMark::Held& program) {
-        return network.for_asker(Asker(program), [&] { return network.connect(SERVER, 80); });
+    const auto as = [&](const ProgramMark::Held& program, const auto& action) {
+        return network.for_asker(Asker(program), action);
+    };
+    const auto connects = [&](const ProgramMark::Held& program, uint16_t remote_port = 80) {
+        return as(program, [&] { return network.connect(SERVER, remote_port); });
     };
     int made = 0;
     for (std::shared_ptr<TcpConnection> connection; !attempt([&] { connection = connects(looping); }); ++made) {
@@ -332,17 +343,53 @@ TEST_F(Stack, PortsThatWaitOutTheirTwoMinutesCountInNobodysShare) {
     }
     network.poll();
     EXPECT_EQ(made, Network::PORTS - Network::PORTS_KEPT_FOR_THE_SYSTEM);
-    const std::string refusal = "IOError: programs have used all but 1024 of the 16384 local ports in the last two "
-                                "minutes; a port is free again two minutes after its connection ended";
-    EXPECT_EQ(attempt([&] { connects(other); })->describe(), refusal);
-    std::vector<std::shared_ptr<TcpConnection>> systems;
-    while (!attempt([&] { systems.push_back(network.connect(SERVER, 80)); })) {
+    const std::string refusal = "IOError: this program has used all but 1024 of the 16384 local ports in the last "
+                                "two minutes; a port is free again two minutes after its connection ended";
+    EXPECT_EQ(attempt([&] { connects(looping, 81); })->describe(), refusal);
+    EXPECT_EQ(attempt([&] { as(looping, [&] { network.next_port(); }); })->describe(), refusal);
+
+    EXPECT_FALSE(attempt([&] { as(other, [&] { network.open_udp(network.next_port()); }); }));
+    EXPECT_FALSE(attempt([&] { as(other, [&] { network.start<DnsLookup>("x"); }); }));
+    EXPECT_TRUE(connects(other, 81));
+    std::vector<std::shared_ptr<TcpConnection>> others;
+    std::optional<Error> refused;
+    while (!(refused = attempt([&] { others.push_back(connects(other)); }))) {
     }
-    EXPECT_EQ(systems.size(), size_t{Network::PORTS_KEPT_FOR_THE_SYSTEM});
-    systems.clear();
+    // Less what the other program's lookup and connection have of those.
+    EXPECT_GE(others.size(), size_t{Network::PORTS_KEPT_FOR_THE_SYSTEM} - 2);
+    EXPECT_EQ(refused->describe(), "IOError: no local port is free");
+    EXPECT_TRUE(network.connect(SERVER, 81));
+    others.clear();
     network.poll();
     advance(Network::REMEMBERED_TICKS);
-    EXPECT_TRUE(connects(other));
+    EXPECT_TRUE(connects(looping));
+}
+
+// The apps that a program launches count in its share, of ports as of what their sockets keep, though each is a
+// program of its own that reaches only what it opened; a program that launched none still has its whole share.
+TEST_F(Stack, AppsThatAProgramLaunchedCountInItsShare) {
+    configure();
+    const ProgramMark::Held launcher = ProgramMark::make(), stranger = ProgramMark::make();
+    const ProgramMark::Held apps[] = {ProgramMark::counted_in(*launcher), ProgramMark::counted_in(*launcher),
+                                      ProgramMark::counted_in(*ProgramMark::counted_in(*launcher))};
+    std::vector<std::shared_ptr<UdpSocket>> held;
+    const auto hold_until_refused = [&](const ProgramMark::Held& program) {
+        int made = 0;
+        while (!attempt([&] {
+            held.push_back(network.for_asker(Asker(program), [&] { return network.open_udp(network.next_port()); }));
+        }))
+            ++made;
+        return made;
+    };
+    EXPECT_EQ(hold_until_refused(apps[0]), Network::PORTS_OF_A_PROGRAM);
+    for (const auto& program : {apps[1], apps[2], launcher})
+        EXPECT_EQ(hold_until_refused(program), 0);
+    EXPECT_EQ(hold_until_refused(stranger), Network::PORTS_OF_A_PROGRAM);
+    EXPECT_EQ(network.keeping_of(Asker(apps[2])), network.keeping_of(Asker(launcher)));
+    EXPECT_NE(network.keeping_of(Asker(stranger)), network.keeping_of(Asker(launcher)));
+    const uint16_t apps_port = held.front()->port();
+    EXPECT_EQ(attempt([&] { network.for_asker(Asker(launcher), [&] { network.close_udp(apps_port); }); })->describe(),
+              fmt::format("IOError: port {} is another program's", apps_port));
 }
 
 // Strangers fill the sockets of three programs, one program after another, and the system's: each program keeps no
@@ -694,14 +741,16 @@ struct Tcp : Stack {
         ours = syn.tcp().sequence + 1;
     }
 
-    // The numbers count from the first byte of each stream.
+    // The numbers count from the first byte of each stream. Their SYN asks for segments of 1460 bytes, as ours does.
     void hear(uint8_t flags, int sequence, int confirmed, std::string_view data = "", uint16_t window = 0xFFFF) {
+        static constexpr uint8_t SEGMENT_SIZE[] = {2, 4, 5, 180};
         receive(frame(SERVER, TcpSegment{.source_port = 80,
                                          .destination_port = connection->local_port(),
                                          .sequence = THEIRS + sequence,
                                          .confirmed = ours + confirmed,
                                          .flags = flags,
                                          .window = window,
+                                         .options = flags & SYN ? ByteView(SEGMENT_SIZE) : ByteView(),
                                          .payload = Bytes::of(data)}));
     }
 
@@ -750,9 +799,9 @@ TEST_F(Tcp, SendsNoMoreThanThePeersSegmentSize) {
                                                    {{2, 4, 0, 0}, 64},
                                                    {{2, 4, 0, 65}, 65},
                                                    {{2, 4, 0x40, 0}, 1460},
-                                                   {{0, 0, 0, 0, 2, 4, 0, 100}, 1460},
-                                                   {{8, 9, 2, 4, 0, 100, 0, 0}, 1460},
-                                                   {{}, 1460}};
+                                                   {{0, 0, 0, 0, 2, 4, 0, 100}, 536},
+                                                   {{8, 9, 2, 4, 0, 100, 0, 0}, 536},
+                                                   {{}, 536}};
     for (const auto& [options, most] : cases) {
         connection = network.connect(SERVER, 80);
         ours = take().at(0).tcp().sequence + 1;

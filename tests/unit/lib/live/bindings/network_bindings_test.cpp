@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/live/bindings/bindings.h"
+#include "lib/live/installed_apps.h"
 #include "lib/live/program.h"
 #include "lib/net/http_request.h"
 #include "lib/net/net_operation.h"
@@ -203,6 +204,21 @@ TEST_F(NetworkBindings, AProgramsFinalizersCountInItsShare) {
     advance(100);
     EXPECT_EQ(Tessarine::eval("$held.size").as<int64_t>(), Network::PORTS_OF_A_PROGRAM);
     EXPECT_EQ(run("Velmar.net.open_udp(Velmar.net.next_port).port >= 49152"), "true");
+}
+
+// The live apps that a program launches are programs of their own that count in its share: three windows that each
+// open sockets until they are refused hold together what one program may, the program itself is refused, and a
+// program in another Terminal still gets its whole share.
+TEST_F(NetworkBindings, TheAppsThatAProgramLaunchesCountInItsShare) {
+    files().write("grab.rb",
+                  "class Grab < App\n  def title = 'Grab'\n  def draw(canvas)\n    return if @held\n"
+                  "    @held = []\n    loop { @held << Velmar.net.open_udp(Velmar.net.next_port) } rescue nil\n"
+                  "    ($grabbed ||= []) << @held.size\n  end\nend");
+    InstalledApps::install("grab.rb");
+    EXPECT_EQ(run("3.times { Velmar.launch('Grab') }; sleep 0.01 until $grabbed&.size == 3; "
+                  "[$grabbed.sort, (Velmar.net.next_port rescue $!.class)]"),
+              "[[0, 0, 4096], IOError]");
+    EXPECT_EQ(run("held = []; loop { held << Velmar.net.open_udp(Velmar.net.next_port) } rescue held.size"), "4096");
 }
 
 // Every method bound on what a program owns, tried by another program on the program's object and on the system's, then
