@@ -158,24 +158,25 @@ std::optional<IpAddress> DnsMessage::first_address() const {
     return std::nullopt;
 }
 
-// An alias whose own name runs on past its data is no alias. Each alias followed leads on from another record, so a
-// chain longer than the records goes round in a loop.
+// An alias whose own name runs on past its data is no alias. Each record is followed once at most, so a name that is
+// its own alias goes on to the next record of that name, and a chain that goes round in a loop ends.
 std::optional<IpAddress> DnsMessage::address_asked_for() const {
     std::optional<std::string> name = comparable_name(HEADER_BYTES);
     const std::vector<Record> records = answers();
-    std::vector<std::optional<std::string>> names;
+    std::vector<std::optional<std::string>> names; // of the records not yet followed
     for (const Record& record : records)
-        names.push_back(record.network_class == INTERNET ? comparable_name(record.name_at) : std::nullopt);
-    for (size_t followed = 0; name && followed <= records.size(); ++followed) {
-        const auto first = std::ranges::find_if(records, [&](const Record& record) {
-            const std::optional<std::string>& own = names[&record - records.data()];
-            return own == name && (record.address || record.kind == ALIAS_RECORD);
-        });
-        if (first == records.end())
+        names.push_back(record.network_class == INTERNET && (record.address || record.kind == ALIAS_RECORD)
+                            ? comparable_name(record.name_at)
+                            : std::nullopt);
+    while (name) {
+        const auto first = std::ranges::find(names, name);
+        if (first == names.end())
             return std::nullopt;
-        if (first->address)
-            return first->address;
-        name = after_name(first->data_at) <= first->data_at + first->length ? comparable_name(first->data_at)
+        first->reset();
+        const Record& record = records[first - names.begin()];
+        if (record.address)
+            return record.address;
+        name = after_name(record.data_at) <= record.data_at + record.length ? comparable_name(record.data_at)
                                                                             : std::nullopt;
     }
     return std::nullopt;

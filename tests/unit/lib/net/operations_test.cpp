@@ -180,7 +180,7 @@ TEST_F(Operations, DnsTakesOnlyItsServersAnswerToItsQuestionAndRemembersIt) {
 }
 
 // Of the records, only those of class IN that name what was asked count: the name itself, in any case of its letters,
-// or the one that the aliases before it lead to, in the order they come.
+// or the one that the aliases lead to, in whatever order they come, a name that is its own alias too.
 TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInAnyOrder) {
     constexpr uint16_t A = DnsMessage::ADDRESS_RECORD, ALIAS = DnsMessage::ALIAS_RECORD, IN = DnsMessage::INTERNET,
                        CHAOS = 3;
@@ -212,6 +212,7 @@ TEST_F(Operations, DnsTakesOnlyTheRecordsOfTheNameAskedAndOfItsAliasesInAnyOrder
         {{{"b.test"}, {"a.test", ALIAS, IN, "b.test"}}, server},
         {{{"c.test"}, {"b.test", ALIAS, IN, "c.test"}, {"a.test", ALIAS, IN, "b.test"}}, server},
         {{{"b.test", ALIAS, IN, "a.test"}, {"a.test", ALIAS, IN, "b.test"}}, none},
+        {{{"a.test", ALIAS, IN, "a.test"}, {"a.test"}}, server},
         {{{"a.test", ALIAS, CHAOS, "b.test"}, {"b.test"}}, none}};
     int number = 0;
     for (const auto& [records, result] : cases) {
