@@ -1108,6 +1108,32 @@ def test_a_ctrl_c_runs_no_code_of_a_programs_on_its_way(boot):
     assert_saves(machine, Terminal(machine))
 
 
+# What a program's fibers left locked as they ended is theirs no more once they are collected: locked again, it waits
+# for no one and ends nothing, and the ticker and the sleeper in other Terminals go on.
+ENDED_FIBERS_LOCKS = """kept = []
+100.times { m = Mutex.new; Fiber.new { m.lock }.resume; kept << m }
+GC.start
+kept.first.lock
+print "locked #{kept.count(&:locked?)}"
+"""
+NAPPER = "loop { sleep 0.2; Serial.log('woke') }"
+
+
+def test_what_ended_fibers_left_locked_ends_nothing(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": NAPPER, "l.rb": ENDED_FIBERS_LOCKS,
+                          "g.rb": "3.times { GC.start; sleep 0.2 }", "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run s.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert terminal.enter("run l.rb")[0] == "locked 1"
+    terminal.enter("run g.rb")
+    assert_ticking(machine)
+    woke = machine.log.count("\nwoke")
+    machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")
+    assert_saves(machine, terminal)
+
+
 # A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the
 # prompt to answer as Ruby would.
 REDEFINER = ("class Binding; def eval(*) = raise('forged'); end; class Exception; def message = raise('forged'); end; "
