@@ -1080,14 +1080,18 @@ def test_no_object_that_objectspace_hands_a_program_ends_the_machine_when_called
 
 
 # A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
-# that a program under $DEBUG made to spin nor what a program that has ended gave Exception and Interrupt. One Ctrl+C
-# ends each program, and the ticker in another Terminal goes on.
+# that a program under $DEBUG made to spin nor what a program that has ended gave Exception and Interrupt. And a
+# program's own raise that spins in what it asks of the exception is preempted and stopped all the same, whether the
+# program gave the exception the method or one that ended gave it Exception. One Ctrl+C ends each program, and the
+# ticker in another Terminal goes on, while the program holds and after.
 HOLDING = "Serial.log('holding'); loop { }"
 STOP_HIJACKERS = [
     ("", f"$DEBUG = true; o = Object.new; def o.write(*) = loop {{ }}; $stderr = o; {HOLDING}"),
     ("class Exception; def backtrace = loop { }; end", HOLDING),
+    ("", "Serial.log('holding'); begin; raise 'x'; rescue => e; raise e; end"),
     ("class Exception; def set_backtrace(*) = loop { }; end", HOLDING),
     ("class Interrupt; def initialize(*) = loop { }; end", HOLDING),
+    ("", "Serial.log('holding')\ne = RuntimeError.new('x')\ndef e.backtrace = loop { }\nraise e"),
 ]
 
 
@@ -1102,7 +1106,9 @@ def test_a_ctrl_c_runs_no_code_of_a_programs_on_its_way(boot):
         if before:
             terminal.enter(f"run before{number}.rb")
         terminal.start(f"run held{number}.rb")
-        stop(machine, 1)
+        machine.wait_for_log("^holding$")
+        assert_ticking(machine)
+        machine.press("ctrl+c")
         assert "Ctrl+C" in "".join(terminal.finish()), number
         assert_ticking(machine)
     assert_saves(machine, Terminal(machine))

@@ -1543,6 +1543,42 @@ TEST_F(SchedulerTest, AStopCallsNoCodeOfAProgramsOnItsWay) {
     }
 }
 
+// Ruby raises an exception with a mark set that puts every interrupt off, and asks the exception's own methods under
+// it: its backtrace, set_backtrace and initialize_copy, and the inspect of a frozen cause that it cannot mark. Each,
+// made to spin by the program that raises or by one that ended before, is preempted beside the task next to it and
+// stopped.
+TEST_F(SchedulerTest, AnExceptionsMethodsThatARaiseCallsAreStoppedAndPreempted) {
+    struct Row {
+        const char* kind;
+        // Run as a program of its own that ends first, or by the program that is stopped.
+        const char* ended;
+        const char* own;
+    };
+    static constexpr Row ROWS[] = {
+        {"its own backtrace", "", "e = RuntimeError.new('x'); def e.backtrace = loop { }; raise e"},
+        {"its class's set_backtrace", "", "c = Class.new(StandardError) { def set_backtrace(*) = loop { } }; raise c"},
+        {"a frozen one's initialize_copy, raised again", "",
+         "e = Class.new(StandardError) { def initialize_copy(*) = loop { } }.new; (raise e rescue nil); raise "
+         "e.freeze"},
+        {"a frozen cause's inspect", "",
+         "c = RuntimeError.new('c'); def c.inspect = loop { }; c.freeze; raise 'x', cause: c"},
+        {"Exception#backtrace, re-raised in a rescue", "class Exception; def backtrace = loop { }; end",
+         "begin; raise 'x'; rescue => e; raise e; end"},
+    };
+    Tessarine::eval("$kept = Exception.instance_method(:backtrace)");
+    spawn_desktop();
+    for (const auto& [kind, ended, own] : ROWS) {
+        SCOPED_TRACE(kind);
+        if (*ended)
+            run_until_gone(run_ruby(ended));
+        const std::string program = fmt::format("$going = true; {}", own);
+        const Pid pid = run_ruby(program.c_str());
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
+        expect_sharing_until_stopped(pid);
+        Tessarine::eval("$going = nil; Exception.define_method(:backtrace, $kept)");
+    }
+}
+
 // What a program redefines of Ruby's core is its own business while it runs, but the system's own Ruby calls the
 // interpreter's own methods, kept as it started: after a program that redefined one and ended, the next program runs,
 // and a console answers.
