@@ -1501,18 +1501,24 @@ TEST_F(SchedulerTest, ATaskRunsForItsProgramAndLetsItGoAsItEnds) {
     EXPECT_TRUE(seen[1].expired());
 }
 
+namespace {
+
+// What a program does to hold the machine: the source run as a program of its own that ends first, and the source of
+// the program that is stopped.
+struct Hijack {
+    const char* kind;
+    const char* ended;
+    const char* own;
+};
+
+} // namespace
+
 // A stop raises Interrupt where no alarm is answered, so it calls none of a program's code on the way: not a method
 // that the program itself or one that has ended gave the exceptions, and under $DEBUG not the program's own $stderr,
 // since the system says so itself. The program's rescue clause has it from the first stop, and the task beside it goes
 // on.
 TEST_F(SchedulerTest, AStopCallsNoCodeOfAProgramsOnItsWay) {
-    struct Row {
-        const char* kind;
-        // Run as a program of its own that ends first, or by the program that is stopped.
-        const char* ended;
-        const char* own;
-    };
-    static constexpr Row ROWS[] = {
+    static constexpr Hijack ROWS[] = {
         {"a $stderr that spins under $DEBUG", "",
          "$DEBUG = true; o = Object.new; def o.write(*) = loop { }; $stderr = o"},
         {"Interrupt#initialize", "class Interrupt; def initialize(*) = loop { }; end", ""},
@@ -1548,13 +1554,7 @@ TEST_F(SchedulerTest, AStopCallsNoCodeOfAProgramsOnItsWay) {
 // made to spin by the program that raises or by one that ended before, is preempted beside the task next to it and
 // stopped.
 TEST_F(SchedulerTest, AnExceptionsMethodsThatARaiseCallsAreStoppedAndPreempted) {
-    struct Row {
-        const char* kind;
-        // Run as a program of its own that ends first, or by the program that is stopped.
-        const char* ended;
-        const char* own;
-    };
-    static constexpr Row ROWS[] = {
+    static constexpr Hijack ROWS[] = {
         {"its own backtrace", "", "e = RuntimeError.new('x'); def e.backtrace = loop { }; raise e"},
         {"its class's set_backtrace", "", "c = Class.new(StandardError) { def set_backtrace(*) = loop { } }; raise c"},
         {"a frozen one's initialize_copy, raised again", "",
