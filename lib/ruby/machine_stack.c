@@ -37,7 +37,18 @@ __attribute__((noinline)) static void clear_below_frames(void) {
 // all: one left over from deeper work done there earlier, the address of an array that the program has since let go of
 // say, would keep the array and all that it holds for as long as the program spins. So the stack below is cleared first,
 // and those frames hold nothing older than the interrupt.
+//
+// Ruby answers no interrupt while it marks an exception as being raised, or its stack or memory as run out, which it
+// does while it asks the exception for its backtrace, sets it and copies it, and while what comes of a memory error
+// runs on its way out. Every one of those may call a program's own method, which would then spin beyond the reach of
+// the alarm, and of every stop. So the alarm is answered there too, and the marks are as they were once it has been; a
+// stop that it raises leaves the program's method, and the raise goes on with the stop in place of the exception.
 int __wrap_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing) {
     clear_below_frames();
-    return __real_rb_threadptr_execute_interrupts(thread, blocking_timing);
+    rb_execution_context_t* const running = thread->ec;
+    const uint8_t raised = running->raised_flag;
+    running->raised_flag = 0;
+    const int answered = __real_rb_threadptr_execute_interrupts(thread, blocking_timing);
+    running->raised_flag = raised;
+    return answered;
 }

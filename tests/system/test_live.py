@@ -1080,14 +1080,18 @@ def test_no_object_that_objectspace_hands_a_program_ends_the_machine_when_called
 
 
 # A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
-# that a program under $DEBUG made to spin nor what a program that has ended gave Exception and Interrupt. One Ctrl+C
-# ends each program, and the ticker in another Terminal goes on.
+# that a program under $DEBUG made to spin nor what a program that has ended gave Exception and Interrupt. And a
+# program's own raise that spins in what it asks of the exception is preempted and stopped all the same, whether the
+# program gave the exception the method or one that ended gave it Exception. One Ctrl+C ends each program, and the
+# ticker in another Terminal goes on, while the program holds and after.
 HOLDING = "Serial.log('holding'); loop { }"
 STOP_HIJACKERS = [
     ("", f"$DEBUG = true; o = Object.new; def o.write(*) = loop {{ }}; $stderr = o; {HOLDING}"),
     ("class Exception; def backtrace = loop { }; end", HOLDING),
+    ("", "Serial.log('holding'); begin; raise 'x'; rescue => e; raise e; end"),
     ("class Exception; def set_backtrace(*) = loop { }; end", HOLDING),
     ("class Interrupt; def initialize(*) = loop { }; end", HOLDING),
+    ("", "Serial.log('holding')\ne = RuntimeError.new('x')\ndef e.backtrace = loop { }\nraise e"),
 ]
 
 
@@ -1102,10 +1106,38 @@ def test_a_ctrl_c_runs_no_code_of_a_programs_on_its_way(boot):
         if before:
             terminal.enter(f"run before{number}.rb")
         terminal.start(f"run held{number}.rb")
-        stop(machine, 1)
+        machine.wait_for_log("^holding$")
+        assert_ticking(machine)
+        machine.press("ctrl+c")
         assert "Ctrl+C" in "".join(terminal.finish()), number
         assert_ticking(machine)
     assert_saves(machine, Terminal(machine))
+
+
+# What a program's fibers left locked as they ended is theirs no more once they are collected: locked again, it waits
+# for no one and ends nothing, and the ticker and the sleeper in other Terminals go on.
+ENDED_FIBERS_LOCKS = """kept = []
+100.times { m = Mutex.new; Fiber.new { m.lock }.resume; kept << m }
+GC.start
+kept.first.lock
+print "locked #{kept.count(&:locked?)}"
+"""
+NAPPER = "loop { sleep 0.2; Serial.log('woke') }"
+
+
+def test_what_ended_fibers_left_locked_ends_nothing(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": NAPPER, "l.rb": ENDED_FIBERS_LOCKS,
+                          "g.rb": "3.times { GC.start; sleep 0.2 }", "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run s.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert terminal.enter("run l.rb")[0] == "locked 1"
+    terminal.enter("run g.rb")
+    assert_ticking(machine)
+    woke = machine.log.count("\nwoke")
+    machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")
+    assert_saves(machine, terminal)
 
 
 # A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the

@@ -270,6 +270,27 @@ TEST(Fiber, FailuresReachTheResumerAndUnwindingRunsDestructors) {
     EXPECT_FALSE(endless.alive());
 }
 
+// A mutex points at the fiber that locked it, and every fiber keeps what it locks on the one list of the thread that
+// all tasks share. So what a fiber leaves locked is unlocked as it ends, or as it is collected before it ends, and a
+// lock that a fiber left waits for no one; what the other fibers hold stays theirs.
+TEST(Fiber, WhatAFiberLeavesLockedIsUnlockedAsItEndsOrIsCollected) {
+    expect_outcomes({
+        {"$kept = []; 100.times { m = Mutex.new; Fiber.new { m.lock }.resume; $kept << m }; GC.start; "
+         "$kept.first.lock; [$kept.count(&:locked?), $kept.first.owned?]",
+         "[1, true]"},
+        {"m = Mutex.new; (Fiber.new { m.lock; raise 'x' }.resume rescue nil); m.locked?", "false"},
+        // Suspended, by Fiber.yield and by an Enumerator, collected, and then the mutexes after them.
+        {"$kept = Array.new(50) { [Mutex.new, Mutex.new] }; $kept.each { |a, b| Fiber.new { a.lock; Fiber.yield "
+         "}.resume; Enumerator.new { |y| b.lock; y << 1 }.next }; GC.start; left = $kept.flatten.count(&:locked?); "
+         "$kept = nil; GC.start; left < 100",
+         "true"},
+        {"own = Mutex.new; own.lock; held = Mutex.new; f = Fiber.new { held.lock; Fiber.yield; held.owned? }; "
+         "f.resume; Fiber.new { Mutex.new.lock }.resume; GC.start; [own.owned?, held.locked?, f.resume, "
+         "own.unlock.locked?]",
+         "[true, true, true, false]"},
+    });
+}
+
 } // namespace
 
 // A fiber that transfers is marked as in the middle of one, so that no task is made of it whose first step would fail,

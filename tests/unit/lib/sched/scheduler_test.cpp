@@ -1501,18 +1501,24 @@ TEST_F(SchedulerTest, ATaskRunsForItsProgramAndLetsItGoAsItEnds) {
     EXPECT_TRUE(seen[1].expired());
 }
 
+namespace {
+
+// What a program does to hold the machine: the source run as a program of its own that ends first, and the source of
+// the program that is stopped.
+struct Hijack {
+    const char* kind;
+    const char* ended;
+    const char* own;
+};
+
+} // namespace
+
 // A stop raises Interrupt where no alarm is answered, so it calls none of a program's code on the way: not a method
 // that the program itself or one that has ended gave the exceptions, and under $DEBUG not the program's own $stderr,
 // since the system says so itself. The program's rescue clause has it from the first stop, and the task beside it goes
 // on.
 TEST_F(SchedulerTest, AStopCallsNoCodeOfAProgramsOnItsWay) {
-    struct Row {
-        const char* kind;
-        // Run as a program of its own that ends first, or by the program that is stopped.
-        const char* ended;
-        const char* own;
-    };
-    static constexpr Row ROWS[] = {
+    static constexpr Hijack ROWS[] = {
         {"a $stderr that spins under $DEBUG", "",
          "$DEBUG = true; o = Object.new; def o.write(*) = loop { }; $stderr = o"},
         {"Interrupt#initialize", "class Interrupt; def initialize(*) = loop { }; end", ""},
@@ -1540,6 +1546,36 @@ TEST_F(SchedulerTest, AStopCallsNoCodeOfAProgramsOnItsWay) {
         Tessarine::eval(
             "$DEBUG = false; $going = nil; $kept.each { |c, ms| ms.each { c.define_method(_1.name, _1) } }");
         expect_sharing_until_stopped(run_ruby("loop {}"));
+    }
+}
+
+// Ruby raises an exception with a mark set that puts every interrupt off, and asks the exception's own methods under
+// it: its backtrace, set_backtrace and initialize_copy, and the inspect of a frozen cause that it cannot mark. Each,
+// made to spin by the program that raises or by one that ended before, is preempted beside the task next to it and
+// stopped.
+TEST_F(SchedulerTest, AnExceptionsMethodsThatARaiseCallsAreStoppedAndPreempted) {
+    static constexpr Hijack ROWS[] = {
+        {"its own backtrace", "", "e = RuntimeError.new('x'); def e.backtrace = loop { }; raise e"},
+        {"its class's set_backtrace", "", "c = Class.new(StandardError) { def set_backtrace(*) = loop { } }; raise c"},
+        {"a frozen one's initialize_copy, raised again", "",
+         "e = Class.new(StandardError) { def initialize_copy(*) = loop { } }.new; (raise e rescue nil); raise "
+         "e.freeze"},
+        {"a frozen cause's inspect", "",
+         "c = RuntimeError.new('c'); def c.inspect = loop { }; c.freeze; raise 'x', cause: c"},
+        {"Exception#backtrace, re-raised in a rescue", "class Exception; def backtrace = loop { }; end",
+         "begin; raise 'x'; rescue => e; raise e; end"},
+    };
+    Tessarine::eval("$kept = Exception.instance_method(:backtrace)");
+    spawn_desktop();
+    for (const auto& [kind, ended, own] : ROWS) {
+        SCOPED_TRACE(kind);
+        if (*ended)
+            run_until_gone(run_ruby(ended));
+        const std::string program = fmt::format("$going = true; {}", own);
+        const Pid pid = run_ruby(program.c_str());
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
+        expect_sharing_until_stopped(pid);
+        Tessarine::eval("$going = nil; Exception.define_method(:backtrace, $kept)");
     }
 }
 
