@@ -73,7 +73,11 @@ std::vector<App::LayoutBox> Calculator::layout_boxes() const {
 }
 
 // Each key of the keypad, with the first character or named key that types it; the sign has no key on the keyboard.
+// While the history lies over the keypad, its button brings the keys back.
 std::vector<App::Function> Calculator::functions() const {
+    const CalculatorLayout layout = this->layout();
+    const bool covered =
+        layout.history_open() && !layout.is_wide() && CalculatorLayout(client_size(), false).keys_shown();
     std::vector<Function> functions;
     for (const auto& button : CalculatorKeypad::BUTTONS) {
         std::string typed;
@@ -83,11 +87,11 @@ std::vector<App::Function> Calculator::functions() const {
         for (const auto& [named, key] : NAMED_KEYS)
             if (typed.empty() && key == button.key)
                 typed = std::string(key_name(named));
-        functions.push_back({std::string(button.label), {std::string(button.label)}, typed});
+        functions.push_back(
+            {std::string(button.label), {std::string(button.label)}, typed, covered ? "history button" : ""});
     }
-    // A wide window shows the history beside the keypad all the time.
-    if (!layout().is_wide())
-        functions.push_back({"show or hide the history", {"history button"}, "h"});
+    // A wide window shows the history beside the keypad all the time; a narrower one has its button.
+    functions.push_back({"see the history", {layout.is_wide() ? "history" : "history button"}, "h"});
     return functions;
 }
 

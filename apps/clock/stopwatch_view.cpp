@@ -35,6 +35,10 @@ std::vector<Text> lap_texts(Rect list, const std::vector<Stopwatch::Lap>& laps) 
     return texts;
 }
 
+std::string newest_lap(const Stopwatch::Lap& lap) {
+    return fmt::format("Lap {}  {}", lap.number, Stopwatch::text(lap.length));
+}
+
 Rect lap_list(Size client) {
     const Rect room = Rect::of(client).inset(ClockView::MARGIN, ClockView::CONTENT_TOP + 8 + 152, ClockView::MARGIN,
                                              ClockView::MARGIN);
@@ -62,15 +66,23 @@ std::vector<App::LayoutBox> StopwatchView::text_boxes(Size client) {
     return boxes;
 }
 
-// A low window gives the figures the smaller font before it gives up the buttons.
-std::vector<ClockView::Piece> StopwatchView::pieces(Size) {
+// A low window gives the figures the smaller font before it gives up the buttons. One too low for the list of laps
+// shows the newest lap under the figures, and keeps it longer than the buttons, whose keys still work: it is what
+// their Lap does.
+std::vector<ClockView::Piece> StopwatchView::pieces(Size client) {
     using enum Piece::Kind;
     const Button lap{"Lap", [this] { stopwatch_.take_lap(); }, PLAIN, "l"};
     const Button reset{"Reset", [this] { stopwatch_.reset(); }, PLAIN, "r"};
     const char* start = stopwatch_.ticks() == 0 ? "Start" : "Resume";
     const Button start_or_stop{stopwatch_.running() ? "Stop" : start, [this] { toggle(); }, PRIMARY, "enter"};
     const ButtonRow buttons{0, BUTTON_W, {stopwatch_.running() ? lap : reset, start_or_stop}};
-    return {{FIGURES, FIGURES_TOP, 0, Stopwatch::text(stopwatch_.ticks())}, {ROW, FIGURES_TOP + 92, 1, "", buttons}};
+    std::vector<Piece> pieces{{FIGURES, FIGURES_TOP, 0, Stopwatch::text(stopwatch_.ticks())},
+                              {ROW, FIGURES_TOP + 92, 1, "", buttons}};
+    // The first row is the lap that runs, the second the one that Lap ended last.
+    const std::vector<Stopwatch::Lap> laps = stopwatch_.lap_rows(stopwatch_.ticks());
+    if (laps.size() > 1 && lap_list(client).height() < MIN_LIST_H)
+        pieces.insert(pieces.begin() + 1, {CAPTION, FIGURES_TOP + 70, 2, newest_lap(laps[1])});
+    return pieces;
 }
 
 std::optional<int64_t> StopwatchView::look() {

@@ -216,6 +216,8 @@ void Code::route_key(const KeyEvent& event) {
         return save();
     if (event.is_ctrl(Key::N))
         return new_buffer();
+    if (event.is_ctrl(Key::O))
+        return toolbar_.toggle_list(client_size());
     if (event.is_ctrl(Key::C) && program_.running())
         return program_.stop();
     // What Esc closes takes it itself: the prompt above, the file list in key().
@@ -298,7 +300,7 @@ std::vector<App::Function> Code::functions() const {
     const auto button = [](CodeToolbar::Button which) { return fmt::format("button {}", ordinal(which)); };
     return {{"run", {button(RUN)}, "f5"},
             {"save", {button(SAVE)}, "ctrl+s"},
-            {"open", {button(OPEN)}},
+            {"open", {button(OPEN)}, "ctrl+o"},
             {"new", {button(NEW)}, "ctrl+n"},
             {"share", {button(SHARE)}, "f8"},
             {"find", {}, "ctrl+f"},

@@ -170,6 +170,10 @@ void Files::list_key(const KeyEvent& event) {
     case Key::DELETE: return browser_.ask_delete();
     case Key::F2: return browser_.start_rename();
     case Key::ESC: return browser_.close_preview_or_search();
+    case Key::TAB:
+        browser_.list().choose_filter(
+            floor_mod(browser_.list().filter() + (event.shift ? -1 : 1), count_of(FileCatalog::FILTERS)));
+        return browser_.refresh();
     default:
         if (event.is_printable()) {
             focus_search();
@@ -247,11 +251,15 @@ std::vector<App::LayoutBox> Files::layout_boxes() const {
     return boxes;
 }
 
+// Tab shows each place of the side bar in turn, as its buttons do.
 std::vector<App::Function> Files::functions() const {
     std::vector<Function> functions;
-    for (int index = 0; index < count_of(FileCatalog::FILTERS); ++index)
-        functions.push_back(
-            {fmt::format("show {}", FileCatalog::FILTERS[index].label), {fmt::format("filter {}", index)}});
+    Function places{"another place", {}, "tab"};
+    for (int index = 0; index < count_of(FileCatalog::FILTERS); ++index) {
+        places.controls.push_back(fmt::format("filter {}", index));
+        functions.push_back({fmt::format("show {}", FileCatalog::FILTERS[index].label), {places.controls.back()}});
+    }
+    functions.push_back(std::move(places));
     // Every tool has its key as well.
     functions.push_back({"new file", {"New"}, "ctrl+n"});
     functions.push_back({"rename", {"Rename"}, "f2"});

@@ -31,8 +31,14 @@ void Music::key(const KeyEvent& event) {
     switch (event.key) {
     case Key::SPACE:
     case Key::ENTER: return player().toggle_play();
-    case Key::RIGHT: return player().next_song();
-    case Key::LEFT: return player().previous_song();
+    // With Shift they go along the song, as the progress bar does, for a window that is too small to leave it shown
+    // beside the list of keys.
+    case Key::RIGHT:
+    case Key::LEFT:
+        if (!event.shift)
+            return event.key == Key::RIGHT ? player().next_song() : player().previous_song();
+        player().step(event.key == Key::RIGHT ? 1 : -1);
+        return invalidate();
     case Key::UP: return turn_volume(1);
     case Key::DOWN: return turn_volume(-1);
     case Key::R: return player().next_order();
@@ -179,6 +185,8 @@ std::vector<App::Function> Music::functions() const {
             {"previous song", {button(Control::PREVIOUS)}, "left"},
             {"next song", {button(Control::NEXT)}, "right"},
             {"go to a place in the song", {"progress"}},
+            {"seek", {"progress"}, "shift+left"},
+            {"seek", {"progress"}, "shift+right"},
             {"repeat or shuffle", {"order"}, "r"},
             {"louder", {"volume"}, "up"},
             {"quieter", {"volume"}, "down"}};

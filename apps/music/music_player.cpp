@@ -86,6 +86,10 @@ void MusicPlayer::previous_song() {
         choose_song(song_index_ - 1);
 }
 
+void MusicPlayer::step(int direction) {
+    seek_to(elapsed_samples() + int64_t{direction} * STEP_SECONDS * synth_.sample_rate());
+}
+
 void MusicPlayer::next_order() {
     order_ = order_ == Order::SHUFFLE ? Order::REPEAT_ALL : static_cast<Order>(ordinal(order_) + 1);
     changed_(Change::STATE);

@@ -13,7 +13,7 @@
 class MusicPlayer final : public SoundCard::Owner, public std::enable_shared_from_this<MusicPlayer> {
 public:
     static constexpr Ticks REDRAW_TICKS = 8;
-    static constexpr int SKIP_BACK_SECONDS = 3;
+    static constexpr int SKIP_BACK_SECONDS = 3, STEP_SECONDS = 5;
 
     enum class Order { REPEAT_ALL, REPEAT_ONE, SHUFFLE };
     enum class Change { STATE, SONG };
@@ -38,6 +38,8 @@ public:
     void pause() override;
     void toggle_play() { playing_ ? pause() : play(); }
     void seek_to(int64_t sample);
+    // STEP_SECONDS on (1) or back (-1) in the song, no further than its ends.
+    void step(int direction);
 
     // From its top; the index wraps around. A player that was playing goes on.
     void choose_song(int index);

@@ -163,6 +163,7 @@ void Paint::control_key(Key key) {
     case Key::S: return save_file();
     case Key::O: return open_file_list();
     case Key::Z: return state_.editor.undo();
+    case Key::DELETE: return state_.editor.clear();
     default: break;
     }
 }
@@ -173,6 +174,9 @@ void Paint::plain_key(const KeyEvent& event) {
     const size_t tool = PaintPen::TOOL_KEYS.find(Text::downcase(event.text()));
     if (event.is_printable() && tool != std::string_view::npos)
         state_.editor.pen().tool = PaintTool(tool);
+    // And the swatches a letter that no tool takes, for a window whose list of keys lies over them.
+    if (event.key == Key::C)
+        state_.editor.pen().take_next_swatch();
     // The sizes have their digits, which no tool takes, for a window too small to show them.
     if (const size_t size = PaintPen::SIZE_KEYS.find(event.text());
         event.is_printable() && size != std::string_view::npos)
@@ -206,7 +210,7 @@ void Paint::save_file() {
 
 // A colour is picked from any swatch or mixed from the colour's tile; the tools have their letters.
 std::vector<App::Function> Paint::functions() const {
-    Function colour{"choose a colour", {"colour"}};
+    Function colour{"choose a colour", {"colour"}, "c"};
     for (int index = 0; index < PaintPen::SWATCHES; ++index)
         colour.controls.push_back(fmt::format("swatch {}", index));
     std::vector<Function> functions{colour};
@@ -217,7 +221,7 @@ std::vector<App::Function> Paint::functions() const {
     functions.insert(functions.end(), {{"open", {"Open"}, "ctrl+o"},
                                        {"save", {"Save"}, "ctrl+s"},
                                        {"undo", {"Undo"}, "ctrl+z"},
-                                       {"clear", {"Clear"}}});
+                                       {"clear", {"Clear"}, "ctrl+delete"}});
     return functions;
 }
 

@@ -36,4 +36,11 @@ struct PaintPen {
     FontId font() const { return SIZES[size].font; }
     bool is_freehand() const { return tool == PaintTool::BRUSH || tool == PaintTool::ERASER; }
     Color swatch_color(int index) const { return index < count_of(PALETTE) ? PALETTE[index] : custom_color; }
+    // The colour of the swatch after the one that has the current colour, or of the first.
+    void take_next_swatch() {
+        int index = 0;
+        while (index < SWATCHES && swatch_color(index) != color)
+            ++index;
+        color = swatch_color(index < SWATCHES ? (index + 1) % SWATCHES : 0);
+    }
 };

@@ -37,6 +37,8 @@ std::optional<SettingsControl> shortcut(char32_t character) {
     case '-': return {{ZONE_EARLIER}};
     case '+':
     case '=': return {{ZONE_LATER}};
+    case 'v':
+    case 'V': return {{ABOUT}};
     default: return std::nullopt;
     }
 }
@@ -204,6 +206,6 @@ std::vector<App::Function> Settings::functions() const {
     functions.push_back({"seconds", {control(SECONDS)}, "s"});
     functions.push_back({"zone earlier", {control(ZONE_EARLIER)}, "-"});
     functions.push_back({"zone later", {control(ZONE_LATER)}, "+"});
-    functions.push_back({"About Velmar", {"About"}});
+    functions.push_back({"About Velmar", {"About"}, "v"});
     return functions;
 }

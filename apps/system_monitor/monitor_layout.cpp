@@ -1,5 +1,7 @@
 #include "apps/system_monitor/monitor_layout.h"
 
+#include "lib/desktop/keys_button.h"
+
 namespace {
 
 constexpr int MARGIN = 16, GAP = 12;
@@ -33,7 +35,7 @@ Rect below(Rect area, const CellGrid& grid) {
 
 } // namespace
 
-MonitorLayout::MonitorLayout(Size client) {
+MonitorLayout::MonitorLayout(Size client, MonitorPane alone, MonitorTab tab) : alone_(alone), tab_(tab) {
     Rect room = Rect::of(client).inset(MARGIN);
     const int card_columns = client.width >= ONE_CARD_ROW_W ? CARDS : CARDS / 2, card_rows = CARDS / card_columns;
     cards_ = columns_across(room, card_columns, CARD_H, card_rows);
@@ -159,6 +161,32 @@ CellGrid MonitorLayout::tabs() const {
     return {.origin = side_panel().origin().moved(10, 8), .cell = TAB, .gap = 4, .columns = 2};
 }
 
+Rect MonitorLayout::side_panel() const {
+    if (!side_panel_visible())
+        return {};
+    return side_panel_beside() ? lists_.rect(1) : lists_.rect(0);
+}
+
+Rect MonitorLayout::tab(MonitorTab tab) const {
+    if (!side_panel_visible())
+        return {};
+    if (side_panel_beside())
+        return tabs().rect(ordinal(tab));
+    return tab == tab_ ? tabs().rect(0) : Rect();
+}
+
+std::optional<Rect> MonitorLayout::keys_place() const {
+    if (!lists_visible_ || side_panel_beside())
+        return std::nullopt;
+    if (alone_ == MonitorPane::SIDE_PANEL)
+        return tabs()
+            .rect(0)
+            .moved_to({side_panel().right() - 10 - KeysButton::width(), tabs().origin.y})
+            .with_width(KeysButton::width());
+    const Rect button = end_button();
+    return Rect::at(task_panel().left() + PADDING, button.top(), KeysButton::width(), button.height());
+}
+
 int MonitorLayout::log_rows() const {
     return std::max((side_panel().height() - 52) / LOG_LINE_H, 1);
 }
@@ -166,7 +194,10 @@ int MonitorLayout::log_rows() const {
 MonitorLayout::Target MonitorLayout::target_at(Point point, int tasks) const {
     if (!lists_visible_)
         return {};
-    if (const auto index = tabs().index_at(point); index && side_panel_visible())
-        return {.tab = static_cast<MonitorTab>(*index)};
+    for (const MonitorTab shown : {MonitorTab::DEVICES, MonitorTab::KERNEL_LOG})
+        if (tab(shown).contains(point))
+            return {.tab = shown};
+    if (!task_list_visible())
+        return {};
     return {.task_row = task_rows(tasks).index_at(point), .end_button = end_button().contains(point)};
 }

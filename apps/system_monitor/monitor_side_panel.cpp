@@ -25,16 +25,32 @@ void draw_device(Canvas& canvas, Rect row, std::string_view line) {
         UI::text_right(canvas, {row.right(), row.top() + 2}, address, Theme::FAINT, Gfx::SMALL);
 }
 
-void draw_devices(Canvas& canvas, Rect panel) {
-    const auto clip = canvas.clipped(panel.inset(0, 0, 8, 0));
-    const Rect list = panel.inset(PADDING, TABS_H, PADDING, 0);
+Rect device_list(Rect panel) {
+    return panel.inset(PADDING, TABS_H, PADDING, 0);
+}
+
+int device_rows(Rect panel) {
+    return std::max(device_list(panel).height() / ROW_H, 1);
+}
+
+void draw_devices(Canvas& canvas, Rect panel, int first) {
+    const Rect list = device_list(panel);
     const std::vector<std::string> lines = PCI::scan();
-    for (int row = 0; row < std::min(count_of(lines), list.height() / ROW_H); ++row)
-        draw_device(canvas, list.top_strip(ROW_H).moved(0, row * ROW_H), lines[row]);
+    const int rows = device_rows(panel);
+    {
+        const auto clip = canvas.clipped(panel.inset(0, 0, 8, 0));
+        for (int row = 0; row < rows && first + row < count_of(lines); ++row)
+            draw_device(canvas, list.top_strip(ROW_H).moved(0, row * ROW_H), lines[first + row]);
+    }
+    UI::scrollbar(canvas, list.with_height(rows * ROW_H).inset(0, 0, -PADDING, 0), first, rows, count_of(lines));
 }
 
 int lines_out_of_view(const MonitorLayout& layout) {
     return std::max(count_of(Serial::lines()) - layout.log_rows(), 0);
+}
+
+int devices_out_of_view(const MonitorLayout& layout) {
+    return std::max(count_of(PCI::scan()) - device_rows(layout.side_panel()), 0);
 }
 
 } // namespace
@@ -42,13 +58,21 @@ int lines_out_of_view(const MonitorLayout& layout) {
 void MonitorSidePanel::show(MonitorTab tab) {
     tab_ = tab;
     log_back_ = 0;
+    device_first_ = 0;
 }
 
-bool MonitorSidePanel::scroll_log(int lines, const MonitorLayout& layout) {
-    if (tab_ != MonitorTab::KERNEL_LOG)
+bool MonitorSidePanel::scroll(int lines, const MonitorLayout& layout) {
+    if (!layout.side_panel_visible())
         return false;
-    log_back_ = std::clamp(log_back_ + lines, 0, lines_out_of_view(layout));
+    if (tab_ == MonitorTab::KERNEL_LOG)
+        log_back_ = std::clamp(log_back_ + lines, 0, lines_out_of_view(layout));
+    else
+        device_first_ = std::clamp(first_device(layout) - lines, 0, devices_out_of_view(layout));
     return true;
+}
+
+int MonitorSidePanel::first_device(const MonitorLayout& layout) const {
+    return std::min(device_first_, devices_out_of_view(layout));
 }
 
 int MonitorSidePanel::first_log_line(const MonitorLayout& layout) const {
@@ -59,13 +83,15 @@ void MonitorSidePanel::draw_panel(Canvas& backdrop, const MonitorLayout& layout,
                                   std::optional<MonitorTab> hovered) const {
     backdrop.rrect(layout.side_panel(), MonitorLayout::RADIUS, Theme::PANEL);
     for (const auto& [tab, label] : SIDE_TABS) {
+        if (layout.tab(tab).empty())
+            continue;
         const bool shown = tab == tab_;
         if (shown || tab == hovered)
             backdrop.rrect(layout.tab(tab), UI::CONTROL_RADIUS, shown ? SHOWN_TAB : HOVERED_TAB);
         backdrop.text_center(layout.tab(tab), label, shown ? Theme::TEXT : Theme::DIM, shown ? Gfx::BOLD : Gfx::UI);
     }
     if (tab_ == MonitorTab::DEVICES)
-        draw_devices(backdrop, layout.side_panel());
+        draw_devices(backdrop, layout.side_panel(), first_device(layout));
 }
 
 void MonitorSidePanel::draw_log(Canvas& canvas, const MonitorLayout& layout) const {

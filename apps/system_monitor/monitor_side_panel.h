@@ -10,9 +10,11 @@ class MonitorSidePanel {
 public:
     MonitorTab tab() const { return tab_; }
     void show(MonitorTab tab);
-    // Positive lines lead back to older ones. It answers whether the log is the tab on show.
-    bool scroll_log(int lines, const MonitorLayout& layout);
+    // The tab on show: positive lines lead back to older lines of the log, and up the list of devices, which a low
+    // panel shows a part of. It answers whether the panel is shown.
+    bool scroll(int lines, const MonitorLayout& layout);
     int first_log_line(const MonitorLayout& layout) const;
+    int first_device(const MonitorLayout& layout) const;
 
     // With the tabs and the devices.
     void draw_panel(Canvas& backdrop, const MonitorLayout& layout, std::optional<MonitorTab> hovered) const;
@@ -22,4 +24,5 @@ private:
     MonitorTab tab_ = MonitorTab::DEVICES;
     // Counted from the newest line, so the view moves along as the log grows.
     int log_back_ = 0;
+    int device_first_ = 0;
 };

@@ -47,9 +47,12 @@ void draw_end_button(Canvas& canvas, const MonitorLayout& layout, const TaskTabl
     } else {
         UI::disabled_button(canvas, button, END_TASK);
     }
-    const int left = layout.task_panel().left() + PADDING;
+    // After the button of keys, where the lists share one place.
+    const auto keys = layout.keys_place();
+    const int left = keys ? keys->right() + COLUMN_GAP : layout.task_panel().left() + PADDING;
     const int top = button.top() + (button.height() - Canvas::font_h(Gfx::SMALL)) / 2;
-    UI::text_fit(canvas, {left, top}, hint, button.left() - COLUMN_GAP - left, Theme::FAINT, Gfx::SMALL);
+    if (const int room = button.left() - COLUMN_GAP - left; room >= Canvas::text_w(UI::ELLIPSIS, Gfx::SMALL) * 4)
+        UI::text_fit(canvas, {left, top}, hint, room, Theme::FAINT, Gfx::SMALL);
 }
 
 } // namespace

@@ -27,24 +27,32 @@ void SystemMonitor::draw(Canvas& canvas) {
         MonitorGraph::draw(canvas, places.memory_graph(), load().memory(), Theme::BLUE);
         MonitorGraph::draw(canvas, places.busy_graph(), load().busy(), Theme::accent());
     }
-    if (places.lists_visible()) {
+    if (places.task_list_visible())
         MonitorTaskList::draw(canvas, places, tasks_, hovered_);
-        if (places.side_panel_visible())
-            side_panel_.draw_log(canvas, places);
-    }
+    if (places.side_panel_visible())
+        side_panel_.draw_log(canvas, places);
+    keys_.draw(canvas, layout_boxes());
 }
 
+// The task list's keys work only while it is shown: no task is ended out of sight.
 void SystemMonitor::key(const KeyEvent& event) {
+    const bool tasks_shown = layout().task_list_visible();
     switch (event.key) {
     case Key::UP:
-    case Key::DOWN: tasks_.move_selection(event.arrow()->y); break;
-    case Key::DELETE: end_selected_task(); break;
-    case Key::TAB:
-        show_tab(side_panel_.tab() == MonitorTab::DEVICES ? MonitorTab::KERNEL_LOG : MonitorTab::DEVICES);
+    case Key::DOWN:
+        if (tasks_shown)
+            tasks_.move_selection(event.arrow()->y);
         break;
+    case Key::DELETE:
+        if (tasks_shown)
+            end_selected_task();
+        break;
+    case Key::TAB: next_view(); break;
     case Key::PAGE_UP:
-    case Key::PAGE_DOWN:
-        side_panel_.scroll_log(event.key == Key::PAGE_UP ? LOG_LINES_PER_PAGE : -LOG_LINES_PER_PAGE, layout());
+    case Key::PAGE_DOWN: scroll(event.key == Key::PAGE_UP ? LOG_LINES_PER_PAGE : -LOG_LINES_PER_PAGE); break;
+    case Key::F1:
+        if (!KeysButton::is_key(event) || !keys_.toggle(layout_boxes()))
+            return;
         break;
     default: return;
     }
@@ -53,12 +61,15 @@ void SystemMonitor::key(const KeyEvent& event) {
 
 void SystemMonitor::mouse(const MouseEvent& event) {
     const auto target = layout().target_at(event.position(), count_of(tasks_.rows()));
-    if (event.is_move())
+    if (event.is_move()) {
+        if (keys_.hover(event.position(), layout_boxes()))
+            invalidate();
         hover(target);
-    else if (event.is_press())
+    } else if (event.is_press()) {
         press(target);
-    else if (event.is_wheel() && side_panel_.scroll_log(-event.wheel * LOG_LINES_PER_NOTCH, layout()))
-        invalidate();
+    } else if (event.is_wheel()) {
+        scroll(-event.wheel * LOG_LINES_PER_NOTCH);
+    }
 }
 
 void SystemMonitor::tick() {
@@ -81,11 +92,10 @@ void SystemMonitor::paint_backdrop() {
         MonitorGraph::draw_panel(backdrop_, places.memory_graph(), MonitorLayout::MEMORY_TITLE);
         MonitorGraph::draw_panel(backdrop_, places.busy_graph(), MonitorLayout::BUSY_TITLE);
     }
-    if (places.lists_visible()) {
+    if (places.task_list_visible())
         MonitorTaskList::draw_panel(backdrop_, places);
-        if (places.side_panel_visible())
-            side_panel_.draw_panel(backdrop_, places, hovered_.tab);
-    }
+    if (places.side_panel_visible())
+        side_panel_.draw_panel(backdrop_, places, hovered_.tab);
 }
 
 std::vector<App::LayoutBox> SystemMonitor::layout_boxes() const {
@@ -116,7 +126,7 @@ std::vector<App::LayoutBox> SystemMonitor::layout_boxes() const {
                  {UI::ellipsis(title, lines.title.width(), Gfx::BOLD), Gfx::BOLD});
             boxes.push_back({Kind::TEXT, std::string(name) + " figure", lines.figure});
         }
-    if (places.lists_visible()) {
+    if (places.task_list_visible()) {
         boxes.push_back({Kind::BAND, "tasks", places.task_panel()});
         boxes.push_back({Kind::CONTROL, "End task", places.end_button()});
     }
@@ -125,17 +135,22 @@ std::vector<App::LayoutBox> SystemMonitor::layout_boxes() const {
         boxes.push_back({Kind::CONTROL, "devices tab", places.tab(MonitorTab::DEVICES)});
         boxes.push_back({Kind::CONTROL, "log tab", places.tab(MonitorTab::KERNEL_LOG)});
     }
+    if (const auto keys = places.keys_place())
+        keys_.tell(boxes, functions(), *keys, client_rect());
     return boxes;
 }
 
-// The side panel's tabs are among them only while it is shown: a window too narrow for it beside the task list, or too
-// low for the lists at all, has no room for its lines.
+// The devices and the log are always within reach: by their tabs beside the task list, and by Tab where they take
+// its place in turn. A task is ended only where the list shows it.
 std::vector<App::Function> SystemMonitor::functions() const {
-    std::vector<Function> functions{{"end the selected task", {"End task"}, "delete"}};
-    if (layout().side_panel_visible()) {
-        functions.push_back({"show the devices", {"devices tab"}, "tab"});
-        functions.push_back({"show the kernel log", {"log tab"}, "tab"});
-    }
+    const MonitorLayout places = layout();
+    std::vector<Function> functions;
+    if (places.task_list_visible() || !places.lists_visible())
+        functions.push_back({"end the selected task", {"End task"}, "delete"});
+    else
+        functions.push_back({"show the tasks", {}, "tab"});
+    functions.push_back({"show the devices", {"devices tab"}, "tab"});
+    functions.push_back({"show the kernel log", {"log tab"}, "tab"});
     return functions;
 }
 
@@ -157,6 +172,29 @@ void SystemMonitor::press(const MonitorLayout::Target& target) {
 void SystemMonitor::show_tab(MonitorTab tab) {
     side_panel_.show(tab);
     backdrop_stale_ = true;
+}
+
+void SystemMonitor::next_view() {
+    const MonitorTab other = side_panel_.tab() == MonitorTab::DEVICES ? MonitorTab::KERNEL_LOG : MonitorTab::DEVICES;
+    if (layout().side_panel_beside())
+        return show_tab(other);
+    if (pane_ == MonitorPane::TASKS) {
+        pane_ = MonitorPane::SIDE_PANEL;
+        show_tab(MonitorTab::DEVICES);
+    } else if (side_panel_.tab() == MonitorTab::DEVICES) {
+        show_tab(MonitorTab::KERNEL_LOG);
+    } else {
+        pane_ = MonitorPane::TASKS;
+        backdrop_stale_ = true;
+    }
+}
+
+// The list of devices is drawn with the backdrop.
+void SystemMonitor::scroll(int lines) {
+    if (!side_panel_.scroll(lines, layout()))
+        return;
+    backdrop_stale_ |= side_panel_.tab() == MonitorTab::DEVICES;
+    invalidate();
 }
 
 void SystemMonitor::end_selected_task() {

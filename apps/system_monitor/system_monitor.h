@@ -4,6 +4,7 @@
 #include "apps/system_monitor/monitor_side_panel.h"
 #include "apps/system_monitor/task_table.h"
 #include "lib/desktop/app.h"
+#include "lib/desktop/keys_button.h"
 
 // Shows how the machine is doing, and lets the user end a task. It is drawn only at a sample and on input.
 class SystemMonitor : public App {
@@ -22,7 +23,7 @@ public:
     const LoadHistory& load() const { return sampler_.history(); }
     const TaskTable& tasks() const { return tasks_; }
     const MonitorSidePanel& side_panel() const { return side_panel_; }
-    MonitorLayout layout() const { return MonitorLayout(client_size()); }
+    MonitorLayout layout() const { return MonitorLayout(client_size(), pane_, side_panel_.tab()); }
     std::vector<LayoutBox> layout_boxes() const override;
     std::vector<Function> functions() const override;
 
@@ -31,11 +32,16 @@ private:
     void hover(const MonitorLayout::Target& target);
     void press(const MonitorLayout::Target& target);
     void show_tab(MonitorTab tab);
+    // Tab: the other tab beside the task list, or the next of the task list and the two tabs in their one place.
+    void next_view();
+    void scroll(int lines);
     void end_selected_task();
 
     LoadSampler sampler_;
     TaskTable tasks_;
     MonitorSidePanel side_panel_;
+    MonitorPane pane_ = MonitorPane::TASKS;
+    KeysButton keys_;
     MonitorLayout::Target hovered_;
     // Everything that stays the same from one sample to the next.
     Canvas backdrop_;

@@ -64,6 +64,9 @@ public:
         std::vector<std::string> controls = {};
         // As in "ctrl+o", or empty when only the control reaches it.
         std::string key = {};
+        // Where the window shows something else in the place of its controls: the control that brings them back in
+        // one press, as the button that closes a list laid over a keypad.
+        std::string shown_by = {};
     };
     // What the window must always let its user do. The layout check fails a size where one of them has neither its
     // control shown whole nor its key written where the user reads it, and an app with controls that tells none.

@@ -17,6 +17,17 @@ const App::LayoutBox* button_of(std::span<const App::LayoutBox> boxes) {
     return found == boxes.end() || found->rect.empty() ? nullptr : &*found;
 }
 
+// Whether the keys are the two arrows of one line, with the same modifiers.
+bool opposite(std::string_view one, std::string_view other) {
+    for (const auto& [first, second] : {std::pair{"left", "right"}, {"up", "down"}})
+        for (const auto& [a, b] : {std::pair{first, second}, {second, first}})
+            if (one.ends_with(a) && other.ends_with(b) &&
+                one.substr(0, one.size() - std::string_view(a).size()) ==
+                    other.substr(0, other.size() - std::string_view(b).size()))
+                return true;
+    return false;
+}
+
 } // namespace
 
 int KeysButton::width() {
@@ -27,57 +38,102 @@ int KeysButton::least_width() {
     return Canvas::text_w(LABEL, Gfx::SMALL) + 4;
 }
 
-// Functions in a row that differ only by the digit that is their key share a line, as "1 2 3 4  brush size" does, so
-// that the list fits a small window.
 std::vector<std::string> KeysButton::left_out(std::span<const App::Function> functions,
                                               std::span<const App::LayoutBox> boxes, Rect room) {
+    return lines_for(functions,
+                     [&](const App::Function& function) { return !LayoutCheck::reached(function, boxes, room); });
+}
+
+// Functions in a row that differ only by the digit that is their key share a line, as "1 2 3 4  brush size" does, and
+// so do two in a row that one control serves, as "↑ ↓  louder, quieter" do, and where asked two whose keys are opposite
+// arrows, so that the list fits a small window.
+std::vector<std::string> KeysButton::lines_for(std::span<const App::Function> functions,
+                                               const std::function<bool(const App::Function&)>& listed, Arrows arrows) {
     const auto numbered = [](const App::Function& function) -> std::optional<std::string_view> {
         const std::string_view name = function.name, key = function.key;
         if (key.size() != 1 || !Text::is_digit(key[0]) || !name.ends_with(fmt::format(" {}", key)))
             return std::nullopt;
         return name.substr(0, name.size() - 2);
     };
-    std::vector<std::string> lines;
-    std::optional<std::string_view> stem; // of the numbered functions on the last line
-    std::string keys;
-    const auto end_line = [&] {
-        if (stem)
-            lines.push_back(fmt::format("{}  {}", keys, *stem));
-        stem.reset();
-        keys.clear();
+    struct Line {
+        std::string keys, names;
+        std::optional<std::string_view> stem;
+        const App::Function* first;
     };
+    std::vector<Line> lines;
     for (const App::Function& function : functions) {
-        if (function.key.empty() || LayoutCheck::reached(function, boxes, room))
+        if (function.key.empty() || !listed(function))
             continue;
-        const auto own = numbered(function);
-        if (!own || own != stem)
-            end_line();
-        if (own) {
-            stem = own;
-            keys += keys.empty() ? function.key : " " + function.key;
+        const auto stem = numbered(function);
+        Line* last = lines.empty() ? nullptr : &lines.back();
+        if (last && stem && last->stem == stem) {
+            last->keys += " " + function.key;
+        } else if (last && !stem && !last->stem &&
+                   ((!function.controls.empty() && function.controls == last->first->controls) ||
+                    (arrows == Arrows::PAIRED && opposite(last->first->key, function.key)))) {
+            last->keys += " " + LayoutCheck::written_key(function.key);
+            if (function.name != last->first->name)
+                last->names += ", " + function.name;
         } else {
-            lines.push_back(fmt::format("{}  {}", LayoutCheck::written_key(function.key), function.name));
+            lines.push_back({stem ? function.key : LayoutCheck::written_key(function.key),
+                             stem ? std::string(*stem) : function.name, stem, &function});
         }
     }
-    end_line();
-    return lines;
+    std::vector<std::string> written;
+    for (const Line& line : lines)
+        written.push_back(fmt::format("{}  {}", line.keys, line.names));
+    return written;
 }
 
+// The list lies over the window while it is open, so it also lists the keys of the functions whose controls it
+// covers and that no other control reaches, and keeps clear of the controls that have no key, where it can. Each key
+// it takes in can move or grow it over another control, so it looks again until it covers no more of them.
 void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::Function> functions, Rect place,
                       Rect room) const {
-    std::vector<std::string> lines = left_out(functions, boxes, room);
-    if (lines.empty())
-        return;
+    std::vector<bool> covered(functions.size(), false);
+    const auto listed = [&](const App::Function& function) {
+        return covered[&function - functions.data()] || !LayoutCheck::reached(function, boxes, room);
+    };
     App::LayoutBox button{.kind = App::LayoutBox::Kind::CONTROL,
                           .name = std::string(NAME),
                           .rect = place,
                           .text = std::string(LABEL),
                           .font = Gfx::SMALL,
-                          .tip = std::move(lines)};
-    button.tip.emplace_back(KEY_LINE);
-    if (const Rect tip = LayoutCheck::tip(button, room).rect; !room.contains(tip) || tip.intersects(place))
-        button.tip.pop_back();
-    boxes.push_back(std::move(button));
+                          .tip = lines_for(functions, listed)};
+    if (button.tip.empty())
+        return;
+    const auto keyed = [&](const std::string& control) {
+        return std::ranges::any_of(functions, [&](const App::Function& function) {
+            return !function.key.empty() && std::ranges::count(function.controls, control);
+        });
+    };
+    for (const App::Function& function : functions)
+        for (const std::string& control : function.controls)
+            if (function.key.empty() && !keyed(control))
+                button.keep_clear.push_back(control);
+    std::vector<App::LayoutBox> shown = boxes;
+    shown.push_back(button);
+    const auto fits = [&] {
+        const Rect tip = LayoutCheck::tip(shown.back(), room, shown).rect;
+        return room.contains(tip) && !tip.intersects(place);
+    };
+    for (bool more = true; more;) {
+        more = false;
+        // Arrows share lines only where the list needs it: a shared line is wider.
+        for (const Arrows arrows : {Arrows::APART, Arrows::PAIRED}) {
+            shown.back().tip = lines_for(functions, listed, arrows);
+            if (fits())
+                break;
+        }
+        shown.back().tip.emplace_back(KEY_LINE);
+        if (!fits())
+            shown.back().tip.pop_back();
+        const Rect list = LayoutCheck::tip(shown.back(), room, shown).rect;
+        for (size_t index = 0; index < functions.size(); ++index)
+            if (!covered[index] && LayoutCheck::hidden_by(functions[index], boxes, room, list))
+                more = covered[index] = true;
+    }
+    boxes.push_back(std::move(shown.back()));
 }
 
 bool KeysButton::hover(Point pointer, std::span<const App::LayoutBox> boxes) {

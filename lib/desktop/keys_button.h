@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     void draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) const;
 
 private:
+    enum class Arrows { APART, PAIRED };
+    static std::vector<std::string> lines_for(std::span<const App::Function> functions,
+                                              const std::function<bool(const App::Function&)>& listed,
+                                              Arrows arrows = Arrows::APART);
+
     bool hovered_ = false;
     bool pinned_ = false; // by the key
 };

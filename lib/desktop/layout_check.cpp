@@ -114,10 +114,13 @@ private:
     }
 
     // While a dialog holds the window only its own buttons are within reach, and they are checked as its boxes.
+    bool holding_dialog() const {
+        return std::ranges::any_of(
+            boxes_, [](const Box& box) { return box.kind == Kind::POPUP && box.owner.empty() && !box.rect.empty(); });
+    }
+
     void check_functions() {
-        if (std::ranges::any_of(boxes_, [](const Box& box) {
-                return box.kind == Kind::POPUP && box.owner.empty() && !box.rect.empty();
-            }))
+        if (holding_dialog())
             return;
         for (const App::Function& function : functions_) {
             if (LayoutCheck::reached(function, boxes_, room_))
@@ -177,6 +180,38 @@ private:
                   tip.height());
         else if (tip.intersects(box.rect))
             fault("the tip of {} covers it", box.describe());
+        else
+            check_covered(box, tip);
+    }
+
+    // A list that hides every control of a function within reach writes the key of the function, or of another one
+    // that the same controls serve, as Tab serves each of a row of views; or the user who opened it loses what it
+    // lies over.
+    void check_covered(const Box& box, Rect tip) {
+        if (holding_dialog())
+            return;
+        const auto listed = [&](const App::Function& function) {
+            const std::string key = LayoutCheck::written_key(function.key);
+            return !key.empty() && std::ranges::any_of(box.tip, [&](const std::string& line) {
+                return writes(line, key, Gfx::text_width(line, Gfx::SMALL));
+            });
+        };
+        for (const App::Function& function : functions_) {
+            if (!LayoutCheck::hidden_by(function, boxes_, room_, tip) || listed(function))
+                continue;
+            const bool served = std::ranges::all_of(function.controls, [&](const std::string& control) {
+                return std::ranges::any_of(functions_, [&](const App::Function& other) {
+                    return std::ranges::count(other.controls, control) && listed(other);
+                });
+            });
+            if (served)
+                continue;
+            if (function.key.empty())
+                fault("the tip of {} covers the control of {}, which has no key", box.describe(), function.name);
+            else
+                fault("the tip of {} covers the control of {}, but does not write its key {}", box.describe(),
+                      function.name, LayoutCheck::written_key(function.key));
+        }
     }
 
     void check_text(const Box& box) {
@@ -253,11 +288,26 @@ private:
 } // namespace
 
 bool LayoutCheck::reached(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room) {
-    return std::ranges::any_of(function.controls, [&](const std::string& name) {
+    const auto shown = [&](const std::string& name) {
         const auto control = std::ranges::find(boxes, name, &App::LayoutBox::name);
         return control != boxes.end() && !control->rect.empty() && room.contains(control->rect) &&
                !control->text.ends_with(UI::ELLIPSIS);
-    });
+    };
+    return std::ranges::any_of(function.controls, shown) || (!function.shown_by.empty() && shown(function.shown_by));
+}
+
+bool LayoutCheck::hidden_by(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room,
+                            Rect cover) {
+    bool hidden = false;
+    for (const std::string& name : function.controls) {
+        const auto control = std::ranges::find(boxes, name, &App::LayoutBox::name);
+        if (control == boxes.end() || control->kind != Kind::CONTROL || !reached({.controls = {name}}, boxes, room))
+            continue;
+        if (!control->rect.intersects(cover))
+            return false;
+        hidden = true;
+    }
+    return hidden;
 }
 
 namespace {
@@ -289,9 +339,9 @@ TipColumns tip_columns(const App::LayoutBox& control, int height) {
 
 } // namespace
 
-// The tip stands below its control, above it, right or left of it: in the first of these rooms where it needs the
-// fewest columns, covers nothing of the control and the fewest of the others. A room too small for it everywhere has
-// it over the control.
+// The tip stands below its control, above it, right or left of it: in the first of these rooms where it covers the
+// fewest of the controls it keeps clear, needs the fewest columns, covers nothing of the control and the fewest of the
+// others. A room too small for it everywhere has it over the control.
 LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std::span<const App::LayoutBox> boxes) {
     constexpr int GAP = 4;
     const Rect box = control.rect;
@@ -314,15 +364,15 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
         }
         return {};
     };
-    const auto covered = [&](Rect tip) {
+    const auto covered = [&](Rect tip, bool kept_clear) {
         return std::ranges::count_if(boxes, [&](const App::LayoutBox& other) {
             return other.kind == App::LayoutBox::Kind::CONTROL && other.name != control.name &&
-                   other.rect.intersects(tip);
+                   other.rect.intersects(tip) && (!kept_clear || std::ranges::count(control.keep_clear, other.name));
         });
     };
     std::optional<Point> chosen;
     TipColumns best;
-    std::pair<int, ptrdiff_t> least;
+    std::tuple<ptrdiff_t, int, ptrdiff_t> least;
     for (const auto& [side, area] : sides) {
         if (area.width() <= 0 || area.height() <= 0)
             continue;
@@ -330,7 +380,8 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
         if (columns.size.width > area.width() || columns.size.height > area.height())
             continue;
         const Point corner = corner_in(side, area, columns.size);
-        const std::pair cost{columns.columns, covered(Rect::at(corner, columns.size))};
+        const Rect tip = Rect::at(corner, columns.size);
+        const std::tuple cost{covered(tip, true), columns.columns, covered(tip, false)};
         if (!chosen || cost < least) {
             chosen = corner;
             least = cost;

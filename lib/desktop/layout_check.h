@@ -19,12 +19,16 @@ namespace LayoutCheck {
 // A key of a function as the window writes it: "ctrl+s" as "Ctrl+S", "delete" as "Del", "+" as "+".
 std::string written_key(std::string_view key);
 
-// Whether a control of the function is shown whole with its label inside the room.
+// Whether a control of the function, or the one that brings its controls back, is shown whole with its label inside
+// the room.
 bool reached(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room);
-// Where the tip of a control shows in the room: below it, above it, right or left of it, wherever it needs the fewest
-// columns, covers nothing of the control and, of the other controls among the boxes, as few as it can; its lines in
-// the small font inside a margin of TIP_PAD, in as many columns as a low room needs.
-constexpr int TIP_PAD = 8, TIP_COLUMN_GAP = 12;
+// Whether the cover lies over every control of the function that is shown whole, and there is one.
+bool hidden_by(const App::Function& function, std::span<const App::LayoutBox> boxes, Rect room, Rect cover);
+// Where the tip of a control shows in the room: below it, above it, right or left of it, wherever it covers the
+// fewest of the controls that it keeps clear, needs the fewest columns, covers nothing of the control and, of the
+// other controls among the boxes, as few as it can; its lines in the small font inside a margin of TIP_PAD, in as many
+// columns as a low room needs.
+constexpr int TIP_PAD = 7, TIP_COLUMN_GAP = 12;
 struct Tip {
     Rect rect;
     std::vector<Point> lines; // the top left corner of each

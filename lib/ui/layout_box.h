@@ -32,6 +32,9 @@ struct LayoutBox {
     // For a control: the lines that it shows over the rest while the pointer rests on it, as a list of keys.
     std::vector<std::string> tip = {};
     Writes writes = Writes::CONTENT;
+    // For a control with a tip: the controls that the tip leaves uncovered wherever it can, as those whose keys it
+    // cannot write because they have none.
+    std::vector<std::string> keep_clear = {};
 
     // "control 8 40 120 28 Save", then the text in quotes when there is one.
     std::string describe() const;

@@ -180,7 +180,7 @@ OUT_OF_REACH["Code"] = (["260x180", "smallest", "default", "640x400"],
                         OUT_OF_REACH["Code"][1] + ["find", "go to a line"])
 OUT_OF_REACH["Notes"] = (["smallest", "260x180", "800x140"], ["new note", "search the notes", "delete the note"])
 OUT_OF_REACH["System Monitor"] = (["smallest", "260x180", "320x240", "480x320", "800x140", "240x560"],
-                                  ["end the selected task"])
+                                  ["end the selected task", "show the devices", "show the kernel log"])
 OUT_OF_REACH["Welcome"] = (["smallest", "260x180", "320x240", "240x560"],
                            ["take the tour", "not now", "show at startup or not"])
 # Where a small window lists keys under its button of keys, and the list had no room below it: it must cover nothing
@@ -190,6 +190,25 @@ KEYS_LISTS = {"Code": ["smallest"], "Files": ["smallest"], "Paint": ["smallest",
               "Race": ["smallest"]}
 KEYS_LIST = re.compile(r"^keys list: (.+?) \| (\S+)", re.MULTILINE)
 TOLD_FUNCTIONS = re.compile(r"^functions: (.+?) \| (.+?) \| (.*)$", re.MULTILINE)
+
+
+def functions_told_at_some_sizes_only(log):
+    """A function that an app tells at one size and not at another, before a game or in it, is lost at that size
+    where nothing shows it: a small window shows less, but does no less."""
+    told = {}
+    phase = {}
+    for line in log.splitlines():
+        if begun := re.match(r"^layout: begin a game of (.+)$", line):
+            phase[begun.group(1)] = "in a game"
+        elif found := TOLD_FUNCTIONS.match(line):
+            app, size, names = found.groups()
+            told.setdefault((app, phase.get(app, "")), {})[size] = set(names.split(", ")) if names else set()
+    lost = []
+    for (app, when), sizes in told.items():
+        every = set().union(*sizes.values())
+        lost += [f"{app} at {size} {when}: {name} is told at other sizes, but not here"
+                 for size, names in sizes.items() for name in sorted(every - names)]
+    return lost
 
 
 def test_every_function_stays_within_reach_or_has_its_key_written_at_the_sizes_where_users_lost_them(boot):
@@ -206,6 +225,7 @@ def test_every_function_stays_within_reach_or_has_its_key_written_at_the_sizes_w
                 missing += [f"{app} at {size}: {fault}" for found_app, found_size, fault in faults
                             if found_app == app and found_size.split(" ")[0] == size
                             and fault.startswith(function + " is out of reach")]
+    missing += functions_told_at_some_sizes_only(machine.log)
     listed = set(KEYS_LIST.findall(machine.log))
     for app, sizes in KEYS_LISTS.items():
         for size in sizes:
@@ -213,4 +233,75 @@ def test_every_function_stays_within_reach_or_has_its_key_written_at_the_sizes_w
                 missing.append(f"{app} at {size}: no list of keys")
             missing += [f"{app} at {size}: {fault}" for found_app, found_size, fault in faults
                         if found_app == app and found_size.split(" ")[0] == size and " keys " in fault]
+    assert not missing, "\n".join(missing)
+
+
+# Opens the stopwatch, and once a lap has been taken in a window tall enough to list it, gives the window each size
+# under it; at each it logs the texts of laps that it shows.
+LAPS = SIZES + r"""
+window = Velmar.launch("Clock").window
+window.move_to(100, 100)
+sizes["240x560"].(window)
+drawn.(window)
+Serial.log "laps: take one"
+lap = /^text(?: -?\d+){4} (Lap \d.*)$/
+Fiber.yield until window.app.layout_boxes.any? { |box| box[lap, 1] == "Lap 1" }
+["smallest", "260x180", "320x240", "240x560"].each do |size|
+  sizes[size].(window)
+  drawn.(window)
+  laps = window.app.layout_boxes.map { |box| box[lap, 1] }.compact
+  Serial.log "laps: #{size} | #{laps.join(", ")}"
+  window.layout_faults.each { |fault| Serial.log "layout fault: Clock | #{size} | #{fault}" }
+end
+Serial.log "laps: measured"
+"""
+
+
+def test_the_stopwatch_shows_its_newest_lap_wherever_lap_works(boot):
+    machine = boot(files={**QUIET_START, "laps.rb": LAPS})
+    Terminal(machine).start("run laps.rb")
+    machine.wait_for_log("^laps: take one")
+    machine.press("tab", "enter", "l")
+    machine.wait_for_log("^laps: measured")
+    shown = {size: laps.split(", ") for size, laps in re.findall(r"^laps: (\S+) \| (.*)$", machine.log, re.MULTILINE)}
+    assert all(any(re.match(r"Lap 1( |$)", lap) for lap in shown[size])
+               for size in ["smallest", "260x180", "320x240", "240x560"]), shown
+    assert_no_faults(FAULT.findall(machine.log))
+
+
+# Where the open list of keys lies over a control, its line shows in the list: the play row of a small player, Files'
+# New, Code's Open, Paint's Clear, the alarm's switch and the About button. Each window waits, listed, until it is
+# closed.
+KEYS_OVER = {("Music", "smallest", ()): "Space  play or pause",
+             ("Files", "smallest", ()): "Ctrl+N  new file",
+             ("Code", "smallest", ()): "Ctrl+O  open",
+             ("Paint", "smallest", ()): "Ctrl+Del  clear",
+             ("Clock", "260x180", ("tab", "tab", "tab")): "Enter  Turn on",
+             ("Settings", "800x140", ()): "V  About Velmar"}
+LISTS = SIZES + "cases = [" + ", ".join(f'["{app}", "{size}"]' for app, size, _ in KEYS_OVER) + "]" + r"""
+cases.each_with_index do |(name, size), index|
+  window = Velmar.launch(name).window
+  window.move_to(100, 100)
+  sizes[size].(window)
+  drawn.(window)
+  Serial.log "keys over: #{index} | #{window.x} #{window.y} #{window.w} #{window.h}"
+  Fiber.yield while (window.open? rescue false)
+end
+Serial.log "keys over: done"
+"""
+
+
+def test_the_list_of_keys_writes_the_keys_of_the_controls_it_lies_over(boot):
+    machine = boot(files={**QUIET_START, "lists.rb": LISTS})
+    Terminal(machine).start("run lists.rb")
+    missing = []
+    for (app, size, keys), line in KEYS_OVER.items():
+        x, y, w, h = map(int, machine.wait_for_log(r"^keys over: \d+ \| (.+)$").group(1).split())
+        machine.press(*keys, "f1")
+        try:
+            machine.wait_for_text(line, region=(x, y, w, h))
+        except AssertionError:
+            missing.append(f"{app} at {size}: its list of keys does not show {line!r}")
+        machine.press("ctrl+w")
+    machine.wait_for_log("^keys over: done")
     assert not missing, "\n".join(missing)

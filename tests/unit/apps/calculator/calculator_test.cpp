@@ -233,6 +233,17 @@ TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
     EXPECT_EQ(model.shown(), "1.219326311e+17");
 }
 
+// The history laid over the keypad leaves the keys within reach: its button brings them back, and typing works.
+TEST_F(CalculatorWindow, TheHistoryOverTheKeypadLeavesTheKeysWithinReach) {
+    for (const Size client : {Size{340, 520}, Size{320, 240}, Size{260, 180}, Size{Window::MIN_W, 300}}) {
+        desktop.resize(client);
+        desktop.press("h");
+        ASSERT_FALSE(app->layout().keys_shown()) << client;
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{}) << client;
+        desktop.press("h");
+    }
+}
+
 // A line too long for the display keeps its end, where the typing happens, after an ellipsis, and no letter of it is
 // cut by the edge of the room beside the history's button.
 TEST_F(CalculatorWindow, ALongLineKeepsItsEndAfterAnEllipsis) {

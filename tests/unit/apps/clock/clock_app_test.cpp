@@ -275,6 +275,27 @@ TEST_F(ClockWindow, EveryButtonOfAViewHasAKeyListedWhereItIsLeftOut) {
     EXPECT_THAT(app->layout_boxes(), testing::Contains(testing::Field(&App::LayoutBox::text, "08:00")));
 }
 
+// Wherever Lap works, its result shows: a window too low for the list of laps shows the newest one under the figures,
+// and a taller one lists them.
+TEST_F(ClockWindow, TheNewestLapShowsAtEverySize) {
+    desktop.press("tab");
+    desktop.press("enter");
+    for (const int lap : {1, 2}) {
+        desktop.skip(10);
+        desktop.press("l");
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {240, 560}, {630, 420}}) {
+            desktop.resize(size);
+            const auto boxes = app->layout_boxes();
+            const auto newest = std::ranges::find_if(boxes, [&](const App::LayoutBox& box) {
+                return box.kind == App::LayoutBox::Kind::TEXT && box.text.starts_with(fmt::format("Lap {}", lap));
+            });
+            ASSERT_NE(newest, boxes.end()) << size << " after lap " << lap;
+            EXPECT_GT(count_pixels(desktop.canvas(), newest->rect, Theme::DIM), 0) << size;
+            EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size;
+        }
+    }
+}
+
 // A window too narrow for a row's labels but tall enough stacks the row in two, each label whole.
 TEST_F(ClockWindow, ANarrowTallWindowStacksARowRatherThanCutItsLabels) {
     desktop.resize({240, 560});

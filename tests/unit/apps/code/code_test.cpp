@@ -286,6 +286,19 @@ TEST_F(CodeTest, TheFileListStaysBelowItsButtonAndInsideTheWindow) {
     EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
 }
 
+// Ctrl+O opens and closes the list as the Open button does, for a window whose list of keys lies over the button.
+TEST_F(CodeTest, CtrlOOpensTheFileList) {
+    const auto list_open = [&] {
+        return std::ranges::count(code->layout_boxes(), std::string("file list"), &App::LayoutBox::name) == 1;
+    };
+    const std::string text = buffer().text();
+    desktop.press("ctrl+o");
+    EXPECT_TRUE(list_open());
+    desktop.press("ctrl+o");
+    EXPECT_FALSE(list_open());
+    EXPECT_EQ(buffer().text(), text);
+}
+
 // Every label, name, number, line, prompt text and output line is told as drawn, and fits or is cut by its band.
 TEST_F(CodeTest, AtEverySizeEachTextFitsItsBox) {
     code->load_text("a_rather_long_name_for_a_program.rb", "puts 'one'\n" + std::string(120, 'x') + "\nputs 'three'");

@@ -103,6 +103,19 @@ TEST_F(FilesWindow, SortingFilteringAndSearchingKeepTheSelectedFile) {
     EXPECT_THAT(desktop.notices(), IsEmpty());
 }
 
+// Tab shows each place of the side bar in turn, and Shift+Tab goes back, round the ends.
+TEST_F(FilesWindow, TabStepsThroughThePlaces) {
+    const int places = count_of(FileCatalog::FILTERS);
+    for (int step = 1; step <= places; ++step) {
+        desktop.press("tab");
+        EXPECT_EQ(window->browser().list().filter(), step % places);
+    }
+    desktop.press("shift+tab");
+    EXPECT_EQ(window->browser().list().filter(), places - 1);
+    desktop.press("tab");
+    EXPECT_THAT(listed(), ElementsAre("a.txt", "b.rb", "c.dat"));
+}
+
 TEST_F(FilesWindow, NothingIsDrawnOverAnythingElseAtAnySize) {
     desktop.click(row(0));
     for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{640, 638}, Size{1280, 638}}) {

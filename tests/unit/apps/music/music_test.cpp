@@ -171,6 +171,21 @@ TEST_F(MusicTest, PreviousRestartsASongThatHasBegun) {
     EXPECT_FALSE(player().playing());
 }
 
+// With Shift the arrows go along the song, as the progress bar does, and stop at its ends.
+TEST_F(MusicTest, ShiftAndTheArrowsGoAlongTheSong) {
+    const int64_t step = MusicPlayer::STEP_SECONDS * RATE;
+    player().seek_to(step / 2);
+    desktop.press("shift+right");
+    EXPECT_EQ(player().elapsed_samples(), step / 2 + step);
+    desktop.press("shift+left");
+    desktop.press("shift+left");
+    EXPECT_EQ(player().elapsed_samples(), 0);
+    player().seek_to(player().length() - 1);
+    desktop.press("shift+right");
+    EXPECT_EQ(player().elapsed_samples(), player().length());
+    EXPECT_EQ(player().song_index(), 0);
+}
+
 TEST_F(MusicTest, TheOrderChoosesWhatFollows) {
     player().choose_song(7);
     desktop.press("space");

@@ -223,6 +223,23 @@ TEST_F(PaintWindow, TheLastEightStrokesCanBeUndone) {
     }
 }
 
+// The keys of Clear and of the swatches, for a window whose list of keys lies over them: C takes each swatch's colour
+// in turn, and Ctrl+Del clears what Ctrl+Z brings back.
+TEST_F(PaintWindow, KeysClearThePictureAndStepThroughTheSwatches) {
+    const PaintPen& pen = paint->state().editor.pen();
+    for (int swatch = 1; swatch <= PaintPen::SWATCHES; ++swatch) {
+        desktop.press("c");
+        EXPECT_EQ(pen.color, pen.swatch_color(swatch % PaintPen::SWATCHES)) << swatch;
+    }
+    desktop.drag(at(10, 10), at(200, 10));
+    const int painted = count(INK);
+    ASSERT_GT(painted, 0);
+    desktop.press("ctrl+delete");
+    EXPECT_EQ(count(INK), 0);
+    desktop.press("ctrl+z");
+    EXPECT_EQ(count(INK), painted);
+}
+
 TEST_F(PaintWindow, TextIsDroppedByEscapeAndCommittedBySaving) {
     desktop.type("t");
     desktop.click(at(10, 10));

@@ -52,6 +52,12 @@ TEST_F(SettingsTest, KeysDoWhatTheFooterSays) {
     EXPECT_EQ(Clock::offset(), Clock::MAX_OFFSET);
 }
 
+// The About button has its key too, for a window whose list of keys lies over it.
+TEST_F(SettingsTest, VOpensAboutAsItsButtonDoes) {
+    desktop.type("v");
+    EXPECT_EQ(desktop.wm().windows().size(), 2);
+}
+
 // The sizes that a user gives the window: the smallest, narrow, short, a half of the screen and the whole of it.
 constexpr Size SIZES[] = {{Window::MIN_W, Window::MIN_H}, {300, 520}, {600, 200}, {640, 638}, {1280, 638}};
 

@@ -3,6 +3,7 @@
 #include "apps/system_monitor/monitor_cards.h"
 #include "apps/system_monitor/monitor_graph.h"
 #include "apps/system_monitor/system_monitor.h"
+#include "lib/platform/pci.h"
 #include "lib/platform/serial.h"
 #include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -170,6 +171,49 @@ TEST_F(MonitorWindow, ShowsItsTaskListAndItsCardsWholeAtEverySize) {
             EXPECT_GT(count_pixels(desktop.window().canvas(), layout.card_lines(card).value, Theme::TEXT), 0)
                 << " card " << card;
     }
+}
+
+// Where the side panel has no room beside the task list, it takes the list's place in turn by Tab, which the list of
+// keys writes: the devices, which scroll where the panel is low, then the log, then the tasks again. No task is ended
+// while the list is out of sight.
+TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNoRoomBeside) {
+    for (uint16_t id = 0; id < 6; ++id)
+        desktop.machine().add_pci({0x8086, static_cast<uint16_t>(0x1000 + id), 0x020000});
+    spawn("worker");
+    const auto keys = [&] {
+        const auto boxes = app->layout_boxes();
+        const auto button = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        return button == boxes.end() ? std::vector<std::string>{} : button->tip;
+    };
+    for (const Size client : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {800, 140}, {240, 560}}) {
+        SCOPED_TRACE(testing::Message() << client);
+        desktop.resize(client);
+        wait_for_sample();
+        ASSERT_FALSE(app->layout().side_panel_beside());
+        EXPECT_THAT(keys(), testing::IsSupersetOf({"Tab  show the devices", "Tab  show the kernel log"}));
+        desktop.press("tab");
+        EXPECT_FALSE(app->layout().task_list_visible());
+        EXPECT_FALSE(app->layout().tab(MonitorTab::DEVICES).empty());
+        EXPECT_THAT(keys(), testing::Contains("Tab  show the tasks"));
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
+        const int devices = count_of(PCI::scan());
+        for (int page = 0; page < devices; ++page)
+            desktop.press("pgdn");
+        // The head of the panel holds its tab; rows of devices fill the rest.
+        const int shown = (app->layout().side_panel().height() - 40) / MonitorLayout::ROW_H;
+        EXPECT_EQ(app->side_panel().first_device(app->layout()), std::max(devices - shown, 0));
+        EXPECT_GT(count_pixels(desktop.window().canvas(), app->layout().side_panel(), Theme::TEXT), 0);
+        desktop.press("up");
+        desktop.press("delete");
+        EXPECT_EQ(desktop.last_notice(), "");
+        desktop.press("tab");
+        EXPECT_FALSE(app->layout().tab(MonitorTab::KERNEL_LOG).empty());
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
+        desktop.press("tab");
+        EXPECT_TRUE(app->layout().task_list_visible());
+        EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
+    }
+    EXPECT_THAT(running(), testing::Contains("worker"));
 }
 
 TEST_F(MonitorWindow, IsDrawnOnlyAtSamples) {

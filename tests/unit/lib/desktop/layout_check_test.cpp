@@ -175,6 +175,10 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
         {"no control and no key", {}, {"open", {"Open"}}, false},
         {"a control left out", {{CONTROL, "Open", button.with_width(0)}}, {"open", {"Open"}}, false},
         {"a control whose label is cut", {{CONTROL, "Open", button, "Op…"}}, {"open", {"Open"}}, false},
+        {"a control that brings its own back",
+         {{CONTROL, "history button", button, "☰"}},
+         {"AC", {"AC"}, "esc", "history button"},
+         true},
         {"one of its controls shown",
          {{CONTROL, "swatch 1", button}},
          {"choose a colour", {"swatch 0", "swatch 1"}},
@@ -239,6 +243,57 @@ TEST(LayoutCheck, PutsATipWhereItCoversNoOtherControl) {
     EXPECT_TRUE(Rect::between(0, 114, 200, 200).contains(LayoutCheck::tip(boxes[0], room).rect));
     const Rect tip = LayoutCheck::tip(boxes[0], room, boxes).rect;
     EXPECT_TRUE(Rect::between(0, 0, 200, 76).contains(tip)) << tip;
+}
+
+// An open list of keys that lies over the only control of a function within reach writes its key, or the key of
+// another function that the control serves too.
+TEST(LayoutCheck, FindsAListOfKeysOverAControlWhoseKeyItDoesNotWrite) {
+    using Function = App::Function;
+    const Canvas drawn(Size{200, 100});
+    // A button as wide as the window: its list can only stand below it, over the first two controls.
+    const auto keys = [](std::vector<std::string> lines) {
+        return Box{.kind = CONTROL, .name = "keys", .rect = Rect::at(10, 10, 180, 20), .text = "Keys", .tip = lines};
+    };
+    const std::vector<Box> controls{{CONTROL, "Clear", Rect::at(14, 40, 30, 20)},
+                                    {CONTROL, "filter 1", Rect::at(50, 40, 20, 20)},
+                                    {CONTROL, "Clear too", Rect::at(150, 40, 40, 20)}};
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        std::vector<Function> functions;
+        const char* fault;
+    } CASES[] = {
+        {"a control with no key",
+         {"Ctrl+S  save"},
+         {{"clear", {"Clear"}}},
+         "covers the control of clear, which has no key"},
+        {"a key that the list leaves out",
+         {"Ctrl+S  save"},
+         {{"clear", {"Clear"}, "ctrl+delete"}},
+         "covers the control of clear, but does not write its key Ctrl+Del"},
+        {"a key that the list writes", {"Ctrl+Del  clear"}, {{"clear", {"Clear"}, "ctrl+delete"}}, nullptr},
+        {"a function with a control beside the list", {"Ctrl+S  save"}, {{"clear", {"Clear", "Clear too"}}}, nullptr},
+        {"a place that the key of every place reaches",
+         {"Tab  another place"},
+         {{"show Recent", {"filter 1"}}, {"another place", {"filter 0", "filter 1"}, "tab"}},
+         nullptr},
+        {"a row of places whose key the list leaves out",
+         {"Ctrl+S  save"},
+         {{"another place", {"filter 0", "filter 1"}, "tab"}},
+         "covers the control of another place, but does not write its key Tab"},
+    };
+    for (const auto& [what, lines, functions, fault] : CASES) {
+        std::vector<Box> boxes = controls;
+        boxes.push_back(keys(lines));
+        const Rect tip = LayoutCheck::tip(boxes.back(), drawn.bounds(), boxes).rect;
+        ASSERT_TRUE(tip.contains(boxes[0].rect) && tip.contains(boxes[1].rect) && !tip.intersects(boxes[2].rect))
+            << what << ": " << tip;
+        const std::vector<std::string> faults = LayoutCheck::faults(boxes, drawn, functions);
+        if (fault)
+            EXPECT_THAT(faults, ElementsAre(HasSubstr(fault))) << what;
+        else
+            EXPECT_THAT(faults, IsEmpty()) << what;
+    }
 }
 
 TEST(LayoutCheck, WritesEachKeyAsTheWindowDoes) {
