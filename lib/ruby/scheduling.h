@@ -40,8 +40,9 @@ public:
     // The program of the system's own tasks, which keep the interpreter's STDOUT and STDERR.
     static ProgramOwner::Held system_program() { return ProgramOwner::make(StandardStreams::Owner::SYSTEM); }
 
-    static bool run_finalizer() { return Tessarine::run_finalizer(); }
-    static ProgramOwner::Noted due_finalizer_program() { return Tessarine::due_finalizer_program(); }
+    static bool run_finalizer(const ProgramOwner* program) { return Tessarine::run_finalizer(program); }
+    static std::vector<ProgramOwner::Held> finalizer_programs() { return Tessarine::finalizer_programs(); }
+    static void drop_finalizers(const ProgramOwner* program) { Tessarine::drop_finalizers(program); }
     static void drop_finalizers() { Tessarine::drop_finalizers(); }
 
     static void collect_garbage() { Tessarine::collect_garbage(); }

@@ -204,7 +204,7 @@ TEST(Tessarine, NoWayToDefineAFinalizerRunsItInsideTheCollection) {
                                     way));
         EXPECT_EQ(outcome("$ran"), "0") << way;
         EXPECT_GT(host.due, 0) << way;
-        while (Tessarine::run_finalizer()) {
+        while (Tessarine::run_finalizer(nullptr)) {
         }
         EXPECT_EQ(outcome("$ran"), std::to_string(host.due)) << way;
     }
