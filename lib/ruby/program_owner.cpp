@@ -1,5 +1,7 @@
 #include "lib/ruby/program_owner.h"
 
+#include <new>
+
 #include <ruby.h>
 
 #include "lib/ruby/system_calls.h"
@@ -14,7 +16,7 @@ Settings::InForce ProgramOwner::settings_of(const SystemCalls& calls) noexcept {
 void ProgramOwner::forget() noexcept {
     streams_.forget();
     settings_.forget();
-    warns_as_defined_ = false;
+    warning_method_ = Value();
 }
 
 // What the code set becomes the program's that it ran as.
@@ -22,13 +24,20 @@ void ProgramOwner::keep(const SystemCalls& calls) noexcept {
     if (!calls.serving || calls.serving_as != As::PROGRAM)
         return;
     calls.serving->settings_.keep(Settings::in_force());
-    calls.serving->warns_as_defined();
+    calls.serving->warning_method();
 }
 
-bool ProgramOwner::warns_as_defined() noexcept {
-    if (const Warnings::Change change = Warnings::changed(); change != Warnings::Change::NONE)
-        warns_as_defined_ = change == Warnings::Change::REDEFINED;
-    return warns_as_defined_;
+// What there is no memory to note is left to Ruby's own.
+Raw ProgramOwner::warning_method() noexcept {
+    if (const Warnings::Change change = Warnings::changed(); change != Warnings::Change::NONE) {
+        warning_method_ = Value();
+        if (change == Warnings::Change::REDEFINED)
+            try {
+                warning_method_ = Value(Warnings::defined_now());
+            } catch (const std::bad_alloc&) {
+            }
+    }
+    return warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
 }
 
 ProgramOwner::Step::Step(SystemCalls& calls) noexcept : calls_(calls), entered_(calls.serving != nullptr) {

@@ -5,6 +5,7 @@
 #include "lib/base/program_mark.h"
 #include "lib/ruby/settings.h"
 #include "lib/ruby/standard_streams.h"
+#include "lib/ruby/value.h"
 
 namespace Tessarine {
 
@@ -32,8 +33,9 @@ public:
 
     const ProgramMark::Held& mark() const { return mark_; }
     StandardStreams& streams() { return streams_; }
-    // Whether the program redefined Warning.warn, so that its own warnings go there. Its code is running.
-    bool warns_as_defined() noexcept;
+    // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
+    // 0 where Ruby's own writes them. Its code is running.
+    Raw warning_method() noexcept;
     // It has ended, though something still holds it: nothing that it set is reachable from it any longer.
     void forget() noexcept;
 
@@ -77,7 +79,7 @@ private:
     ProgramMark::Held mark_ = ProgramMark::make();
     StandardStreams streams_;
     Settings settings_;
-    bool warns_as_defined_ = false;
+    Value warning_method_;
 };
 
 } // namespace Tessarine
