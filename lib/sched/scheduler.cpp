@@ -22,7 +22,7 @@ void log_failure(const Task& task, const std::optional<Error>& failure) {
 
 Scheduler::Scheduler()
     : previous_host_(Tessarine::Scheduling::set_host(this)),
-      previous_calls_(std::exchange(Tessarine::Scheduling::running_calls(), &watch_between_steps_.system_calls())),
+      previous_calls_(Tessarine::Scheduling::set_running_calls(&watch_between_steps_.system_calls())),
       previous_running_(std::exchange(running_, this)) {}
 
 Scheduler::~Scheduler() {
@@ -32,7 +32,7 @@ Scheduler::~Scheduler() {
     // They would run in the next scheduler's task, for the programs of this one.
     Tessarine::Scheduling::drop_finalizers();
     Tessarine::Scheduling::set_host(previous_host_);
-    Tessarine::Scheduling::running_calls() = previous_calls_;
+    Tessarine::Scheduling::set_running_calls(previous_calls_);
     running_ = previous_running_;
 }
 
@@ -133,7 +133,7 @@ void Scheduler::pause() {
     else
         HW::hw_hlt();
     const bool stop = stop_requested();
-    if (current_ && Tessarine::Scheduling::running_calls()->depth > 0)
+    if (current_ && Tessarine::Scheduling::running_calls().depth > 0)
         Tessarine::Scheduling::stop_from_call(verdict(stop));
     if (stop)
         throw Tessarine::Stopped();
