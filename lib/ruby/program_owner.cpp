@@ -13,12 +13,6 @@ Settings::InForce ProgramOwner::settings_of(const SystemCalls& calls) noexcept {
     return calls.serving && calls.serving_as == As::PROGRAM ? calls.serving->settings_.own() : Settings::defaults();
 }
 
-void ProgramOwner::forget() noexcept {
-    streams_.forget();
-    settings_.forget();
-    warning_method_ = Value();
-}
-
 // What the code set becomes the program's that it ran as.
 void ProgramOwner::keep(const SystemCalls& calls) noexcept {
     if (!calls.serving || calls.serving_as != As::PROGRAM)
@@ -65,9 +59,12 @@ ProgramOwner::Entered::Entered(ProgramOwner* owner, As as) noexcept
     calls_.serving = owner;
     calls_.serving_as = as;
     Settings::put_in_force(settings_of(calls_));
+    if (owner && owner != outer_owner_)
+        own_.emplace(*owner);
 }
 
 ProgramOwner::Entered::~Entered() {
+    own_.reset();
     keep(calls_);
     calls_.serving = outer_owner_;
     calls_.serving_as = outer_as_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "lib/base/program_mark.h"
 #include "lib/ruby/settings.h"
@@ -36,8 +37,6 @@ public:
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
-    // It has ended, though something still holds it: nothing that it set is reachable from it any longer.
-    void forget() noexcept;
 
     // How code runs for the program: as its own code, or as the system's code on its behalf, under Ruby's defaults.
     enum class As { PROGRAM, SYSTEM };
@@ -57,7 +56,8 @@ public:
         Settings::InForce outside_;
     };
 
-    // Within a step or a call: code that runs for the program given, as it says. They nest.
+    // Within a step or a call: code that runs for the program given, as it says, with the whole of what the program
+    // has of the interpreter in force. They nest.
     class [[nodiscard]] Entered {
     public:
         Entered(ProgramOwner* owner, As as) noexcept;
@@ -65,10 +65,18 @@ public:
         ~Entered();
 
     private:
+        // What else the owner has that is in force while its code runs, entered where the code comes to it from
+        // another owner's, each in the order written here, and left in the reverse order.
+        struct Own {
+            ProgramOwner& owner;
+            StandardStreams::Entered streams{owner.streams_};
+        };
+
         SystemCalls& calls_;
         ProgramOwner* outer_owner_;
         As outer_as_;
         Settings::InForce outside_;
+        std::optional<Own> own_;
     };
 
 private:

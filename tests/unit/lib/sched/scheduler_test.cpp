@@ -543,6 +543,17 @@ TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
     EXPECT_TRUE(std::ranges::all_of(seen, [&](const auto& noted) { return is(noted, first) || is(noted, second); }));
 }
 
+// Whatever code runs for a program has all that the program has of the interpreter: a finalizer prints where its
+// program had `$stdout` go.
+TEST_F(SchedulerTest, AFinalizerPrintsWhereItsProgramDoes) {
+    run_until_gone(
+        run_ruby("$printed = []; out = Object.new; def out.write(*text) = ($printed << text.join).size; "
+                 "$stdout = out; 100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { print 'f' }) }; "
+                 "GC.start"));
+    EXPECT_TRUE(run_until([] { return Tessarine::eval("$printed.uniq").inspect() == "[\"f\"]"; }));
+    Tessarine::eval("$printed = nil");
+}
+
 TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
     spawn_desktop();
     std::vector<int> seen;
