@@ -34,7 +34,8 @@ Raw ProgramOwner::warning_method() noexcept {
     return warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
 }
 
-ProgramOwner::Step::Step(SystemCalls& calls) noexcept : calls_(calls), entered_(calls.serving != nullptr) {
+ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcept
+    : calls_(calls), entered_(calls.serving != nullptr), own_(calls.serving ? *calls.serving : task_program) {
     if (!entered_)
         return;
     outside_ = Settings::in_force();

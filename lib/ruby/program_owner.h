@@ -33,7 +33,6 @@ public:
     explicit ProgramOwner(StandardStreams::Owner streams) : streams_(streams) {}
 
     const ProgramMark::Held& mark() const { return mark_; }
-    StandardStreams& streams() { return streams_; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
@@ -41,12 +40,22 @@ public:
     // How code runs for the program: as its own code, or as the system's code on its behalf, under Ruby's defaults.
     enum class As { PROGRAM, SYSTEM };
 
+private:
+    // What else a program has of the interpreter besides its settings, in force while its code runs whichever way it
+    // runs: each is entered in the order written here, and left in the reverse order.
+    struct Own {
+        ProgramOwner& owner;
+        StandardStreams::Entered streams{owner.streams_};
+    };
+
+public:
     // One step of a task, around the resume of its fiber. It puts in force what was in force for the task where its
-    // last step ended, which is its program's settings unless the task was preempted inside one of the entries below,
-    // and keeps what the code set for that program when the step ends. A task that runs for no program changes nothing.
+    // last step ended, which is its program's unless the task was preempted inside one of the entries below, and keeps
+    // what the code set for that program when the step ends. A task that runs for no program keeps Ruby's settings,
+    // and its own streams.
     class [[nodiscard]] Step {
     public:
-        explicit Step(SystemCalls& calls) noexcept;
+        Step(SystemCalls& calls, ProgramOwner& task_program) noexcept;
         Step(const Step&) = delete;
         ~Step();
 
@@ -54,6 +63,7 @@ public:
         SystemCalls& calls_;
         bool entered_;
         Settings::InForce outside_;
+        Own own_;
     };
 
     // Within a step or a call: code that runs for the program given, as it says, with the whole of what the program
@@ -65,17 +75,11 @@ public:
         ~Entered();
 
     private:
-        // What else the owner has that is in force while its code runs, entered where the code comes to it from
-        // another owner's, each in the order written here, and left in the reverse order.
-        struct Own {
-            ProgramOwner& owner;
-            StandardStreams::Entered streams{owner.streams_};
-        };
-
         SystemCalls& calls_;
         ProgramOwner* outer_owner_;
         As outer_as_;
         Settings::InForce outside_;
+        // Entered where the code comes to the owner from another's.
         std::optional<Own> own_;
     };
 

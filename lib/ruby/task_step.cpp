@@ -23,8 +23,7 @@ TaskStep::TaskStep(SystemCalls& calls, ProgramOwner::Held program, bool interpre
       program_(std::move(program)),
       serving_(calls, interpreted ? program_.get() : nullptr),
       interpreting_(interpreted),
-      streams_(program_->streams()),
-      settings_(calls) {}
+      program_step_(calls, *program_) {}
 
 TaskStep::Serving::Serving(SystemCalls& calls, ProgramOwner* program) noexcept : calls(calls), program(program) {
     if (!calls.serving)

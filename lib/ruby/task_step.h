@@ -2,7 +2,6 @@
 
 #include "lib/ruby/interpreting.h"
 #include "lib/ruby/program_owner.h"
-#include "lib/ruby/standard_streams.h"
 #include "lib/ruby/system_calls.h"
 
 namespace Tessarine {
@@ -34,8 +33,7 @@ private:
         ProgramOwner* program;
     } serving_;
     Interpreting interpreting_;
-    StandardStreams::Entered streams_;
-    ProgramOwner::Step settings_;
+    ProgramOwner::Step program_step_;
 };
 
 } // namespace Tessarine
