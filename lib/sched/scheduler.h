@@ -16,7 +16,7 @@ public:
     static constexpr int ALARMS_PER_SLICE = 2;
     // How long a finalizer may run before it is stopped as Ctrl+C stops a program; after as long again it is stopped
     // again, and after a third time its task is ended as three stops end a program's.
-    static constexpr Ticks FINALIZER_TICKS = 200;
+    static constexpr Ticks FINALIZER_TICKS = 1000;
     static constexpr std::string_view BUSY_NOTICE = "A program is running. Ctrl+C stops it.";
 
     // What the scheduler needs of the desktop.

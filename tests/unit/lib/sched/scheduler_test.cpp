@@ -396,9 +396,9 @@ TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
         EXPECT_TRUE(run_until([] { return Tessarine::eval("$innocent").inspect() != "0"; })) << hostile;
         EXPECT_EQ(std::exchange(machine.serial, ""), "") << hostile;
         if (ends) {
-            for (int round = 0; round < 1000 && pid_of("finalizers"); ++round) {
+            for (Ticks ticks = 0; ticks < 4 * Scheduler::FINALIZER_TICKS && pid_of("finalizers"); ticks += 10) {
                 scheduler.run_round();
-                machine.advance();
+                machine.advance(10);
             }
             EXPECT_FALSE(pid_of("finalizers")) << hostile;
         }
