@@ -155,11 +155,9 @@ VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
     if (const long due = due_of(program); due >= FINALIZERS_DUE_OF_A_PROGRAM)
         rb_raise(rb_eRuntimeError, "%ld finalizers wait to run: define more once they have",
                  FINALIZERS_DUE_OF_A_PROGRAM);
-    else if (due >= FINALIZERS_DUE_AT_LEAST && due_of_all() >= FINALIZERS_DUE_AT_MOST)
-        rb_raise(rb_eRuntimeError,
-                 "programs' finalizers wait to run, %ld of them this program's: define more once they "
-                 "have",
-                 due);
+    else if (const long all = due_of_all(); due >= FINALIZERS_DUE_AT_LEAST && all >= FINALIZERS_DUE_AT_MOST)
+        rb_raise(rb_eRuntimeError, "%ld finalizers wait to run, %ld of them this program's: define more once they have",
+                 all, due);
     if (rb_callable_receiver(callable) == object)
         rb_warn("finalizer references object to be finalized");
     // Made empty first, so that a raise for want of memory leaves nothing behind.
