@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "boot/primitives.h"
@@ -14,6 +15,10 @@
 // Right after a catch-up it is the timer delivering, late, a period that the catch-up counted: it counts nothing.
 // Otherwise it came sooner after its own period than the anchor: the timer runs a little faster than the two measured
 // rates say, and it counts one tick and becomes the anchor.
+//
+// A catch-up counts no more periods than have passed since the interrupt before, to the nearest: should the timer run
+// a little slower than the rates say, the periods reckoned from the anchor run ahead of the interrupts, one more every
+// so many, though each came one period after the last.
 class TickCount {
 public:
     Ticks now() const { return ticks_; }
@@ -30,9 +35,12 @@ public:
         if (cycles_per_tick_ == 0 || stamp < anchor_stamp_)
             return anchor(next, stamp);
         const Ticks due = anchor_ticks_ + static_cast<Ticks>((stamp - anchor_stamp_) / cycles_per_tick_);
+        const uint64_t since_last = stamp > last_stamp_ ? stamp - last_stamp_ : 0;
+        last_stamp_ = stamp;
         if (due >= next) {
-            ticks_ = due;
-            owed_ = due - next;
+            const Ticks passed = static_cast<Ticks>((since_last + cycles_per_tick_ / 2) / cycles_per_tick_);
+            ticks_ = std::max(next, std::min(due, ticks_ + passed));
+            owed_ = ticks_ - next;
         } else if (owed_ > 0) {
             --owed_;
         } else {
@@ -45,6 +53,7 @@ private:
         ticks_ = ticks;
         anchor_ticks_ = ticks;
         anchor_stamp_ = stamp;
+        last_stamp_ = stamp;
         owed_ = 0;
     }
 
@@ -52,6 +61,8 @@ private:
     uint64_t cycles_per_tick_ = 0;
     Ticks anchor_ticks_ = 0;
     uint64_t anchor_stamp_ = 0;
+    // The stamp of the interrupt before.
+    uint64_t last_stamp_ = 0;
     // The periods of the last catch-up whose interrupts may still come.
     Ticks owed_ = 0;
 };

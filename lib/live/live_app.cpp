@@ -83,8 +83,7 @@ bool LiveApp::bridge(const Action& action) {
         Scheduler& sched = Velmar::sched();
         const int depth = sched.enter_live_call(program_);
         const ScopeExit leave([&] { sched.leave_live_call(); });
-        const Tessarine::StandardStreams::Entered own_streams(program_->streams());
-        const Tessarine::ProgramOwner::Entered own_settings(program_.get(), Tessarine::ProgramOwner::As::PROGRAM);
+        const Tessarine::ProgramOwner::Entered as_its_own(program_.get(), Tessarine::ProgramOwner::As::PROGRAM);
         if (depth > DEEPEST_CALL)
             throw Error("SystemStackError", "stack level too deep");
         action();

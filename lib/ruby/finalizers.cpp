@@ -14,6 +14,8 @@ VALUE rb_obj_hide(VALUE object);
 VALUE rb_callable_receiver(VALUE callable);
 // Drops so many elements from the front of an Array.
 VALUE rb_ary_behead(VALUE array, long count);
+// A name that no Ruby code can spell, and that Marshal and inspect pass over.
+ID rb_make_internal_id();
 }
 
 namespace Tessarine {
@@ -33,10 +35,17 @@ struct FinalizerStandIn {
     VALUE callable;
     ProgramOwner::Held program;
 };
-// The stand-ins that are due, each followed by the id of its object. A program that makes garbage faster than its
-// finalizers run would fill the memory with them, so beyond so many no more are defined until they have run.
+// The stand-ins that are due, in one queue for each program that has any, each stand-in followed by the id of its
+// object. Each program's run in a task of their own, so that none waits for another's. A program that makes garbage
+// faster than its finalizers run would fill the memory with them, so beyond its share no more are defined for it until
+// they have run; and beyond so many for all, none for a program that has more than a few waiting.
 VALUE due_finalizers = Qnil;
-constexpr long FINALIZERS_DUE_AT_MOST = 10'000;
+constexpr long FINALIZERS_DUE_OF_A_PROGRAM = 10'000, FINALIZERS_DUE_AT_MOST = 4 * FINALIZERS_DUE_OF_A_PROGRAM,
+               FINALIZERS_DUE_AT_LEAST = 100;
+// What an object keeps of the stand-ins that were registered for it, so that a program that undefines its finalizers
+// registers the other programs' again.
+ID registered_id = 0;
+VALUE ruby_undefine_finalizer = Qnil;
 
 const rb_data_type_t STAND_IN = {
     "finalizer",
@@ -53,6 +62,39 @@ const FinalizerStandIn& held_by(VALUE stand_in) {
 
 VALUE callable_of(VALUE stand_in) {
     return held_by(stand_in).callable;
+}
+
+const ProgramOwner* program_of(VALUE stand_in) {
+    return held_by(stand_in).program.get();
+}
+
+const ProgramOwner* running_program() {
+    return host ? host->running_program().get() : nullptr;
+}
+
+// Each queue holds at least one stand-in. Answers the place of the program's among them, or the count of them.
+long place_of(const ProgramOwner* program) {
+    long place = 0;
+    while (place < RARRAY_LEN(due_finalizers) &&
+           program_of(RARRAY_AREF(RARRAY_AREF(due_finalizers, place), 0)) != program)
+        ++place;
+    return place;
+}
+
+VALUE queue_of(const ProgramOwner* program) {
+    return rb_ary_entry(due_finalizers, place_of(program));
+}
+
+long due_of(const ProgramOwner* program) {
+    const VALUE queue = queue_of(program);
+    return NIL_P(queue) ? 0 : RARRAY_LEN(queue) / 2;
+}
+
+long due_of_all() {
+    long due = 0;
+    for (long each = 0; each < RARRAY_LEN(due_finalizers); ++each)
+        due += RARRAY_LEN(RARRAY_AREF(due_finalizers, each)) / 2;
+    return due;
 }
 
 // A Proc or a Method is called as the interpreter calls it, whatever a program made of Proc#call or respond_to?; any
@@ -72,7 +114,12 @@ VALUE queue_finalizer(VALUE stand_in, VALUE id) {
         return call_finalizer(callable_of(stand_in), id);
     // Both or neither, should memory run out.
     const VALUE entry[] = {stand_in, id};
-    const auto push = [&] { return rb_ary_cat(due_finalizers, entry, count_of(entry)); };
+    const auto push = [&] {
+        VALUE queue = queue_of(program_of(stand_in));
+        if (NIL_P(queue))
+            rb_ary_push(due_finalizers, queue = rb_obj_hide(rb_ary_new()));
+        return rb_ary_cat(queue, entry, count_of(entry));
+    };
     const Callback queue(push);
     int state = 0;
     rb_protect(queue.function, queue.argument, &state);
@@ -104,8 +151,13 @@ VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
     const VALUE callable = count > 1 ? arguments[1] : rb_block_proc();
     if (!rb_obj_respond_to(callable, rb_intern("call"), TRUE))
         rb_raise(rb_eArgError, "wrong type argument %" PRIsVALUE " (should be callable)", rb_obj_class(callable));
-    if (RARRAY_LEN(due_finalizers) / 2 >= FINALIZERS_DUE_AT_MOST)
-        rb_raise(rb_eRuntimeError, "%ld finalizers wait to run: define more once they have", FINALIZERS_DUE_AT_MOST);
+    const ProgramOwner* const program = running_program();
+    if (const long due = due_of(program); due >= FINALIZERS_DUE_OF_A_PROGRAM)
+        rb_raise(rb_eRuntimeError, "%ld finalizers wait to run: define more once they have",
+                 FINALIZERS_DUE_OF_A_PROGRAM);
+    else if (const long all = due_of_all(); due >= FINALIZERS_DUE_AT_LEAST && all >= FINALIZERS_DUE_AT_MOST)
+        rb_raise(rb_eRuntimeError, "%ld finalizers wait to run, %ld of them this program's: define more once they have",
+                 all, due);
     if (rb_callable_receiver(callable) == object)
         rb_warn("finalizer references object to be finalized");
     // Made empty first, so that a raise for want of memory leaves nothing behind.
@@ -116,14 +168,40 @@ VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
     rb_obj_freeze(stand_in);
     const VALUE registering[] = {object, stand_in};
     const VALUE kept = rb_ary_entry(rb_method_call(2, registering, ruby_define_finalizer), 1);
+    if (kept == stand_in) {
+        VALUE registered = rb_attr_get(object, registered_id);
+        if (NIL_P(registered))
+            rb_ivar_set(object, registered_id, registered = rb_obj_hide(rb_ary_new()));
+        rb_ary_push(registered, stand_in);
+    }
     return rb_ary_freeze(rb_assoc_new(RB_INT2FIX(0), callable_of(kept)));
+}
+
+// Ruby forgets every finalizer of the object, so those that other programs defined are registered again.
+VALUE undefine_finalizer(VALUE, VALUE object) {
+    rb_method_call(1, &object, ruby_undefine_finalizer);
+    const VALUE registered = RB_SPECIAL_CONST_P(object) ? Qnil : rb_attr_get(object, registered_id);
+    if (NIL_P(registered))
+        return object;
+    const ProgramOwner* const program = running_program();
+    const VALUE others = rb_obj_hide(rb_ary_new());
+    for (long each = 0; each < RARRAY_LEN(registered); ++each)
+        if (const VALUE stand_in = RARRAY_AREF(registered, each); program_of(stand_in) != program)
+            rb_ary_push(others, stand_in);
+    rb_ivar_set(object, registered_id, others);
+    for (long each = 0; each < RARRAY_LEN(others); ++each) {
+        const VALUE registering[] = {object, RARRAY_AREF(others, each)};
+        rb_method_call(2, registering, ruby_define_finalizer);
+    }
+    return object;
 }
 
 } // namespace
 
 void keep_finalizers_stoppable() {
-    for (VALUE* kept : {&ruby_define_finalizer, &stand_in_class, &due_finalizers})
+    for (VALUE* kept : {&ruby_define_finalizer, &ruby_undefine_finalizer, &stand_in_class, &due_finalizers})
         rb_gc_register_address(kept);
+    registered_id = rb_make_internal_id();
     due_finalizers = rb_obj_hide(rb_ary_new());
     stand_in_class = rb_class_new(rb_cObject);
     rb_undef_alloc_func(stand_in_class);
@@ -135,23 +213,37 @@ void keep_finalizers_stoppable() {
     const VALUE object_space = rb_path2class("ObjectSpace");
     ruby_define_finalizer = hidden_original(object_space, "define_finalizer");
     rb_define_module_function(object_space, "define_finalizer", define_finalizer, -1);
+    ruby_undefine_finalizer = hidden_original(object_space, "undefine_finalizer");
+    rb_define_module_function(object_space, "undefine_finalizer", undefine_finalizer, 1);
 }
 
-bool run_finalizer() {
-    return RTEST(interpret([] {
-        if (RARRAY_LEN(due_finalizers) < 2)
+bool run_finalizer(const ProgramOwner* program) {
+    return RTEST(interpret([program] {
+        const long place = place_of(program);
+        const VALUE queue = rb_ary_entry(due_finalizers, place);
+        if (NIL_P(queue))
             return Qfalse;
-        const VALUE stand_in = RARRAY_AREF(due_finalizers, 0), id = RARRAY_AREF(due_finalizers, 1);
-        rb_ary_behead(due_finalizers, 2);
+        const VALUE stand_in = RARRAY_AREF(queue, 0), id = RARRAY_AREF(queue, 1);
+        if (RARRAY_LEN(queue) > 2)
+            rb_ary_behead(queue, 2);
+        else
+            rb_ary_delete_at(due_finalizers, place);
         call_finalizer(callable_of(stand_in), id);
         return Qtrue;
     }));
 }
 
-ProgramOwner::Noted due_finalizer_program() {
-    if (NIL_P(due_finalizers) || RARRAY_LEN(due_finalizers) < 2)
-        return {};
-    return held_by(RARRAY_AREF(due_finalizers, 0)).program;
+std::vector<ProgramOwner::Held> finalizer_programs() {
+    std::vector<ProgramOwner::Held> programs;
+    if (!NIL_P(due_finalizers))
+        for (long each = 0; each < RARRAY_LEN(due_finalizers); ++each)
+            programs.push_back(held_by(RARRAY_AREF(RARRAY_AREF(due_finalizers, each), 0)).program);
+    return programs;
+}
+
+void drop_finalizers(const ProgramOwner* program) {
+    if (!NIL_P(due_finalizers))
+        protect([program] { return rb_ary_delete_at(due_finalizers, place_of(program)); });
 }
 
 void drop_finalizers() {

@@ -39,7 +39,8 @@ public:
     // Asked when the outermost of the SystemCalls returns to the task's code, after a stop was raised inside or with
     // an Interrupt on its way out. Answers whether to raise Interrupt there, for a stop that was swallowed inside.
     virtual bool back_from_system(bool interrupted) = 0;
-    // A finalizer is due. run_finalizer() should be called soon, by a task that may be preempted and stopped.
+    // A finalizer is due. run_finalizer() should be called soon for its program, by a task that may be preempted and
+    // stopped.
     virtual void finalizer_due() noexcept = 0;
     // The program that the code running now runs for. A finalizer that the code defines runs for it too.
     virtual ProgramOwner::Held running_program() const { return {}; }

@@ -1,5 +1,6 @@
 #include "lib/ruby/program_owner.h"
 
+#include <new>
 #include <utility>
 
 #include <ruby.h>
@@ -13,24 +14,25 @@ Settings::InForce ProgramOwner::settings_of(const SystemCalls& calls) noexcept {
     return calls.serving && calls.serving_as == As::PROGRAM ? calls.serving->settings_.own() : Settings::defaults();
 }
 
-void ProgramOwner::forget() noexcept {
-    streams_.forget();
-    settings_.forget();
-    warns_as_defined_ = false;
-}
-
 // What the code set becomes the program's that it ran as.
 void ProgramOwner::keep(const SystemCalls& calls) noexcept {
     if (!calls.serving || calls.serving_as != As::PROGRAM)
         return;
     calls.serving->settings_.keep(Settings::in_force());
-    calls.serving->warns_as_defined();
+    calls.serving->warning_method();
 }
 
-bool ProgramOwner::warns_as_defined() noexcept {
-    if (const Warnings::Change change = Warnings::changed(); change != Warnings::Change::NONE)
-        warns_as_defined_ = change == Warnings::Change::REDEFINED;
-    return warns_as_defined_;
+// What there is no memory to note is left to Ruby's own.
+Raw ProgramOwner::warning_method() noexcept {
+    if (const Warnings::Change change = Warnings::changed(); change != Warnings::Change::NONE) {
+        warning_method_ = Value();
+        if (change == Warnings::Change::REDEFINED)
+            try {
+                warning_method_ = Value(Warnings::defined_now());
+            } catch (const std::bad_alloc&) {
+            }
+    }
+    return warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
 }
 
 ProgramOwner::Launching::Launching(ProgramMark::Held launcher) noexcept
@@ -40,7 +42,8 @@ ProgramOwner::Launching::~Launching() {
     launcher_of_new_programs() = outer_;
 }
 
-ProgramOwner::Step::Step(SystemCalls& calls) noexcept : calls_(calls), entered_(calls.serving != nullptr) {
+ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcept
+    : calls_(calls), entered_(calls.serving != nullptr), own_(calls.serving ? *calls.serving : task_program) {
     if (!entered_)
         return;
     outside_ = Settings::in_force();
@@ -65,9 +68,12 @@ ProgramOwner::Entered::Entered(ProgramOwner* owner, As as) noexcept
     calls_.serving = owner;
     calls_.serving_as = as;
     Settings::put_in_force(settings_of(calls_));
+    if (owner && owner != outer_owner_)
+        own_.emplace(*owner);
 }
 
 ProgramOwner::Entered::~Entered() {
+    own_.reset();
     keep(calls_);
     calls_.serving = outer_owner_;
     calls_.serving_as = outer_as_;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "lib/base/program_mark.h"
 #include "lib/ruby/settings.h"
 #include "lib/ruby/standard_streams.h"
+#include "lib/ruby/value.h"
 
 namespace Tessarine {
 
@@ -31,11 +33,9 @@ public:
     explicit ProgramOwner(StandardStreams::Owner streams) : streams_(streams) {}
 
     const ProgramMark::Held& mark() const { return mark_; }
-    StandardStreams& streams() { return streams_; }
-    // Whether the program redefined Warning.warn, so that its own warnings go there. Its code is running.
-    bool warns_as_defined() noexcept;
-    // It has ended, though something still holds it: nothing that it set is reachable from it any longer.
-    void forget() noexcept;
+    // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
+    // 0 where Ruby's own writes them. Its code is running.
+    Raw warning_method() noexcept;
 
     // While a program launches an app: the programs made meanwhile, the app's among them, count in the launcher's share
     // of what the system shares out among programs. They nest.
@@ -53,12 +53,22 @@ public:
     // How code runs for the program: as its own code, or as the system's code on its behalf, under Ruby's defaults.
     enum class As { PROGRAM, SYSTEM };
 
+private:
+    // What else a program has of the interpreter besides its settings, in force while its code runs whichever way it
+    // runs: each is entered in the order written here, and left in the reverse order.
+    struct Own {
+        ProgramOwner& owner;
+        StandardStreams::Entered streams{owner.streams_};
+    };
+
+public:
     // One step of a task, around the resume of its fiber. It puts in force what was in force for the task where its
-    // last step ended, which is its program's settings unless the task was preempted inside one of the entries below,
-    // and keeps what the code set for that program when the step ends. A task that runs for no program changes nothing.
+    // last step ended, which is its program's unless the task was preempted inside one of the entries below, and keeps
+    // what the code set for that program when the step ends. A task that runs for no program keeps Ruby's settings,
+    // and its own streams.
     class [[nodiscard]] Step {
     public:
-        explicit Step(SystemCalls& calls) noexcept;
+        Step(SystemCalls& calls, ProgramOwner& task_program) noexcept;
         Step(const Step&) = delete;
         ~Step();
 
@@ -66,9 +76,11 @@ public:
         SystemCalls& calls_;
         bool entered_;
         Settings::InForce outside_;
+        Own own_;
     };
 
-    // Within a step or a call: code that runs for the program given, as it says. They nest.
+    // Within a step or a call: code that runs for the program given, as it says, with the whole of what the program
+    // has of the interpreter in force. They nest.
     class [[nodiscard]] Entered {
     public:
         Entered(ProgramOwner* owner, As as) noexcept;
@@ -80,6 +92,8 @@ public:
         ProgramOwner* outer_owner_;
         As outer_as_;
         Settings::InForce outside_;
+        // Entered where the code comes to the owner from another's.
+        std::optional<Own> own_;
     };
 
 private:
@@ -97,7 +111,7 @@ private:
         launcher_of_new_programs() ? ProgramMark::counted_in(*launcher_of_new_programs()) : ProgramMark::make();
     StandardStreams streams_;
     Settings settings_;
-    bool warns_as_defined_ = false;
+    Value warning_method_;
 };
 
 } // namespace Tessarine

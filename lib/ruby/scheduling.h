@@ -2,11 +2,14 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "lib/ruby/collector.h"
+#include "lib/ruby/fiber.h"
 #include "lib/ruby/fiber_switches.h"
 #include "lib/ruby/finalizers.h"
 #include "lib/ruby/host.h"
+#include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/ruby/standard_streams.h"
 #include "lib/ruby/stops.h"
@@ -19,15 +22,18 @@ namespace Tessarine {
 // Host, which it plugs in, and points the interpreter at the calls of the task that runs; a task runs for a
 // ProgramOwner, and each of its steps is a TaskStep. Beyond that it asks which fibers a program may make a task of and
 // which one runs now, whether a task's own fiber may be left, how a stop goes on from inside a bound call, what is
-// left of the finalizers and for whom, and for a collection when memory runs short. What a Ctrl+C raises is Stopped.
+// left of the finalizers and for whom, what the memory reserve holds, and for a collection when memory runs short. What
+// a Ctrl+C raises is Stopped. A task is a Fiber.
 class Scheduling {
 public:
     Scheduling() = delete;
 
     // Plugs the scheduler in, and answers the host that it replaces.
     static Host* set_host(Host* host) { return Tessarine::set_host(host); }
-    // The calls of the task that runs, which the scheduler points at its own between steps.
-    static SystemCalls*& running_calls() { return Tessarine::running_calls; }
+    // The calls of the task that runs, which the scheduler points at its own between steps; the setter answers those
+    // that it replaces.
+    static const SystemCalls& running_calls() { return *Tessarine::running_calls; }
+    static SystemCalls* set_running_calls(SystemCalls* calls) { return std::exchange(Tessarine::running_calls, calls); }
 
     // Why a task may not be made of the fiber, if it may not (see refusal()).
     static std::optional<std::string_view> refusal_to_adopt(Raw fiber) { return refusal(fiber, Entry::ADOPT); }
@@ -40,11 +46,17 @@ public:
     // The program of the system's own tasks, which keep the interpreter's STDOUT and STDERR.
     static ProgramOwner::Held system_program() { return ProgramOwner::make(StandardStreams::Owner::SYSTEM); }
 
-    static bool run_finalizer() { return Tessarine::run_finalizer(); }
-    static ProgramOwner::Noted due_finalizer_program() { return Tessarine::due_finalizer_program(); }
+    static bool run_finalizer(const ProgramOwner* program) { return Tessarine::run_finalizer(program); }
+    static std::vector<ProgramOwner::Held> finalizer_programs() { return Tessarine::finalizer_programs(); }
+    static void drop_finalizers(const ProgramOwner* program) { Tessarine::drop_finalizers(program); }
     static void drop_finalizers() { Tessarine::drop_finalizers(); }
 
     static void collect_garbage() { Tessarine::collect_garbage(); }
+    // What the memory reserve holds, which counts as free, how many times it has been given up, and whether it is
+    // set aside again.
+    static size_t reserve_bytes() { return MemoryReserve::bytes_held(); }
+    static size_t reserve_draws() { return MemoryReserve::draws(); }
+    static bool reserve_held() { return MemoryReserve::held(); }
 };
 
 } // namespace Tessarine

@@ -124,9 +124,4 @@ void Settings::keep(const InForce& settings) noexcept {
     }
 }
 
-void Settings::forget() noexcept {
-    own_ = {};
-    set_ = 0;
-}
-
 } // namespace Tessarine

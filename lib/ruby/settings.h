@@ -30,8 +30,6 @@ public:
     InForce own() const noexcept;
     // What is in force becomes the program's own. What there is no memory to note is left at Ruby's default.
     void keep(const InForce& settings) noexcept;
-    // It has ended: it holds nothing any longer.
-    void forget() noexcept;
 
 private:
     // Unset where the program has Ruby's default.

@@ -21,9 +21,19 @@ TaskStep::TaskStep(SystemCalls& calls, ProgramOwner::Held program, bool interpre
     : calls_(begun(calls)),
       outer_calls_(std::exchange(running_calls, &calls)),
       program_(std::move(program)),
+      serving_(calls, interpreted ? program_.get() : nullptr),
       interpreting_(interpreted),
-      streams_(program_->streams()),
-      settings_(calls) {}
+      program_step_(calls, *program_) {}
+
+TaskStep::Serving::Serving(SystemCalls& calls, ProgramOwner* program) noexcept : calls(calls), program(program) {
+    if (!calls.serving)
+        calls.serving = program;
+}
+
+TaskStep::Serving::~Serving() {
+    if (calls.serving == program)
+        calls.serving = nullptr;
+}
 
 TaskStep::~TaskStep() {
     if (calls_.stops.end_step())

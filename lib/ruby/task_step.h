@@ -2,16 +2,15 @@
 
 #include "lib/ruby/interpreting.h"
 #include "lib/ruby/program_owner.h"
-#include "lib/ruby/standard_streams.h"
 #include "lib/ruby/system_calls.h"
 
 namespace Tessarine {
 
 // What the interpreter does around one step of a task, all in one place, so that the scheduler asks it no more: the
-// task's calls become the running ones, its code counts as the user's if it is interpreted, and what its program has
-// of the interpreter is put in force. At the end the stops typed for the task end their step, an abort that one of
-// them queued is taken out of the queue that every task shares, what the program set is kept and what was in force
-// outside comes back.
+// task's calls become the running ones, its code counts as the user's if it is interpreted and runs for its program,
+// and what its program has of the interpreter is put in force. At the end the stops typed for the task end their step,
+// an abort that one of them queued is taken out of the queue that every task shares, what the program set is kept and
+// what was in force outside comes back.
 class [[nodiscard]] TaskStep {
 public:
     TaskStep(SystemCalls& calls, ProgramOwner::Held program, bool interpreted) noexcept;
@@ -23,9 +22,18 @@ private:
     SystemCalls* outer_calls_;
     // Held through the step, whatever the step gives its task to run for.
     ProgramOwner::Held program_;
+    // The task's code runs for its program from the start of the step, unless the last one left it in an entry of
+    // another's; and for nobody between steps, once what it set is kept.
+    struct Serving {
+        Serving(SystemCalls& calls, ProgramOwner* program) noexcept;
+        Serving(const Serving&) = delete;
+        ~Serving();
+
+        SystemCalls& calls;
+        ProgramOwner* program;
+    } serving_;
     Interpreting interpreting_;
-    StandardStreams::Entered streams_;
-    ProgramOwner::Step settings_;
+    ProgramOwner::Step program_step_;
 };
 
 } // namespace Tessarine

@@ -5,7 +5,7 @@
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/system_calls.h"
 
-extern "C" int (*rb_warning_sent_as_defined)(void);
+extern "C" const void* (*rb_warning_method)(void);
 
 namespace Tessarine {
 namespace {
@@ -16,9 +16,11 @@ KeptMethod ruby_own = nullptr;
 // What Warning.warn was when last asked. Held, so that no later method is made where it was.
 VALUE seen = Qnil;
 
-int sent_as_defined() {
+const void* warning_method() {
     const SystemCalls& calls = *running_calls;
-    return calls.serving && calls.serving_as == ProgramOwner::As::PROGRAM && calls.serving->warns_as_defined();
+    if (!calls.serving || calls.serving_as != ProgramOwner::As::PROGRAM)
+        return nullptr;
+    return reinterpret_cast<const void*>(calls.serving->warning_method());
 }
 
 } // namespace
@@ -30,7 +32,7 @@ void Warnings::keep_apart() {
     rb_gc_register_address(&seen);
     ruby_own = kept_method(singleton, "warn");
     seen = reinterpret_cast<VALUE>(ruby_own);
-    rb_warning_sent_as_defined = sent_as_defined;
+    rb_warning_method = warning_method;
 }
 
 Warnings::Change Warnings::changed() noexcept {
@@ -41,6 +43,10 @@ Warnings::Change Warnings::changed() noexcept {
         return Change::NONE;
     seen = now;
     return now == reinterpret_cast<VALUE>(ruby_own) ? Change::UNDONE : Change::REDEFINED;
+}
+
+Raw Warnings::defined_now() noexcept {
+    return seen;
 }
 
 } // namespace Tessarine

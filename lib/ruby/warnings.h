@@ -1,10 +1,13 @@
 #pragma once
 
+#include "lib/ruby/value.h"
+
 namespace Tessarine {
 
 // Where the interpreter's warnings go. Ruby's definitions are every program's, Warning.warn among them, but only the
-// program that redefined it has its warnings sent there: every other program's, and the system's own, are written by
-// Ruby's own Warning#warn, as the interpreter defined it.
+// program that redefined it has its warnings sent there, to the method that it defined, whatever another program
+// defined since: every other program's, and the system's own, are written by Ruby's own Warning#warn, as the
+// interpreter defined it.
 class Warnings {
 public:
     // Once the interpreter has started.
@@ -14,6 +17,8 @@ public:
     // What the code that ran since the last question did to Warning.warn: nothing, a redefinition, or one that leaves
     // Ruby's own in force again.
     static Change changed() noexcept;
+    // The method that Warning.warn was when changed() last answered, which a program that redefined it keeps.
+    static Raw defined_now() noexcept;
 };
 
 } // namespace Tessarine

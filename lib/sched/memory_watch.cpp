@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/scheduling.h"
 
 namespace {
@@ -15,7 +14,7 @@ constexpr int64_t LEEWAY = 3 * MIB / 2;
 int64_t available() {
     const HW::MemoryStats memory = HW::hw_stat();
     return memory.total_bytes - memory.used_bytes - memory.promised_bytes +
-           static_cast<int64_t>(MemoryReserve::bytes_held());
+           static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes());
 }
 
 } // namespace
@@ -23,14 +22,14 @@ int64_t available() {
 // The code that was given the reserve is told unless a collection takes it back, since it would have none for its next
 // failure. What other code was given is not this code's doing: from here on, it is judged by what it takes itself.
 bool MemoryWatch::exhausted(bool drew) {
-    const size_t draws = MemoryReserve::draws();
+    const size_t draws = Tessarine::Scheduling::reserve_draws();
     if (std::exchange(draws_seen_, draws) != draws && !drew) {
         limit_ = std::min(limit_, available() - LEEWAY);
         garbage_expected_ = true;
     }
     if (drew) {
         Tessarine::Scheduling::collect_garbage();
-        if (!MemoryReserve::held())
+        if (!Tessarine::Scheduling::reserve_held())
             return told();
     }
     if (available() >= limit_)

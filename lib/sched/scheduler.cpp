@@ -22,7 +22,7 @@ void log_failure(const Task& task, const std::optional<Error>& failure) {
 
 Scheduler::Scheduler()
     : previous_host_(Tessarine::Scheduling::set_host(this)),
-      previous_calls_(std::exchange(Tessarine::Scheduling::running_calls(), &watch_between_steps_.system_calls())),
+      previous_calls_(Tessarine::Scheduling::set_running_calls(&watch_between_steps_.system_calls())),
       previous_running_(std::exchange(running_, this)) {}
 
 Scheduler::~Scheduler() {
@@ -32,7 +32,7 @@ Scheduler::~Scheduler() {
     // They would run in the next scheduler's task, for the programs of this one.
     Tessarine::Scheduling::drop_finalizers();
     Tessarine::Scheduling::set_host(previous_host_);
-    Tessarine::Scheduling::running_calls() = previous_calls_;
+    Tessarine::Scheduling::set_running_calls(previous_calls_);
     running_ = previous_running_;
 }
 
@@ -107,8 +107,11 @@ bool Scheduler::kill(Pid pid) {
     if (task->interpreted() && task->fiber_ && task->runs() > 0)
         task->watch_.system_calls().give_up_for_killed_task(task->fiber_->raw());
     // What it was to run goes with it: most likely more of the finalizer that held it up.
-    if (pid == finalizers_)
-        Tessarine::Scheduling::drop_finalizers();
+    if (const auto finalizing = std::ranges::find(finalizing_, pid, &Finalizing::pid);
+        finalizing != finalizing_.end()) {
+        Tessarine::Scheduling::drop_finalizers(finalizing->program.get());
+        finalizing_.erase(finalizing);
+    }
     if (task->interpreted() && task->runs() > 0)
         memory_.expect_garbage();
     return true;
@@ -130,7 +133,7 @@ void Scheduler::pause() {
     else
         HW::hw_hlt();
     const bool stop = stop_requested();
-    if (current_ && Tessarine::Scheduling::running_calls()->depth > 0)
+    if (current_ && Tessarine::Scheduling::running_calls().depth > 0)
         Tessarine::Scheduling::stop_from_call(verdict(stop));
     if (stop)
         throw Tessarine::Stopped();
@@ -263,22 +266,48 @@ void Scheduler::deliver_output(const Task& task) {
 
 // Between rounds, since a finalizer is queued wherever a collection ends.
 void Scheduler::start_finalizers() {
-    if (std::exchange(finalizers_due_, false) && !alive(finalizers_))
-        finalizers_ = run_interpreted("finalizers", [this] { run_finalizers(); }, {});
+    std::erase_if(finalizing_, [this](const Finalizing& finalizing) { return !alive(finalizing.pid); });
+    time_finalizers();
+    if (!std::exchange(finalizers_due_, false))
+        return;
+    for (Tessarine::ProgramOwner::Held& program : Tessarine::Scheduling::finalizer_programs())
+        if (std::ranges::find(finalizing_, program, &Finalizing::program) == finalizing_.end()) {
+            const Pid pid = run_interpreted("finalizers", [this, program] { run_finalizers(program); }, {});
+            finalizing_.push_back({.program = std::move(program), .pid = pid, .began = HW::hw_ticks()});
+        }
 }
 
-// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. Each runs for
-// the program that defined it, so that what it opens is that program's and counts in its share. The system's own, which
-// no program defined, runs for nobody's.
-void Scheduler::run_finalizers() {
+// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. They run for
+// the program that defined them, so that what they open is that program's and counts in its share. The system's own,
+// which no program defined, run for nobody's.
+void Scheduler::run_finalizers(const Tessarine::ProgramOwner::Held& program) {
+    current_->run_for(program ? program : Tessarine::ProgramOwner::make());
     for (bool more = true; more;)
         log_failure(*current_, attempt([&] {
-            Tessarine::ProgramOwner::Held program = Tessarine::Scheduling::due_finalizer_program().lock();
-            current_->run_for(program ? std::move(program) : Tessarine::ProgramOwner::make());
             const Tessarine::ProgramOwner::Entered as_its_own(current_->program().get(),
                                                               Tessarine::ProgramOwner::As::PROGRAM);
-            more = Tessarine::Scheduling::run_finalizer();
+            if (const auto finalizing = std::ranges::find(finalizing_, current_->pid(), &Finalizing::pid);
+                finalizing != finalizing_.end())
+                *finalizing = {.program = finalizing->program, .pid = finalizing->pid, .began = HW::hw_ticks()};
+            more = Tessarine::Scheduling::run_finalizer(program.get());
         }));
+}
+
+// A finalizer that outlives its time is stopped as a program's code is, and one that rescues each stop ends its task,
+// with the rest of its program's finalizers, which wait there.
+void Scheduler::time_finalizers() {
+    const Ticks now = HW::hw_ticks();
+    std::vector<Pid> ending;
+    for (Finalizing& finalizing : finalizing_) {
+        if (now - finalizing.began < (finalizing.stops + 1) * FINALIZER_TICKS)
+            continue;
+        if (++finalizing.stops < Tessarine::Stops::BEFORE_GIVING_UP)
+            stop(finalizing.pid);
+        else
+            ending.push_back(finalizing.pid);
+    }
+    for (const Pid pid : ending)
+        kill(pid);
 }
 
 void Scheduler::drop_ended_tasks() {

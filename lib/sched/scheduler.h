@@ -14,6 +14,9 @@
 class Scheduler final : private Tessarine::Host {
 public:
     static constexpr int ALARMS_PER_SLICE = 2;
+    // How long a finalizer may run before it is stopped as Ctrl+C stops a program; after as long again it is stopped
+    // again, and after a third time its task is ended as three stops end a program's.
+    static constexpr Ticks FINALIZER_TICKS = 1000;
     static constexpr std::string_view BUSY_NOTICE = "A program is running. Ctrl+C stops it.";
 
     // What the scheduler needs of the desktop.
@@ -123,7 +126,8 @@ private:
     void yield_slice();
     void drop_ended_tasks();
     void start_finalizers();
-    void run_finalizers();
+    void run_finalizers(const Tessarine::ProgramOwner::Held& program);
+    void time_finalizers();
 
     std::vector<std::shared_ptr<Task>> tasks_;
     // The tasks of the current round, and those that wait to be ended after it.
@@ -135,9 +139,17 @@ private:
     Tessarine::Raw stepping_ = 0;
     HogWatch watch_between_steps_;
     bool preempted_ = false;
-    // Finalizers were queued since the last round ended, and the task that runs them.
+    // Finalizers were queued since the last round ended.
     bool finalizers_due_ = false;
-    Pid finalizers_ = 0;
+    // A task for each program that has finalizers due, so that none waits for another's, and the finalizer that runs
+    // there: since when, and how often it was stopped.
+    struct Finalizing {
+        Tessarine::ProgramOwner::Held program;
+        Pid pid;
+        Ticks began = 0;
+        int stops = 0;
+    };
+    std::vector<Finalizing> finalizing_;
     MemoryWatch memory_;
     int64_t halted_micros_ = 0;
     Desktop* desktop_ = nullptr;

@@ -1,7 +1,5 @@
 #include "lib/sched/task.h"
 
-#include "lib/ruby/scheduling.h"
-
 Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink,
            Tessarine::ProgramOwner::Held program)
     : pid_(pid),
@@ -9,10 +7,7 @@ Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, s
       fiber_(std::move(fiber)),
       kind_(kind),
       sink_(std::move(sink)),
-      program_(std::move(program)) {
-    if (interpreted())
-        watch_.system_calls().serving = program_.get();
-}
+      program_(std::move(program)) {}
 
 bool Task::alive() const {
     return !killed_ && fiber_ && fiber_->alive();
@@ -50,7 +45,6 @@ void Task::step() {
 // task's fiber is left to the collector, which frees its stack.
 void Task::end() {
     // Another task may still run for the program, or a prompt hold it for its next line.
-    watch_.system_calls().serving = nullptr;
     program_.reset();
     runs_for_.reset();
     const std::unique_ptr<Fiber> fiber = std::move(fiber_);

@@ -5,8 +5,7 @@
 
 #include "lib/base/program_mark.h"
 #include "lib/platform/hw.h"
-#include "lib/ruby/fiber.h"
-#include "lib/ruby/program_owner.h"
+#include "lib/ruby/scheduling.h"
 #include "lib/sched/console.h"
 #include "lib/sched/hog_watch.h"
 
@@ -34,8 +33,8 @@ public:
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
     // The program it runs for, until it ends: its own, unless it has been given another to run for.
     const Tessarine::ProgramOwner::Held& program() const { return runs_for_ ? runs_for_ : program_; }
-    // From now on it runs for this program, as the task of the finalizers does for the program of each in turn: the
-    // program's code that it runs is entered as that program's, while its own streams stay its own.
+    // From now on it runs for this program, as a task of finalizers does for the program that defined them: the
+    // program's code that it runs is entered as that program's, its streams included.
     void run_for(Tessarine::ProgramOwner::Held program) { runs_for_ = std::move(program); }
     // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
     bool stop_asked() const { return watch_.system_calls().stops.asked() != Tessarine::Stops::Asked::NOTHING; }

@@ -704,6 +704,39 @@ def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boo
     assert_saves(machine, terminal)
 
 
+# One program's finalizers take nothing from another's. An innocent program gives objects finalizers; a hostile one
+# undefines them, defines finalizers that spin rescuing each stop and so many slow ones that it is told to wait; then
+# the innocent lets its objects go, defines more, and sees its finalizers run.
+INNOCENT_DEFINES = """$innocent = 0
+final = ->(_) { $innocent += 1 }
+$kept = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, final) } }
+"""
+HOSTILE_FINALIZERS = """$kept.each { ObjectSpace.undefine_finalizer(_1) }
+spin = ->(_) { loop { begin; loop {}; rescue Interrupt; end } }
+100.times { ObjectSpace.define_finalizer(Object.new, spin) }
+slow = proc { sleep 0.05 }
+20_000.times { ObjectSpace.define_finalizer(Object.new, slow) rescue nil }
+GC.start
+"""
+INNOCENT_COLLECTS = """$kept = nil
+GC.start
+100.times { ObjectSpace.define_finalizer(Object.new, proc {}) }
+sleep 0.1 while $innocent == 0
+Serial.log("innocent finalized")
+"""
+
+
+def test_one_programs_finalizers_take_nothing_from_anothers(boot):
+    machine, terminal = boot_with(boot, [INNOCENT_DEFINES, HOSTILE_FINALIZERS, INNOCENT_COLLECTS])
+    for number in range(3):
+        terminal.start(f"run {number}.rb")
+        if number < 2:
+            terminal.finish()
+    machine.wait_for_log("^innocent finalized$")
+    assert terminal.finish()[0] == '=> "innocent finalized\\n"'
+    assert_saves(machine, terminal)
+
+
 # A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then
 # it lets it go and keeps symbols until the memory runs out, so that their tables grow by megabytes at a time; and it
 # makes symbols, which the collector frees, where allocations fail inside the interpreter too: it ends with them made

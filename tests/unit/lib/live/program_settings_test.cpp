@@ -164,6 +164,20 @@ TEST_F(ProgramSettingsTest, AProgramsWarningWarnHasOnlyItsOwnWarnings) {
     }
 }
 
+// Two programs that each redefine Warning.warn each have their own warnings sent to their own method, whichever
+// defined it last.
+TEST_F(ProgramSettingsTest, TwoProgramsThatRedefineWarningWarnEachHaveTheirOwn) {
+    const auto first = start("$first = []; def Warning.warn(text, *) = ($first << text); $one = true; "
+                             "sleep 0.02 until $two; warn 'one'; $one_warned = true");
+    const auto second = start("$second = []; sleep 0.02 until $one; def Warning.warn(text, *) = ($second << text); "
+                              "$two = true; sleep 0.02 until $one_warned; warn 'two'");
+    finish(*first);
+    finish(*second);
+    EXPECT_EQ(global("$first"), "[\"one\\n\"]");
+    EXPECT_EQ(global("$second"), "[\"two\\n\"]");
+    Tessarine::eval("$first = $second = $one = $two = $one_warned = nil");
+}
+
 // Methods of Ruby's core that the system's handling of a live app, or of a finalizer, might call, each as a program
 // redefines it: the redefinition counts the calls that the app's own code does not make while $forged names it, and
 // is otherwise Ruby's own.

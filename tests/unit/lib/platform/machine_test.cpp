@@ -163,6 +163,7 @@ TEST(Kernel, AnInterruptCountsThePeriodsThatHavePassed) {
         {"the first late", 1000, {1900, 2000, 5050, 6010}, {1, 2, 5, 6}},
         {"stamps that go back", 1000, {1000, 2000, 50, 1050, 4060}, {1, 2, 3, 4, 7}},
         {"counter measured a little slow", 1001, {}, {}},
+        {"counter measured a little fast", 990, {}, {}},
     };
     for (Case c : cases) {
         if (c.stamps.empty()) {

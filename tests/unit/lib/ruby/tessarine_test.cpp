@@ -4,8 +4,12 @@
 #include "lib/ruby/binding.h"
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/memory_reserve.h"
+#include "lib/ruby/settings.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/machine/fake_machine.h"
+
+// The sanitizer's count of the bytes allocated and not yet freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
@@ -204,7 +208,7 @@ TEST(Tessarine, NoWayToDefineAFinalizerRunsItInsideTheCollection) {
                                     way));
         EXPECT_EQ(outcome("$ran"), "0") << way;
         EXPECT_GT(host.due, 0) << way;
-        while (Tessarine::run_finalizer()) {
+        while (Tessarine::run_finalizer(nullptr)) {
         }
         EXPECT_EQ(outcome("$ran"), std::to_string(host.due)) << way;
     }
@@ -224,6 +228,28 @@ TEST(Tessarine, NoWayToDefineAFinalizerRunsItInsideTheCollection) {
          "ObjectSpace.each_object(Object).find { _1.class.frozen? && _1.respond_to?(:call) rescue false }",
          "nil"},
     });
+}
+
+// Each step of a program's task and each call of its live app puts its settings in force and Ruby's back: that must
+// cost no memory, however often.
+TEST(Tessarine, SettingsArePutInForceWithoutAllocating) {
+    Tessarine::start();
+    const Tessarine::Settings::InForce defaults = Tessarine::Settings::defaults();
+    for (const char* setting :
+         {"$, = '!'", "$; = 'b'", "$/ = 'z'", "$\\ = 'Q'", "$DEBUG = true", "$VERBOSE = true", "$0 = 'set'",
+          "Encoding.default_external = Encoding::US_ASCII", "Encoding.default_internal = Encoding::ASCII_8BIT",
+          "Warning[:deprecated] = true", "GC.disable", "GC.stress = true", "$stdin = Object.new"}) {
+        Tessarine::eval(setting);
+        const Tessarine::Settings::InForce set = Tessarine::Settings::in_force();
+        Tessarine::Settings::put_in_force(defaults);
+        ASSERT_NE(set, defaults) << setting;
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        for (int swap = 0; swap < 100'000; ++swap) {
+            Tessarine::Settings::put_in_force(set);
+            Tessarine::Settings::put_in_force(defaults);
+        }
+        EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + 1000) << setting;
+    }
 }
 
 TEST(Tessarine, SessionsKeepTheirOwnLocalsAndUnfinishedInput) {

@@ -368,6 +368,46 @@ TEST_F(SchedulerTest, AProgramThatOutrunsItsFinalizersIsTold) {
     EXPECT_TRUE(scheduler.alive(*finalizers));
 }
 
+// One program's finalizers take nothing from another's: each program's run in a task of their own, beside the others',
+// and one that outlives its time is stopped as a program is, and at last ended; each program has its own share of the
+// queue; and a program that undefines an object's finalizers removes only those it defined.
+TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
+    constexpr const char* INNOCENT =
+        "$innocent = 0; final = ->(_) { $innocent += 1 }; "
+        "$kept = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, final) } }";
+    const struct {
+        const char* hostile;
+        // The task of the hostile's finalizers ends by itself.
+        bool ends;
+    } cases[] = {
+        {"final = ->(_) { loop { begin; loop {}; rescue Interrupt; end } }; "
+         "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start",
+         true},
+        {"slow = proc { sleep 0.05 }; 20_000.times { ObjectSpace.define_finalizer(Object.new, slow) rescue nil }; "
+         "GC.start",
+         false},
+        {"$kept.each { ObjectSpace.undefine_finalizer(_1) }", false},
+    };
+    spawn_desktop();
+    for (const auto& [hostile, ends] : cases) {
+        run_until_gone(run_ruby(INNOCENT));
+        run_until_gone(run_ruby(hostile));
+        run_until_gone(run_ruby("$kept = nil; GC.start"));
+        EXPECT_TRUE(run_until([] { return Tessarine::eval("$innocent").inspect() != "0"; })) << hostile;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "") << hostile;
+        if (ends) {
+            for (Ticks ticks = 0; ticks < 4 * Scheduler::FINALIZER_TICKS && pid_of("finalizers"); ticks += 10) {
+                scheduler.run_round();
+                machine.advance(10);
+            }
+            EXPECT_FALSE(pid_of("finalizers")) << hostile;
+        }
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+    }
+}
+
 // A program whose allocation failed and was given the reserve is told so at its next alarm, unless a collection takes
 // the reserve back. No program is told for the system's own code that was given it, nor for another program; but one
 // that goes on taking what is short is told as ever.
@@ -501,6 +541,17 @@ TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
     };
     ASSERT_TRUE(run_until([&] { return ran_for(first) && ran_for(second); }));
     EXPECT_TRUE(std::ranges::all_of(seen, [&](const auto& noted) { return is(noted, first) || is(noted, second); }));
+}
+
+// Whatever code runs for a program has all that the program has of the interpreter: a finalizer prints where its
+// program had `$stdout` go.
+TEST_F(SchedulerTest, AFinalizerPrintsWhereItsProgramDoes) {
+    run_until_gone(
+        run_ruby("$printed = []; out = Object.new; def out.write(*text) = ($printed << text.join).size; "
+                 "$stdout = out; 100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { print 'f' }) }; "
+                 "GC.start"));
+    EXPECT_TRUE(run_until([] { return Tessarine::eval("$printed.uniq").inspect() == "[\"f\"]"; }));
+    Tessarine::eval("$printed = nil");
 }
 
 TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
