@@ -10,6 +10,12 @@
 #include <ruby/encoding.h>
 
 #include "lib/ruby/crypt_cost.h"
+#include "lib/ruby/kept_methods.h"
+
+extern "C" {
+// The top level's self, `main`.
+VALUE rb_vm_top_self(void);
+}
 
 namespace Tessarine {
 namespace {
@@ -37,6 +43,41 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
     if (!hashed)
         rb_syserr_fail(errno, "crypt");
     return rb_str_new_cstr(hashed);
+}
+
+// Where every program's top-level `def` and instance variables go, and the prompt's own helpers: frozen, they would
+// stop every later program's first definition.
+VALUE shared_top_level[4] = {Qnil, Qnil, Qnil, Qnil};
+KeptMethod object_freeze = nullptr, module_freeze = nullptr;
+
+void refuse_to_freeze_top_level(VALUE object) {
+    for (const VALUE shared : shared_top_level)
+        if (object == shared)
+            rb_raise(rb_eNotImpError, "freezing %s is unimplemented on this machine",
+                     RB_TYPE_P(object, T_OBJECT) ? "main" : rb_class2name(object));
+}
+
+VALUE freeze_object(VALUE object) {
+    refuse_to_freeze_top_level(object);
+    return call_kept(object, object_freeze, 0, nullptr);
+}
+
+VALUE freeze_module(VALUE module) {
+    refuse_to_freeze_top_level(module);
+    return call_kept(module, module_freeze, 0, nullptr);
+}
+
+void keep_top_level_unfrozen() {
+    rb_gc_register_address(&shared_top_level[3]);
+    const VALUE main = rb_vm_top_self();
+    shared_top_level[0] = rb_cObject;
+    shared_top_level[1] = rb_cBasicObject;
+    shared_top_level[2] = rb_mKernel;
+    shared_top_level[3] = main;
+    object_freeze = kept_method(rb_cObject, "freeze");
+    module_freeze = kept_method(rb_cModule, "freeze");
+    rb_define_method(rb_mKernel, "freeze", freeze_object, 0);
+    rb_define_method(rb_cModule, "freeze", freeze_module, 0);
 }
 
 } // namespace
@@ -96,6 +137,7 @@ void close_doors() {
           "delete_if", "keep_if"}},
     };
     rb_obj_freeze(rb_get_argv());
+    keep_top_level_unfrozen();
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
         // ENV is an object of its own, and no module.

@@ -295,4 +295,67 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsEndsWithItWhereverItIsKilled) {
     Tessarine::eval("$set = nil");
 }
 
+// What a program may do to what the system's own Ruby uses, each undone once $forging is false again, so that the
+// next case starts from Ruby's own.
+const char* const BREAKERS[] = {
+    "self.freeze",
+    "Kernel.instance_method(:freeze).bind_call(Object)",
+    "Object.freeze",
+    "Object.send(:remove_const, :Tessarine)",
+    "Tessarine.singleton_class.prepend(Module.new { def pause(*) = $forging ? loop { } : super })",
+    "Float.prepend(Module.new { def round(*) = $forging ? raise('forged') : super })",
+    "Kernel.singleton_class.prepend(Module.new { def exit(*) = $forging ? raise('forged') : super })",
+};
+
+// A program that removes, redefines or freezes what the system's Ruby uses changes nothing for another program, one
+// asleep beside it or one after it, nor for a prompt.
+TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
+    const char* const AFTER = "sleep 0.01; Fiber.yield; def defined_at_top = :defined; @top = 1; exits = [-> { exit! "
+                              "}, -> { Process.exit! }]; "
+                              "[defined_at_top, *exits.map { begin; _1.call; rescue SystemExit; $!.class; end }]";
+    Tessarine::eval("$kept_module = Tessarine");
+    for (const char* breaker : BREAKERS) {
+        SCOPED_TRACE(breaker);
+        const auto beside = start("sleep 0.01 until $forging; sleep 0.02; :woke");
+        const auto breaking = start(fmt::format("begin; {}; rescue Exception; end; $forging = true", breaker));
+        finish(*breaking);
+        finish(*beside);
+        EXPECT_EQ(beside->state() == Program::State::FINISHED ? beside->value() : beside->error_class(), ":woke");
+        EXPECT_EQ(value_of(AFTER), "[:defined, SystemExit, SystemExit]");
+        const Tessarine::Session session;
+        EXPECT_EQ(irb(session, Tessarine::ProgramOwner::make(), "def at_prompt = [1]; at_prompt"), "=> [1]\nts> ");
+        Tessarine::eval("$forging = false; Object.const_set(:Tessarine, $kept_module) unless defined?(Tessarine)");
+    }
+}
+
+// Ruby's own values as a program has wrapped their inspect, each wrapper raising while $forging is true.
+const char* const ANSWERS[][2] = {
+    {"1", "1"},
+    {"[1, 2]", "[1, 2]"},
+    {"{a: 1}", "{:a=>1}"},
+    {"'é'", "\"é\""},
+    {"[nil, true, false, 1.5, :s, 2**70, Integer, {'k' => [{}]}]",
+     "[nil, true, false, 1.5, :s, 1180591620717411303424, Integer, {\"k\"=>[{}]}]"},
+    {"a = [1]; a << a; h = {}; h[:h] = h; [a, h]", "[[1, [...]], {:h=>{...}}]"},
+    // An object of the program's own class, Ruby's values within it too, is shown as it shows itself.
+    {"Class.new { def inspect = 'mine' }.new", "mine"},
+    {"[Class.new { def inspect = 'mine' }.new]", "[mine]"},
+    {"Class.new(Array) { def inspect = 'own array' }.new", "own array"},
+};
+
+// The prompt answers with Ruby's inspects as they were at boot, whatever a program wrapped them with.
+TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
+    EXPECT_EQ(value_of("%w[Integer Float String Symbol NilClass TrueClass FalseClass Array Hash Module Kernel]"
+                       ".each { |name| Object.const_get(name).prepend(Module.new { "
+                       "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? raise('wrapped') : "
+                       "super }) }; $forging = true; :wrapped"),
+              ":wrapped");
+    const Tessarine::Session session;
+    const auto prompt = Tessarine::ProgramOwner::make();
+    for (const auto& [line, shown] : ANSWERS)
+        EXPECT_EQ(irb(session, prompt, line), fmt::format("=> {}\nts> ", shown)) << line;
+    EXPECT_EQ(irb(session, prompt, "1.inspect"), "wrapped (RuntimeError)\nts> ") << "the line's own call";
+    Tessarine::eval("$forging = false");
+}
+
 } // namespace
