@@ -1014,7 +1014,10 @@ KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DE
                  '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true')
 CLOSED_SETTINGS = ["RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "srand(42)",
                    "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable",
-                   "ARGV.replace(['forged'])"]
+                   "ARGV.replace(['forged'])", "ENV.define_singleton_method(:[]) { |*| 'forged' }",
+                   "ARGF.define_singleton_method(:gets) { |*| 'forged' }", "ARGF.lineno = 7", "$-i = '.forged'",
+                   "Thread.current.thread_variable_set(:forged, 1)", "autoload(:Forged, 'forged')",
+                   "$LOAD_PATH << Object.new", "Random.seed"]
 READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0, Encoding.default_internal, '
             'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class)].inspect')
 SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"

@@ -37,7 +37,9 @@ const Setting SETTINGS[] = {
     {"$stdin = Object.new", "$stdin.equal?(STDIN)", true},
     {"RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "(+'a' << 'b'; 'a'.frozen?)",
      false},
-    {"srand(42)", "Random.seed == 42", false},
+    {"srand(42)", "Random.rand(1 << 64) == Random.new(42).rand(1 << 64)", false},
+    // From the default generator's seed, one program would foretell another's rand.
+    {"Random.seed", "Random.respond_to?(:seed)", false},
     {"ENV['TZ'] = 'UTC+5'", "ENV['TZ']", false},
     {"Thread.report_on_exception = false", "Thread.report_on_exception", false},
     {"Thread.current.name = 'forged'", "Thread.current.name", false},
@@ -45,6 +47,18 @@ const Setting SETTINGS[] = {
     {"GC::Profiler.enable", "GC::Profiler.enabled?", false},
     // Kernel's gets reads the files that ARGV names.
     {"ARGV.replace(['forged'])", "[ARGV, (gets rescue $!.class)]", false},
+    // Objects that stand for the whole process, and what they keep.
+    {"ENV.define_singleton_method(:[]) { |*| 'forged' }", "ENV['HOME']", false},
+    {"ARGF.define_singleton_method(:gets) { |*| 'forged' }", "(gets rescue $!.class)", false},
+    {"ARGF.lineno = 7", "[ARGF.lineno, $.]", false},
+    {"$. = 7", "[ARGF.lineno, $.]", false},
+    {"$-i = '.forged'", "[$-i, ARGF.inplace_mode]", false},
+    {"Thread.current.thread_variable_set(:forged, 1)", "Thread.current.thread_variable_get(:forged)", false},
+    {"autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
+    {"Object.autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
+    {"o = Object.new; def o.to_path = ($forged = 'forged'); $LOAD_PATH.unshift(o)",
+     "[(begin; require 'forged'; rescue LoadError; :missing; end), $forged]", false},
+    {"$LOADED_FEATURES << 'forged.rb'", "begin; require 'forged'; rescue LoadError; :missing; end", false},
 };
 
 class ProgramSettingsTest : public testing::Test {
