@@ -83,8 +83,8 @@ bool LiveApp::bridge(const Action& action) {
         Scheduler& sched = Velmar::sched();
         const int depth = sched.enter_live_call(program_);
         const ScopeExit leave([&] { sched.leave_live_call(); });
-        const Tessarine::StandardStreams::Entered own_streams(program_->streams());
         const Tessarine::ProgramOwner::Entered own_settings(program_.get(), Tessarine::ProgramOwner::As::PROGRAM);
+        const Tessarine::StandardStreams::Entered own_streams(program_->streams());
         if (depth > DEEPEST_CALL)
             throw Error("SystemStackError", "stack level too deep");
         action();

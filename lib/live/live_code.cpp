@@ -78,8 +78,8 @@ std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_
     const auto program = Tessarine::ProgramOwner::make();
     Tessarine::Guarded started;
     {
-        const Tessarine::StandardStreams::Entered own_streams(program->streams());
         const Tessarine::ProgramOwner::Entered own_settings(program.get(), Tessarine::ProgramOwner::As::PROGRAM);
+        const Tessarine::StandardStreams::Entered own_streams(program->streams());
         Tessarine::run(
             fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end"));
         started = Tessarine::make_instance(USER_FILE, "Live", classes.back());

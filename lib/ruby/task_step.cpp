@@ -22,8 +22,8 @@ TaskStep::TaskStep(SystemCalls& calls, ProgramOwner::Held program, bool interpre
       outer_calls_(std::exchange(running_calls, &calls)),
       program_(std::move(program)),
       interpreting_(interpreted),
-      streams_(program_->streams()),
-      settings_(calls) {}
+      settings_(calls),
+      streams_(program_->streams()) {}
 
 TaskStep::~TaskStep() {
     if (calls_.stops.end_step())

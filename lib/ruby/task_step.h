@@ -24,8 +24,9 @@ private:
     // Held through the step, whatever the step gives its task to run for.
     ProgramOwner::Held program_;
     Interpreting interpreting_;
-    StandardStreams::Entered streams_;
+    // The settings first: the streams put the program's own STDIN where they left Ruby's default.
     ProgramOwner::Step settings_;
+    StandardStreams::Entered streams_;
 };
 
 } // namespace Tessarine

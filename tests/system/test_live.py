@@ -1011,7 +1011,8 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
 # What one program sets of what Ruby keeps for the process, each as a program would set it; those that are kept per
 # program read as set in the setter, and those that are closed are refused there.
 KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DEBUG = true; $VERBOSE = true; '
-                 '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true')
+                 '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true; '
+                 'STDIN.ungetc("forged")')
 CLOSED_SETTINGS = ["RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "srand(42)",
                    "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable",
                    "ARGV.replace(['forged'])", "ENV.define_singleton_method(:[]) { |*| 'forged' }",

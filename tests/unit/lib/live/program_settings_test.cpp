@@ -59,6 +59,10 @@ const Setting SETTINGS[] = {
     {"o = Object.new; def o.to_path = ($forged = 'forged'); $LOAD_PATH.unshift(o)",
      "[(begin; require 'forged'; rescue LoadError; :missing; end), $forged]", false},
     {"$LOADED_FEATURES << 'forged.rb'", "begin; require 'forged'; rescue LoadError; :missing; end", false},
+    // STDIN is each program's own, and `$stdin` stands for it.
+    {"STDIN.ungetc('forged'); STDIN.define_singleton_method(:forged) { }", "[gets, STDIN.respond_to?(:forged)]", true},
+    {"STDIN.close", "[STDIN.closed?, $stdin.closed?]", true},
+    {"$stdin.ungetc('forged')", "[$stdin.gets, $stdin.equal?(STDIN)]", true},
 };
 
 class ProgramSettingsTest : public testing::Test {
