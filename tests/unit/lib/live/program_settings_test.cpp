@@ -373,6 +373,8 @@ TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
     for (const auto& [line, shown] : ANSWERS)
         EXPECT_EQ(irb(session, prompt, line), fmt::format("=> {}\nts> ", shown)) << line;
     EXPECT_EQ(irb(session, prompt, "1.inspect"), "wrapped (RuntimeError)\nts> ") << "the line's own call";
+    EXPECT_EQ(irb(session, prompt, "a = []; 100_000.times { a = [a] }; a"),
+              "stack level too deep (SystemStackError)\nts> ");
     Tessarine::eval("$forging = false");
 }
 
