@@ -10,6 +10,13 @@
 #include <ruby/encoding.h>
 
 #include "lib/ruby/crypt_cost.h"
+#include "lib/ruby/kept_methods.h"
+#include "lib/ruby/process_settings.h"
+
+extern "C" {
+// The top level's self, `main`.
+VALUE rb_vm_top_self(void);
+}
 
 namespace Tessarine {
 namespace {
@@ -39,6 +46,64 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
     return rb_str_new_cstr(hashed);
 }
 
+// Where every program's top-level `def` and instance variables go, and the prompt's own helpers: frozen, they would
+// stop every later program's first definition.
+VALUE shared_top_level[4] = {Qnil, Qnil, Qnil, Qnil};
+KeptMethod object_freeze = nullptr, module_freeze = nullptr;
+
+void refuse_to_freeze_top_level(VALUE object) {
+    for (const VALUE shared : shared_top_level)
+        if (object == shared)
+            rb_raise(rb_eNotImpError, "freezing %s is unimplemented on this machine",
+                     RB_TYPE_P(object, T_OBJECT) ? "main" : rb_class2name(object));
+}
+
+VALUE freeze_object(VALUE object) {
+    refuse_to_freeze_top_level(object);
+    return call_kept(object, object_freeze, 0, nullptr);
+}
+
+VALUE freeze_module(VALUE module) {
+    refuse_to_freeze_top_level(module);
+    return call_kept(module, module_freeze, 0, nullptr);
+}
+
+void keep_top_level_unfrozen() {
+    rb_gc_register_address(&shared_top_level[3]);
+    const VALUE main = rb_vm_top_self();
+    shared_top_level[0] = rb_cObject;
+    shared_top_level[1] = rb_cBasicObject;
+    shared_top_level[2] = rb_mKernel;
+    shared_top_level[3] = main;
+    object_freeze = kept_method(rb_cObject, "freeze");
+    module_freeze = kept_method(rb_cModule, "freeze");
+    rb_define_method(rb_mKernel, "freeze", freeze_object, 0);
+    rb_define_method(rb_cModule, "freeze", freeze_module, 0);
+}
+
+// The object that ARGF stands for, which `$.` and `$-i` read.
+VALUE argf = Qnil;
+
+void freeze_with_elements(VALUE array) {
+    for (long index = 0; index < RARRAY_LEN(array); ++index)
+        rb_obj_freeze(RARRAY_AREF(array, index));
+    rb_obj_freeze(array);
+}
+
+// Objects that every program reaches and that no program may change for the others: frozen, they take no singleton
+// methods, no instance variables and no elements. Where the files of `require` are looked for, and which it has
+// loaded, would run one program's `to_path` in the next one's require. ARGF's lines are counted once for everybody.
+void close_shared_objects() {
+    rb_gc_register_address(&argf);
+    argf = rb_const_get(rb_cObject, rb_intern("ARGF"));
+    process_close_global("$.", &argf);
+    process_close_global("$-i", &argf);
+    rb_obj_freeze(argf);
+    rb_obj_freeze(rb_const_get(rb_cObject, rb_intern("ENV")));
+    freeze_with_elements(rb_gv_get("$LOAD_PATH"));
+    freeze_with_elements(rb_gv_get("$LOADED_FEATURES"));
+}
+
 } // namespace
 
 // What a process may do and a task of this system may not, since each ends the machine and not a program. Compaction
@@ -52,11 +117,13 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
 //
 // What Ruby keeps for the whole process is every task's, since they share the interpreter; what a program may set of it
 // is kept for each program in Settings. The rest is closed: the options of the compiler, whether lines of source are
-// kept, whether the collector measures and profiles, the seed of the default generator of random numbers, what the one
-// thread does with an exception and how it is named and ranked, its limits, and the environment, whose TZ would move
-// every program's clock. The process's title would be written over the strings that the interpreter was started with.
-// No program is given arguments, and ARGV stays empty: the one array is every program's, and Kernel's gets would read
-// the files that another program put in it.
+// kept, whether the collector measures and profiles, the seed of the default generator of random numbers, set or read
+// (from it one program would foretell another's rand), what the one thread does with an exception, how it is named
+// and ranked and the variables it keeps, its limits, and the environment, whose TZ would move every program's clock.
+// The process's title would be written over the strings that the interpreter was started with. No program is given
+// arguments, and ARGV stays empty: the one array is every program's, and Kernel's gets would read the files that
+// another program put in it; so ARGF's count of lines and its in-place mode are not a program's to set either. An
+// autoload is of a file, and there are none: it would only tell the next program what this one named.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
@@ -90,17 +157,23 @@ void close_doors() {
         {"Thread", Side::SINGLETON, {"abort_on_exception=", "report_on_exception=", "ignore_deadlock="}},
         {"Thread", Side::PUBLIC, {"abort_on_exception=", "report_on_exception=", "priority=", "name="}},
         {"Process", Side::MODULE_FUNCTION, {"setrlimit", "setproctitle"}},
+        {"Thread", Side::PUBLIC, {"thread_variable_set"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"autoload"}},
+        {"Module", Side::PUBLIC, {"autoload"}},
+        {"Random", Side::SINGLETON, {"seed"}},
+        {"ARGF", Side::SINGLETON, {"lineno=", "inplace_mode="}},
         {"ENV",
          Side::SINGLETON,
          {"[]=", "store", "delete", "clear", "replace", "update", "merge!", "shift", "select!", "filter!", "reject!",
           "delete_if", "keep_if"}},
     };
     rb_obj_freeze(rb_get_argv());
+    keep_top_level_unfrozen();
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
-        // ENV is an object of its own, and no module.
-        const VALUE module =
-            std::string_view(owner) == "ENV" ? rb_const_get(rb_cObject, rb_intern(owner)) : rb_path2class(owner);
+        // ENV and ARGF are objects of their own, and no modules.
+        const bool object = std::string_view(owner) == "ENV" || std::string_view(owner) == "ARGF";
+        const VALUE module = object ? rb_const_get(rb_cObject, rb_intern(owner)) : rb_path2class(owner);
         for (const char* name : names)
             switch (side) {
             case Side::SINGLETON: rb_define_singleton_method(module, name, rb_f_notimplement, -1); break;
@@ -110,6 +183,7 @@ void close_doors() {
             case Side::KERNEL_FUNCTION: rb_define_global_function(name, rb_f_notimplement, -1); break;
             }
     }
+    close_shared_objects();
 }
 
 } // namespace Tessarine

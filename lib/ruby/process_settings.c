@@ -1,6 +1,7 @@
 #include "lib/ruby/process_settings.h"
 
 #include "internal/error.h"
+#include "internal/variable.h"
 #include "method.h"
 #include "vm_core.h"
 
@@ -20,6 +21,16 @@ unsigned int process_warning_categories(void) {
 
 void process_set_warning_categories(unsigned int enabled) {
     rb_warning_category_update(RB_WARN_CATEGORY_ALL_BITS, enabled);
+}
+
+static void refuse_setting(VALUE value, ID name, VALUE* object) {
+    (void)value;
+    (void)object;
+    rb_raise(rb_eNotImpError, "assigning %" PRIsVALUE " is unimplemented on this machine", rb_id2str(name));
+}
+
+void process_close_global(const char* name, VALUE* object) {
+    rb_define_hooked_variable(name, object, rb_gvar_getter_function_of(rb_intern(name)), refuse_setting);
 }
 
 // The globals there are once the interpreter and kernel.rb have started, by name: `$stdout`, `$,`, `$DEBUG` and the

@@ -42,15 +42,18 @@ ProgramOwner::Launching::~Launching() {
     launcher_of_new_programs() = outer_;
 }
 
+// The settings first: the streams put the program's own STDIN where they find Ruby's default.
 ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcept
-    : calls_(calls), entered_(calls.serving != nullptr), own_(calls.serving ? *calls.serving : task_program) {
-    if (!entered_)
-        return;
-    outside_ = Settings::in_force();
-    Settings::put_in_force(settings_of(calls_));
+    : calls_(calls), entered_(calls.serving != nullptr) {
+    if (entered_) {
+        outside_ = Settings::in_force();
+        Settings::put_in_force(settings_of(calls_));
+    }
+    own_.emplace(calls.serving ? *calls.serving : task_program);
 }
 
 ProgramOwner::Step::~Step() {
+    own_.reset();
     if (!entered_)
         return;
     keep(calls_);

@@ -55,7 +55,7 @@ public:
 
 private:
     // What else a program has of the interpreter besides its settings, in force while its code runs whichever way it
-    // runs: each is entered in the order written here, and left in the reverse order.
+    // runs: each is entered in the order written here, once the settings are, and left in the reverse order.
     struct Own {
         ProgramOwner& owner;
         StandardStreams::Entered streams{owner.streams_};
@@ -76,7 +76,7 @@ public:
         SystemCalls& calls_;
         bool entered_;
         Settings::InForce outside_;
-        Own own_;
+        std::optional<Own> own_;
     };
 
     // Within a step or a call: code that runs for the program given, as it says, with the whole of what the program

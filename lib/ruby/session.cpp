@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "lib/base/text.h"
+#include "lib/ruby/boot_inspect.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/ruby/protect.h"
@@ -70,13 +71,14 @@ std::optional<std::string> Session::feed(std::string_view line) const {
     std::string reply(PROMPT);
     try {
         if (!Text::strip(source).empty()) {
-            // What the line answers is shown as its own inspect shows it.
+            // What the line answers is shown as its own inspect shows it, but for Ruby's own values: see
+            // inspect_as_at_boot().
             const ProgramOwner::Entered as_program(running_calls->serving, ProgramOwner::As::PROGRAM);
             const VALUE shown = interpret([&] {
                 const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                            rb_utf8_str_new(FILE_NAME.data(), static_cast<long>(FILE_NAME.size())),
                                            RB_INT2FIX(first_line)};
-                return rb_inspect(evaluate_with(RARRAY_AREF(session, BINDING), arguments));
+                return inspect_as_at_boot(evaluate_with(RARRAY_AREF(session, BINDING), arguments));
             });
             reply = answer("=> ", copy_string(shown));
         }

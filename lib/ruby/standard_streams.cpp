@@ -1,5 +1,6 @@
 #include "lib/ruby/standard_streams.h"
 
+#include <iterator>
 #include <new>
 
 #include <fcntl.h>
@@ -14,9 +15,9 @@ namespace {
 
 // What kernel.rb has STDOUT print with, as it was once kernel.rb had run.
 VALUE output = Qnil;
-ID stdout_name = 0, stderr_name = 0;
-// The interpreter's STDOUT and STDERR, which the constants stand for outside programs.
-VALUE interpreters_stdout = Qnil, interpreters_stderr = Qnil;
+ID stdout_name = 0, stderr_name = 0, stdin_name = 0;
+// The interpreter's STDOUT, STDERR and STDIN, which the constants stand for outside programs.
+VALUE interpreters_stdout = Qnil, interpreters_stderr = Qnil, interpreters_stdin = Qnil;
 
 // The interpreter's global, which Kernel's output and `$stdout` both go through, becomes the task's if it has one, or
 // else its own standard stream.
@@ -42,7 +43,7 @@ void leave_stream(VALUE& global, Value& own, Raw standard, Raw outside) noexcept
 
 // An IO of its own on the descriptor, which a close closes for its owner only: the kernel closes no descriptor.
 VALUE own_stream(int descriptor, const char* name) {
-    const VALUE stream = rb_io_fdopen(descriptor, O_WRONLY, name);
+    const VALUE stream = rb_io_fdopen(descriptor, descriptor == 0 ? O_RDONLY : O_WRONLY, name);
     rb_io_t* file = nullptr;
     GetOpenFile(stream, file);
     file->mode |= FMODE_SYNC;
@@ -55,7 +56,9 @@ Raw swap_constant(ID name, Raw stream) noexcept {
     if (stream == RAW_NIL)
         return RAW_NIL;
     const Raw before = constant_value_swap(rb_cObject, name, stream);
-    return before != RAW_NIL ? before : name == stdout_name ? interpreters_stdout : interpreters_stderr;
+    if (before != RAW_NIL)
+        return before;
+    return name == stdout_name ? interpreters_stdout : name == stderr_name ? interpreters_stderr : interpreters_stdin;
 }
 
 Raw standard(const Value& own, Raw outside) {
@@ -72,11 +75,15 @@ void keep_standard_streams() {
     stderr_name = rb_intern("STDERR");
     rb_gc_register_address(&interpreters_stdout);
     rb_gc_register_address(&interpreters_stderr);
+    stdin_name = rb_intern("STDIN");
+    rb_gc_register_address(&interpreters_stdin);
     interpreters_stdout = rb_const_get(rb_cObject, stdout_name);
     interpreters_stderr = rb_const_get(rb_cObject, stderr_name);
+    interpreters_stdin = rb_const_get(rb_cObject, stdin_name);
     // The system's own tasks print with them; no program finds them to redefine their write.
     Unseen::hide(interpreters_stdout);
     Unseen::hide(interpreters_stderr);
+    Unseen::hide(interpreters_stdin);
 }
 
 StandardStreams::~StandardStreams() {
@@ -88,14 +95,17 @@ void StandardStreams::make_own() noexcept {
         const VALUE made = protect([] {
             const VALUE out = own_stream(1, "<STDOUT>");
             rb_extend_object(out, output);
-            return rb_assoc_new(out, own_stream(2, "<STDERR>"));
+            const VALUE streams[] = {out, own_stream(2, "<STDERR>"), own_stream(0, "<STDIN>")};
+            return rb_ary_new_from_values(std::size(streams), streams);
         });
         own_stdout_ = Value(RARRAY_AREF(made, 0));
         own_stderr_ = Value(RARRAY_AREF(made, 1));
+        own_stdin_ = Value(RARRAY_AREF(made, 2));
         Unseen::hide(own_stdout_.raw());
         Unseen::hide(own_stderr_.raw());
+        Unseen::hide(own_stdin_.raw());
     } catch (...) {
-        own_stdout_ = own_stderr_ = Value();
+        own_stdout_ = own_stderr_ = own_stdin_ = Value();
     }
 }
 
@@ -104,6 +114,11 @@ StandardStreams::Entered::Entered(StandardStreams& streams) noexcept : streams_(
         streams.make_own();
     outside_constant_stdout_ = swap_constant(stdout_name, streams.own_stdout_.raw());
     outside_constant_stderr_ = swap_constant(stderr_name, streams.own_stderr_.raw());
+    outside_constant_stdin_ = swap_constant(stdin_name, streams.own_stdin_.raw());
+    // Ruby's default, which the settings put in force, is the interpreter's STDIN.
+    own_stdin_entered_ = streams.own_stdin_.raw() != RAW_NIL && rb_stdin == interpreters_stdin;
+    if (own_stdin_entered_)
+        rb_stdin = streams.own_stdin_.raw();
     outside_stdout_ = enter_stream(rb_stdout, streams.stdout_, standard(streams.own_stdout_, rb_stdout));
     outside_stderr_ = enter_stream(rb_stderr, streams.stderr_, standard(streams.own_stderr_, rb_stderr));
 }
@@ -113,12 +128,16 @@ StandardStreams::Entered::~Entered() {
     leave_stream(rb_stderr, streams_.stderr_, standard(streams_.own_stderr_, outside_stderr_), outside_stderr_);
     swap_constant(stdout_name, outside_constant_stdout_);
     swap_constant(stderr_name, outside_constant_stderr_);
+    swap_constant(stdin_name, outside_constant_stdin_);
+    if (own_stdin_entered_ && rb_stdin == streams_.own_stdin_.raw())
+        rb_stdin = interpreters_stdin;
 }
 
 void StandardStreams::forget() noexcept {
     Unseen::show(own_stdout_.raw());
     Unseen::show(own_stderr_.raw());
-    stdout_ = stderr_ = own_stdout_ = own_stderr_ = Value();
+    Unseen::show(own_stdin_.raw());
+    stdout_ = stderr_ = own_stdout_ = own_stderr_ = own_stdin_ = Value();
 }
 
 } // namespace Tessarine

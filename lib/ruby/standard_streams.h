@@ -10,9 +10,11 @@ namespace Tessarine {
 // entered, and what was there before otherwise; so a task that never assigns prints as it always has, and `puts` costs
 // no more.
 //
-// A program's, or a live app's, has STDOUT and STDERR of its own as well, which the constants and the globals stand for
-// while it is entered: a program that closes, freezes or redefines its STDERR does so to nothing of another's, and
-// ObjectSpace shows them to no program. The system's own tasks keep the interpreter's.
+// A program's, or a live app's, has STDOUT, STDERR and STDIN of its own as well, which the constants and the globals
+// stand for while it is entered: a program that closes, freezes or redefines its STDERR, or puts back bytes into its
+// STDIN, does so to nothing of another's, and ObjectSpace shows them to no program. The system's own tasks keep the
+// interpreter's. `$stdin` is one of the program's settings (see Settings), and stands for its own STDIN where it has
+// Ruby's default: so the settings are entered first, and left last.
 class StandardStreams {
 public:
     enum class Owner { SYSTEM, PROGRAM };
@@ -35,6 +37,8 @@ public:
         Raw outside_stderr_;
         Raw outside_constant_stdout_;
         Raw outside_constant_stderr_;
+        Raw outside_constant_stdin_;
+        bool own_stdin_entered_ = false;
     };
 
     // It has ended: nothing that it assigned is reachable from it any longer.
@@ -51,6 +55,7 @@ private:
     // Its STDOUT and STDERR.
     Value own_stdout_;
     Value own_stderr_;
+    Value own_stdin_;
 };
 
 // Part of starting the interpreter, once kernel.rb has given STDOUT what it prints with.

@@ -11,12 +11,14 @@
 #include "lib/platform/hw.h"
 #include "lib/ruby/alarm.h"
 #include "lib/ruby/binding.h"
+#include "lib/ruby/boot_inspect.h"
 #include "lib/ruby/closed_doors.h"
 #include "lib/ruby/embedded.h"
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/replacements.h"
 #include "lib/ruby/standard_streams.h"
 #include "lib/ruby/thread_interrupts.h"
 #include "lib/ruby/top_level.h"
@@ -92,8 +94,10 @@ void start() {
         return;
     start_virtual_machine();
     bind_primitives();
+    bind_replacements();
     protect([] {
         register_handles();
+        keep_boot_inspects();
         close_doors();
         keep_top_level();
         exception_backtrace = kept_method(rb_eException, "backtrace");
@@ -105,6 +109,7 @@ void start() {
         keep_fibers_in_calls();
         keep_interrupts_unshared();
         evaluate(Embedded::KERNEL_RB, "(kernel)");
+        keep_replacements();
         keep_standard_streams();
         ProgramOwner::keep_programs_apart();
         return Qnil;

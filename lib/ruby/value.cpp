@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/ruby/boot_inspect.h"
 #include "lib/ruby/machine_stack.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/tessarine.h"
@@ -128,7 +129,7 @@ void Value::let_go() noexcept {
 }
 
 std::string Value::inspect() const {
-    return copy_string(interpret([&] { return rb_inspect(raw_); }));
+    return copy_string(interpret([&] { return inspect_as_at_boot(raw_); }));
 }
 
 std::string Value::to_s() const {

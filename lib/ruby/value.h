@@ -45,7 +45,7 @@ public:
 
     Raw raw() const { return raw_; }
 
-    // These two run Ruby code, which may raise.
+    // These two run Ruby code, which may raise. Ruby's own values are inspected as at boot: see inspect_as_at_boot().
     std::string inspect() const;
     std::string to_s() const;
 

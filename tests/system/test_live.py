@@ -1044,10 +1044,14 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
 # What one program sets of what Ruby keeps for the process, each as a program would set it; those that are kept per
 # program read as set in the setter, and those that are closed are refused there.
 KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DEBUG = true; $VERBOSE = true; '
-                 '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true')
+                 '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true; '
+                 'STDIN.ungetc("forged")')
 CLOSED_SETTINGS = ["RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "srand(42)",
                    "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable",
-                   "ARGV.replace(['forged'])"]
+                   "ARGV.replace(['forged'])", "ENV.define_singleton_method(:[]) { |*| 'forged' }",
+                   "ARGF.define_singleton_method(:gets) { |*| 'forged' }", "ARGF.lineno = 7", "$-i = '.forged'",
+                   "Thread.current.thread_variable_set(:forged, 1)", "autoload(:Forged, 'forged')",
+                   "$LOAD_PATH << Object.new", "Random.seed"]
 READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0, Encoding.default_internal, '
             'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class)].inspect')
 SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"
@@ -1247,3 +1251,30 @@ def test_what_a_program_does_to_its_stdout_and_stderr_reaches_no_other_program(b
     machine.wait_for_log("^printed$")
     assert_saves(machine, terminal)
     assert "forged" not in machine.log
+
+
+# What the system's own Ruby uses, as a program breaks it: sleep, Fiber.yield and exit! of the programs beside it and
+# after it, their top-level definitions and the prompt's answers are as ever.
+BREAKER = """begin; Object.send(:remove_const, :Tessarine); rescue Exception; end
+begin; Object.freeze; rescue Exception; end
+%w[Integer Array Hash String].each { |name| Object.const_get(name).prepend(Module.new { def inspect = raise("wrapped") }) }
+STDERR.puts "broken"
+"""
+AFTER_BREAKER = """sleep 0.1; Fiber.yield; def defined_here = :defined
+begin; exit!; rescue SystemExit; STDERR.puts "after: #{defined_here} and exited"; end
+"""
+
+
+def test_a_program_that_breaks_what_the_systems_ruby_uses_breaks_nothing_for_the_others(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "b.rb": BREAKER, "a.rb": AFTER_BREAKER})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).enter("run b.rb")
+    machine.wait_for_log("^broken$")
+    assert_ticking(machine)
+    Terminal(machine).enter("run a.rb")
+    machine.wait_for_log("^after: defined and exited$")
+    prompt = Terminal(machine)
+    prompt.enter("irb")
+    assert [prompt.enter(line) for line in ("1", "[1, 2]", "{a: 1}", "'s'")] == [
+        ["=> 1"], ["=> [1, 2]"], ["=> {:a=>1}"], ['=> "s"']]

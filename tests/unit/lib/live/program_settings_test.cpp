@@ -37,7 +37,9 @@ const Setting SETTINGS[] = {
     {"$stdin = Object.new", "$stdin.equal?(STDIN)", true},
     {"RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "(+'a' << 'b'; 'a'.frozen?)",
      false},
-    {"srand(42)", "Random.seed == 42", false},
+    {"srand(42)", "Random.rand(1 << 64) == Random.new(42).rand(1 << 64)", false},
+    // From the default generator's seed, one program would foretell another's rand.
+    {"Random.seed", "Random.respond_to?(:seed)", false},
     {"ENV['TZ'] = 'UTC+5'", "ENV['TZ']", false},
     {"Thread.report_on_exception = false", "Thread.report_on_exception", false},
     {"Thread.current.name = 'forged'", "Thread.current.name", false},
@@ -45,6 +47,22 @@ const Setting SETTINGS[] = {
     {"GC::Profiler.enable", "GC::Profiler.enabled?", false},
     // Kernel's gets reads the files that ARGV names.
     {"ARGV.replace(['forged'])", "[ARGV, (gets rescue $!.class)]", false},
+    // Objects that stand for the whole process, and what they keep.
+    {"ENV.define_singleton_method(:[]) { |*| 'forged' }", "ENV['HOME']", false},
+    {"ARGF.define_singleton_method(:gets) { |*| 'forged' }", "(gets rescue $!.class)", false},
+    {"ARGF.lineno = 7", "[ARGF.lineno, $.]", false},
+    {"$. = 7", "[ARGF.lineno, $.]", false},
+    {"$-i = '.forged'", "[$-i, ARGF.inplace_mode]", false},
+    {"Thread.current.thread_variable_set(:forged, 1)", "Thread.current.thread_variable_get(:forged)", false},
+    {"autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
+    {"Object.autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
+    {"o = Object.new; def o.to_path = ($forged = 'forged'); $LOAD_PATH.unshift(o)",
+     "[(begin; require 'forged'; rescue LoadError; :missing; end), $forged]", false},
+    {"$LOADED_FEATURES << 'forged.rb'", "begin; require 'forged'; rescue LoadError; :missing; end", false},
+    // STDIN is each program's own, and `$stdin` stands for it.
+    {"STDIN.ungetc('forged'); STDIN.define_singleton_method(:forged) { }", "[gets, STDIN.respond_to?(:forged)]", true},
+    {"STDIN.close", "[STDIN.closed?, $stdin.closed?]", true},
+    {"$stdin.ungetc('forged')", "[$stdin.gets, $stdin.equal?(STDIN)]", true},
 };
 
 class ProgramSettingsTest : public testing::Test {
@@ -307,6 +325,71 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsEndsWithItWhereverItIsKilled) {
     EXPECT_EQ(value_of("[1, 2].join"), "\"12\"");
     EXPECT_EQ(irb(Tessarine::Session(), prompt, "[[1, 2].join, [3, 4]]"), "=> [\"1!2\", [3, 4]]\nts> ");
     Tessarine::eval("$set = nil");
+}
+
+// What a program may do to what the system's own Ruby uses, each undone once $forging is false again, so that the
+// next case starts from Ruby's own.
+const char* const BREAKERS[] = {
+    "self.freeze",
+    "Kernel.instance_method(:freeze).bind_call(Object)",
+    "Object.freeze",
+    "Object.send(:remove_const, :Tessarine)",
+    "Tessarine.singleton_class.prepend(Module.new { def pause(*) = $forging ? loop { } : super })",
+    "Float.prepend(Module.new { def round(*) = $forging ? raise('forged') : super })",
+    "Kernel.singleton_class.prepend(Module.new { def exit(*) = $forging ? raise('forged') : super })",
+};
+
+// A program that removes, redefines or freezes what the system's Ruby uses changes nothing for another program, one
+// asleep beside it or one after it, nor for a prompt.
+TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
+    const char* const AFTER = "sleep 0.01; Fiber.yield; def defined_at_top = :defined; @top = 1; exits = [-> { exit! "
+                              "}, -> { Process.exit! }]; "
+                              "[defined_at_top, *exits.map { begin; _1.call; rescue SystemExit; $!.class; end }]";
+    Tessarine::eval("$kept_module = Tessarine");
+    for (const char* breaker : BREAKERS) {
+        SCOPED_TRACE(breaker);
+        const auto beside = start("sleep 0.01 until $forging; sleep 0.02; :woke");
+        const auto breaking = start(fmt::format("begin; {}; rescue Exception; end; $forging = true", breaker));
+        finish(*breaking);
+        finish(*beside);
+        EXPECT_EQ(beside->state() == Program::State::FINISHED ? beside->value() : beside->error_class(), ":woke");
+        EXPECT_EQ(value_of(AFTER), "[:defined, SystemExit, SystemExit]");
+        const Tessarine::Session session;
+        EXPECT_EQ(irb(session, Tessarine::ProgramOwner::make(), "def at_prompt = [1]; at_prompt"), "=> [1]\nts> ");
+        Tessarine::eval("$forging = false; Object.const_set(:Tessarine, $kept_module) unless defined?(Tessarine)");
+    }
+}
+
+// Ruby's own values as a program has wrapped their inspect, each wrapper raising while $forging is true.
+const char* const ANSWERS[][2] = {
+    {"1", "1"},
+    {"[1, 2]", "[1, 2]"},
+    {"{a: 1}", "{:a=>1}"},
+    {"'é'", "\"é\""},
+    {"[nil, true, false, 1.5, :s, 2**70, Integer, {'k' => [{}]}]",
+     "[nil, true, false, 1.5, :s, 1180591620717411303424, Integer, {\"k\"=>[{}]}]"},
+    {"a = [1]; a << a; h = {}; h[:h] = h; [a, h]", "[[1, [...]], {:h=>{...}}]"},
+    // An object of the program's own class, Ruby's values within it too, is shown as it shows itself.
+    {"Class.new { def inspect = 'mine' }.new", "mine"},
+    {"[Class.new { def inspect = 'mine' }.new]", "[mine]"},
+    {"Class.new(Array) { def inspect = 'own array' }.new", "own array"},
+};
+
+// The prompt answers with Ruby's inspects as they were at boot, whatever a program wrapped them with.
+TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
+    EXPECT_EQ(value_of("%w[Integer Float String Symbol NilClass TrueClass FalseClass Array Hash Module Kernel]"
+                       ".each { |name| Object.const_get(name).prepend(Module.new { "
+                       "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? raise('wrapped') : "
+                       "super }) }; $forging = true; :wrapped"),
+              ":wrapped");
+    const Tessarine::Session session;
+    const auto prompt = Tessarine::ProgramOwner::make();
+    for (const auto& [line, shown] : ANSWERS)
+        EXPECT_EQ(irb(session, prompt, line), fmt::format("=> {}\nts> ", shown)) << line;
+    EXPECT_EQ(irb(session, prompt, "1.inspect"), "wrapped (RuntimeError)\nts> ") << "the line's own call";
+    EXPECT_EQ(irb(session, prompt, "a = []; 100_000.times { a = [a] }; a"),
+              "stack level too deep (SystemStackError)\nts> ");
+    Tessarine::eval("$forging = false");
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+#include "lib/ruby/replacements.h"
+
+#include <cmath>
+#include <limits>
+
+#include <ruby.h>
+
+#include "lib/platform/hw.h"
+#include "lib/ruby/binding.h"
+#include "lib/ruby/kept_methods.h"
+#include "lib/ruby/protect.h"
+
+namespace Tessarine {
+namespace {
+
+constexpr double TICKS_PER_SECOND = 100;
+
+KeptMethod kernel_exit = nullptr;
+
+// How many ticks the interval asks for, read as Ruby reads one: a wrong one raises what Ruby raises.
+VALUE ticks_in(VALUE seconds) {
+    if (NIL_P(seconds))
+        return DBL2NUM(std::numeric_limits<double>::infinity());
+    if (!RTEST(rb_obj_is_kind_of(seconds, rb_cNumeric)))
+        rb_raise(rb_eTypeError, "can't convert %" PRIsVALUE " into time interval",
+                 rb_class_name(rb_obj_class(seconds)));
+    const double wanted = NUM2DBL(seconds);
+    if (wanted < 0)
+        rb_raise(rb_eArgError, "time interval must not be negative");
+    return DBL2NUM(wanted * TICKS_PER_SECOND);
+}
+
+double ticks_of(const Value& seconds) {
+    return RFLOAT_VALUE(protect([&] { return ticks_in(seconds.raw()); }));
+}
+
+double ticks_since(Ticks started) {
+    return static_cast<double>(HW::hw_ticks() - started);
+}
+
+// Ends the program, not the machine.
+VALUE exit_program(int count, VALUE* arguments, VALUE) {
+    rb_check_arity(count, 0, 1);
+    const VALUE status = count == 1 ? arguments[0] : Qfalse;
+    return call_kept(rb_mKernel, kernel_exit, 1, &status);
+}
+
+} // namespace
+
+// Bound as the scheduler's pause is, so that a stop that came while the task slept is raised at each of them.
+void bind_replacements() {
+    Module("Tessarine")
+        .def("sleep_started",
+             [](Value seconds) {
+                 ticks_of(seconds);
+                 return HW::hw_ticks();
+             })
+        .def("slept?", [](Ticks started, Value seconds) { return !(ticks_since(started) < ticks_of(seconds)); })
+        .def("seconds_since",
+             [](Ticks started) { return static_cast<int64_t>(std::llround(ticks_since(started) / TICKS_PER_SECOND)); });
+    protect([] {
+        kernel_exit = kept_method(rb_singleton_class(rb_mKernel), "exit");
+        rb_define_global_function("exit!", exit_program, -1);
+        rb_define_module_function(rb_mProcess, "exit!", exit_program, -1);
+        return Qnil;
+    });
+}
+
+void keep_replacements() {
+    const VALUE system = rb_path2class("Tessarine");
+    rb_obj_freeze(rb_singleton_class(system));
+    for (const char* name : {"Replacements", "Yielding"})
+        rb_obj_freeze(rb_const_get_at(system, rb_intern(name)));
+}
+
+} // namespace Tessarine
