@@ -270,6 +270,11 @@ void Code::release(Point pointer) {
 }
 
 void Code::wheel(const MouseEvent& event) {
+    if (toolbar_.list_open()) {
+        if (toolbar_.list_wheel(event.position(), event.wheel))
+            changed();
+        return;
+    }
     const CodeLayout layout = workspace_.layout();
     const int lines = event.wheel * LINES_PER_WHEEL_STEP;
     if (event.y >= layout.output().top())

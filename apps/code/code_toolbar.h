@@ -52,6 +52,11 @@ public:
     std::optional<std::string> file_under(Point pointer) const { return list_.item_at(pointer); }
     // A key while the list is open: the file picked by it, if any.
     std::optional<std::string> list_key(const KeyEvent& event) { return list_.key(event); }
+    // Wheel steps while the list is open: it scrolls, and the row now under the pointer is lit.
+    bool list_wheel(Point pointer, int steps) {
+        const bool scrolled = list_.wheel(steps);
+        return list_.hover(pointer) || scrolled;
+    }
 
     void draw(Canvas& canvas, const Shown& shown) const;
     void draw_list(Canvas& canvas, std::string_view current_file) const { list_.draw(canvas, current_file); }

@@ -47,8 +47,17 @@ void Paint::mouse(const MouseEvent& event) {
     case MouseEvent::Kind::DRAG: return drag(event.position());
     case MouseEvent::Kind::UP: return release();
     case MouseEvent::Kind::MOVE: return hover(event.position());
-    case MouseEvent::Kind::WHEEL: return scroll_view({0, event.wheel * SCROLL_STEP});
+    case MouseEvent::Kind::WHEEL: return wheel(event);
     }
+}
+
+// Under the open file list the wheel scrolls the list and leaves the picture where it is.
+void Paint::wheel(const MouseEvent& event) {
+    if (!state_.files.is_open())
+        return scroll_view({0, event.wheel * SCROLL_STEP});
+    const bool scrolled = state_.files.wheel(event.wheel);
+    if (state_.files.hover(event.position()) || scrolled)
+        changed_chrome();
 }
 
 void Paint::hover(Point pointer) {

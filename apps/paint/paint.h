@@ -29,6 +29,7 @@ private:
     void changed_chrome();
     void scroll_view(Point step);
 
+    void wheel(const MouseEvent& event);
     void hover(Point pointer);
     void press(const MouseEvent& event);
     void press_file_list(Point pointer);

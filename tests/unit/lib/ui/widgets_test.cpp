@@ -227,10 +227,38 @@ TEST(DropList, KeepsWhatFitsAndFindsTheItemUnderThePointer) {
     EXPECT_EQ(list.item_at({60, 55}), std::nullopt);
 
     list.open({"a", "b"}, Rect::at(0, 0, 200, 0));
-    EXPECT_EQ(list.items(), Rows{"a"});
+    EXPECT_EQ(list.rect().height(), 42);
+    EXPECT_EQ(list.shown_count(), 1);
     list.open({}, Rect::at(0, 0, 200, 500));
     EXPECT_EQ(list.rect().height(), 42);
     EXPECT_FALSE(list.hover({5, 10}));
+}
+
+// Rows that do not fit scroll into view: the arrows keep the lit row shown, the wheel moves the rows within the
+// items' ends, and the pointer finds the item now drawn under it.
+TEST(DropList, ScrollsTheRowsThatDoNotFit) {
+    DropList list("Nothing");
+    list.open({"a", "b", "c", "d", "e"}, Rect::at(0, 0, 200, 2 * DropList::ITEM_H + 2 * DropList::PAD));
+    const Point second_row{50, DropList::PAD + DropList::ITEM_H + 4};
+    for (int down = 0; down < 5; ++down)
+        list.key({Key::DOWN});
+    EXPECT_EQ(list.first_shown(), 3);
+    EXPECT_EQ(list.item_at(second_row), "e");
+    list.key({Key::UP});
+    list.key({Key::UP});
+    EXPECT_EQ(list.first_shown(), 2);
+    EXPECT_EQ(list.key({Key::ENTER}), "c");
+
+    list.open({"a", "b", "c", "d", "e"}, Rect::at(0, 0, 200, 2 * DropList::ITEM_H + 2 * DropList::PAD));
+    EXPECT_FALSE(list.wheel(-1));
+    EXPECT_TRUE(list.wheel(2));
+    EXPECT_EQ(list.item_at(second_row), "d");
+    EXPECT_TRUE(list.wheel(9));
+    EXPECT_EQ(list.first_shown(), 3);
+    EXPECT_FALSE(list.wheel(1));
+    list.key({Key::UP});
+    EXPECT_EQ(list.first_shown(), 3);
+    EXPECT_EQ(list.key({Key::ENTER}), "e");
 }
 
 // The keys go on from the row that the pointer lit; a list with no items has no row to light.

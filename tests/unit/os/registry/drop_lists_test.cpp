@@ -3,6 +3,7 @@
 #include "lib/base/text.h"
 #include "lib/gfx/paint_file.h"
 #include "lib/ui/clipboard.h"
+#include "lib/ui/drop_list.h"
 #include "os/registry/registry.h"
 #include "tests/support/desktop/test_desktop.h"
 
@@ -80,6 +81,29 @@ TEST_P(DropLists, TheArrowsLightARowAndEnterOpensItsFile) {
         press(keys);
         EXPECT_FALSE(list_shown()) << keys;
         EXPECT_THAT(app->title(), testing::EndsWith(fmt::format(" — {}", opened))) << keys;
+    }
+}
+
+// In a window too small for every row the list scrolls: the arrows bring the lit row into view and the wheel scrolls
+// the rows under the pointer, so that the last file is as near as the first.
+TEST_P(DropLists, EveryFileIsWithinReachInTheSmallestWindow) {
+    const auto [name, opener, first, last] = GetParam();
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    for (const auto& [keys, opened] : {std::pair{"ctrl+o down down down down down down down enter", last},
+                                       {"ctrl+o up enter", last},
+                                       {"ctrl+o up up up up up up up enter", first}}) {
+        press(keys);
+        EXPECT_FALSE(list_shown()) << keys;
+        EXPECT_THAT(app->title(), testing::EndsWith(fmt::format(" — {}", opened))) << keys;
+    }
+    for (const auto& [steps, opened] : {std::pair{9, last}, {-9, first}}) {
+        desktop.press("ctrl+o");
+        ASSERT_TRUE(list_shown());
+        const Rect list = app->layout_boxes().back().rect;
+        const Point bottom_row{list.center().x, list.bottom() - DropList::PAD - DropList::ITEM_H / 2};
+        desktop.wheel(bottom_row, steps);
+        desktop.click(steps > 0 ? bottom_row : list.origin().moved(list.width() / 2, DropList::PAD + 4));
+        EXPECT_THAT(app->title(), testing::EndsWith(fmt::format(" — {}", opened))) << steps;
     }
 }
 
