@@ -13,18 +13,24 @@ constexpr struct {
 } // namespace
 
 // A low window gives up the line under the figures first, then the buttons that move the time, which the arrow keys
-// also do, then the big font.
-std::vector<ClockView::Piece> AlarmView::pieces(Size) {
+// also do, then the big font. One too low for the button that turns the alarm on keeps the line instead, for it is
+// then the one place that says what Enter did. The button itself looks different on and off.
+std::vector<ClockView::Piece> AlarmView::pieces(Size client) {
     using enum Piece::Kind;
     ButtonRow changes{0, NARROW_BUTTON_W, {}};
     for (const auto& [label, minutes, key] : CHANGES)
         changes.buttons.push_back({label, [this, steps = minutes] { adjust(steps); }, PLAIN, key});
-    const Button on_or_off{alarm_.is_on() ? "Turn off" : "Turn on", [this] { toggle(); }, PRIMARY, "enter"};
+    const Button on_or_off{alarm_.is_on() ? "Turn off" : "Turn on", [this] { toggle(); },
+                           alarm_.is_on() ? PLAIN : PRIMARY, "enter"};
+    const ButtonRow switch_row{0, BUTTON_W, {on_or_off}};
+    const Piece figures{FIGURES, FIGURES_TOP, 2, alarm_.time_text()};
+    const bool switch_shown = holds({figures, {ROW, 0, 3, "", switch_row}}, client);
     const std::string state = alarm_.is_on() ? "On: rings in " + alarm_.time_left_text() : "Off";
-    return {{FIGURES, FIGURES_TOP, 2, alarm_.time_text()},
-            {CAPTION, FIGURES_TOP + 70, 0, fmt::format("{}  •  {}, as the clock", state, zone_label())},
+    const std::string caption = fmt::format("{}  •  {}, as the clock", state, zone_label());
+    return {figures,
+            {CAPTION, FIGURES_TOP + 70, switch_shown ? 0 : 4, caption},
             {ROW, FIGURES_TOP + 104, 1, "", changes},
-            {ROW, FIGURES_TOP + 156, 3, "", {0, BUTTON_W, {on_or_off}}}};
+            {ROW, FIGURES_TOP + 156, 3, "", switch_row}};
 }
 
 std::optional<int64_t> AlarmView::look() {

@@ -79,6 +79,10 @@ void ClockView::split_rows(std::vector<Piece>& pieces, Size client) {
     }
 }
 
+bool ClockView::holds(const std::vector<Piece>& pieces, Size client) {
+    return packed_h(pieces, true) <= client.height - PACKED_MARGIN - PACKED_TOP;
+}
+
 bool ClockView::pack(std::vector<Piece>& pieces, Size client) {
     bool small_figures = false;
     const int bottom = client.height - PACKED_MARGIN;

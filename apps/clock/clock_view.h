@@ -103,6 +103,8 @@ protected:
         int height(bool small_figures) const;
     };
     virtual std::vector<Piece> pieces(Size /*client*/) { return {}; }
+    // Whether a window of this size has the room for all these pieces, packed up with the smaller figures.
+    static bool holds(const std::vector<Piece>& pieces, Size client);
 
     // "UTC" or "UTC+05:30"
     static std::string zone_label();

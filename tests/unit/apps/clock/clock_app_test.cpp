@@ -296,6 +296,29 @@ TEST_F(ClockWindow, TheNewestLapShowsAtEverySize) {
     }
 }
 
+// Wherever Enter turns the alarm on or off, the window shows which it is: in the line under the figures, or in the
+// button's label and colour.
+TEST_F(ClockWindow, TheAlarmShowsWhetherItIsOnAtEverySize) {
+    desktop.press("shift+tab");
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {800, 140}, {630, 420}}) {
+        desktop.resize(size);
+        std::optional<Color> button_color;
+        for (const auto& [state, label] : {std::pair{"On: rings in", "Turn off"}, {"Off", "Turn on"}}) {
+            desktop.press("enter");
+            const auto boxes = app->layout_boxes();
+            const auto shown = std::ranges::find_if(boxes, [&](const App::LayoutBox& box) {
+                return (box.kind == App::LayoutBox::Kind::TEXT && box.text.starts_with(state)) || box.name == label;
+            });
+            ASSERT_NE(shown, boxes.end()) << size << ": " << state;
+            EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size;
+            if (shown->name != label)
+                continue;
+            const Color color = desktop.pixel(shown->rect.origin().moved(4, shown->rect.height() / 2));
+            EXPECT_NE(std::exchange(button_color, color), color) << size;
+        }
+    }
+}
+
 // A window too narrow for a row's labels but tall enough stacks the row in two, each label whole.
 TEST_F(ClockWindow, ANarrowTallWindowStacksARowRatherThanCutItsLabels) {
     desktop.resize({240, 560});
