@@ -93,6 +93,14 @@ void PaintPainter::draw_palette() {
         return;
     canvas_.rrect(layout_.color_tile, 9, is_hot({MIX}) || state_.picker.is_open() ? Theme::TEXT : Theme::BORDER);
     canvas_.rrect(layout_.color_tile.inset(3), 7, pen_.color);
+    // Where the sizes are left out, the tile shows the brush that 1 to 4 choose, in black or white against the colour.
+    if (!layout_.shows_sizes) {
+        const int luma =
+            (299 * ((pen_.color >> 16) & 0xFF) + 587 * ((pen_.color >> 8) & 0xFF) + 114 * (pen_.color & 0xFF)) / 1000;
+        const int room = std::max(layout_.color_tile.inset(5).height() / 2, 1);
+        canvas_.circle(layout_.color_tile.center(), std::min(PaintPen::SIZES[pen_.size].radius + 1, room),
+                       luma > 128 ? Gfx::BLACK : Gfx::WHITE);
+    }
     for (int index = 0; index < layout_.shown_swatches; ++index) {
         const Rect box = layout_.swatches.rect(index);
         if (pen_.swatch_color(index) == pen_.color)

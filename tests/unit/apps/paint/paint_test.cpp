@@ -240,6 +240,29 @@ TEST_F(PaintWindow, KeysClearThePictureAndStepThroughTheSwatches) {
     EXPECT_EQ(count(INK), painted);
 }
 
+// A window that leaves out the brush sizes shows the size that 1 to 4 choose on the colour tile, in any colour.
+TEST_F(PaintWindow, TheBrushSizeShowsWhereTheSizesAreLeftOut) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}}) {
+        desktop.resize(size);
+        const auto boxes = static_cast<const App&>(*paint).layout_boxes();
+        const Rect tile = std::ranges::find(boxes, "colour", &App::LayoutBox::name)->rect;
+        ASSERT_FALSE(tile.empty()) << size;
+        // In the first colour, then in the next swatch's.
+        for (int colour = 0; colour < 2; ++colour) {
+            std::vector<int> marks;
+            for (const char* key : {"1", "2", "3", "4"}) {
+                desktop.press(key);
+                const Rect inside = tile.inset(4);
+                marks.push_back(inside.width() * inside.height() -
+                                count_pixels(desktop.canvas(), inside, paint->state().editor.pen().color));
+            }
+            EXPECT_TRUE(std::ranges::is_sorted(marks)) << size << " in colour " << colour;
+            EXPECT_LT(marks.front(), marks.back()) << size << " in colour " << colour;
+            desktop.press("c");
+        }
+    }
+}
+
 TEST_F(PaintWindow, TextIsDroppedByEscapeAndCommittedBySaving) {
     desktop.type("t");
     desktop.click(at(10, 10));
