@@ -233,6 +233,19 @@ TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
     EXPECT_EQ(model.shown(), "1.219326311e+17");
 }
 
+// A history too low for a row shows the newest calculation beside its heading.
+TEST_F(CalculatorWindow, AHistoryTooLowForARowShowsTheNewestOnItsHeading) {
+    desktop.type("12+3=7*6=");
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    desktop.press("h");
+    ASSERT_TRUE(app->layout().history_drawn());
+    const auto boxes = static_cast<const App&>(*app).layout_boxes();
+    const auto newest = std::ranges::find(boxes, "7×6 = 42", &App::LayoutBox::text);
+    ASSERT_NE(newest, boxes.end());
+    EXPECT_GT(count_pixels(desktop.window().canvas(), newest->rect, Theme::TEXT), 0);
+    EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
+}
+
 // The history laid over the keypad leaves the keys within reach: its button brings them back, and typing works.
 TEST_F(CalculatorWindow, TheHistoryOverTheKeypadLeavesTheKeysWithinReach) {
     for (const Size client : {Size{340, 520}, Size{320, 240}, Size{260, 180}, Size{Window::MIN_W, 300}}) {
