@@ -98,8 +98,12 @@ std::vector<App::Function> Calculator::functions() const {
 void Calculator::key(const KeyEvent& event) {
     if (event.ctrl)
         return control_key(event.key);
-    if (event.key == Key::H)
-        return toggle_history();
+    // A wide window shows the history all the time, so H there would only change what a narrower one shows later.
+    if (event.key == Key::H) {
+        if (!layout().is_wide())
+            toggle_history();
+        return;
+    }
     const auto key = keypad_key_for(event);
     if (!key)
         return;

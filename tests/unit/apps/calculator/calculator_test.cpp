@@ -233,7 +233,7 @@ TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
     EXPECT_EQ(model.shown(), "1.219326311e+17");
 }
 
-// A history too low for a row shows the newest calculation beside its heading.
+// What H does shows: a history too low for a row shows the newest calculation beside its heading.
 TEST_F(CalculatorWindow, AHistoryTooLowForARowShowsTheNewestOnItsHeading) {
     desktop.type("12+3=7*6=");
     desktop.resize({Window::MIN_W, Window::MIN_H});
@@ -244,6 +244,14 @@ TEST_F(CalculatorWindow, AHistoryTooLowForARowShowsTheNewestOnItsHeading) {
     ASSERT_NE(newest, boxes.end());
     EXPECT_GT(count_pixels(desktop.window().canvas(), newest->rect, Theme::TEXT), 0);
     EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
+
+    // Where the history is always shown, H leaves alone what a narrower window shows.
+    desktop.press("h");
+    desktop.resize({800, 140});
+    ASSERT_TRUE(app->layout().is_wide());
+    desktop.press("h");
+    desktop.resize({320, 240});
+    EXPECT_TRUE(app->layout().keys_shown());
 }
 
 // The history laid over the keypad leaves the keys within reach: its button brings them back, and typing works.
