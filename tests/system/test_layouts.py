@@ -269,6 +269,38 @@ def test_the_stopwatch_shows_its_newest_lap_wherever_lap_works(boot):
     assert_no_faults(FAULT.findall(machine.log))
 
 
+# Opens the clock's alarm, and once Enter has turned it on in a window tall enough for all of the view, gives the
+# window each size under it; at each it logs whether the alarm says it is on, in its line or its button.
+ALARM = SIZES + r"""
+window = Velmar.launch("Clock").window
+window.move_to(100, 100)
+sizes["240x560"].(window)
+drawn.(window)
+Serial.log "alarm: turn it on"
+on = /^(?:text(?: -?\d+){4} (On: rings in)|control(?: -?\d+){4} (Turn off))/
+Fiber.yield until window.app.layout_boxes.any? { |box| box =~ on }
+["smallest", "260x180", "320x240", "800x140", "240x560"].each do |size|
+  sizes[size].(window)
+  drawn.(window)
+  says = window.app.layout_boxes.filter_map { |box| box[on, 1] || box[on, 2] }
+  Serial.log "alarm: #{size} | #{says.join(", ")}"
+  window.layout_faults.each { |fault| Serial.log "layout fault: Clock | #{size} | #{fault}" }
+end
+Serial.log "alarm: measured"
+"""
+
+
+def test_the_alarm_shows_that_it_is_on_wherever_enter_turns_it_on(boot):
+    machine = boot(files={**QUIET_START, "alarm.rb": ALARM})
+    Terminal(machine).start("run alarm.rb")
+    machine.wait_for_log("^alarm: turn it on")
+    machine.press("shift+tab", "enter")
+    machine.wait_for_log("^alarm: measured")
+    shown = dict(re.findall(r"^alarm: (\S+) \| (.*)$", machine.log, re.MULTILINE))
+    assert all(shown[size] for size in ["smallest", "260x180", "320x240", "800x140", "240x560"]), shown
+    assert_no_faults(FAULT.findall(machine.log))
+
+
 # Where the open list of keys lies over a control, its line shows in the list: the play row of a small player, Files'
 # New, Code's Open, Paint's Clear, the alarm's switch and the About button. Each window waits, listed, until it is
 # closed.
