@@ -18,11 +18,20 @@ MusicPlayer& Music::player() {
 }
 
 void Music::draw(Canvas& canvas) {
-    const MusicBackdrop::State state{layout(), player().song_index(), player().playing(), pointer_.hot_row,
-                                     Theme::accent()};
+    player(); // made before the state, which shows what it plays
+    const MusicBackdrop::State state = backdrop_state(layout());
     canvas.draw(backdrop_.picture(state, player().card()), {});
     MusicPainter(canvas, state.layout, player(), pointer_).draw();
     keys_.draw(canvas, layout_boxes());
+}
+
+// R and the volume keys work at every size, so a window without their controls says where they stand.
+MusicBackdrop::State Music::backdrop_state(const MusicLayout& layout) const {
+    MusicBackdrop::State state{layout, player_ ? player_->song_index() : 0, player_ && player_->playing(),
+                               pointer_.hot_row, Theme::accent()};
+    if (player_ && !(layout.order() && layout.volume()))
+        state.settings = fmt::format("{}  •  ♪ {}%", player_->order_label(), player_->volume());
+    return state;
 }
 
 void Music::key(const KeyEvent& event) {
@@ -146,8 +155,7 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
     };
     shown(Kind::TEXT, "cover", layout.cover());
     if (const auto info = layout.info()) {
-        const MusicBackdrop::State state{layout, player_ ? player_->song_index() : 0, player_ && player_->playing(),
-                                         pointer_.hot_row, Theme::accent()};
+        const MusicBackdrop::State state = backdrop_state(layout);
         int line = 0;
         for (const auto& [text, place, font, color] : MusicBackdrop::info_lines(state, *info))
             boxes.push_back({.kind = Kind::TEXT,

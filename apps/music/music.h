@@ -30,6 +30,8 @@ public:
 private:
     using Control = MusicLayout::Control;
 
+    MusicBackdrop::State backdrop_state(const MusicLayout& layout) const;
+
     void hover(Point point);
     void press(Point point);
     void drag(int x);

@@ -99,17 +99,29 @@ void draw_playlist(Canvas& canvas, Rect panel, const State& state, int sample_ra
 std::vector<MusicBackdrop::InfoLine> MusicBackdrop::info_lines(const State& state, Rect info) {
     const Song& song = Songs::all()[state.song_index];
     const auto fitted = [&](std::string_view text, FontId font) { return UI::ellipsis(text, info.width(), font); };
-    if (!state.layout.brief_info())
-        return {{state.playing ? "NOW PLAYING" : "PAUSED", info.origin().moved(0, 10), Gfx::SMALL, Theme::DIM},
-                {fitted(song.title, Gfx::TITLE), info.origin().moved(0, 30), Gfx::TITLE, Theme::TEXT},
-                {fitted(song.composer, Gfx::UI), info.origin().moved(0, 62), Gfx::UI, Theme::DIM}};
-    // The title, and the composer under it where the band has room for both.
+    if (!state.layout.brief_info()) {
+        std::vector<InfoLine> lines{
+            {state.playing ? "NOW PLAYING" : "PAUSED", info.origin().moved(0, 10), Gfx::SMALL, Theme::DIM},
+            {fitted(song.title, Gfx::TITLE), info.origin().moved(0, 30), Gfx::TITLE, Theme::TEXT},
+            {fitted(song.composer, Gfx::UI), info.origin().moved(0, 62), Gfx::UI, Theme::DIM}};
+        // Beside the cover, under its chips and the card's status.
+        const int settings_top = state.layout.cover() ? 160 : 88;
+        if (!state.settings.empty())
+            lines.push_back(
+                {fitted(state.settings, Gfx::SMALL), info.origin().moved(0, settings_top), Gfx::SMALL, Theme::DIM});
+        return lines;
+    }
+    // The title, and under it where the band has room for both the order and the volume that the window leaves out, or
+    // else the composer.
     const int title_h = Canvas::font_h(Gfx::BOLD), composer_h = Canvas::font_h(Gfx::SMALL);
     const bool both = info.height() >= title_h + 2 + composer_h;
     const int top = info.top() + (info.height() - (both ? title_h + 2 + composer_h : title_h)) / 2;
     std::vector<InfoLine> lines{{fitted(song.title, Gfx::BOLD), {info.left(), top}, Gfx::BOLD, Theme::TEXT}};
     if (both)
-        lines.push_back({fitted(song.composer, Gfx::SMALL), {info.left(), top + title_h + 2}, Gfx::SMALL, Theme::DIM});
+        lines.push_back({fitted(state.settings.empty() ? song.composer : state.settings, Gfx::SMALL),
+                         {info.left(), top + title_h + 2},
+                         Gfx::SMALL,
+                         Theme::DIM});
     return lines;
 }
 

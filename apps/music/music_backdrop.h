@@ -18,6 +18,8 @@ public:
         bool playing;
         std::optional<int> hot_row;
         Color accent;
+        // The order and the volume, for a window that leaves out their controls; empty in one that shows them.
+        std::string settings = {};
 
         bool operator==(const State&) const = default;
     };

@@ -84,9 +84,8 @@ void MusicPainter::draw_volume(Rect track) {
 }
 
 void MusicPainter::draw_order(Rect chip) {
-    constexpr std::string_view ORDERS[] = {"Repeat all", "Repeat one", "Shuffle"};
     const bool usual = player_.order() == MusicPlayer::Order::REPEAT_ALL;
     canvas_.rrect(chip, chip.height() / 2,
                   pointer_.hot == Control::ORDER ? Gfx::mix(Theme::PANEL, Gfx::WHITE, 0.1) : Theme::PANEL);
-    canvas_.text_center(chip, ORDERS[ordinal(player_.order())], usual ? Theme::DIM : Theme::TEXT, Gfx::SMALL);
+    canvas_.text_center(chip, player_.order_label(), usual ? Theme::DIM : Theme::TEXT, Gfx::SMALL);
 }

@@ -10,6 +10,11 @@
 #include "lib/synth/songs.h"
 #include "lib/system/velmar.h"
 
+std::string_view MusicPlayer::order_label() const {
+    constexpr std::string_view LABELS[] = {"Repeat all", "Repeat one", "Shuffle"};
+    return LABELS[ordinal(order_)];
+}
+
 int MusicPlayer::song_count() {
     return count_of(Songs::all());
 }

@@ -28,6 +28,8 @@ public:
     const Spectrum& spectrum() const { return spectrum_; }
     bool playing() const { return playing_; }
     Order order() const { return order_; }
+    // As in "Repeat one".
+    std::string_view order_label() const;
     int song_index() const { return song_index_; }
     const Song& song() const;
     int64_t length() const { return synth_.length(); }

@@ -286,6 +286,21 @@ TEST_F(MusicTest, AFailureStopsTheMusicAndIsShown) {
 
 } // namespace
 
+// A window with room for the song's information but not for the order chip and the volume bar says there what R
+// and the volume keys have set.
+TEST_F(MusicTest, AWindowWithoutTheOrderAndTheVolumeSaysWhereTheyStand) {
+    for (const Size size : {Size{260, 180}, Size{320, 240}, Size{640, 400}}) {
+        desktop.resize(size);
+        desktop.press("r");
+        desktop.press("up");
+        const std::string said = fmt::format("{}  •  ♪ {}%", player().order_label(), player().volume());
+        const auto boxes = static_cast<const App&>(*music).layout_boxes();
+        EXPECT_TRUE(std::ranges::any_of(boxes, [&](const App::LayoutBox& box) { return box.text.ends_with(said); }))
+            << size << ": " << said;
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+    }
+}
+
 // Where the window leaves out the order chip and the volume bar, as in either half of the screen, their keys are
 // listed by the Keys button, which a press does not take for a seek.
 TEST_F(MusicTest, RepeatAndTheVolumeAreWithinReachOrTheirKeysListedAtEverySize) {
