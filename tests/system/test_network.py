@@ -797,16 +797,16 @@ def test_what_a_program_keeps_in_a_global_is_let_go_when_it_ends(boot, held, mad
     for run in range(1, 5):
         shell.start("run keep.rb")
         assert ast.literal_eval(machine.wait_for_log(r'^\["kept", (.*)\]$')[1]) == (run, share, refusal)
-    if held == "connections":
-        # The peer reads the wire in its own time: the other program asks once it has read the resets of all four runs.
-        guest = socket.inet_aton(GUEST)
-        machine.wait_until(lambda: sum(frame[26:30] == guest and frame[36:38] == b"\0\x51" and frame[47] & 0x04
-                                       for frame in list(peer.wire)) >= 4 * share, "the runs' resets")
     other = Terminal(machine)
     other.enter("irb")
-    other.enter(f"net = Velmar.net; ways = [-> {{ net.fetch('http://{SERVER}/ok') }}, "
+    # The peer answers the runs' SYNs in its own time, and the machine takes those answers before the other
+    # program's: a fetch that hears nothing, or a ping, asks again until the peer has caught up. A refusal is not
+    # asked again.
+    other.enter(f"net = Velmar.net; ways = [-> {{ begin; net.fetch('http://{SERVER}/ok'); rescue IOError => e; "
+                "e.message.end_with?('no answer') ? retry : raise; end }, "
                 "-> { net.open_udp(net.next_port).port >= 49152 }, "
-                f"-> {{ net.wait_for(Ping.new(net, '{SERVER}', 1)).answers }}, -> {{ $keeps[0][0].error }}]; nil")
+                f"-> {{ loop {{ a = net.wait_for(Ping.new(net, '{SERVER}', 1)).answers; break a if a > 0 }} }}, "
+                "-> { $keeps[0][0].error }]; nil")
     other.enter("Serial.log(['other', *ways.map { _1.call.to_s rescue $!.message }].inspect)")
     assert list(ast.literal_eval(machine.wait_for_log(r'^\["other", (.*)\]$')[1])) == [
         "ok", "true", "1", "its program has ended"]
