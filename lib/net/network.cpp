@@ -20,6 +20,8 @@ namespace {
 constexpr std::string_view ECHO_DATA = "abcdefghijklmnopqrstuvwxyzabcdef";
 // The clock in first sequence numbers runs at one a 4 microseconds, the pace that TCP was made for.
 constexpr uint32_t SEQUENCE_PER_TICK = MICROS_PER_TICK / 4;
+// Why a connection, an operation or a ping that its program left behind has ended.
+constexpr char ENDED[] = "its program has ended";
 
 } // namespace
 
@@ -67,11 +69,16 @@ void Network::poll() {
             connection->abort(error->describe());
     forget_gone_connections();
     step_operations();
+    unwatch_for_ended_programs();
 }
 
 // One that only the network still has was dropped by its owner, or its program was killed: nobody will read what
-// arrives, and a peer that never ends it would hold its memory and its port for good.
+// arrives, and a peer that never ends it would hold its memory and its port for good. One whose program has ended is
+// nobody's, though something still holds it (a global, or another program that found it): it is dropped at once, so
+// that it counts in no share and keeps no port.
 void Network::step(const std::shared_ptr<TcpConnection>& connection) {
+    if (connection->asker().ended())
+        return connection->abort(ENDED);
     if (connection.use_count() == 1)
         connection->let_go();
     connection->step();
@@ -127,12 +134,21 @@ int Network::frames_this_turn() {
 }
 
 // By position, because a step may start another operation. A program's that only the network still has was dropped,
-// or its program was killed: nobody will read it, and it must not go on for it, as a ping could for hours.
+// or its program was killed: nobody will read it, and it must not go on for it, as a ping could for hours. One whose
+// program has ended, though something still holds it, ends with that.
 void Network::step_operations() {
     for (size_t i = 0; i < operations_.size(); ++i) {
         NetOperation& operation = *operations_[i];
         const bool unheld = operations_[i].use_count() == 1 && operation.asker().is_program();
-        if (const auto error = attempt([&] { unheld ? operation.cancel() : operation.step(); }))
+        const auto each = [&] {
+            if (operation.asker().ended())
+                operation.give_up(ENDED);
+            else if (unheld)
+                operation.cancel();
+            else
+                operation.step();
+        };
+        if (const auto error = attempt(each))
             operation.give_up(error->describe());
     }
     std::erase_if(operations_, std::mem_fn(&NetOperation::done));
@@ -356,6 +372,8 @@ uint16_t Network::watch_echoes(const std::shared_ptr<Ping>& ping) {
     if (const auto watched = identifiers_.find(ping.get()); watched != identifiers_.end())
         return watched->second;
     const Asker& asker = ping->asker();
+    if (asker.ended())
+        throw Error("IOError", fmt::format("this ping cannot watch: {}", ENDED));
     if (asker.is_program() && count_in(pings_of_shares_, asker) >= PINGS_OF_A_PROGRAM)
         throw Error("IOError", fmt::format("this program watches all {} pings that one program may at once; a ping "
                                            "that ends gives its identifier back",
@@ -373,6 +391,8 @@ uint16_t Network::watch_echoes(const std::shared_ptr<Ping>& ping) {
     identifiers_[ping.get()] = identifier;
     add_to(pings_of_shares_, asker, 1);
     pings_of_programs_ += asker.is_program();
+    if (asker.is_program())
+        identifiers_of_programs_[asker.program()].insert(identifier);
     return identifier;
 }
 
@@ -381,10 +401,36 @@ void Network::unwatch_echoes(const Ping& ping) {
     if (watched == identifiers_.end())
         return;
     const auto watching = watching_.find(watched->second);
-    add_to(pings_of_shares_, watching->second.asker, -1);
-    pings_of_programs_ -= watching->second.asker.is_program();
+    const Asker& asker = watching->second.asker;
+    add_to(pings_of_shares_, asker, -1);
+    pings_of_programs_ -= asker.is_program();
+    if (const auto of_program = identifiers_of_programs_.find(asker.program());
+        asker.is_program() && of_program != identifiers_of_programs_.end()) {
+        of_program->second.erase(watched->second);
+        if (of_program->second.empty())
+            identifiers_of_programs_.erase(of_program);
+    }
     watching_.erase(watching);
     identifiers_.erase(watched);
+}
+
+// Only the programs that watch pings are looked at, not every ping. A ping watched lives, since the last of it to go
+// unwatches it; one that is done already is unwatched beside.
+void Network::unwatch_for_ended_programs() {
+    for (auto program = identifiers_of_programs_.begin(); program != identifiers_of_programs_.end();) {
+        if (!program->first.expired()) {
+            ++program;
+            continue;
+        }
+        const std::set<uint16_t> identifiers = std::move(program->second);
+        program = identifiers_of_programs_.erase(program);
+        for (const uint16_t identifier : identifiers)
+            if (const auto watching = watching_.find(identifier); watching != watching_.end())
+                if (const auto ping = watching->second.ping.lock()) {
+                    ping->give_up(ENDED);
+                    unwatch_echoes(*ping);
+                }
+    }
 }
 
 template <typename Message>

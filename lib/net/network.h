@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "lib/base/scope_exit.h"
 #include "lib/base/sip_hash.h"
@@ -160,8 +161,8 @@ public:
 
     // On a port that no other live connection has, so no two have the same four ends, and that is not remembered for
     // that peer. IOError if none is free (next_port() says when else). Once the network is all that still has it, it is
-    // let go (TcpConnection::let_go). With set_aside, it keeps what arrives in room taken at once from what its
-    // program's connections may keep, if that has it.
+    // let go (TcpConnection::let_go); once its program has ended, dropped (TcpConnection::abort). With set_aside, it
+    // keeps what arrives in room taken at once from what its program's connections may keep, if that has it.
     std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port, size_t set_aside = 0);
     // Those made and not yet gone, oldest first.
     const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
@@ -170,7 +171,8 @@ public:
     // Held only while somebody else holds the ping.
     // Answers the identifier the ping's requests carry: one that no other ping watching has, drawn at random. A ping
     // watched already keeps its own. A program's is refused (IOError) once its share watches PINGS_OF_A_PROGRAM, or
-    // programs watch PROGRAM_PINGS; the system's never is.
+    // programs watch PROGRAM_PINGS; the system's never is. A ping whose program has ended watches nothing, and gives
+    // up.
     uint16_t watch_echoes(const std::shared_ptr<Ping>& ping);
     // Whether or not it is watched, as a ping that ends says.
     void unwatch_echoes(const Ping& ping);
@@ -188,6 +190,8 @@ private:
     void step(const std::shared_ptr<TcpConnection>& connection);
     void forget_gone_connections();
     void step_operations();
+    // What the pings of programs that have ended watched is given back.
+    void unwatch_for_ended_programs();
 
     template <typename Message>
     void send_ip(uint8_t protocol, IpAddress destination, const Message& message);
@@ -245,6 +249,8 @@ private:
     std::map<uint16_t, Watching> watching_; // by identifier
     std::map<const Ping*, uint16_t> identifiers_;
     CountOfShares pings_of_shares_;
+    // The identifiers that each program's pings watch, so that those of one that ended are found without a walk.
+    std::map<ProgramMark::Noted, std::set<uint16_t>, std::owner_less<>> identifiers_of_programs_;
     int pings_of_programs_ = 0;
     std::vector<std::shared_ptr<NetOperation>> operations_;
     std::map<std::string, IpAddress> names_;

@@ -766,3 +766,47 @@ def test_the_live_apps_that_a_program_launches_count_in_its_share_of_ports(boot)
     second.enter("held = []; loop { held << Velmar.net.open_udp(Velmar.net.next_port) } rescue "
                  "Serial.log(['second', held.size].inspect)")
     assert ast.literal_eval(machine.wait_for_log(r'^\["second", (.*)\]$')[1]) == 4096
+
+
+KEEP = """a = []
+begin
+  loop { a << %s }
+rescue IOError => e
+end
+($keeps ||= []) << a
+Serial.log(['kept', $keeps.size, a.size, e&.message.to_s].inspect)
+"""
+
+
+@pytest.mark.parametrize("held, made, share, refusal", [
+    ("connections", f"Velmar.net.connect(IPv4.parse('{SERVER}'), 81)", 4096,
+     "this program holds all 4096 local ports that one program may have at once; closing a socket or a connection "
+     "gives one back"),
+    ("pings", f"Ping.new(Velmar.net, '{SILENT}', 1).tap {{ Velmar.net.watch_echoes(_1) }}", 16384,
+     "this program watches all 16384 pings that one program may at once; a ping that ends gives its identifier back"),
+])
+def test_what_a_program_keeps_in_a_global_is_let_go_when_it_ends(boot, held, made, share, refusal):
+    """A program takes all the connections or pings that its share allows, keeps them in a global and ends; it is run
+    four times, one after another, and each run gets its whole share. Then another program fetches, opens a socket on
+    a drawn port and pings, and what the first run left says that its program has ended."""
+    peer = ScriptedPeer()
+    peer.pages = {"/ok": OK + b"Content-Length: 2\r\n\r\nok"}
+    machine = boot(extra=peer.arguments(), files={"keep.rb": KEEP % made})
+    machine.wait_for_log("net: address 10.0.2.15")
+    shell = Terminal(machine)
+    for run in range(1, 5):
+        shell.start("run keep.rb")
+        assert ast.literal_eval(machine.wait_for_log(r'^\["kept", (.*)\]$')[1]) == (run, share, refusal)
+    other = Terminal(machine)
+    other.enter("irb")
+    # The peer answers the runs' SYNs in its own time, and the machine takes those answers before the other
+    # program's: a fetch that hears nothing, or a ping, asks again until the peer has caught up. A refusal is not
+    # asked again.
+    other.enter(f"net = Velmar.net; ways = [-> {{ begin; net.fetch('http://{SERVER}/ok'); rescue IOError => e; "
+                "e.message.end_with?('no answer') ? retry : raise; end }, "
+                "-> { net.open_udp(net.next_port).port >= 49152 }, "
+                f"-> {{ loop {{ a = net.wait_for(Ping.new(net, '{SERVER}', 1)).answers; break a if a > 0 }} }}, "
+                "-> { $keeps[0][0].error }]; nil")
+    other.enter("Serial.log(['other', *ways.map { _1.call.to_s rescue $!.message }].inspect)")
+    assert list(ast.literal_eval(machine.wait_for_log(r'^\["other", (.*)\]$')[1])) == [
+        "ok", "true", "1", "its program has ended"]

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "lib/net/dns_lookup.h"
+#include "lib/net/ping.h"
 #include "lib/net/tcp_connection.h"
 #include "lib/net/udp_socket.h"
 #include "lib/net/unix_time.h"
@@ -390,6 +391,64 @@ TEST_F(Stack, AppsThatAProgramLaunchedCountInItsShare) {
     const uint16_t apps_port = held.front()->port();
     EXPECT_EQ(attempt([&] { network.for_asker(Asker(launcher), [&] { network.close_udp(apps_port); }); })->describe(),
               fmt::format("IOError: port {} is another program's", apps_port));
+}
+
+// What a program holds of the network is its own only while it lives: though something still holds its connections,
+// sockets and pings once it ends (a global, say), they count in no share, so that three programs that each fill their
+// share and end, one after another, leave the next its whole share. Apps that their launcher outlives give back what
+// they held in its share. What is still held says that its program has ended.
+TEST_F(Stack, WhatAProgramHeldOfTheNetworkIsGoneWhenItEnds) {
+    enum class Held { CONNECTION, SOCKET, PING, LAUNCHED_APPS_CONNECTION };
+    configure();
+    hear_arp(GATEWAY);
+    uint16_t peer_port = 80;
+    for (const Held held : {Held::CONNECTION, Held::SOCKET, Held::PING, Held::LAUNCHED_APPS_CONNECTION}) {
+        SCOPED_TRACE(static_cast<int>(held));
+        std::vector<std::shared_ptr<TcpConnection>> connections;
+        std::vector<std::shared_ptr<UdpSocket>> sockets;
+        std::vector<std::shared_ptr<Ping>> pings;
+        // To a peer of its own for each program, which remembers none of the others' ports.
+        const auto hold_until_refused = [&](const ProgramMark::Held& program) {
+            ++peer_port;
+            for (int made = 0;; ++made)
+                if (attempt([&] {
+                        network.for_asker(Asker(program), [&] {
+                            if (held == Held::SOCKET)
+                                sockets.push_back(network.open_udp(network.next_port()));
+                            else if (held == Held::PING)
+                                network.watch_echoes(
+                                    pings.emplace_back(std::make_shared<Ping>(network, "10.0.2.9", 1)));
+                            else
+                                connections.push_back(network.connect(SERVER, peer_port));
+                        });
+                    }))
+                    return made;
+        };
+        const int share = held == Held::PING ? Network::PINGS_OF_A_PROGRAM : Network::PORTS_OF_A_PROGRAM;
+        // What the apps' connections leave waiting out their two minutes still limits their launcher, as its own
+        // would, so that launching is no way around it: two apps leave it its share.
+        const int ending = held == Held::LAUNCHED_APPS_CONNECTION ? 2 : 3;
+        ProgramMark::Held launcher = ProgramMark::make();
+        for (int ended = 0; ended < ending; ++ended) {
+            ProgramMark::Held program =
+                held == Held::LAUNCHED_APPS_CONNECTION ? ProgramMark::counted_in(*launcher) : ProgramMark::make();
+            EXPECT_EQ(hold_until_refused(program), share);
+            program.reset();
+            network.poll();
+        }
+        ProgramMark::Held next = held == Held::LAUNCHED_APPS_CONNECTION ? launcher : ProgramMark::make();
+        EXPECT_EQ(hold_until_refused(next), share);
+        if (held == Held::SOCKET)
+            EXPECT_NE(network.udp_socket(sockets.front()->port()), sockets.front());
+        else if (held == Held::PING)
+            EXPECT_EQ(pings.front()->error(), "its program has ended");
+        else
+            EXPECT_EQ(connections.front()->error(), "its program has ended");
+        next.reset();
+        launcher.reset();
+        network.poll();
+        take();
+    }
 }
 
 // Strangers fill the sockets of three programs, one program after another, and the system's: each program keeps no
