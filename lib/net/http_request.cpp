@@ -6,6 +6,9 @@
 #include "lib/net/network.h"
 #include "lib/net/tcp_connection.h"
 
+// One fetch of a program can always have its room set aside, though others keep all that programs may.
+static_assert(HttpRequest::ANSWER_ROOM <= Network::STREAM_FLOOR_OF_A_PROGRAM);
+
 HttpRequest::HttpRequest(Network& network, std::string url) : NetOperation(network), started_at_(Port::ticks()) {
     go_to(std::move(url));
 }
@@ -58,7 +61,7 @@ bool HttpRequest::waits_for_room() {
         return false;
     const auto& waiting = keeping->fetches_waiting;
     const bool first = waiting.empty() || (place_ && *place_ == *waiting.begin());
-    if (keeping->answers_set_aside == 0 || (first && keeping->stream.room() >= ANSWER_ROOM)) {
+    if (keeping->answers_set_aside == 0 || (first && keeping->stream.room_on_floor() >= ANSWER_ROOM)) {
         stop_waiting();
         return false;
     }

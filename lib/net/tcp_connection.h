@@ -10,8 +10,9 @@ class Network;
 // The client's side of a TCP connection, which works for whom made it; Network::connect() makes one. It is kept small:
 // one fixed timeout, after which everything unconfirmed is sent again, and only segments that continue the stream are
 // taken. No segment it sends carries more than the peer said it takes. What a program's connections keep is bounded
-// together, and none says it takes more than that leaves, beside its floor: the first segment that arrives, which only
-// its program's own bound can refuse it (KeptBytes). One may instead have room set aside for all it will keep.
+// together, and none says it takes more than that leaves, beside its floor: the first segment that arrives, which
+// only its program's own bound and floor can refuse it (KeptBytes). One may instead have room set aside for all it will
+// keep, on its program's floor where programs keep all they may.
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;

@@ -1004,8 +1004,20 @@ struct SlowServer {
 
 // One program starts sixteen fetches at once whose answers together are more than its connections may keep, from a
 // server that takes longer to send them all than a fetch may take: each is whole, however long it waited for room
-// that the others held.
-TEST_F(Operations, AProgramsFetchesAtOnceAllEndWhole) {
+// that the others held. So it is where the connections of three other programs keep all that programs may together.
+struct FetchesAtOnce : Operations, testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Operations, FetchesAtOnce, testing::Values(false, true),
+                         [](const auto& others_keep_all) { return others_keep_all.param ? "OthersKeepAll" : "Alone"; });
+
+TEST_P(FetchesAtOnce, AllEndWhole) {
+    std::vector<ProgramMark::Held> others;
+    std::vector<std::shared_ptr<ProgramKeeping>> kept_by_others;
+    if (GetParam())
+        for (int p = 0; p < Network::PROGRAMS_AT_THEIR_FULLEST; ++p) {
+            kept_by_others.push_back(network.keeping_of(Asker(others.emplace_back(ProgramMark::make()))));
+            ASSERT_TRUE(kept_by_others.back()->stream.keep(Network::STREAM_BYTES_OF_A_PROGRAM));
+        }
     constexpr int FETCHES = 16;
     constexpr size_t BODY_BYTES = 600'000;
     SlowServer server{*this, "HTTP/1.0 200 OK\r\nContent-Length: 600000\r\n\r\n" + std::string(BODY_BYTES, 'x')};
