@@ -33,11 +33,16 @@ void HttpRequest::advance() {
         return stop("the server took too long");
     if (!succeeded(*lookup_))
         return;
-    if (!connection_) {
-        if (waits_for_room())
+    if (!connection_ || connection_->room_set_aside() < ANSWER_ROOM) {
+        const bool waits = waits_for_room();
+        const size_t room = waits ? FIRST_ROOM : ANSWER_ROOM;
+        if (!connection_ && (!waits || keeping_->stream.room_on_floor() >= room))
+            if (const auto refusal = attempt([&] { connect(room); }))
+                return stop(refusal->message());
+        if (!connection_)
             return;
-        if (const auto refusal = attempt([&] { connect(); }))
-            return stop(refusal->message());
+        if (!waits)
+            connection_->set_aside_up_to(ANSWER_ROOM);
     }
     // An answer that was whole when the connection failed is the answer: many servers reset right behind it.
     if (connection_->received().size() > LONGEST_ANSWER)
@@ -81,9 +86,9 @@ void HttpRequest::stop_waiting() {
         started_at_ += Port::ticks() - *std::exchange(waiting_since_, std::nullopt);
 }
 
-void HttpRequest::connect() {
+void HttpRequest::connect(size_t room) {
     connection_ =
-        network_.for_asker(asker_, [&] { return network_.connect(*lookup_->address(), address_.port, ANSWER_ROOM); });
+        network_.for_asker(asker_, [&] { return network_.connect(*lookup_->address(), address_.port, room); });
     bytes_looked_at_ = 0;
     connection_->write(fmt::format("GET {} HTTP/1.0\r\n"
                                    "Host: {}\r\n"

@@ -93,6 +93,19 @@ size_t TcpConnection::room_to_keep() const {
     return on_floor + std::min(kept.room(), kept.own_room() - on_floor);
 }
 
+bool TcpConnection::set_aside_up_to(size_t room) {
+    if (!keeping_ || set_aside_ == 0 || owner_ != Owner::READING)
+        return false;
+    if (room > set_aside_) {
+        if (!keeping_->stream.keep_on_floor(room - set_aside_))
+            return false;
+        set_aside_ = room;
+        if (state_ == State::OPEN)
+            send(ACK);
+    }
+    return true;
+}
+
 void TcpConnection::open() {
     state_ = State::OPENING;
     send_syn();

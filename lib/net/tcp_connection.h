@@ -57,6 +57,9 @@ public:
     uint16_t window() const;
     // Whether it has room set aside for all it keeps.
     bool has_room_set_aside() const { return set_aside_ > 0; }
+    size_t room_set_aside() const { return set_aside_; }
+    // Sets aside more, up to that much, if its program's floor or bound has it, and tells the peer of the wider window.
+    bool set_aside_up_to(size_t room);
 
     void open();
     // IOError after close().
