@@ -431,6 +431,19 @@ def test_a_program_that_holds_little_fetches_though_three_others_connections_kee
         == ['=> {"300000"=>4}']
 
 
+def test_a_short_answer_waits_for_no_slow_sibling(boot):
+    """A program's fetches of answers that never end hold all its room, and one more waits for it: a fetch of a short
+    page started after them is whole before any of them ends."""
+    peer = ScriptedPeer()
+    peer.pages = {"/open": OK + b"\r\nno end", "/small": OK + b"\r\nhi"}
+    peer.held_open = {"/open"}
+    machine, terminal = prompt_on(boot, peer)
+    terminal.enter(f'slow = (1..8).map {{ Velmar.net.start(HttpRequest.new(Velmar.net, "http://{SERVER}/open")) }}; nil')
+    terminal.enter(f'small = Velmar.net.start(HttpRequest.new(Velmar.net, "http://{SERVER}/small")); nil')
+    assert terminal.enter("sleep 0.1 until small.done? || slow.any?(&:done?); [small.body, slow.count(&:done?)]") \
+        == ['=> ["hi", 0]']
+
+
 def test_a_program_that_holds_little_opens_a_socket_and_fetches_by_name_though_a_stranger_fills_others_sockets(boot):
     """Three programs hold 3,000 idle sockets each, and a stranger sends each three datagrams of 1,472 bytes: more than
     programs' sockets may keep together, which they fill to the byte. A fourth program still opens a socket, pings a
