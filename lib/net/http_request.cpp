@@ -6,6 +6,9 @@
 #include "lib/net/network.h"
 #include "lib/net/tcp_connection.h"
 
+// One fetch of a program can always have its room set aside, though others keep all that programs may.
+static_assert(HttpRequest::ANSWER_ROOM <= Network::STREAM_FLOOR_OF_A_PROGRAM);
+
 HttpRequest::HttpRequest(Network& network, std::string url) : NetOperation(network), started_at_(Port::ticks()) {
     go_to(std::move(url));
 }
@@ -30,11 +33,16 @@ void HttpRequest::advance() {
         return stop("the server took too long");
     if (!succeeded(*lookup_))
         return;
-    if (!connection_) {
-        if (waits_for_room())
+    if (!connection_ || connection_->room_set_aside() < ANSWER_ROOM) {
+        const bool waits = waits_for_room();
+        const size_t room = waits ? FIRST_ROOM : ANSWER_ROOM;
+        if (!connection_ && (!waits || keeping_->stream.room_on_floor() >= room))
+            if (const auto refusal = attempt([&] { connect(room); }))
+                return stop(refusal->message());
+        if (!connection_)
             return;
-        if (const auto refusal = attempt([&] { connect(); }))
-            return stop(refusal->message());
+        if (!waits)
+            connection_->set_aside_up_to(ANSWER_ROOM);
     }
     // An answer that was whole when the connection failed is the answer: many servers reset right behind it.
     if (connection_->received().size() > LONGEST_ANSWER)
@@ -58,7 +66,7 @@ bool HttpRequest::waits_for_room() {
         return false;
     const auto& waiting = keeping->fetches_waiting;
     const bool first = waiting.empty() || (place_ && *place_ == *waiting.begin());
-    if (keeping->answers_set_aside == 0 || (first && keeping->stream.room() >= ANSWER_ROOM)) {
+    if (keeping->answers_set_aside == 0 || (first && keeping->stream.room_on_floor() >= ANSWER_ROOM)) {
         stop_waiting();
         return false;
     }
@@ -78,9 +86,9 @@ void HttpRequest::stop_waiting() {
         started_at_ += Port::ticks() - *std::exchange(waiting_since_, std::nullopt);
 }
 
-void HttpRequest::connect() {
+void HttpRequest::connect(size_t room) {
     connection_ =
-        network_.for_asker(asker_, [&] { return network_.connect(*lookup_->address(), address_.port, ANSWER_ROOM); });
+        network_.for_asker(asker_, [&] { return network_.connect(*lookup_->address(), address_.port, room); });
     bytes_looked_at_ = 0;
     connection_->write(fmt::format("GET {} HTTP/1.0\r\n"
                                    "Host: {}\r\n"

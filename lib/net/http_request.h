@@ -14,7 +14,8 @@ class TcpConnection;
 // A program's fetch keeps its answer in room set aside for the longest, so that however many it starts at once, they
 // cannot share out the room among them so thinly that none becomes whole. One that finds too little while others of
 // its program hold such room waits for it, in the order they came, and the time it waits does not count against its
-// patience; without them nothing would give room back, and it goes on in what room is left.
+// patience; without them nothing would give room back, and it goes on in what room is left. Meanwhile it connects with
+// a segment's room, so that an answer that fits in it is taken at once and waits behind no slow sibling.
 class HttpRequest : public NetOperation {
 public:
     static constexpr Ticks PATIENCE_TICKS = 2000;
@@ -22,6 +23,8 @@ public:
     static constexpr int MOST_REDIRECTS = 4;
     // What a fetch sets aside for its answer: enough to tell that it is too long.
     static constexpr size_t ANSWER_ROOM = LONGEST_ANSWER + 1;
+    // What one that waits for that room sets aside meanwhile: an answer that fits needs wait for nothing.
+    static constexpr size_t FIRST_ROOM = 1460; // a full segment
 
     // It has failed already if the address is refused.
     HttpRequest(Network& network, std::string url);
@@ -44,7 +47,7 @@ private:
     void go_to(std::string url);
     bool waits_for_room();
     void stop_waiting();
-    void connect();
+    void connect(size_t room);
     bool answer_has_ended();
     void take_answer();
     void stop(std::string reason);

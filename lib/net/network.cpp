@@ -284,7 +284,8 @@ std::shared_ptr<ProgramKeeping> Network::keeping_of(const Asker& asker) {
         return keeping;
     std::erase_if(keeping_, [](const auto& entry) { return entry.second.expired(); });
     auto keeping = std::make_shared<ProgramKeeping>(DATAGRAM_BYTES_OF_A_PROGRAM, datagrams_of_programs_,
-                                                    STREAM_BYTES_OF_A_PROGRAM, stream_of_programs_);
+                                                    DATAGRAM_FLOOR_OF_A_PROGRAM, STREAM_BYTES_OF_A_PROGRAM,
+                                                    stream_of_programs_, STREAM_FLOOR_OF_A_PROGRAM);
     keeping_[asker.share()] = keeping;
     return keeping;
 }

@@ -47,9 +47,14 @@ public:
     // Most that all the sockets of one program keep, each its own cost and what has arrived for it, and all its
     // connections of what has arrived: a peer that pours data into every one of them takes no more. The sockets' lets
     // a program open 8,000 and still keep some 1,500 full datagrams. Programs together keep at most three times as
-    // much beyond the floors of their sockets and connections (KeptBytes), which only a program's own bound limits.
+    // much beyond the floors of their sockets and connections (KeptBytes).
     static constexpr size_t DATAGRAM_BYTES_OF_A_PROGRAM = 6 << 20, STREAM_BYTES_OF_A_PROGRAM = 8 << 20;
     static constexpr int PROGRAMS_AT_THEIR_FULLEST = 3;
+    // What the floors of one program's sockets, and of its connections, keep beyond what programs may together: the
+    // first datagrams of some forty sockets, and one fetch's whole answer with the first segments of some forty
+    // connections. A program that opened thousands of idle sockets has floors for a few of them; one that holds
+    // little always has its lookup's answer and one fetch at a time.
+    static constexpr size_t DATAGRAM_FLOOR_OF_A_PROGRAM = 64 << 10, STREAM_FLOOR_OF_A_PROGRAM = (1 << 20) + (64 << 10);
 
     struct Configuration {
         IpAddress address = IPv4::NONE, netmask = IPv4::NONE, gateway = IPv4::NONE, dns_server = IPv4::NONE;

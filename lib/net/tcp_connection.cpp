@@ -48,7 +48,7 @@ TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress re
       send_next_(first_unconfirmed_),
       furthest_sent_(send_next_),
       keeping_(network.keeping_of(asker_)) {
-    if (keeping_ && set_aside > 0 && keeping_->stream.keep(set_aside)) {
+    if (keeping_ && set_aside > 0 && keeping_->stream.keep_on_floor(set_aside)) {
         set_aside_ = set_aside;
         ++keeping_->answers_set_aside;
     }
@@ -89,8 +89,21 @@ size_t TcpConnection::room_to_keep() const {
     if (set_aside_ > 0)
         return set_aside_ - std::min(set_aside_, received_.size());
     const KeptBytes& kept = keeping_->stream;
-    const size_t on_floor = std::min(SEGMENT_BYTES - std::min(SEGMENT_BYTES, received_.size()), kept.own_room());
+    const size_t on_floor = std::min(SEGMENT_BYTES - std::min(SEGMENT_BYTES, received_.size()), kept.floor_room());
     return on_floor + std::min(kept.room(), kept.own_room() - on_floor);
+}
+
+bool TcpConnection::set_aside_up_to(size_t room) {
+    if (!keeping_ || set_aside_ == 0 || owner_ != Owner::READING)
+        return false;
+    if (room > set_aside_) {
+        if (!keeping_->stream.keep_on_floor(room - set_aside_))
+            return false;
+        set_aside_ = room;
+        if (state_ == State::OPEN)
+            send(ACK);
+    }
+    return true;
 }
 
 void TcpConnection::open() {

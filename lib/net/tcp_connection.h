@@ -10,8 +10,9 @@ class Network;
 // The client's side of a TCP connection, which works for whom made it; Network::connect() makes one. It is kept small:
 // one fixed timeout, after which everything unconfirmed is sent again, and only segments that continue the stream are
 // taken. No segment it sends carries more than the peer said it takes. What a program's connections keep is bounded
-// together, and none says it takes more than that leaves, beside its floor: the first segment that arrives, which only
-// its program's own bound can refuse it (KeptBytes). One may instead have room set aside for all it will keep.
+// together, and none says it takes more than that leaves, beside its floor: the first segment that arrives, which
+// only its program's own bound and floor can refuse it (KeptBytes). One may instead have room set aside for all it will
+// keep, on its program's floor where programs keep all they may.
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
@@ -56,6 +57,9 @@ public:
     uint16_t window() const;
     // Whether it has room set aside for all it keeps.
     bool has_room_set_aside() const { return set_aside_ > 0; }
+    size_t room_set_aside() const { return set_aside_; }
+    // Sets aside more, up to that much, if its program's floor or bound has it, and tells the peer of the wider window.
+    bool set_aside_up_to(size_t room);
 
     void open();
     // IOError after close().

@@ -14,7 +14,7 @@ UdpSocket::UdpSocket(Network& network, uint16_t port, const Asker& asker)
     : network_(network), port_(port), asker_(asker), keeping_(network.keeping_of(asker)) {
     if (!keeping_)
         return;
-    if (!keeping_->datagrams.keep_on_floor(SOCKET_COST))
+    if (!keeping_->datagrams.keep_cost(SOCKET_COST))
         throw Error("IOError", fmt::format("this program's sockets keep all {} bytes that one program's may; closing "
                                            "a socket gives back what it keeps",
                                            Network::DATAGRAM_BYTES_OF_A_PROGRAM));
@@ -68,7 +68,7 @@ void UdpSocket::drop_received() {
         for (const UdpDatagram& datagram : received_)
             keeping_->datagrams.give_back(cost_of(datagram));
         if (std::exchange(costs_, false))
-            keeping_->datagrams.give_back(SOCKET_COST);
+            keeping_->datagrams.give_back_cost(SOCKET_COST);
     }
     std::vector<UdpDatagram>().swap(received_);
 }

@@ -21,8 +21,9 @@ struct UdpDatagram {
 
 // A local UDP port with a short queue of datagrams, which works for whom opened it. Network::open_udp() makes one. What
 // a program's sockets cost and keep is bounded together, so that neither the program nor a stranger who fills them can
-// take the memory through many of them. A socket's floor is its own cost and the first datagram in its queue: what
-// strangers send to other programs' sockets can neither refuse a program its socket nor keep its answer out.
+// take the memory through many of them. A socket's floor is its own cost and the first datagram in its queue, as far
+// as its program's floor reaches: what strangers send to other programs' sockets can neither refuse a program its
+// socket nor keep its answer out.
 class UdpSocket {
 public:
     static constexpr size_t KEPT_DATAGRAMS = 16;

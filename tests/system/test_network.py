@@ -412,10 +412,11 @@ sleep
 
 def test_a_program_that_holds_little_fetches_though_three_others_connections_keep_all_they_may(boot):
     """Three programs' connections to a server that sends as much as each window says keep all that programs may
-    together; a fourth program's fetch of a small page still gets it."""
+    together; a fourth program's fetch of a small page still gets it, and its fetches of long pages started at once
+    all end whole, one after another in the room that its floor sets aside."""
     peer = ScriptedPeer()
     peer.pouring = {8100}
-    peer.pages = {"/small": OK + b"\r\nhi"}
+    peer.pages = {"/small": OK + b"\r\nhi", "/long": OK + b"\r\n" + b"l" * 300_000}
     machine = boot(extra=peer.arguments(), files={"pour.rb": POURING})
     machine.wait_for_log("net: address 10.0.2.15")
     for _ in range(3):
@@ -425,6 +426,22 @@ def test_a_program_that_holds_little_fetches_though_three_others_connections_kee
     terminal = Terminal(machine)
     terminal.enter("irb")
     assert terminal.enter(f"fetch('http://{SERVER}/small')") == ['=> "hi"']
+    terminal.enter(f'reqs = (1..4).map {{ Velmar.net.start(HttpRequest.new(Velmar.net, "http://{SERVER}/long")) }}; nil')
+    assert terminal.enter("sleep 0.1 until reqs.all?(&:done?); reqs.map { _1.error + _1.body.bytesize.to_s }.tally") \
+        == ['=> {"300000"=>4}']
+
+
+def test_a_short_answer_waits_for_no_slow_sibling(boot):
+    """A program's fetches of answers that never end hold all its room, and one more waits for it: a fetch of a short
+    page started after them is whole before any of them ends."""
+    peer = ScriptedPeer()
+    peer.pages = {"/open": OK + b"\r\nno end", "/small": OK + b"\r\nhi"}
+    peer.held_open = {"/open"}
+    machine, terminal = prompt_on(boot, peer)
+    terminal.enter(f'slow = (1..8).map {{ Velmar.net.start(HttpRequest.new(Velmar.net, "http://{SERVER}/open")) }}; nil')
+    terminal.enter(f'small = Velmar.net.start(HttpRequest.new(Velmar.net, "http://{SERVER}/small")); nil')
+    assert terminal.enter("sleep 0.1 until small.done? || slow.any?(&:done?); [small.body, slow.count(&:done?)]") \
+        == ['=> ["hi", 0]']
 
 
 def test_a_program_that_holds_little_opens_a_socket_and_fetches_by_name_though_a_stranger_fills_others_sockets(boot):

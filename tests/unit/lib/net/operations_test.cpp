@@ -928,7 +928,7 @@ struct SlowServer {
         uint32_t ours = 0; // our first sequence number
         size_t asked = 0, confirmed = 0, sent = 0;
         uint16_t window = 0;
-        bool fin_sent = false;
+        bool fin_sent = false, small = false;
         Ticks progress_at = 0;
     };
 
@@ -940,8 +940,10 @@ struct SlowServer {
             send(segment.source_port, TcpSegment::SYN, 0, {}, ByteVector{2, 4, 5, 180});
             return;
         }
-        if (segment.sequence - stream.ours == stream.asked)
+        if (segment.sequence - stream.ours == stream.asked) {
+            stream.small |= stream.asked == 0 && Bytes::as_text(segment.payload).starts_with("GET /small ");
             stream.asked += segment.payload.size();
+        }
         const size_t confirmed = segment.confirmed - 1;
         if (confirmed > stream.confirmed) {
             stream.confirmed = confirmed;
@@ -957,12 +959,15 @@ struct SlowServer {
             if (each.ip().protocol == Ipv4Packet::TCP)
                 hear(each);
         int budget = SEGMENTS_PER_TICK;
-        std::vector<uint16_t> ports;
+        // In turn among those whose window is open, which those that say none would skew.
+        std::vector<uint16_t> ports, closed;
         for (const auto& [port, stream] : streams)
-            ports.push_back(port);
+            (stream.window > 0 ? ports : closed).push_back(port);
         std::ranges::rotate(ports, ports.begin() + (ports.empty() ? 0 : Port::ticks() % ports.size()));
+        ports.insert(ports.end(), closed.begin(), closed.end());
         for (const uint16_t port : ports) {
             Stream& stream = streams[port];
+            const std::string& page = page_of(stream);
             if (stream.asked == 0 || stream.confirmed >= page.size())
                 continue;
             if (Port::ticks() - stream.progress_at >= RESEND_TICKS) {
@@ -984,6 +989,9 @@ struct SlowServer {
         }
     }
 
+    // What it asked for: the page, or at /small a short one.
+    const std::string& page_of(const Stream& stream) const { return stream.small ? small_page : page; }
+
     void send(uint16_t port, uint8_t flags, size_t at, ByteView payload = {}, ByteView options = {}) {
         const Stream& stream = streams[port];
         lan.incoming.push_back(FakeLan::frame(
@@ -998,14 +1006,26 @@ struct SlowServer {
     }
 
     FakeLan& lan;
-    std::string page;
+    std::string page, small_page = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
     std::map<uint16_t, Stream> streams;
 };
 
 // One program starts sixteen fetches at once whose answers together are more than its connections may keep, from a
 // server that takes longer to send them all than a fetch may take: each is whole, however long it waited for room
-// that the others held.
-TEST_F(Operations, AProgramsFetchesAtOnceAllEndWhole) {
+// that the others held. So it is where the connections of three other programs keep all that programs may together.
+struct FetchesAtOnce : Operations, testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Operations, FetchesAtOnce, testing::Values(false, true),
+                         [](const auto& others_keep_all) { return others_keep_all.param ? "OthersKeepAll" : "Alone"; });
+
+TEST_P(FetchesAtOnce, AllEndWhole) {
+    std::vector<ProgramMark::Held> others;
+    std::vector<std::shared_ptr<ProgramKeeping>> kept_by_others;
+    if (GetParam())
+        for (int p = 0; p < Network::PROGRAMS_AT_THEIR_FULLEST; ++p) {
+            kept_by_others.push_back(network.keeping_of(Asker(others.emplace_back(ProgramMark::make()))));
+            ASSERT_TRUE(kept_by_others.back()->stream.keep(Network::STREAM_BYTES_OF_A_PROGRAM));
+        }
     constexpr int FETCHES = 16;
     constexpr size_t BODY_BYTES = 600'000;
     SlowServer server{*this, "HTTP/1.0 200 OK\r\nContent-Length: 600000\r\n\r\n" + std::string(BODY_BYTES, 'x')};
@@ -1026,6 +1046,36 @@ TEST_F(Operations, AProgramsFetchesAtOnceAllEndWhole) {
         EXPECT_EQ(request->error(), "") << request->url();
         EXPECT_EQ(request->body().size(), BODY_BYTES) << request->url();
     }
+}
+
+// A program's fetches of long answers from a slow server fill its room, and more wait for it: a fetch of a short page
+// started after them is whole before any of them, though it too finds no room for a long answer.
+TEST_F(Operations, AShortAnswerWaitsForNoSlowSibling) {
+    constexpr size_t BODY_BYTES = 600'000;
+    SlowServer server{*this, "HTTP/1.0 200 OK\r\nContent-Length: 600000\r\n\r\n" + std::string(BODY_BYTES, 'x')};
+    const ProgramMark::Held program = ProgramMark::make();
+    std::vector<std::shared_ptr<HttpRequest>> slow;
+    const auto fetch = [&](const std::string& path) {
+        return network.for_asker(Asker(program),
+                                 [&] { return network.start<HttpRequest>("http://93.184.216.34/" + path); });
+    };
+    for (size_t i = 0; i <= Network::STREAM_BYTES_OF_A_PROGRAM / HttpRequest::ANSWER_ROOM; ++i)
+        slow.push_back(fetch(fmt::format("{}", i)));
+    const auto turn = [&] {
+        server.turn(take());
+        run(1);
+    };
+    network.poll();
+    for (int i = 0; i < 10; ++i)
+        turn();
+    const auto small = fetch("small");
+    const auto any_done = [&] { return std::ranges::any_of(slow, std::mem_fn(&HttpRequest::done)); };
+    while (!small->done() && !any_done())
+        turn();
+    EXPECT_TRUE(small->done());
+    EXPECT_EQ(small->error(), "");
+    EXPECT_EQ(small->body(), "ok");
+    EXPECT_FALSE(any_done());
 }
 
 // Where the network's own task runs while the waiter pauses, that task polls, and the waiter does not.

@@ -453,18 +453,20 @@ TEST_F(Stack, WhatAProgramHeldOfTheNetworkIsGoneWhenItEnds) {
 
 // Strangers fill the sockets of three programs, one program after another, and the system's: each program keeps no
 // more than its bound, its sockets' own cost and what arrived together, and the system's socket keeps its own queue.
-// Though the three keep all that programs may together, a fourth opens its sockets, and each keeps the first datagram
-// that comes. Closing gives back what a program's sockets kept, and so does the program's end, though something still
-// holds them.
+// Though the three keep all that programs may together, a fourth opens its sockets, and the first datagrams that come
+// are kept on their floors as far as its floor reaches, however many sockets it opened; a fifth with one socket keeps
+// its first datagram too. Closing gives back what a program's sockets kept, and so does the program's end, though
+// something still holds them.
 TEST_F(Stack, WhatAProgramsSocketsKeepIsBoundedTogether) {
     configure();
     constexpr int SOCKETS = 400;
     const ByteVector payload(1400, 'f');
-    ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(), ProgramMark::make()};
+    ProgramMark::Held programs[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
+                                    ProgramMark::make()};
     std::vector<std::shared_ptr<UdpSocket>> sockets[std::size(programs)];
-    const auto open = [&](size_t p) {
+    const auto open = [&](size_t p, int count) {
         return attempt([&] {
-            while (sockets[p].size() < SOCKETS)
+            while (static_cast<int>(sockets[p].size()) < count)
                 sockets[p].push_back(network.for_asker(Asker(programs[p]), [&] {
                     return network.open_udp(static_cast<uint16_t>(20000 + p * SOCKETS + sockets[p].size()));
                 }));
@@ -487,13 +489,16 @@ TEST_F(Stack, WhatAProgramsSocketsKeepIsBoundedTogether) {
     const int bound = (Network::DATAGRAM_BYTES_OF_A_PROGRAM - SOCKETS * UdpSocket::SOCKET_COST) / datagram_cost;
     ASSERT_LT(bound, SOCKETS * int{UdpSocket::KEPT_DATAGRAMS});
     for (size_t p = 0; p < 3; ++p) {
-        ASSERT_FALSE(open(p));
+        ASSERT_FALSE(open(p, SOCKETS));
         flood(sockets[p]);
     }
     flood({systems});
-    ASSERT_FALSE(open(3));
+    ASSERT_FALSE(open(3, SOCKETS));
+    ASSERT_FALSE(open(4, 1));
     flood(sockets[3]);
-    EXPECT_EQ(taken(sockets[3]), SOCKETS);
+    flood(sockets[4]);
+    EXPECT_EQ(taken(sockets[3]), static_cast<int>(Network::DATAGRAM_FLOOR_OF_A_PROGRAM / datagram_cost));
+    EXPECT_EQ(taken(sockets[4]), 1);
     EXPECT_EQ(taken({systems}), int{UdpSocket::KEPT_DATAGRAMS});
 
     for (const auto& socket : sockets[0])
