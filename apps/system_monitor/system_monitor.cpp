@@ -1,5 +1,7 @@
 #include "apps/system_monitor/system_monitor.h"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "apps/system_monitor/monitor_cards.h"
@@ -27,8 +29,9 @@ void SystemMonitor::draw(Canvas& canvas) {
         MonitorGraph::draw(canvas, places.memory_graph(), load().memory(), Theme::BLUE);
         MonitorGraph::draw(canvas, places.busy_graph(), load().busy(), Theme::accent());
     }
+    follow_selection();
     if (places.task_list_visible())
-        MonitorTaskList::draw(canvas, places, tasks_, hovered_);
+        MonitorTaskList::draw(canvas, places, tasks_, first_task_row_, hovered_);
     if (places.side_panel_visible())
         side_panel_.draw_log(canvas, places);
     keys_.draw(canvas, layout_boxes());
@@ -40,8 +43,10 @@ void SystemMonitor::key(const KeyEvent& event) {
     switch (event.key) {
     case Key::UP:
     case Key::DOWN:
-        if (tasks_shown)
+        if (tasks_shown) {
             tasks_.move_selection(event.arrow()->y);
+            follow_selection();
+        }
         break;
     case Key::DELETE:
         if (tasks_shown)
@@ -165,7 +170,7 @@ void SystemMonitor::press(const MonitorLayout::Target& target) {
     else if (target.end_button)
         end_selected_task();
     else
-        tasks_.select(target.task_row);
+        tasks_.select(target.task_row ? std::optional(first_task_row_ + *target.task_row) : std::nullopt);
     invalidate();
 }
 
@@ -197,7 +202,27 @@ void SystemMonitor::scroll(int lines) {
     invalidate();
 }
 
+void SystemMonitor::follow_selection() {
+    const int tasks = count_of(tasks_.rows()), shown = layout().task_rows(tasks).count();
+    if (const TaskTable::Row* selected = tasks_.selected(); selected && shown > 0) {
+        const int row = static_cast<int>(selected - tasks_.rows().data());
+        first_task_row_ = std::clamp(first_task_row_, row - shown + 1, row);
+    }
+    first_task_row_ = std::clamp(first_task_row_, 0, std::max(tasks - shown, 0));
+}
+
+bool SystemMonitor::selection_shown() const {
+    const TaskTable::Row* selected = tasks_.selected();
+    if (!selected || !layout().task_list_visible())
+        return false;
+    const int row = static_cast<int>(selected - tasks_.rows().data()) - first_task_row_;
+    return row >= 0 && row < layout().task_rows(count_of(tasks_.rows()) - first_task_row_).count();
+}
+
+// Only a task whose row is shown, and lit, is ended: never one that the user cannot see.
 void SystemMonitor::end_selected_task() {
+    if (!selection_shown())
+        return;
     if (const auto name = tasks_.end_selected(Velmar::sched()))
         wm().notify("Ended " + *name);
 }

@@ -262,6 +262,37 @@ TEST_F(MonitorWindow, EndsAnyTaskButTheSystems) {
     EXPECT_EQ(app->tasks().selected(), nullptr);
 }
 
+// Where the list shows fewer rows than there are tasks, it follows the selection, so that the row that Delete ends is
+// always the one shown lit; a selection made in a larger window is brought into view where the window shrinks.
+TEST_F(MonitorWindow, KeepsTheSelectedTaskInViewAndEndsOnlyThatOne) {
+    for (const char* name : {"one", "two", "three", "four", "five"})
+        spawn(name);
+    for (const Size client : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {800, 140}}) {
+        SCOPED_TRACE(testing::Message() << client);
+        desktop.resize({760, 548});
+        wait_for_sample();
+        desktop.click(app->layout().task_rows(99).rect(5).center());
+        desktop.resize(client);
+        const auto lit = [&] {
+            const int row = static_cast<int>(app->tasks().selected() - app->tasks().rows().data());
+            const CellGrid rows = app->layout().task_rows(count_of(app->tasks().rows()) - app->first_task_row());
+            EXPECT_LT(row - app->first_task_row(), rows.count());
+            EXPECT_GE(row, app->first_task_row());
+            return count_pixels(desktop.window().canvas(), rows.rect(row - app->first_task_row()),
+                                Gfx::over(Theme::PANEL, Theme::SELECTION, 0x66));
+        };
+        EXPECT_GT(lit(), 0) << "after the window shrank";
+        for (const char* key : {"up", "up", "up", "up", "down", "down", "down", "down", "down", "down"}) {
+            desktop.press(key);
+            EXPECT_GT(lit(), 0) << "after " << key;
+        }
+        const std::string name = app->tasks().selected()->name;
+        desktop.press("delete");
+        EXPECT_EQ(desktop.last_notice(), "Ended " + name);
+        spawn(name);
+    }
+}
+
 TEST_F(MonitorWindow, HasAProbeForExactlyAsLongAsItIsOpen) {
     desktop.sched().kill(app->tasks().rows().back().pid);
     desktop.frame();
