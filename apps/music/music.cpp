@@ -26,8 +26,8 @@ void Music::draw(Canvas& canvas) {
 }
 
 void Music::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
-        return invalidate();
+    if (keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
     switch (event.key) {
     case Key::SPACE:
     case Key::ENTER: return player().toggle_play();
@@ -47,6 +47,8 @@ void Music::key(const KeyEvent& event) {
 }
 
 void Music::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), Rect::of(layout().size()), [this] { invalidate(); }))
+        return;
     switch (event.kind) {
     case MouseEvent::Kind::MOVE: return hover(event.position());
     case MouseEvent::Kind::DOWN: return press(event.position());

@@ -42,6 +42,8 @@ void Paint::scroll_view(Point step) {
 }
 
 void Paint::mouse(const MouseEvent& event) {
+    if (!layout().keys.empty() && keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+        return;
     switch (event.kind) {
     case MouseEvent::Kind::DOWN: return press(event);
     case MouseEvent::Kind::DRAG: return drag(event.position());
@@ -52,7 +54,7 @@ void Paint::mouse(const MouseEvent& event) {
 }
 
 void Paint::hover(Point pointer) {
-    if (!layout().keys.empty() && keys_.hover(pointer, layout_boxes()))
+    if (!layout().keys.empty() && !state_.files.is_open() && keys_.hover(pointer, layout_boxes()))
         invalidate();
     if (state_.files.is_open() && state_.files.hover(pointer))
         return changed_chrome();
@@ -141,8 +143,8 @@ void Paint::key(const KeyEvent& event) {
     // The open file list takes every key, so that none changes the picture or the controls that it hides.
     if (state_.files.is_open())
         pick_file(state_.files.key(event));
-    else if (KeysButton::is_key(event) && !layout().keys.empty())
-        keys_.toggle(layout_boxes());
+    else if (!layout().keys.empty() && keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
     else if (event.key == Key::ESC)
         cancel();
     else if (event.ctrl)
@@ -199,7 +201,9 @@ void Paint::resized(Size) {
         state_.picker.move_to(layout().picker_rect());
 }
 
+// Over the list of keys, which then hides: the keys act on the one list shown.
 void Paint::open_file_list() {
+    keys_.hide();
     state_.files.open(PaintDocument::saved_pictures(), layout().file_list_room());
 }
 

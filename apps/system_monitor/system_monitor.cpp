@@ -39,6 +39,8 @@ void SystemMonitor::draw(Canvas& canvas) {
 
 // The task list's keys work only while it is shown: no task is ended out of sight.
 void SystemMonitor::key(const KeyEvent& event) {
+    if (keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
     const bool tasks_shown = layout().task_list_visible();
     switch (event.key) {
     case Key::UP:
@@ -55,16 +57,14 @@ void SystemMonitor::key(const KeyEvent& event) {
     case Key::TAB: next_view(); break;
     case Key::PAGE_UP:
     case Key::PAGE_DOWN: scroll(event.key == Key::PAGE_UP ? LOG_LINES_PER_PAGE : -LOG_LINES_PER_PAGE); break;
-    case Key::F1:
-        if (!KeysButton::is_key(event) || !keys_.toggle(layout_boxes()))
-            return;
-        break;
     default: return;
     }
     invalidate();
 }
 
 void SystemMonitor::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+        return;
     const auto target = layout().target_at(event.position(), count_of(tasks_.rows()));
     if (event.is_move()) {
         if (keys_.hover(event.position(), layout_boxes()))

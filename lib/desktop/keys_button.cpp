@@ -152,6 +152,38 @@ bool KeysButton::toggle(std::span<const App::LayoutBox> boxes) {
     return true;
 }
 
+bool KeysButton::key(const KeyEvent& event, std::span<const App::LayoutBox> boxes,
+                     const std::function<void()>& redraw) {
+    if (is_key(event)) {
+        if (!toggle(boxes))
+            return false;
+        redraw();
+        return true;
+    }
+    if (!showing())
+        return false;
+    hide();
+    redraw();
+    return event.key == Key::ESC;
+}
+
+bool KeysButton::mouse(const MouseEvent& event, std::span<const App::LayoutBox> boxes, Rect room,
+                       const std::function<void()>& redraw) {
+    if (event.is_press()) {
+        const App::LayoutBox* button = button_of(boxes);
+        pressed_ = showing() && button && LayoutCheck::tip(*button, room, boxes).rect.contains(event.position());
+        if (pressed_) {
+            hide();
+            redraw();
+        }
+        return pressed_;
+    }
+    if (!pressed_ || event.is_move() || event.is_wheel())
+        return false;
+    pressed_ = event.kind != MouseEvent::Kind::UP;
+    return true;
+}
+
 void KeysButton::draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) const {
     const App::LayoutBox* button = button_of(boxes);
     if (!button)

@@ -173,10 +173,17 @@ TEST(Layouts, NoTwoBoxesOverlap) {
 
 // A user with no pointer reads the list of keys all the same: F1 shows it over the window and F1 hides it again, the
 // pointer elsewhere, in every app that has the button of keys, at the sizes where the list has little room. The list
-// covers nothing of its button.
+// covers nothing of its button. While it is open it is the one thing under the pointer and the keys: a press on it
+// hides it and reaches no control beneath, Esc hides it, and any other key hides it before it acts, so that what the
+// key does is never drawn beneath the list.
 TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
     NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
-    for (const std::string_view name : {"Code", "Files", "Paint", "Gem Miner", "Roda Rav", "Race"}) {
+    const struct {
+        std::string_view app, key;
+    } APPS[] = {{"Code", "down"},    {"Files", "down"},          {"Paint", "c"},     {"Music", "up"},
+                {"Clock", "l"},      {"System Monitor", "down"}, {"Settings", "f2"}, {"Welcome", "f2"},
+                {"Gem Miner", "f2"}, {"Roda Rav", "f2"},         {"Race", "f2"},     {"Vovu", "f2"}};
+    for (const auto& [name, acting] : APPS) {
         const auto app = Velmar::launch(std::string(name));
         for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {800, 140}}) {
             desktop.resize(size);
@@ -202,6 +209,24 @@ TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
             EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << name << " at " << size;
             desktop.press("f1");
             EXPECT_EQ(picture(), before) << name << " at " << size;
+
+            // The list's frame runs along its top.
+            const auto shown = [&] {
+                return count_pixels(desktop.canvas(), tip.with_height(1), Theme::BORDER) == tip.width();
+            };
+            desktop.press("f1");
+            desktop.click(tip.center());
+            EXPECT_FALSE(shown()) << name << " at " << size << " after a press on the list";
+            desktop.move({1279, 719});
+            EXPECT_EQ(picture(), before) << name << " at " << size << ": the press reached beneath the list";
+            desktop.press("f1");
+            desktop.press("esc");
+            EXPECT_FALSE(shown()) << name << " at " << size << " after Esc";
+            EXPECT_EQ(picture(), before) << name << " at " << size;
+            desktop.press("f1");
+            ASSERT_TRUE(shown()) << name << " at " << size;
+            desktop.press(acting);
+            EXPECT_FALSE(shown()) << name << " at " << size << " after " << acting;
         }
         desktop.close();
     }
