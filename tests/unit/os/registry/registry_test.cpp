@@ -171,6 +171,11 @@ TEST(Layouts, NoTwoBoxesOverlap) {
     }
 }
 
+// The list of keys's frame runs along its top.
+bool keys_list_shown(NetworkedDesktop& desktop, Rect tip) {
+    return count_pixels(desktop.canvas(), tip.with_height(1), Theme::BORDER) == tip.width();
+}
+
 // A user with no pointer reads the list of keys all the same: F1 shows it over the window and F1 hides it again, the
 // pointer elsewhere, in every app that has the button of keys, at the sizes where the list has little room. The list
 // covers nothing of its button. While it is open it is the one thing under the pointer and the keys: a press on it
@@ -210,10 +215,7 @@ TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
             desktop.press("f1");
             EXPECT_EQ(picture(), before) << name << " at " << size;
 
-            // The list's frame runs along its top.
-            const auto shown = [&] {
-                return count_pixels(desktop.canvas(), tip.with_height(1), Theme::BORDER) == tip.width();
-            };
+            const auto shown = [&] { return keys_list_shown(desktop, tip); };
             desktop.press("f1");
             desktop.click(tip.center());
             EXPECT_FALSE(shown()) << name << " at " << size << " after a press on the list";
@@ -227,6 +229,30 @@ TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
             ASSERT_TRUE(shown()) << name << " at " << size;
             desktop.press(acting);
             EXPECT_FALSE(shown()) << name << " at " << size << " after " << acting;
+        }
+        desktop.close();
+    }
+}
+
+// One list at a time lies over the window: a file list that opens hides the list of keys, so that no key acts on a
+// list beneath another, and closing the file list leaves none open.
+TEST(Layouts, AFileListOpensInPlaceOfTheListOfKeys) {
+    NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
+    for (const std::string_view name : {"Code", "Paint"}) {
+        const auto app = Velmar::launch(std::string(name));
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {320, 240}}) {
+            SCOPED_TRACE(testing::Message() << name << " at " << size);
+            desktop.resize(size);
+            desktop.move({1279, 719});
+            const std::vector<App::LayoutBox> boxes = app->layout_boxes();
+            const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+            ASSERT_NE(keys, boxes.end());
+            const Rect tip = LayoutCheck::tip(*keys, app->client_rect(), boxes).rect;
+            desktop.press("f1");
+            ASSERT_TRUE(keys_list_shown(desktop, tip));
+            desktop.press("ctrl+o");
+            desktop.press("esc");
+            EXPECT_FALSE(keys_list_shown(desktop, tip));
         }
         desktop.close();
     }
