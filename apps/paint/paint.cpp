@@ -222,6 +222,11 @@ std::vector<App::Function> Paint::functions() const {
         functions.push_back({fmt::format("brush size {}", index + 1),
                              {fmt::format("size {}", index)},
                              std::string(1, PaintPen::SIZE_KEYS[index])});
+    // Each tool has its letter, which the list of keys writes where it lies over the tools.
+    for (int index = 0; index < count_of(PaintPen::TOOL_LABELS); ++index)
+        functions.push_back({fmt::format("{} tool", Text::downcase(PaintPen::TOOL_LABELS[index])),
+                             {std::string(PaintPen::TOOL_LABELS[index])},
+                             std::string(1, PaintPen::TOOL_KEYS[index])});
     functions.insert(functions.end(), {{"open", {"Open"}, "ctrl+o"},
                                        {"save", {"Save"}, "ctrl+s"},
                                        {"undo", {"Undo"}, "ctrl+z"},
