@@ -174,8 +174,8 @@ TEST_F(MonitorWindow, ShowsItsTaskListAndItsCardsWholeAtEverySize) {
 }
 
 // Where the side panel has no room beside the task list, it takes the list's place in turn by Tab, which the list of
-// keys writes: the devices, which scroll where the panel is low, then the log, then the tasks again. No task is ended
-// while the list is out of sight.
+// keys writes: the devices, which scroll by the keys that it writes too, then the log, then the tasks again. No task is
+// ended while the list is out of sight.
 TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNoRoomBeside) {
     for (uint16_t id = 0; id < 6; ++id)
         desktop.machine().add_pci({0x8086, static_cast<uint16_t>(0x1000 + id), 0x020000});
@@ -194,7 +194,8 @@ TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNo
         desktop.press("tab");
         EXPECT_FALSE(app->layout().task_list_visible());
         EXPECT_FALSE(app->layout().tab(MonitorTab::DEVICES).empty());
-        EXPECT_THAT(keys(), testing::Contains("Tab  show the tasks"));
+        EXPECT_THAT(keys(), testing::IsSupersetOf({"Tab  show the tasks", "PgUp  scroll the devices back",
+                                                   "PgDn  scroll the devices on"}));
         EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
         const int devices = count_of(PCI::scan());
         for (int page = 0; page < devices; ++page)
