@@ -47,9 +47,9 @@ void About::keys_changed() {
 }
 
 void About::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
-        keys_changed();
-    else if (event.key == Key::T)
+    if (keys_.key(event, layout_boxes(), [this] { keys_changed(); }))
+        return;
+    if (event.key == Key::T)
         Tour::start();
     else if (event.key == Key::UP || event.key == Key::DOWN)
         scroll_by(event.key == Key::UP ? -SCROLL_STEP : SCROLL_STEP);
@@ -58,6 +58,8 @@ void About::key(const KeyEvent& event) {
 }
 
 void About::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { keys_changed(); }))
+        return;
     const auto button = AboutPainter::tour_button(width());
     if (event.is_move() && keys_.hover(event.position(), layout_boxes()))
         keys_changed();

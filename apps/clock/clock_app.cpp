@@ -52,9 +52,9 @@ void ClockApp::key(const KeyEvent& event) {
     const auto keyed = std::ranges::find_if(buttons, [&](const ClockView::Button& button) {
         return button.key == event.name() && button.style != Style::DISABLED;
     });
-    if (KeysButton::is_key(event))
-        keys_.toggle(layout_boxes());
-    else if (event.activates())
+    if (keys_.key(event, layout_boxes(), [this] { changed(); }) || KeysButton::is_key(event))
+        return;
+    if (event.activates())
         view().toggle();
     else if (event.key == Key::TAB)
         shown_ = floor_mod(shown_ + (event.shift ? -1 : 1), count_of(views_));
@@ -68,6 +68,8 @@ void ClockApp::key(const KeyEvent& event) {
 }
 
 void ClockApp::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+        return;
     const auto control = control_at(event.position());
     if (event.is_move()) {
         if (keys_.hover(event.position(), layout_boxes()))

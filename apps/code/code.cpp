@@ -60,22 +60,23 @@ void Code::key(const KeyEvent& event) {
     if (toolbar_.list_open()) {
         if (const auto name = toolbar_.list_key(event))
             open_file(*name);
-    } else if (!KeysButton::is_key(event)) {
+    } else if (!(keys_rect() && keys_.key(event, toolbar_boxes(), [] {})) && !KeysButton::is_key(event)) {
         route_key(event);
-    } else if (keys_rect()) {
-        keys_.toggle(toolbar_boxes());
     }
+    hide_keys_under_list();
     workspace_.scroll_to_cursor();
     blink_.restart();
     changed();
 }
 
 void Code::mouse(const MouseEvent& event) {
+    if (keys_rect() && keys_.mouse(event, toolbar_boxes(), client_rect(), [] {}))
+        return changed();
     switch (event.kind) {
     case MouseEvent::Kind::MOVE: {
         // Both follow the pointer, whichever of them changes.
         const bool lit = toolbar_.hover(event.position(), width());
-        const bool tip = keys_rect() && keys_.hover(event.position(), toolbar_boxes());
+        const bool tip = keys_rect() && !toolbar_.list_open() && keys_.hover(event.position(), toolbar_boxes());
         if (!tip && !lit)
             return;
         break;
@@ -89,7 +90,14 @@ void Code::mouse(const MouseEvent& event) {
     case MouseEvent::Kind::UP: release(event.position()); break;
     case MouseEvent::Kind::WHEEL: wheel(event); break;
     }
+    hide_keys_under_list();
     changed();
+}
+
+// The file list opens over the list of keys, which then hides: the keys act on the one list shown.
+void Code::hide_keys_under_list() {
+    if (toolbar_.list_open())
+        keys_.hide();
 }
 
 void Code::tick() {

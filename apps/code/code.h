@@ -50,6 +50,7 @@ private:
     void request_run();
 
     void route_key(const KeyEvent& event);
+    void hide_keys_under_list();
     void press(const MouseEvent& event);
     void drag(Point pointer);
     void release(Point pointer);

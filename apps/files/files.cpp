@@ -37,6 +37,8 @@ FilesPart Files::part_at(Point point) const {
 }
 
 void Files::mouse(const MouseEvent& event) {
+    if (layout().keys && keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+        return;
     const FilesPart part = part_at(event.position());
     switch (event.kind) {
     case MouseEvent::Kind::DRAG: return;
@@ -125,8 +127,8 @@ void Files::key(const KeyEvent& event) {
     // The question of a delete takes its two keys and no other.
     if (browser_.deleting())
         confirm_key(event.key);
-    else if (KeysButton::is_key(event) && layout().keys)
-        keys_.toggle(layout_boxes());
+    else if (layout().keys && keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
     else if (browser_.renaming())
         browser_.rename_key(event);
     else if (browser_.is_searching())

@@ -35,8 +35,8 @@ MusicBackdrop::State Music::backdrop_state(const MusicLayout& layout) const {
 }
 
 void Music::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
-        return invalidate();
+    if (keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
     switch (event.key) {
     case Key::SPACE:
     case Key::ENTER: return player().toggle_play();
@@ -56,6 +56,8 @@ void Music::key(const KeyEvent& event) {
 }
 
 void Music::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), Rect::of(layout().size()), [this] { invalidate(); }))
+        return;
     switch (event.kind) {
     case MouseEvent::Kind::MOVE: return hover(event.position());
     case MouseEvent::Kind::DOWN: return press(event.position());

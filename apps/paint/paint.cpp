@@ -42,6 +42,8 @@ void Paint::scroll_view(Point step) {
 }
 
 void Paint::mouse(const MouseEvent& event) {
+    if (!layout().keys.empty() && keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+        return;
     switch (event.kind) {
     case MouseEvent::Kind::DOWN: return press(event);
     case MouseEvent::Kind::DRAG: return drag(event.position());
@@ -61,7 +63,7 @@ void Paint::wheel(const MouseEvent& event) {
 }
 
 void Paint::hover(Point pointer) {
-    if (!layout().keys.empty() && keys_.hover(pointer, layout_boxes()))
+    if (!layout().keys.empty() && !state_.files.is_open() && keys_.hover(pointer, layout_boxes()))
         invalidate();
     if (state_.files.is_open() && state_.files.hover(pointer))
         return changed_chrome();
@@ -150,8 +152,8 @@ void Paint::key(const KeyEvent& event) {
     // The open file list takes every key, so that none changes the picture or the controls that it hides.
     if (state_.files.is_open())
         pick_file(state_.files.key(event));
-    else if (KeysButton::is_key(event) && !layout().keys.empty())
-        keys_.toggle(layout_boxes());
+    else if (!layout().keys.empty() && keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
     else if (event.key == Key::ESC)
         cancel();
     else if (event.ctrl)
@@ -208,7 +210,9 @@ void Paint::resized(Size) {
         state_.picker.move_to(layout().picker_rect());
 }
 
+// Over the list of keys, which then hides: the keys act on the one list shown.
 void Paint::open_file_list() {
+    keys_.hide();
     state_.files.open(PaintDocument::saved_pictures(), layout().file_list_room());
 }
 
@@ -227,6 +231,11 @@ std::vector<App::Function> Paint::functions() const {
         functions.push_back({fmt::format("brush size {}", index + 1),
                              {fmt::format("size {}", index)},
                              std::string(1, PaintPen::SIZE_KEYS[index])});
+    // Each tool has its letter, which the list of keys writes where it lies over the tools.
+    for (int index = 0; index < count_of(PaintPen::TOOL_LABELS); ++index)
+        functions.push_back({fmt::format("{} tool", Text::downcase(PaintPen::TOOL_LABELS[index])),
+                             {std::string(PaintPen::TOOL_LABELS[index])},
+                             std::string(1, PaintPen::TOOL_KEYS[index])});
     functions.insert(functions.end(), {{"open", {"Open"}, "ctrl+o"},
                                        {"save", {"Save"}, "ctrl+s"},
                                        {"undo", {"Undo"}, "ctrl+z"},

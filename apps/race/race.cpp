@@ -23,8 +23,8 @@ void Race::draw(Canvas& canvas) {
 }
 
 void Race::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && !layout().keys().empty() && keys_.toggle(layout_boxes()))
-        return redraw_everything();
+    if (!layout().keys().empty() && keys_.key(event, layout_boxes(), [this] { redraw_everything(); }))
+        return;
     switch (event.key) {
     case Key::DIGIT_1: return choose(RaceScenes::MANDELBROT);
     case Key::DIGIT_2: return choose(RaceScenes::PLASMA);
@@ -43,6 +43,8 @@ void Race::key(const KeyEvent& event) {
 }
 
 void Race::mouse(const MouseEvent& event) {
+    if (!layout().keys().empty() && keys_.mouse(event, layout_boxes(), client_rect(), [this] { redraw_everything(); }))
+        return;
     const auto button = layout().button_at(event.position());
     if (event.is_wheel())
         return scroll_source(event.wheel * LINES_PER_WHEEL_STEP);

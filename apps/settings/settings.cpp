@@ -68,8 +68,8 @@ void Settings::keys_changed() {
 }
 
 void Settings::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
-        return keys_changed();
+    if (keys_.key(event, layout_boxes(), [this] { keys_changed(); }))
+        return;
     if (const auto control = shortcut(event.character))
         return activate(*control);
     const int page = layout().sections().height() - SCROLL_STEP;
@@ -85,6 +85,8 @@ void Settings::key(const KeyEvent& event) {
 }
 
 void Settings::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { keys_changed(); }))
+        return;
     const auto keys = keys_place();
     const auto under = keys && keys->contains(event.position()) ? std::nullopt : layout().control_at(event.position());
     if (event.is_move() && keys_.hover(event.position(), layout_boxes()))

@@ -70,10 +70,11 @@ void draw_panel(Canvas& backdrop, const MonitorLayout& layout) {
         UI::text_right(backdrop, {panel.right() - PADDING, y}, "Runs", Theme::DIM, Gfx::SMALL);
 }
 
-void draw(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, const MonitorLayout::Target& hovered) {
-    const CellGrid rows = layout.task_rows(count_of(tasks.rows()));
+void draw(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, int first_row,
+          const MonitorLayout::Target& hovered) {
+    const CellGrid rows = layout.task_rows(count_of(tasks.rows()) - first_row);
     for (int row = 0; row < rows.count(); ++row) {
-        const TaskTable::Row& task = tasks.rows()[row];
+        const TaskTable::Row& task = tasks.rows()[first_row + row];
         const bool selected = &task == tasks.selected();
         if (selected || row == hovered.task_row)
             canvas.rrect(rows.rect(row).inset(8, 0), 6, selected ? Theme::SELECTION : HOVER_VEIL);

@@ -8,6 +8,8 @@
 namespace MonitorTaskList {
 
 void draw_panel(Canvas& backdrop, const MonitorLayout& layout);
-void draw(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, const MonitorLayout::Target& hovered);
+// The rows from the first shown on, as many as the list has room for.
+void draw(Canvas& canvas, const MonitorLayout& layout, const TaskTable& tasks, int first_row,
+          const MonitorLayout::Target& hovered);
 
 } // namespace MonitorTaskList

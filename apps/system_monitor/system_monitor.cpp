@@ -1,5 +1,7 @@
 #include "apps/system_monitor/system_monitor.h"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "apps/system_monitor/monitor_cards.h"
@@ -27,8 +29,9 @@ void SystemMonitor::draw(Canvas& canvas) {
         MonitorGraph::draw(canvas, places.memory_graph(), load().memory(), Theme::BLUE);
         MonitorGraph::draw(canvas, places.busy_graph(), load().busy(), Theme::accent());
     }
+    follow_selection();
     if (places.task_list_visible())
-        MonitorTaskList::draw(canvas, places, tasks_, hovered_);
+        MonitorTaskList::draw(canvas, places, tasks_, first_task_row_, hovered_);
     if (places.side_panel_visible())
         side_panel_.draw_log(canvas, places);
     keys_.draw(canvas, layout_boxes());
@@ -36,12 +39,16 @@ void SystemMonitor::draw(Canvas& canvas) {
 
 // The task list's keys work only while it is shown: no task is ended out of sight.
 void SystemMonitor::key(const KeyEvent& event) {
+    if (keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
     const bool tasks_shown = layout().task_list_visible();
     switch (event.key) {
     case Key::UP:
     case Key::DOWN:
-        if (tasks_shown)
+        if (tasks_shown) {
             tasks_.move_selection(event.arrow()->y);
+            follow_selection();
+        }
         break;
     case Key::DELETE:
         if (tasks_shown)
@@ -50,16 +57,14 @@ void SystemMonitor::key(const KeyEvent& event) {
     case Key::TAB: next_view(); break;
     case Key::PAGE_UP:
     case Key::PAGE_DOWN: scroll(event.key == Key::PAGE_UP ? LOG_LINES_PER_PAGE : -LOG_LINES_PER_PAGE); break;
-    case Key::F1:
-        if (!KeysButton::is_key(event) || !keys_.toggle(layout_boxes()))
-            return;
-        break;
     default: return;
     }
     invalidate();
 }
 
 void SystemMonitor::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+        return;
     const auto target = layout().target_at(event.position(), count_of(tasks_.rows()));
     if (event.is_move()) {
         if (keys_.hover(event.position(), layout_boxes()))
@@ -151,6 +156,12 @@ std::vector<App::Function> SystemMonitor::functions() const {
         functions.push_back({"show the tasks", {}, "tab"});
     functions.push_back({"show the devices", {"devices tab"}, "tab"});
     functions.push_back({"show the kernel log", {"log tab"}, "tab"});
+    // The list in the task list's place has no scroll bar: its keys are written.
+    if (places.side_panel_visible() && !places.side_panel_beside()) {
+        const std::string_view shown = side_panel_.tab() == MonitorTab::DEVICES ? "devices" : "log";
+        functions.push_back({fmt::format("scroll the {} back", shown), {}, "pgup"});
+        functions.push_back({fmt::format("scroll the {} on", shown), {}, "pgdn"});
+    }
     return functions;
 }
 
@@ -165,7 +176,7 @@ void SystemMonitor::press(const MonitorLayout::Target& target) {
     else if (target.end_button)
         end_selected_task();
     else
-        tasks_.select(target.task_row);
+        tasks_.select(target.task_row ? std::optional(first_task_row_ + *target.task_row) : std::nullopt);
     invalidate();
 }
 
@@ -197,7 +208,27 @@ void SystemMonitor::scroll(int lines) {
     invalidate();
 }
 
+void SystemMonitor::follow_selection() {
+    const int tasks = count_of(tasks_.rows()), shown = layout().task_rows(tasks).count();
+    if (const TaskTable::Row* selected = tasks_.selected(); selected && shown > 0) {
+        const int row = static_cast<int>(selected - tasks_.rows().data());
+        first_task_row_ = std::clamp(first_task_row_, row - shown + 1, row);
+    }
+    first_task_row_ = std::clamp(first_task_row_, 0, std::max(tasks - shown, 0));
+}
+
+bool SystemMonitor::selection_shown() const {
+    const TaskTable::Row* selected = tasks_.selected();
+    if (!selected || !layout().task_list_visible())
+        return false;
+    const int row = static_cast<int>(selected - tasks_.rows().data()) - first_task_row_;
+    return row >= 0 && row < layout().task_rows(count_of(tasks_.rows()) - first_task_row_).count();
+}
+
+// Only a task whose row is shown, and lit, is ended: never one that the user cannot see.
 void SystemMonitor::end_selected_task() {
+    if (!selection_shown())
+        return;
     if (const auto name = tasks_.end_selected(Velmar::sched()))
         wm().notify("Ended " + *name);
 }

@@ -23,6 +23,8 @@ public:
     const LoadHistory& load() const { return sampler_.history(); }
     const TaskTable& tasks() const { return tasks_; }
     const MonitorSidePanel& side_panel() const { return side_panel_; }
+    // The task that the top row of the list shows.
+    int first_task_row() const { return first_task_row_; }
     MonitorLayout layout() const { return MonitorLayout(client_size(), pane_, side_panel_.tab()); }
     std::vector<LayoutBox> layout_boxes() const override;
     std::vector<Function> functions() const override;
@@ -35,12 +37,16 @@ private:
     // Tab: the other tab beside the task list, or the next of the task list and the two tabs in their one place.
     void next_view();
     void scroll(int lines);
+    // Scrolls the list as little as it must to show the selected task, and no further than its last row.
+    void follow_selection();
+    bool selection_shown() const;
     void end_selected_task();
 
     LoadSampler sampler_;
     TaskTable tasks_;
     MonitorSidePanel side_panel_;
     MonitorPane pane_ = MonitorPane::TASKS;
+    int first_task_row_ = 0;
     KeysButton keys_;
     MonitorLayout::Target hovered_;
     // Everything that stays the same from one sample to the next.

@@ -119,8 +119,8 @@ std::vector<PacketCapture::Frame> Vovu::rows_in_view() const {
 }
 
 void Vovu::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
-        return repaint(ALL);
+    if (keys_.key(event, layout_boxes(), [this] { repaint(ALL); }))
+        return;
     const bool taken = event.ctrl ? control_key(event.key) : list_key(event.key);
     if (!taken && field_.key(event))
         refilter();
@@ -155,6 +155,8 @@ bool Vovu::list_key(Key key) {
 }
 
 void Vovu::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { repaint(ALL); }))
+        return;
     if (event.is_press()) {
         press(event.position());
     } else if (event.is_wheel()) {

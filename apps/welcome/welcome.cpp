@@ -32,8 +32,8 @@ void Welcome::draw(Canvas& canvas) {
 }
 
 void Welcome::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
-        return invalidate();
+    if (keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
     switch (event.key) {
     case Key::ENTER:
     case Key::SPACE: return activate(chosen_);
@@ -50,6 +50,8 @@ void Welcome::key(const KeyEvent& event) {
 }
 
 void Welcome::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+        return;
     const auto under = WelcomePage(client_size()).button_at(event.position());
     if (event.is_move() || event.is_drag()) {
         if (pointer_.hover(under) | keys_.hover(event.position(), layout_boxes()))

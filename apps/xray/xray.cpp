@@ -33,9 +33,9 @@ void Xray::draw(Canvas& canvas) {
 }
 
 void Xray::key(const KeyEvent& event) {
-    if (KeysButton::is_key(event) && keys_.toggle(layout_boxes()))
-        invalidate();
-    else if (map_mode_)
+    if (keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+        return;
+    if (map_mode_)
         act_on(map_->key(event));
     else if (XrayMap::is_toggle_key(event))
         toggle_map();
@@ -44,6 +44,8 @@ void Xray::key(const KeyEvent& event) {
 }
 
 void Xray::mouse(const MouseEvent& event) {
+    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+        return;
     if (!map_mode_ && !browser_->has_data())
         return;
     if (event.is_move() && keys_.hover(event.position(), layout_boxes()))

@@ -49,15 +49,20 @@ std::vector<std::string> KeysButton::left_out(std::span<const App::Function> fun
 // arrows, so that the list fits a small window.
 std::vector<std::string> KeysButton::lines_for(std::span<const App::Function> functions,
                                                const std::function<bool(const App::Function&)>& listed, Arrows arrows) {
-    const auto numbered = [](const App::Function& function) -> std::optional<std::string_view> {
+    const auto numbered = [&](const App::Function& function) -> std::optional<std::string> {
         const std::string_view name = function.name, key = function.key;
-        if (key.size() != 1 || !Text::is_digit(key[0]) || !name.ends_with(fmt::format(" {}", key)))
+        if (key.size() != 1)
             return std::nullopt;
-        return name.substr(0, name.size() - 2);
+        if (Text::is_digit(key[0]) && name.ends_with(fmt::format(" {}", key)))
+            return std::string(name.substr(0, name.size() - 2));
+        // "brush tool", "line tool" with their letters: "B L  tools", where the list needs the room.
+        if (const size_t space = name.rfind(' '); arrows == Arrows::PAIRED && space != std::string_view::npos)
+            return fmt::format("{}s", name.substr(space + 1));
+        return std::nullopt;
     };
     struct Line {
         std::string keys, names;
-        std::optional<std::string_view> stem;
+        std::optional<std::string> stem;
         const App::Function* first;
     };
     std::vector<Line> lines;
@@ -67,7 +72,7 @@ std::vector<std::string> KeysButton::lines_for(std::span<const App::Function> fu
         const auto stem = numbered(function);
         Line* last = lines.empty() ? nullptr : &lines.back();
         if (last && stem && last->stem == stem) {
-            last->keys += " " + function.key;
+            last->keys += " " + LayoutCheck::written_key(function.key);
         } else if (last && !stem && !last->stem &&
                    ((!function.controls.empty() && function.controls == last->first->controls) ||
                     (arrows == Arrows::PAIRED && opposite(last->first->key, function.key)))) {
@@ -75,13 +80,15 @@ std::vector<std::string> KeysButton::lines_for(std::span<const App::Function> fu
             if (function.name != last->first->name)
                 last->names += ", " + function.name;
         } else {
-            lines.push_back({stem ? function.key : LayoutCheck::written_key(function.key),
-                             stem ? std::string(*stem) : function.name, stem, &function});
+            lines.push_back({LayoutCheck::written_key(function.key), stem ? *stem : function.name, stem, &function});
         }
     }
     std::vector<std::string> written;
-    for (const Line& line : lines)
-        written.push_back(fmt::format("{}  {}", line.keys, line.names));
+    for (const Line& line : lines) {
+        // A letter alone keeps its whole name.
+        const bool alone = line.stem && !Text::is_digit(line.first->key[0]) && line.keys.find(' ') == std::string::npos;
+        written.push_back(fmt::format("{}  {}", line.keys, alone ? line.first->name : line.names));
+    }
     return written;
 }
 
@@ -149,6 +156,38 @@ bool KeysButton::toggle(std::span<const App::LayoutBox> boxes) {
         return false;
     pinned_ = !showing();
     hovered_ = false;
+    return true;
+}
+
+bool KeysButton::key(const KeyEvent& event, std::span<const App::LayoutBox> boxes,
+                     const std::function<void()>& redraw) {
+    if (is_key(event)) {
+        if (!toggle(boxes))
+            return false;
+        redraw();
+        return true;
+    }
+    if (!showing())
+        return false;
+    hide();
+    redraw();
+    return event.key == Key::ESC;
+}
+
+bool KeysButton::mouse(const MouseEvent& event, std::span<const App::LayoutBox> boxes, Rect room,
+                       const std::function<void()>& redraw) {
+    if (event.is_press()) {
+        const App::LayoutBox* button = button_of(boxes);
+        pressed_ = showing() && button && LayoutCheck::tip(*button, room, boxes).rect.contains(event.position());
+        if (pressed_) {
+            hide();
+            redraw();
+        }
+        return pressed_;
+    }
+    if (!pressed_ || event.is_move() || event.is_wheel())
+        return false;
+    pressed_ = event.kind != MouseEvent::Kind::UP;
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "lib/desktop/app.h"
 #include "lib/input/key_event.h"
+#include "lib/input/mouse_event.h"
 
 // The one way that every app keeps known what a narrow window leaves out: a small button "Keys" in place of the
 // controls that give way, which lists, while the pointer rests on it or from F1 to the next F1, the keys of the
@@ -37,6 +38,16 @@ public:
     // On the key: shows the list of a button that the boxes tell, or hides it; answers whether there is a button.
     bool toggle(std::span<const App::LayoutBox> boxes);
     bool showing() const { return hovered_ || pinned_; }
+    // Each key comes here before the app. F1 shows or hides the list, and Esc hides it; any other key hides it too and
+    // goes on to the app, so that what the key does is never drawn under the list. Calls redraw where the list showed
+    // or hid, and answers whether the key was the list's own, which the app then leaves alone.
+    bool key(const KeyEvent& event, std::span<const App::LayoutBox> boxes, const std::function<void()>& redraw);
+    // Each press, drag and release comes here before the app: a press on the list that shows hides it, and it and
+    // what follows it until the release reach no control beneath the list. Answers whether the event was the list's.
+    bool mouse(const MouseEvent& event, std::span<const App::LayoutBox> boxes, Rect room,
+               const std::function<void()>& redraw);
+    // Where another list opens over the window: only one of them shows at a time.
+    void hide() { hovered_ = pinned_ = false; }
     // Draws the button that the boxes tell, and over everything its list while the pointer rests on it.
     void draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) const;
 
@@ -47,5 +58,6 @@ private:
                                               Arrows arrows = Arrows::APART);
 
     bool hovered_ = false;
-    bool pinned_ = false; // by the key
+    bool pinned_ = false;  // by the key
+    bool pressed_ = false; // on the list, until the release
 };

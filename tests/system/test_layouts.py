@@ -302,12 +302,13 @@ def test_the_alarm_shows_that_it_is_on_wherever_enter_turns_it_on(boot):
 
 
 # Where the open list of keys lies over a control, its line shows in the list: the play row of a small player, Files'
-# New, Code's Open, Paint's Clear, the alarm's switch and the About button. Each window waits, listed, until it is
-# closed.
+# New, Code's Open, Paint's Clear and tools, the alarm's switch and the About button; and where the devices take the
+# task list's place, the keys that scroll them. Each window waits, listed, until it is closed.
 KEYS_OVER = {("Music", "smallest", ()): "Space  play or pause",
              ("Files", "smallest", ()): "Ctrl+N  new file",
              ("Code", "smallest", ()): "Ctrl+O  open",
-             ("Paint", "smallest", ()): "Ctrl+Del  clear",
+             ("Paint", "smallest", ()): ("Ctrl+Del  clear", "B L R E F X T  tools"),
+             ("System Monitor", "smallest", ("tab",)): ("PgUp  scroll the devices back", "PgDn  scroll the devices on"),
              ("Clock", "260x180", ("tab", "tab", "tab")): "Enter  Turn on",
              ("Settings", "800x140", ()): "V  About Velmar"}
 LISTS = SIZES + "cases = [" + ", ".join(f'["{app}", "{size}"]' for app, size, _ in KEYS_OVER) + "]" + r"""
@@ -327,13 +328,31 @@ def test_the_list_of_keys_writes_the_keys_of_the_controls_it_lies_over(boot):
     machine = boot(files={**QUIET_START, "lists.rb": LISTS})
     Terminal(machine).start("run lists.rb")
     missing = []
-    for (app, size, keys), line in KEYS_OVER.items():
+    for (app, size, keys), lines in KEYS_OVER.items():
         x, y, w, h = map(int, machine.wait_for_log(r"^keys over: \d+ \| (.+)$").group(1).split())
         machine.press(*keys, "f1")
-        try:
-            machine.wait_for_text(line, region=(x, y, w, h))
-        except AssertionError:
-            missing.append(f"{app} at {size}: its list of keys does not show {line!r}")
+        for line in [lines] if isinstance(lines, str) else lines:
+            try:
+                machine.wait_for_text(line, region=(x, y, w, h))
+            except AssertionError:
+                missing.append(f"{app} at {size}: its list of keys does not show {line!r}")
         machine.press("ctrl+w")
     machine.wait_for_log("^keys over: done")
     assert not missing, "\n".join(missing)
+
+
+# A key pressed while the list of keys is open hides the list, so that what the key does shows: the stopwatch's second
+# lap at the smallest size, which the list lay over.
+def test_a_key_pressed_under_the_open_list_of_keys_shows_what_it_does(boot):
+    script = SIZES + r"""
+window = Velmar.launch("Clock").window
+window.move_to(100, 100)
+sizes["smallest"].(window)
+drawn.(window)
+Serial.log "under: #{window.x} #{window.y} #{window.w} #{window.h}"
+"""
+    machine = boot(files={**QUIET_START, "under.rb": script})
+    Terminal(machine).start("run under.rb")
+    x, y, w, h = map(int, machine.wait_for_log(r"^under: (.+)$").group(1).split())
+    machine.press("tab", "enter", "f1", "l", "l")
+    machine.wait_for_text("Lap 2", region=(x, y, w, h))

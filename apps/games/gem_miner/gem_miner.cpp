@@ -92,9 +92,9 @@ void GemMiner::tick() {
 
 void GemMiner::key(const KeyEvent& event) {
     // A list of keys that hides leaves the picture under it to paint again.
-    if (KeysButton::is_key(event) && !layout().keys.empty() && keys_.toggle(layout_boxes()))
-        notes_.note_everything();
-    else if (const auto step = event.arrow())
+    if (!layout().keys.empty() && keys_.key(event, layout_boxes(), [this] { notes_.note_everything(); }))
+        return;
+    if (const auto step = event.arrow())
         move_cursor(layout().cells.stepped(cursor_, *step));
     else if (event.activates())
         dig();
@@ -112,6 +112,9 @@ void GemMiner::letter_key(const std::string& letter) {
 }
 
 void GemMiner::mouse(const MouseEvent& event) {
+    if (!layout().keys.empty() &&
+        keys_.mouse(event, layout_boxes(), client_rect(), [this] { notes_.note_everything(); }))
+        return;
     const BoardHit hit = layout().hit(event.position());
     if (event.is_move())
         hover(hit, event.position());

@@ -76,9 +76,9 @@ void RodaRav::tick() {
 
 void RodaRav::key(const KeyEvent& event) {
     // A list of keys that hides leaves the picture under it to paint again.
-    if (KeysButton::is_key(event) && !layout().keys.empty() && keys_.toggle(layout_boxes()))
-        notes_.note_everything();
-    else if (const auto direction = event.arrow())
+    if (!layout().keys.empty() && keys_.key(event, layout_boxes(), [this] { notes_.note_everything(); }))
+        return;
+    if (const auto direction = event.arrow())
         turn(*direction);
     else
         letter_key(Text::downcase(event.text()));
@@ -94,6 +94,9 @@ void RodaRav::letter_key(const std::string& letter) {
 }
 
 void RodaRav::mouse(const MouseEvent& event) {
+    if (!layout().keys.empty() &&
+        keys_.mouse(event, layout_boxes(), client_rect(), [this] { notes_.note_everything(); }))
+        return;
     const BoardHit hit = layout().hit(event.position());
     if (event.is_move() && !layout().keys.empty() && keys_.hover(event.position(), layout_boxes()))
         notes_.note_everything();

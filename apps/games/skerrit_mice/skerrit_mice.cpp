@@ -63,8 +63,8 @@ void SkerritMice::game_tick(Ticks now) {
 
 void SkerritMice::game_key(const KeyEvent& event) {
     // A list of keys that hides leaves the picture under it to paint again.
-    if (KeysButton::is_key(event) && !layout().keys.empty() && keys_.toggle(game_boxes()))
-        return notes_.note_everything();
+    if (!layout().keys.empty() && keys_.key(event, game_boxes(), [this] { notes_.note_everything(); }))
+        return;
     switch (event.key) {
     case Key::TAB: cycle_focus(event.shift ? -1 : 1); break;
     case Key::ESC:
@@ -104,6 +104,8 @@ void SkerritMice::cycle_focus(int step) {
 }
 
 void SkerritMice::game_mouse(const MouseEvent& event) {
+    if (!layout().keys.empty() && keys_.mouse(event, game_boxes(), client_rect(), [this] { notes_.note_everything(); }))
+        return;
     const std::optional<int> button = layout().button_at(event.position());
     if (event.is_move() && !layout().keys.empty() && keys_.hover(event.position(), game_boxes()))
         notes_.note_everything();

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "apps/paint/paint.h"
+#include "lib/desktop/keys_button.h"
+#include "lib/desktop/layout_check.h"
 #include "tests/support/desktop/test_desktop.h"
 
 namespace {
@@ -131,6 +133,33 @@ TEST_F(PaintWindow, TheNameFieldKeepsItsLeastWidthOrARowOfItsOwn) {
     desktop.drag(narrow.area.origin().moved(5, 5), narrow.area.origin().moved(30, 5));
     desktop.press("ctrl+s");
     EXPECT_EQ(saved_pixel("cat.paint", 20, 5), INK);
+}
+
+// Where the list of keys lies over tools, it writes their letters.
+TEST_F(PaintWindow, TheListOfKeysWritesTheLettersOfTheToolsThatItCovers) {
+    for (const auto& [size, covers] : {std::pair{Size{Window::MIN_W, Window::MIN_H}, true}, {Size{260, 180}, false}}) {
+        SCOPED_TRACE(testing::Message() << size);
+        desktop.resize(size);
+        const auto boxes = static_cast<const App&>(*paint).layout_boxes();
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        ASSERT_NE(keys, boxes.end());
+        const Rect list = LayoutCheck::tip(*keys, paint->client_rect(), boxes).rect;
+        int covered = 0;
+        for (int tool = 0; tool < count_of(PaintPen::TOOL_LABELS); ++tool) {
+            if (!PaintLayout(size).tool(tool).intersects(list))
+                continue;
+            ++covered;
+            const std::string letter = LayoutCheck::written_key(std::string(1, PaintPen::TOOL_KEYS[tool]));
+            EXPECT_TRUE(std::ranges::any_of(keys->tip,
+                                            [&](const std::string& line) {
+                                                return line.starts_with(letter + " ") ||
+                                                       line.find(" " + letter + " ") != std::string::npos;
+                                            }))
+                << PaintPen::TOOL_LABELS[tool] << " in " << testing::PrintToString(keys->tip);
+        }
+        EXPECT_EQ(covered > 0, covers);
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+    }
 }
 
 // A window too low for the column of tools puts them in two, so that every tool shows and the chosen one is lit.

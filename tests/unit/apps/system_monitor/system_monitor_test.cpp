@@ -174,8 +174,8 @@ TEST_F(MonitorWindow, ShowsItsTaskListAndItsCardsWholeAtEverySize) {
 }
 
 // Where the side panel has no room beside the task list, it takes the list's place in turn by Tab, which the list of
-// keys writes: the devices, which scroll where the panel is low, then the log, then the tasks again. No task is ended
-// while the list is out of sight.
+// keys writes: the devices, which scroll by the keys that it writes too, then the log, then the tasks again. No task is
+// ended while the list is out of sight.
 TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNoRoomBeside) {
     for (uint16_t id = 0; id < 6; ++id)
         desktop.machine().add_pci({0x8086, static_cast<uint16_t>(0x1000 + id), 0x020000});
@@ -194,7 +194,8 @@ TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNo
         desktop.press("tab");
         EXPECT_FALSE(app->layout().task_list_visible());
         EXPECT_FALSE(app->layout().tab(MonitorTab::DEVICES).empty());
-        EXPECT_THAT(keys(), testing::Contains("Tab  show the tasks"));
+        EXPECT_THAT(keys(), testing::IsSupersetOf({"Tab  show the tasks", "PgUp  scroll the devices back",
+                                                   "PgDn  scroll the devices on"}));
         EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
         const int devices = count_of(PCI::scan());
         for (int page = 0; page < devices; ++page)
@@ -260,6 +261,37 @@ TEST_F(MonitorWindow, EndsAnyTaskButTheSystems) {
     EXPECT_THAT(running(), ElementsAre("disk", "monitor probe"));
     EXPECT_EQ(app->tasks().rows().size(), 2);
     EXPECT_EQ(app->tasks().selected(), nullptr);
+}
+
+// Where the list shows fewer rows than there are tasks, it follows the selection, so that the row that Delete ends is
+// always the one shown lit; a selection made in a larger window is brought into view where the window shrinks.
+TEST_F(MonitorWindow, KeepsTheSelectedTaskInViewAndEndsOnlyThatOne) {
+    for (const char* name : {"one", "two", "three", "four", "five"})
+        spawn(name);
+    for (const Size client : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {800, 140}}) {
+        SCOPED_TRACE(testing::Message() << client);
+        desktop.resize({760, 548});
+        wait_for_sample();
+        desktop.click(app->layout().task_rows(99).rect(5).center());
+        desktop.resize(client);
+        const auto lit = [&] {
+            const int row = static_cast<int>(app->tasks().selected() - app->tasks().rows().data());
+            const CellGrid rows = app->layout().task_rows(count_of(app->tasks().rows()) - app->first_task_row());
+            EXPECT_LT(row - app->first_task_row(), rows.count());
+            EXPECT_GE(row, app->first_task_row());
+            return count_pixels(desktop.window().canvas(), rows.rect(row - app->first_task_row()),
+                                Gfx::over(Theme::PANEL, Theme::SELECTION, 0x66));
+        };
+        EXPECT_GT(lit(), 0) << "after the window shrank";
+        for (const char* key : {"up", "up", "up", "up", "down", "down", "down", "down", "down", "down"}) {
+            desktop.press(key);
+            EXPECT_GT(lit(), 0) << "after " << key;
+        }
+        const std::string name = app->tasks().selected()->name;
+        desktop.press("delete");
+        EXPECT_EQ(desktop.last_notice(), "Ended " + name);
+        spawn(name);
+    }
 }
 
 TEST_F(MonitorWindow, HasAProbeForExactlyAsLongAsItIsOpen) {

@@ -171,12 +171,24 @@ TEST(Layouts, NoTwoBoxesOverlap) {
     }
 }
 
+// The list of keys's frame runs along its top.
+bool keys_list_shown(NetworkedDesktop& desktop, Rect tip) {
+    return count_pixels(desktop.canvas(), tip.with_height(1), Theme::BORDER) == tip.width();
+}
+
 // A user with no pointer reads the list of keys all the same: F1 shows it over the window and F1 hides it again, the
 // pointer elsewhere, in every app that has the button of keys, at the sizes where the list has little room. The list
-// covers nothing of its button.
+// covers nothing of its button. While it is open it is the one thing under the pointer and the keys: a press on it
+// hides it and reaches no control beneath, Esc hides it, and any other key hides it before it acts, so that what the
+// key does is never drawn beneath the list.
 TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
     NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
-    for (const std::string_view name : {"Code", "Files", "Paint", "Gem Miner", "Roda Rav", "Race"}) {
+    const struct {
+        std::string_view app, key;
+    } APPS[] = {{"Code", "down"},    {"Files", "down"},          {"Paint", "c"},     {"Music", "up"},
+                {"Clock", "l"},      {"System Monitor", "down"}, {"Settings", "f2"}, {"Welcome", "f2"},
+                {"Gem Miner", "f2"}, {"Roda Rav", "f2"},         {"Race", "f2"},     {"Vovu", "f2"}};
+    for (const auto& [name, acting] : APPS) {
         const auto app = Velmar::launch(std::string(name));
         for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {800, 140}}) {
             desktop.resize(size);
@@ -202,6 +214,45 @@ TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
             EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << name << " at " << size;
             desktop.press("f1");
             EXPECT_EQ(picture(), before) << name << " at " << size;
+
+            const auto shown = [&] { return keys_list_shown(desktop, tip); };
+            desktop.press("f1");
+            desktop.click(tip.center());
+            EXPECT_FALSE(shown()) << name << " at " << size << " after a press on the list";
+            desktop.move({1279, 719});
+            EXPECT_EQ(picture(), before) << name << " at " << size << ": the press reached beneath the list";
+            desktop.press("f1");
+            desktop.press("esc");
+            EXPECT_FALSE(shown()) << name << " at " << size << " after Esc";
+            EXPECT_EQ(picture(), before) << name << " at " << size;
+            desktop.press("f1");
+            ASSERT_TRUE(shown()) << name << " at " << size;
+            desktop.press(acting);
+            EXPECT_FALSE(shown()) << name << " at " << size << " after " << acting;
+        }
+        desktop.close();
+    }
+}
+
+// One list at a time lies over the window: a file list that opens hides the list of keys, so that no key acts on a
+// list beneath another, and closing the file list leaves none open.
+TEST(Layouts, AFileListOpensInPlaceOfTheListOfKeys) {
+    NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
+    for (const std::string_view name : {"Code", "Paint"}) {
+        const auto app = Velmar::launch(std::string(name));
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {320, 240}}) {
+            SCOPED_TRACE(testing::Message() << name << " at " << size);
+            desktop.resize(size);
+            desktop.move({1279, 719});
+            const std::vector<App::LayoutBox> boxes = app->layout_boxes();
+            const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+            ASSERT_NE(keys, boxes.end());
+            const Rect tip = LayoutCheck::tip(*keys, app->client_rect(), boxes).rect;
+            desktop.press("f1");
+            ASSERT_TRUE(keys_list_shown(desktop, tip));
+            desktop.press("ctrl+o");
+            desktop.press("esc");
+            EXPECT_FALSE(keys_list_shown(desktop, tip));
         }
         desktop.close();
     }
