@@ -1,6 +1,7 @@
 // Start-up: brings up every part of the system in its order, plugs them into each other and runs the scheduler.
 
 #include "apps/race/race_board.h"
+#include "apps/terminal/irb_prompt.h"
 #include "apps/tour/tour.h"
 #include "apps/welcome/welcome.h"
 #include "lib/base/numbers.h"
@@ -9,6 +10,7 @@
 #include "lib/gfx/screen.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/installed_apps.h"
+#include "lib/live/live_code.h"
 #include "lib/live/share_link.h"
 #include "lib/net/network.h"
 #include "lib/platform/pics.h"
@@ -101,6 +103,8 @@ int main() {
     Apps::set_table(built_in_apps(), launcher_games());
     Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers, .net = &net});
     Bindings::install();
+    LiveCode::load_prelude();
+    IrbPrompt::define_helpers();
     RaceBoard::bind();
     ShareLink::install(share_link_hooks());
     Preferences::load();
