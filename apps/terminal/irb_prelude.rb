@@ -1,4 +1,4 @@
-# What the terminal's Ruby prompt defines for its user. This runs once, at boot: the helpers reach the system through
+# What the terminal's Ruby prompt defines for its user. This runs once, at boot, and answers the module: the helpers reach the system through
 # constants of their own, in a module that is frozen then, so that a program that removes or replaces Velmar, Port or
 # Fiber breaks no prompt's helpers.
 module Tessarine::Prompt
@@ -45,10 +45,14 @@ module Tessarine::Prompt
     FIBER.yield while PORT.ticks < target
   end
 
-  # Each is defined at the top level, as a `def` there would be.
-  instance_methods(false).each do |name|
-    Object.send(:define_method, name, instance_method(name))
-    Object.send(:private, name)
+  # Defines each at the top level, as a `def` there would, when a prompt opens: what a program defined by those names
+  # is every prompt's until then.
+  def self.define_at_top_level
+    instance_methods(false).each do |name|
+      Object.send(:define_method, name, instance_method(name))
+      Object.send(:private, name)
+    end
   end
+
   freeze
 end

@@ -14,10 +14,10 @@ class IrbLine;
 // The terminal's Ruby prompt: one session of the interpreter, whose lines run as tasks and whose replies it shows.
 class IrbPrompt {
 public:
-    // Defines the helpers of the prelude, unless that was done, and prints the banner.
+    // Defines the helpers of the prelude at the top level and prints the banner.
     explicit IrbPrompt(TerminalScreen& screen);
 
-    // Defines the prompt's helpers once. The system does it at boot, before any program runs.
+    // Binds what the prompt's helpers reach, once. The system does it at boot, before any program runs.
     static void define_helpers();
 
     const std::string& prompt() const { return prompt_; }
