@@ -53,6 +53,8 @@ const Setting SETTINGS[] = {
     {"ARGF.lineno = 7", "[ARGF.lineno, $.]", false},
     {"$. = 7", "[ARGF.lineno, $.]", false},
     {"$-i = '.forged'", "[$-i, ARGF.inplace_mode]", false},
+    {"ARGF.binmode", "[ARGF.binmode?, ARGF.external_encoding]", false},
+    {"ARGF.set_encoding('ASCII-8BIT:UTF-8')", "[ARGF.external_encoding, ARGF.internal_encoding]", false},
     {"Thread.current.thread_variable_set(:forged, 1)", "Thread.current.thread_variable_get(:forged)", false},
     {"autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
     {"Object.autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
