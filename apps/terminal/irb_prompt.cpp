@@ -5,21 +5,8 @@
 #include "lib/base/text.h"
 #include "lib/live/irb_line.h"
 
-namespace {
-
-// Never let go: the module lives as long as the interpreter.
-const Tessarine::Value* helpers = nullptr;
-
-} // namespace
-
-void IrbPrompt::define_helpers() {
-    if (!helpers)
-        helpers = new Tessarine::Value(Tessarine::eval(Embedded::IRB_PRELUDE_RB, "(prelude)"));
-}
-
 IrbPrompt::IrbPrompt(TerminalScreen& screen) : screen_(screen) {
-    define_helpers();
-    Tessarine::call(*helpers, "define_at_top_level");
+    Tessarine::eval(Embedded::IRB_PRELUDE_RB, "(prelude)");
     screen_.puts_line(R"(Tessarine. Try: files, wm.notify("hi"), ps, spawn, open_app("Terminal"), Port. exit leaves.)",
                       Theme::DIM);
 }

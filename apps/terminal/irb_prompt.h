@@ -14,11 +14,8 @@ class IrbLine;
 // The terminal's Ruby prompt: one session of the interpreter, whose lines run as tasks and whose replies it shows.
 class IrbPrompt {
 public:
-    // Defines the helpers of the prelude at the top level and prints the banner.
+    // Defines the helpers of the prelude and prints the banner.
     explicit IrbPrompt(TerminalScreen& screen);
-
-    // Binds what the prompt's helpers reach, once. The system does it at boot, before any program runs.
-    static void define_helpers();
 
     const std::string& prompt() const { return prompt_; }
     // A line has closed the session.

@@ -1280,7 +1280,7 @@ def test_a_program_that_breaks_what_the_systems_ruby_uses_breaks_nothing_for_the
         ["=> 1"], ["=> [1, 2]"], ["=> {:a=>1}"], ['=> "s"']]
 
 
-# What live apps and the prompt's helpers reach by name, as a program breaks it.
+# What live apps reach by name, as a program breaks it.
 NAME_BREAKER = """[-> { Live::App.define_method(:wm) { raise "forged" } }, -> { Live.freeze },
  *%i[Live Velmar Port Theme].map { |name| -> { Object.send(:remove_const, name) } }].each do |breaker|
   breaker.call
@@ -1295,12 +1295,9 @@ end
 """
 
 
-def test_a_program_that_breaks_what_live_apps_and_the_prompt_reach_breaks_neither(boot):
+def test_a_program_that_breaks_what_live_apps_reach_breaks_no_live_app(boot):
     machine = boot(files={**NO_WELCOME, "b.rb": NAME_BREAKER, "p.rb": PROBE})
     Terminal(machine).enter("run b.rb")
     machine.wait_for_log("^broken$")
     Terminal(machine).start("run p.rb")
     machine.wait_for_log("^drawn with WM in [0-9]+$")
-    prompt = Terminal(machine)
-    prompt.enter("irb")
-    assert prompt.enter("[wm.class, files.class, pause(0.01)]") == ["=> [WM, FileStore, nil]"]

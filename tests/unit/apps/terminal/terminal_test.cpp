@@ -336,33 +336,6 @@ TEST_F(TerminalTest, PrintsWhatEscapesTheSessionAndGoesOn) {
     EXPECT_THAT(enter("1"), ElementsAre("=> 1"));
 }
 
-// A line that removes, replaces or redefines what the prompt's helpers reach breaks no helper of a later prompt.
-TEST_F(TerminalTest, ThePromptsHelpersReachWhatTheyBoundAtBoot) {
-    const char* const breakers[] = {
-        "Object.send(:remove_const, :Velmar)",
-        "Object.send(:remove_const, :Port)",
-        "Object.send(:remove_const, :Fiber)",
-        "Object.const_set(:Velmar, Module.new)",
-        "Velmar.define_singleton_method(:files) { raise 'forged' }",
-        "Tessarine::Prompt.define_method(:wm) { raise 'forged' }",
-        "Tessarine::Prompt.send(:remove_const, :SYSTEM)",
-    };
-    const std::string helpers = "[wm.class, files.class, pause(0.01), spawn('t') { }.class]";
-    enter("irb");
-    const Lines before = enter(helpers);
-    ASSERT_THAT(before, ElementsAre(HasSubstr("Integer]")));
-    enter("$VERBOSE = nil; $kept = %i[Velmar Port Fiber].to_h { [_1, Object.const_get(_1)] }");
-    for (const char* breaker : breakers) {
-        SCOPED_TRACE(breaker);
-        enter(fmt::format("begin; {}; rescue Exception; end", breaker));
-        enter("exit");
-        enter("irb");
-        EXPECT_EQ(enter(helpers), before);
-        enter("$kept.each { |name, kept| Object.const_set(name, kept) unless Object.const_get(name).equal?(kept) "
-              "rescue Object.const_set(name, kept) }");
-    }
-}
-
 TEST_F(TerminalTest, TasksOutliveTheWindow) {
     const size_t system_tasks = desktop.sched().tasks().size();
     enter("spawn");
