@@ -9,6 +9,7 @@
 #include "lib/gfx/screen.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/installed_apps.h"
+#include "lib/live/live_code.h"
 #include "lib/live/share_link.h"
 #include "lib/net/network.h"
 #include "lib/platform/pics.h"
@@ -101,6 +102,7 @@ int main() {
     Apps::set_table(built_in_apps(), launcher_games());
     Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers, .net = &net});
     Bindings::install();
+    LiveCode::load_prelude();
     RaceBoard::bind();
     ShareLink::install(share_link_hooks());
     Preferences::load();

@@ -16,19 +16,19 @@ constexpr std::string_view SKETCH_METHOD = "def draw(", SKETCH_CLASS = "Sketch";
 // Reports look for the user's lines under "(eval)", so the system's own texts go by another name.
 constexpr std::string_view USER_FILE = "(eval)", OWN_TEXT = "(live)";
 
-bool prelude_loaded = false;
 std::string last_opening;
+
+// What every build reaches by name, as the prelude made it: a program that removed or replaced one is given it back
+// before the next build, and Live, in which every app's classes are defined, is no program's to freeze.
+struct Bound {
+    Tessarine::Value top, live, app, sketch_base;
+};
+const Bound* bound = nullptr;
 
 // Nothing but such a name is ever pasted into the texts that are evaluated.
 bool is_constant_name(std::string_view name) {
     const auto in_word = [](char byte) { return Text::is_letter(byte) || Text::is_digit(byte) || byte == '_'; };
     return !name.empty() && Text::is_upper(name.front()) && std::ranges::all_of(name, in_word);
-}
-
-void load_prelude() {
-    if (!prelude_loaded)
-        Tessarine::eval(Embedded::PRELUDE_RB, OWN_TEXT);
-    prelude_loaded = true;
 }
 
 // It holds no line break, so every line of the file keeps its number.
@@ -40,7 +40,23 @@ std::string opening_for(const std::vector<std::string>& classes, LiveApp::Kind k
     return kind == LiveApp::Kind::SKETCH ? fmt::format("{}class {} < SketchBase; ", opening, SKETCH_CLASS) : opening;
 }
 
+void restore_bound() {
+    Tessarine::restore_constant(bound->top, "Live", bound->live);
+    Tessarine::restore_constant(bound->live, "App", bound->app);
+    Tessarine::restore_constant(bound->live, "SketchBase", bound->sketch_base);
+}
+
 } // namespace
+
+void load_prelude() {
+    if (bound)
+        return;
+    Tessarine::eval(Embedded::PRELUDE_RB, OWN_TEXT);
+    const auto found =
+        Tessarine::eval("[Object, Live, Live::App, Live::SketchBase]", OWN_TEXT).as<std::vector<Tessarine::Value>>();
+    bound = new Bound{found[0], found[1], found[2], found[3]};
+    Tessarine::keep_unfrozen(bound->live);
+}
 
 std::vector<std::string> app_classes(std::string_view source) {
     std::vector<std::string> names;
@@ -65,6 +81,7 @@ bool is_live(std::string_view source) {
 std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name) {
     const Scheduler::Held held(Velmar::sched());
     load_prelude();
+    restore_bound();
     std::vector<std::string> classes = app_classes(source);
     const auto kind = classes.empty() ? LiveApp::Kind::SKETCH : LiveApp::Kind::APP;
     if (kind == LiveApp::Kind::SKETCH)
@@ -73,7 +90,7 @@ std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_
     last_opening = opening_for(classes, kind);
     // A class that is defined anew, and not reopened, loses its deleted methods while its old objects keep them.
     for (const std::string& name : classes)
-        Tessarine::remove_constant("Live", name);
+        Tessarine::remove_constant(bound->live, name);
     // What the file's own code sets is the app's, as what its methods set later is.
     const auto program = Tessarine::ProgramOwner::make();
     Tessarine::Guarded started;
@@ -81,7 +98,7 @@ std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_
         const Tessarine::ProgramOwner::Entered as_its_own(program.get(), Tessarine::ProgramOwner::As::PROGRAM);
         Tessarine::run(
             fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end"));
-        started = Tessarine::make_instance(USER_FILE, "Live", classes.back());
+        started = Tessarine::make_instance(USER_FILE, bound->live, classes.back());
     }
     const std::string problem =
         started.failure ? fmt::format("{}\n{}", started.failure->line, started.failure->text) : "";

@@ -1,13 +1,19 @@
 # Every live app and sketch is evaluated inside this module, so that is where its classes live and where `App` is found.
+# This runs at boot, and App and SketchBase are frozen then: what they reach of the system is bound here, so that a
+# program that removes or replaces Velmar or Theme, or redefines App's methods, breaks no other program's apps.
 module Live
   # What the user's apps derive from. The system calls their methods, and reads what they answer and raise itself.
   class App
     # Methods that a file defines outside its classes serve all its apps.
     include Live
 
+    SYSTEM = Velmar
+    ICON_COLOR = Theme::ACCENT2
+    private_constant :SYSTEM, :ICON_COLOR
+
     def title = "App"
     def icon_glyph = "?"
-    def icon_color = Theme::ACCENT2
+    def icon_color = ICON_COLOR
     def initial_size = [640, 420]
 
     def draw(canvas) = nil
@@ -22,7 +28,7 @@ module Live
 
     def invalidate = @live_host&.invalidate
     def window = @live_host&.window
-    def wm = Velmar.wm
+    def wm = SYSTEM.wm
     def width = @live_host ? @live_host.width : initial_size[0]
     def height = @live_host ? @live_host.height : initial_size[1]
   end
@@ -46,4 +52,7 @@ module Live
       end
     end
   end
+
+  App.freeze
+  SketchBase.freeze
 end

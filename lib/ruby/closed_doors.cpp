@@ -46,9 +46,11 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
     return rb_str_new_cstr(hashed);
 }
 
-// Where every program's top-level `def` and instance variables go, and the prompt's own helpers: frozen, they would
-// stop every later program's first definition.
-VALUE shared_top_level[4] = {Qnil, Qnil, Qnil, Qnil};
+// Where every program's top-level `def` and instance variables go, the prompt's own helpers, and the modules that
+// every build of a live app opens: frozen, they would stop every later program's first definition.
+constexpr size_t MOST_KEPT_UNFROZEN = 8;
+VALUE shared_top_level[MOST_KEPT_UNFROZEN] = {Qnil, Qnil, Qnil, Qnil, Qnil, Qnil, Qnil, Qnil};
+size_t kept_unfrozen = 0;
 KeptMethod object_freeze = nullptr, module_freeze = nullptr;
 
 void refuse_to_freeze_top_level(VALUE object) {
@@ -69,12 +71,8 @@ VALUE freeze_module(VALUE module) {
 }
 
 void keep_top_level_unfrozen() {
-    rb_gc_register_address(&shared_top_level[3]);
-    const VALUE main = rb_vm_top_self();
-    shared_top_level[0] = rb_cObject;
-    shared_top_level[1] = rb_cBasicObject;
-    shared_top_level[2] = rb_mKernel;
-    shared_top_level[3] = main;
+    for (const VALUE shared : {rb_cObject, rb_cBasicObject, rb_mKernel, rb_vm_top_self()})
+        refuse_to_freeze(shared);
     object_freeze = kept_method(rb_cObject, "freeze");
     module_freeze = kept_method(rb_cModule, "freeze");
     rb_define_method(rb_mKernel, "freeze", freeze_object, 0);
@@ -106,6 +104,13 @@ void close_shared_objects() {
 
 } // namespace
 
+void refuse_to_freeze(VALUE shared) {
+    if (kept_unfrozen == MOST_KEPT_UNFROZEN)
+        rb_raise(rb_eRuntimeError, "no more than %zu objects are kept unfrozen", MOST_KEPT_UNFROZEN);
+    rb_gc_register_address(&shared_top_level[kept_unfrozen]);
+    shared_top_level[kept_unfrozen++] = shared;
+}
+
 // What a process may do and a task of this system may not, since each ends the machine and not a program. Compaction
 // guards the pages it moves objects from and resumes from the fault, where a touched guard is a stack overflow here
 // and never resumed, and mprotect drops what such a page held. A ractor's wait blocks on a lock that nobody can
@@ -122,7 +127,8 @@ void close_shared_objects() {
 // and ranked and the variables it keeps, its limits, and the environment, whose TZ would move every program's clock.
 // The process's title would be written over the strings that the interpreter was started with. No program is given
 // arguments, and ARGV stays empty: the one array is every program's, and Kernel's gets would read the files that
-// another program put in it; so ARGF's count of lines and its in-place mode are not a program's to set either. An
+// another program put in it; so ARGF's count of lines, its in-place mode, its binary mode and its encodings are not a
+// program's to set either. An
 // autoload is of a file, and there are none: it would only tell the next program what this one named.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
@@ -161,7 +167,7 @@ void close_doors() {
         {"Kernel", Side::KERNEL_FUNCTION, {"autoload"}},
         {"Module", Side::PUBLIC, {"autoload"}},
         {"Random", Side::SINGLETON, {"seed"}},
-        {"ARGF", Side::SINGLETON, {"lineno=", "inplace_mode="}},
+        {"ARGF", Side::SINGLETON, {"lineno=", "inplace_mode=", "binmode", "set_encoding"}},
         {"ENV",
          Side::SINGLETON,
          {"[]=", "store", "delete", "clear", "replace", "update", "merge!", "shift", "select!", "filter!", "reject!",

@@ -48,15 +48,17 @@ bool marked(Raw fiber, FiberMark mark) {
 
 // The fiber that the interpreter started on, which steps every task.
 VALUE root_fiber = Qnil;
+// Found at boot, since a program may remove or replace the constant.
+VALUE fiber_error = Qnil;
 
 // Every switch of Ruby code into a fiber comes through here, as adopt() asks refusal() too.
 void refuse_entry(VALUE fiber) {
     if (const auto why = refusal(fiber, Entry::SWITCH))
-        rb_raise(rb_path2class("FiberError"), "%s", why->data());
+        rb_raise(fiber_error, "%s", why->data());
 }
 
 [[noreturn]] void refuse_to_leave() {
-    rb_raise(rb_path2class("FiberError"), "can't leave a fiber in the middle of a call to the system");
+    rb_raise(fiber_error, "can't leave a fiber in the middle of a call to the system");
 }
 
 // When a fiber is switched back to, Ruby handles the alarms that wait before it hands the fiber what it was given: a
@@ -148,6 +150,8 @@ void keep_fibers_in_calls() {
     // Made now, so that asking for the current fiber never allocates.
     rb_gc_register_address(&root_fiber);
     root_fiber = rb_fiber_current();
+    rb_gc_register_address(&fiber_error);
+    fiber_error = rb_path2class("FiberError");
 }
 
 [[noreturn]] void give_up(Stops::Exit how) {

@@ -151,10 +151,6 @@ int line_in(VALUE exception, std::string_view file) {
     return 0;
 }
 
-VALUE module_at(std::string_view path) {
-    return protect([&] { return rb_path2class(std::string(path).c_str()); });
-}
-
 ID name_of(std::string_view name) {
     return protect([&] { return rb_intern2(name.data(), static_cast<long>(name.size())); });
 }
@@ -187,10 +183,8 @@ void set_instance_variable(const Value& object, const char* name, const Value& v
     protect([&] { return rb_ivar_set(object.raw(), rb_intern(name), value.raw()); });
 }
 
-Guarded make_instance(std::string_view file, std::string_view module, std::string_view name) {
-    const VALUE holder = module_at(module);
-    const ID constant = name_of(name);
-    const Value made_of(protect([&] { return rb_const_get_at(holder, constant); }));
+Guarded make_instance(std::string_view file, const Value& module, std::string_view name) {
+    const Value made_of = constant_at(module, name);
     // It holds up its caller's task, as run() does.
     return guard(file, [&] {
         return stoppably(
@@ -198,10 +192,32 @@ Guarded make_instance(std::string_view file, std::string_view module, std::strin
     });
 }
 
-void remove_constant(std::string_view module, std::string_view name) {
-    const VALUE holder = module_at(module);
+void remove_constant(const Value& module, std::string_view name) {
     const ID constant = name_of(name);
-    protect([&] { return rb_const_defined_at(holder, constant) ? rb_const_remove(holder, constant) : Qnil; });
+    protect(
+        [&] { return rb_const_defined_at(module.raw(), constant) ? rb_const_remove(module.raw(), constant) : Qnil; });
+}
+
+Value constant_at(const Value& module, std::string_view name) {
+    const ID constant = name_of(name);
+    return Value(protect([&] { return rb_const_get_at(module.raw(), constant); }));
+}
+
+void restore_constant(const Value& module, std::string_view name, const Value& value) {
+    const ID constant = name_of(name);
+    protect([&] {
+        const VALUE holder = module.raw();
+        if (rb_const_defined_at(holder, constant) && rb_const_get_at(holder, constant) == value.raw())
+            return Qnil;
+        if (rb_const_defined_at(holder, constant))
+            rb_const_remove(holder, constant);
+        rb_const_set(holder, constant, value.raw());
+        return Qnil;
+    });
+}
+
+void keep_unfrozen(const Value& shared) {
+    protect([&] { return refuse_to_freeze(shared.raw()), Qnil; });
 }
 
 int64_t collections() {

@@ -67,8 +67,14 @@ Guarded call_guarded(std::string_view file, const Value& object, const char* met
 void set_instance_variable(const Value& object, const char* name, const Value& value);
 // A new instance of the class that the module holds under the name, made as Class#new makes it, whatever a program
 // redefined; the class's own initialize runs. What that raises comes as a failure, as above.
-Guarded make_instance(std::string_view file, std::string_view module, std::string_view name);
+Guarded make_instance(std::string_view file, const Value& module, std::string_view name);
 // Takes the constant out of the module, should the module hold one by that name.
-void remove_constant(std::string_view module, std::string_view name);
+void remove_constant(const Value& module, std::string_view name);
+// The constant that the module holds under the name, which raises a NameError when there is none.
+Value constant_at(const Value& module, std::string_view name);
+// Puts the value back under the name in the module, should a program have removed or replaced it there.
+void restore_constant(const Value& module, std::string_view name, const Value& value);
+// Refuses every program's freeze of the object, in which the system and every program go on defining things.
+void keep_unfrozen(const Value& shared);
 
 } // namespace Tessarine

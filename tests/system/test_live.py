@@ -1278,3 +1278,26 @@ def test_a_program_that_breaks_what_the_systems_ruby_uses_breaks_nothing_for_the
     prompt.enter("irb")
     assert [prompt.enter(line) for line in ("1", "[1, 2]", "{a: 1}", "'s'")] == [
         ["=> 1"], ["=> [1, 2]"], ["=> {:a=>1}"], ['=> "s"']]
+
+
+# What live apps reach by name, as a program breaks it.
+NAME_BREAKER = """[-> { Live::App.define_method(:wm) { raise "forged" } }, -> { Live.freeze },
+ *%i[Live Velmar Port Theme].map { |name| -> { Object.send(:remove_const, name) } }].each do |breaker|
+  breaker.call
+rescue Exception
+end
+STDERR.puts "broken"
+"""
+PROBE = """class Probe < App
+  def title = "Probe"
+  def draw(canvas) = Serial.log("drawn with #{wm.class} in #{icon_color}")
+end
+"""
+
+
+def test_a_program_that_breaks_what_live_apps_reach_breaks_no_live_app(boot):
+    machine = boot(files={**NO_WELCOME, "b.rb": NAME_BREAKER, "p.rb": PROBE})
+    Terminal(machine).enter("run b.rb")
+    machine.wait_for_log("^broken$")
+    Terminal(machine).start("run p.rb")
+    machine.wait_for_log("^drawn with WM in [0-9]+$")

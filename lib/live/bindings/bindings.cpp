@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "lib/ruby/tessarine.h"
+
 void Bindings::install() {
     static bool installed = false;
     if (std::exchange(installed, true))
@@ -12,4 +14,6 @@ void Bindings::install() {
     bind_desktop();
     bind_system();
     bind_network();
+    // The prompt's helpers and every live app reach the system through these: no program redefines them for another.
+    Tessarine::eval("Velmar.freeze; Port.freeze", "(bindings)");
 }

@@ -53,6 +53,8 @@ const Setting SETTINGS[] = {
     {"ARGF.lineno = 7", "[ARGF.lineno, $.]", false},
     {"$. = 7", "[ARGF.lineno, $.]", false},
     {"$-i = '.forged'", "[$-i, ARGF.inplace_mode]", false},
+    {"ARGF.binmode", "[ARGF.binmode?, ARGF.external_encoding]", false},
+    {"ARGF.set_encoding('ASCII-8BIT:UTF-8')", "[ARGF.external_encoding, ARGF.internal_encoding]", false},
     {"Thread.current.thread_variable_set(:forged, 1)", "Thread.current.thread_variable_get(:forged)", false},
     {"autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
     {"Object.autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
@@ -357,6 +359,51 @@ TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
         const Tessarine::Session session;
         EXPECT_EQ(irb(session, Tessarine::ProgramOwner::make(), "def at_prompt = [1]; at_prompt"), "=> [1]\nts> ");
         Tessarine::eval("$forging = false; Object.const_set(:Tessarine, $kept_module) unless defined?(Tessarine)");
+    }
+}
+
+// What a program may do to what live apps reach by name.
+const char* const NAMED_BREAKERS[] = {
+    "Object.send(:remove_const, :Live)",
+    "Object.send(:remove_const, :Velmar)",
+    "Object.send(:remove_const, :Port)",
+    "Object.send(:remove_const, :Fiber)",
+    "Object.send(:remove_const, :Theme)",
+    "Live.send(:remove_const, :App)",
+    "Live.send(:remove_const, :SketchBase)",
+    "Object.const_set(:Live, Module.new)",
+    "Live.const_set(:App, Class.new)",
+    "Live.freeze",
+    "Live::App.define_method(:wm) { raise 'forged' }",
+    "Live::App.send(:remove_const, :SYSTEM)",
+    "Velmar.define_singleton_method(:wm) { raise 'forged' }",
+    "Velmar.singleton_class.prepend(Module.new { def sched = raise('forged') })",
+    "Port.define_singleton_method(:ticks) { raise 'forged' }",
+};
+
+// A program that removes, replaces, redefines or freezes them breaks no later live app or sketch.
+TEST_F(ProgramSettingsTest, WhatLiveAppsReachByNameIsBoundAtBoot) {
+    const auto answers = [&] {
+        const auto app =
+            LiveCode::build("class Probe < App\n  def title = [wm.class, icon_color].inspect\nend", "p.rb");
+        const auto sketch = LiveCode::build("def draw(canvas, time)\nend", "s.rb");
+        desktop.show(app);
+        desktop.show(sketch);
+        desktop.frame();
+        const std::string shown = fmt::format("{} {} {}", app->title(), app->failure(), sketch->failure());
+        desktop.close();
+        desktop.close();
+        desktop.frame();
+        return shown;
+    };
+    const std::string before = answers();
+    Tessarine::eval("$kept_names = %i[Live Velmar Port Fiber Theme].to_h { [_1, Object.const_get(_1)] }");
+    for (const char* breaker : NAMED_BREAKERS) {
+        SCOPED_TRACE(breaker);
+        value_of(fmt::format("begin; {}; rescue Exception; end", breaker));
+        EXPECT_EQ(answers(), before);
+        Tessarine::eval("$VERBOSE = nil; $kept_names.each { |name, kept| Object.const_set(name, kept) unless "
+                        "Object.const_defined?(name) && Object.const_get(name).equal?(kept) }; $VERBOSE = false");
     }
 }
 
