@@ -1675,6 +1675,8 @@ TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
         "def STDOUT.write(*) = loop { }",
         "ObjectSpace.each_object(IO) { |io| def io.write(*) = raise('forged') }",
         "ObjectSpace.each_object(IO) { |io| (def io.write(*) = raise('forged')) rescue nil }",
+        // Found by their ids, which the victim published.
+        "$ids.each { |i| o = (ObjectSpace._id2ref(i) rescue next); (o.print('forged') rescue nil); o.close }",
         "Object.send(:remove_const, :STDOUT); Object.send(:remove_const, :STDERR)",
         "Object.const_set(:STDOUT, 5); Object.const_set(:STDERR, nil)",
         // A global's alias is every program's, as the global is.
@@ -1683,7 +1685,8 @@ TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
     };
     for (const char* attack : ATTACKS) {
         SCOPED_TRACE(attack);
-        const Pid victim = run_ruby("$going = true; 5.times { |i| STDOUT.print i; $stderr.print ''; STDERR.print ''; "
+        const Pid victim = run_ruby("$ids = [STDOUT, STDERR, STDIN].map(&:object_id); $going = true; 5.times { |i| "
+                                    "STDOUT.print i; $stderr.print ''; STDERR.print ''; "
                                     "sleep 0.05 }; puts");
         ASSERT_TRUE(run_until([] { return Tessarine::eval("$going").raw() != Tessarine::RAW_NIL; }));
         const std::string source = fmt::format("begin; {}; rescue StandardError, NotImplementedError; end", attack);
