@@ -1,25 +1,47 @@
 #include "lib/ruby/boot_inspect.h"
 
-#include <array>
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+#include <ruby/encoding.h>
 
 #include "lib/ruby/kept_methods.h"
-
-namespace Tessarine {
-namespace {
-
-// The classes whose inspect reads nothing of a program's: each of these methods is the interpreter's C, which calls
-// no method by name. Only objects of the class itself count: a subclass may have an inspect of its own.
-std::array<std::pair<VALUE, KeptMethod>, 9> kept;
 
 extern "C" {
 // Takes an object out of ObjectSpace's sight.
 VALUE rb_obj_hide(VALUE object);
+// Where a block was written: its file and line, or nil.
+VALUE rb_proc_location(VALUE proc);
+void rb_objspace_each_objects(int (*each)(void* start, void* end, size_t stride, void* data), void* data);
 }
 
-// Showing is the arrays and hashes being shown, outermost first, so that one that holds itself is shown as Ruby shows
-// it: a hidden array, since a raise jumps over these frames and must leave nothing behind.
+namespace Tessarine {
+namespace {
+
+// Every class and module the interpreter had at boot, in order of address, each with the inspect it defined itself
+// then, if any. A program's own classes are not here; a program's wrappers of these are ignored, since what a module
+// of the interpreter's own does is read from this table, whatever has been prepended or redefined since.
+std::vector<std::pair<VALUE, KeptMethod>> at_boot;
+// Time's methods that its inspect is made of, since its own calls Integer#round by name.
+KeptMethod time_strftime, time_nsec, time_utc, time_offset;
+
+const std::pair<VALUE, KeptMethod>* boot_entry(VALUE module) {
+    const auto found = std::lower_bound(at_boot.begin(), at_boot.end(), module,
+                                        [](const auto& entry, VALUE wanted) { return entry.first < wanted; });
+    return found != at_boot.end() && found->first == module ? &*found : nullptr;
+}
+
+// Showing is the objects being shown, outermost first, so that one that holds itself is shown as Ruby shows it: a
+// hidden array, since a raise jumps over these frames and must leave nothing behind.
 VALUE shown(VALUE object, VALUE showing);
+
+bool open(VALUE showing, VALUE object) {
+    for (long index = 0; index < RARRAY_LEN(showing); ++index)
+        if (RARRAY_AREF(showing, index) == object)
+            return true;
+    return false;
+}
 
 VALUE shown_array(VALUE array, VALUE showing) {
     const VALUE text = rb_usascii_str_new_cstr("[");
@@ -36,50 +58,215 @@ int collect_pair(VALUE key, VALUE value, VALUE pairs) {
     return ST_CONTINUE;
 }
 
-VALUE shown_hash(VALUE hash, VALUE showing) {
-    // A copy of its pairs, since what their inspects run may change the hash.
-    VALUE pairs = rb_obj_hide(rb_ary_new_capa(static_cast<long>(RHASH_SIZE(hash))));
-    rb_hash_foreach(hash, collect_pair, pairs);
-    const VALUE text = rb_usascii_str_new_cstr("{");
+int collect_variable(ID name, VALUE value, VALUE pairs) {
+    if (rb_is_instance_id(name))
+        rb_ary_push(pairs, rb_assoc_new(rb_id2str(name), value));
+    return ST_CONTINUE;
+}
+
+// Shows a copy of the pairs, since what their inspects run may change what holds them. Keys that are names are shown
+// as they are.
+VALUE shown_pairs(VALUE pairs, VALUE text, const char* between, bool names, VALUE showing) {
     for (long index = 0; index < RARRAY_LEN(pairs); ++index) {
         const VALUE pair = RARRAY_AREF(pairs, index);
         if (index > 0)
             rb_str_cat_cstr(text, ", ");
-        rb_str_buf_append(text, shown(RARRAY_AREF(pair, 0), showing));
-        rb_str_cat_cstr(text, "=>");
+        const VALUE key = RARRAY_AREF(pair, 0);
+        rb_str_buf_append(text, names ? key : shown(key, showing));
+        rb_str_cat_cstr(text, between);
         rb_str_buf_append(text, shown(RARRAY_AREF(pair, 1), showing));
     }
     RB_GC_GUARD(pairs);
-    return rb_str_cat_cstr(text, "}");
+    return text;
 }
 
-bool open(VALUE showing, VALUE object) {
-    for (long index = 0; index < RARRAY_LEN(showing); ++index)
-        if (RARRAY_AREF(showing, index) == object)
-            return true;
-    return false;
+VALUE shown_hash(VALUE hash, VALUE showing) {
+    VALUE pairs = rb_obj_hide(rb_ary_new_capa(static_cast<long>(RHASH_SIZE(hash))));
+    rb_hash_foreach(hash, collect_pair, pairs);
+    return rb_str_cat_cstr(shown_pairs(pairs, rb_usascii_str_new_cstr("{"), "=>", false, showing), "}");
+}
+
+VALUE class_name(VALUE object) {
+    return rb_class_name(rb_obj_class(object));
+}
+
+// As Kernel#inspect: the class, the address and the instance variables.
+VALUE shown_object(VALUE object, KeptMethod plain, bool again, VALUE showing) {
+    VALUE pairs = rb_obj_hide(rb_ary_new());
+    rb_ivar_foreach(object, collect_variable, pairs);
+    if (RARRAY_LEN(pairs) == 0)
+        return call_kept(object, plain, 0, nullptr);
+    const VALUE text = rb_sprintf("#<%" PRIsVALUE ":%p", class_name(object), reinterpret_cast<void*>(object));
+    if (again)
+        return rb_str_cat_cstr(text, " ...>");
+    rb_str_cat_cstr(text, " ");
+    return rb_str_cat_cstr(shown_pairs(pairs, text, "=", true, showing), ">");
+}
+
+VALUE shown_range(VALUE range, bool again, VALUE showing) {
+    VALUE first, last;
+    int exclusive;
+    rb_range_values(range, &first, &last, &exclusive);
+    const char* dots = exclusive ? "..." : "..";
+    if (again)
+        return rb_sprintf("(... %s ...)", dots);
+    const VALUE text = rb_usascii_str_new_cstr("");
+    if (!NIL_P(first) || NIL_P(last))
+        rb_str_buf_append(text, shown(first, showing));
+    rb_str_cat_cstr(text, dots);
+    if (NIL_P(first) || !NIL_P(last))
+        rb_str_buf_append(text, shown(last, showing));
+    return text;
+}
+
+VALUE shown_struct(VALUE record, bool again, VALUE showing) {
+    const VALUE name = rb_class_path(rb_obj_class(record));
+    const bool named = RSTRING_PTR(name)[0] != '#';
+    const VALUE text = rb_usascii_str_new_cstr("#<struct ");
+    if (named || again)
+        rb_str_buf_append(text, name);
+    if (again)
+        return rb_str_cat_cstr(text, ":...>");
+    const VALUE members = rb_struct_members(record);
+    for (long index = 0; index < RARRAY_LEN(members); ++index) {
+        rb_str_cat_cstr(text, index > 0 ? ", " : named ? " " : "");
+        const VALUE member = RARRAY_AREF(members, index);
+        const ID id = SYM2ID(member);
+        rb_str_buf_append(text, rb_is_local_id(id) || rb_is_const_id(id) ? rb_id2str(id) : shown(member, showing));
+        rb_str_cat_cstr(text, "=");
+        rb_str_buf_append(text, shown(rb_struct_aref(record, LONG2FIX(index)), showing));
+    }
+    return rb_str_cat_cstr(text, ">");
+}
+
+// The program's own to_s is the exception's message if it wrote one; otherwise Exception#to_s's, read as it reads it.
+VALUE message_of(VALUE exception) {
+    const ID to_s = rb_intern("to_s");
+    for (VALUE ancestor = CLASS_OF(exception); ancestor; ancestor = next_ancestor(ancestor)) {
+        if (boot_entry(module_of_ancestor(ancestor)))
+            break;
+        if (defines_here(ancestor, to_s))
+            return rb_obj_as_string(exception);
+    }
+    const VALUE message = rb_attr_get(exception, rb_intern("mesg"));
+    if (NIL_P(message))
+        return class_name(exception);
+    return RB_TYPE_P(message, T_STRING) ? message : rb_obj_as_string(message);
+}
+
+VALUE shown_exception(VALUE exception) {
+    const VALUE message = message_of(exception);
+    if (RSTRING_LEN(message) == 0)
+        return class_name(exception);
+    return rb_sprintf("#<%" PRIsVALUE ": %" PRIsVALUE ">", class_name(exception), message);
+}
+
+VALUE shown_proc(VALUE proc) {
+    const VALUE text = rb_sprintf("#<%" PRIsVALUE ":%p", class_name(proc), reinterpret_cast<void*>(proc));
+    const VALUE location = rb_proc_location(proc);
+    if (RB_TYPE_P(location, T_ARRAY) && RARRAY_LEN(location) == 2)
+        rb_str_catf(text, " %" PRIsVALUE ":%ld", RARRAY_AREF(location, 0), NUM2LONG(RARRAY_AREF(location, 1)));
+    if (RTEST(rb_proc_lambda_p(proc)))
+        rb_str_cat_cstr(text, " (lambda)");
+    return rb_str_cat_cstr(text, ">");
+}
+
+VALUE shown_encoding(VALUE encoding) {
+    rb_encoding* const it = rb_to_encoding(encoding);
+    return rb_sprintf("#<%" PRIsVALUE ":%s%s>", class_name(encoding), rb_enc_name(it),
+                      rb_enc_dummy_p(it) ? " (dummy)" : "");
+}
+
+VALUE shown_time(VALUE time) {
+    const VALUE format = rb_usascii_str_new_cstr("%Y-%m-%d %H:%M:%S");
+    const VALUE text = rb_str_dup(call_kept(time, time_strftime, 1, &format));
+    if (const long nanoseconds = NUM2LONG(call_kept(time, time_nsec, 0, nullptr)); nanoseconds != 0) {
+        rb_str_catf(text, ".%09ld", nanoseconds);
+        long length = RSTRING_LEN(text);
+        while (RSTRING_PTR(text)[length - 1] == '0')
+            --length;
+        rb_str_set_len(text, length);
+    }
+    if (RTEST(call_kept(time, time_utc, 0, nullptr)))
+        return rb_str_cat_cstr(text, " UTC");
+    long offset = NUM2LONG(call_kept(time, time_offset, 0, nullptr));
+    const char sign = offset < 0 ? '-' : '+';
+    offset = offset < 0 ? -offset : offset;
+    rb_str_catf(text, " %c%.2ld%.2ld", sign, offset / 3600, offset / 60 % 60);
+    if (offset % 60 != 0)
+        rb_str_catf(text, "%.2ld", offset % 60);
+    return text;
+}
+
+// The inspect of a module of the interpreter's own, as it was at boot: what shows other objects within is this walk,
+// not their inspects as a program may have wrapped them, and the rest is the interpreter's C, which calls nothing.
+VALUE shown_as(VALUE module, KeptMethod inspect, VALUE object, bool again, VALUE showing) {
+    if (module == rb_mKernel)
+        return shown_object(object, inspect, again, showing);
+    if (module == rb_cRange)
+        return shown_range(object, again, showing);
+    if (module == rb_cStruct)
+        return shown_struct(object, again, showing);
+    if (module == rb_eException)
+        return shown_exception(object);
+    if (module == rb_cProc)
+        return shown_proc(object);
+    if (module == rb_cEncoding)
+        return shown_encoding(object);
+    if (module == rb_cTime)
+        return shown_time(object);
+    if (module == rb_cRational) {
+        const VALUE text = rb_usascii_str_new_cstr("(");
+        rb_str_buf_append(text, shown(rb_rational_num(object), showing));
+        rb_str_cat_cstr(text, "/");
+        rb_str_buf_append(text, shown(rb_rational_den(object), showing));
+        return rb_str_cat_cstr(text, ")");
+    }
+    if (module == rb_cArray)
+        return again ? rb_usascii_str_new_cstr("[...]") : shown_array(object, showing);
+    if (module == rb_cHash)
+        return again ? rb_usascii_str_new_cstr("{...}") : shown_hash(object, showing);
+    return rb_obj_as_string(call_kept(object, inspect, 0, nullptr));
 }
 
 VALUE shown(VALUE object, VALUE showing) {
     rb_thread_check_ints();
     if (ruby_stack_check())
         rb_raise(rb_eSysStackError, "stack level too deep");
-    const VALUE class_of_it = rb_obj_class(object);
     // Before the interpreter has started, nothing is kept, and nothing has been redefined.
-    if (!kept[0].second)
+    if (at_boot.empty())
         return rb_inspect(object);
-    for (const auto& [owner, method] : kept)
-        if (class_of_it == owner)
-            return rb_obj_as_string(call_kept(object, method, 0, nullptr));
-    const bool array = class_of_it == rb_cArray, hash = class_of_it == rb_cHash;
-    if (!array && !hash)
-        return rb_inspect(object);
-    if (open(showing, object))
-        return rb_usascii_str_new_cstr(array ? "[...]" : "{...}");
-    rb_ary_push(showing, object);
-    const VALUE text = array ? shown_array(object, showing) : shown_hash(object, showing);
-    rb_ary_pop(showing);
-    return text;
+    // Along the line of lookup, a program's own class, or a module of its own that it includes, may show the object
+    // its own way; past the first of the interpreter's classes, whatever a program put in is a wrapper of that class.
+    const ID inspect = rb_intern("inspect");
+    bool past_boot = false;
+    for (VALUE ancestor = CLASS_OF(object); ancestor; ancestor = next_ancestor(ancestor)) {
+        const VALUE module = module_of_ancestor(ancestor);
+        if (const auto* entry = boot_entry(module)) {
+            past_boot = true;
+            if (!entry->second)
+                continue;
+            const bool again = open(showing, object);
+            rb_ary_push(showing, object);
+            const VALUE text = shown_as(module, entry->second, object, again, showing);
+            rb_ary_pop(showing);
+            return text;
+        }
+        if (!past_boot && defines_here(ancestor, inspect))
+            return rb_inspect(object);
+    }
+    return rb_inspect(object);
+}
+
+int note_module(void* start, void* end, size_t stride, void*) {
+    for (auto at = reinterpret_cast<char*>(start); at < end; at += stride) {
+        const VALUE object = reinterpret_cast<VALUE>(at);
+        if (RBASIC(object)->flags == 0 || RBASIC_CLASS(object) == 0)
+            continue;
+        if (RB_BUILTIN_TYPE(object) == T_CLASS || RB_BUILTIN_TYPE(object) == T_MODULE)
+            at_boot.emplace_back(object, nullptr);
+    }
+    return 0;
 }
 
 } // namespace
@@ -92,11 +279,25 @@ VALUE inspect_as_at_boot(VALUE object) {
 }
 
 void keep_boot_inspects() {
-    const VALUE classes[] = {rb_cInteger,   rb_cFloat,      rb_cString, rb_cSymbol, rb_cNilClass,
-                             rb_cTrueClass, rb_cFalseClass, rb_cModule, rb_cClass};
-    static_assert(std::size(classes) == std::tuple_size_v<decltype(kept)>);
-    for (size_t index = 0; index < kept.size(); ++index)
-        kept[index] = {classes[index], kept_method(classes[index], "inspect")};
+    std::vector<std::pair<VALUE, KeptMethod>> found;
+    std::swap(found, at_boot);
+    rb_objspace_each_objects(note_module, nullptr);
+    std::swap(found, at_boot);
+    const ID inspect = rb_intern("inspect");
+    for (auto& [module, method] : found) {
+        // Kept for good, so that no address of theirs is ever a program's class.
+        rb_gc_register_mark_object(module);
+        if (module == rb_mKernel)
+            method = kept_method(rb_cObject, "inspect");
+        else if (RB_BUILTIN_TYPE(module) == T_CLASS && defines_here(module, inspect))
+            method = kept_method(module, "inspect");
+    }
+    std::sort(found.begin(), found.end());
+    time_strftime = kept_method(rb_cTime, "strftime");
+    time_nsec = kept_method(rb_cTime, "nsec");
+    time_utc = kept_method(rb_cTime, "utc?");
+    time_offset = kept_method(rb_cTime, "utc_offset");
+    at_boot = std::move(found);
 }
 
 } // namespace Tessarine

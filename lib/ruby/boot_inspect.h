@@ -4,13 +4,14 @@
 
 namespace Tessarine {
 
-// An object's inspect as the prompt shows it. Ruby's own numbers, strings, symbols, nil, true, false, modules, and the
-// arrays and hashes of them, are shown by the methods that they had at boot, so that a program's redefinition of
-// Integer#inspect, say, which would run in every later prompt's every answer, runs in none; any other object is shown
-// by its own inspect, as it has it.
+// An object's inspect as the prompt shows it. An object whose inspect is one of the interpreter's classes' is shown by
+// that class's inspect as it was at boot, and what it shows within (an array's elements, a range's ends, an object's
+// instance variables) by the same rule, so that a program's wrapper of Integer#inspect or Kernel#inspect, say, which
+// would run in every later prompt's every answer, runs in none; only an inspect that a program wrote for a class of
+// its own is called, as it has it.
 VALUE inspect_as_at_boot(VALUE object);
 
-// Notes the methods, once the interpreter has started.
+// Notes the classes and modules the interpreter has, and their methods, once it has started.
 void keep_boot_inspects();
 
 } // namespace Tessarine

@@ -1,5 +1,6 @@
 #include "lib/ruby/kept_methods.h"
 
+#include "internal/class.h"
 #include "method.h"
 #include "vm_core.h"
 
@@ -23,4 +24,16 @@ VALUE method_owner(VALUE class_of_it, ID name) {
 VALUE call_kept(VALUE receiver, KeptMethod kept, int count, const VALUE* arguments) {
     const rb_callable_method_entry_t* method = kept;
     return rb_vm_call_kw(GET_EC(), receiver, method->called_id, count, arguments, method, RB_NO_KEYWORDS);
+}
+
+VALUE next_ancestor(VALUE ancestor) {
+    return RCLASS_SUPER(ancestor);
+}
+
+VALUE module_of_ancestor(VALUE ancestor) {
+    return RB_TYPE_P(ancestor, T_ICLASS) ? RBASIC(ancestor)->klass : ancestor;
+}
+
+int defines_here(VALUE ancestor, ID name) {
+    return rb_method_entry_at(ancestor, name) != NULL;
 }

@@ -19,6 +19,12 @@ KeptMethod method_now(VALUE class_of_it, ID name);
 VALUE method_owner(VALUE class_of_it, ID name);
 // Calls it on the receiver, which must be an instance of the class it was kept from, whatever has been defined since.
 VALUE call_kept(VALUE receiver, KeptMethod method, int count, const VALUE* arguments);
+// The next in the line of modules and classes that a method is looked up along, starting from an object's class, or 0.
+VALUE next_ancestor(VALUE ancestor);
+// The module or class that an entry of that line stands for.
+VALUE module_of_ancestor(VALUE ancestor);
+// Whether the entry itself holds a method by this name, the lookup's first stop if so.
+int defines_here(VALUE ancestor, ID name);
 
 #ifdef __cplusplus
 }

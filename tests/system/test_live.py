@@ -1257,7 +1257,9 @@ def test_what_a_program_does_to_its_stdout_and_stderr_reaches_no_other_program(b
 # after it, their top-level definitions and the prompt's answers are as ever.
 BREAKER = """begin; Object.send(:remove_const, :Tessarine); rescue Exception; end
 begin; Object.freeze; rescue Exception; end
-%w[Integer Array Hash String].each { |name| Object.const_get(name).prepend(Module.new { def inspect = raise("wrapped") }) }
+%w[Integer Array Hash String Range Struct Rational Exception].each { |name|
+  Object.const_get(name).prepend(Module.new { def inspect = raise("wrapped") }) }
+Kernel.prepend(Module.new { def inspect = loop { } })
 STDERR.puts "broken"
 """
 AFTER_BREAKER = """sleep 0.1; Fiber.yield; def defined_here = :defined
@@ -1276,8 +1278,11 @@ def test_a_program_that_breaks_what_the_systems_ruby_uses_breaks_nothing_for_the
     machine.wait_for_log("^after: defined and exited$")
     prompt = Terminal(machine)
     prompt.enter("irb")
-    assert [prompt.enter(line) for line in ("1", "[1, 2]", "{a: 1}", "'s'")] == [
-        ["=> 1"], ["=> [1, 2]"], ["=> {:a=>1}"], ['=> "s"']]
+    assert [prompt.enter(line) for line in ("1", "[1, 2]", "{a: 1}", "'s'", "1..2", "Struct.new(:a).new(1)",
+                                            "[Rational(1, 2), Exception.new('m')]")] == [
+        ["=> 1"], ["=> [1, 2]"], ["=> {:a=>1}"], ['=> "s"'], ["=> 1..2"], ["=> #<struct a=1>"],
+        ["=> [(1/2), #<Exception: m>]"]]
+    assert re.fullmatch(r"=> #<Object:0x[0-9a-f]+>", prompt.enter("Object.new")[0])
 
 
 # What live apps reach by name, as a program breaks it.

@@ -1,3 +1,5 @@
+#include <regex>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -420,11 +422,24 @@ const char* const ANSWERS[][2] = {
     {"Class.new { def inspect = 'mine' }.new", "mine"},
     {"[Class.new { def inspect = 'mine' }.new]", "[mine]"},
     {"Class.new(Array) { def inspect = 'own array' }.new", "own array"},
+    // What the interpreter's other classes show within is shown by the same rule; addresses are shown as 0x.
+    {"[1..2, (1...), (..'z')]", "[1..2, 1..., ..\"z\"]"},
+    {"o = Object.new; o.instance_variable_set(:@a, [1]); o.instance_variable_set(:@o, o); [Object.new, o]",
+     "[#<Object:0x>, #<Object:0x @a=[1], @o=#<Object:0x ...>>]"},
+    {"Struct.new(:a).new(1..)", "#<struct a=1..>"},
+    {"Class.new(Struct.new(:a)) { def inspect = 'own struct' }.new(1)", "own struct"},
+    {"[Time.at(0, 5, :usec).utc, Time.at(0, in: '+09:30')]",
+     "[1970-01-01 00:00:00.000005 UTC, 1970-01-01 09:30:00 +0930]"},
+    {"[Rational(1, 2), Encoding::UTF_8, $stdout]", "[(1/2), #<Encoding:UTF-8>, #<File:<STDOUT>>]"},
+    {"OwnError = Class.new(StandardError) { def to_s = 'own' }; [Exception.new('m'), RuntimeError.new, OwnError.new]",
+     "[#<Exception: m>, #<RuntimeError: RuntimeError>, #<OwnError: own>]"},
+    {"eval('[-> {}, proc {}]', nil, 'f.rb', 3)", "[#<Proc:0x f.rb:3 (lambda)>, #<Proc:0x f.rb:3>]"},
 };
 
 // The prompt answers with Ruby's inspects as they were at boot, whatever a program wrapped them with.
 TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
-    EXPECT_EQ(value_of("%w[Integer Float String Symbol NilClass TrueClass FalseClass Array Hash Module Kernel]"
+    EXPECT_EQ(value_of("%w[Integer Float String Symbol NilClass TrueClass FalseClass Array Hash Module Kernel Range "
+                       "Struct Time Rational Exception Encoding IO Proc]"
                        ".each { |name| Object.const_get(name).prepend(Module.new { "
                        "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? raise('wrapped') : "
                        "super }) }; $forging = true; :wrapped"),
@@ -432,10 +447,16 @@ TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
     const Tessarine::Session session;
     const auto prompt = Tessarine::ProgramOwner::make();
     for (const auto& [line, shown] : ANSWERS)
-        EXPECT_EQ(irb(session, prompt, line), fmt::format("=> {}\nts> ", shown)) << line;
+        EXPECT_EQ(std::regex_replace(irb(session, prompt, line), std::regex("0x[0-9a-f]+"), "0x"),
+                  fmt::format("=> {}\nts> ", shown))
+            << line;
     EXPECT_EQ(irb(session, prompt, "1.inspect"), "wrapped (RuntimeError)\nts> ") << "the line's own call";
     EXPECT_EQ(irb(session, prompt, "a = []; 100_000.times { a = [a] }; a"),
               "stack level too deep (SystemStackError)\nts> ");
+    Tessarine::eval("Kernel.prepend(Module.new { def inspect = $forging ? loop { } : super })");
+    EXPECT_EQ(std::regex_replace(irb(session, prompt, "Object.new"), std::regex("0x[0-9a-f]+"), "0x"),
+              "=> #<Object:0x>\nts> ")
+        << "a spinning Kernel#inspect";
     Tessarine::eval("$forging = false");
 }
 
