@@ -236,68 +236,60 @@ def test_every_function_stays_within_reach_or_has_its_key_written_at_the_sizes_w
     assert not missing, "\n".join(missing)
 
 
-# Opens the stopwatch, and once a lap has been taken in a window tall enough to list it, gives the window each size
-# under it; at each it logs the texts of laps that it shows.
-LAPS = SIZES + r"""
+# Opens Clock in a window tall enough for all of a view, waits until what the keys did there shows as `shown` says
+# (a pattern of layout boxes whose first group that matches is what they say), then gives the window each size under
+# it; at each it logs what the boxes say, under the topic's name.
+CLOCK_AT_SIZES = SIZES + r"""
 window = Velmar.launch("Clock").window
 window.move_to(100, 100)
 sizes["240x560"].(window)
 drawn.(window)
-Serial.log "laps: take one"
-lap = /^text(?: -?\d+){4} (Lap \d.*)$/
-Fiber.yield until window.app.layout_boxes.any? { |box| box[lap, 1] == "Lap 1" }
-["smallest", "260x180", "320x240", "240x560"].each do |size|
+Serial.log "%(topic)s: ready"
+shown = %(shown)s
+Fiber.yield until window.app.layout_boxes.any? { |box| box =~ shown }
+%(sizes)s.each do |size|
   sizes[size].(window)
   drawn.(window)
-  laps = window.app.layout_boxes.map { |box| box[lap, 1] }.compact
-  Serial.log "laps: #{size} | #{laps.join(", ")}"
+  says = window.app.layout_boxes.filter_map { |box| box.match(shown)&.captures&.compact&.first }
+  Serial.log "%(topic)s: #{size} | #{says.join(", ")}"
   window.layout_faults.each { |fault| Serial.log "layout fault: Clock | #{size} | #{fault}" }
 end
-Serial.log "laps: measured"
+Serial.log "%(topic)s: measured"
 """
+
+
+def clock_at_sizes(topic, shown, sizes):
+    return CLOCK_AT_SIZES % {"topic": topic, "shown": shown, "sizes": repr(sizes).replace("'", '"')}
+
+
+def measure_clock(machine, topic, keys):
+    """Runs the script of clock_at_sizes with the keys pressed once it is ready, and answers what it logged at each
+    size."""
+    Terminal(machine).start(f"run {topic}.rb")
+    machine.wait_for_log(f"^{topic}: ready")
+    machine.press(*keys)
+    machine.wait_for_log(f"^{topic}: measured")
+    return dict(re.findall(rf"^{topic}: (\S+) \| (.*)$", machine.log, re.MULTILINE))
+
+
+LAP_SIZES = ["smallest", "260x180", "320x240", "240x560"]
+ALARM_SIZES = ["smallest", "260x180", "320x240", "800x140", "240x560"]
 
 
 def test_the_stopwatch_shows_its_newest_lap_wherever_lap_works(boot):
-    machine = boot(files={**QUIET_START, "laps.rb": LAPS})
-    Terminal(machine).start("run laps.rb")
-    machine.wait_for_log("^laps: take one")
-    machine.press("tab", "enter", "l")
-    machine.wait_for_log("^laps: measured")
-    shown = {size: laps.split(", ") for size, laps in re.findall(r"^laps: (\S+) \| (.*)$", machine.log, re.MULTILINE)}
-    assert all(any(re.match(r"Lap 1( |$)", lap) for lap in shown[size])
-               for size in ["smallest", "260x180", "320x240", "240x560"]), shown
+    laps = clock_at_sizes("laps", r"/^text(?: -?\d+){4} (Lap \d.*)$/", LAP_SIZES)
+    machine = boot(files={**QUIET_START, "laps.rb": laps})
+    shown = {size: laps.split(", ") for size, laps in measure_clock(machine, "laps", ["tab", "enter", "l"]).items()}
+    assert all(any(re.match(r"Lap 1( |$)", lap) for lap in shown[size]) for size in LAP_SIZES), shown
     assert_no_faults(FAULT.findall(machine.log))
 
 
-# Opens the clock's alarm, and once Enter has turned it on in a window tall enough for all of the view, gives the
-# window each size under it; at each it logs whether the alarm says it is on, in its line or its button.
-ALARM = SIZES + r"""
-window = Velmar.launch("Clock").window
-window.move_to(100, 100)
-sizes["240x560"].(window)
-drawn.(window)
-Serial.log "alarm: turn it on"
-on = /^(?:text(?: -?\d+){4} (On: rings in)|control(?: -?\d+){4} (Turn off))/
-Fiber.yield until window.app.layout_boxes.any? { |box| box =~ on }
-["smallest", "260x180", "320x240", "800x140", "240x560"].each do |size|
-  sizes[size].(window)
-  drawn.(window)
-  says = window.app.layout_boxes.filter_map { |box| box[on, 1] || box[on, 2] }
-  Serial.log "alarm: #{size} | #{says.join(", ")}"
-  window.layout_faults.each { |fault| Serial.log "layout fault: Clock | #{size} | #{fault}" }
-end
-Serial.log "alarm: measured"
-"""
-
-
 def test_the_alarm_shows_that_it_is_on_wherever_enter_turns_it_on(boot):
-    machine = boot(files={**QUIET_START, "alarm.rb": ALARM})
-    Terminal(machine).start("run alarm.rb")
-    machine.wait_for_log("^alarm: turn it on")
-    machine.press("shift+tab", "enter")
-    machine.wait_for_log("^alarm: measured")
-    shown = dict(re.findall(r"^alarm: (\S+) \| (.*)$", machine.log, re.MULTILINE))
-    assert all(shown[size] for size in ["smallest", "260x180", "320x240", "800x140", "240x560"]), shown
+    alarm = clock_at_sizes("alarm", r"/^(?:text(?: -?\d+){4} (On: rings in)|control(?: -?\d+){4} (Turn off))/",
+                           ALARM_SIZES)
+    machine = boot(files={**QUIET_START, "alarm.rb": alarm})
+    shown = measure_clock(machine, "alarm", ["shift+tab", "enter"])
+    assert all(shown[size] for size in ALARM_SIZES), shown
     assert_no_faults(FAULT.findall(machine.log))
 
 
