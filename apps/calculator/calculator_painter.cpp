@@ -116,9 +116,10 @@ std::vector<CalculatorPainter::PanelText> CalculatorPainter::history_texts(const
         return at({left, top}, std::move(text), font, color);
     };
     std::vector<PanelText> texts{at(panel.origin().moved(TEXT_PADDING, 10), "History", Gfx::SMALL, Theme::DIM)};
-    // A panel too low for a row shows the top one on the heading's line, so that H shows something of it.
+    // A panel too low for a row shows the newest on the heading's line, so that H shows something of it; however far
+    // the list was scrolled, it shows no other.
     if (layout.rows_shown() == 0 && history.size() > 0) {
-        const auto& [expression, result] = history[history.first()];
+        const auto& [expression, result] = history[0];
         const int room = panel.width() - 3 * TEXT_PADDING - texts.front().box.width();
         if (const std::string line = UI::ellipsis(expression + " = " + result, room, Gfx::SMALL); line != "…")
             texts.push_back(right_of(panel.right() - TEXT_PADDING, panel.top() + 10, line, Gfx::SMALL, Theme::TEXT));

@@ -245,6 +245,12 @@ TEST_F(CalculatorWindow, AHistoryTooLowForARowShowsTheNewestOnItsHeading) {
     EXPECT_GT(count_pixels(desktop.window().canvas(), newest->rect, Theme::TEXT), 0);
     EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
 
+    // However far the wheel scrolled a list that shows no row, the newest is what the heading shows.
+    for (int y = 0; y < Window::MIN_H; y += 10)
+        desktop.wheel({Window::MIN_W / 2, y}, 20);
+    const auto scrolled = static_cast<const App&>(*app).layout_boxes();
+    EXPECT_NE(std::ranges::find(scrolled, "7×6 = 42", &App::LayoutBox::text), scrolled.end());
+
     // Where the history is always shown, H leaves alone what a narrower window shows.
     desktop.press("h");
     desktop.resize({800, 140});
