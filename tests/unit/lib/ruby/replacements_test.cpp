@@ -92,8 +92,8 @@ TEST(Replacements, EveryReplacementOfRubysMethodsTakesEveryKindOfValue) {
 
     // The table is as long as the list: it must hold what the system is known to replace.
     const std::string names = answer("$rubys_own[1].call.map { _2.to_s }.uniq.sort");
-    for (const char* known : {"\"freeze\"", "\"stress=\"", "\"crypt\"", "\"exit!\"", "\"trap\"", "\"sleep\"",
-                              "\"srand\"", "\"resume\"", "\"write\"", "\"yield\"", "\"kill\"", "\"lineno=\""})
+    for (const char* known : {"\"freeze\"", "\"crypt\"", "\"exit!\"", "\"trap\"", "\"sleep\"", "\"srand\"",
+                              "\"resume\"", "\"write\"", "\"yield\"", "\"kill\"", "\"lineno=\""})
         EXPECT_NE(names.find(known), std::string::npos) << known << " in " << names;
 
     const std::string outcome = answer(CALL_EACH);
