@@ -1724,3 +1724,14 @@ TEST_F(SchedulerTest, AProgramsProcessorTimeIsWhatItsTasksHad) {
     EXPECT_EQ(first->busy_ticks(), 8);
     Tessarine::eval("$first = $second = $again = nil");
 }
+
+// GC.stress= is Ruby code, and a program's slices end wherever its alarms come, the collections at every allocation
+// among them: what it set last is what it keeps, and nobody else has it.
+TEST_F(SchedulerTest, TheCollectorsStressThatAProgramSwitchedOffStaysOff) {
+    run_until_gone(
+        run_ruby("$kept = Array.new(200_000) { [] }; "
+                 "$stuck = (1..30).count { GC.stress = true; 3.times { [] }; GC.stress = false; GC.stress }; "
+                 "$kept = nil"));
+    EXPECT_EQ(Tessarine::eval("[$stuck, GC.stress]").inspect(), "[0, false]");
+    Tessarine::eval("$stuck = nil");
+}
