@@ -38,7 +38,9 @@ def test_core_methods_answer_every_value_as_under_linux(boot):
 TIMES = """cpu = -> { Process.clock_gettime(Process::CLOCK_PROCESS_CPUTIME_ID) }
 task = -> { Process.clock_gettime(Process::CLOCK_THREAD_CPUTIME_ID) }
 wall = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
-Serial.log("times: #{Process.times.class} #{Process.clock_getres(Process::CLOCK_PROCESS_CPUTIME_ID)}") rescue
+emulations = %i[GETRUSAGE_BASED_CLOCK_PROCESS_CPUTIME_ID TIMES_BASED_CLOCK_PROCESS_CPUTIME_ID
+                CLOCK_BASED_CLOCK_PROCESS_CPUTIME_ID].map { Process.clock_gettime(_1).class }
+Serial.log("times: #{Process.times.class} #{Process.clock_getres(Process::CLOCK_PROCESS_CPUTIME_ID)} #{emulations}") rescue
   Serial.log("times: #{$!.class}")
 before, task_before = cpu.(), task.()
 sleep 1
@@ -59,7 +61,7 @@ def test_a_programs_times_are_the_processor_time_its_tasks_had(boot):
     Terminal(machine).start("run spin.rb")
     machine.wait_for_log("^spinning$")
     Terminal(machine).start("run times.rb")
-    assert machine.wait_for_log(r"^times: (.*)$").group(1) == "Process::Tms 0.01"
+    assert machine.wait_for_log(r"^times: (.*)$").group(1) == "Process::Tms 0.01 [Float, Float, Float]"
     slept, took, task = map(float, machine.wait_for_log(r"^slept (\S+) spun in (\S+) of the task (\S+)$").groups())
     assert slept < 0.2 and took > 0.75 and abs(task - 0.5) < 0.1, (slept, took, task)
     assert machine.wait_for_log(r"^times (.*)$").group(1) == "true 0.0 0.0 0.0"
