@@ -66,6 +66,7 @@ BootFramebuffer hw_boot_info() { return boot_info.framebuffer(); }
 Address hw_multiboot() { return reinterpret_cast<Address>(&boot_info.info()); }
 MemoryStats hw_stat() { return Paging::stats(); }
 void hw_set_interpreting(bool interpreting) { process.interpreting = interpreting; }
+void hw_count_processor_time(std::optional<ProcessorTime> step) { process.processor_time = step; }
 // clang-format on
 
 uint64_t hw_rdmsr(uint32_t number) {

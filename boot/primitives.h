@@ -92,6 +92,18 @@ struct MemoryStats {
 
 MemoryStats hw_stat();
 
+// The processor time, in ticks, that the running program's tasks and the running task had had as the task's step began
+// at the tick given: the kernel answers a process's and its thread's processor time as these and the ticks since.
+struct ProcessorTime {
+    Ticks program;
+    Ticks task;
+    Ticks since;
+};
+
+// Said at each step of a task, and none at its end. With none, both are the ticks since boot, as for one process that
+// has had the processor all along.
+void hw_count_processor_time(std::optional<ProcessorTime> step);
+
 // Says whether the user's Ruby code is what runs now. Only that code is sent alarms, and it alone is refused the
 // memory that the system keeps in reserve.
 void hw_set_interpreting(bool interpreting);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <optional>
 
 #include "boot/byte_queue.h"
 #include "boot/primitives.h"
@@ -15,6 +16,8 @@ struct Process {
     // See HW::hw_set_interpreting.
     volatile bool interpreting = false;
     ByteQueue<256 * 1024> console;
+    // See HW::hw_count_processor_time.
+    std::optional<HW::ProcessorTime> processor_time;
 
     // Has the user's Ruby code, if that is what runs, consult the scheduler at its next safe point.
     void ring_alarm() const;

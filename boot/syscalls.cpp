@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/times.h>
 #include <sys/uio.h>
 
 #include "boot/com1.h"
@@ -36,7 +37,7 @@ constexpr uint64_t KERNEL_SELECTORS = 0x08ull << 32, TRAP_INTERRUPT_AND_DIRECTIO
 
 constexpr int STANDARD_OUTPUT = 1, STANDARD_ERROR = 2, NULL_DEVICE = 3, FIRST_EVENT = 4;
 constexpr Ticks TICKS_A_SECOND = 100;
-constexpr long NANOSECONDS_A_TICK = 10'000'000;
+constexpr long NANOSECONDS_A_TICK = 10'000'000, MICROSECONDS_A_TICK = 10'000;
 
 constexpr uint64_t SYSTEM_RESERVE = 1 << 20, SMALL_RESERVE = 4 << 20, LARGE_RESERVE = 16 << 20;
 constexpr uint64_t SMALL_HEAP = 1 << 20, FEWEST_STACKS = 16 << 20; // Ruby asks for no fewer than two or three
@@ -189,20 +190,63 @@ Result futex(Address, int operation) {
     return command == FUTEX_WAIT || command == FUTEX_WAIT_BITSET ? -ETIMEDOUT : 0;
 }
 
-// Linux numbers its clocks from 0 to 11, less one that it gave up. Every one of them reads the ticks here, the
-// cpu-time clocks too, since this one process has had the processor all along; any other number is no clock.
+// Linux numbers its clocks from 0 to 11, less one that it gave up. Every one of them reads the ticks here but the
+// cpu-time clocks, which read the processor time of the program and of the task that run now; any other number is no
+// clock.
 constexpr int RETIRED_CLOCK = 10;
 
 bool is_clock(int clock) {
     return clock >= CLOCK_REALTIME && clock <= CLOCK_TAI && clock != RETIRED_CLOCK;
 }
 
+// The processor time of the program and of the task whose step runs now, as the system counts it; between steps, and
+// before the first, the ticks since boot, as for one process that has had the processor all along.
+HW::ProcessorTime processor_time() {
+    const Ticks now = Traps::ticks.now();
+    if (!process.processor_time)
+        return {now, now, now};
+    const HW::ProcessorTime& step = *process.processor_time;
+    return {step.program + now - step.since, step.task + now - step.since, now};
+}
+
+timespec time_of(Ticks ticks) {
+    return {.tv_sec = ticks / TICKS_A_SECOND, .tv_nsec = ticks % TICKS_A_SECOND * NANOSECONDS_A_TICK};
+}
+
 Result clock_gettime(int clock, timespec* time) {
     if (!is_clock(clock))
         return -EINVAL;
-    const Ticks now = Traps::ticks.now();
-    *time = {.tv_sec = now / TICKS_A_SECOND, .tv_nsec = now % TICKS_A_SECOND * NANOSECONDS_A_TICK};
+    *time = time_of(clock == CLOCK_PROCESS_CPUTIME_ID  ? processor_time().program
+                    : clock == CLOCK_THREAD_CPUTIME_ID ? processor_time().task
+                                                       : Traps::ticks.now());
     return 0;
+}
+
+// Every clock moves a tick at a time.
+Result clock_getres(int clock, timespec* resolution) {
+    if (!is_clock(clock))
+        return -EINVAL;
+    if (resolution)
+        *resolution = time_of(1);
+    return 0;
+}
+
+// A program's processor time is all its code's, none the kernel's on its behalf, and there are no child processes.
+Result getrusage(int who, rusage* usage) {
+    if (who != RUSAGE_SELF && who != RUSAGE_CHILDREN && who != RUSAGE_THREAD)
+        return -EINVAL;
+    const HW::ProcessorTime used = processor_time();
+    const Ticks ticks = who == RUSAGE_SELF ? used.program : who == RUSAGE_THREAD ? used.task : 0;
+    *usage = {};
+    usage->ru_utime = {.tv_sec = ticks / TICKS_A_SECOND, .tv_usec = ticks % TICKS_A_SECOND * MICROSECONDS_A_TICK};
+    return 0;
+}
+
+// In the C library's clock ticks, which are 100 a second as the timer's are; the answer counts from boot.
+Result times(tms* counts) {
+    if (counts)
+        *counts = {.tms_utime = processor_time().program, .tms_stime = 0, .tms_cutime = 0, .tms_cstime = 0};
+    return Traps::ticks.now();
 }
 
 // Ruby's timer only wakes other threads, so it need never fire.
@@ -284,8 +328,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
         return -EPERM;
     case SYS_wait4:
         return -ECHILD;
-    case SYS_rseq: case SYS_clone3: case SYS_sched_getaffinity: case SYS_sysinfo: case SYS_getrusage: case SYS_times:
-    case SYS_clock_getres:
+    case SYS_rseq: case SYS_clone3: case SYS_sched_getaffinity: case SYS_sysinfo:
         return -ENOSYS;
     default:
         return std::nullopt;
@@ -324,6 +367,9 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_arch_prctl: return invoke(arch_prctl, call);
     case SYS_futex: return invoke(futex, call);
     case SYS_clock_gettime: return invoke(clock_gettime, call);
+    case SYS_clock_getres: return invoke(clock_getres, call);
+    case SYS_getrusage: return invoke(getrusage, call);
+    case SYS_times: return invoke(times, call);
     case SYS_timer_create: return invoke(timer_create, call);
     case SYS_time: return invoke(time, call);
     case SYS_getrandom: return invoke(getrandom, call);

@@ -53,9 +53,10 @@ VALUE shared_top_level[MOST_KEPT_UNFROZEN] = {Qnil, Qnil, Qnil, Qnil, Qnil, Qnil
 size_t kept_unfrozen = 0;
 KeptMethod object_freeze = nullptr, module_freeze = nullptr;
 
+// Only the slots that hold one: the others are nil, which anybody may freeze.
 void refuse_to_freeze_top_level(VALUE object) {
-    for (const VALUE shared : shared_top_level)
-        if (object == shared)
+    for (size_t index = 0; index < kept_unfrozen; ++index)
+        if (object == shared_top_level[index])
             rb_raise(rb_eNotImpError, "freezing %s is unimplemented on this machine",
                      RB_TYPE_P(object, T_OBJECT) ? "main" : rb_class2name(object));
 }

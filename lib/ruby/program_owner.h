@@ -33,6 +33,9 @@ public:
     explicit ProgramOwner(StandardStreams::Owner streams) : streams_(streams) {}
 
     const ProgramMark::Held& mark() const { return mark_; }
+    // The processor time, in ticks, that the tasks that run for it have had, to the end of their last steps.
+    int64_t busy_ticks() const { return busy_ticks_; }
+    void count_busy(int64_t ticks) { busy_ticks_ += ticks; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
@@ -112,6 +115,7 @@ private:
     StandardStreams streams_;
     Settings settings_;
     Value warning_method_;
+    int64_t busy_ticks_ = 0;
 };
 
 } // namespace Tessarine

@@ -5,22 +5,18 @@
 #include <ruby.h>
 #include <ruby/encoding.h>
 
-#include "lib/ruby/originals.h"
 #include "lib/ruby/process_settings.h"
 
-extern "C" VALUE rb_gc_disable_no_rest(void);
+extern "C" {
+VALUE rb_gc_disable_no_rest(void);
+// The collector's stress, which GC.stress reads and GC.stress= sets in Ruby code, where it may be interrupted: read and
+// set here where the collector keeps it, so that what a program set last is what it keeps (scripts/ruby-patches/).
+VALUE rb_gc_stress_mode(void);
+void rb_gc_set_stress_mode(VALUE flag);
+}
 
 namespace Tessarine {
 namespace {
-
-// What GC.stress= last set, since the collector says it only to Ruby code.
-VALUE stress = Qfalse;
-VALUE ruby_set_stress = Qnil;
-
-VALUE set_stress(VALUE, VALUE flag) {
-    rb_method_call(1, &flag, ruby_set_stress);
-    return stress = flag;
-}
 
 // Ruby would have the process's title follow `$0`, writing over the strings that the interpreter was started with,
 // which are the system's and may not be written. Here `$0` is only a name.
@@ -56,7 +52,7 @@ const Setting SETTINGS[Settings::COUNT] = {
     {[] { return RB_UINT2NUM(process_warning_categories()); },
      [](VALUE value) { process_set_warning_categories(RB_NUM2UINT(value)); }},
     {collector_disabled, [](VALUE value) { RTEST(value) ? rb_gc_disable_no_rest() : rb_gc_enable(); }},
-    {[] { return stress; }, [](VALUE value) { set_stress(Qnil, value); }},
+    {rb_gc_stress_mode, rb_gc_set_stress_mode},
     {[] { return rb_stdin; }, [](VALUE value) { rb_stdin = value; }},
 };
 
@@ -66,10 +62,6 @@ std::array<VALUE, Settings::COUNT> ruby_defaults;
 } // namespace
 
 void Settings::keep_defaults() {
-    rb_gc_register_address(&stress);
-    rb_gc_register_address(&ruby_set_stress);
-    ruby_set_stress = hidden_original(rb_mGC, "stress=");
-    rb_define_singleton_method(rb_mGC, "stress=", set_stress, 1);
     for (const char* name : {"$0", "$PROGRAM_NAME"})
         rb_define_hooked_variable(name, process_program_name(), nullptr, set_program_name);
     process_keep_globals();

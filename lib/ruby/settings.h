@@ -18,7 +18,7 @@ public:
     // What is in force, as the interpreter holds it. Only a stack may hold one: the collector sees its values there.
     using InForce = std::array<Raw, COUNT>;
 
-    // Notes Ruby's defaults, once the interpreter has started, and has GC.stress= note what it sets.
+    // Notes Ruby's defaults, once the interpreter has started.
     static void keep_defaults();
     static InForce in_force() noexcept;
     // Puts these in force, where they differ from what is.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <malloc.h>
 #include <ruby.h>
@@ -40,6 +41,9 @@ constexpr int64_t MACHINE_STACK_BYTES = 4 * MIB, VM_STACK_BYTES = 1 * MIB;
 } // namespace
 
 void start_virtual_machine() {
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
     // Otherwise malloc goes around a refused mapping, and never hands large blocks back.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(MemoryReserve::MAPPED_FROM));

@@ -24,7 +24,10 @@ void Task::step() {
     if (interpreted())
         watch_.begin_interpreted_step();
 
+    // The program that it runs for now has its processor time, as the task has, whatever it runs for by the end.
+    const Tessarine::ProgramOwner::Held counted = program();
     const Ticks started = HW::hw_ticks();
+    HW::hw_count_processor_time(HW::ProcessorTime{counted->busy_ticks(), busy_ticks_, started});
     std::optional<Error> failure;
     {
         const Tessarine::TaskStep step(watch_.system_calls(), program_, interpreted());
@@ -36,7 +39,10 @@ void Task::step() {
             while (watch_.held() && fiber_->alive());
         });
     }
-    busy_ticks_ += HW::hw_ticks() - started;
+    HW::hw_count_processor_time(std::nullopt);
+    const Ticks spent = HW::hw_ticks() - started;
+    busy_ticks_ += spent;
+    counted->count_busy(spent);
     if (failure)
         throw *failure;
 }

@@ -175,8 +175,10 @@ def test_system_calls_and_primitives(probe):
         (f"Probe.syscall({munmap}, [0, 2**40])", "0"),
         ("a = Probe.dma(1); [Probe.dma(4096) - a, Probe.dma(2**24 - 8192).nil?, Probe.dma(1)]", "[4096, false, nil]"),
         ("[Probe.map(2**40 - 4096, 4096), Probe.map(2**40 - 4096, 4097)]", "[true, false]"),
-        # Every clock of Linux, and nothing else.
-        ("[*0..9, 11].map { Process.clock_gettime(_1) }.each_cons(2).all? { _1 <= _2 }", "true"),
+        # Every clock of Linux, and nothing else; the task's processor time is within its program's, and that within
+        # the time since boot.
+        ("[0, 1, *4..9, 11].map { Process.clock_gettime(_1) }.each_cons(2).all? { _1 <= _2 }", "true"),
+        ("[3, 2, 1].map { Process.clock_gettime(_1) }.each_cons(2).all? { _1 <= _2 }", "true"),
         ("[10, 12, -1, 12345].map { Process.clock_gettime(_1) rescue $!.class }.uniq", "[Errno::EINVAL]"),
         ("[Time.now.year, Process.clock_gettime(Process::CLOCK_MONOTONIC_RAW, :millisecond).class]", "[1970, Integer]"),
     ]:

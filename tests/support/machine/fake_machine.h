@@ -68,6 +68,7 @@ public:
     size_t dma_left;
     bool refuses_mappings = false;
     bool interpreting = false;
+    std::optional<HW::ProcessorTime> processor_time;
     // Real alarms ring for Ruby code only while this is set: cleared, code that wakes from its pauses meets none, as a
     // program that sleeps through its slices may not.
     bool alarms_ring = true;

@@ -69,6 +69,9 @@ TEST(Tessarine, EvaluatesAndReportsEveryKindOfFailure) {
         {"exit! 3", "SystemExit: exit"},
         {"throw :nowhere", "UncaughtThrowError: uncaught throw :nowhere"},
         {"Class.new(StandardError) { def self.name = 'E'; def message = raise }.then { E = _1; raise E }", "E: "},
+        // A warning inside a method called with keywords, written by Ruby's own Warning.warn.
+        {"$VERBOSE = false; Struct.new(:a).new(a: 1).to_a", "[{:a=>1}]"},
+        {"$VERBOSE = true; Struct.new(:a).new(a: 1).to_a.tap { $VERBOSE = false }", "[{:a=>1}]"},
     });
     EXPECT_TRUE(outcome("\n1 +* 2").starts_with("SyntaxError: (eval):2:"));
 }

@@ -1701,3 +1701,37 @@ TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
                   "[false, false, false, false, [], []]");
     }
 }
+
+// What the kernel answers as a process's processor time and its thread's: the ticks that the steps of the program's
+// tasks took, and those of the task's own, to this tick of the step that asks.
+TEST_F(SchedulerTest, AProgramsProcessorTimeIsWhatItsTasksHad) {
+    Tessarine::Module("Used").def("spend", [](int ticks) { FakeMachine::current().ticks += ticks; }).def("now", [] {
+        const FakeMachine& machine = FakeMachine::current();
+        const HW::ProcessorTime step = machine.processor_time.value_or(HW::ProcessorTime{-1, -1, machine.ticks});
+        return std::vector{step.program + machine.ticks - step.since, step.task + machine.ticks - step.since};
+    });
+    const Tessarine::ProgramOwner::Held first = Tessarine::ProgramOwner::make(),
+                                        second = Tessarine::ProgramOwner::make();
+    const auto run = [&](const char* source, const Tessarine::ProgramOwner::Held& program) {
+        return scheduler.run_interpreted(
+            "program", [source] { Tessarine::eval(source); }, window, program);
+    };
+    run_until_gone(run("Used.spend(5); $first = Used.now", first));
+    run_until_gone(run("Used.spend(2); $second = Used.now", second));
+    run_until_gone(run("Fiber.yield; Used.spend(3); $again = Used.now; Fiber.yield", first));
+    EXPECT_EQ(Tessarine::eval("[$first, $second, $again]").inspect(), "[[5, 5], [2, 2], [8, 3]]");
+    EXPECT_FALSE(machine.processor_time);
+    EXPECT_EQ(first->busy_ticks(), 8);
+    Tessarine::eval("$first = $second = $again = nil");
+}
+
+// GC.stress= is Ruby code, and a program's slices end wherever its alarms come, the collections at every allocation
+// among them: what it set last is what it keeps, and nobody else has it.
+TEST_F(SchedulerTest, TheCollectorsStressThatAProgramSwitchedOffStaysOff) {
+    run_until_gone(
+        run_ruby("$kept = Array.new(200_000) { [] }; "
+                 "$stuck = (1..30).count { GC.stress = true; 3.times { [] }; GC.stress = false; GC.stress }; "
+                 "$kept = nil"));
+    EXPECT_EQ(Tessarine::eval("[$stuck, GC.stress]").inspect(), "[0, false]");
+    Tessarine::eval("$stuck = nil");
+}

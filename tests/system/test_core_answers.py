@@ -1,0 +1,67 @@
+"""What the interpreter's core classes answer a program in the booted image, as Ruby under Linux answers a process."""
+
+from terminal import Terminal
+
+NO_WELCOME = {"settings": "welcome=no\n"}
+SPINNER = "Serial.log('spinning'); loop {}"
+
+# Each line logs what it answers, or what it raised.
+ANSWERS = """def answer(name)
+  Serial.log("#{name}: #{yield.inspect}")
+rescue Exception => e
+  Serial.log("#{name}: #{e.class}: #{e.message}")
+end
+answer("quiet keywords") { $VERBOSE = false; Struct.new(:a).new(a: 1).to_a }
+answer("verbose keywords") { $VERBOSE = true; Struct.new(:b).new(b: 2).to_a }
+answer("stress") { (1..30).count { GC.stress = true; 20.times { [] }; GC.stress = false; GC.stress } }
+answer("nil.freeze") { [nil.freeze, nil.frozen?, true.freeze, 2.freeze, (2**70).freeze.frozen?, :a.freeze, 1.5.freeze] }
+answer("freezing loaded") { Marshal.load(Marshal.dump([nil, true, 1, :a]), :freeze.to_proc) }
+"""
+ANSWERED = {
+    "quiet keywords": "[{:a=>1}]",
+    "verbose keywords": "[{:b=>2}]",
+    "stress": "0",
+    "nil.freeze": "[nil, true, true, 2, true, :a, 1.5]",
+    "freezing loaded": "[nil, true, 1, :a]",
+}
+
+
+# Values that ended the machine, and warnings in methods called with keywords, which were raised as ArgumentError;
+# and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good.
+def test_core_methods_answer_every_value_as_under_linux(boot):
+    machine = boot(files={**NO_WELCOME, "answers.rb": ANSWERS})
+    Terminal(machine).start("run answers.rb")
+    answers = dict(machine.wait_for_log(rf"^({name}): (.*)$").groups() for name in ANSWERED)
+    assert answers == ANSWERED
+
+
+TIMES = """cpu = -> { Process.clock_gettime(Process::CLOCK_PROCESS_CPUTIME_ID) }
+task = -> { Process.clock_gettime(Process::CLOCK_THREAD_CPUTIME_ID) }
+wall = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+emulations = %i[GETRUSAGE_BASED_CLOCK_PROCESS_CPUTIME_ID TIMES_BASED_CLOCK_PROCESS_CPUTIME_ID
+                CLOCK_BASED_CLOCK_PROCESS_CPUTIME_ID].map { Process.clock_gettime(_1).class }
+Serial.log("times: #{Process.times.class} #{Process.clock_getres(Process::CLOCK_PROCESS_CPUTIME_ID)} #{emulations}") rescue
+  Serial.log("times: #{$!.class}")
+before, task_before = cpu.(), task.()
+sleep 1
+slept = cpu.() - before
+spun, started, task_spun = cpu.(), wall.(), task.()
+nil until cpu.() - spun >= 0.5
+took = wall.() - started
+times = Process.times
+Serial.log("slept #{slept.round(2)} spun in #{took.round(2)} of the task #{(task.() - task_spun).round(2)}")
+Serial.log("times #{(times.utime - cpu.()).abs < 0.05} #{times.stime} #{times.cutime} #{times.cstime}")
+"""
+
+
+# A program's processor time is what its task had, and not the ticks since boot: a sleep costs it next to nothing, and
+# beside another program that spins it takes longer than its processor time to spin for half a second of it.
+def test_a_programs_times_are_the_processor_time_its_tasks_had(boot):
+    machine = boot(files={**NO_WELCOME, "spin.rb": SPINNER, "times.rb": TIMES})
+    Terminal(machine).start("run spin.rb")
+    machine.wait_for_log("^spinning$")
+    Terminal(machine).start("run times.rb")
+    assert machine.wait_for_log(r"^times: (.*)$").group(1) == "Process::Tms 0.01 [Float, Float, Float]"
+    slept, took, task = map(float, machine.wait_for_log(r"^slept (\S+) spun in (\S+) of the task (\S+)$").groups())
+    assert slept < 0.2 and took > 0.75 and abs(task - 0.5) < 0.1, (slept, took, task)
+    assert machine.wait_for_log(r"^times (.*)$").group(1) == "true 0.0 0.0 0.0"

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "lib/ruby/tessarine.h"
+#include "lib/ruby/virtual_machine.h"
+#include "tests/support/machine/fake_machine.h"
+#include "tests/unit/lib/ruby/rubys_own_fixture.h"
+
+namespace {
+
+// Notes, as the interpreter has started and before the system has defined anything, every method that each module and
+// class defines itself and the line of its ancestors. Objects that the system may extend are given their singleton
+// classes now, so that those are noted too.
+constexpr const char* NOTE_RUBYS_OWN = R"(
+  receivers = {}
+  [STDOUT, STDERR, STDIN, ARGF, ENV, TOPLEVEL_BINDING.receiver].each { receivers[_1.singleton_class] = _1 }
+  modules = ObjectSpace.each_object(Module).to_a
+  modules.each { receivers[_1.singleton_class] = _1 unless _1.singleton_class? }
+  own = ->(m) { m.instance_methods(false) + m.private_instance_methods(false) + m.protected_instance_methods(false) }
+  noted = (modules + receivers.keys).uniq.to_h { |m| [m, [own[m].to_h { [_1, m.instance_method(_1)] }, m.ancestors]] }
+
+  # Every method that the system has defined since over one of Ruby's, or beside them in one of Ruby's modules, or
+  # that a module it has since put in the line of one of Ruby's ancestors brings, as [module, name, method].
+  replaced = lambda do
+    noted.flat_map do |m, (methods, ancestors)|
+      own[m].filter_map { |name| [m, name, m.instance_method(name)] unless methods[name] == m.instance_method(name) } +
+        (m.ancestors - ancestors).flat_map { |added| own[added].map { [m, _1, added.instance_method(_1)] } }
+    end
+  end
+  $rubys_own = [receivers, replaced]
+)";
+
+// Each replacement is called on every kind of receiver it can be bound to, with none, one and two of every kind of
+// value, with and without a block. Whatever it raises is an answer; only the end of the machine is not.
+constexpr const char* CALL_EACH = R"(
+  receivers = $rubys_own[0]
+  values = {
+    nil: -> { nil }, true: -> { true }, false: -> { false }, small: -> { 42 }, negative: -> { -7 },
+    big: -> { 2**70 }, float: -> { 1.5 }, nan: -> { 0.0 / 0 }, symbol: -> { :sym },
+    frozen: -> { Object.new.freeze }, singleton: -> { Object.new.tap { |o| def o.x = 1 } },
+    basic: -> { BasicObject.new }, module: -> { Module.new }
+  }
+  # Instances of the classes whose methods are replaced, where none of the values above is one.
+  samples = {
+    String => -> { +"x" }, IO => -> { STDOUT }, Fiber => -> { Fiber.new { |*| } }, Thread => -> { Thread.current },
+    Module => -> { Module.new }, Class => -> { Class.new }, Ractor => -> { Ractor.current },
+    TracePoint => -> { TracePoint.new {} }
+  }
+  # A wait for as long as it is asked is an answer too, and one that a table cannot wait for.
+  waits = ->(name, arguments) {
+    name == :sleep && (arguments.empty? || arguments.any? { NilClass === _1 || Numeric === _1 && !(_1 <= 0) })
+  }
+  unreached = []
+  calls = 0
+  $rubys_own[1].call.each do |m, name, method|
+    kinds =
+      if m.singleton_class?
+        receivers.key?(m) ? [-> { receivers[m] }] : []
+      elsif m.instance_of?(Module)
+        values.values
+      else
+        values.values.select { m === _1.call rescue false } + [samples[m]].compact
+      end
+    unreached << "#{m}##{name}" if kinds.empty?
+    kinds.each do |receiver|
+      [[], *values.values.map { [_1] }, *values.values.map { [_1, _1] }].each do |makers|
+        [false, true].each do |with_block|
+          arguments = makers.map(&:call)
+          next if waits[name, arguments]
+          calls += 1
+          begin
+            with_block ? method.bind_call(receiver.call, *arguments) { |*| } : method.bind_call(receiver.call, *arguments)
+          rescue Exception
+          ensure
+            GC.stress = false
+          end
+        end
+      end
+    end
+  end
+  [unreached, $rubys_own[1].call.map { "#{_2}" }.uniq.sort, calls]
+)";
+
+std::string answer(std::string_view source) {
+    std::string shown;
+    const auto failure = attempt([&] { shown = Tessarine::eval(source).inspect(); });
+    return failure ? failure->describe() : shown;
+}
+
+TEST(Replacements, EveryReplacementOfRubysMethodsTakesEveryKindOfValue) {
+    Tessarine::start_virtual_machine();
+    ASSERT_TRUE(evaluate_before_the_system(NOTE_RUBYS_OWN));
+
+    // The table is as long as the list: it must hold what the system is known to replace.
+    const std::string names = answer("$rubys_own[1].call.map { _2.to_s }.uniq.sort");
+    for (const char* known : {"\"freeze\"", "\"crypt\"", "\"exit!\"", "\"trap\"", "\"sleep\"", "\"srand\"",
+                              "\"resume\"", "\"write\"", "\"yield\"", "\"kill\"", "\"lineno=\""})
+        EXPECT_NE(names.find(known), std::string::npos) << known << " in " << names;
+
+    const std::string outcome = answer(CALL_EACH);
+    EXPECT_TRUE(outcome.starts_with("[[], [")) << outcome;
+    EXPECT_EQ(answer("[nil.freeze, true.frozen?, Marshal.load(Marshal.dump([nil, 1]), :freeze.to_proc)]"),
+              "[nil, true, [nil, 1]]");
+}
+
+// What the system keeps of the globals that a program may assign, and the globals that it refuses, take every value.
+TEST(Replacements, EveryGlobalThatTheSystemKeepsTakesEveryKindOfValue) {
+    EXPECT_EQ(answer(R"(
+      values = [nil, true, false, 42, 2**70, 1.5, :sym, Object.new.freeze, Object.new.tap { |o| def o.x = 1 },
+                BasicObject.new]
+      %w[$0 $PROGRAM_NAME $. $-i $, $; $/ $\\ $DEBUG $VERBOSE $stdin $stdout $stderr].sum do |name|
+        before = eval(name)
+        values.count do |value|
+          eval("#{name} = value") || true
+        rescue Exception
+          true
+        ensure
+          begin; eval("#{name} = before"); rescue Exception; end
+        end
+      end
+    )"),
+              "130");
+}
+
+} // namespace
