@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/base/text.h"
+#include "lib/ruby/session.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/ruby/value.h"
 
@@ -26,6 +27,17 @@ TEST(Encodings, EveryEncodingAndConversionAnswersAsUnderLinux) {
     for (size_t line = 0; line < std::min(want.size(), got.size()); ++line)
         EXPECT_EQ(got[line], want[line]);
     EXPECT_EQ(got.size(), want.size());
+}
+
+TEST(Encodings, ThePromptShowsWhetherAnEncodingIsStillToBeLoaded) {
+    const Tessarine::Session session;
+    for (const auto& [line, reply] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Encoding::EUC_TW", "=> #<Encoding:EUC-TW (autoload)>\nts> "},
+             {"Encoding::UTF_32", "=> #<Encoding:UTF-32 (dummy) (autoload)>\nts> "},
+             {"Encoding::IBM037", "=> #<Encoding:IBM037 (dummy)>\nts> "},
+             {"''.force_encoding('EUC-TW').encoding", "=> #<Encoding:EUC-TW>\nts> "},
+         })
+        EXPECT_EQ(session.feed(line), reply) << line;
 }
 
 } // namespace
