@@ -13,15 +13,15 @@ show = lambda do |name, &block|
 rescue Exception => e
   lines << "#{name}: #{e.class} #{e.message.b.dump}"
 end
-# A checksum of a long text, the same on every run: its bytes as one number, folded in halves, each mixed by a multiplier,
-# down to 128 bits or so (shifts and multiplications: they take the same steps however the code is interrupted).
+# A checksum of a long text, the same on every run: its bytes as one number, folded in halves down to 128 bits, beside
+# the sum of its bytes (shifts, masks and sums, which Ruby does without a pause in which other code could run).
 digest = lambda do |text|
   number = ("1" + text.unpack1('H*')).to_i(16)
   while number.bit_length > 128
     half = number.bit_length / 2
-    number = ((number >> half) * 0x100000001b3) ^ (number & ((1 << half) - 1))
+    number = (number >> half) ^ (number & ((1 << half) - 1))
   end
-  "#{text.encoding} #{text.bytesize} #{number}"
+  "#{text.encoding} #{text.bytesize} #{number} #{text.sum(64)}"
 end
 
 show.("list size") { Encoding.list.size }
