@@ -172,9 +172,11 @@ VALUE shown_proc(VALUE proc) {
 }
 
 VALUE shown_encoding(VALUE encoding) {
-    rb_encoding* const it = rb_to_encoding(encoding);
-    return rb_sprintf("#<%" PRIsVALUE ":%s%s>", class_name(encoding), rb_enc_name(it),
-                      rb_enc_dummy_p(it) ? " (dummy)" : "");
+    // Read where it is kept, since asking for it would load it; one that no string has needed yet has no length of
+    // characters: it is still to be loaded.
+    const auto* const it = static_cast<rb_encoding*>(DATA_PTR(encoding));
+    return rb_sprintf("#<%" PRIsVALUE ":%s%s%s>", class_name(encoding), rb_enc_name(it),
+                      rb_enc_dummy_p(it) ? " (dummy)" : "", rb_enc_mbmaxlen(it) == 0 ? " (autoload)" : "");
 }
 
 VALUE shown_time(VALUE time) {

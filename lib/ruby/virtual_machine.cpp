@@ -14,17 +14,6 @@
 
 extern "C" {
 
-void rb_encdb_declare(const char* name);
-int rb_encdb_alias(const char* alias, const char* name);
-
-// Ruby would load its table of encodings from a file. These are the three that are built in.
-void Init_enc() {
-    for (const char* name : {"ASCII-8BIT", "US-ASCII", "UTF-8"})
-        rb_encdb_declare(name);
-    rb_encdb_alias("BINARY", "ASCII-8BIT");
-    rb_encdb_alias("ASCII", "US-ASCII");
-}
-
 // Ruby gives back the stack of a finished fiber with this call, which glibc ignores.
 int posix_madvise(void* stack, size_t length, int) noexcept {
     ASAN_UNPOISON_MEMORY_REGION(stack, length);
