@@ -1177,6 +1177,36 @@ def test_what_ended_fibers_left_locked_ends_nothing(boot):
     assert_saves(machine, terminal)
 
 
+# Every task's fibers are fibers of the one thread. A program that holds 100,000 locks makes its fibers, which end and
+# are collected, at the pace it makes them without the locks, and the ticker beside it, which asks for a tenth of a
+# second, is never kept waiting through them.
+HOLDER_OF_LOCKS = """def batch
+  started = Port.ticks
+  10.times { 1000.times { Fiber.new { }.resume }; GC.start }
+  Port.ticks - started
+end
+free = batch
+held = Array.new(100_000) { m = Mutex.new; m.lock; m }
+holding = batch
+pace = holding <= 3 * free + 10 ? "as many" : "#{holding} against #{free}"
+print "#{held.count(&:owned?)} held, in #{pace} ticks"
+"""
+GAPS = "last = Port.ticks\nloop { sleep 0.1; now = Port.ticks; Serial.log(\"gap #{now - last}\"); last = now }"
+
+
+def test_the_locks_a_program_holds_slow_neither_its_fibers_nor_the_others(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": GAPS, "h.rb": HOLDER_OF_LOCKS, "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run s.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    start = len(machine.log)
+    assert terminal.enter("run h.rb")[0] == "100000 held, in as many ticks"
+    assert max(map(int, re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE))) <= 50
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
 # A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the
 # prompt to answer as Ruby would.
 REDEFINER = ("class Binding; def eval(*) = raise('forged'); end; class Exception; def message = raise('forged'); end; "

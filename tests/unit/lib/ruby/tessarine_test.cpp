@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "lib/base/scope_exit.h"
@@ -315,6 +317,41 @@ TEST(Fiber, WhatAFiberLeavesLockedIsUnlockedAsItEndsOrIsCollected) {
          "own.unlock.locked?]",
          "[true, true, true, false]"},
     });
+}
+
+// How long it takes to run the source once, at best of a few runs.
+double seconds_of(const char* source) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto started = std::chrono::steady_clock::now();
+        Tessarine::eval(source);
+        best = std::min(best, std::chrono::steady_clock::now() - started);
+    }
+    return std::chrono::duration<double>(best).count();
+}
+
+// Every task's fibers are fibers of the one thread, which another program's locks may fill. A fiber that ends, or is
+// collected before it ends, walks only what it locked itself: fibers that end in every way take no longer with
+// 400,000 locks held besides, and what they left is unlocked all the same while the locks held stay held.
+TEST(Fiber, AFibersEndAndCollectionCostWhatItLockedNotWhatTheThreadHolds) {
+    const std::pair<const char*, const char*> endings[] = {
+        {"returns having locked nothing", "Fiber.new { }.resume"},
+        {"returns", "Fiber.new { $left << (m = Mutex.new); m.lock; Mutex.new.lock }.resume"},
+        {"raises", "(Fiber.new { $left << (m = Mutex.new); m.lock; raise 'x' }.resume rescue nil)"},
+        {"is collected suspended", "Fiber.new { $left << (m = Mutex.new); m.lock; Fiber.yield }.resume"},
+        {"is an enumerator collected", "Enumerator.new { |y| $left << (m = Mutex.new); m.lock; y << 1 }.next"},
+    };
+    for (const auto& [ending, fiber] : endings) {
+        const std::string batch = std::string("$left = []; 1000.times { ") + fiber + " }; GC.start; GC.start";
+        const double alone = seconds_of(batch.c_str());
+        Tessarine::eval("$held = Array.new(400_000) { m = Mutex.new; m.lock; m }");
+        const double beside = seconds_of(batch.c_str());
+        // The last few may be still seen on the stack, which the collector reads too.
+        EXPECT_EQ(outcome("[$left.count(&:locked?) < 10, $held.count(&:owned?)]"), "[true, 400000]") << ending;
+        Tessarine::eval("$held.reverse_each(&:unlock); $held = $left = nil; GC.start");
+        EXPECT_LT(beside, 3 * alone + 0.05)
+            << "a fiber that " << ending << ": " << alone << " s alone, " << beside << " s beside the locks";
+    }
 }
 
 } // namespace
