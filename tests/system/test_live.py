@@ -1207,6 +1207,43 @@ def test_the_locks_a_program_holds_slow_neither_its_fibers_nor_the_others(boot):
     assert_saves(machine, terminal)
 
 
+# A wait that nothing can end raises Ruby's deadlock error, in the program that waits, after another program's
+# deadlock as on a fresh boot, whether that program rescued its error or not; the ticker and the sleeper go on.
+DEADLOCKS = "m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; m.lock"
+WAITS_AFTER_A_DEADLOCK = """waits = [-> { Fiber.new { Queue.new.pop }.resume },
+         -> { m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; m.lock },
+         -> { q = SizedQueue.new(1); q << 1; q << 2 },
+         -> { m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m) } },
+         -> { Fiber.new { m = Mutex.new; m.synchronize { m.sleep } }.resume }]
+told = waits.map do |wait|
+  wait.call
+rescue Exception => e
+  e.message.lines.first.chomp
+end
+print told.tally.inspect
+"""
+TOLD = '{"No live threads left. Deadlock?"=>5}'
+
+
+def test_a_programs_deadlock_leaves_every_later_wait_that_cannot_end_told_so(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": NAPPER, "d.rb": DEADLOCKS,
+                          "r.rb": f"begin; {DEADLOCKS}; rescue Exception => e; print e.class; end",
+                          "w.rb": WAITS_AFTER_A_DEADLOCK, "q.rb": "Fiber.new { Queue.new.pop }.resume", "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run s.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert any("No live threads left. Deadlock?" in line for line in terminal.enter("run d.rb"))
+    assert terminal.enter("run w.rb")[0] == TOLD
+    assert terminal.enter("run r.rb")[0] == "fatal"
+    assert any("No live threads left. Deadlock?" in line for line in terminal.enter("run q.rb"))
+    assert terminal.enter("run w.rb")[0] == TOLD
+    assert_ticking(machine)
+    woke = machine.log.count("\nwoke")
+    machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")
+    assert_saves(machine, terminal)
+
+
 # A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the
 # prompt to answer as Ruby would.
 REDEFINER = ("class Binding; def eval(*) = raise('forged'); end; class Exception; def message = raise('forged'); end; "

@@ -1,4 +1,7 @@
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +355,67 @@ TEST(Fiber, AFibersEndAndCollectionCostWhatItLockedNotWhatTheThreadHolds) {
         EXPECT_LT(beside, 3 * alone + 0.05)
             << "a fiber that " << ending << ": " << alone << " s alone, " << beside << " s beside the locks";
     }
+}
+
+// Fails the test, rather than let it wait for ever, when what it watches has not ended within a minute.
+class Watchdog {
+public:
+    explicit Watchdog(const char* what)
+        : thread_([this, what] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::minutes(1), [&] { return done_; })) {
+                  ADD_FAILURE() << what << " waited for ever";
+                  std::fflush(stdout);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          }) {}
+
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A wait that nothing can end (the one thread asleep, and no fiber that holds what it waits for able to run) raises
+// Ruby's deadlock error, every one after the first as the first: whether the error before was rescued or not, and
+// whichever fiber waits. One that is not told so would wait for ever, with every task, which share the one thread, held
+// up.
+TEST(Fiber, EveryWaitThatCannotEndIsToldSoAfterADeadlockToo) {
+    const Watchdog watchdog("a wait that cannot end");
+    const char* waits[] = {
+        "Queue.new.pop",
+        "Fiber.new { Queue.new.pop }.resume",
+        "q = SizedQueue.new(1); q << 1; Fiber.new { q << 2 }.resume",
+        "m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; m.lock",
+        "m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; Fiber.new { m.synchronize { } }.resume",
+        "m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m) }",
+        "Fiber.new { m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m) } }.resume",
+        "Fiber.new { m = Mutex.new; m.synchronize { m.sleep } }.resume",
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const char* wait : waits) {
+            EXPECT_TRUE(outcome(wait).starts_with("fatal: No live threads left. Deadlock?")) << wait;
+            EXPECT_EQ(
+                outcome((std::string("begin; ") + wait + "; rescue Exception => e; e.class.inspect; end").c_str()),
+                "\"fatal\"")
+                << wait;
+        }
+    // And the thread is left as it was: running, with no lock that waits for it.
+    expect_outcomes({
+        {"[Thread.current.status, Thread.current.stop?, (m = Mutex.new).lock.owned?, m.unlock.locked?]",
+         "[\"run\", false, true, false]"},
+        {"q = Queue.new; Fiber.new { q << 1 }.resume; q.pop", "1"},
+    });
 }
 
 } // namespace
