@@ -463,3 +463,40 @@ TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
         failed = !shown.ends_with("false]");
     }
 }
+
+// A wait that cannot end, with the memory running out at each allocation in turn while its deadlock error is made,
+// raises NoMemoryError or that error, and leaves the thread running: the next such wait is told so as the first was.
+TEST(Tessarine, AWaitThatCannotEndIsToldSoWhereverTheMemoryRunsOut) {
+    FakeMachine machine;
+    Tessarine::start();
+    // Too little for a collection to take the reserve back.
+    machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
+    static size_t successes = 0;
+    Tessarine::Module("Waits")
+        .def("fail", [] { MemoryReserve::fail_after(successes, 0, SIZE_MAX, 3); })
+        .def("stop", [] { return MemoryReserve::stop_failing(); });
+    constexpr const char* WAIT = R"(
+        Fiber.new do
+          Waits.fail
+          Queue.new.pop
+        rescue Exception => e
+          Waits.stop
+          [e.class.inspect, Thread.current.status]
+        end.resume)";
+    const Watchdog watchdog("a wait after one that ran out of memory");
+    std::string shown;
+    for (successes = 0; shown != "[\"fatal\", \"run\"]" && successes < 1000; ++successes) {
+        MemoryReserve::fail_after(0);
+        void* volatile drawn = std::malloc(100);
+        std::free(drawn);
+        MemoryReserve::stop_failing();
+        const auto failure = attempt([&] { shown = Tessarine::eval(WAIT).inspect(); });
+        MemoryReserve::stop_failing();
+        ASSERT_FALSE(failure) << "after " << successes << " allocations: " << failure->describe();
+        EXPECT_TRUE(shown == "[\"NoMemoryError\", \"run\"]" || shown == "[\"fatal\", \"run\"]")
+            << "after " << successes << " allocations: " << shown;
+        EXPECT_TRUE(outcome("Fiber.new { Queue.new.pop }.resume").starts_with("fatal: No live threads left. Deadlock?"))
+            << "after " << successes << " allocations";
+    }
+    EXPECT_EQ(shown, "[\"fatal\", \"run\"]");
+}
