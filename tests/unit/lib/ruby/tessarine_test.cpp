@@ -420,21 +420,44 @@ TEST(Fiber, EveryWaitThatCannotEndIsToldSoAfterADeadlockToo) {
 
 } // namespace
 
+namespace {
+
+// How many more allocations succeed once Ruby calls the `fail` of a module that failing_module() made.
+size_t successes = 0;
+
+// Starts the interpreter with too little memory for a collection to take the reserve back, and gives Ruby a module
+// whose `fail` has the three allocations after so many more fail, and whose `stop` lets them succeed again.
+Tessarine::Module failing_module(FakeMachine& machine, const char* name) {
+    Tessarine::start();
+    machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
+    return Tessarine::Module(name)
+        .def("fail", [] { MemoryReserve::fail_after(successes, 0, SIZE_MAX, 3); })
+        .def("stop", [] { return MemoryReserve::stop_failing(); });
+}
+
+// The source's value as Ruby shows it, or its failure, with the reserve given up first, so that what fails in the
+// source finds no memory to fall back on.
+std::string outcome_without_the_reserve(const char* source) {
+    MemoryReserve::fail_after(0);
+    void* volatile drawn = std::malloc(100);
+    std::free(drawn);
+    MemoryReserve::stop_failing();
+    const std::string shown = outcome(source);
+    MemoryReserve::stop_failing();
+    return shown;
+}
+
+} // namespace
+
 // A fiber that transfers is marked as in the middle of one, so that no task is made of it whose first step would fail,
 // with the memory running out at each allocation in turn, for it and for those that Ruby makes again after collecting
 // (the reserve given up already): the transfer is refused with
 // NoMemoryError, or it goes and the fiber is marked.
 TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
     FakeMachine machine;
-    Tessarine::start();
-    // Too little for a collection to take the reserve back.
-    machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
-    static size_t successes = 0;
-    Tessarine::Module("Transfers")
-        .def("fail", [] { MemoryReserve::fail_after(successes, 0, SIZE_MAX, 3); })
-        .def("stop", [] { return MemoryReserve::stop_failing(); })
-        .def("adoptable",
-             [](const Tessarine::Value& fiber) { return !Tessarine::refusal(fiber.raw(), Tessarine::Entry::ADOPT); });
+    failing_module(machine, "Transfers").def("adoptable", [](const Tessarine::Value& fiber) {
+        return !Tessarine::refusal(fiber.raw(), Tessarine::Entry::ADOPT);
+    });
     // On a fiber of its own, since the one that the interpreter started on is the system's.
     constexpr const char* TRANSFERS = R"(
         Fiber.new do
@@ -450,14 +473,8 @@ TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
         end.resume)";
     bool failed = true;
     for (successes = 0; failed && successes < 1000; ++successes) {
-        MemoryReserve::fail_after(0);
-        void* volatile drawn = std::malloc(100);
-        std::free(drawn);
-        MemoryReserve::stop_failing();
-        std::string shown;
-        const auto failure = attempt([&] { shown = Tessarine::eval(TRANSFERS).inspect(); });
-        MemoryReserve::stop_failing();
-        ASSERT_FALSE(failure) << "after " << successes << " allocations: " << failure->describe();
+        const std::string shown = outcome_without_the_reserve(TRANSFERS);
+        ASSERT_TRUE(shown.starts_with("[")) << "after " << successes << " allocations: " << shown;
         EXPECT_TRUE(shown.starts_with("[nil, false, ") || shown.starts_with("[:refused, false, "))
             << "after " << successes << " allocations: " << shown;
         failed = !shown.ends_with("false]");
@@ -468,13 +485,7 @@ TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
 // raises NoMemoryError or that error, and leaves the thread running: the next such wait is told so as the first was.
 TEST(Tessarine, AWaitThatCannotEndIsToldSoWhereverTheMemoryRunsOut) {
     FakeMachine machine;
-    Tessarine::start();
-    // Too little for a collection to take the reserve back.
-    machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
-    static size_t successes = 0;
-    Tessarine::Module("Waits")
-        .def("fail", [] { MemoryReserve::fail_after(successes, 0, SIZE_MAX, 3); })
-        .def("stop", [] { return MemoryReserve::stop_failing(); });
+    failing_module(machine, "Waits");
     constexpr const char* WAIT = R"(
         Fiber.new do
           Waits.fail
@@ -486,13 +497,7 @@ TEST(Tessarine, AWaitThatCannotEndIsToldSoWhereverTheMemoryRunsOut) {
     const Watchdog watchdog("a wait after one that ran out of memory");
     std::string shown;
     for (successes = 0; shown != "[\"fatal\", \"run\"]" && successes < 1000; ++successes) {
-        MemoryReserve::fail_after(0);
-        void* volatile drawn = std::malloc(100);
-        std::free(drawn);
-        MemoryReserve::stop_failing();
-        const auto failure = attempt([&] { shown = Tessarine::eval(WAIT).inspect(); });
-        MemoryReserve::stop_failing();
-        ASSERT_FALSE(failure) << "after " << successes << " allocations: " << failure->describe();
+        shown = outcome_without_the_reserve(WAIT);
         EXPECT_TRUE(shown == "[\"NoMemoryError\", \"run\"]" || shown == "[\"fatal\", \"run\"]")
             << "after " << successes << " allocations: " << shown;
         EXPECT_TRUE(outcome("Fiber.new { Queue.new.pop }.resume").starts_with("fatal: No live threads left. Deadlock?"))
