@@ -1223,12 +1223,24 @@ end
 print told.tally.inspect
 """
 TOLD = '{"No live threads left. Deadlock?"=>5}'
+# The error's methods, which this program redefined, sleep while another program's wait cannot end either.
+SLOW_ERROR = """Exception.singleton_class.prepend(Module.new do
+  def exception(*) = ($slow && ($slow = false; Serial.log("making the error"); sleep 8); super)
+end)
+$slow = true
+begin
+  Queue.new.pop
+rescue Exception => e
+  Serial.log("slow: #{e.message.lines.first.chomp}")
+end
+"""
 
 
 def test_a_programs_deadlock_leaves_every_later_wait_that_cannot_end_told_so(boot):
     machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": NAPPER, "d.rb": DEADLOCKS,
                           "r.rb": f"begin; {DEADLOCKS}; rescue Exception => e; print e.class; end",
-                          "w.rb": WAITS_AFTER_A_DEADLOCK, "q.rb": "Fiber.new { Queue.new.pop }.resume", "save.rb": SAVE})
+                          "w.rb": WAITS_AFTER_A_DEADLOCK, "q.rb": "Fiber.new { Queue.new.pop }.resume",
+                          "e.rb": SLOW_ERROR, "save.rb": SAVE})
     Terminal(machine).start("run t.rb")
     Terminal(machine).start("run s.rb")
     assert_ticking(machine)
@@ -1238,6 +1250,12 @@ def test_a_programs_deadlock_leaves_every_later_wait_that_cannot_end_told_so(boo
     assert terminal.enter("run r.rb")[0] == "fatal"
     assert any("No live threads left. Deadlock?" in line for line in terminal.enter("run q.rb"))
     assert terminal.enter("run w.rb")[0] == TOLD
+    Terminal(machine).start("run e.rb")
+    machine.wait_for_log("^making the error$")
+    terminal = Terminal(machine)
+    assert any("No live threads left. Deadlock?" in line for line in terminal.enter("run q.rb"))
+    assert "slow: " not in machine.log
+    machine.wait_for_log(r"^slow: No live threads left\. Deadlock\?$")
     assert_ticking(machine)
     woke = machine.log.count("\nwoke")
     machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -504,4 +505,35 @@ TEST(Tessarine, AWaitThatCannotEndIsToldSoWhereverTheMemoryRunsOut) {
             << "after " << successes << " allocations";
     }
     EXPECT_EQ(shown, "[\"fatal\", \"run\"]");
+}
+
+// Making the deadlock error calls methods of the exception that a program may have redefined, which may wait
+// themselves, or be preempted while other tasks wait: they run with the thread awake and no sleeper, and the wait
+// outside them is still told so. Thread#inspect, which the error's account of the threads shows, is not called.
+// (Last of all, since what the table prepends stays.)
+TEST(Fiber, AWaitThatCannotEndIsToldSoWhateverAProgramMadeOfTheErrorsMethods) {
+    const Watchdog watchdog("a wait inside the making of the deadlock error");
+    // Each way, its wait inside, and what that wait was told.
+    const std::tuple<const char*, const char*, const char*> ways[] = {
+        {":inspect", "Thread.prepend(Module.new { def inspect = (wait_once(:inspect); super) })", "nil"},
+        {":exception",
+         "Exception.singleton_class.prepend(Module.new { def exception(*) = (wait_once(:exception); super) })",
+         "\"fatal\""},
+        {":initialize", "Exception.prepend(Module.new { def initialize(*) = (wait_once(:initialize); super) })",
+         "\"fatal\""},
+    };
+    Tessarine::eval("def wait_once(way) = $once == way && ($once = nil; $inner = begin; Queue.new.pop; "
+                    "rescue Exception => e; e.class.inspect; end)");
+    for (const auto& [way, redefinition, inner] : ways) {
+        Tessarine::eval(redefinition);
+        EXPECT_TRUE(
+            outcome((std::string("$once = ") + way + "; $inner = nil; Fiber.new { Queue.new.pop }.resume").c_str())
+                .starts_with("fatal: No live threads left. Deadlock?"))
+            << redefinition;
+        EXPECT_EQ(outcome("$once = nil; [$inner, Thread.current.status]"), std::string("[") + inner + ", \"run\"]")
+            << redefinition;
+        EXPECT_EQ(outcome("begin; Queue.new.pop; rescue Exception => e; [e.class.inspect, Thread.current.status]; end"),
+                  "[\"fatal\", \"run\"]")
+            << redefinition;
+    }
 }
