@@ -411,6 +411,10 @@ TEST(Fiber, EveryWaitThatCannotEndIsToldSoAfterADeadlockToo) {
                 "\"fatal\"")
                 << wait;
         }
+    // Told at once: the one thread has no other to wait for.
+    EXPECT_LT(seconds_of("m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; "
+                         "20.times { begin; m.lock; rescue Exception; end }"),
+              1);
     // And the thread is left as it was: running, with no lock that waits for it.
     expect_outcomes({
         {"[Thread.current.status, Thread.current.stop?, (m = Mutex.new).lock.owned?, m.unlock.locked?]",
