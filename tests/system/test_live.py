@@ -1177,6 +1177,91 @@ def test_what_ended_fibers_left_locked_ends_nothing(boot):
     assert_saves(machine, terminal)
 
 
+# Every task's fibers are fibers of the one thread. A program that holds 100,000 locks makes its fibers, which end and
+# are collected, at the pace it makes them without the locks, and the ticker beside it, which asks for a tenth of a
+# second, is never kept waiting through them.
+HOLDER_OF_LOCKS = """def batch
+  started = Port.ticks
+  10.times { 1000.times { Fiber.new { }.resume }; GC.start }
+  Port.ticks - started
+end
+free = batch
+held = Array.new(100_000) { m = Mutex.new; m.lock; m }
+holding = batch
+pace = holding <= 3 * free + 10 ? "as many" : "#{holding} against #{free}"
+print "#{held.count(&:owned?)} held, in #{pace} ticks"
+"""
+GAPS = "last = Port.ticks\nloop { sleep 0.1; now = Port.ticks; Serial.log(\"gap #{now - last}\"); last = now }"
+
+
+def test_the_locks_a_program_holds_slow_neither_its_fibers_nor_the_others(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": GAPS, "h.rb": HOLDER_OF_LOCKS, "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run s.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    start = len(machine.log)
+    assert terminal.enter("run h.rb")[0] == "100000 held, in as many ticks"
+    assert max(map(int, re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE))) <= 50
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
+# A wait that nothing can end raises Ruby's deadlock error, in the program that waits, after another program's
+# deadlock as on a fresh boot, whether that program rescued its error or not; the ticker and the sleeper go on.
+DEADLOCKS = "m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; m.lock"
+WAITS_AFTER_A_DEADLOCK = """waits = [-> { Fiber.new { Queue.new.pop }.resume },
+         -> { m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; m.lock },
+         -> { q = SizedQueue.new(1); q << 1; q << 2 },
+         -> { m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m) } },
+         -> { Fiber.new { m = Mutex.new; m.synchronize { m.sleep } }.resume }]
+told = waits.map do |wait|
+  wait.call
+rescue Exception => e
+  e.message.lines.first.chomp
+end
+print told.tally.inspect
+"""
+TOLD = '{"No live threads left. Deadlock?"=>5}'
+# The error's methods, which this program redefined, sleep while another program's wait cannot end either.
+SLOW_ERROR = """Exception.singleton_class.prepend(Module.new do
+  def exception(*) = ($slow && ($slow = false; Serial.log("making the error"); sleep 8); super)
+end)
+$slow = true
+begin
+  Queue.new.pop
+rescue Exception => e
+  Serial.log("slow: #{e.message.lines.first.chomp}")
+end
+"""
+
+
+def test_a_programs_deadlock_leaves_every_later_wait_that_cannot_end_told_so(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": NAPPER, "d.rb": DEADLOCKS,
+                          "r.rb": f"begin; {DEADLOCKS}; rescue Exception => e; print e.class; end",
+                          "w.rb": WAITS_AFTER_A_DEADLOCK, "q.rb": "Fiber.new { Queue.new.pop }.resume",
+                          "e.rb": SLOW_ERROR, "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run s.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert any("No live threads left. Deadlock?" in line for line in terminal.enter("run d.rb"))
+    assert terminal.enter("run w.rb")[0] == TOLD
+    assert terminal.enter("run r.rb")[0] == "fatal"
+    assert any("No live threads left. Deadlock?" in line for line in terminal.enter("run q.rb"))
+    assert terminal.enter("run w.rb")[0] == TOLD
+    Terminal(machine).start("run e.rb")
+    machine.wait_for_log("^making the error$")
+    terminal = Terminal(machine)
+    assert any("No live threads left. Deadlock?" in line for line in terminal.enter("run q.rb"))
+    assert "slow: " not in machine.log
+    machine.wait_for_log(r"^slow: No live threads left\. Deadlock\?$")
+    assert_ticking(machine)
+    woke = machine.log.count("\nwoke")
+    machine.wait_until(lambda: machine.log.count("\nwoke") >= woke + 2, "the sleeper")
+    assert_saves(machine, terminal)
+
+
 # A program that redefines what the system's own Ruby relies on, and ends, leaves the next program to run and the
 # prompt to answer as Ruby would.
 REDEFINER = ("class Binding; def eval(*) = raise('forged'); end; class Exception; def message = raise('forged'); end; "

@@ -1,3 +1,9 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "lib/base/scope_exit.h"
@@ -320,6 +326,135 @@ TEST(Fiber, WhatAFiberLeavesLockedIsUnlockedAsItEndsOrIsCollected) {
     });
 }
 
+// How long it takes to run the source once, at best of a few runs.
+double seconds_of(const char* source) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto started = std::chrono::steady_clock::now();
+        Tessarine::eval(source);
+        best = std::min(best, std::chrono::steady_clock::now() - started);
+    }
+    return std::chrono::duration<double>(best).count();
+}
+
+// Every task's fibers are fibers of the one thread, which another program's locks may fill. A fiber that ends, or is
+// collected before it ends, walks only what it locked itself: fibers that end in every way take no longer with
+// 400,000 locks held besides, and what they left is unlocked all the same while the locks held stay held.
+TEST(Fiber, AFibersEndAndCollectionCostWhatItLockedNotWhatTheThreadHolds) {
+    const std::pair<const char*, const char*> endings[] = {
+        {"returns having locked nothing", "Fiber.new { }.resume"},
+        {"returns", "Fiber.new { $left << (m = Mutex.new); m.lock; Mutex.new.lock }.resume"},
+        {"raises", "(Fiber.new { $left << (m = Mutex.new); m.lock; raise 'x' }.resume rescue nil)"},
+        {"is collected suspended", "Fiber.new { $left << (m = Mutex.new); m.lock; Fiber.yield }.resume"},
+        {"is an enumerator collected", "Enumerator.new { |y| $left << (m = Mutex.new); m.lock; y << 1 }.next"},
+    };
+    for (const auto& [ending, fiber] : endings) {
+        const std::string batch = std::string("$left = []; 1000.times { ") + fiber + " }; GC.start; GC.start";
+        const double alone = seconds_of(batch.c_str());
+        Tessarine::eval("$held = Array.new(400_000) { m = Mutex.new; m.lock; m }");
+        const double beside = seconds_of(batch.c_str());
+        // The last few may be still seen on the stack, which the collector reads too.
+        EXPECT_EQ(outcome("[$left.count(&:locked?) < 10, $held.count(&:owned?)]"), "[true, 400000]") << ending;
+        Tessarine::eval("$held.reverse_each(&:unlock); $held = $left = nil; GC.start");
+        EXPECT_LT(beside, 3 * alone + 0.05)
+            << "a fiber that " << ending << ": " << alone << " s alone, " << beside << " s beside the locks";
+    }
+}
+
+// Fails the test, rather than let it wait for ever, when what it watches has not ended within a minute.
+class Watchdog {
+public:
+    explicit Watchdog(const char* what)
+        : thread_([this, what] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::minutes(1), [&] { return done_; })) {
+                  ADD_FAILURE() << what << " waited for ever";
+                  std::fflush(stdout);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          }) {}
+
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// A wait that nothing can end (the one thread asleep, and no fiber that holds what it waits for able to run) raises
+// Ruby's deadlock error, every one after the first as the first: whether the error before was rescued or not, and
+// whichever fiber waits. One that is not told so would wait for ever, with every task, which share the one thread, held
+// up.
+TEST(Fiber, EveryWaitThatCannotEndIsToldSoAfterADeadlockToo) {
+    const Watchdog watchdog("a wait that cannot end");
+    const char* waits[] = {
+        "Queue.new.pop",
+        "Fiber.new { Queue.new.pop }.resume",
+        "q = SizedQueue.new(1); q << 1; Fiber.new { q << 2 }.resume",
+        "m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; m.lock",
+        "m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; Fiber.new { m.synchronize { } }.resume",
+        "m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m) }",
+        "Fiber.new { m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m) } }.resume",
+        "Fiber.new { m = Mutex.new; m.synchronize { m.sleep } }.resume",
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const char* wait : waits) {
+            EXPECT_TRUE(outcome(wait).starts_with("fatal: No live threads left. Deadlock?")) << wait;
+            EXPECT_EQ(
+                outcome((std::string("begin; ") + wait + "; rescue Exception => e; e.class.inspect; end").c_str()),
+                "\"fatal\"")
+                << wait;
+        }
+    // Told at once: the one thread has no other to wait for.
+    EXPECT_LT(seconds_of("m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; "
+                         "20.times { begin; m.lock; rescue Exception; end }"),
+              1);
+    // And the thread is left as it was: running, with no lock that waits for it.
+    expect_outcomes({
+        {"[Thread.current.status, Thread.current.stop?, (m = Mutex.new).lock.owned?, m.unlock.locked?]",
+         "[\"run\", false, true, false]"},
+        {"q = Queue.new; Fiber.new { q << 1 }.resume; q.pop", "1"},
+    });
+}
+
+} // namespace
+
+namespace {
+
+// How many more allocations succeed once Ruby calls the `fail` of a module that failing_module() made.
+size_t successes = 0;
+
+// Starts the interpreter with too little memory for a collection to take the reserve back, and gives Ruby a module
+// whose `fail` has the three allocations after so many more fail, and whose `stop` lets them succeed again.
+Tessarine::Module failing_module(FakeMachine& machine, const char* name) {
+    Tessarine::start();
+    machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
+    return Tessarine::Module(name)
+        .def("fail", [] { MemoryReserve::fail_after(successes, 0, SIZE_MAX, 3); })
+        .def("stop", [] { return MemoryReserve::stop_failing(); });
+}
+
+// The source's value as Ruby shows it, or its failure, with the reserve given up first, so that what fails in the
+// source finds no memory to fall back on.
+std::string outcome_without_the_reserve(const char* source) {
+    MemoryReserve::fail_after(0);
+    void* volatile drawn = std::malloc(100);
+    std::free(drawn);
+    MemoryReserve::stop_failing();
+    const std::string shown = outcome(source);
+    MemoryReserve::stop_failing();
+    return shown;
+}
+
 } // namespace
 
 // A fiber that transfers is marked as in the middle of one, so that no task is made of it whose first step would fail,
@@ -328,15 +463,9 @@ TEST(Fiber, WhatAFiberLeavesLockedIsUnlockedAsItEndsOrIsCollected) {
 // NoMemoryError, or it goes and the fiber is marked.
 TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
     FakeMachine machine;
-    Tessarine::start();
-    // Too little for a collection to take the reserve back.
-    machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
-    static size_t successes = 0;
-    Tessarine::Module("Transfers")
-        .def("fail", [] { MemoryReserve::fail_after(successes, 0, SIZE_MAX, 3); })
-        .def("stop", [] { return MemoryReserve::stop_failing(); })
-        .def("adoptable",
-             [](const Tessarine::Value& fiber) { return !Tessarine::refusal(fiber.raw(), Tessarine::Entry::ADOPT); });
+    failing_module(machine, "Transfers").def("adoptable", [](const Tessarine::Value& fiber) {
+        return !Tessarine::refusal(fiber.raw(), Tessarine::Entry::ADOPT);
+    });
     // On a fiber of its own, since the one that the interpreter started on is the system's.
     constexpr const char* TRANSFERS = R"(
         Fiber.new do
@@ -352,16 +481,66 @@ TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
         end.resume)";
     bool failed = true;
     for (successes = 0; failed && successes < 1000; ++successes) {
-        MemoryReserve::fail_after(0);
-        void* volatile drawn = std::malloc(100);
-        std::free(drawn);
-        MemoryReserve::stop_failing();
-        std::string shown;
-        const auto failure = attempt([&] { shown = Tessarine::eval(TRANSFERS).inspect(); });
-        MemoryReserve::stop_failing();
-        ASSERT_FALSE(failure) << "after " << successes << " allocations: " << failure->describe();
+        const std::string shown = outcome_without_the_reserve(TRANSFERS);
+        ASSERT_TRUE(shown.starts_with("[")) << "after " << successes << " allocations: " << shown;
         EXPECT_TRUE(shown.starts_with("[nil, false, ") || shown.starts_with("[:refused, false, "))
             << "after " << successes << " allocations: " << shown;
         failed = !shown.ends_with("false]");
+    }
+}
+
+// A wait that cannot end, with the memory running out at each allocation in turn while its deadlock error is made,
+// raises NoMemoryError or that error, and leaves the thread running: the next such wait is told so as the first was.
+TEST(Tessarine, AWaitThatCannotEndIsToldSoWhereverTheMemoryRunsOut) {
+    FakeMachine machine;
+    failing_module(machine, "Waits");
+    constexpr const char* WAIT = R"(
+        Fiber.new do
+          Waits.fail
+          Queue.new.pop
+        rescue Exception => e
+          Waits.stop
+          [e.class.inspect, Thread.current.status]
+        end.resume)";
+    const Watchdog watchdog("a wait after one that ran out of memory");
+    std::string shown;
+    for (successes = 0; shown != "[\"fatal\", \"run\"]" && successes < 1000; ++successes) {
+        shown = outcome_without_the_reserve(WAIT);
+        EXPECT_TRUE(shown == "[\"NoMemoryError\", \"run\"]" || shown == "[\"fatal\", \"run\"]")
+            << "after " << successes << " allocations: " << shown;
+        EXPECT_TRUE(outcome("Fiber.new { Queue.new.pop }.resume").starts_with("fatal: No live threads left. Deadlock?"))
+            << "after " << successes << " allocations";
+    }
+    EXPECT_EQ(shown, "[\"fatal\", \"run\"]");
+}
+
+// Making the deadlock error calls methods of the exception that a program may have redefined, which may wait
+// themselves, or be preempted while other tasks wait: they run with the thread awake and no sleeper, and the wait
+// outside them is still told so. Thread#inspect, which the error's account of the threads shows, is not called.
+// (Last of all, since what the table prepends stays.)
+TEST(Fiber, AWaitThatCannotEndIsToldSoWhateverAProgramMadeOfTheErrorsMethods) {
+    const Watchdog watchdog("a wait inside the making of the deadlock error");
+    // Each way, its wait inside, and what that wait was told.
+    const std::tuple<const char*, const char*, const char*> ways[] = {
+        {":inspect", "Thread.prepend(Module.new { def inspect = (wait_once(:inspect); super) })", "nil"},
+        {":exception",
+         "Exception.singleton_class.prepend(Module.new { def exception(*) = (wait_once(:exception); super) })",
+         "\"fatal\""},
+        {":initialize", "Exception.prepend(Module.new { def initialize(*) = (wait_once(:initialize); super) })",
+         "\"fatal\""},
+    };
+    Tessarine::eval("def wait_once(way) = $once == way && ($once = nil; $inner = begin; Queue.new.pop; "
+                    "rescue Exception => e; e.class.inspect; end)");
+    for (const auto& [way, redefinition, inner] : ways) {
+        Tessarine::eval(redefinition);
+        EXPECT_TRUE(
+            outcome((std::string("$once = ") + way + "; $inner = nil; Fiber.new { Queue.new.pop }.resume").c_str())
+                .starts_with("fatal: No live threads left. Deadlock?"))
+            << redefinition;
+        EXPECT_EQ(outcome("$once = nil; [$inner, Thread.current.status]"), std::string("[") + inner + ", \"run\"]")
+            << redefinition;
+        EXPECT_EQ(outcome("begin; Queue.new.pop; rescue Exception => e; [e.class.inspect, Thread.current.status]; end"),
+                  "[\"fatal\", \"run\"]")
+            << redefinition;
     }
 }
