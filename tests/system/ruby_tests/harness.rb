@@ -41,11 +41,10 @@ end
 
 # Libraries that a test file asks for: under Linux what its ruby has, in the machine nothing, since there is none.
 def __rt_require(name)
-  return false unless RT::HOST
-  return false if %w[test/unit envutil timeout rbconfig rbconfig/sizeof].include?(name) || name.start_with?("-test-/")
+  # The interpreter's C extensions for its own tests are built on neither side.
+  raise LoadError, "cannot load such file -- #{name}" if name.start_with?("-test-/")
+  return false if !RT::HOST || %w[test/unit envutil timeout rbconfig rbconfig/sizeof].include?(name)
   require name
-rescue LoadError
-  false
 end
 
 # What the tests read of how this Ruby was built: the limits of a 64-bit machine, where the interpreter keeps a small
@@ -193,29 +192,34 @@ module Test
     module Assertions
       UNDEFINED = Object.new
 
+      # A failure's message, made only once it fails: the tests' own messages may be procs that work only then.
       def rt_message(message, default = nil)
-        message = message.call if message.respond_to?(:call)
-        default = default.call if default.respond_to?(:call)
-        [message, default].compact.map(&:to_s).reject(&:empty?).join(".\n")
+        lambda do
+          [rt_text(message), rt_text(default)].reject(&:empty?).join(".\n")
+        end
+      end
+
+      def rt_text(message)
+        (message.respond_to?(:call) ? message.call : message).to_s
       end
 
       def assert(test = UNDEFINED, message = nil, &block)
         test = yield if test.equal?(UNDEFINED) && block
-        raise AssertionFailedError, rt_message(message, "Expected #{mu_pp(test)} to be truthy") unless test
+        raise AssertionFailedError, rt_text(rt_message(message, -> { "Expected #{mu_pp(test)} to be truthy" })) unless test
         true
       end
 
       def refute(test, message = nil)
-        raise AssertionFailedError, rt_message(message, "Expected #{mu_pp(test)} to not be truthy") if test
+        raise AssertionFailedError, rt_text(rt_message(message, -> { "Expected #{mu_pp(test)} to not be truthy" })) if test
         true
       end
 
       def flunk(message = "Flunked")
-        raise AssertionFailedError, rt_message(message)
+        raise AssertionFailedError, rt_text(message)
       end
 
       def skip(message = "Skipped", *)
-        raise PendedError, rt_message(message)
+        raise PendedError, rt_text(message)
       end
       alias omit skip
       alias pend skip
@@ -225,11 +229,7 @@ module Test
       end
 
       def message(message = nil, ending = nil, &default)
-        proc do
-          given = message.respond_to?(:call) ? message.call : message
-          text = default.call.to_s
-          given.nil? || given.to_s.empty? ? text : "#{given}.\n#{text}"
-        end
+        rt_message(message, default)
       end
 
       def build_message(head, template = nil, *arguments)
@@ -344,12 +344,14 @@ module Test
 
       def assert_respond_to(object, method, private = false, message = nil)
         message, private = private, false if private.is_a?(String)
+        method, private = method if method.is_a?(Array)
         assert(object.respond_to?(method, private),
                rt_message(message, -> { "Expected #{mu_pp(object)} to respond to #{method}" }))
       end
 
       def assert_not_respond_to(object, method, private = false, message = nil)
         message, private = private, false if private.is_a?(String)
+        method, private = method if method.is_a?(Array)
         assert(!object.respond_to?(method, private),
                rt_message(message, -> { "Expected #{mu_pp(object)} not to respond to #{method}" }))
       end
@@ -557,9 +559,10 @@ module Test
       end
 
       def rt_prepare_syntax(code, file = nil, message = nil, verbose: nil, success: nil)
+        file, line = file
         file ||= caller_locations(2, 1)[0]&.path || "test"
         verbose, $VERBOSE = $VERBOSE, verbose
-        yield code, file, 1, message
+        yield code, file, line || 1, message
       ensure
         $VERBOSE = verbose
       end
@@ -665,6 +668,11 @@ module Test
 end
 MiniTest = Minitest = Test::Unit unless defined?(Minitest)
 Test::Unit::CoreAssertions = Test::Unit::Assertions
+module Test::Unit::Runner
+  def self.current_repeat_count
+    0
+  end
+end
 
 module RT
   class Capture
