@@ -6,6 +6,7 @@ usage: ruby_tests.py SOURCE [FILE...] [--differences] [--machines N] [--keep FOL
 """
 
 import argparse
+import collections
 import concurrent.futures
 import os
 import re
@@ -181,11 +182,14 @@ def load_refusals():
 
 
 def compare(source, files, machines=4, keep=None):
-    """Answers, for each file, (methods, passed under Linux, passed here, refused, differing methods with messages)."""
-    reasons, refused = load_refusals()
+    """Answers, for each file, (methods, passed under Linux, passed here, the reasons of those refused, the differing
+    methods with their outcomes and messages)."""
+    _, refused = load_refusals()
+    version = subprocess.run(["ruby", "-e", "print RUBY_VERSION"], capture_output=True, text=True).stdout
+    assert version.startswith("3.1."), f"the host's ruby is {version or 'missing'}, not the image's 3.1"
     folder = keep or tempfile.mkdtemp(prefix="ruby-tests-")
     paths = [Path(source) / "test" / "ruby" / name for name in files]
-    with concurrent.futures.ThreadPoolExecutor(max(os.cpu_count() // 2, 1)) as pool:
+    with concurrent.futures.ThreadPoolExecutor(min(machines * 2, os.cpu_count())) as pool:
         host = dict(zip(files, pool.map(run_on_host, paths)))
     with concurrent.futures.ThreadPoolExecutor(machines) as pool:
         ours = dict(zip(files, pool.map(lambda path: run_in_machine(path, folder), paths)))
@@ -201,18 +205,23 @@ def compare(source, files, machines=4, keep=None):
         refusals = [method for method in lost if (name, method) in refused]
         differing = [(method, *here.get(method, unloaded)) for method in lost
                      if (name, method) not in refused]
-        rows[name] = (len(methods), len(passed_linux), len(passed_here), len(refusals), differing)
+        rows[name] = (len(methods), len(passed_linux), len(passed_here), [refused[name, method] for method in refusals],
+                      differing)
     return rows
 
 
 def report(rows, differences=False, out=sys.stdout):
+    """Prints a row a file and the totals, and the refusals by reason; answers how many methods differ."""
     print(f"{'file':32} {'methods':>8} {'Linux':>8} {'Velmar':>8} {'refused':>8} {'differ':>8}", file=out)
-    totals = [0] * 5
+    totals, reasons = [0] * 5, collections.Counter()
     for name, (methods, linux, here, refused, differing) in rows.items():
-        row = (methods, linux, here, refused, len(differing))
+        row = (methods, linux, here, len(refused), len(differing))
         totals = [total + value for total, value in zip(totals, row)]
+        reasons.update(refused)
         print(f"{name:32} " + " ".join(f"{value:8}" for value in row), file=out)
     print(f"{'total':32} " + " ".join(f"{value:8}" for value in totals), file=out)
+    if reasons:
+        print("refused by design: " + ", ".join(f"{reason} {count}" for reason, count in reasons.most_common()), file=out)
     if differences:
         for name, (*_, differing) in rows.items():
             for method, kind, message in differing:
