@@ -237,7 +237,7 @@ def main():
                         help="list each differing method with its failure")
     parser.add_argument("--machines", type=int, default=int(os.environ.get("RUBY_TESTS_MACHINES", 4)))
     parser.add_argument("--keep", help="a folder for the machines' logs")
-    arguments = parser.parse_args()
+    arguments = parser.parse_intermixed_args()
     files = [Path(name).name for name in arguments.files] or default_files(arguments.source)
     rows = compare(arguments.source, files, arguments.machines, arguments.keep)
     sys.exit(1 if report(rows, arguments.differences) else 0)
