@@ -197,11 +197,33 @@ bool is_clock(int clock) {
     return clock >= CLOCK_REALTIME && clock <= CLOCK_TAI && clock != RETIRED_CLOCK;
 }
 
+timespec now() {
+    const Ticks ticks = Traps::ticks.now();
+    return {.tv_sec = ticks / TICKS_A_SECOND, .tv_nsec = ticks % TICKS_A_SECOND * NANOSECONDS_A_TICK};
+}
+
 Result clock_gettime(int clock, timespec* time) {
     if (!is_clock(clock))
         return -EINVAL;
-    const Ticks now = Traps::ticks.now();
-    *time = {.tv_sec = now / TICKS_A_SECOND, .tv_nsec = now % TICKS_A_SECOND * NANOSECONDS_A_TICK};
+    *time = now();
+    return 0;
+}
+
+// Each clock moves a tick at a time.
+Result clock_getres(int clock, timespec* resolution) {
+    if (!is_clock(clock))
+        return -EINVAL;
+    if (resolution)
+        *resolution = {.tv_sec = 0, .tv_nsec = NANOSECONDS_A_TICK};
+    return 0;
+}
+
+// The real-time clock's reading, which there is no zone to shift.
+Result gettimeofday(timeval* time, void*) {
+    if (time) {
+        const timespec real = now();
+        *time = {.tv_sec = real.tv_sec, .tv_usec = real.tv_nsec / 1000};
+    }
     return 0;
 }
 
@@ -285,7 +307,6 @@ std::optional<Result> fixed_answer(uint64_t number) {
     case SYS_wait4:
         return -ECHILD;
     case SYS_rseq: case SYS_clone3: case SYS_sched_getaffinity: case SYS_sysinfo: case SYS_getrusage: case SYS_times:
-    case SYS_clock_getres:
         return -ENOSYS;
     default:
         return std::nullopt;
@@ -324,6 +345,8 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_arch_prctl: return invoke(arch_prctl, call);
     case SYS_futex: return invoke(futex, call);
     case SYS_clock_gettime: return invoke(clock_gettime, call);
+    case SYS_clock_getres: return invoke(clock_getres, call);
+    case SYS_gettimeofday: return invoke(gettimeofday, call);
     case SYS_timer_create: return invoke(timer_create, call);
     case SYS_time: return invoke(time, call);
     case SYS_getrandom: return invoke(getrandom, call);
