@@ -249,6 +249,15 @@ Result times(tms* counts) {
     return Traps::ticks.now();
 }
 
+// The real-time clock's reading, which there is no zone to shift.
+Result gettimeofday(timeval* time, void*) {
+    if (time) {
+        const timespec real = time_of(Traps::ticks.now());
+        *time = {.tv_sec = real.tv_sec, .tv_usec = real.tv_nsec / 1000};
+    }
+    return 0;
+}
+
 // Ruby's timer only wakes other threads, so it need never fire.
 Result timer_create(int, const void*, int* timer) {
     return *timer = 0;
@@ -370,6 +379,7 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_clock_getres: return invoke(clock_getres, call);
     case SYS_getrusage: return invoke(getrusage, call);
     case SYS_times: return invoke(times, call);
+    case SYS_gettimeofday: return invoke(gettimeofday, call);
     case SYS_timer_create: return invoke(timer_create, call);
     case SYS_time: return invoke(time, call);
     case SYS_getrandom: return invoke(getrandom, call);

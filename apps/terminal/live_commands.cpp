@@ -42,7 +42,8 @@ void run(TerminalShell& shell, const CommandArguments& arguments) {
     const std::string source = FileCommands::file_text(name);
     if (LiveCode::is_live(source))
         return open_live(shell.screen(), name, source);
-    const auto program = std::make_shared<Program>("run " + name, source, shell.sink());
+    const auto program =
+        std::make_shared<Program>("run " + name, source, shell.sink(), Tessarine::ProgramOwner::make(), name);
     const auto show_end = [&screen = shell.screen(), name, program] { show_outcome(screen, name, *program); };
     shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(program, show_end));
 }

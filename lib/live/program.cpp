@@ -8,9 +8,10 @@
 #include "lib/system/velmar.h"
 
 Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink,
-                 Tessarine::ProgramOwner::Held program)
+                 Tessarine::ProgramOwner::Held program, std::string file)
     : name_(std::move(name)),
       source_(std::move(source)),
+      file_(std::move(file)),
       sink_(std::move(sink)),
       program_(std::move(program)),
       started_(Port::ticks()) {}
@@ -35,7 +36,7 @@ Ticks Program::ticks() const {
 }
 
 void Program::interpret() {
-    value_ = Tessarine::eval(source_).inspect();
+    value_ = Tessarine::eval(source_, file_).inspect();
 }
 
 void Program::execute() {

@@ -17,9 +17,10 @@ public:
         KILLED,   // its task has vanished
     };
 
-    // It is a program of its own unless it is given the mark of one that it is a part of.
+    // It is a program of its own unless it is given the mark of one that it is a part of. Its code reads its file's
+    // name as __FILE__ and its backtraces name it; source with no file of its own is "(eval)".
     Program(std::string name, std::string source, std::weak_ptr<OutputSink> sink,
-            Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
+            Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make(), std::string file = "(eval)");
     virtual ~Program() = default;
 
     // Its first line runs in the scheduler's next round.
@@ -46,6 +47,7 @@ private:
 
     std::string name_;
     std::string source_;
+    std::string file_;
     std::weak_ptr<OutputSink> sink_;
     Tessarine::ProgramOwner::Held program_;
     State state_ = State::RUNNING;

@@ -181,6 +181,11 @@ def test_system_calls_and_primitives(probe):
         ("[3, 2, 1].map { Process.clock_gettime(_1) }.each_cons(2).all? { _1 <= _2 }", "true"),
         ("[10, 12, -1, 12345].map { Process.clock_gettime(_1) rescue $!.class }.uniq", "[Errno::EINVAL]"),
         ("[Time.now.year, Process.clock_gettime(Process::CLOCK_MONOTONIC_RAW, :millisecond).class]", "[1970, Integer]"),
+        # Each moves a tick at a time, and the time of day is the real-time clock's.
+        ("[*0..9, 11].map { Process.clock_getres(_1, :nanosecond) }.uniq", "[10000000]"),
+        ("[10, 12, -1].map { Process.clock_getres(_1) rescue $!.class }.uniq", "[Errno::EINVAL]"),
+        ("a = Process.clock_gettime(:GETTIMEOFDAY_BASED_CLOCK_REALTIME); b = Process.clock_gettime(0); "
+         "[a <= b, b - a < 0.5, Process.clock_getres(:GETTIMEOFDAY_BASED_CLOCK_REALTIME)]", "[true, true, 1.0e-06]"),
     ]:
         assert ask(machine, source) == answer, source
     assert "[syscall? 0000000000000190]" in machine.log

@@ -294,6 +294,18 @@ TEST_F(TerminalTest, ShowsHowAProgramEnded) {
     EXPECT_THAT(finish(), ElementsAre("p: killed", "ruby> echo waited", "waited"));
 }
 
+// Ruby's __FILE__, its backtraces and its syntax errors name the file that `run` ran.
+TEST_F(TerminalTest, RunsAFileUnderItsName) {
+    desktop.files().write("f.rb", "def m = caller_locations(0, 1)[0]\n[__FILE__, m.path, m.lineno, __method__]");
+    EXPECT_THAT(enter("run f.rb"), ElementsAre(R"(=> ["f.rb", "f.rb", 1, nil])", StartsWith("ran f.rb in ")));
+    desktop.files().write("f.rb", "1\nraise 'here'");
+    EXPECT_THAT(enter("run f.rb"), ElementsAre("RuntimeError: here"));
+    desktop.files().write("f.rb", "begin\n  raise 'here'\nrescue => e\n  e.backtrace[0]\nend");
+    EXPECT_THAT(enter("run f.rb"), ElementsAre(R"(=> "f.rb:2:in `<main>'")", StartsWith("ran f.rb in ")));
+    desktop.files().write("f.rb", "1 +* 2");
+    EXPECT_THAT(enter("run f.rb").front(), StartsWith("SyntaxError: f.rb:1: "));
+}
+
 TEST_F(TerminalTest, OpensALiveAppOrSaysWhyNot) {
     desktop.files().write("a.rb", "class A < App\n  def initialize = raise('no')\nend");
     EXPECT_THAT(enter("run a.rb"), ElementsAre(StartsWith("a.rb, line 2: ")));
