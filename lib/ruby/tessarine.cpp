@@ -20,6 +20,7 @@
 #include "lib/ruby/protect.h"
 #include "lib/ruby/replacements.h"
 #include "lib/ruby/standard_streams.h"
+#include "lib/ruby/system_exceptions.h"
 #include "lib/ruby/thread_interrupts.h"
 #include "lib/ruby/top_level.h"
 #include "lib/ruby/virtual_machine.h"
@@ -98,6 +99,7 @@ void start() {
     protect([] {
         register_handles();
         keep_boot_inspects();
+        keep_exception_classes();
         close_doors();
         keep_top_level();
         exception_backtrace = kept_method(rb_eException, "backtrace");
