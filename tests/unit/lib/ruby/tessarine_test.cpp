@@ -119,18 +119,20 @@ TEST(Tessarine, WhatTheSystemRaisesIsTheClassItHadAtBoot) {
         Exception.prepend($recording)
         Exception.singleton_class.prepend($recording_new)
         Symbol.prepend(Module.new { def inspect = ($wrapping && $seen_run << :inspect; super) })
-        $case = ->(name) {
-          kept = $kept.fetch(name, RuntimeError)
+        $runtime_error = RuntimeError
+        $case = ->(name, holder = Object, &call) {
+          call ||= -> { Refusals.refuse(name.to_s) }
+          kept = holder.const_defined?(name, false) ? holder.const_get(name) : $runtime_error
           kept.prepend($recording)
           kept.singleton_class.prepend($recording_new)
-          Object.send(:remove_const, name) if Object.const_defined?(name, false)
-          Object.const_set(name, Class.new(kept) { def initialize(*) = ($seen_run << :hostile; super) })
+          holder.send(:remove_const, name) if holder.const_defined?(name, false)
+          holder.const_set(name, Class.new(kept) { def initialize(*) = ($seen_run << :hostile; super) })
           $seen_run.clear
           $wrapping = true
-          got = begin; Refusals.refuse(name.to_s); rescue Exception => raised; raised; end
+          got = begin; call.(); rescue Exception => raised; raised; end
           $wrapping = false
-          Object.send(:remove_const, name)
-          Object.const_set(name, kept) if $kept[name]
+          holder.send(:remove_const, name)
+          holder.const_set(name, kept) unless kept.equal?($runtime_error)
           [got.class.equal?(kept), got.message, $seen_run]
         }
     )");
@@ -139,8 +141,14 @@ TEST(Tessarine, WhatTheSystemRaisesIsTheClassItHadAtBoot) {
     for (const std::string& name : names)
         EXPECT_EQ(outcome(fmt::format("$case.(:{})", name)), R"([true, "refused", []])") << name;
     EXPECT_EQ(outcome("$case.(:CubeError)"), R"([true, "refused", []])") << "a name that the interpreter lacked";
+    expect_outcomes({
+        {"$case.(:EPERM, Errno) { Process.kill(:TERM, 1) }", R"([true, "Operation not permitted", []])"},
+        {"$case.(:NotImplementedError) { Ractor.new { } }",
+         R"([true, "Ractors need threads, which Velmar lacks", []])"},
+    });
     bind_shapes();
-    EXPECT_EQ(outcome("$wrapping = true; (Square.new.grow(1, more: 2) rescue [$!.class, $!.message, $seen_run]).tap { "
+    EXPECT_EQ(outcome("$seen_run.clear; $wrapping = true; (Square.new.grow(1, more: 2) rescue [$!.class, $!.message, "
+                      "$seen_run]).tap { "
                       "$wrapping = false }"),
               R"([ArgumentError, "unknown keyword: :more", []])");
 }
