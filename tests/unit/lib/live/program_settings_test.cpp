@@ -364,6 +364,34 @@ TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
     }
 }
 
+// The objects that every program goes on giving singleton methods, and how a program might freeze where they go.
+const char* const TOP_LEVEL[][2] = {
+    {"self", "main"},     {"Object", "Object"}, {"BasicObject", "BasicObject"},
+    {"Kernel", "Kernel"}, {"Fiber", "Fiber"},   {"Live", "Live"},
+};
+const char* const FREEZES[] = {
+    "{}.singleton_class.freeze",
+    "Kernel.instance_method(:freeze).bind_call({}.singleton_class)",
+    "Module.instance_method(:freeze).bind_call({}.singleton_class)",
+};
+
+// Freezing the singleton class of one is refused as freezing the object itself is, so that no later program's
+// singleton method of it fails.
+TEST_F(ProgramSettingsTest, NoProgramFreezesWhereTheTopLevelsSingletonMethodsGo) {
+    LiveCode::load_prelude();
+    for (const auto& [object, name] : TOP_LEVEL)
+        for (const char* freeze : FREEZES) {
+            const std::string freezing = fmt::format(fmt::runtime(freeze), object);
+            SCOPED_TRACE(freezing);
+            EXPECT_EQ(value_of(fmt::format("begin; {}; rescue NotImplementedError; $!.message; end", freezing)),
+                      fmt::format("\"freezing #<Class:{}> is unimplemented on this machine\"", name));
+            EXPECT_EQ(value_of(fmt::format("{0}.define_singleton_method(:own) {{ :own }}; {0}.own", object)), ":own");
+        }
+    EXPECT_EQ(value_of("begin; Fiber.freeze; rescue NotImplementedError; $!.message; end"),
+              "\"freezing Fiber is unimplemented on this machine\"");
+    EXPECT_EQ(value_of("def Fiber.own = :own; Fiber.own"), ":own");
+}
+
 // What a program may do to what live apps reach by name.
 const char* const NAMED_BREAKERS[] = {
     "Object.send(:remove_const, :Live)",
