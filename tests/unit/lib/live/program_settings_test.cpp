@@ -488,4 +488,47 @@ TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
     Tessarine::eval("$forging = false");
 }
 
+// What the prompt shows of each of the interpreter's classes whose own inspect shows what it holds, or that a program
+// may ask for at the prompt, as a program has wrapped every inspect and to_s of the interpreter's.
+const char* const EVERY_CLASS[][2] = {
+    {"[1, 2].each", "#<Enumerator: [1, 2]:each>"},
+    {"[1, 2].each_slice(2)", "#<Enumerator: [1, 2]:each_slice(2)>"},
+    {"[1, 2].lazy.map { }", "#<Enumerator::Lazy: #<Enumerator::Lazy: [1, 2]>:map>"},
+    {"[1].each + [2]", "#<Enumerator::Chain: [#<Enumerator: [1]:each>, [2]]>"},
+    {"[1.step(10, 3), (1..10).step(2), 1.0.step(by: 2)]", "[(1.step(10, 3)), ((1..10).step(2)), (1.0.step(by: 2))]"},
+    {"Enumerator.new { }", "#<Enumerator: #<Enumerator::Generator:0x>:each>"},
+    {"Enumerator::Yielder.allocate", "#<Enumerator::Yielder:0x>"},
+    {"[Complex(1, 2), 1i, Complex(1.5, Rational(-1, 2))]", "[(1+2i), (0+1i), (1.5-(1/2)*i)]"},
+    {"[1.method(:+), Array.instance_method(:map)]", "[#<Method: Integer#+(_)>, #<UnboundMethod: Array#map()>]"},
+    {"[1.0.method(:floor), String.method(:new)]",
+     "[#<Method: Float#floor(*)>, #<Method: #<Class:String>(Class)#new(*)>]"},
+    {"[String.singleton_class, String.singleton_class.singleton_class, Comparable, ObjectSpace]",
+     "[#<Class:String>, #<Class:#<Class:String>>, Comparable, ObjectSpace]"},
+    {"[Class.new, Module.new, Struct.new(:a)]", "[#<Class:0x>, #<Module:0x>, #<Class:0x>]"},
+    {"Object.new.singleton_class", "#<Class:#<Object:0x>>"},
+    {"k = 'k'; w = ObjectSpace::WeakMap.new; w[k] = [1]; w[1] = :a; w",
+     "#<ObjectSpace::WeakMap:0x: #<String:0x> => #<Array:0x>, 1 => :a>"},
+    {"[Thread::Mutex.new, Thread::Queue.new, Thread::SizedQueue.new(1), Thread::ConditionVariable.new]",
+     "[#<Thread::Mutex:0x>, #<Thread::Queue:0x>, #<Thread::SizedQueue:0x>, #<Thread::ConditionVariable:0x>]"},
+    {"[binding.class, Random.new(1).class, Thread.current.class]", "[Binding, Random, Thread]"},
+    {"[/a(?<b>.)/.match('ab'), /x/i, 1..2]", "[#<MatchData \"ab\" b:\"b\">, /x/i, 1..2]"},
+    {"[1.0, nil, true, :s, 2**70, 'é']", "[1.0, nil, true, :s, 1180591620717411303424, \"é\"]"},
+    {"1.foo rescue $!", "#<NoMethodError: undefined method `foo' for 1:Integer>"},
+};
+
+// The interpreter's own inspects show what they hold as the prompt shows it, whatever a program wrapped.
+TEST_F(ProgramSettingsTest, ThePromptShowsWhatEveryClassOfTheInterpreterHolds) {
+    EXPECT_EQ(value_of("ObjectSpace.each_object(Module).select(&:name).each { |m| m.prepend(Module.new { "
+                       "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? raise('wrapped') : "
+                       "super }) rescue nil }; $forging = true; :wrapped"),
+              ":wrapped");
+    const Tessarine::Session session;
+    const auto prompt = Tessarine::ProgramOwner::make();
+    for (const auto& [line, shown] : EVERY_CLASS)
+        EXPECT_EQ(std::regex_replace(irb(session, prompt, line), std::regex("0x[0-9a-f]+"), "0x"),
+                  fmt::format("=> {}\nts> ", shown))
+            << line;
+    Tessarine::eval("$forging = false");
+}
+
 } // namespace
