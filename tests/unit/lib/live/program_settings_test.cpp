@@ -102,6 +102,16 @@ protected:
 
     std::string global(const char* name) { return Tessarine::eval(name).inspect(); }
 
+    // Each line's answer at the prompt, its addresses shown as 0x.
+    template <size_t N>
+    void expect_answers(const Tessarine::Session& session, const Tessarine::ProgramOwner::Held& prompt,
+                        const char* const (&answers)[N][2]) {
+        for (const auto& [line, shown] : answers)
+            EXPECT_EQ(std::regex_replace(irb(session, prompt, line), std::regex("0x[0-9a-f]+"), "0x"),
+                      fmt::format("=> {}\nts> ", shown))
+                << line;
+    }
+
     TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
     RealAlarms alarms;
 };
@@ -474,10 +484,7 @@ TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
               ":wrapped");
     const Tessarine::Session session;
     const auto prompt = Tessarine::ProgramOwner::make();
-    for (const auto& [line, shown] : ANSWERS)
-        EXPECT_EQ(std::regex_replace(irb(session, prompt, line), std::regex("0x[0-9a-f]+"), "0x"),
-                  fmt::format("=> {}\nts> ", shown))
-            << line;
+    expect_answers(session, prompt, ANSWERS);
     EXPECT_EQ(irb(session, prompt, "1.inspect"), "wrapped (RuntimeError)\nts> ") << "the line's own call";
     EXPECT_EQ(irb(session, prompt, "a = []; 100_000.times { a = [a] }; a"),
               "stack level too deep (SystemStackError)\nts> ");
@@ -522,12 +529,7 @@ TEST_F(ProgramSettingsTest, ThePromptShowsWhatEveryClassOfTheInterpreterHolds) {
                        "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? raise('wrapped') : "
                        "super }) rescue nil }; $forging = true; :wrapped"),
               ":wrapped");
-    const Tessarine::Session session;
-    const auto prompt = Tessarine::ProgramOwner::make();
-    for (const auto& [line, shown] : EVERY_CLASS)
-        EXPECT_EQ(std::regex_replace(irb(session, prompt, line), std::regex("0x[0-9a-f]+"), "0x"),
-                  fmt::format("=> {}\nts> ", shown))
-            << line;
+    expect_answers(Tessarine::Session(), Tessarine::ProgramOwner::make(), EVERY_CLASS);
     Tessarine::eval("$forging = false");
 }
 
