@@ -1,10 +1,12 @@
 #include <map>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "apps/terminal/terminal.h"
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
+#include "lib/live/live_code.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/storage/file_store.h"
 #include "lib/ui/clipboard.h"
@@ -302,6 +304,53 @@ TEST_F(TerminalTest, OpensALiveAppOrSaysWhyNot) {
     desktop.files().write("a.rb", "class A < App\n  def title = 'Mine'\nend");
     EXPECT_THAT(enter("run a.rb"), ElementsAre("opened Mine in a window"));
     EXPECT_EQ(desktop.window().app()->title(), "Mine");
+}
+
+// What a program may put where the making of a live app's classes and of its object calls it, each spinning for
+// $spin_for seconds of the host's clock once that is set, and noting how often the ticker beside it ran meanwhile.
+const char* const BUILD_HOOKS[] = {
+    "Class.prepend(Module.new { def inherited(k) = ($spin_for ? $spin.() : nil; super) })",
+    "Module.prepend(Module.new { def method_added(m) = ($spin_for ? $spin.() : nil; super) })",
+    "Object.prepend(Module.new { def initialize(*) = (Live::A === self && $spin_for ? $spin.() : nil; super) })",
+};
+
+// The file's classes are made in a task of its own, which the alarm preempts and Ctrl+C stops, whatever a program
+// made of what making them calls: the desktop and the tasks beside it go on meanwhile.
+TEST_F(TerminalTest, ALiveAppIsBuiltInATaskThatIsPreemptedAndStopped) {
+    LiveCode::load_prelude();
+    desktop.files().write("a.rb", "class A < App\n  def title = 'Mine'\nend");
+    const RealAlarms alarms;
+    Tessarine::eval(
+        "$ticks = 0; $spin = -> { clock = Process::CLOCK_MONOTONIC; started = Process.clock_gettime(clock); "
+        "$spinning = $ticks; loop { break if Process.clock_gettime(clock) > started + $spin_for }; "
+        "$beside = $ticks - $spinning; $spinning = nil }");
+    const Pid ticker =
+        desktop.sched().run_interpreted("ticker", [] { Tessarine::eval("loop { $ticks += 1; Fiber.yield }"); }, {});
+    for (const char* hook : BUILD_HOOKS) {
+        SCOPED_TRACE(hook);
+        Tessarine::eval(fmt::format("{}; $beside = 0; $spin_for = 0.3", hook));
+        EXPECT_THAT(enter("run a.rb"), ElementsAre("opened Mine in a window"));
+        EXPECT_GT(Tessarine::eval("$beside").as<int>(), 0);
+        desktop.close();
+        Tessarine::eval("$spin_for = 3");
+        start("run a.rb");
+        const auto ticker_ran = [] {
+            return Tessarine::eval("!!$spinning && $ticks > $spinning + 20").inspect() == "true";
+        };
+        EXPECT_TRUE(desktop.advance_until(ticker_ran));
+        desktop.press("ctrl+c");
+        EXPECT_THAT(finish(), ElementsAre("^C  Interrupt: stopped with Ctrl+C"));
+        Tessarine::eval("$spin_for = nil");
+    }
+    // A build killed half-way holds up no later build.
+    Tessarine::eval("$spin_for = 3");
+    start("run a.rb");
+    EXPECT_TRUE(desktop.advance_until([] { return Tessarine::eval("!!$spinning").inspect() == "true"; }));
+    desktop.sched().kill(newest_task());
+    EXPECT_THAT(finish(), ElementsAre("a.rb: killed"));
+    Tessarine::eval("$spin_for = nil");
+    EXPECT_THAT(enter("run a.rb"), ElementsAre("opened Mine in a window"));
+    desktop.sched().kill(ticker);
 }
 
 TEST_F(TerminalTest, KeepsAnIrbSession) {
