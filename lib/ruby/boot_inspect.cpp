@@ -275,7 +275,10 @@ VALUE outside_the_walk(VALUE (*call)(VALUE), VALUE object) {
 // own way; past the first of the interpreter's classes, whatever a program put in is a wrapper of that class. The
 // entry of the interpreter's that defines it, or none where the program's own is called.
 const AtBoot* defining(VALUE object, ID name, KeptMethod AtBoot::*method) {
+    // Other tasks may run here, or this one be killed, and none of them shows or makes text with this walk's functions.
+    const VALUE showing = set_walking(Qnil);
     rb_thread_check_ints();
+    set_walking(showing);
     if (ruby_stack_check())
         rb_raise(rb_eSysStackError, "stack level too deep");
     bool past_boot = false;
