@@ -1,12 +1,20 @@
 #include "apps/terminal/irb_prompt.h"
 
+#include <utility>
+
 #include "apps/terminal/embedded.h"
 #include "apps/terminal/program_job.h"
 #include "lib/base/text.h"
 #include "lib/live/irb_line.h"
 
+void IrbPrompt::define_helpers() {
+    static bool defined = false;
+    if (!std::exchange(defined, true))
+        Tessarine::eval(Embedded::IRB_PRELUDE_RB, "(prelude)");
+}
+
 IrbPrompt::IrbPrompt(TerminalScreen& screen) : screen_(screen) {
-    Tessarine::eval(Embedded::IRB_PRELUDE_RB, "(prelude)");
+    define_helpers();
     screen_.puts_line(R"(Tessarine. Try: files, wm.notify("hi"), ps, spawn, open_app("Terminal"), Port. exit leaves.)",
                       Theme::DIM);
 }

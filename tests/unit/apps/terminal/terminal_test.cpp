@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include "apps/terminal/irb_prompt.h"
 #include "apps/terminal/terminal.h"
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
@@ -376,6 +377,20 @@ TEST_F(TerminalTest, KeepsAnIrbSession) {
 
     EXPECT_THAT(enter("exit"), IsEmpty());
     EXPECT_EQ(terminal->shell().prompt(), "ruby> ");
+}
+
+// A program that replaces what the prompt's helpers reach, or hooks the defining of methods, changes no prompt: the
+// helpers were defined at boot, with what they reach bound then, and no prompt's opening defines them again.
+TEST_F(TerminalTest, ThePromptsHelpersAreBoundAtBoot) {
+    IrbPrompt::define_helpers();
+    Tessarine::eval("$kept_names = %i[Velmar Port Fiber].to_h { [_1, Object.const_get(_1)] }; $VERBOSE = nil; "
+                    "$kept_names.each_key { Object.send(:remove_const, _1); Object.const_set(_1, Module.new) }; "
+                    "Module.prepend(Module.new { def method_added(m) = ($added = m; super) })");
+    enter("irb");
+    EXPECT_EQ(enter("[pause(0.01), ps.class, notify('hi'), spawn { }.class, $added]").back(),
+              "=> [nil, Integer, nil, Integer, nil]");
+    EXPECT_EQ(desktop.last_notice(), "hi");
+    Tessarine::eval("$kept_names.each { |name, kept| Object.send(:remove_const, name); Object.const_set(name, kept) }");
 }
 
 TEST_F(TerminalTest, PrintsWhatEscapesTheSessionAndGoesOn) {
