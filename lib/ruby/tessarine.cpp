@@ -218,6 +218,10 @@ void restore_constant(const Value& module, std::string_view name, const Value& v
     });
 }
 
+void include_at_top_level(const Value& module) {
+    protect([&] { return rb_include_module(rb_cObject, module.raw()), Qnil; });
+}
+
 void keep_unfrozen(const Value& shared) {
     protect([&] { return refuse_to_freeze(shared.raw()), Qnil; });
 }

@@ -379,13 +379,14 @@ TEST_F(TerminalTest, KeepsAnIrbSession) {
     EXPECT_EQ(terminal->shell().prompt(), "ruby> ");
 }
 
-// A program that replaces what the prompt's helpers reach, or hooks the defining of methods, changes no prompt: the
-// helpers were defined at boot, with what they reach bound then, and no prompt's opening defines them again.
+// A program that replaces what the prompt's helpers reach, or hooks the defining or including of methods, changes no
+// prompt: the helpers were made at boot, with what they reach bound then, and a prompt's opening calls no hook.
 TEST_F(TerminalTest, ThePromptsHelpersAreBoundAtBoot) {
     IrbPrompt::define_helpers();
     Tessarine::eval("$kept_names = %i[Velmar Port Fiber].to_h { [_1, Object.const_get(_1)] }; $VERBOSE = nil; "
                     "$kept_names.each_key { Object.send(:remove_const, _1); Object.const_set(_1, Module.new) }; "
-                    "Module.prepend(Module.new { def method_added(m) = ($added = m; super) })");
+                    "Module.prepend(Module.new { %i[method_added included append_features].each { |hook| "
+                    "define_method(hook) { |m| $added = hook; super(m) } } })");
     enter("irb");
     EXPECT_EQ(enter("[pause(0.01), ps.class, notify('hi'), spawn { }.class, $added]").back(),
               "=> [nil, Integer, nil, Integer, nil]");
