@@ -6,6 +6,7 @@
 
 #include <ruby/encoding.h>
 
+#include "lib/ruby/fiber_local.h"
 #include "lib/ruby/kept_methods.h"
 
 extern "C" {
@@ -248,21 +249,32 @@ VALUE shown_as(VALUE module, KeptMethod inspect, VALUE object, bool again, VALUE
     return rb_obj_as_string(call_kept(object, inspect, 0, nullptr));
 }
 
-// What is being shown, outermost first, for the interpreter's own inspects that rb_inspect() leads back into the walk.
-VALUE now_showing = Qnil;
+// What the fiber's walk is showing, outermost first, for the interpreter's own inspects that rb_inspect() leads back
+// into the walk: kept with the fiber, so that other tasks' fibers, which may run while the walk is preempted, show
+// their values as they always do, and a task killed in the middle of a walk takes it with it. Only a hidden array is a
+// walk's, which no program can make.
 
-VALUE inspect_within(VALUE object) {
-    return shown(object, now_showing);
-}
+ID walk_key, inspect_name, to_s_name;
 
-VALUE to_s_within(VALUE object) {
-    return shown_as_text(object, now_showing);
+VALUE fibers_walk() {
+    const VALUE showing = fiber_local(walk_key);
+    return RB_TYPE_P(showing, T_ARRAY) && RBASIC_CLASS(showing) == 0 ? showing : Qnil;
 }
 
 VALUE set_walking(VALUE showing) {
-    ruby_inspect_within = NIL_P(showing) ? nullptr : inspect_within;
-    ruby_to_s_within = NIL_P(showing) ? nullptr : to_s_within;
-    return std::exchange(now_showing, showing);
+    const VALUE before = fibers_walk();
+    set_fiber_local(walk_key, showing);
+    return before;
+}
+
+VALUE inspect_within(VALUE object) {
+    const VALUE showing = fibers_walk();
+    return NIL_P(showing) ? rb_funcallv(object, inspect_name, 0, nullptr) : shown(object, showing);
+}
+
+VALUE to_s_within(VALUE object) {
+    const VALUE showing = fibers_walk();
+    return NIL_P(showing) ? rb_funcallv(object, to_s_name, 0, nullptr) : shown_as_text(object, showing);
 }
 
 // A program's own inspect or to_s runs as the program has it, and what it shows within by their own methods too.
@@ -275,10 +287,7 @@ VALUE outside_the_walk(VALUE (*call)(VALUE), VALUE object) {
 // own way; past the first of the interpreter's classes, whatever a program put in is a wrapper of that class. The
 // entry of the interpreter's that defines it, or none where the program's own is called.
 const AtBoot* defining(VALUE object, ID name, KeptMethod AtBoot::*method) {
-    // Other tasks may run here, or this one be killed, and none of them shows or makes text with this walk's functions.
-    const VALUE showing = set_walking(Qnil);
     rb_thread_check_ints();
-    set_walking(showing);
     if (ruby_stack_check())
         rb_raise(rb_eSysStackError, "stack level too deep");
     bool past_boot = false;
@@ -363,7 +372,11 @@ void keep_boot_inspects() {
     time_nsec = kept_method(rb_cTime, "nsec");
     time_utc = kept_method(rb_cTime, "utc?");
     time_offset = kept_method(rb_cTime, "utc_offset");
-    rb_gc_register_address(&now_showing);
+    walk_key = rb_intern("__prompt_walk__");
+    inspect_name = inspect;
+    to_s_name = to_s;
+    ruby_inspect_within = inspect_within;
+    ruby_to_s_within = to_s_within;
     name_error_message = rb_const_get_at(rb_eNameError, rb_intern("message"));
     name_error_message_to_str = kept_method(name_error_message, "to_str");
     at_boot = std::move(found);

@@ -533,4 +533,20 @@ TEST_F(ProgramSettingsTest, ThePromptShowsWhatEveryClassOfTheInterpreterHolds) {
     Tessarine::eval("$forging = false");
 }
 
+// The prompt's walk of a long array is preempted, and the programs that run meanwhile show their values by their own
+// methods, wrappers and all.
+TEST_F(ProgramSettingsTest, WhatOtherProgramsShowWhileThePromptWalksIsTheirOwn) {
+    Tessarine::eval("Integer.prepend(Module.new { def inspect = $own ? 'own' : super })");
+    const auto beside =
+        start("$own = true; seen = []; until $walked; seen << [7].inspect; Fiber.yield; end; seen.tally");
+    const Tessarine::Session session;
+    const std::string reply = irb(session, Tessarine::ProgramOwner::make(), "Array.new(200_000) { [_1] }");
+    Tessarine::eval("$walked = true");
+    finish(*beside);
+    EXPECT_TRUE(reply.starts_with("=> [[0], [1], ")) << reply.substr(0, 40);
+    EXPECT_TRUE(beside->value().starts_with("{\"[own]\"=>")) << beside->value();
+    EXPECT_EQ(beside->value().find("[7]"), std::string::npos) << beside->value();
+    Tessarine::eval("$own = false");
+}
+
 } // namespace
