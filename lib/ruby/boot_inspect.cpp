@@ -255,8 +255,12 @@ VALUE shown_as(VALUE module, KeptMethod inspect, VALUE object, bool again, VALUE
 // walk's, which no program can make.
 
 ID walk_key, inspect_name, to_s_name;
+// Walks begun and not ended, which one killed never is: while there are none, no fiber has one to look up.
+size_t walks_open = 0;
 
 VALUE fibers_walk() {
+    if (walks_open == 0)
+        return Qnil;
     const VALUE showing = fiber_local(walk_key);
     return RB_TYPE_P(showing, T_ARRAY) && RBASIC_CLASS(showing) == 0 ? showing : Qnil;
 }
@@ -337,6 +341,7 @@ int note_module(void* start, void* end, size_t stride, void*) {
 
 VALUE inspect_as_at_boot(VALUE object) {
     VALUE showing = rb_obj_hide(rb_ary_new());
+    ++walks_open;
     const VALUE outer = set_walking(showing);
     struct Walk {
         VALUE object, showing;
@@ -345,7 +350,11 @@ VALUE inspect_as_at_boot(VALUE object) {
         const auto& inner = *reinterpret_cast<const Walk*>(address);
         return shown(inner.object, inner.showing);
     };
-    const VALUE text = rb_ensure(walked, reinterpret_cast<VALUE>(&walk), set_walking, outer);
+    const auto ended = [](VALUE outer) {
+        --walks_open;
+        return set_walking(outer);
+    };
+    const VALUE text = rb_ensure(walked, reinterpret_cast<VALUE>(&walk), ended, outer);
     RB_GC_GUARD(showing);
     return text;
 }
