@@ -1,6 +1,7 @@
 // Start-up: brings up every part of the system in its order, plugs them into each other and runs the scheduler.
 
 #include "apps/race/race_board.h"
+#include "apps/terminal/irb_prompt.h"
 #include "apps/tour/tour.h"
 #include "apps/welcome/welcome.h"
 #include "lib/base/numbers.h"
@@ -103,6 +104,7 @@ int main() {
     Velmar::install({.wm = wm.get(), .sched = &sched, .files = &files, .wallpapers = &wallpapers, .net = &net});
     Bindings::install();
     LiveCode::load_prelude();
+    IrbPrompt::define_helpers();
     RaceBoard::bind();
     ShareLink::install(share_link_hooks());
     Preferences::load();

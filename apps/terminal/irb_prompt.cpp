@@ -5,8 +5,21 @@
 #include "lib/base/text.h"
 #include "lib/live/irb_line.h"
 
+namespace {
+
+// The prelude's module of helpers, as the system made it.
+const Tessarine::Value* helpers = nullptr;
+
+} // namespace
+
+void IrbPrompt::define_helpers() {
+    if (!helpers)
+        helpers = new Tessarine::Value(Tessarine::eval(Embedded::IRB_PRELUDE_RB, "(prelude)"));
+}
+
 IrbPrompt::IrbPrompt(TerminalScreen& screen) : screen_(screen) {
-    Tessarine::eval(Embedded::IRB_PRELUDE_RB, "(prelude)");
+    define_helpers();
+    Tessarine::include_at_top_level(*helpers);
     screen_.puts_line(R"(Tessarine. Try: files, wm.notify("hi"), ps, spawn, open_app("Terminal"), Port. exit leaves.)",
                       Theme::DIM);
 }

@@ -14,7 +14,9 @@ class IrbLine;
 // The terminal's Ruby prompt: one session of the interpreter, whose lines run as tasks and whose replies it shows.
 class IrbPrompt {
 public:
-    // Defines the helpers of the prelude and prints the banner.
+    // Makes the helpers of the prelude, once: the system does it at boot, before any program runs.
+    static void define_helpers();
+    // Gives the top level the helpers and prints the banner.
     explicit IrbPrompt(TerminalScreen& screen);
 
     const std::string& prompt() const { return prompt_; }

@@ -6,6 +6,7 @@
 #include "lib/desktop/wm.h"
 #include "lib/live/installed_apps.h"
 #include "lib/live/live_app.h"
+#include "lib/live/live_build.h"
 #include "lib/live/live_code.h"
 #include "lib/live/program.h"
 #include "lib/storage/live_examples.h"
@@ -14,12 +15,23 @@
 namespace LiveCommands {
 namespace {
 
-void open_live(TerminalScreen& screen, const std::string& name, const std::string& source) {
-    const std::shared_ptr<LiveApp> app = LiveCode::build(source, name);
+void show_built(TerminalScreen& screen, const std::string& name, const LiveBuild& build) {
+    if (build.state() == Program::State::KILLED)
+        return screen.puts_line(name + ": killed", Theme::YELLOW);
+    if (build.state() != Program::State::FINISHED)
+        return show_exception(screen, build);
+    const std::shared_ptr<LiveApp> app = build.app();
     if (app->failed())
         return screen.puts_line(app->failure_place() + ": " + app->failure(), Theme::YELLOW);
     if (Velmar::wm().open(app))
         screen.puts_line("opened " + app->title() + " in a window", Theme::DIM);
+}
+
+// The app is built in a task of its own, and opened once it is.
+void open_live(TerminalShell& shell, const std::string& name, const std::string& source) {
+    const auto build = std::make_shared<LiveBuild>(name, source, shell.sink());
+    const auto show_end = [&screen = shell.screen(), name, build] { show_built(screen, name, *build); };
+    shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(build, show_end));
 }
 
 void show_outcome(TerminalScreen& screen, const std::string& name, const Program& program) {
@@ -41,7 +53,7 @@ void run(TerminalShell& shell, const CommandArguments& arguments) {
     const std::string name = arguments[0];
     const std::string source = FileCommands::file_text(name);
     if (LiveCode::is_live(source))
-        return open_live(shell.screen(), name, source);
+        return open_live(shell, name, source);
     const auto program =
         std::make_shared<Program>("run " + name, source, shell.sink(), Tessarine::ProgramOwner::make(), name);
     const auto show_end = [&screen = shell.screen(), name, program] { show_outcome(screen, name, *program); };

@@ -1,7 +1,10 @@
 #include "lib/live/live_code.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
+#include "lib/base/scope_exit.h"
 #include "lib/base/text.h"
 #include "lib/live/embedded.h"
 #include "lib/live/live_app.h"
@@ -77,32 +80,72 @@ bool is_live(std::string_view source) {
     return is_sketch(source) || !app_classes(source).empty();
 }
 
-// Every build goes through the last opening, so another build must not run in the middle of one.
-std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name) {
-    const Scheduler::Held held(Velmar::sched());
+namespace {
+
+// The build that a task of its own makes, while that task lives.
+std::optional<Pid> building_task;
+
+bool another_task_builds() {
+    return building_task && Velmar::sched().alive(*building_task);
+}
+
+} // namespace
+
+// Every build goes through the last opening and the constants of Live, so another build must not run in the middle of
+// one: nor while a task's build is preempted.
+Steps::Steps(std::string_view source) {
+    if (another_task_builds())
+        throw Error("RuntimeError", "another live app is being built: open this one once it is");
     load_prelude();
     restore_bound();
     std::vector<std::string> classes = app_classes(source);
-    const auto kind = classes.empty() ? LiveApp::Kind::SKETCH : LiveApp::Kind::APP;
+    kind = classes.empty() ? LiveApp::Kind::SKETCH : LiveApp::Kind::APP;
     if (kind == LiveApp::Kind::SKETCH)
         classes.emplace_back(SKETCH_CLASS);
+    started_class = classes.back();
 
     last_opening = opening_for(classes, kind);
     // A class that is defined anew, and not reopened, loses its deleted methods while its old objects keep them.
     for (const std::string& name : classes)
         Tessarine::remove_constant(bound->live, name);
-    // What the file's own code sets is the app's, as what its methods set later is.
-    const auto program = Tessarine::ProgramOwner::make();
-    Tessarine::Guarded started;
-    {
-        const Tessarine::ProgramOwner::Entered as_its_own(program.get(), Tessarine::ProgramOwner::As::PROGRAM);
-        Tessarine::run(
-            fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end"));
-        started = Tessarine::make_instance(USER_FILE, bound->live, classes.back());
-    }
+    text = fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end");
+}
+
+void Steps::run() {
+    Tessarine::run(text);
+    started = Tessarine::make_instance(USER_FILE, bound->live, started_class);
+}
+
+std::shared_ptr<LiveApp> Steps::app(const std::string& file_name, Tessarine::ProgramOwner::Held program) const {
     const std::string problem =
         started.failure ? fmt::format("{}\n{}", started.failure->line, started.failure->text) : "";
-    return LiveApp::make(started.answer, file_name, kind, problem, program);
+    return LiveApp::make(started.answer, file_name, kind, problem, std::move(program));
+}
+
+// The caller keeps the processor, since the native code further down must not be left half-way.
+std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name) {
+    const Scheduler::Held held(Velmar::sched());
+    Steps steps(source);
+    // What the file's own code sets is the app's, as what its methods set later is.
+    const auto program = Tessarine::ProgramOwner::make();
+    {
+        const Tessarine::ProgramOwner::Entered as_its_own(program.get(), Tessarine::ProgramOwner::As::PROGRAM);
+        steps.run();
+    }
+    return steps.app(file_name, program);
+}
+
+// Another task's build is waited for. Nothing of the build is on the task's own stack but what a kill may drop.
+void build_in_task(Steps& steps, std::string_view source, Pid task) {
+    while (another_task_builds())
+        Velmar::sched().pause();
+    {
+        const Scheduler::Held held(Velmar::sched());
+        steps = Steps(source);
+        building_task = task;
+    }
+    const ScopeExit built([] { building_task.reset(); });
+    steps.run();
 }
 
 // Ruby quotes a line above a caret, and puts "..." in place of the beginning of a long one.

@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
-class LiveApp;
+#include "lib/live/live_app.h"
+#include "lib/ruby/tessarine.h"
+#include "lib/sched/task.h"
 
 // Turns Ruby source into an app with a window: either it derives a class from App, or it is a sketch, with a
 // `draw(canvas, time)` outside any class. Recognition reads lines, not the language.
@@ -20,9 +22,25 @@ bool is_live(std::string_view source);
 // when it has not been done.
 void load_prelude();
 
-// Runs the source and makes an object of its last app class, or of the sketch. It raises when the source does not
-// parse or raises itself; when only making the object fails, it answers an app that has failed.
+// The steps of building a live app: the opening of the source, then the running of the file's code and the making of
+// the object of its last app class, or of the sketch, then the app. Running raises when the source does not parse or
+// raises itself; when only making the object fails, the app has failed.
+struct Steps {
+    Steps() = default;
+    explicit Steps(std::string_view source);
+    void run();
+    std::shared_ptr<LiveApp> app(const std::string& file_name, Tessarine::ProgramOwner::Held program) const;
+
+    LiveApp::Kind kind = LiveApp::Kind::APP;
+    std::string started_class, text;
+    Tessarine::Guarded started;
+};
+
+// All three at once, for a new program of the app's, while the caller keeps the processor.
 std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name);
+// The first two, in an interpreted task whose whole work it is, and which runs for the app's program: the file's code
+// is preempted as a program's is, and stopped by Ctrl+C.
+void build_in_task(Steps& steps, std::string_view source, Pid task);
 
 // A message of the last build without the text that build() puts before the file's first line.
 std::string tidy(std::string message);

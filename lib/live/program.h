@@ -39,6 +39,7 @@ public:
 
 protected:
     const std::string& source() const { return source_; }
+    Pid pid() const { return pid_; }
     virtual void interpret();
 
 private:

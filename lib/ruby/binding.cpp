@@ -1,7 +1,9 @@
 #include "lib/ruby/binding.h"
 
+#include "lib/ruby/boot_inspect.h"
 #include "lib/ruby/plain_raise.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/system_exceptions.h"
 #include "lib/ruby/tessarine.h"
 
 namespace Tessarine {
@@ -13,13 +15,6 @@ struct {
     VALUE exception = Qnil;
 } kept;
 
-VALUE exception_class(const std::string& name) {
-    const ID id = rb_intern(name.c_str());
-    const VALUE found = rb_const_defined(rb_cObject, id) ? rb_const_get(rb_cObject, id) : Qnil;
-    const bool usable = RB_TYPE_P(found, RUBY_T_CLASS) && rb_class_inherited_p(found, rb_eException) == Qtrue;
-    return usable ? found : rb_eRuntimeError;
-}
-
 VALUE symbol(const char* name) {
     return rb_id2sym(rb_intern(name));
 }
@@ -29,15 +24,25 @@ VALUE symbol(const char* name) {
 void Keywords::allow(std::initializer_list<const char*> names) const {
     if (NIL_P(hash_))
         return;
-    protect([&] {
-        const VALUE others = rb_hash_dup(hash_);
-        for (const char* name : names)
-            rb_hash_delete(others, symbol(name));
-        if (RHASH_SIZE(others) > 0)
-            rb_raise(rb_eArgError, "unknown keyword: %+" PRIsVALUE,
-                     rb_ary_entry(rb_funcallv(others, rb_intern("keys"), 0, nullptr), 0));
-        return Qnil;
-    });
+    struct Search {
+        std::initializer_list<const char*> names;
+        VALUE unknown = Qundef;
+    } search{names};
+    const auto first_unknown = [](VALUE key, VALUE, VALUE address) -> int {
+        auto& search = *reinterpret_cast<Search*>(address);
+        const auto known = [&](const char* name) { return key == symbol(name); };
+        if (std::ranges::any_of(search.names, known))
+            return ST_CONTINUE;
+        search.unknown = key;
+        return ST_STOP;
+    };
+    // Shown as the prompt shows it, since a program's Symbol#inspect would run in the system's refusal.
+    const std::string unknown = copy_string(protect([&] {
+        rb_hash_foreach(hash_, first_unknown, reinterpret_cast<VALUE>(&search));
+        return search.unknown == Qundef ? rb_str_new("", 0) : inspect_as_at_boot(search.unknown);
+    }));
+    if (search.unknown != Qundef)
+        throw ArgumentError("unknown keyword: {}", unknown);
 }
 
 Raw Keywords::find(const char* name) const {
@@ -106,8 +111,7 @@ void raise_kept_failure() {
         kept.error.reset();
         raise_stopped();
     }
-    const VALUE message = rb_utf8_str_new(kept.error->message().data(), kept.error->message().size());
-    rb_exc_raise(rb_exc_new_str(exception_class(kept.error->class_name()), message));
+    raise_as_at_boot(kept.error->class_name(), kept.error->message());
 }
 
 bool stopped_on_return() noexcept {

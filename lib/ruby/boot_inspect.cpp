@@ -6,6 +6,7 @@
 
 #include <ruby/encoding.h>
 
+#include "lib/ruby/fiber_local.h"
 #include "lib/ruby/kept_methods.h"
 
 extern "C" {
@@ -14,27 +15,41 @@ VALUE rb_obj_hide(VALUE object);
 // Where a block was written: its file and line, or nil.
 VALUE rb_proc_location(VALUE proc);
 void rb_objspace_each_objects(int (*each)(void* start, void* end, size_t stride, void* data), void* data);
+// What rb_inspect() and rb_obj_as_string() call in place of the object's inspect and to_s, where set.
+extern VALUE (*ruby_inspect_within)(VALUE);
+extern VALUE (*ruby_to_s_within)(VALUE);
 }
 
 namespace Tessarine {
 namespace {
 
-// Every class and module the interpreter had at boot, in order of address, each with the inspect it defined itself
-// then, if any. A program's own classes are not here; a program's wrappers of these are ignored, since what a module
-// of the interpreter's own does is read from this table, whatever has been prepended or redefined since.
-std::vector<std::pair<VALUE, KeptMethod>> at_boot;
+// A class or module that the interpreter had at boot, with the inspect and to_s that it defined itself then, if any.
+struct AtBoot {
+    VALUE module;
+    KeptMethod inspect = nullptr, to_s = nullptr;
+
+    auto operator<=>(const AtBoot& other) const { return module <=> other.module; }
+};
+// Every one, in order of address. A program's own classes are not here; a program's wrappers of these are ignored,
+// since what a module of the interpreter's own does is read from this table, whatever has been prepended or redefined
+// since.
+std::vector<AtBoot> at_boot;
 // Time's methods that its inspect is made of, since its own calls Integer#round by name.
 KeptMethod time_strftime, time_nsec, time_utc, time_offset;
+// The message of a NameError, which is made text only when it is shown, and how.
+VALUE name_error_message = Qnil;
+KeptMethod name_error_message_to_str;
 
-const std::pair<VALUE, KeptMethod>* boot_entry(VALUE module) {
-    const auto found = std::lower_bound(at_boot.begin(), at_boot.end(), module,
-                                        [](const auto& entry, VALUE wanted) { return entry.first < wanted; });
-    return found != at_boot.end() && found->first == module ? &*found : nullptr;
+const AtBoot* boot_entry(VALUE module) {
+    const auto found = std::ranges::lower_bound(at_boot, module, {}, &AtBoot::module);
+    return found != at_boot.end() && found->module == module ? &*found : nullptr;
 }
 
 // Showing is the objects being shown, outermost first, so that one that holds itself is shown as Ruby shows it: a
 // hidden array, since a raise jumps over these frames and must leave nothing behind.
 VALUE shown(VALUE object, VALUE showing);
+// An object made text as rb_obj_as_string() makes it, by the same rule.
+VALUE shown_as_text(VALUE object, VALUE showing);
 
 bool open(VALUE showing, VALUE object) {
     for (long index = 0; index < RARRAY_LEN(showing); ++index)
@@ -151,7 +166,12 @@ VALUE message_of(VALUE exception) {
     const VALUE message = rb_attr_get(exception, rb_intern("mesg"));
     if (NIL_P(message))
         return class_name(exception);
-    return RB_TYPE_P(message, T_STRING) ? message : rb_obj_as_string(message);
+    if (RB_TYPE_P(message, T_STRING))
+        return message;
+    // Exception#to_s asks the message for to_str first, which the message of a NameError, made as it is shown, has.
+    return rb_obj_is_instance_of(message, name_error_message)
+               ? call_kept(message, name_error_message_to_str, 0, nullptr)
+               : rb_obj_as_string(message);
 }
 
 VALUE shown_exception(VALUE exception) {
@@ -231,33 +251,81 @@ VALUE shown_as(VALUE module, KeptMethod inspect, VALUE object, bool again, VALUE
     return rb_obj_as_string(call_kept(object, inspect, 0, nullptr));
 }
 
-VALUE shown(VALUE object, VALUE showing) {
+// What the fiber's walk is showing, outermost first, for the interpreter's own inspects that rb_inspect() leads back
+// into the walk: kept with the fiber, so that other tasks' fibers, which may run while the walk is preempted, show
+// their values as they always do, and a task killed in the middle of a walk takes it with it. Only a hidden array is a
+// walk's, which no program can make.
+
+ID walk_key, inspect_name, to_s_name;
+// Walks begun and not ended, which one killed never is: while there are none, no fiber has one to look up.
+size_t walks_open = 0;
+
+VALUE fibers_walk() {
+    if (walks_open == 0)
+        return Qnil;
+    const VALUE showing = fiber_local(walk_key);
+    return RB_TYPE_P(showing, T_ARRAY) && RBASIC_CLASS(showing) == 0 ? showing : Qnil;
+}
+
+VALUE set_walking(VALUE showing) {
+    const VALUE before = fibers_walk();
+    set_fiber_local(walk_key, showing);
+    return before;
+}
+
+VALUE inspect_within(VALUE object) {
+    const VALUE showing = fibers_walk();
+    return NIL_P(showing) ? rb_funcallv(object, inspect_name, 0, nullptr) : shown(object, showing);
+}
+
+VALUE to_s_within(VALUE object) {
+    const VALUE showing = fibers_walk();
+    return NIL_P(showing) ? rb_funcallv(object, to_s_name, 0, nullptr) : shown_as_text(object, showing);
+}
+
+// A program's own inspect or to_s runs as the program has it, and what it shows within by their own methods too.
+VALUE outside_the_walk(VALUE (*call)(VALUE), VALUE object) {
+    const VALUE showing = set_walking(Qnil);
+    return rb_ensure(call, object, set_walking, showing);
+}
+
+// Along the line of lookup, a program's own class, or a module of its own that it includes, may have the method its
+// own way; past the first of the interpreter's classes, whatever a program put in is a wrapper of that class. The
+// entry of the interpreter's that defines it, or none where the program's own is called.
+const AtBoot* defining(VALUE object, ID name, KeptMethod AtBoot::*method) {
     rb_thread_check_ints();
     if (ruby_stack_check())
         rb_raise(rb_eSysStackError, "stack level too deep");
+    bool past_boot = false;
+    for (VALUE ancestor = CLASS_OF(object); ancestor; ancestor = next_ancestor(ancestor)) {
+        if (const auto* entry = boot_entry(module_of_ancestor(ancestor))) {
+            past_boot = true;
+            if (entry->*method)
+                return entry;
+        } else if (!past_boot && defines_here(ancestor, name)) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+VALUE shown(VALUE object, VALUE showing) {
     // Before the interpreter has started, nothing is kept, and nothing has been redefined.
     if (at_boot.empty())
         return rb_inspect(object);
-    // Along the line of lookup, a program's own class, or a module of its own that it includes, may show the object
-    // its own way; past the first of the interpreter's classes, whatever a program put in is a wrapper of that class.
-    const ID inspect = rb_intern("inspect");
-    bool past_boot = false;
-    for (VALUE ancestor = CLASS_OF(object); ancestor; ancestor = next_ancestor(ancestor)) {
-        const VALUE module = module_of_ancestor(ancestor);
-        if (const auto* entry = boot_entry(module)) {
-            past_boot = true;
-            if (!entry->second)
-                continue;
-            const bool again = open(showing, object);
-            rb_ary_push(showing, object);
-            const VALUE text = shown_as(module, entry->second, object, again, showing);
-            rb_ary_pop(showing);
-            return text;
-        }
-        if (!past_boot && defines_here(ancestor, inspect))
-            return rb_inspect(object);
-    }
-    return rb_inspect(object);
+    const auto* entry = defining(object, rb_intern("inspect"), &AtBoot::inspect);
+    if (!entry)
+        return outside_the_walk(rb_inspect, object);
+    const bool again = open(showing, object);
+    rb_ary_push(showing, object);
+    const VALUE text = shown_as(entry->module, entry->inspect, object, again, showing);
+    rb_ary_pop(showing);
+    return text;
+}
+
+VALUE shown_as_text(VALUE object, VALUE) {
+    const auto* entry = defining(object, rb_intern("to_s"), &AtBoot::to_s);
+    return entry ? call_kept(object, entry->to_s, 0, nullptr) : outside_the_walk(rb_obj_as_string, object);
 }
 
 int note_module(void* start, void* end, size_t stride, void*) {
@@ -266,7 +334,7 @@ int note_module(void* start, void* end, size_t stride, void*) {
         if (RBASIC(object)->flags == 0 || RBASIC_CLASS(object) == 0)
             continue;
         if (RB_BUILTIN_TYPE(object) == T_CLASS || RB_BUILTIN_TYPE(object) == T_MODULE)
-            at_boot.emplace_back(object, nullptr);
+            at_boot.push_back({object});
     }
     return 0;
 }
@@ -275,30 +343,53 @@ int note_module(void* start, void* end, size_t stride, void*) {
 
 VALUE inspect_as_at_boot(VALUE object) {
     VALUE showing = rb_obj_hide(rb_ary_new());
-    const VALUE text = shown(object, showing);
+    ++walks_open;
+    const VALUE outer = set_walking(showing);
+    struct Walk {
+        VALUE object, showing;
+    } walk{object, showing};
+    const auto walked = [](VALUE address) {
+        const auto& inner = *reinterpret_cast<const Walk*>(address);
+        return shown(inner.object, inner.showing);
+    };
+    const auto ended = [](VALUE outer) {
+        --walks_open;
+        return set_walking(outer);
+    };
+    const VALUE text = rb_ensure(walked, reinterpret_cast<VALUE>(&walk), ended, outer);
     RB_GC_GUARD(showing);
     return text;
 }
 
 void keep_boot_inspects() {
-    std::vector<std::pair<VALUE, KeptMethod>> found;
+    std::vector<AtBoot> found;
     std::swap(found, at_boot);
     rb_objspace_each_objects(note_module, nullptr);
     std::swap(found, at_boot);
-    const ID inspect = rb_intern("inspect");
-    for (auto& [module, method] : found) {
+    const ID inspect = rb_intern("inspect"), to_s = rb_intern("to_s");
+    for (auto& entry : found) {
         // Kept for good, so that no address of theirs is ever a program's class.
-        rb_gc_register_mark_object(module);
-        if (module == rb_mKernel)
-            method = kept_method(rb_cObject, "inspect");
-        else if (RB_BUILTIN_TYPE(module) == T_CLASS && defines_here(module, inspect))
-            method = kept_method(module, "inspect");
+        rb_gc_register_mark_object(entry.module);
+        if (entry.module == rb_mKernel) {
+            entry.inspect = kept_method(rb_cObject, "inspect");
+            entry.to_s = kept_method(rb_cObject, "to_s");
+        } else if (RB_BUILTIN_TYPE(entry.module) == T_CLASS) {
+            entry.inspect = defines_here(entry.module, inspect) ? kept_method(entry.module, "inspect") : nullptr;
+            entry.to_s = defines_here(entry.module, to_s) ? kept_method(entry.module, "to_s") : nullptr;
+        }
     }
     std::sort(found.begin(), found.end());
     time_strftime = kept_method(rb_cTime, "strftime");
     time_nsec = kept_method(rb_cTime, "nsec");
     time_utc = kept_method(rb_cTime, "utc?");
     time_offset = kept_method(rb_cTime, "utc_offset");
+    walk_key = rb_intern("__prompt_walk__");
+    inspect_name = inspect;
+    to_s_name = to_s;
+    ruby_inspect_within = inspect_within;
+    ruby_to_s_within = to_s_within;
+    name_error_message = rb_const_get_at(rb_eNameError, rb_intern("message"));
+    name_error_message_to_str = kept_method(name_error_message, "to_str");
     at_boot = std::move(found);
 }
 

@@ -53,12 +53,20 @@ VALUE shared_top_level[MOST_KEPT_UNFROZEN] = {Qnil, Qnil, Qnil, Qnil, Qnil, Qnil
 size_t kept_unfrozen = 0;
 KeptMethod object_freeze = nullptr, module_freeze = nullptr;
 
-// Only the slots that hold one: the others are nil, which anybody may freeze.
+const char* name_of_shared(VALUE object) {
+    return RB_TYPE_P(object, T_OBJECT) ? "main" : rb_class2name(object);
+}
+
+// A singleton class holds the singleton methods of its object, which every program goes on defining as it defines
+// methods in the object itself: so it is kept unfrozen with it.
 void refuse_to_freeze_top_level(VALUE object) {
+    const bool singleton = RB_TYPE_P(object, T_CLASS) && FL_TEST(object, FL_SINGLETON);
+    const VALUE of = singleton ? rb_attr_get(object, rb_intern("__attached__")) : object;
     for (size_t index = 0; index < kept_unfrozen; ++index)
-        if (object == shared_top_level[index])
-            rb_raise(rb_eNotImpError, "freezing %s is unimplemented on this machine",
-                     RB_TYPE_P(object, T_OBJECT) ? "main" : rb_class2name(object));
+        if (const VALUE shared = shared_top_level[index]; of == shared && singleton)
+            rb_raise(rb_eNotImpError, "freezing #<Class:%s> is unimplemented on this machine", name_of_shared(of));
+        else if (of == shared)
+            rb_raise(rb_eNotImpError, "freezing %s is unimplemented on this machine", name_of_shared(of));
 }
 
 VALUE freeze_object(VALUE object) {
@@ -72,7 +80,8 @@ VALUE freeze_module(VALUE module) {
 }
 
 void keep_top_level_unfrozen() {
-    for (const VALUE shared : {rb_cObject, rb_cBasicObject, rb_mKernel, rb_vm_top_self()})
+    // Fiber too, since its singleton class holds Fiber.yield, which every program's pause goes through.
+    for (const VALUE shared : {rb_cObject, rb_cBasicObject, rb_mKernel, rb_vm_top_self(), rb_path2class("Fiber")})
         refuse_to_freeze(shared);
     object_freeze = kept_method(rb_cObject, "freeze");
     module_freeze = kept_method(rb_cModule, "freeze");

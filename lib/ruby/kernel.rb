@@ -29,9 +29,5 @@ module Tessarine
   Kernel.define_method(:sleep, Replacements.instance_method(:sleep))
   Kernel.send(:module_function, :sleep)
 
-  # The only signal is the scheduler's alarm, and a handler of any other would run where no alarm can stop it.
-  Process.define_singleton_method(:kill) { |*| raise Errno::EPERM }
-
-  # Starting one would switch the whole interpreter over to locks before it failed for want of a thread.
-  Ractor.define_singleton_method(:new) { |*| raise NotImplementedError, "Ractors need threads, which Velmar lacks" }
+  # Process.kill and Ractor.new are refused natively: see replacements.cpp.
 end

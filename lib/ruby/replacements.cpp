@@ -1,14 +1,18 @@
 #include "lib/ruby/replacements.h"
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include <ruby.h>
 
 #include "lib/platform/hw.h"
 #include "lib/ruby/binding.h"
 #include "lib/ruby/kept_methods.h"
+#include "lib/ruby/plain_raise.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/system_exceptions.h"
 
 namespace Tessarine {
 namespace {
@@ -16,6 +20,7 @@ namespace {
 constexpr double TICKS_PER_SECOND = 100;
 
 KeptMethod kernel_exit = nullptr;
+VALUE not_permitted = Qnil;
 
 // How many ticks the interval asks for, read as Ruby reads one: a wrong one raises what Ruby raises.
 VALUE ticks_in(VALUE seconds) {
@@ -45,6 +50,19 @@ VALUE exit_program(int count, VALUE* arguments, VALUE) {
     return call_kept(rb_mKernel, kernel_exit, 1, &status);
 }
 
+// The only signal is the scheduler's alarm, and a handler of any other would run where no alarm can stop it.
+VALUE refuse_signal(int, VALUE*, VALUE) {
+    constexpr std::string_view TOLD = "Operation not permitted";
+    const VALUE refusal = plain_exception(not_permitted, TOLD.data(), static_cast<long>(TOLD.size()));
+    rb_ivar_set(refusal, rb_intern("errno"), INT2FIX(EPERM));
+    plain_raise(refusal, false);
+}
+
+// Starting one would switch the whole interpreter over to locks before it failed for want of a thread.
+VALUE refuse_ractor(int, VALUE*, VALUE) {
+    raise_as_at_boot("NotImplementedError", "Ractors need threads, which Velmar lacks");
+}
+
 } // namespace
 
 // Bound as the scheduler's pause is, so that a stop that came while the task slept is raised at each of them.
@@ -62,6 +80,11 @@ void bind_replacements() {
         kernel_exit = kept_method(rb_singleton_class(rb_mKernel), "exit");
         rb_define_global_function("exit!", exit_program, -1);
         rb_define_module_function(rb_mProcess, "exit!", exit_program, -1);
+        // Their refusals are bound now, as every class that the system raises is.
+        rb_gc_register_address(&not_permitted);
+        not_permitted = rb_path2class("Errno::EPERM");
+        rb_define_module_function(rb_mProcess, "kill", refuse_signal, -1);
+        rb_define_singleton_method(rb_path2class("Ractor"), "new", refuse_ractor, -1);
         return Qnil;
     });
 }

@@ -20,6 +20,7 @@
 #include "lib/ruby/protect.h"
 #include "lib/ruby/replacements.h"
 #include "lib/ruby/standard_streams.h"
+#include "lib/ruby/system_exceptions.h"
 #include "lib/ruby/thread_interrupts.h"
 #include "lib/ruby/top_level.h"
 #include "lib/ruby/virtual_machine.h"
@@ -98,6 +99,7 @@ void start() {
     protect([] {
         register_handles();
         keep_boot_inspects();
+        keep_exception_classes();
         close_doors();
         keep_top_level();
         exception_backtrace = kept_method(rb_eException, "backtrace");
@@ -214,6 +216,10 @@ void restore_constant(const Value& module, std::string_view name, const Value& v
         rb_const_set(holder, constant, value.raw());
         return Qnil;
     });
+}
+
+void include_at_top_level(const Value& module) {
+    protect([&] { return rb_include_module(rb_cObject, module.raw()), Qnil; });
 }
 
 void keep_unfrozen(const Value& shared) {

@@ -76,5 +76,8 @@ Value constant_at(const Value& module, std::string_view name);
 void restore_constant(const Value& module, std::string_view name, const Value& value);
 // Refuses every program's freeze of the object, in which the system and every program go on defining things.
 void keep_unfrozen(const Value& shared);
+// Includes the module in Object, where the top level's methods are, without calling the hooks that Module#include
+// calls: the system's own work runs none of a program's.
+void include_at_top_level(const Value& module);
 
 } // namespace Tessarine

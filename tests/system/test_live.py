@@ -1391,3 +1391,30 @@ def test_a_program_that_breaks_what_live_apps_reach_breaks_no_live_app(boot):
     machine.wait_for_log("^broken$")
     Terminal(machine).start("run p.rb")
     machine.wait_for_log("^drawn with WM in [0-9]+$")
+
+
+# A program's hooks of what making a live app's classes and its object calls, each spinning once the build of the
+# file that names its class reaches it.
+BUILD_HOOKS = """spin = -> { Serial.log('holding'); loop {} }
+Class.prepend(Module.new { define_method(:inherited) { |k| spin.() if k.name == 'Live::Spun0'; super(k) } })
+Module.prepend(Module.new { define_method(:method_added) { |m| spin.() if m == :spun1; super(m) } })
+Object.prepend(Module.new { define_method(:initialize) { |*a| spin.() if self.class.name == 'Live::Spun2'; super(*a) } })
+"""
+
+
+def test_a_live_app_is_built_where_the_alarm_preempts_it_and_ctrl_c_stops_it(boot):
+    spun = {f"spun{number}.rb": f"class Spun{number} < App\n  def spun{number} = nil\nend" for number in range(3)}
+    machine = boot(memory=128, files={**NO_WELCOME, **spun, "t.rb": TERMINAL_TICKER, "hooks.rb": BUILD_HOOKS,
+                                      "plain.rb": "class Plain < App\n  def title = 'Plain'\nend"})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    terminal.enter("run hooks.rb")
+    for name in spun:
+        terminal.start(f"run {name}")
+        machine.wait_for_log("^holding$")
+        assert_ticking(machine)
+        machine.press("ctrl+c")
+        assert terminal.finish()[-1] == "^C  Interrupt: stopped with Ctrl+C", name
+    assert terminal.enter("run plain.rb")[-1] == "opened Plain in a window"
+    assert_ticking(machine)

@@ -1,10 +1,13 @@
 #include <map>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include "apps/terminal/irb_prompt.h"
 #include "apps/terminal/terminal.h"
 #include "lib/base/text.h"
 #include "lib/live/bindings/bindings.h"
+#include "lib/live/live_code.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/storage/file_store.h"
 #include "lib/ui/clipboard.h"
@@ -316,6 +319,53 @@ TEST_F(TerminalTest, OpensALiveAppOrSaysWhyNot) {
     EXPECT_EQ(desktop.window().app()->title(), "Mine");
 }
 
+// What a program may put where the making of a live app's classes and of its object calls it, each spinning for
+// $spin_for seconds of the host's clock once that is set, and noting how often the ticker beside it ran meanwhile.
+const char* const BUILD_HOOKS[] = {
+    "Class.prepend(Module.new { def inherited(k) = ($spin_for ? $spin.() : nil; super) })",
+    "Module.prepend(Module.new { def method_added(m) = ($spin_for ? $spin.() : nil; super) })",
+    "Object.prepend(Module.new { def initialize(*) = (Live::A === self && $spin_for ? $spin.() : nil; super) })",
+};
+
+// The file's classes are made in a task of its own, which the alarm preempts and Ctrl+C stops, whatever a program
+// made of what making them calls: the desktop and the tasks beside it go on meanwhile.
+TEST_F(TerminalTest, ALiveAppIsBuiltInATaskThatIsPreemptedAndStopped) {
+    LiveCode::load_prelude();
+    desktop.files().write("a.rb", "class A < App\n  def title = 'Mine'\nend");
+    const RealAlarms alarms;
+    Tessarine::eval(
+        "$ticks = 0; $spin = -> { clock = Process::CLOCK_MONOTONIC; started = Process.clock_gettime(clock); "
+        "$spinning = $ticks; loop { break if Process.clock_gettime(clock) > started + $spin_for }; "
+        "$beside = $ticks - $spinning; $spinning = nil }");
+    const Pid ticker =
+        desktop.sched().run_interpreted("ticker", [] { Tessarine::eval("loop { $ticks += 1; Fiber.yield }"); }, {});
+    for (const char* hook : BUILD_HOOKS) {
+        SCOPED_TRACE(hook);
+        Tessarine::eval(fmt::format("{}; $beside = 0; $spin_for = 0.3", hook));
+        EXPECT_THAT(enter("run a.rb"), ElementsAre("opened Mine in a window"));
+        EXPECT_GT(Tessarine::eval("$beside").as<int>(), 0);
+        desktop.close();
+        Tessarine::eval("$spin_for = 3");
+        start("run a.rb");
+        const auto ticker_ran = [] {
+            return Tessarine::eval("!!$spinning && $ticks > $spinning + 20").inspect() == "true";
+        };
+        EXPECT_TRUE(desktop.advance_until(ticker_ran));
+        desktop.press("ctrl+c");
+        EXPECT_THAT(finish(), ElementsAre("^C  Interrupt: stopped with Ctrl+C"));
+        Tessarine::eval("$spin_for = nil");
+    }
+    // A build killed half-way holds up no later build.
+    Tessarine::eval("$spin_for = 3");
+    start("run a.rb");
+    EXPECT_TRUE(desktop.advance_until([] { return Tessarine::eval("!!$spinning").inspect() == "true"; }));
+    desktop.sched().kill(newest_task());
+    EXPECT_THAT(finish(), ElementsAre("a.rb: killed"));
+    Tessarine::eval("$spin_for = nil");
+    EXPECT_THAT(enter("run a.rb"), ElementsAre("opened Mine in a window"));
+    desktop.sched().kill(ticker);
+}
+
 TEST_F(TerminalTest, KeepsAnIrbSession) {
     enter("irb");
     EXPECT_EQ(terminal->title(), "Terminal — irb");
@@ -339,6 +389,21 @@ TEST_F(TerminalTest, KeepsAnIrbSession) {
 
     EXPECT_THAT(enter("exit"), IsEmpty());
     EXPECT_EQ(terminal->shell().prompt(), "ruby> ");
+}
+
+// A program that replaces what the prompt's helpers reach, or hooks the defining or including of methods, changes no
+// prompt: the helpers were made at boot, with what they reach bound then, and a prompt's opening calls no hook.
+TEST_F(TerminalTest, ThePromptsHelpersAreBoundAtBoot) {
+    IrbPrompt::define_helpers();
+    Tessarine::eval("$kept_names = %i[Velmar Port Fiber].to_h { [_1, Object.const_get(_1)] }; $VERBOSE = nil; "
+                    "$kept_names.each_key { Object.send(:remove_const, _1); Object.const_set(_1, Module.new) }; "
+                    "Module.prepend(Module.new { %i[method_added included append_features].each { |hook| "
+                    "define_method(hook) { |m| $added = hook; super(m) } } })");
+    enter("irb");
+    EXPECT_EQ(enter("[pause(0.01), ps.class, notify('hi'), spawn { }.class, $added]").back(),
+              "=> [nil, Integer, nil, Integer, nil]");
+    EXPECT_EQ(desktop.last_notice(), "hi");
+    Tessarine::eval("$kept_names.each { |name, kept| Object.send(:remove_const, name); Object.const_set(name, kept) }");
 }
 
 TEST_F(TerminalTest, PrintsWhatEscapesTheSessionAndGoesOn) {

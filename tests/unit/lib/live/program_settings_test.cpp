@@ -102,6 +102,16 @@ protected:
 
     std::string global(const char* name) { return Tessarine::eval(name).inspect(); }
 
+    // Each line's answer at the prompt, its addresses shown as 0x.
+    template <size_t N>
+    void expect_answers(const Tessarine::Session& session, const Tessarine::ProgramOwner::Held& prompt,
+                        const char* const (&answers)[N][2]) {
+        for (const auto& [line, shown] : answers)
+            EXPECT_EQ(std::regex_replace(irb(session, prompt, line), std::regex("0x[0-9a-f]+"), "0x"),
+                      fmt::format("=> {}\nts> ", shown))
+                << line;
+    }
+
     TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
     RealAlarms alarms;
 };
@@ -364,6 +374,34 @@ TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
     }
 }
 
+// The objects that every program goes on giving singleton methods, and how a program might freeze where they go.
+const char* const TOP_LEVEL[][2] = {
+    {"self", "main"},     {"Object", "Object"}, {"BasicObject", "BasicObject"},
+    {"Kernel", "Kernel"}, {"Fiber", "Fiber"},   {"Live", "Live"},
+};
+const char* const FREEZES[] = {
+    "{}.singleton_class.freeze",
+    "Kernel.instance_method(:freeze).bind_call({}.singleton_class)",
+    "Module.instance_method(:freeze).bind_call({}.singleton_class)",
+};
+
+// Freezing the singleton class of one is refused as freezing the object itself is, so that no later program's
+// singleton method of it fails.
+TEST_F(ProgramSettingsTest, NoProgramFreezesWhereTheTopLevelsSingletonMethodsGo) {
+    LiveCode::load_prelude();
+    for (const auto& [object, name] : TOP_LEVEL)
+        for (const char* freeze : FREEZES) {
+            const std::string freezing = fmt::format(fmt::runtime(freeze), object);
+            SCOPED_TRACE(freezing);
+            EXPECT_EQ(value_of(fmt::format("begin; {}; rescue NotImplementedError; $!.message; end", freezing)),
+                      fmt::format("\"freezing #<Class:{}> is unimplemented on this machine\"", name));
+            EXPECT_EQ(value_of(fmt::format("{0}.define_singleton_method(:own) {{ :own }}; {0}.own", object)), ":own");
+        }
+    EXPECT_EQ(value_of("begin; Fiber.freeze; rescue NotImplementedError; $!.message; end"),
+              "\"freezing Fiber is unimplemented on this machine\"");
+    EXPECT_EQ(value_of("def Fiber.own = :own; Fiber.own"), ":own");
+}
+
 // What a program may do to what live apps reach by name.
 const char* const NAMED_BREAKERS[] = {
     "Object.send(:remove_const, :Live)",
@@ -446,10 +484,7 @@ TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
               ":wrapped");
     const Tessarine::Session session;
     const auto prompt = Tessarine::ProgramOwner::make();
-    for (const auto& [line, shown] : ANSWERS)
-        EXPECT_EQ(std::regex_replace(irb(session, prompt, line), std::regex("0x[0-9a-f]+"), "0x"),
-                  fmt::format("=> {}\nts> ", shown))
-            << line;
+    expect_answers(session, prompt, ANSWERS);
     EXPECT_EQ(irb(session, prompt, "1.inspect"), "wrapped (RuntimeError)\nts> ") << "the line's own call";
     EXPECT_EQ(irb(session, prompt, "a = []; 100_000.times { a = [a] }; a"),
               "stack level too deep (SystemStackError)\nts> ");
@@ -458,6 +493,60 @@ TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
               "=> #<Object:0x>\nts> ")
         << "a spinning Kernel#inspect";
     Tessarine::eval("$forging = false");
+}
+
+// What the prompt shows of each of the interpreter's classes whose own inspect shows what it holds, or that a program
+// may ask for at the prompt, as a program has wrapped every inspect and to_s of the interpreter's.
+const char* const EVERY_CLASS[][2] = {
+    {"[1, 2].each", "#<Enumerator: [1, 2]:each>"},
+    {"[1, 2].each_slice(2)", "#<Enumerator: [1, 2]:each_slice(2)>"},
+    {"[1, 2].lazy.map { }", "#<Enumerator::Lazy: #<Enumerator::Lazy: [1, 2]>:map>"},
+    {"[1].each + [2]", "#<Enumerator::Chain: [#<Enumerator: [1]:each>, [2]]>"},
+    {"[1.step(10, 3), (1..10).step(2), 1.0.step(by: 2)]", "[(1.step(10, 3)), ((1..10).step(2)), (1.0.step(by: 2))]"},
+    {"Enumerator.new { }", "#<Enumerator: #<Enumerator::Generator:0x>:each>"},
+    {"Enumerator::Yielder.allocate", "#<Enumerator::Yielder:0x>"},
+    {"[Complex(1, 2), 1i, Complex(1.5, Rational(-1, 2))]", "[(1+2i), (0+1i), (1.5-(1/2)*i)]"},
+    {"[1.method(:+), Array.instance_method(:map)]", "[#<Method: Integer#+(_)>, #<UnboundMethod: Array#map()>]"},
+    {"[1.0.method(:floor), String.method(:new)]",
+     "[#<Method: Float#floor(*)>, #<Method: #<Class:String>(Class)#new(*)>]"},
+    {"[String.singleton_class, String.singleton_class.singleton_class, Comparable, ObjectSpace]",
+     "[#<Class:String>, #<Class:#<Class:String>>, Comparable, ObjectSpace]"},
+    {"[Class.new, Module.new, Struct.new(:a)]", "[#<Class:0x>, #<Module:0x>, #<Class:0x>]"},
+    {"Object.new.singleton_class", "#<Class:#<Object:0x>>"},
+    {"k = 'k'; w = ObjectSpace::WeakMap.new; w[k] = [1]; w[1] = :a; w",
+     "#<ObjectSpace::WeakMap:0x: #<String:0x> => #<Array:0x>, 1 => :a>"},
+    {"[Thread::Mutex.new, Thread::Queue.new, Thread::SizedQueue.new(1), Thread::ConditionVariable.new]",
+     "[#<Thread::Mutex:0x>, #<Thread::Queue:0x>, #<Thread::SizedQueue:0x>, #<Thread::ConditionVariable:0x>]"},
+    {"[binding.class, Random.new(1).class, Thread.current.class]", "[Binding, Random, Thread]"},
+    {"[/a(?<b>.)/.match('ab'), /x/i, 1..2]", "[#<MatchData \"ab\" b:\"b\">, /x/i, 1..2]"},
+    {"[1.0, nil, true, :s, 2**70, 'é']", "[1.0, nil, true, :s, 1180591620717411303424, \"é\"]"},
+    {"1.foo rescue $!", "#<NoMethodError: undefined method `foo' for 1:Integer>"},
+};
+
+// The interpreter's own inspects show what they hold as the prompt shows it, whatever a program wrapped.
+TEST_F(ProgramSettingsTest, ThePromptShowsWhatEveryClassOfTheInterpreterHolds) {
+    EXPECT_EQ(value_of("ObjectSpace.each_object(Module).select(&:name).each { |m| m.prepend(Module.new { "
+                       "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? raise('wrapped') : "
+                       "super }) rescue nil }; $forging = true; :wrapped"),
+              ":wrapped");
+    expect_answers(Tessarine::Session(), Tessarine::ProgramOwner::make(), EVERY_CLASS);
+    Tessarine::eval("$forging = false");
+}
+
+// The prompt's walk of a long array is preempted, and the programs that run meanwhile show their values by their own
+// methods, wrappers and all.
+TEST_F(ProgramSettingsTest, WhatOtherProgramsShowWhileThePromptWalksIsTheirOwn) {
+    Tessarine::eval("Integer.prepend(Module.new { def inspect = $own ? 'own' : super })");
+    const auto beside =
+        start("$own = true; seen = []; until $walked; seen << [7].inspect; Fiber.yield; end; seen.tally");
+    const Tessarine::Session session;
+    const std::string reply = irb(session, Tessarine::ProgramOwner::make(), "Array.new(200_000) { [_1] }");
+    Tessarine::eval("$walked = true");
+    finish(*beside);
+    EXPECT_TRUE(reply.starts_with("=> [[0], [1], ")) << reply.substr(0, 40);
+    EXPECT_TRUE(beside->value().starts_with("{\"[own]\"=>")) << beside->value();
+    EXPECT_EQ(beside->value().find("[7]"), std::string::npos) << beside->value();
+    Tessarine::eval("$own = false");
 }
 
 } // namespace

@@ -104,6 +104,64 @@ TEST(Tessarine, BoundMethodsCheckTheirArgumentsEvenUnderCollectorStress) {
     EXPECT_EQ(outcome("$watched.sides"), "RuntimeError: this Shape is gone");
 }
 
+// A program that replaces an exception class by name, or wraps how the class makes its exceptions, changes nothing of
+// what the system raises in another's call: each class that the interpreter had at boot, and RuntimeError for a name it
+// lacked, is raised as it was then, and nothing of the program's runs on the way.
+TEST(Tessarine, WhatTheSystemRaisesIsTheClassItHadAtBoot) {
+    Tessarine::Module("Refusals").def("refuse", [](std::string name) -> int { throw Error(name, "refused"); });
+    Tessarine::eval(R"(
+        $seen_run = []
+        $kept = Object.constants.filter_map { |name|
+          found = Object.const_get(name)
+          [name, found] if found.is_a?(Class) && found < Exception && Object.const_source_location(name) == []
+        }.to_h
+        $recording = Module.new {
+          %i[initialize exception backtrace set_backtrace].each { |name|
+            define_method(name) { |*given| $wrapping && $seen_run << name; super(*given) }
+          }
+        }
+        $recording_new = Module.new {
+          %i[new exception allocate].each { |name|
+            define_method(name) { |*given| $wrapping && $seen_run << name; super(*given) }
+          }
+        }
+        Exception.prepend($recording)
+        Exception.singleton_class.prepend($recording_new)
+        Symbol.prepend(Module.new { def inspect = ($wrapping && $seen_run << :inspect; super) })
+        $runtime_error = RuntimeError
+        $case = ->(name, holder = Object, &call) {
+          call ||= -> { Refusals.refuse(name.to_s) }
+          kept = holder.const_defined?(name, false) ? holder.const_get(name) : $runtime_error
+          kept.prepend($recording)
+          kept.singleton_class.prepend($recording_new)
+          holder.send(:remove_const, name) if holder.const_defined?(name, false)
+          holder.const_set(name, Class.new(kept) { def initialize(*) = ($seen_run << :hostile; super) })
+          $seen_run.clear
+          $wrapping = true
+          got = begin; call.(); rescue Exception => raised; raised; end
+          $wrapping = false
+          holder.send(:remove_const, name)
+          holder.const_set(name, kept) unless kept.equal?($runtime_error)
+          [got.class.equal?(kept), got.message, $seen_run]
+        }
+    )");
+    const auto names = Tessarine::eval("$kept.keys.map(&:to_s)").as<std::vector<std::string>>();
+    EXPECT_GT(names.size(), 30U);
+    for (const std::string& name : names)
+        EXPECT_EQ(outcome(fmt::format("$case.(:{})", name)), R"([true, "refused", []])") << name;
+    EXPECT_EQ(outcome("$case.(:CubeError)"), R"([true, "refused", []])") << "a name that the interpreter lacked";
+    expect_outcomes({
+        {"$case.(:EPERM, Errno) { Process.kill(:TERM, 1) }", R"([true, "Operation not permitted", []])"},
+        {"$case.(:NotImplementedError) { Ractor.new { } }",
+         R"([true, "Ractors need threads, which Velmar lacks", []])"},
+    });
+    bind_shapes();
+    EXPECT_EQ(outcome("$seen_run.clear; $wrapping = true; (Square.new.grow(1, more: 2) rescue [$!.class, $!.message, "
+                      "$seen_run]).tap { "
+                      "$wrapping = false }"),
+              R"([ArgumentError, "unknown keyword: :more", []])");
+}
+
 // Harmless arguments, which still show the door open: the system would take the real ones to its end.
 TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
     for (const auto& [source, method] : std::initializer_list<std::pair<const char*, const char*>>{

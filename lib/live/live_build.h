@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "lib/live/live_code.h"
+#include "lib/live/program.h"
+
+// The building of a live app as a task of its own, so that the file's own code, its classes and its initialize, and
+// whatever a program made of what they call, are preempted like any program's and stopped by Ctrl+C. Its starter
+// takes the app once the build has FINISHED, in its own time.
+class LiveBuild final : public Program {
+public:
+    LiveBuild(std::string file_name, std::string source, std::weak_ptr<OutputSink> sink,
+              Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
+
+    // The app, whose first calls into its object, for its title and size, the caller makes.
+    std::shared_ptr<LiveApp> app() const;
+
+private:
+    void interpret() override;
+
+    std::string file_name_;
+    // The app's, which the task runs for.
+    Tessarine::ProgramOwner::Held app_program_;
+    LiveCode::Steps steps_;
+};
