@@ -3,6 +3,7 @@
 #include <new>
 
 #include "lib/ruby/host.h"
+#include "lib/ruby/machine_stack.h"
 #include "lib/ruby/originals.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/unseen.h"
@@ -196,10 +197,22 @@ VALUE undefine_finalizer(VALUE, VALUE object) {
     return object;
 }
 
+// The collector reads every word of the frames that it runs in, and not every word of a frame is written: one left over
+// there from the program's work just before, the address of the object that it gave a finalizer say, would keep that
+// object until a later collection, however long the program then waits for its finalizer. So the collection that a
+// program asks for runs in frames laid over a cleared stack, and finds due what it let go of.
+VALUE ruby_start = Qnil, ruby_garbage_collect = Qnil;
+
+VALUE collect_over_a_cleared_stack(VALUE ruby_collect, int count, VALUE* arguments) {
+    machine_stack_clear_below();
+    return rb_method_call_with_block_kw(count, arguments, ruby_collect, Qnil, rb_keyword_given_p());
+}
+
 } // namespace
 
 void keep_finalizers_stoppable() {
-    for (VALUE* kept : {&ruby_define_finalizer, &ruby_undefine_finalizer, &stand_in_class, &due_finalizers})
+    for (VALUE* kept : {&ruby_define_finalizer, &ruby_undefine_finalizer, &stand_in_class, &due_finalizers, &ruby_start,
+                        &ruby_garbage_collect})
         rb_gc_register_address(kept);
     registered_id = rb_make_internal_id();
     due_finalizers = rb_obj_hide(rb_ary_new());
@@ -215,6 +228,18 @@ void keep_finalizers_stoppable() {
     rb_define_module_function(object_space, "define_finalizer", define_finalizer, -1);
     ruby_undefine_finalizer = hidden_original(object_space, "undefine_finalizer");
     rb_define_module_function(object_space, "undefine_finalizer", undefine_finalizer, 1);
+    ruby_start = hidden_original(rb_mGC, "start");
+    rb_define_singleton_method(
+        rb_mGC, "start",
+        [](int count, VALUE* arguments, VALUE) { return collect_over_a_cleared_stack(ruby_start, count, arguments); },
+        -1);
+    ruby_garbage_collect = hidden_original(object_space, "garbage_collect");
+    rb_define_singleton_method(
+        object_space, "garbage_collect",
+        [](int count, VALUE* arguments, VALUE) {
+            return collect_over_a_cleared_stack(ruby_garbage_collect, count, arguments);
+        },
+        -1);
 }
 
 bool run_finalizer(const ProgramOwner* program) {
