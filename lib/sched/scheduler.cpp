@@ -264,17 +264,24 @@ void Scheduler::deliver_output(const Task& task) {
     desktop_->drain_stdout();
 }
 
-// Between rounds, since a finalizer is queued wherever a collection ends.
+// Between rounds, since a finalizer is queued wherever a collection ends. What is due stays due until a task runs it:
+// a task that ended may leave some of its program's, and a task that there was no memory to make is made in a later
+// round.
 void Scheduler::start_finalizers() {
-    std::erase_if(finalizing_, [this](const Finalizing& finalizing) { return !alive(finalizing.pid); });
+    finalizers_due_ |= std::erase_if(finalizing_, [this](const Finalizing& each) { return !alive(each.pid); }) > 0;
     time_finalizers();
-    if (!std::exchange(finalizers_due_, false))
+    if (!finalizers_due_)
         return;
-    for (Tessarine::ProgramOwner::Held& program : Tessarine::Scheduling::finalizer_programs())
-        if (std::ranges::find(finalizing_, program, &Finalizing::program) == finalizing_.end()) {
-            const Pid pid = run_interpreted("finalizers", [this, program] { run_finalizers(program); }, {});
-            finalizing_.push_back({.program = std::move(program), .pid = pid, .began = HW::hw_ticks()});
-        }
+    try {
+        for (Tessarine::ProgramOwner::Held& program : Tessarine::Scheduling::finalizer_programs())
+            if (std::ranges::find(finalizing_, program, &Finalizing::program) == finalizing_.end()) {
+                finalizing_.reserve(finalizing_.size() + 1);
+                const Pid pid = run_interpreted("finalizers", [this, program] { run_finalizers(program); }, {});
+                finalizing_.push_back({.program = std::move(program), .pid = pid, .began = HW::hw_ticks()});
+            }
+        finalizers_due_ = false;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. They run for

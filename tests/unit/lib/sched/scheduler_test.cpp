@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,42 @@
 
 // The sanitizer's count of the bytes allocated and not yet freed.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// The C library's own, past the memory reserve, as the sanitizer's new would allocate.
+extern "C" void* __real_malloc(size_t bytes);
+
+namespace {
+
+// How many of the system's allocations from now the one is that fails; none while below zero.
+int64_t news_before_failure = -1;
+bool new_failed = false;
+
+} // namespace
+
+void* operator new(size_t size) {
+    if (news_before_failure >= 0 && news_before_failure-- == 0) {
+        new_failed = true;
+        throw std::bad_alloc();
+    }
+    if (void* memory = __real_malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -405,6 +442,32 @@ TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
         for (const auto& task : scheduler.tasks())
             if (task->name() == "finalizers")
                 scheduler.kill(task->pid());
+    }
+}
+
+// What is due stays due until it has run: with an allocation failing at each in turn as a round makes the task of a
+// program's finalizers and the next steps it first, nothing comes out of the rounds, and a later one makes the task
+// again if need be, which runs every finalizer that waits. They are the system's, defined between rounds.
+TEST_F(SchedulerTest, FinalizersStayDueWhereverMakingTheirTaskRunsOutOfMemory) {
+    new_failed = true;
+    for (int64_t successes = 0; new_failed && successes < 1000; ++successes) {
+        Tessarine::eval(
+            "$ran = 0; 100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { $ran += 1 }) }; GC.start");
+        ASSERT_FALSE(Tessarine::Scheduling::finalizer_programs().empty());
+        new_failed = false;
+        news_before_failure = successes;
+        const auto failure = attempt([&] {
+            scheduler.run_round();
+            scheduler.run_round();
+        });
+        news_before_failure = -1;
+        ASSERT_FALSE(failure) << "after " << successes << " allocations: " << failure->describe();
+        EXPECT_TRUE(run_until([&] {
+            return !pid_of("finalizers") && Tessarine::Scheduling::finalizer_programs().empty();
+        })) << "after "
+            << successes << " allocations";
+        EXPECT_NE(Tessarine::eval("$ran").inspect(), "0") << "after " << successes << " allocations";
+        machine.serial.clear();
     }
 }
 
