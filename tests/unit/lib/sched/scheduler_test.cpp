@@ -407,28 +407,34 @@ TEST_F(SchedulerTest, AProgramThatOutrunsItsFinalizersIsTold) {
 
 // One program's finalizers take nothing from another's: each program's run in a task of their own, beside the others',
 // and one that outlives its time is stopped as a program is, and at last ended; each program has its own share of the
-// queue; and a program that undefines an object's finalizers removes only those it defined.
+// queue, which is there for it after another has filled its own; and a program that undefines an object's finalizers
+// removes only those it defined.
 TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
     constexpr const char* INNOCENT =
         "$innocent = 0; final = ->(_) { $innocent += 1 }; "
         "$kept = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, final) } }";
     const struct {
         const char* hostile;
+        // The innocent program defines its finalizers once the hostile has done its worst, rather than before.
+        bool after;
         // The task of the hostile's finalizers ends by itself.
         bool ends;
     } cases[] = {
         {"final = ->(_) { loop { begin; loop {}; rescue Interrupt; end } }; "
          "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start",
-         true},
+         false, true},
         {"slow = proc { sleep 0.05 }; 20_000.times { ObjectSpace.define_finalizer(Object.new, slow) rescue nil }; "
          "GC.start",
-         false},
-        {"$kept.each { ObjectSpace.undefine_finalizer(_1) }", false},
+         true, false},
+        {"$kept.each { ObjectSpace.undefine_finalizer(_1) }", false, false},
     };
     spawn_desktop();
-    for (const auto& [hostile, ends] : cases) {
-        run_until_gone(run_ruby(INNOCENT));
+    for (const auto& [hostile, after, ends] : cases) {
+        if (!after)
+            run_until_gone(run_ruby(INNOCENT));
         run_until_gone(run_ruby(hostile));
+        if (after)
+            run_until_gone(run_ruby(INNOCENT));
         run_until_gone(run_ruby("$kept = nil; GC.start"));
         EXPECT_TRUE(run_until([] { return Tessarine::eval("$innocent").inspect() != "0"; })) << hostile;
         EXPECT_EQ(std::exchange(machine.serial, ""), "") << hostile;
