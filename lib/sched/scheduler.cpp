@@ -92,8 +92,8 @@ void Scheduler::stop(Pid pid) {
         ask_to_stop(*task);
 }
 
-void Scheduler::ask_to_stop(Task& task) {
-    task.watch_.system_calls().stops.ask();
+void Scheduler::ask_to_stop(Task& task, std::string_view why) {
+    task.watch_.system_calls().stops.ask(why);
 }
 
 bool Scheduler::kill(Pid pid) {
@@ -300,21 +300,24 @@ void Scheduler::run_finalizers(const Tessarine::ProgramOwner::Held& program) {
         }));
 }
 
-// A finalizer that outlives its time is stopped as a program's code is, and one that rescues each stop ends its task,
-// with the rest of its program's finalizers, which wait there.
+// A finalizer that outlives its time is stopped as a program's code is, told so, and one that rescues each stop ends
+// its task, with the rest of its program's finalizers, which wait there.
 void Scheduler::time_finalizers() {
+    static_assert(std::size(FINALIZER_STOPS) == Tessarine::Stops::BEFORE_GIVING_UP - 1);
     const Ticks now = HW::hw_ticks();
     std::vector<Pid> ending;
     for (Finalizing& finalizing : finalizing_) {
         if (now - finalizing.began < (finalizing.stops + 1) * FINALIZER_TICKS)
             continue;
-        if (++finalizing.stops < Tessarine::Stops::BEFORE_GIVING_UP)
-            stop(finalizing.pid);
-        else
+        if (++finalizing.stops >= Tessarine::Stops::BEFORE_GIVING_UP)
             ending.push_back(finalizing.pid);
+        else if (const auto task = find(finalizing.pid))
+            ask_to_stop(*task, FINALIZER_STOPS[finalizing.stops - 1]);
     }
-    for (const Pid pid : ending)
+    for (const Pid pid : ending) {
+        Serial::log("task finalizers: {}", FINALIZER_ENDED);
         kill(pid);
+    }
 }
 
 void Scheduler::drop_ended_tasks() {

@@ -17,6 +17,10 @@ public:
     // How long a finalizer may run before it is stopped as Ctrl+C stops a program; after as long again it is stopped
     // again, and after a third time its task is ended as three stops end a program's.
     static constexpr Ticks FINALIZER_TICKS = 1000;
+    // What each of those stops says, and what the end of the task.
+    static constexpr std::string_view FINALIZER_STOPS[] = {"stopped after 10 s", "stopped after 20 s"},
+                                      FINALIZER_ENDED =
+                                          "ended after 30 s, with the finalizers of its program that waited";
     static constexpr std::string_view BUSY_NOTICE = "A program is running. Ctrl+C stops it.";
 
     // What the scheduler needs of the desktop.
@@ -119,7 +123,7 @@ private:
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
     void deliver_output(const Task& task);
-    void ask_to_stop(Task& task);
+    void ask_to_stop(Task& task, std::string_view why = Tessarine::STOPPED);
     bool take_stop();
     Verdict verdict(bool stop);
     void preempt();

@@ -444,7 +444,41 @@ TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
                 machine.advance(10);
             }
             EXPECT_FALSE(pid_of("finalizers")) << hostile;
+            EXPECT_EQ(std::exchange(machine.serial, ""),
+                      fmt::format("task finalizers: {}\n", Scheduler::FINALIZER_ENDED));
         }
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+    }
+}
+
+// A finalizer stopped for outliving its time is told so, and not that Ctrl+C stopped it: one that rescues each stop
+// hears what stopped it each time, the end of its task says what ended it, and one that does not rescue is logged with
+// what stopped it.
+TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
+    spawn_desktop();
+    const auto run_ticks = [&](Ticks ticks) {
+        for (const Ticks end = machine.ticks + ticks; machine.ticks < end; machine.advance(10))
+            scheduler.run_round();
+    };
+    run_until_gone(run_ruby("$heard = []; $held = false; final = ->(_) { next if $held; $held = true; "
+                            "loop { begin; loop {}; rescue Interrupt => e; $heard << e.message; end } }; "
+                            "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start"));
+    run_ticks(4 * Scheduler::FINALIZER_TICKS);
+    EXPECT_FALSE(pid_of("finalizers"));
+    EXPECT_EQ(Tessarine::eval("$heard").inspect(), R"(["stopped after 10 s", "stopped after 20 s"])");
+    EXPECT_EQ(std::exchange(machine.serial, ""),
+              "task finalizers: ended after 30 s, with the finalizers of its program that waited\n");
+
+    // Spinning, and waiting in a native call.
+    for (const char* held : {"loop {}", "sleep"}) {
+        run_until_gone(run_ruby(fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; "
+                                            "100.times {{ ObjectSpace.define_finalizer(Object.new, final) }}; GC.start",
+                                            held)
+                                    .c_str()));
+        run_ticks(Scheduler::FINALIZER_TICKS + 100);
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task finalizers: Interrupt: stopped after 10 s\n") << held;
         for (const auto& task : scheduler.tasks())
             if (task->name() == "finalizers")
                 scheduler.kill(task->pid());
