@@ -453,6 +453,32 @@ TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
     }
 }
 
+// A program's one finalizer runs within a second of the GC.start that finds its object gone, each of five times,
+// whatever another program's 10,000 finalizers that wait do, and with none waiting.
+TEST_F(SchedulerTest, OneFinalizerRunsSoonAfterItsCollectionWhateverAnotherProgramHasWaiting) {
+    spawn_desktop();
+    const char* const hostiles[] = {nullptr, "proc { 1000.times { 'x' * 100 } }", "proc { raise 'no' }",
+                                    "proc { sleep 0.05 }", "proc { loop { begin; loop {}; rescue Interrupt; end } }"};
+    for (const char* hostile : hostiles) {
+        const std::string waiting = hostile ? hostile : "none";
+        if (hostile)
+            run_until_gone(run_ruby(
+                fmt::format("f = {}; 10_000.times {{ ObjectSpace.define_finalizer(Object.new, f) }}; GC.start", hostile)
+                    .c_str()));
+        for (int round = 0; round < 5; ++round) {
+            run_until_gone(
+                run_ruby("$ran = false; ObjectSpace.define_finalizer(Object.new, proc { $ran = true }); GC.start"));
+            const Ticks collected = machine.ticks;
+            EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << waiting;
+            EXPECT_LE(machine.ticks - collected, 100) << waiting;
+        }
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+        machine.serial.clear();
+    }
+}
+
 // A finalizer stopped for outliving its time is told so, and not that Ctrl+C stopped it: one that rescues each stop
 // hears what stopped it each time, the end of its task says what ended it, and one that does not rescue is logged with
 // what stopped it.
