@@ -37,9 +37,10 @@ struct FinalizerStandIn {
     ProgramOwner::Held program;
 };
 // The stand-ins that are due, in one queue for each program that has any, each stand-in followed by the id of its
-// object. Each program's run in a task of their own, so that none waits for another's. A program that makes garbage
-// faster than its finalizers run would fill the memory with them, so beyond its share no more are defined for it until
-// they have run; and beyond so many for all, none for a program that has more than a few waiting.
+// object: the scheduler's FinalizerTasks owns them with their tasks. Each program's run in a task of their own, so that
+// none waits for another's. A program that makes garbage faster than its finalizers run would fill the memory with
+// them, so beyond its share no more are defined for it until they have run; and beyond so many for all, none for a
+// program that has more than a few waiting.
 VALUE due_finalizers = Qnil;
 constexpr long FINALIZERS_DUE_OF_A_PROGRAM = 10'000, FINALIZERS_DUE_AT_MOST = 4 * FINALIZERS_DUE_OF_A_PROGRAM,
                FINALIZERS_DUE_AT_LEAST = 100;
