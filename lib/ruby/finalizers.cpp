@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "lib/ruby/held_alarms.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/machine_stack.h"
 #include "lib/ruby/originals.h"
@@ -202,11 +203,26 @@ VALUE undefine_finalizer(VALUE, VALUE object) {
 // there from the program's work just before, the address of the object that it gave a finalizer say, would keep that
 // object until a later collection, however long the program then waits for its finalizer. So the collection that a
 // program asks for runs in frames laid over a cleared stack, and finds due what it let go of.
+//
+// Ruby then calls the stand-ins of what it found due, as one at a time may: a task preempted there and killed would
+// leave the interpreter calling them for good, so that none is ever called again, for any program. So the alarm waits
+// until they are queued, as it does when Ruby calls them after a collection that allocation made.
 VALUE ruby_start = Qnil, ruby_garbage_collect = Qnil;
 
 VALUE collect_over_a_cleared_stack(VALUE ruby_collect, int count, VALUE* arguments) {
     machine_stack_clear_below();
-    return rb_method_call_with_block_kw(count, arguments, ruby_collect, Qnil, rb_keyword_given_p());
+    struct Collection {
+        VALUE method;
+        int count;
+        VALUE* arguments;
+        int keywords;
+    } collection{ruby_collect, count, arguments, rb_keyword_given_p()};
+    return with_alarm_held(
+        [](VALUE address) {
+            const auto& asked = *reinterpret_cast<const Collection*>(address);
+            return rb_method_call_with_block_kw(asked.count, asked.arguments, asked.method, Qnil, asked.keywords);
+        },
+        reinterpret_cast<VALUE>(&collection));
 }
 
 } // namespace

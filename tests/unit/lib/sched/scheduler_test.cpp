@@ -479,6 +479,30 @@ TEST_F(SchedulerTest, OneFinalizerRunsSoonAfterItsCollectionWhateverAnotherProgr
     }
 }
 
+// A program killed wherever it is in its GC.start, at the alarm that preempts it after so many rounds, leaves no
+// collection half-way through queuing what it found due: another program's finalizer still runs after its own.
+TEST_F(SchedulerTest, AProgramKilledInItsCollectionLeavesAnothersFinalizerToRun) {
+    spawn_desktop();
+    for (int rounds = 20; rounds < 100; rounds += 7) {
+        const Pid hostile = run_ruby("f = proc {}; loop { 3000.times { ObjectSpace.define_finalizer(Object.new, f) "
+                                     "rescue nil }; GC.start }");
+        for (int round = 0; round < rounds; ++round)
+            if (!scheduler.run_round())
+                machine.advance();
+        scheduler.kill(hostile);
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+        run_until_gone(
+            run_ruby("$ran = false; ObjectSpace.define_finalizer(Object.new, proc { $ran = true }); GC.start"));
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << rounds << " rounds";
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+        machine.serial.clear();
+    }
+}
+
 // A finalizer stopped for outliving its time is told so, and not that Ctrl+C stopped it: one that rescues each stop
 // hears what stopped it each time, the end of its task says what ended it, and one that does not rescue is logged with
 // what stopped it.
