@@ -107,7 +107,7 @@ void raise_kept_failure() {
         rb_exc_raise(kept.exception);
     if (!kept.error)
         rb_memerror();
-    if (is_interrupt(*kept.error) && kept.error->message() == STOPPED) {
+    if (is_interrupt(*kept.error) && kept.error->message() == running_calls->stops.why()) {
         kept.error.reset();
         raise_stopped();
     }

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "lib/ruby/held_alarms.h"
 #include "lib/ruby/host.h"
+#include "lib/ruby/machine_stack.h"
 #include "lib/ruby/originals.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/unseen.h"
@@ -36,9 +38,10 @@ struct FinalizerStandIn {
     ProgramOwner::Held program;
 };
 // The stand-ins that are due, in one queue for each program that has any, each stand-in followed by the id of its
-// object. Each program's run in a task of their own, so that none waits for another's. A program that makes garbage
-// faster than its finalizers run would fill the memory with them, so beyond its share no more are defined for it until
-// they have run; and beyond so many for all, none for a program that has more than a few waiting.
+// object: the scheduler's FinalizerTasks owns them with their tasks. Each program's run in a task of their own, so that
+// none waits for another's. A program that makes garbage faster than its finalizers run would fill the memory with
+// them, so beyond its share no more are defined for it until they have run; and beyond so many for all, none for a
+// program that has more than a few waiting.
 VALUE due_finalizers = Qnil;
 constexpr long FINALIZERS_DUE_OF_A_PROGRAM = 10'000, FINALIZERS_DUE_AT_MOST = 4 * FINALIZERS_DUE_OF_A_PROGRAM,
                FINALIZERS_DUE_AT_LEAST = 100;
@@ -196,10 +199,37 @@ VALUE undefine_finalizer(VALUE, VALUE object) {
     return object;
 }
 
+// The collector reads every word of the frames that it runs in, and not every word of a frame is written: one left over
+// there from the program's work just before, the address of the object that it gave a finalizer say, would keep that
+// object until a later collection, however long the program then waits for its finalizer. So the collection that a
+// program asks for runs in frames laid over a cleared stack, and finds due what it let go of.
+//
+// Ruby then calls the stand-ins of what it found due, as one at a time may: a task preempted there and killed would
+// leave the interpreter calling them for good, so that none is ever called again, for any program. So the alarm waits
+// until they are queued, as it does when Ruby calls them after a collection that allocation made.
+VALUE ruby_start = Qnil, ruby_garbage_collect = Qnil;
+
+VALUE collect_over_a_cleared_stack(VALUE ruby_collect, int count, VALUE* arguments) {
+    machine_stack_clear_below();
+    struct Collection {
+        VALUE method;
+        int count;
+        VALUE* arguments;
+        int keywords;
+    } collection{ruby_collect, count, arguments, rb_keyword_given_p()};
+    return with_alarm_held(
+        [](VALUE address) {
+            const auto& asked = *reinterpret_cast<const Collection*>(address);
+            return rb_method_call_with_block_kw(asked.count, asked.arguments, asked.method, Qnil, asked.keywords);
+        },
+        reinterpret_cast<VALUE>(&collection));
+}
+
 } // namespace
 
 void keep_finalizers_stoppable() {
-    for (VALUE* kept : {&ruby_define_finalizer, &ruby_undefine_finalizer, &stand_in_class, &due_finalizers})
+    for (VALUE* kept : {&ruby_define_finalizer, &ruby_undefine_finalizer, &stand_in_class, &due_finalizers, &ruby_start,
+                        &ruby_garbage_collect})
         rb_gc_register_address(kept);
     registered_id = rb_make_internal_id();
     due_finalizers = rb_obj_hide(rb_ary_new());
@@ -215,6 +245,18 @@ void keep_finalizers_stoppable() {
     rb_define_module_function(object_space, "define_finalizer", define_finalizer, -1);
     ruby_undefine_finalizer = hidden_original(object_space, "undefine_finalizer");
     rb_define_module_function(object_space, "undefine_finalizer", undefine_finalizer, 1);
+    ruby_start = hidden_original(rb_mGC, "start");
+    rb_define_singleton_method(
+        rb_mGC, "start",
+        [](int count, VALUE* arguments, VALUE) { return collect_over_a_cleared_stack(ruby_start, count, arguments); },
+        -1);
+    ruby_garbage_collect = hidden_original(object_space, "garbage_collect");
+    rb_define_singleton_method(
+        object_space, "garbage_collect",
+        [](int count, VALUE* arguments, VALUE) {
+            return collect_over_a_cleared_stack(ruby_garbage_collect, count, arguments);
+        },
+        -1);
 }
 
 bool run_finalizer(const ProgramOwner* program) {

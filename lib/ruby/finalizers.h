@@ -11,6 +11,9 @@ namespace Tessarine {
 // ObjectSpace.undefine_finalizer remove only those of the program that calls it.
 void keep_finalizers_stoppable();
 
+// The queues of the finalizers that are due, one for each program that has any, are kept here for the scheduler's
+// FinalizerTasks (lib/sched/finalizer_tasks.h), which owns them with the tasks that run them: only it takes from them.
+//
 // Calls the oldest of the finalizers that are due of those the program defined (nullptr: those that no program
 // defined), if there is one, and answers whether there was. What it raises comes out as from eval(). Without a host,
 // Ruby calls them at the end of a collection, as it would.

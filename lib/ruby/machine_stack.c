@@ -15,9 +15,9 @@ enum { CLEARED_BYTES = 16 * 1024 };
 
 int __real_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing);
 
-// Not inlined, so that what it clears lies below every frame of its callers. This file is built without a red zone, so
-// nothing below the stack pointer is in use; and the clearing itself writes nothing to the stack.
-__attribute__((noinline)) static void clear_below_frames(void) {
+// This file is built without a red zone, so nothing below the stack pointer is in use; and the clearing itself writes
+// nothing to the stack.
+__attribute__((noinline)) void machine_stack_clear_below(void) {
     const rb_execution_context_t* running = rb_current_execution_context(false);
     if (!running || !running->machine.stack_start)
         return;
@@ -44,7 +44,7 @@ __attribute__((noinline)) static void clear_below_frames(void) {
 // the alarm, and of every stop. So the alarm is answered there too, and the marks are as they were once it has been; a
 // stop that it raises leaves the program's method, and the raise goes on with the stop in place of the exception.
 int __wrap_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing) {
-    clear_below_frames();
+    machine_stack_clear_below();
     rb_execution_context_t* const running = thread->ec;
     const uint8_t raised = running->raised_flag;
     running->raised_flag = 0;

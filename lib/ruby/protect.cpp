@@ -231,12 +231,13 @@ void prepare_aborts() {
 // run. Where the catch is out of reach, on a fiber that a program made, such an exception ends that fiber instead.
 // Until the abort has left the innermost interpret() of the task, every way back into its code carries it on.
 void raise_stopped() {
-    const VALUE stopped = plain_exception(rb_eInterrupt, STOPPED.data(), static_cast<long>(STOPPED.size()));
+    const std::string_view why = running_calls->stops.why();
+    const VALUE stopped = plain_exception(rb_eInterrupt, why.data(), static_cast<long>(why.size()));
     if (RTEST(ruby_debug)) {
         int line = 0;
         const char* file = plain_source_location(&line);
         const std::string said = "Exception `Interrupt' at " + std::string(file ? file : "") + ":" +
-                                 std::to_string(line) + " - " + std::string(STOPPED) + "\n";
+                                 std::to_string(line) + " - " + std::string(why) + "\n";
         HW::hw_print(said.data(), said.size());
     }
     plain_raise(stopped, false);

@@ -19,7 +19,8 @@
 //   end_giving_up_call() exit GIVE_UP_CALL           exit NONE
 namespace Tessarine {
 
-void Stops::ask() {
+void Stops::ask(std::string_view why) {
+    why_ = why;
     if (asked_ == Asked::NOTHING)
         asked_ = Asked::INTERRUPT;
     else if (asked_ == Asked::INTERRUPT_AGAIN)

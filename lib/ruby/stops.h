@@ -11,9 +11,10 @@ namespace Tessarine {
 
 constexpr std::string_view STOPPED = "stopped with Ctrl+C";
 
-// What Ctrl+C raises.
+// What a stop raises: Interrupt, with what stopped the running code as its message.
 struct Stopped : Error {
-    Stopped() : Error("Interrupt", std::string(STOPPED)) {}
+    Stopped();
+    explicit Stopped(std::string_view why) : Error("Interrupt", std::string(why)) {}
 };
 
 inline bool is_interrupt(const Error& failure) {
@@ -66,8 +67,10 @@ public:
     bool aborting() const { return exit_ == Exit::ABORT; }
     bool giving_up() const { return exit_ >= Exit::GIVE_UP_CALL; }
 
-    // Ctrl+C typed for the task.
-    void ask();
+    // Ctrl+C typed for the task, or a stop for what `why` says, which outlives the task: the Interrupt that a stop
+    // raises tells what the last one asked for stopped the code.
+    void ask(std::string_view why = STOPPED);
+    std::string_view why() const { return why_; }
     // Ctrl+C read ahead for the code that holds the processor, and the start of a stretch of such code.
     void count_read_ahead() { ++read_ahead_; }
     void begin_stretch() { read_ahead_ = 0; }
@@ -98,6 +101,7 @@ public:
 
 private:
     Asked asked_ = Asked::NOTHING;
+    std::string_view why_ = STOPPED;
     // Stops typed for the task since its own code last had one.
     int unheeded_ = 0;
     int read_ahead_ = 0;

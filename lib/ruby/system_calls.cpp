@@ -77,6 +77,8 @@ void SystemCalls::forget_evaluation(Raw fiber) noexcept {
         interpreting.erase(std::next(last).base());
 }
 
+Stopped::Stopped() : Stopped(running_calls ? running_calls->stops.why() : STOPPED) {}
+
 void stop_from_call(Verdict verdict) {
     switch (verdict) {
     case Verdict::CONTINUE: return;

@@ -29,8 +29,6 @@ Scheduler::~Scheduler() {
     for (const auto& task : tasks_)
         task->killed_ = true;
     drop_ended_tasks();
-    // They would run in the next scheduler's task, for the programs of this one.
-    Tessarine::Scheduling::drop_finalizers();
     Tessarine::Scheduling::set_host(previous_host_);
     Tessarine::Scheduling::set_running_calls(previous_calls_);
     running_ = previous_running_;
@@ -92,8 +90,8 @@ void Scheduler::stop(Pid pid) {
         ask_to_stop(*task);
 }
 
-void Scheduler::ask_to_stop(Task& task) {
-    task.watch_.system_calls().stops.ask();
+void Scheduler::ask_to_stop(Task& task, std::string_view why) {
+    task.watch_.system_calls().stops.ask(why);
 }
 
 bool Scheduler::kill(Pid pid) {
@@ -106,12 +104,7 @@ bool Scheduler::kill(Pid pid) {
     // A fiber that never ran as the task's has none of its frames: it may be anybody's.
     if (task->interpreted() && task->fiber_ && task->runs() > 0)
         task->watch_.system_calls().give_up_for_killed_task(task->fiber_->raw());
-    // What it was to run goes with it: most likely more of the finalizer that held it up.
-    if (const auto finalizing = std::ranges::find(finalizing_, pid, &Finalizing::pid);
-        finalizing != finalizing_.end()) {
-        Tessarine::Scheduling::drop_finalizers(finalizing->program.get());
-        finalizing_.erase(finalizing);
-    }
+    finalizers_.killed(pid);
     if (task->interpreted() && task->runs() > 0)
         memory_.expect_garbage();
     return true;
@@ -224,7 +217,7 @@ bool Scheduler::run_round() {
             step(*task);
     round_.clear();
     drop_ended_tasks();
-    start_finalizers();
+    finalizers_.start();
     memory_.reclaim();
     return preempted_;
 }
@@ -262,52 +255,6 @@ void Scheduler::deliver_output(const Task& task) {
     const ScopeExit restore([shared = std::weak_ptr(Console::sink())] { Console::set_sink(shared); });
     Console::set_sink(task.sink());
     desktop_->drain_stdout();
-}
-
-// Between rounds, since a finalizer is queued wherever a collection ends.
-void Scheduler::start_finalizers() {
-    std::erase_if(finalizing_, [this](const Finalizing& finalizing) { return !alive(finalizing.pid); });
-    time_finalizers();
-    if (!std::exchange(finalizers_due_, false))
-        return;
-    for (Tessarine::ProgramOwner::Held& program : Tessarine::Scheduling::finalizer_programs())
-        if (std::ranges::find(finalizing_, program, &Finalizing::program) == finalizing_.end()) {
-            const Pid pid = run_interpreted("finalizers", [this, program] { run_finalizers(program); }, {});
-            finalizing_.push_back({.program = std::move(program), .pid = pid, .began = HW::hw_ticks()});
-        }
-}
-
-// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. They run for
-// the program that defined them, so that what they open is that program's and counts in its share. The system's own,
-// which no program defined, run for nobody's.
-void Scheduler::run_finalizers(const Tessarine::ProgramOwner::Held& program) {
-    current_->run_for(program ? program : Tessarine::ProgramOwner::make());
-    for (bool more = true; more;)
-        log_failure(*current_, attempt([&] {
-            const Tessarine::ProgramOwner::Entered as_its_own(current_->program().get(),
-                                                              Tessarine::ProgramOwner::As::PROGRAM);
-            if (const auto finalizing = std::ranges::find(finalizing_, current_->pid(), &Finalizing::pid);
-                finalizing != finalizing_.end())
-                *finalizing = {.program = finalizing->program, .pid = finalizing->pid, .began = HW::hw_ticks()};
-            more = Tessarine::Scheduling::run_finalizer(program.get());
-        }));
-}
-
-// A finalizer that outlives its time is stopped as a program's code is, and one that rescues each stop ends its task,
-// with the rest of its program's finalizers, which wait there.
-void Scheduler::time_finalizers() {
-    const Ticks now = HW::hw_ticks();
-    std::vector<Pid> ending;
-    for (Finalizing& finalizing : finalizing_) {
-        if (now - finalizing.began < (finalizing.stops + 1) * FINALIZER_TICKS)
-            continue;
-        if (++finalizing.stops < Tessarine::Stops::BEFORE_GIVING_UP)
-            stop(finalizing.pid);
-        else
-            ending.push_back(finalizing.pid);
-    }
-    for (const Pid pid : ending)
-        kill(pid);
 }
 
 void Scheduler::drop_ended_tasks() {

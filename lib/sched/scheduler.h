@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/ruby/scheduling.h"
+#include "lib/sched/finalizer_tasks.h"
 #include "lib/sched/memory_watch.h"
 #include "lib/sched/task.h"
 
@@ -17,6 +18,10 @@ public:
     // How long a finalizer may run before it is stopped as Ctrl+C stops a program; after as long again it is stopped
     // again, and after a third time its task is ended as three stops end a program's.
     static constexpr Ticks FINALIZER_TICKS = 1000;
+    // What each of those stops says, and what the end of the task.
+    static constexpr std::string_view FINALIZER_STOPS[] = {"stopped after 10 s", "stopped after 20 s"},
+                                      FINALIZER_ENDED =
+                                          "ended after 30 s, with the finalizers of its program that waited";
     static constexpr std::string_view BUSY_NOTICE = "A program is running. Ctrl+C stops it.";
 
     // What the scheduler needs of the desktop.
@@ -106,12 +111,14 @@ public:
     int64_t halted_micros() const { return halted_micros_; }
 
 private:
+    friend class FinalizerTasks;
+
     Verdict alarm() override;
     bool on_task_fiber() const override { return current_ && current_->on_own_fiber(); }
     Tessarine::FiberOwner owner_of(Tessarine::Raw fiber) const override;
     void printed(size_t bytes) override;
     bool back_from_system(bool interrupted) override;
-    void finalizer_due() noexcept override { finalizers_due_ = true; }
+    void finalizer_due() noexcept override { finalizers_.due(); }
 
     Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
             Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
@@ -119,15 +126,12 @@ private:
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
     void deliver_output(const Task& task);
-    void ask_to_stop(Task& task);
+    void ask_to_stop(Task& task, std::string_view why = Tessarine::STOPPED);
     bool take_stop();
     Verdict verdict(bool stop);
     void preempt();
     void yield_slice();
     void drop_ended_tasks();
-    void start_finalizers();
-    void run_finalizers(const Tessarine::ProgramOwner::Held& program);
-    void time_finalizers();
 
     std::vector<std::shared_ptr<Task>> tasks_;
     // The tasks of the current round, and those that wait to be ended after it.
@@ -139,17 +143,7 @@ private:
     Tessarine::Raw stepping_ = 0;
     HogWatch watch_between_steps_;
     bool preempted_ = false;
-    // Finalizers were queued since the last round ended.
-    bool finalizers_due_ = false;
-    // A task for each program that has finalizers due, so that none waits for another's, and the finalizer that runs
-    // there: since when, and how often it was stopped.
-    struct Finalizing {
-        Tessarine::ProgramOwner::Held program;
-        Pid pid;
-        Ticks began = 0;
-        int stops = 0;
-    };
-    std::vector<Finalizing> finalizing_;
+    FinalizerTasks finalizers_{*this};
     MemoryWatch memory_;
     int64_t halted_micros_ = 0;
     Desktop* desktop_ = nullptr;

@@ -737,6 +737,49 @@ def test_one_programs_finalizers_take_nothing_from_anothers(boot):
     assert_saves(machine, terminal)
 
 
+# A program's one finalizer runs within a second of the collection that found it due, whatever another program's
+# waiting finalizers do, and when none wait. The innocent program logs how late each of its rounds ran.
+HOSTILE_QUEUES = [
+    "proc { 1000.times { 'x' * 100 } }",
+    "proc { raise 'no' }",
+    "proc { sleep 0.05 }",
+    "proc { loop { begin; loop {}; rescue Interrupt; end } }",
+]
+ONE_FINALIZER = """now = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+late = 5.times.map do
+  ran = nil
+  ObjectSpace.define_finalizer(Object.new, proc { ran = now.() })
+  GC.start
+  collected = now.()
+  sleep 0.02 until ran || now.() - collected > 20
+  ran ? (ran - collected).round(2) : 99
+end
+Serial.log("late #{late.join(' ')}")
+"""
+SLEEPER = "loop { sleep 1 }"
+
+
+def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_has_waiting(boot):
+    hostiles = {f"h{number}.rb": f"f = {final}; 10_000.times {{ ObjectSpace.define_finalizer(Object.new, f) }}; GC.start"
+                for number, final in enumerate(HOSTILE_QUEUES)}
+    ending = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == 'finalizers' }"
+    machine, terminal = boot_with(boot, [ONE_FINALIZER, ending], {**hostiles, "sleeper.rb": SLEEPER})
+    machine.tolerate("^task finalizers: RuntimeError: no$")
+    terminal.start("run sleeper.rb")
+    terminal = Terminal(machine)
+    lateness = {}
+    for hostile in [None, *hostiles]:
+        if hostile:
+            terminal.enter(f"run {hostile}")
+        terminal.start("run 0.rb")
+        late = [float(each) for each in machine.wait_for_log(r"^late (.*)$")[1].split()]
+        terminal.finish()
+        lateness[hostile] = late
+        terminal.enter("run 1.rb")
+    assert all(max(late) < 1 for late in lateness.values()), lateness
+    assert_saves(machine, terminal)
+
+
 # A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then
 # it lets it go and keeps symbols until the memory runs out, so that their tables grow by megabytes at a time; and it
 # makes symbols, which the collector frees, where allocations fail inside the interpreter too: it ends with them made

@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,42 @@
 
 // The sanitizer's count of the bytes allocated and not yet freed.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// The C library's own, past the memory reserve, as the sanitizer's new would allocate.
+extern "C" void* __real_malloc(size_t bytes);
+
+namespace {
+
+// How many of the system's allocations from now the one is that fails; none while below zero.
+int64_t news_before_failure = -1;
+bool new_failed = false;
+
+} // namespace
+
+void* operator new(size_t size) {
+    if (news_before_failure >= 0 && news_before_failure-- == 0) {
+        new_failed = true;
+        throw std::bad_alloc();
+    }
+    if (void* memory = __real_malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -370,28 +407,34 @@ TEST_F(SchedulerTest, AProgramThatOutrunsItsFinalizersIsTold) {
 
 // One program's finalizers take nothing from another's: each program's run in a task of their own, beside the others',
 // and one that outlives its time is stopped as a program is, and at last ended; each program has its own share of the
-// queue; and a program that undefines an object's finalizers removes only those it defined.
+// queue, which is there for it after another has filled its own; and a program that undefines an object's finalizers
+// removes only those it defined.
 TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
     constexpr const char* INNOCENT =
         "$innocent = 0; final = ->(_) { $innocent += 1 }; "
         "$kept = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, final) } }";
     const struct {
         const char* hostile;
+        // The innocent program defines its finalizers once the hostile has done its worst, rather than before.
+        bool after;
         // The task of the hostile's finalizers ends by itself.
         bool ends;
     } cases[] = {
         {"final = ->(_) { loop { begin; loop {}; rescue Interrupt; end } }; "
          "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start",
-         true},
+         false, true},
         {"slow = proc { sleep 0.05 }; 20_000.times { ObjectSpace.define_finalizer(Object.new, slow) rescue nil }; "
          "GC.start",
-         false},
-        {"$kept.each { ObjectSpace.undefine_finalizer(_1) }", false},
+         true, false},
+        {"$kept.each { ObjectSpace.undefine_finalizer(_1) }", false, false},
     };
     spawn_desktop();
-    for (const auto& [hostile, ends] : cases) {
-        run_until_gone(run_ruby(INNOCENT));
+    for (const auto& [hostile, after, ends] : cases) {
+        if (!after)
+            run_until_gone(run_ruby(INNOCENT));
         run_until_gone(run_ruby(hostile));
+        if (after)
+            run_until_gone(run_ruby(INNOCENT));
         run_until_gone(run_ruby("$kept = nil; GC.start"));
         EXPECT_TRUE(run_until([] { return Tessarine::eval("$innocent").inspect() != "0"; })) << hostile;
         EXPECT_EQ(std::exchange(machine.serial, ""), "") << hostile;
@@ -401,10 +444,120 @@ TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
                 machine.advance(10);
             }
             EXPECT_FALSE(pid_of("finalizers")) << hostile;
+            EXPECT_EQ(std::exchange(machine.serial, ""),
+                      fmt::format("task finalizers: {}\n", Scheduler::FINALIZER_ENDED));
         }
         for (const auto& task : scheduler.tasks())
             if (task->name() == "finalizers")
                 scheduler.kill(task->pid());
+    }
+}
+
+// A program's one finalizer runs within a second of the GC.start that finds its object gone, each of five times,
+// whatever another program's 10,000 finalizers that wait do, and with none waiting.
+TEST_F(SchedulerTest, OneFinalizerRunsSoonAfterItsCollectionWhateverAnotherProgramHasWaiting) {
+    spawn_desktop();
+    const char* const hostiles[] = {nullptr, "proc { 1000.times { 'x' * 100 } }", "proc { raise 'no' }",
+                                    "proc { sleep 0.05 }", "proc { loop { begin; loop {}; rescue Interrupt; end } }"};
+    for (const char* hostile : hostiles) {
+        const std::string waiting = hostile ? hostile : "none";
+        if (hostile)
+            run_until_gone(run_ruby(
+                fmt::format("f = {}; 10_000.times {{ ObjectSpace.define_finalizer(Object.new, f) }}; GC.start", hostile)
+                    .c_str()));
+        for (int round = 0; round < 5; ++round) {
+            run_until_gone(
+                run_ruby("$ran = false; ObjectSpace.define_finalizer(Object.new, proc { $ran = true }); GC.start"));
+            const Ticks collected = machine.ticks;
+            EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << waiting;
+            EXPECT_LE(machine.ticks - collected, 100) << waiting;
+        }
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+        machine.serial.clear();
+    }
+}
+
+// A program killed wherever it is in its GC.start, at the alarm that preempts it after so many rounds, leaves no
+// collection half-way through queuing what it found due: another program's finalizer still runs after its own.
+TEST_F(SchedulerTest, AProgramKilledInItsCollectionLeavesAnothersFinalizerToRun) {
+    spawn_desktop();
+    for (int rounds = 20; rounds < 100; rounds += 7) {
+        const Pid hostile = run_ruby("f = proc {}; loop { 3000.times { ObjectSpace.define_finalizer(Object.new, f) "
+                                     "rescue nil }; GC.start }");
+        for (int round = 0; round < rounds; ++round)
+            if (!scheduler.run_round())
+                machine.advance();
+        scheduler.kill(hostile);
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+        run_until_gone(
+            run_ruby("$ran = false; ObjectSpace.define_finalizer(Object.new, proc { $ran = true }); GC.start"));
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << rounds << " rounds";
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+        machine.serial.clear();
+    }
+}
+
+// A finalizer stopped for outliving its time is told so, and not that Ctrl+C stopped it: one that rescues each stop
+// hears what stopped it each time, the end of its task says what ended it, and one that does not rescue is logged with
+// what stopped it.
+TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
+    spawn_desktop();
+    const auto run_ticks = [&](Ticks ticks) {
+        for (const Ticks end = machine.ticks + ticks; machine.ticks < end; machine.advance(10))
+            scheduler.run_round();
+    };
+    run_until_gone(run_ruby("$heard = []; $held = false; final = ->(_) { next if $held; $held = true; "
+                            "loop { begin; loop {}; rescue Interrupt => e; $heard << e.message; end } }; "
+                            "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start"));
+    run_ticks(4 * Scheduler::FINALIZER_TICKS);
+    EXPECT_FALSE(pid_of("finalizers"));
+    EXPECT_EQ(Tessarine::eval("$heard").inspect(), R"(["stopped after 10 s", "stopped after 20 s"])");
+    EXPECT_EQ(std::exchange(machine.serial, ""),
+              "task finalizers: ended after 30 s, with the finalizers of its program that waited\n");
+
+    // Spinning, and waiting in a native call.
+    for (const char* held : {"loop {}", "sleep"}) {
+        run_until_gone(run_ruby(fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; "
+                                            "100.times {{ ObjectSpace.define_finalizer(Object.new, final) }}; GC.start",
+                                            held)
+                                    .c_str()));
+        run_ticks(Scheduler::FINALIZER_TICKS + 100);
+        EXPECT_EQ(std::exchange(machine.serial, ""), "task finalizers: Interrupt: stopped after 10 s\n") << held;
+        for (const auto& task : scheduler.tasks())
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+    }
+}
+
+// What is due stays due until it has run: with an allocation failing at each in turn as a round makes the task of a
+// program's finalizers and the next steps it first, nothing comes out of the rounds, and a later one makes the task
+// again if need be, which runs every finalizer that waits. They are the system's, defined between rounds.
+TEST_F(SchedulerTest, FinalizersStayDueWhereverMakingTheirTaskRunsOutOfMemory) {
+    new_failed = true;
+    for (int64_t successes = 0; new_failed && successes < 1000; ++successes) {
+        Tessarine::eval(
+            "$ran = 0; 100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { $ran += 1 }) }; GC.start");
+        ASSERT_FALSE(Tessarine::Scheduling::finalizer_programs().empty());
+        new_failed = false;
+        news_before_failure = successes;
+        const auto failure = attempt([&] {
+            scheduler.run_round();
+            scheduler.run_round();
+        });
+        news_before_failure = -1;
+        ASSERT_FALSE(failure) << "after " << successes << " allocations: " << failure->describe();
+        EXPECT_TRUE(run_until([&] {
+            return !pid_of("finalizers") && Tessarine::Scheduling::finalizer_programs().empty();
+        })) << "after "
+            << successes << " allocations";
+        EXPECT_NE(Tessarine::eval("$ran").inspect(), "0") << "after " << successes << " allocations";
+        machine.serial.clear();
     }
 }
 

@@ -1,0 +1,71 @@
+#include "lib/sched/finalizer_tasks.h"
+
+#include <algorithm>
+
+#include "lib/platform/serial.h"
+#include "lib/sched/scheduler.h"
+
+// What is due stays due until a task runs it: a task that ended may leave some of its program's, and a task that there
+// was no memory to make is made in a later round.
+void FinalizerTasks::start() {
+    due_ |= std::erase_if(running_, [this](const Running& each) { return !scheduler_.alive(each.pid); }) > 0;
+    time();
+    if (!due_)
+        return;
+    try {
+        for (Tessarine::ProgramOwner::Held& program : Tessarine::Scheduling::finalizer_programs())
+            if (std::ranges::find(running_, program, &Running::program) == running_.end()) {
+                running_.reserve(running_.size() + 1);
+                const Pid pid = scheduler_.run_interpreted("finalizers", [this, program] { run(program); }, {});
+                running_.push_back({.program = std::move(program), .pid = pid, .began = HW::hw_ticks()});
+            }
+        due_ = false;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// What it was to run goes with it: most likely more of the finalizer that held it up.
+void FinalizerTasks::killed(Pid pid) {
+    if (const auto running = std::ranges::find(running_, pid, &Running::pid); running != running_.end()) {
+        Tessarine::Scheduling::drop_finalizers(running->program.get());
+        running_.erase(running);
+    }
+}
+
+// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. They run for
+// the program that defined them, so that what they open is that program's and counts in its share. The system's own,
+// which no program defined, run for nobody's.
+void FinalizerTasks::run(const Tessarine::ProgramOwner::Held& program) {
+    Task& task = *scheduler_.current_;
+    task.run_for(program ? program : Tessarine::ProgramOwner::make());
+    for (bool more = true; more;)
+        if (const auto failure = attempt([&] {
+                const Tessarine::ProgramOwner::Entered as_its_own(task.program().get(),
+                                                                  Tessarine::ProgramOwner::As::PROGRAM);
+                if (const auto running = std::ranges::find(running_, task.pid(), &Running::pid);
+                    running != running_.end())
+                    *running = {.program = running->program, .pid = running->pid, .began = HW::hw_ticks()};
+                more = Tessarine::Scheduling::run_finalizer(program.get());
+            }))
+            Serial::log("task {}: {}", task.name(), failure->describe());
+}
+
+// A finalizer that outlives its time is stopped as a program's code is, told so, and one that rescues each stop ends
+// its task, with the rest of its program's finalizers, which wait there.
+void FinalizerTasks::time() {
+    static_assert(std::size(Scheduler::FINALIZER_STOPS) == Tessarine::Stops::BEFORE_GIVING_UP - 1);
+    const Ticks now = HW::hw_ticks();
+    std::vector<Pid> ending;
+    for (Running& running : running_) {
+        if (now - running.began < (running.stops + 1) * Scheduler::FINALIZER_TICKS)
+            continue;
+        if (++running.stops >= Tessarine::Stops::BEFORE_GIVING_UP)
+            ending.push_back(running.pid);
+        else if (const auto task = scheduler_.find(running.pid))
+            scheduler_.ask_to_stop(*task, Scheduler::FINALIZER_STOPS[running.stops - 1]);
+    }
+    for (const Pid pid : ending) {
+        Serial::log("task finalizers: {}", Scheduler::FINALIZER_ENDED);
+        scheduler_.kill(pid);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+#include "lib/ruby/scheduling.h"
+#include "lib/sched/task.h"
+
+class Scheduler;
+
+// The finalizers that are due and the tasks that run them have one owner: this class, one for each scheduler. A
+// collection puts what it finds due in the queue of the program that defined it, which the interpreter holds for this
+// class (lib/ruby/finalizers.h); only this class takes from the queues, makes a task for each program whose queue has
+// none, times the finalizer that runs there, and forgets a program's queue when its task is killed, and every queue
+// when the scheduler goes. Each program's run in a task of their own, taken in turn, so that none waits for another's.
+class FinalizerTasks {
+public:
+    explicit FinalizerTasks(Scheduler& scheduler) : scheduler_(scheduler) {}
+    FinalizerTasks(const FinalizerTasks&) = delete;
+    // They would run in the next scheduler's task, for the programs of this one.
+    ~FinalizerTasks() { Tessarine::Scheduling::drop_finalizers(); }
+
+    // A finalizer is queued.
+    void due() noexcept { due_ = true; }
+    // Between rounds, since a finalizer is queued wherever a collection ends: stops or ends those that outlive their
+    // time, and makes the tasks that are wanted.
+    void start();
+    // The task is killed, and the program's finalizers that wait there with it.
+    void killed(Pid pid);
+
+private:
+    void run(const Tessarine::ProgramOwner::Held& program);
+    void time();
+
+    Scheduler& scheduler_;
+    // Finalizers were queued since a task was last made for each queue.
+    bool due_ = false;
+    // The task of each program that has finalizers due, and the finalizer that runs there: since when, and how often
+    // it was stopped.
+    struct Running {
+        Tessarine::ProgramOwner::Held program;
+        Pid pid;
+        Ticks began = 0;
+        int stops = 0;
+    };
+    std::vector<Running> running_;
+};
