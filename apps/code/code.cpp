@@ -70,7 +70,7 @@ void Code::key(const KeyEvent& event) {
 }
 
 void Code::mouse(const MouseEvent& event) {
-    if (keys_rect() && keys_.mouse(event, toolbar_boxes(), client_rect(), [] {}))
+    if (keys_rect() && keys_.mouse(event, toolbar_boxes(), [] {}))
         return changed();
     switch (event.kind) {
     case MouseEvent::Kind::MOVE: {

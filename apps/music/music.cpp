@@ -56,7 +56,7 @@ void Music::key(const KeyEvent& event) {
 }
 
 void Music::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), Rect::of(layout().size()), [this] { invalidate(); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
     switch (event.kind) {
     case MouseEvent::Kind::MOVE: return hover(event.position());
