@@ -273,7 +273,7 @@ def measure_clock(machine, topic, keys):
 
 
 LAP_SIZES = ["smallest", "260x180", "320x240", "240x560"]
-ALARM_SIZES = ["smallest", "260x180", "320x240", "800x140", "240x560"]
+ALARM_SIZES = ["smallest", "260x180", "320x240", "480x320", "640x400", "800x140", "240x560"]
 
 
 def test_the_stopwatch_shows_its_newest_lap_wherever_lap_works(boot):
@@ -284,12 +284,13 @@ def test_the_stopwatch_shows_its_newest_lap_wherever_lap_works(boot):
     assert_no_faults(FAULT.findall(machine.log))
 
 
-def test_the_alarm_shows_that_it_is_on_wherever_enter_turns_it_on(boot):
+def test_the_alarm_says_when_it_rings_wherever_enter_turns_it_on(boot):
     alarm = clock_at_sizes("alarm", r"/^(?:text(?: -?\d+){4} (On: rings in)|control(?: -?\d+){4} (Turn off))/",
                            ALARM_SIZES)
     machine = boot(files={**QUIET_START, "alarm.rb": alarm})
     shown = measure_clock(machine, "alarm", ["shift+tab", "enter"])
-    assert all(shown[size] for size in ALARM_SIZES), shown
+    # The button tells that it is on; only the line tells when it rings.
+    assert all("On: rings in" in shown[size].split(", ") for size in ALARM_SIZES), shown
     assert_no_faults(FAULT.findall(machine.log))
 
 
