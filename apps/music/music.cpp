@@ -1,20 +1,33 @@
 #include "apps/music/music.h"
 
+#include "lib/platform/port.h"
+
 namespace {
 
 constexpr int VOLUME_NOTCH = 5;
+constexpr Ticks NEW_SONG_TICKS = 3 * TICKS_PER_SECOND;
 
 } // namespace
 
 MusicPlayer& Music::player() {
     if (!player_) {
         player_ = std::make_shared<MusicPlayer>(SoundCard::shared(), [this](MusicPlayer::Change change) {
-            if (change == MusicPlayer::Change::SONG)
+            if (change == MusicPlayer::Change::SONG) {
                 show_current_row();
+                new_song_until_ = Port::ticks() + NEW_SONG_TICKS;
+            }
             invalidate();
         });
     }
     return *player_;
+}
+
+void Music::tick() {
+    player().tick();
+    if (new_song_until_ && Port::ticks() >= *new_song_until_) {
+        new_song_until_.reset();
+        invalidate();
+    }
 }
 
 void Music::draw(Canvas& canvas) {
@@ -31,6 +44,7 @@ MusicBackdrop::State Music::backdrop_state(const MusicLayout& layout) const {
                                pointer_.hot_row, Theme::accent()};
     if (player_ && !(layout.order() && layout.volume()))
         state.settings = fmt::format("{}  •  ♪ {}%", player_->order_label(), player_->volume());
+    state.new_song = new_song_until_.has_value();
     return state;
 }
 
@@ -50,7 +64,7 @@ void Music::key(const KeyEvent& event) {
         return invalidate();
     case Key::UP: return turn_volume(1);
     case Key::DOWN: return turn_volume(-1);
-    case Key::R: return player().next_order();
+    case Key::R: return next_order();
     default: break;
     }
 }
@@ -119,7 +133,7 @@ void Music::click(Control control) {
     case Control::PREVIOUS: return player().previous_song();
     case Control::PLAY: return player().toggle_play();
     case Control::NEXT: return player().next_song();
-    case Control::ORDER: return player().next_order();
+    case Control::ORDER: return next_order();
     default: break;
     }
 }
@@ -131,8 +145,15 @@ void Music::wheel(const MouseEvent& event) {
         turn_volume(-event.wheel);
 }
 
+// What the order and the volume keys change shows at once in the line that a new song's title held.
 void Music::turn_volume(int notches) {
+    new_song_until_.reset();
     player().set_volume(player().volume() + notches * VOLUME_NOTCH);
+}
+
+void Music::next_order() {
+    new_song_until_.reset();
+    player().next_order();
 }
 
 void Music::scroll_playlist(int rows) {
@@ -166,6 +187,13 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
                              .text = text,
                              .font = font});
     }
+    if (const auto footer = MusicBackdrop::footer_line(backdrop_state(layout)))
+        boxes.push_back({.kind = Kind::TEXT,
+                         .name = "footer",
+                         .rect = Rect::at(footer->place,
+                                          {Canvas::text_w(footer->text, footer->font), Canvas::font_h(footer->font)}),
+                         .text = footer->text,
+                         .font = footer->font});
     shown(Kind::BAND, "spectrum", layout.visualizer());
     // With the note drawn before the bar.
     if (const auto bar = layout.volume())
@@ -176,7 +204,7 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
     boxes.push_back({Kind::TEXT, "length", layout.total_time()});
     boxes.push_back({Kind::CONTROL, "progress", layout.progress_track()});
     for (const Control button : {Control::PREVIOUS, Control::PLAY, Control::NEXT}) {
-        const int radius = button == Control::PLAY ? 26 : 20;
+        const int radius = button == Control::PLAY ? MusicLayout::PLAY_RADIUS : MusicLayout::SKIP_RADIUS;
         const Point center = layout.button_center(button);
         boxes.push_back({Kind::CONTROL, fmt::format("button {}", ordinal(button)),
                          Rect::between(center.x - radius, center.y - radius, center.x + radius, center.y + radius)});

@@ -125,6 +125,17 @@ std::vector<MusicBackdrop::InfoLine> MusicBackdrop::info_lines(const State& stat
     return lines;
 }
 
+std::optional<MusicBackdrop::InfoLine> MusicBackdrop::footer_line(const State& state) {
+    const auto footer = state.layout.footer();
+    if (!footer)
+        return std::nullopt;
+    const bool title = state.new_song || state.settings.empty();
+    const std::string text =
+        UI::ellipsis(title ? Songs::all()[state.song_index].title : state.settings, footer->width(), Gfx::SMALL);
+    const Rect drawn = footer->centered({Canvas::text_w(text, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)});
+    return InfoLine{text, drawn.origin(), Gfx::SMALL, title ? Theme::TEXT : Theme::DIM};
+}
+
 const Canvas& MusicBackdrop::picture(const State& state, const SoundCard& card) {
     if (state_ == state)
         return picture_;
@@ -138,6 +149,8 @@ const Canvas& MusicBackdrop::picture(const State& state, const SoundCard& card) 
         draw_cover(*cover, state.song_index);
     if (const auto info = state.layout.info())
         draw_song_info(picture_, *info, state, card);
+    if (const auto footer = footer_line(state))
+        picture_.text(footer->place, footer->text, footer->color, footer->font);
     if (const auto visualizer = state.layout.visualizer())
         picture_.rrect(*visualizer, PANEL_RADIUS, Theme::PANEL);
     if (const auto playlist = state.layout.playlist())
