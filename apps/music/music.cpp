@@ -179,17 +179,16 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
     shown(Kind::TEXT, "cover", layout.cover());
     if (const auto info = layout.info()) {
         const MusicBackdrop::State state = backdrop_state(layout);
-        int line = 0;
-        for (const auto& [text, place, font, color] : MusicBackdrop::info_lines(state, *info))
+        for (const auto& [text, place, font, color, name] : MusicBackdrop::info_lines(state, *info))
             boxes.push_back({.kind = Kind::TEXT,
-                             .name = fmt::format("song {}", line++),
+                             .name = fmt::format("song {}", name),
                              .rect = Rect::at(place, {Canvas::text_w(text, font), Canvas::font_h(font)}),
                              .text = text,
                              .font = font});
     }
     if (const auto footer = MusicBackdrop::footer_line(backdrop_state(layout)))
         boxes.push_back({.kind = Kind::TEXT,
-                         .name = "footer",
+                         .name = std::string(footer->name),
                          .rect = Rect::at(footer->place,
                                           {Canvas::text_w(footer->text, footer->font), Canvas::font_h(footer->font)}),
                          .text = footer->text,
@@ -219,13 +218,17 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
 // The playlist is not among them: the previous and next songs step through it.
 std::vector<App::Function> Music::functions() const {
     const auto button = [](Control control) { return fmt::format("button {}", ordinal(control)); };
+    // The order and the volume show in their controls, or in the line that says them where those are left out.
+    const auto shows_settings = [](std::string control) {
+        return std::vector<std::string>{std::move(control), "song settings", "footer"};
+    };
     return {{"play or pause", {button(Control::PLAY)}, "space"},
             {"previous song", {button(Control::PREVIOUS)}, "left"},
             {"next song", {button(Control::NEXT)}, "right"},
             {"go to a place in the song", {"progress"}},
             {"seek", {"progress"}, "shift+left"},
             {"seek", {"progress"}, "shift+right"},
-            {"repeat or shuffle", {"order"}, "r"},
-            {"louder", {"volume"}, "up"},
-            {"quieter", {"volume"}, "down"}};
+            {.name = "repeat or shuffle", .controls = {"order"}, .key = "r", .shows = shows_settings("order")},
+            {.name = "louder", .controls = {"volume"}, .key = "up", .shows = shows_settings("volume")},
+            {.name = "quieter", .controls = {"volume"}, .key = "down", .shows = shows_settings("volume")}};
 }

@@ -35,6 +35,7 @@ public:
         Point place;
         FontId font;
         Color color;
+        std::string_view name; // of its layout box: "title", "settings"...
     };
     static std::vector<InfoLine> info_lines(const State& state, Rect info);
     // The line below the buttons of a window too low for the information: the order and the volume where their

@@ -124,6 +124,12 @@ private:
         if (holding_dialog())
             return;
         for (const App::Function& function : functions_) {
+            if (!function.shows.empty() && std::ranges::none_of(function.shows, [&](const std::string& name) {
+                    const Box* shown = named(name);
+                    return shown && !shown->rect.empty() && room_.contains(shown->rect);
+                }))
+                fault("what {} does is drawn nowhere in the window: none of {} is shown", function.name,
+                      Text::join(function.shows, ", "));
             if (LayoutCheck::reached(function, boxes_, room_))
                 continue;
             if (function.key.empty())

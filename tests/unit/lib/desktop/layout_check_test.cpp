@@ -246,6 +246,39 @@ TEST(LayoutCheck, PutsATipWhereItCoversNoOtherControl) {
     EXPECT_TRUE(Rect::between(0, 0, 200, 76).contains(tip)) << tip;
 }
 
+// A key whose function the window lists must show what it did somewhere: in its control, or in a line that says it.
+// Where neither is drawn, as in a player too small for its order chip and the line under its title, the key seems to
+// do nothing.
+TEST(LayoutCheck, FindsAKeyWhoseResultIsDrawnNowhere) {
+    const Canvas drawn(Size{200, 100});
+    const App::Function repeat{.name = "repeat", .controls = {"order"}, .key = "r", .shows = {"order", "settings"}};
+    const Box keys{.kind = CONTROL, .name = "keys", .rect = Rect::at(150, 10, 40, 20), .text = "Keys"};
+    const Box hint{.kind = TEXT,
+                   .name = "hint",
+                   .rect = Rect::at(10, 10, 100, 20),
+                   .text = "R repeat",
+                   .font = Gfx::SMALL,
+                   .writes = Box::Writes::KEYS};
+    const struct {
+        const char* what;
+        std::vector<Box> boxes;
+        bool shown;
+    } CASES[] = {
+        {"the chip", {{CONTROL, "order", Rect::at(10, 40, 60, 20)}}, true},
+        {"a line that says it", {hint, {TEXT, "settings", Rect::at(10, 40, 100, 20), "Repeat one"}}, true},
+        {"a line past the edge", {hint, {TEXT, "settings", Rect::at(150, 90, 100, 20), "Repeat one"}}, false},
+        {"its key alone", {hint, keys}, false},
+    };
+    for (const auto& [what, boxes, shown] : CASES) {
+        const std::vector<std::string> faults = LayoutCheck::faults(boxes, drawn, std::span(&repeat, 1));
+        const auto drawn_nowhere = testing::Contains(HasSubstr("what repeat does is drawn nowhere in the window"));
+        if (shown)
+            EXPECT_THAT(faults, testing::Not(drawn_nowhere)) << what;
+        else
+            EXPECT_THAT(faults, drawn_nowhere) << what;
+    }
+}
+
 // In the smallest window a list of keys keeps clear of the resize grip in its corner; where its lines are wider than
 // the window, they end in an ellipsis after their keys. Shown, it is drawn whole, or the check says what cut it.
 TEST(LayoutCheck, KeepsAListOfKeysClearOfTheGripAndInsideTheWindow) {
