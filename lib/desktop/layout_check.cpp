@@ -381,17 +381,37 @@ TipColumns tip_columns(const App::LayoutBox& control, Size room, Cuts cuts = Cut
     return tip;
 }
 
+bool lines_under(Rect cover, Point corner, const TipColumns& columns) {
+    for (size_t index = 0; index < columns.lines.size(); ++index) {
+        const Point place =
+            columns.lines[index].moved(corner.x + LayoutCheck::TIP_PAD, corner.y + LayoutCheck::TIP_PAD);
+        const Size size{Gfx::text_width(columns.texts[index], Gfx::SMALL), Gfx::line_height(Gfx::SMALL)};
+        if (Rect::at(place, size).intersects(cover))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool LayoutCheck::grip_over(const Tip& tip, Size client) {
+    const Rect mark = Window::grip_mark_in(client);
+    for (size_t index = 0; index < tip.lines.size(); ++index)
+        if (Rect::at(tip.lines[index], {Gfx::text_width(tip.texts[index], Gfx::SMALL), Gfx::line_height(Gfx::SMALL)})
+                .intersects(mark))
+            return true;
+    return false;
+}
 
 // The tip stands below its control, above it, right or left of it: in the first of these rooms where it covers the
 // fewest of the controls it keeps clear, needs the fewest columns, covers nothing of the control and the fewest of the
-// others. A room too small for it everywhere has it over the control, its lines cut to the room's width. It keeps
-// clear of the window's grip, which is drawn over the corner of the room.
+// others. A room too small for it everywhere has it over the control, its lines cut to the room's width. Its lines
+// keep clear of the window's grip, which is drawn over the corner of the room.
 LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std::span<const App::LayoutBox> boxes) {
     constexpr int GAP = 4;
     const Rect box = control.rect;
     const Rect grip = Window::grip_mark_in(room.size()).moved(room.left(), room.top());
-    // The whole room, or where a tip in it would lie over the grip, the room left of the grip or above it.
+    // The whole room, or where a line in it would lie under the grip, the room left of the grip or above it.
     const Rect clear_of_grip[] = {room, Rect::between(room.left(), room.top(), grip.left(), room.bottom()),
                                   Rect::between(room.left(), room.top(), room.right(), grip.top())};
     enum class Side { BELOW, ABOVE, RIGHT, LEFT };
@@ -437,7 +457,7 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
                     continue;
                 const Point corner = corner_in(side, area, columns.size);
                 const Rect tip = Rect::at(corner, columns.size);
-                if (tip.intersects(grip))
+                if (lines_under(grip, corner, columns))
                     continue;
                 const std::tuple cost{columns.cut_lines, covered(tip, true), columns.columns, covered(tip, false)};
                 if (!chosen || cost < least) {
@@ -517,7 +537,7 @@ std::vector<std::string> LayoutCheck::window_faults(Window& window) {
         if (box.kind == App::LayoutBox::Kind::TEXT && box.cut == App::LayoutBox::Cut::NEVER &&
             box.rect.intersects(mark))
             found.push_back(fmt::format("the resize grip is drawn over {}", box.describe()));
-        if (!box.tip.empty() && tip(box, window.canvas().bounds(), boxes).rect.intersects(mark))
+        if (!box.tip.empty() && grip_over(tip(box, window.canvas().bounds(), boxes), window.canvas().size()))
             found.push_back(fmt::format("the resize grip is drawn over the tip of {}", box.describe()));
     }
     for (std::string& fault : faults(window.frame_boxes(), window.frame()))

@@ -287,7 +287,7 @@ TEST(LayoutCheck, KeepsAListOfKeysClearOfTheGripAndInsideTheWindow) {
     Box keys{.kind = CONTROL, .name = "keys", .rect = Rect::at(80, 4, 40, 20), .text = "Keys", .tip = {5, wide}};
     const LayoutCheck::Tip tip = LayoutCheck::tip(keys, Rect::of(client));
     EXPECT_TRUE(Rect::of(client).contains(tip.rect)) << tip.rect;
-    EXPECT_FALSE(tip.rect.intersects(Window::grip_mark_in(client))) << tip.rect;
+    EXPECT_FALSE(LayoutCheck::grip_over(tip, client)) << tip.rect;
     EXPECT_FALSE(tip.rect.intersects(keys.rect)) << tip.rect;
     ASSERT_EQ(tip.texts.size(), 5u);
     for (const std::string& text : tip.texts) {

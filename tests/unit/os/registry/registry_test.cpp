@@ -178,10 +178,10 @@ bool keys_list_shown(NetworkedDesktop& desktop, Rect tip) {
 
 // A user with no pointer reads the list of keys all the same: F1 shows it over the window and F1 hides it again, the
 // pointer elsewhere, in every app that has the button of keys, at the sizes where the list has little room. The list
-// covers nothing of its button, nor lies under the window's grip. While it is open it is the one thing under the
-// pointer and the keys: a press on it hides it and reaches no control beneath, and so does a press beside it, on a
-// control that the list leaves clear; Esc hides it, and any other key hides it before it acts, so that what the key
-// does is never drawn beneath the list.
+// covers nothing of its button, and none of its lines lies under the window's grip. While it is open it is the one
+// thing under the pointer and the keys: a press on it hides it and reaches no control beneath, and so does a press
+// beside it, on a control that the list leaves clear; Esc hides it, and any other key hides it before it acts, so that
+// what the key does is never drawn beneath the list.
 TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
     NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
     const struct {
@@ -199,9 +199,10 @@ TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
             const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
             if (keys == boxes.end())
                 continue;
-            const Rect tip = LayoutCheck::tip(*keys, app->client_rect(), boxes).rect;
+            const LayoutCheck::Tip list = LayoutCheck::tip(*keys, app->client_rect(), boxes);
+            const Rect tip = list.rect;
             EXPECT_FALSE(tip.intersects(keys->rect)) << name << " at " << size;
-            EXPECT_FALSE(tip.intersects(Window::grip_mark_in(size))) << name << " at " << size << ": under the grip";
+            EXPECT_FALSE(LayoutCheck::grip_over(list, size)) << name << " at " << size << ": a line under the grip";
             const auto picture = [&](Rect area) {
                 std::vector<Color> pixels;
                 for (int y = area.top(); y < area.bottom(); ++y)
