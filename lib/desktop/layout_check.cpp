@@ -441,7 +441,7 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
     };
     std::optional<Point> chosen;
     TipColumns best;
-    std::tuple<int, ptrdiff_t, int, ptrdiff_t> least;
+    std::tuple<int, bool, ptrdiff_t, int, ptrdiff_t> least;
     // Its lines whole where they can be, else cut to the width of the room beside the control where they stay legible.
     for (const bool cut : {false, true}) {
         if (chosen)
@@ -459,7 +459,9 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
                 const Rect tip = Rect::at(corner, columns.size);
                 if (lines_under(grip, corner, columns))
                     continue;
-                const std::tuple cost{columns.cut_lines, covered(tip, true), columns.columns, covered(tip, false)};
+                // Its frame keeps clear of the grip too where its lines stay whole all the same.
+                const std::tuple cost{columns.cut_lines, tip.intersects(grip), covered(tip, true), columns.columns,
+                                      covered(tip, false)};
                 if (!chosen || cost < least) {
                     chosen = corner;
                     least = cost;
