@@ -35,8 +35,11 @@ void About::draw(Canvas& canvas) {
         }
     }
     shown_line_ = memory_line();
-    const auto clip = canvas.clipped(canvas.bounds().inset(0, 0, 10, 0));
-    AboutPainter::draw_memory(canvas, shown_line_, HW::hw_stat(), scroll_);
+    {
+        // Clear of the scroll bar; the list of keys lies over it.
+        const auto clip = canvas.clipped(canvas.bounds().inset(0, 0, 10, 0));
+        AboutPainter::draw_memory(canvas, shown_line_, HW::hw_stat(), scroll_);
+    }
     keys_.draw(canvas, layout_boxes());
 }
 
@@ -58,7 +61,7 @@ void About::key(const KeyEvent& event) {
 }
 
 void About::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { keys_changed(); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { keys_changed(); }))
         return;
     const auto button = AboutPainter::tour_button(width());
     if (event.is_move() && keys_.hover(event.position(), layout_boxes()))

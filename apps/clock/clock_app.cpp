@@ -68,7 +68,7 @@ void ClockApp::key(const KeyEvent& event) {
 }
 
 void ClockApp::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
     const auto control = control_at(event.position());
     if (event.is_move()) {

@@ -70,7 +70,7 @@ void Code::key(const KeyEvent& event) {
 }
 
 void Code::mouse(const MouseEvent& event) {
-    if (keys_rect() && keys_.mouse(event, toolbar_boxes(), client_rect(), [] {}))
+    if (keys_rect() && keys_.mouse(event, toolbar_boxes(), [] {}))
         return changed();
     switch (event.kind) {
     case MouseEvent::Kind::MOVE: {
@@ -318,8 +318,11 @@ std::vector<App::Function> Code::functions() const {
             {"share", {button(SHARE)}, "f8"},
             {"find", {}, "ctrl+f"},
             {"go to a line", {}, "ctrl+g"},
-            // A program's output must have somewhere to go at every size.
-            {"see the output", {"output"}}};
+            // A program's output must have somewhere to go at every size. Where an open prompt takes the room of the
+            // pane's header, closing the prompt brings it back, and a run opens the pane over the editor.
+            {.name = "see the output",
+             .controls = {"output"},
+             .shown_by = workspace_.layout().output().empty() ? "prompt field" : ""}};
 }
 
 // Its buttons and the button of keys: all that the list of keys needs, without the texts of the editor.

@@ -65,6 +65,9 @@ TextPosition CodeLayout::scroll_showing(TextPosition position) const {
 Rect CodeLayout::output() const {
     if (!output_folds())
         return Rect::of(size).bottom_strip(output_h(size.height));
+    // A folded pane whose header would leave the editor no whole line, as under a prompt, gives way to the editor.
+    if (output_shown == Output::FOLDED && size.height - OUTPUT_HEADER_H - editor_top < TEXT_PAD + LINE_H)
+        return Rect::at(0, size.height, size.width, 0);
     const int top = output_shown == Output::OPEN ? editor_top : size.height - OUTPUT_HEADER_H;
     return Rect::between(0, std::clamp(top, std::min(editor_top, size.height), size.height), size.width, size.height);
 }

@@ -43,7 +43,7 @@ struct CodeLayout {
     // spares them, so that even the lowest window shows a program's output together with the run's result.
     int output_top_pad() const;
     int output_bottom_pad() const;
-    // The whole pane, or its header alone while it is folded.
+    // The whole pane, or its header alone while it is folded; none where the header would leave the editor no line.
     Rect output() const;
     int output_rows() const;
     int output_columns() const;

@@ -37,7 +37,7 @@ FilesPart Files::part_at(Point point) const {
 }
 
 void Files::mouse(const MouseEvent& event) {
-    if (layout().keys && keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+    if (layout().keys && keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
     const FilesPart part = part_at(event.position());
     switch (event.kind) {

@@ -1,20 +1,33 @@
 #include "apps/music/music.h"
 
+#include "lib/platform/port.h"
+
 namespace {
 
 constexpr int VOLUME_NOTCH = 5;
+constexpr Ticks NEW_SONG_TICKS = 3 * TICKS_PER_SECOND;
 
 } // namespace
 
 MusicPlayer& Music::player() {
     if (!player_) {
         player_ = std::make_shared<MusicPlayer>(SoundCard::shared(), [this](MusicPlayer::Change change) {
-            if (change == MusicPlayer::Change::SONG)
+            if (change == MusicPlayer::Change::SONG) {
                 show_current_row();
+                new_song_until_ = Port::ticks() + NEW_SONG_TICKS;
+            }
             invalidate();
         });
     }
     return *player_;
+}
+
+void Music::tick() {
+    player().tick();
+    if (new_song_until_ && Port::ticks() >= *new_song_until_) {
+        new_song_until_.reset();
+        invalidate();
+    }
 }
 
 void Music::draw(Canvas& canvas) {
@@ -31,6 +44,7 @@ MusicBackdrop::State Music::backdrop_state(const MusicLayout& layout) const {
                                pointer_.hot_row, Theme::accent()};
     if (player_ && !(layout.order() && layout.volume()))
         state.settings = fmt::format("{}  •  ♪ {}%", player_->order_label(), player_->volume());
+    state.new_song = new_song_until_.has_value();
     return state;
 }
 
@@ -50,13 +64,13 @@ void Music::key(const KeyEvent& event) {
         return invalidate();
     case Key::UP: return turn_volume(1);
     case Key::DOWN: return turn_volume(-1);
-    case Key::R: return player().next_order();
+    case Key::R: return next_order();
     default: break;
     }
 }
 
 void Music::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), Rect::of(layout().size()), [this] { invalidate(); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
     switch (event.kind) {
     case MouseEvent::Kind::MOVE: return hover(event.position());
@@ -119,7 +133,7 @@ void Music::click(Control control) {
     case Control::PREVIOUS: return player().previous_song();
     case Control::PLAY: return player().toggle_play();
     case Control::NEXT: return player().next_song();
-    case Control::ORDER: return player().next_order();
+    case Control::ORDER: return next_order();
     default: break;
     }
 }
@@ -131,8 +145,15 @@ void Music::wheel(const MouseEvent& event) {
         turn_volume(-event.wheel);
 }
 
+// What the order and the volume keys change shows at once in the line that a new song's title held.
 void Music::turn_volume(int notches) {
+    new_song_until_.reset();
     player().set_volume(player().volume() + notches * VOLUME_NOTCH);
+}
+
+void Music::next_order() {
+    new_song_until_.reset();
+    player().next_order();
 }
 
 void Music::scroll_playlist(int rows) {
@@ -158,14 +179,20 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
     shown(Kind::TEXT, "cover", layout.cover());
     if (const auto info = layout.info()) {
         const MusicBackdrop::State state = backdrop_state(layout);
-        int line = 0;
-        for (const auto& [text, place, font, color] : MusicBackdrop::info_lines(state, *info))
+        for (const auto& [text, place, font, color, name] : MusicBackdrop::info_lines(state, *info))
             boxes.push_back({.kind = Kind::TEXT,
-                             .name = fmt::format("song {}", line++),
+                             .name = fmt::format("song {}", name),
                              .rect = Rect::at(place, {Canvas::text_w(text, font), Canvas::font_h(font)}),
                              .text = text,
                              .font = font});
     }
+    if (const auto footer = MusicBackdrop::footer_line(backdrop_state(layout)))
+        boxes.push_back({.kind = Kind::TEXT,
+                         .name = std::string(footer->name),
+                         .rect = Rect::at(footer->place,
+                                          {Canvas::text_w(footer->text, footer->font), Canvas::font_h(footer->font)}),
+                         .text = footer->text,
+                         .font = footer->font});
     shown(Kind::BAND, "spectrum", layout.visualizer());
     // With the note drawn before the bar.
     if (const auto bar = layout.volume())
@@ -176,7 +203,7 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
     boxes.push_back({Kind::TEXT, "length", layout.total_time()});
     boxes.push_back({Kind::CONTROL, "progress", layout.progress_track()});
     for (const Control button : {Control::PREVIOUS, Control::PLAY, Control::NEXT}) {
-        const int radius = button == Control::PLAY ? 26 : 20;
+        const int radius = button == Control::PLAY ? MusicLayout::PLAY_RADIUS : MusicLayout::SKIP_RADIUS;
         const Point center = layout.button_center(button);
         boxes.push_back({Kind::CONTROL, fmt::format("button {}", ordinal(button)),
                          Rect::between(center.x - radius, center.y - radius, center.x + radius, center.y + radius)});
@@ -191,13 +218,17 @@ std::vector<App::LayoutBox> Music::layout_boxes() const {
 // The playlist is not among them: the previous and next songs step through it.
 std::vector<App::Function> Music::functions() const {
     const auto button = [](Control control) { return fmt::format("button {}", ordinal(control)); };
+    // The order and the volume show in their controls, or in the line that says them where those are left out.
+    const auto shows_settings = [](std::string control) {
+        return std::vector<std::string>{std::move(control), "song settings", "footer"};
+    };
     return {{"play or pause", {button(Control::PLAY)}, "space"},
             {"previous song", {button(Control::PREVIOUS)}, "left"},
             {"next song", {button(Control::NEXT)}, "right"},
             {"go to a place in the song", {"progress"}},
             {"seek", {"progress"}, "shift+left"},
             {"seek", {"progress"}, "shift+right"},
-            {"repeat or shuffle", {"order"}, "r"},
-            {"louder", {"volume"}, "up"},
-            {"quieter", {"volume"}, "down"}};
+            {.name = "repeat or shuffle", .controls = {"order"}, .key = "r", .shows = shows_settings("order")},
+            {.name = "louder", .controls = {"volume"}, .key = "up", .shows = shows_settings("volume")},
+            {.name = "quieter", .controls = {"volume"}, .key = "down", .shows = shows_settings("volume")}};
 }

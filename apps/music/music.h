@@ -16,7 +16,7 @@ public:
     void draw(Canvas& canvas) override;
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
-    void tick() override { player().tick(); }
+    void tick() override;
     // A window of fewer rows still shows the song that plays.
     void resized(Size) override { show_current_row(); }
     void closed() override { player().pause(); }
@@ -39,6 +39,7 @@ private:
     void click(Control control);
     void wheel(const MouseEvent& event);
     void turn_volume(int notches);
+    void next_order();
     void scroll_playlist(int rows);
     void show_current_row();
 
@@ -47,4 +48,6 @@ private:
     MusicBackdrop backdrop_;
     KeysButton keys_;
     int playlist_first_ = 0;
+    // Until when a low window's line below the buttons shows the title of the song that came.
+    std::optional<Ticks> new_song_until_;
 };

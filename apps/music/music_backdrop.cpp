@@ -47,7 +47,7 @@ void draw_card_status(Canvas& canvas, Rect info, const SoundCard& card) {
 }
 
 void draw_song_info(Canvas& canvas, Rect info, const State& state, const SoundCard& card) {
-    for (const auto& [text, place, font, color] : MusicBackdrop::info_lines(state, info))
+    for (const auto& [text, place, font, color, name] : MusicBackdrop::info_lines(state, info))
         canvas.text(place, text, color, font);
     if (state.layout.cover()) {
         const Song& song = Songs::all()[state.song_index];
@@ -101,14 +101,14 @@ std::vector<MusicBackdrop::InfoLine> MusicBackdrop::info_lines(const State& stat
     const auto fitted = [&](std::string_view text, FontId font) { return UI::ellipsis(text, info.width(), font); };
     if (!state.layout.brief_info()) {
         std::vector<InfoLine> lines{
-            {state.playing ? "NOW PLAYING" : "PAUSED", info.origin().moved(0, 10), Gfx::SMALL, Theme::DIM},
-            {fitted(song.title, Gfx::TITLE), info.origin().moved(0, 30), Gfx::TITLE, Theme::TEXT},
-            {fitted(song.composer, Gfx::UI), info.origin().moved(0, 62), Gfx::UI, Theme::DIM}};
+            {state.playing ? "NOW PLAYING" : "PAUSED", info.origin().moved(0, 10), Gfx::SMALL, Theme::DIM, "state"},
+            {fitted(song.title, Gfx::TITLE), info.origin().moved(0, 30), Gfx::TITLE, Theme::TEXT, "title"},
+            {fitted(song.composer, Gfx::UI), info.origin().moved(0, 62), Gfx::UI, Theme::DIM, "composer"}};
         // Beside the cover, under its chips and the card's status.
         const int settings_top = state.layout.cover() ? 160 : 88;
         if (!state.settings.empty())
-            lines.push_back(
-                {fitted(state.settings, Gfx::SMALL), info.origin().moved(0, settings_top), Gfx::SMALL, Theme::DIM});
+            lines.push_back({fitted(state.settings, Gfx::SMALL), info.origin().moved(0, settings_top), Gfx::SMALL,
+                             Theme::DIM, "settings"});
         return lines;
     }
     // The title, and under it where the band has room for both the order and the volume that the window leaves out, or
@@ -116,13 +116,25 @@ std::vector<MusicBackdrop::InfoLine> MusicBackdrop::info_lines(const State& stat
     const int title_h = Canvas::font_h(Gfx::BOLD), composer_h = Canvas::font_h(Gfx::SMALL);
     const bool both = info.height() >= title_h + 2 + composer_h;
     const int top = info.top() + (info.height() - (both ? title_h + 2 + composer_h : title_h)) / 2;
-    std::vector<InfoLine> lines{{fitted(song.title, Gfx::BOLD), {info.left(), top}, Gfx::BOLD, Theme::TEXT}};
+    std::vector<InfoLine> lines{{fitted(song.title, Gfx::BOLD), {info.left(), top}, Gfx::BOLD, Theme::TEXT, "title"}};
     if (both)
         lines.push_back({fitted(state.settings.empty() ? song.composer : state.settings, Gfx::SMALL),
                          {info.left(), top + title_h + 2},
                          Gfx::SMALL,
-                         Theme::DIM});
+                         Theme::DIM,
+                         state.settings.empty() ? "composer" : "settings"});
     return lines;
+}
+
+std::optional<MusicBackdrop::InfoLine> MusicBackdrop::footer_line(const State& state) {
+    const auto footer = state.layout.footer();
+    if (!footer)
+        return std::nullopt;
+    const bool title = state.new_song || state.settings.empty();
+    const std::string text =
+        UI::ellipsis(title ? Songs::all()[state.song_index].title : state.settings, footer->width(), Gfx::SMALL);
+    const Rect drawn = footer->centered({Canvas::text_w(text, Gfx::SMALL), Canvas::font_h(Gfx::SMALL)});
+    return InfoLine{text, drawn.origin(), Gfx::SMALL, title ? Theme::TEXT : Theme::DIM, "footer"};
 }
 
 const Canvas& MusicBackdrop::picture(const State& state, const SoundCard& card) {
@@ -138,6 +150,8 @@ const Canvas& MusicBackdrop::picture(const State& state, const SoundCard& card) 
         draw_cover(*cover, state.song_index);
     if (const auto info = state.layout.info())
         draw_song_info(picture_, *info, state, card);
+    if (const auto footer = footer_line(state))
+        picture_.text(footer->place, footer->text, footer->color, footer->font);
     if (const auto visualizer = state.layout.visualizer())
         picture_.rrect(*visualizer, PANEL_RADIUS, Theme::PANEL);
     if (const auto playlist = state.layout.playlist())

@@ -20,6 +20,8 @@ public:
         Color accent;
         // The order and the volume, for a window that leaves out their controls; empty in one that shows them.
         std::string settings = {};
+        // For a moment after the song changes, the line below the buttons of a low window shows its title.
+        bool new_song = false;
 
         bool operator==(const State&) const = default;
     };
@@ -33,8 +35,12 @@ public:
         Point place;
         FontId font;
         Color color;
+        std::string_view name; // of its layout box: "title", "settings"...
     };
     static std::vector<InfoLine> info_lines(const State& state, Rect info);
+    // The line below the buttons of a window too low for the information: the order and the volume where their
+    // controls are left out, for the keys that change them, else or for a moment after the song changes its title.
+    static std::optional<InfoLine> footer_line(const State& state);
 
 private:
     void draw_cover(Rect area, int song_index);

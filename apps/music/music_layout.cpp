@@ -45,6 +45,11 @@ std::optional<Rect> MusicLayout::info() const {
         .with_height(cover() ? ART : COMPOSER_TOP + Gfx::line_height(Gfx::UI));
 }
 
+std::optional<Rect> MusicLayout::footer() const {
+    const Rect band = Rect::between(MARGIN, controls_y() + PLAY_RADIUS + 2, main().right(), size_.height - 2);
+    return shown_if(!info() && band.height() >= Gfx::line_height(Gfx::SMALL), band);
+}
+
 std::optional<Rect> MusicLayout::visualizer() const {
     const Rect area = Rect::between(MARGIN, 2 * MARGIN + ART, main().right(), progress_y() - MARGIN);
     return shown_if(cover() && area.height() >= 48 && bar_w() >= 2, area);

@@ -8,7 +8,7 @@
 class MusicLayout {
 public:
     static constexpr int MARGIN = 16, ART = 176, PLAYLIST_W = 250, ROW_H = 52, BAR_GAP = 4;
-    static constexpr int FULL_INFO_H = 230, BRIEF_INFO_H = 20;
+    static constexpr int FULL_INFO_H = 230, BRIEF_INFO_H = 20, PLAY_RADIUS = 26, SKIP_RADIUS = 20;
 
     enum class Control { PROGRESS, VOLUME, ORDER, PREVIOUS, PLAY, NEXT };
 
@@ -23,6 +23,9 @@ public:
     // band above the progress row.
     std::optional<Rect> info() const;
     bool brief_info() const { return size_.height < FULL_INFO_H; }
+    // A window too low for even the brief information has a line below the buttons instead, where there is room for
+    // one in the small font.
+    std::optional<Rect> footer() const;
     std::optional<Rect> visualizer() const;
     int bar_w() const;
 

@@ -60,7 +60,7 @@ void MusicPainter::draw_round_button(Control button, int radius, Color base) {
 }
 
 void MusicPainter::draw_play_button() {
-    draw_round_button(Control::PLAY, 26, Theme::accent());
+    draw_round_button(Control::PLAY, MusicLayout::PLAY_RADIUS, Theme::accent());
     const Point center = layout_.button_center(Control::PLAY);
     const Color mark = Theme::on_accent(Theme::TEXT);
     if (!player_.playing())
@@ -70,7 +70,7 @@ void MusicPainter::draw_play_button() {
 }
 
 void MusicPainter::draw_skip_button(Control button, int direction) {
-    draw_round_button(button, 20, Theme::PANEL);
+    draw_round_button(button, MusicLayout::SKIP_RADIUS, Theme::PANEL);
     const Point center = layout_.button_center(button);
     const Point tip = center.moved(6 * direction, 0), back = center.moved(-6 * direction, 0);
     canvas_.tri(back.moved(0, -7), back.moved(0, 7), tip, Theme::TEXT);

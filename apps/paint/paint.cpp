@@ -42,7 +42,7 @@ void Paint::scroll_view(Point step) {
 }
 
 void Paint::mouse(const MouseEvent& event) {
-    if (!layout().keys.empty() && keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+    if (!layout().keys.empty() && keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
     switch (event.kind) {
     case MouseEvent::Kind::DOWN: return press(event);
@@ -63,7 +63,8 @@ void Paint::wheel(const MouseEvent& event) {
 }
 
 void Paint::hover(Point pointer) {
-    if (!layout().keys.empty() && !state_.files.is_open() && keys_.hover(pointer, layout_boxes()))
+    if (!layout().keys.empty() && !state_.files.is_open() && !state_.picker.is_open() &&
+        keys_.hover(pointer, layout_boxes()))
         invalidate();
     if (state_.files.is_open() && state_.files.hover(pointer))
         return changed_chrome();

@@ -43,7 +43,7 @@ void Race::key(const KeyEvent& event) {
 }
 
 void Race::mouse(const MouseEvent& event) {
-    if (!layout().keys().empty() && keys_.mouse(event, layout_boxes(), client_rect(), [this] { redraw_everything(); }))
+    if (!layout().keys().empty() && keys_.mouse(event, layout_boxes(), [this] { redraw_everything(); }))
         return;
     const auto button = layout().button_at(event.position());
     if (event.is_wheel())

@@ -85,7 +85,7 @@ void Settings::key(const KeyEvent& event) {
 }
 
 void Settings::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { keys_changed(); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { keys_changed(); }))
         return;
     const auto keys = keys_place();
     const auto under = keys && keys->contains(event.position()) ? std::nullopt : layout().control_at(event.position());

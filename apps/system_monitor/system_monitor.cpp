@@ -63,7 +63,7 @@ void SystemMonitor::key(const KeyEvent& event) {
 }
 
 void SystemMonitor::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
     const auto target = layout().target_at(event.position(), count_of(tasks_.rows()));
     if (event.is_move()) {

@@ -155,7 +155,7 @@ bool Vovu::list_key(Key key) {
 }
 
 void Vovu::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { repaint(ALL); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { repaint(ALL); }))
         return;
     if (event.is_press()) {
         press(event.position());

@@ -50,7 +50,7 @@ void Welcome::key(const KeyEvent& event) {
 }
 
 void Welcome::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
     const auto under = WelcomePage(client_size()).button_at(event.position());
     if (event.is_move() || event.is_drag()) {

@@ -44,7 +44,7 @@ void Xray::key(const KeyEvent& event) {
 }
 
 void Xray::mouse(const MouseEvent& event) {
-    if (keys_.mouse(event, layout_boxes(), client_rect(), [this] { invalidate(); }))
+    if (keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
     if (!map_mode_ && !browser_->has_data())
         return;

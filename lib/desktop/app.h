@@ -67,6 +67,9 @@ public:
         // Where the window shows something else in the place of its controls: the control that brings them back in
         // one press, as the button that closes a list laid over a keypad.
         std::string shown_by = {};
+        // Where what it does is drawn, as the chip that names the order or a line that says it: any of these boxes.
+        // A window that shows none of them has a key that seems to do nothing.
+        std::vector<std::string> shows = {};
     };
     // What the window must always let its user do. The layout check fails a size where one of them has neither its
     // control shown whole nor its key written where the user reads it, and an app with controls that tells none.

@@ -106,7 +106,8 @@ void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::F
                           .rect = place,
                           .text = std::string(LABEL),
                           .font = Gfx::SMALL,
-                          .tip = lines_for(functions, listed)};
+                          .tip = lines_for(functions, listed),
+                          .tip_shown = showing()};
     if (button.tip.empty())
         return;
     const auto keyed = [&](const std::string& control) {
@@ -121,8 +122,8 @@ void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::F
     std::vector<App::LayoutBox> shown = boxes;
     shown.push_back(button);
     const auto fits = [&] {
-        const Rect tip = LayoutCheck::tip(shown.back(), room, shown).rect;
-        return room.contains(tip) && !tip.intersects(place);
+        const LayoutCheck::Tip tip = LayoutCheck::tip(shown.back(), room, shown);
+        return room.contains(tip.rect) && !tip.rect.intersects(place) && !tip.cut;
     };
     for (bool more = true; more;) {
         more = false;
@@ -174,11 +175,12 @@ bool KeysButton::key(const KeyEvent& event, std::span<const App::LayoutBox> boxe
     return event.key == Key::ESC;
 }
 
-bool KeysButton::mouse(const MouseEvent& event, std::span<const App::LayoutBox> boxes, Rect room,
+bool KeysButton::mouse(const MouseEvent& event, std::span<const App::LayoutBox> boxes,
                        const std::function<void()>& redraw) {
     if (event.is_press()) {
+        // The list that the pointer shows is beside the pointer, on its button.
         const App::LayoutBox* button = button_of(boxes);
-        pressed_ = showing() && button && LayoutCheck::tip(*button, room, boxes).rect.contains(event.position());
+        pressed_ = button && (pinned_ || (hovered_ && button->rect.contains(event.position())));
         if (pressed_) {
             hide();
             redraw();
@@ -204,5 +206,5 @@ void KeysButton::draw(Canvas& canvas, std::span<const App::LayoutBox> boxes) con
     canvas.fill(tip.rect, Theme::BORDER);
     canvas.fill(tip.rect.inset(1), Theme::PANEL);
     for (size_t index = 0; index < tip.lines.size(); ++index)
-        canvas.text(tip.lines[index].x, tip.lines[index].y, button->tip[index], Theme::TEXT, Gfx::SMALL);
+        canvas.text(tip.lines[index].x, tip.lines[index].y, tip.texts[index], Theme::TEXT, Gfx::SMALL);
 }

@@ -42,10 +42,11 @@ public:
     // goes on to the app, so that what the key does is never drawn under the list. Calls redraw where the list showed
     // or hid, and answers whether the key was the list's own, which the app then leaves alone.
     bool key(const KeyEvent& event, std::span<const App::LayoutBox> boxes, const std::function<void()>& redraw);
-    // Each press, drag and release comes here before the app: a press on the list that shows hides it, and it and
-    // what follows it until the release reach no control beneath the list. Answers whether the event was the list's.
-    bool mouse(const MouseEvent& event, std::span<const App::LayoutBox> boxes, Rect room,
-               const std::function<void()>& redraw);
+    // Each press, drag and release comes here before the app: a press anywhere in the window while the key holds the
+    // list open hides it, on the list or beside it, as does one on the button that the pointer shows it from; it and
+    // what follows it until the release reach nothing beneath, as a click that closes a menu does. Answers whether the
+    // event was the list's.
+    bool mouse(const MouseEvent& event, std::span<const App::LayoutBox> boxes, const std::function<void()>& redraw);
     // Where another list opens over the window: only one of them shows at a time.
     void hide() { hovered_ = pinned_ = false; }
     // Draws the button that the boxes tell, and over everything its list while the pointer rests on it.

@@ -1,6 +1,7 @@
 #include "lib/desktop/layout_check.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <fmt/core.h>
 
@@ -123,6 +124,12 @@ private:
         if (holding_dialog())
             return;
         for (const App::Function& function : functions_) {
+            if (!function.shows.empty() && std::ranges::none_of(function.shows, [&](const std::string& name) {
+                    const Box* shown = named(name);
+                    return shown && !shown->rect.empty() && room_.contains(shown->rect);
+                }))
+                fault("what {} does is drawn nowhere in the window: none of {} is shown", function.name,
+                      Text::join(function.shows, ", "));
             if (LayoutCheck::reached(function, boxes_, room_))
                 continue;
             if (function.key.empty())
@@ -144,9 +151,11 @@ private:
         return std::ranges::any_of(boxes_, [&](const Box& box) {
             if (box.rect.empty() || !room_.contains(box.rect) || box.kind == Kind::BAND)
                 return false;
-            const bool tip = whole(box) && std::ranges::any_of(box.tip, [&](const std::string& line) {
-                                 return writes(line, key, Gfx::text_width(line, Gfx::SMALL));
-                             });
+            const bool tip =
+                whole(box) && !box.tip.empty() &&
+                std::ranges::any_of(LayoutCheck::tip(box, room_, boxes_).texts, [&](const std::string& line) {
+                    return writes(line, key, Gfx::text_width(line, Gfx::SMALL));
+                });
             return tip || (box.writes == Box::Writes::KEYS && writes(box.text, key, box.rect.width(), box.font));
         });
     }
@@ -174,30 +183,45 @@ private:
     void check_tip(const Box& box) {
         if (box.tip.empty())
             return;
-        const Rect tip = LayoutCheck::tip(box, room_, boxes_).rect;
-        if (!room_.contains(tip))
-            fault("the tip of {} does not fit the window: it needs {} by {} px", box.describe(), tip.width(),
-                  tip.height());
-        else if (tip.intersects(box.rect))
+        const LayoutCheck::Tip tip = LayoutCheck::tip(box, room_, boxes_);
+        if (!room_.contains(tip.rect))
+            fault("the tip of {} does not fit the window: it needs {} by {} px", box.describe(), tip.rect.width(),
+                  tip.rect.height());
+        else if (tip.rect.intersects(box.rect))
             fault("the tip of {} covers it", box.describe());
         else
             check_covered(box, tip);
+        // Drawn over the rest, its frame shows whole: a clip or a control drawn after it would cut its lines.
+        if (box.tip_shown && drawn_ && !outlined(*drawn_, tip.rect))
+            fault("the tip of {} is cut or drawn over: its frame does not show whole", box.describe());
+    }
+
+    static bool outlined(const Canvas& drawn, Rect area) {
+        if (!drawn.bounds().contains(area) || area.empty())
+            return false;
+        const Color frame = drawn.get(area.left(), area.top());
+        for (const Rect edge : {area.top_strip(1), area.bottom_strip(1), area.left_strip(1), area.right_strip(1)})
+            for (int y = edge.top(); y < edge.bottom(); ++y)
+                for (int x = edge.left(); x < edge.right(); ++x)
+                    if (drawn.get(x, y) != frame)
+                        return false;
+        return true;
     }
 
     // A list that hides every control of a function within reach writes the key of the function, or of another one
     // that the same controls serve, as Tab serves each of a row of views; or the user who opened it loses what it
     // lies over.
-    void check_covered(const Box& box, Rect tip) {
+    void check_covered(const Box& box, const LayoutCheck::Tip& tip) {
         if (holding_dialog())
             return;
         const auto listed = [&](const App::Function& function) {
             const std::string key = LayoutCheck::written_key(function.key);
-            return !key.empty() && std::ranges::any_of(box.tip, [&](const std::string& line) {
+            return !key.empty() && std::ranges::any_of(tip.texts, [&](const std::string& line) {
                 return writes(line, key, Gfx::text_width(line, Gfx::SMALL));
             });
         };
         for (const App::Function& function : functions_) {
-            if (!LayoutCheck::hidden_by(function, boxes_, room_, tip) || listed(function))
+            if (!LayoutCheck::hidden_by(function, boxes_, room_, tip.rect) || listed(function))
                 continue;
             const bool served = std::ranges::all_of(function.controls, [&](const std::string& control) {
                 return std::ranges::any_of(functions_, [&](const App::Function& other) {
@@ -312,24 +336,44 @@ bool LayoutCheck::hidden_by(const App::Function& function, std::span<const App::
 
 namespace {
 
-// The tip's lines in as many columns as a room of this height needs, from the top left corner of the tip's size.
+// The tip's lines in as many columns as a room of this height needs, from the top left corner of the tip's size; in a
+// room too narrow for them, each column as wide as its share and its lines cut with an ellipsis, or where they must
+// be legible, no narrower than their keys and the first letter of what the keys do.
 struct TipColumns {
     Size size;
     int columns = 0;
     std::vector<Point> lines;
+    std::vector<std::string> texts;
+    int cut_lines = 0;
 };
 
-TipColumns tip_columns(const App::LayoutBox& control, int height) {
+enum class Cuts { ANY, LEGIBLE };
+
+int legible_width(std::string_view line) {
+    const size_t apart = line.find("  ");
+    const std::string_view start = apart == std::string_view::npos ? line : line.substr(0, apart + 3);
+    return Gfx::text_width(start, Gfx::SMALL) + Gfx::text_width(UI::ELLIPSIS, Gfx::SMALL);
+}
+
+TipColumns tip_columns(const App::LayoutBox& control, Size room, Cuts cuts = Cuts::ANY) {
     using LayoutCheck::TIP_PAD, LayoutCheck::TIP_COLUMN_GAP;
     const int count = static_cast<int>(control.tip.size()), line_h = Gfx::line_height(Gfx::SMALL);
-    const int rows = std::clamp((height - 2 * TIP_PAD) / line_h, 1, std::max(count, 1));
+    const int rows = std::clamp((room.height - 2 * TIP_PAD) / line_h, 1, std::max(count, 1));
+    const int columns = (count + rows - 1) / rows;
+    const int share = (room.width - 2 * TIP_PAD - TIP_COLUMN_GAP * (columns - 1)) / std::max(columns, 1);
     TipColumns tip;
     int width = 0;
     for (int first = 0; first < count; first += rows, ++tip.columns) {
-        int column_w = 0;
+        int column_w = 0, least_w = 0;
         for (int index = first; index < std::min(first + rows, count); ++index) {
             tip.lines.push_back({width, (index - first) * line_h});
             column_w = std::max(column_w, Gfx::text_width(control.tip[index], Gfx::SMALL));
+            least_w = std::max(least_w, std::min(legible_width(control.tip[index]), column_w));
+        }
+        column_w = std::min(column_w, std::max(share, cuts == Cuts::LEGIBLE ? least_w : 0));
+        for (int index = first; index < std::min(first + rows, count); ++index) {
+            tip.texts.push_back(UI::ellipsis(control.tip[index], column_w, Gfx::SMALL));
+            tip.cut_lines += tip.texts.back() != control.tip[index];
         }
         width += column_w + TIP_COLUMN_GAP;
     }
@@ -337,14 +381,39 @@ TipColumns tip_columns(const App::LayoutBox& control, int height) {
     return tip;
 }
 
+bool lines_under(Rect cover, Point corner, const TipColumns& columns) {
+    for (size_t index = 0; index < columns.lines.size(); ++index) {
+        const Point place =
+            columns.lines[index].moved(corner.x + LayoutCheck::TIP_PAD, corner.y + LayoutCheck::TIP_PAD);
+        const Size size{Gfx::text_width(columns.texts[index], Gfx::SMALL), Gfx::line_height(Gfx::SMALL)};
+        if (Rect::at(place, size).intersects(cover))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool LayoutCheck::grip_over(const Tip& tip, Size client) {
+    const Rect mark = Window::grip_mark_in(client);
+    for (size_t index = 0; index < tip.lines.size(); ++index)
+        if (Rect::at(tip.lines[index], {Gfx::text_width(tip.texts[index], Gfx::SMALL), Gfx::line_height(Gfx::SMALL)})
+                .intersects(mark))
+            return true;
+    return false;
+}
 
 // The tip stands below its control, above it, right or left of it: in the first of these rooms where it covers the
 // fewest of the controls it keeps clear, needs the fewest columns, covers nothing of the control and the fewest of the
-// others. A room too small for it everywhere has it over the control.
+// others. A room too small for it everywhere has it over the control, its lines cut to the room's width. Its lines
+// keep clear of the window's grip, which is drawn over the corner of the room.
 LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std::span<const App::LayoutBox> boxes) {
     constexpr int GAP = 4;
     const Rect box = control.rect;
+    const Rect grip = Window::grip_mark_in(room.size()).moved(room.left(), room.top());
+    // The whole room, or where a line in it would lie under the grip, the room left of the grip or above it.
+    const Rect clear_of_grip[] = {room, Rect::between(room.left(), room.top(), grip.left(), room.bottom()),
+                                  Rect::between(room.left(), room.top(), room.right(), grip.top())};
     enum class Side { BELOW, ABOVE, RIGHT, LEFT };
     const std::pair<Side, Rect> sides[] = {
         {Side::BELOW, Rect::between(room.left(), box.bottom() + GAP, room.right(), room.bottom())},
@@ -352,8 +421,8 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
         {Side::RIGHT, Rect::between(box.right() + GAP, room.top(), room.right(), room.bottom())},
         {Side::LEFT, Rect::between(room.left(), room.top(), box.left() - GAP, room.bottom())},
     };
+    const auto along = [](int start, int low, int high) { return std::max(low, std::min(start, high)); };
     const auto corner_in = [&](Side side, Rect area, Size size) -> Point {
-        const auto along = [](int start, int low, int high) { return std::max(low, std::min(start, high)); };
         const int left = along(box.left(), area.left(), area.right() - size.width);
         const int top = along(box.top(), area.top(), area.bottom() - size.height);
         switch (side) {
@@ -372,36 +441,54 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
     };
     std::optional<Point> chosen;
     TipColumns best;
-    std::tuple<ptrdiff_t, int, ptrdiff_t> least;
-    for (const auto& [side, area] : sides) {
-        if (area.width() <= 0 || area.height() <= 0)
-            continue;
-        TipColumns columns = tip_columns(control, area.height());
-        if (columns.size.width > area.width() || columns.size.height > area.height())
-            continue;
-        const Point corner = corner_in(side, area, columns.size);
-        const Rect tip = Rect::at(corner, columns.size);
-        const std::tuple cost{covered(tip, true), columns.columns, covered(tip, false)};
-        if (!chosen || cost < least) {
-            chosen = corner;
-            least = cost;
+    std::tuple<int, bool, ptrdiff_t, int, ptrdiff_t> least;
+    // Its lines whole where they can be, else cut to the width of the room beside the control where they stay legible.
+    for (const bool cut : {false, true}) {
+        if (chosen)
+            break;
+        for (const auto& [side, whole_side] : sides) {
+            for (const Rect clear : clear_of_grip) {
+                const Rect area = whole_side.intersection(clear);
+                if (area.width() <= 0 || area.height() <= 0)
+                    continue;
+                TipColumns columns = tip_columns(
+                    control, {cut ? area.width() : std::numeric_limits<int>::max() / 2, area.height()}, Cuts::LEGIBLE);
+                if (columns.size.width > area.width() || columns.size.height > area.height())
+                    continue;
+                const Point corner = corner_in(side, area, columns.size);
+                const Rect tip = Rect::at(corner, columns.size);
+                if (lines_under(grip, corner, columns))
+                    continue;
+                // Its frame keeps clear of the grip too where its lines stay whole all the same.
+                const std::tuple cost{columns.cut_lines, tip.intersects(grip), covered(tip, true), columns.columns,
+                                      covered(tip, false)};
+                if (!chosen || cost < least) {
+                    chosen = corner;
+                    least = cost;
+                    best = std::move(columns);
+                }
+            }
+        }
+    }
+    if (!chosen) {
+        // Below the control where there is room, else above it, else as low as the room lets it; in whichever room
+        // clear of the grip cuts the fewest of its lines.
+        for (const Rect clear : std::span(clear_of_grip).subspan(1)) {
+            TipColumns columns = tip_columns(control, clear.size());
+            if (chosen && columns.cut_lines >= best.cut_lines)
+                continue;
+            const int below = box.bottom() + GAP;
+            const int top = below + columns.size.height <= clear.bottom()
+                                ? below
+                                : std::max(box.top() - GAP - columns.size.height, clear.top());
+            chosen = Point{along(box.left(), clear.left(), clear.right() - columns.size.width),
+                           std::min(top, clear.bottom() - columns.size.height)};
             best = std::move(columns);
         }
     }
-    Point corner;
-    if (!chosen) {
-        best = tip_columns(control, room.height());
-        const int below = box.bottom() + GAP;
-        const int top = below + best.size.height <= room.bottom()
-                            ? below
-                            : std::max(box.top() - GAP - best.size.height, room.top());
-        corner = {std::max(room.left(), std::min(box.left(), room.right() - best.size.width)), top};
-    } else {
-        corner = *chosen;
-    }
     for (Point& line : best.lines)
-        line = line.moved(corner.x + TIP_PAD, corner.y + TIP_PAD);
-    return {Rect::at(corner, best.size), std::move(best.lines)};
+        line = line.moved(chosen->x + TIP_PAD, chosen->y + TIP_PAD);
+    return {Rect::at(*chosen, best.size), std::move(best.lines), std::move(best.texts), best.cut_lines > 0};
 }
 
 std::string LayoutCheck::written_key(std::string_view key) {
@@ -448,10 +535,13 @@ std::vector<std::string> LayoutCheck::window_faults(Window& window) {
     // still shows what it is, and a text that its place clips, as a row of an editor, runs under the window's edges
     // by design.
     const Rect mark = Window::grip_mark_in(window.canvas().size());
-    for (const App::LayoutBox& box : boxes)
+    for (const App::LayoutBox& box : boxes) {
         if (box.kind == App::LayoutBox::Kind::TEXT && box.cut == App::LayoutBox::Cut::NEVER &&
             box.rect.intersects(mark))
             found.push_back(fmt::format("the resize grip is drawn over {}", box.describe()));
+        if (!box.tip.empty() && grip_over(tip(box, window.canvas().bounds(), boxes), window.canvas().size()))
+            found.push_back(fmt::format("the resize grip is drawn over the tip of {}", box.describe()));
+    }
     for (std::string& fault : faults(window.frame_boxes(), window.frame()))
         found.push_back("the frame: " + std::move(fault));
     return found;

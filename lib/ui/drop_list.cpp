@@ -72,7 +72,10 @@ std::optional<std::string> DropList::key(const KeyEvent& event) {
         return std::nullopt;
     }
     close();
-    return event.key == Key::ENTER && hot_ ? std::optional(items_[*hot_]) : std::nullopt;
+    if (event.key != Key::ENTER || items_.empty())
+        return std::nullopt;
+    // With no row lit, the first one shown, as a list that the keys opened is read from its top.
+    return items_[hot_.value_or(first_)];
 }
 
 void DropList::draw(Canvas& canvas, std::string_view current) const {

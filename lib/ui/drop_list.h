@@ -31,8 +31,8 @@ public:
     bool hover(Point pointer);
     std::optional<std::string> item_at(Point pointer) const;
     // Every key while it is open, so that none reaches what the list lies over: Up and Down light the row above or
-    // below and scroll it into view, Enter closes the list and answers the lit row's item, and any other key only
-    // closes it.
+    // below and scroll it into view, Enter closes the list and answers the lit row's item, or with none lit the first
+    // shown, and any other key only closes it.
     std::optional<std::string> key(const KeyEvent& event);
     // Scrolls by wheel steps, a row a step, and answers whether that changed what is shown.
     bool wheel(int steps);

@@ -31,6 +31,8 @@ struct LayoutBox {
     Rect whole = {};
     // For a control: the lines that it shows over the rest while the pointer rests on it, as a list of keys.
     std::vector<std::string> tip = {};
+    // For a control with a tip: whether the tip shows now, and is drawn over the rest.
+    bool tip_shown = false;
     Writes writes = Writes::CONTENT;
     // For a control with a tip: the controls that the tip leaves uncovered wherever it can, as those whose keys it
     // cannot write because they have none.

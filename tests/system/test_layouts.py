@@ -273,7 +273,7 @@ def measure_clock(machine, topic, keys):
 
 
 LAP_SIZES = ["smallest", "260x180", "320x240", "240x560"]
-ALARM_SIZES = ["smallest", "260x180", "320x240", "800x140", "240x560"]
+ALARM_SIZES = ["smallest", "260x180", "320x240", "480x320", "640x400", "800x140", "240x560"]
 
 
 def test_the_stopwatch_shows_its_newest_lap_wherever_lap_works(boot):
@@ -284,12 +284,13 @@ def test_the_stopwatch_shows_its_newest_lap_wherever_lap_works(boot):
     assert_no_faults(FAULT.findall(machine.log))
 
 
-def test_the_alarm_shows_that_it_is_on_wherever_enter_turns_it_on(boot):
+def test_the_alarm_says_when_it_rings_wherever_enter_turns_it_on(boot):
     alarm = clock_at_sizes("alarm", r"/^(?:text(?: -?\d+){4} (On: rings in)|control(?: -?\d+){4} (Turn off))/",
                            ALARM_SIZES)
     machine = boot(files={**QUIET_START, "alarm.rb": alarm})
     shown = measure_clock(machine, "alarm", ["shift+tab", "enter"])
-    assert all(shown[size] for size in ALARM_SIZES), shown
+    # The button tells that it is on; only the line tells when it rings.
+    assert all("On: rings in" in shown[size].split(", ") for size in ALARM_SIZES), shown
     assert_no_faults(FAULT.findall(machine.log))
 
 
@@ -348,3 +349,57 @@ Serial.log "under: #{window.x} #{window.y} #{window.w} #{window.h}"
     x, y, w, h = map(int, machine.wait_for_log(r"^under: (.+)$").group(1).split())
     machine.press("tab", "enter", "f1", "l", "l")
     machine.wait_for_text("Lap 2", region=(x, y, w, h))
+
+
+# What a key or a press does at a small size is seen in the window: R under the smallest player's buttons, the match
+# that Find lit in the smallest editor (the rest of its line, for the match is drawn lit), the whole of About's list of keys beside its scroll bar, and a press beside the
+# open list of keys, on a player's progress bar, which only hides the list and moves nothing. Each case names the keys
+# it presses, the control that it then clicks, the text that must show in the window and the texts that must not.
+SEEN = [("Music", "smallest", ["r"], None, ["Repeat one"], []),
+        ("Code", "smallest", ["ctrl+f", "g", "a", "m"], None, ["ma = 3"], []),
+        ("About", "smallest", ["f1"], None, ["F1  show or hide these keys"], []),
+        ("About", "260x180", ["f1"], None, ["F1  show or hide these keys"], []),
+        ("Music", "320x240", ["f1"], "progress", ["0:00"], ["R  repeat or shuffle"])]
+SEEN_SCRIPT = SIZES + r"""
+center_of = lambda do |window, name|
+  box = window.app.layout_boxes.find { |line| line =~ /^control -?\d+ -?\d+ \d+ \d+ #{name}( "|$)/ }
+  x, y, w, h = box.split[1, 4].map(&:to_i)
+  "#{window.x + x + w / 2} #{window.y + window.h - window.ch + y + h / 2}"
+end
+""" + "cases = [" + ", ".join(f'["{app}", "{size}", {repr(control or "").replace(chr(39), chr(34))}]'
+                                for app, size, _, control, _, _ in SEEN) + "]" + r"""
+cases.each_with_index do |(name, size, control), index|
+  window = Velmar.launch(name).window
+  window.move_to(100, 100)
+  sizes[size].(window)
+  drawn.(window)
+  Serial.log "seen: #{index} | #{window.x} #{window.y} #{window.w} #{window.h} | #{control.empty? ? "" : center_of.(window, control)}"
+  Fiber.yield while (window.open? rescue false)
+end
+Serial.log "seen: done"
+"""
+
+
+def test_what_a_key_or_a_press_does_at_a_small_size_is_seen_there(boot):
+    hello = "".join(f"line{index} = {index}\n" for index in range(1, 12)) + "gamma = 3\n"
+    machine = boot(files={**QUIET_START, "seen.rb": SEEN_SCRIPT, "hello.rb": hello})
+    Terminal(machine).start("run seen.rb")
+    unseen = []
+    for app, size, keys, control, shown, hidden in SEEN:
+        place, at = machine.wait_for_log(r"^seen: \d+ \| (.+?) \| (.*)$").groups()
+        region = tuple(map(int, place.split()))
+        machine.press(*keys)
+        if control:
+            machine.click(*map(int, at.split()))
+            machine.move(5, 5)
+        machine.settle()
+        for text in shown:
+            try:
+                machine.wait_for_text(text, region=region)
+            except AssertionError:
+                unseen.append(f"{app} at {size} after {' '.join(keys)}: {text!r} is not shown")
+        unseen += [f"{app} at {size} after {' '.join(keys)}: {text!r} is still shown"
+                   for text in hidden if machine.find_text(text, region=region)]
+        machine.press("ctrl+w")
+    machine.wait_for_log("^seen: done")
+    assert not unseen, "\n".join(unseen)

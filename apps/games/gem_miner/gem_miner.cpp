@@ -112,8 +112,7 @@ void GemMiner::letter_key(const std::string& letter) {
 }
 
 void GemMiner::mouse(const MouseEvent& event) {
-    if (!layout().keys.empty() &&
-        keys_.mouse(event, layout_boxes(), client_rect(), [this] { notes_.note_everything(); }))
+    if (!layout().keys.empty() && keys_.mouse(event, layout_boxes(), [this] { notes_.note_everything(); }))
         return;
     const BoardHit hit = layout().hit(event.position());
     if (event.is_move())

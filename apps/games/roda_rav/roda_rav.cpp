@@ -94,8 +94,7 @@ void RodaRav::letter_key(const std::string& letter) {
 }
 
 void RodaRav::mouse(const MouseEvent& event) {
-    if (!layout().keys.empty() &&
-        keys_.mouse(event, layout_boxes(), client_rect(), [this] { notes_.note_everything(); }))
+    if (!layout().keys.empty() && keys_.mouse(event, layout_boxes(), [this] { notes_.note_everything(); }))
         return;
     const BoardHit hit = layout().hit(event.position());
     if (event.is_move() && !layout().keys.empty() && keys_.hover(event.position(), layout_boxes()))

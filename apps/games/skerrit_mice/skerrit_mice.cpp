@@ -104,7 +104,7 @@ void SkerritMice::cycle_focus(int step) {
 }
 
 void SkerritMice::game_mouse(const MouseEvent& event) {
-    if (!layout().keys.empty() && keys_.mouse(event, game_boxes(), client_rect(), [this] { notes_.note_everything(); }))
+    if (!layout().keys.empty() && keys_.mouse(event, game_boxes(), [this] { notes_.note_everything(); }))
         return;
     const std::optional<int> button = layout().button_at(event.position());
     if (event.is_move() && !layout().keys.empty() && keys_.hover(event.position(), game_boxes()))

@@ -319,6 +319,21 @@ TEST_F(ClockWindow, TheAlarmShowsWhetherItIsOnAtEverySize) {
     }
 }
 
+// An alarm that is on says when it rings at every size, in the line under its figures, which nothing else shows.
+TEST_F(ClockWindow, TheAlarmThatIsOnSaysWhenItRingsAtEverySize) {
+    desktop.press("shift+tab");
+    desktop.press("enter");
+    for (const Size size :
+         {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {480, 320}, {640, 400}, {800, 140}, {240, 560}}) {
+        desktop.resize(size);
+        const auto boxes = app->layout_boxes();
+        EXPECT_TRUE(std::ranges::any_of(boxes, [](const App::LayoutBox& box) {
+            return box.kind == App::LayoutBox::Kind::TEXT && box.text.starts_with("On: rings in ");
+        })) << size;
+        EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size;
+    }
+}
+
 // A window too narrow for a row's labels but tall enough stacks the row in two, each label whole.
 TEST_F(ClockWindow, ANarrowTallWindowStacksARowRatherThanCutItsLabels) {
     desktop.resize({240, 560});

@@ -196,6 +196,36 @@ TEST_F(CodeTest, GoesToALineAndScrollsThere) {
     EXPECT_EQ(workspace().scroll.line, 80);
 }
 
+// While a prompt is open the editor keeps a line in view at every size, inside the window: the match that the prompt
+// finds, or the line with the cursor that a line's number moves.
+TEST_F(CodeTest, APromptLeavesTheLineItFindsInView) {
+    std::string text;
+    for (int line = 1; line <= 40; ++line)
+        text += line == 30 ? "the needle\n" : "hay\n";
+    code->load_text("p.rb", text);
+    const auto shown = [&](int line) {
+        const auto texts = told_texts(*code);
+        const auto boxes = code->layout_boxes();
+        const auto box = std::ranges::find(boxes, fmt::format("line {}", line), &App::LayoutBox::name);
+        return box != boxes.end() && workspace().layout().editor().contains(box->rect) &&
+               code->client_rect().contains(box->rect);
+    };
+    for (const Size size : USERS_SIZES) {
+        desktop.resize(size);
+        press("ctrl+home ctrl+f");
+        desktop.type("needle");
+        EXPECT_TRUE(shown(30)) << size << " finding";
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " finding";
+        press("esc ctrl+g");
+        desktop.type("12\n");
+        EXPECT_TRUE(shown(12)) << size << " gone to a line";
+        press("ctrl+g");
+        EXPECT_TRUE(shown(12)) << size << " going to a line";
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size << " going to a line";
+        press("esc");
+    }
+}
+
 TEST_F(CodeTest, SelectsAndOpensWithThePointer) {
     code->load_text("p.rb", "one two\nthree");
     desktop.double_click(place_of({0, 5}));

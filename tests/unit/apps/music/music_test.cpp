@@ -6,6 +6,7 @@
 #include "apps/music/music.h"
 #include "lib/desktop/layout_check.h"
 #include "lib/sched/scheduler.h"
+#include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/pictures/pictures.h"
 
@@ -286,10 +287,10 @@ TEST_F(MusicTest, AFailureStopsTheMusicAndIsShown) {
 
 } // namespace
 
-// A window with room for the song's information but not for the order chip and the volume bar says there what R
-// and the volume keys have set.
+// A window without the order chip and the volume bar says what R and the volume keys have set: in the song's
+// information where it has room for that, else in the line below the buttons, as the smallest window does.
 TEST_F(MusicTest, AWindowWithoutTheOrderAndTheVolumeSaysWhereTheyStand) {
-    for (const Size size : {Size{260, 180}, Size{320, 240}, Size{640, 400}}) {
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{260, 180}, Size{320, 240}, Size{640, 400}}) {
         desktop.resize(size);
         desktop.press("r");
         desktop.press("up");
@@ -299,6 +300,26 @@ TEST_F(MusicTest, AWindowWithoutTheOrderAndTheVolumeSaysWhereTheyStand) {
             << size << ": " << said;
         EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
     }
+}
+
+// A window too low for the song's information shows the title of the song that comes for a moment in the line below
+// the buttons, and then again what the keys have set; a key that sets them shows it at once.
+TEST_F(MusicTest, TheSmallestWindowShowsTheSongThatComesForAMoment) {
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    const auto footer = [&] {
+        const auto boxes = static_cast<const App&>(*music).layout_boxes();
+        const auto found = std::ranges::find(boxes, "footer", &App::LayoutBox::name);
+        return found == boxes.end() ? std::string() : found->text;
+    };
+    const auto settings = [&] { return fmt::format("{}  •  ♪ {}%", player().order_label(), player().volume()); };
+    desktop.press("right");
+    EXPECT_EQ(footer(), UI::ellipsis(player().song().title, music->layout().footer()->width(), Gfx::SMALL));
+    EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty());
+    desktop.skip(3 * TICKS_PER_SECOND);
+    EXPECT_EQ(footer(), settings());
+    desktop.press("right");
+    desktop.press("down");
+    EXPECT_EQ(footer(), settings());
 }
 
 // Where the window leaves out the order chip and the volume bar, as in either half of the screen, their keys are

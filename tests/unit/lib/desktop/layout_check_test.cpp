@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "lib/desktop/layout_check.h"
+#include "lib/desktop/window.h"
 #include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
 
@@ -197,10 +198,10 @@ TEST(LayoutCheck, FindsAFunctionOutOfReach) {
         else
             EXPECT_THAT(faults, ElementsAre(HasSubstr(function.name + " is out of reach"))) << what;
     }
-    // A list of keys that the window cannot show whole tells them to nobody.
+    // A list of keys that the window cannot show whole beside its button hides the button, its lines cut to the window.
     const Box crowded{.kind = CONTROL, .name = "keys", .rect = button, .text = "Keys", .tip = {80, "Ctrl+S  save"}};
     EXPECT_THAT(LayoutCheck::faults(std::span(&crowded, 1), drawn),
-                ElementsAre(HasSubstr("the tip of control 10 10 60 30 keys \"Keys\" does not fit the window")));
+                ElementsAre(HasSubstr("the tip of control 10 10 60 30 keys \"Keys\" covers it")));
 }
 
 // A list of keys stands below its button, above it, or beside it, wherever it covers nothing of the button; where it
@@ -243,6 +244,66 @@ TEST(LayoutCheck, PutsATipWhereItCoversNoOtherControl) {
     EXPECT_TRUE(Rect::between(0, 114, 200, 200).contains(LayoutCheck::tip(boxes[0], room).rect));
     const Rect tip = LayoutCheck::tip(boxes[0], room, boxes).rect;
     EXPECT_TRUE(Rect::between(0, 0, 200, 76).contains(tip)) << tip;
+}
+
+// A key whose function the window lists must show what it did somewhere: in its control, or in a line that says it.
+// Where neither is drawn, as in a player too small for its order chip and the line under its title, the key seems to
+// do nothing.
+TEST(LayoutCheck, FindsAKeyWhoseResultIsDrawnNowhere) {
+    const Canvas drawn(Size{200, 100});
+    const App::Function repeat{.name = "repeat", .controls = {"order"}, .key = "r", .shows = {"order", "settings"}};
+    const Box keys{.kind = CONTROL, .name = "keys", .rect = Rect::at(150, 10, 40, 20), .text = "Keys"};
+    const Box hint{.kind = TEXT,
+                   .name = "hint",
+                   .rect = Rect::at(10, 10, 100, 20),
+                   .text = "R repeat",
+                   .font = Gfx::SMALL,
+                   .writes = Box::Writes::KEYS};
+    const struct {
+        const char* what;
+        std::vector<Box> boxes;
+        bool shown;
+    } CASES[] = {
+        {"the chip", {{CONTROL, "order", Rect::at(10, 40, 60, 20)}}, true},
+        {"a line that says it", {hint, {TEXT, "settings", Rect::at(10, 40, 100, 20), "Repeat one"}}, true},
+        {"a line past the edge", {hint, {TEXT, "settings", Rect::at(150, 90, 100, 20), "Repeat one"}}, false},
+        {"its key alone", {hint, keys}, false},
+    };
+    for (const auto& [what, boxes, shown] : CASES) {
+        const std::vector<std::string> faults = LayoutCheck::faults(boxes, drawn, std::span(&repeat, 1));
+        const auto drawn_nowhere = testing::Contains(HasSubstr("what repeat does is drawn nowhere in the window"));
+        if (shown)
+            EXPECT_THAT(faults, testing::Not(drawn_nowhere)) << what;
+        else
+            EXPECT_THAT(faults, drawn_nowhere) << what;
+    }
+}
+
+// In the smallest window a list of keys keeps clear of the resize grip in its corner; where its lines are wider than
+// the window, they end in an ellipsis after their keys. Shown, it is drawn whole, or the check says what cut it.
+TEST(LayoutCheck, KeepsAListOfKeysClearOfTheGripAndInsideTheWindow) {
+    const Size client{Window::MIN_W, Window::MIN_H};
+    const std::string wide = "← →  previous song, next song, and one more song after it";
+    Box keys{.kind = CONTROL, .name = "keys", .rect = Rect::at(80, 4, 40, 20), .text = "Keys", .tip = {5, wide}};
+    const LayoutCheck::Tip tip = LayoutCheck::tip(keys, Rect::of(client));
+    EXPECT_TRUE(Rect::of(client).contains(tip.rect)) << tip.rect;
+    EXPECT_FALSE(LayoutCheck::grip_over(tip, client)) << tip.rect;
+    EXPECT_FALSE(tip.rect.intersects(keys.rect)) << tip.rect;
+    ASSERT_EQ(tip.texts.size(), 5u);
+    for (const std::string& text : tip.texts) {
+        EXPECT_TRUE(text.starts_with("← →  p") && text.ends_with(UI::ELLIPSIS)) << text;
+        EXPECT_LE(Gfx::text_width(text, Gfx::SMALL), tip.rect.width() - 2 * LayoutCheck::TIP_PAD) << text;
+    }
+
+    keys.tip_shown = true;
+    Canvas drawn(client);
+    drawn.fill(tip.rect, Theme::BORDER);
+    drawn.fill(tip.rect.inset(1), Theme::PANEL);
+    EXPECT_THAT(LayoutCheck::faults(std::span(&keys, 1), drawn), IsEmpty());
+    // As a clip that was meant for another part of the window cuts it.
+    drawn.fill(tip.rect.right_strip(10), Theme::WINDOW);
+    EXPECT_THAT(LayoutCheck::faults(std::span(&keys, 1), drawn),
+                ElementsAre(HasSubstr("is cut or drawn over: its frame does not show whole")));
 }
 
 // An open list of keys that lies over the only control of a function within reach writes its key, or the key of

@@ -270,6 +270,11 @@ TEST(DropList, TheKeysMoveOnFromTheRowThatThePointerLit) {
     EXPECT_TRUE(list.is_open());
     EXPECT_EQ(list.key({Key::ENTER}), "c");
     EXPECT_FALSE(list.is_open());
+    // With no row lit, the first shown.
+    list.open({"a", "b", "c", "d", "e"}, Rect::at(0, 0, 200, 2 * DropList::ITEM_H + 2 * DropList::PAD));
+    list.wheel(2);
+    list.hover({-1, -1});
+    EXPECT_EQ(list.key({Key::ENTER}), "c");
 
     list.open({}, Rect::at(0, 0, 200, 200));
     EXPECT_EQ(list.key({Key::UP}), std::nullopt);

@@ -69,10 +69,11 @@ protected:
 };
 
 // The arrows light the row below or above the lit one, from none the first or the last, and stop at either end; Enter
-// opens the lit row's file and closes the list.
+// opens the lit row's file, or with none lit the first row's, and closes the list.
 TEST_P(DropLists, TheArrowsLightARowAndEnterOpensItsFile) {
     const auto [name, opener, first, last] = GetParam();
-    for (const auto& [keys, opened] : {std::pair{"down enter", first},
+    for (const auto& [keys, opened] : {std::pair{"enter", first},
+                                       {"down enter", first},
                                        {"up enter", last},
                                        {"down down up enter", first},
                                        {"down down down down down down down enter", last},
@@ -112,8 +113,8 @@ TEST_P(DropLists, EveryFileIsWithinReachInTheSmallestWindow) {
 TEST_P(DropLists, AnyOtherKeyOnlyClosesTheList) {
     const std::vector<Color> before = picture();
     const std::string title = app->title();
-    for (const char* key : {"esc", "enter", "x", "e", "space", "delete", "backspace", "tab", "left", "right", "ctrl+z",
-                            "ctrl+o", "ctrl+v", "shift+tab"}) {
+    for (const char* key : {"esc", "x", "e", "space", "delete", "backspace", "tab", "left", "right", "ctrl+z", "ctrl+o",
+                            "ctrl+v", "shift+tab"}) {
         open_list();
         desktop.press(key);
         EXPECT_FALSE(list_shown()) << key;

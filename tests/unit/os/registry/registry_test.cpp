@@ -178,53 +178,71 @@ bool keys_list_shown(NetworkedDesktop& desktop, Rect tip) {
 
 // A user with no pointer reads the list of keys all the same: F1 shows it over the window and F1 hides it again, the
 // pointer elsewhere, in every app that has the button of keys, at the sizes where the list has little room. The list
-// covers nothing of its button. While it is open it is the one thing under the pointer and the keys: a press on it
-// hides it and reaches no control beneath, Esc hides it, and any other key hides it before it acts, so that what the
-// key does is never drawn beneath the list.
+// covers nothing of its button, and none of its lines lies under the window's grip. While it is open it is the one
+// thing under the pointer and the keys: a press on it hides it and reaches no control beneath, and so does a press
+// beside it, on a control that the list leaves clear; Esc hides it, and any other key hides it before it acts, so that
+// what the key does is never drawn beneath the list.
 TEST(Layouts, F1ShowsAndHidesTheListOfKeys) {
     NetworkedDesktop desktop({.apps = built_in_apps(), .grouped_in_launcher = launcher_games()});
     const struct {
         std::string_view app, key;
     } APPS[] = {{"Code", "down"},    {"Files", "down"},          {"Paint", "c"},     {"Music", "up"},
                 {"Clock", "l"},      {"System Monitor", "down"}, {"Settings", "f2"}, {"Welcome", "f2"},
-                {"Gem Miner", "f2"}, {"Roda Rav", "f2"},         {"Race", "f2"},     {"Vovu", "f2"}};
+                {"Gem Miner", "f2"}, {"Roda Rav", "f2"},         {"Race", "f2"},     {"Vovu", "f2"},
+                {"About", "f2"}};
     for (const auto& [name, acting] : APPS) {
         const auto app = Velmar::launch(std::string(name));
-        for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {800, 140}}) {
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {800, 140}}) {
             desktop.resize(size);
             desktop.move({1279, 719});
             const std::vector<App::LayoutBox> boxes = app->layout_boxes();
             const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
             if (keys == boxes.end())
                 continue;
-            const Rect tip = LayoutCheck::tip(*keys, app->client_rect(), boxes).rect;
+            const LayoutCheck::Tip list = LayoutCheck::tip(*keys, app->client_rect(), boxes);
+            const Rect tip = list.rect;
             EXPECT_FALSE(tip.intersects(keys->rect)) << name << " at " << size;
-            const auto picture = [&] {
+            EXPECT_FALSE(LayoutCheck::grip_over(list, size)) << name << " at " << size << ": a line under the grip";
+            const auto picture = [&](Rect area) {
                 std::vector<Color> pixels;
-                for (int y = tip.top(); y < tip.bottom(); ++y)
-                    for (int x = tip.left(); x < tip.right(); ++x)
+                for (int y = area.top(); y < area.bottom(); ++y)
+                    for (int x = area.left(); x < area.right(); ++x)
                         pixels.push_back(desktop.pixel({x, y}));
                 return pixels;
             };
-            const std::vector<Color> before = picture();
+            const std::vector<Color> before = picture(tip);
             desktop.press("f1");
-            EXPECT_NE(picture(), before) << name << " at " << size;
+            EXPECT_NE(picture(tip), before) << name << " at " << size;
             EXPECT_GT(count_pixels(desktop.canvas(), tip.inset(1), Theme::PANEL), tip.inset(1).area() / 2)
                 << name << " at " << size;
             EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << name << " at " << size;
             desktop.press("f1");
-            EXPECT_EQ(picture(), before) << name << " at " << size;
+            EXPECT_EQ(picture(tip), before) << name << " at " << size;
 
             const auto shown = [&] { return keys_list_shown(desktop, tip); };
             desktop.press("f1");
             desktop.click(tip.center());
             EXPECT_FALSE(shown()) << name << " at " << size << " after a press on the list";
             desktop.move({1279, 719});
-            EXPECT_EQ(picture(), before) << name << " at " << size << ": the press reached beneath the list";
+            EXPECT_EQ(picture(tip), before) << name << " at " << size << ": the press reached beneath the list";
+            const auto beside = std::ranges::find_if(boxes, [&](const App::LayoutBox& box) {
+                return box.kind == App::LayoutBox::Kind::CONTROL && box.name != KeysButton::NAME && !box.rect.empty() &&
+                       !box.rect.intersects(tip) && app->client_rect().contains(box.rect);
+            });
+            if (beside != boxes.end()) {
+                const std::vector<Color> control_before = picture(beside->rect);
+                desktop.press("f1");
+                desktop.click(beside->rect.center());
+                EXPECT_FALSE(shown()) << name << " at " << size << " after a press beside the list";
+                desktop.move({1279, 719});
+                EXPECT_EQ(picture(beside->rect), control_before)
+                    << name << " at " << size << ": the press beside the list reached " << beside->name;
+                EXPECT_EQ(desktop.wm().windows().size(), 1u) << name << " at " << size;
+            }
             desktop.press("f1");
             desktop.press("esc");
             EXPECT_FALSE(shown()) << name << " at " << size << " after Esc";
-            EXPECT_EQ(picture(), before) << name << " at " << size;
+            EXPECT_EQ(picture(tip), before) << name << " at " << size;
             desktop.press("f1");
             ASSERT_TRUE(shown()) << name << " at " << size;
             desktop.press(acting);
