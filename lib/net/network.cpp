@@ -1,6 +1,7 @@
 #include "lib/net/network.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <utility>
 
@@ -20,8 +21,7 @@ namespace {
 constexpr std::string_view ECHO_DATA = "abcdefghijklmnopqrstuvwxyzabcdef";
 // The clock in first sequence numbers runs at one a 4 microseconds, the pace that TCP was made for.
 constexpr uint32_t SEQUENCE_PER_TICK = MICROS_PER_TICK / 4;
-// Why a connection, an operation or a ping that its program left behind has ended.
-constexpr char ENDED[] = "its program has ended";
+constexpr auto ENDED = Asker::ENDED;
 
 } // namespace
 
@@ -64,6 +64,7 @@ void Network::poll() {
         if (attempt([&] { more = take_frame(); }) || !more)
             break;
     }
+    end_for_ended_programs();
     for (const auto& connection : connections_)
         if (const auto error = attempt([&] { step(connection); }))
             connection->abort(error->describe());
@@ -78,7 +79,7 @@ void Network::poll() {
 // that it counts in no share and keeps no port.
 void Network::step(const std::shared_ptr<TcpConnection>& connection) {
     if (connection->asker().ended())
-        return connection->abort(ENDED);
+        return connection->end(ENDED);
     if (connection.use_count() == 1)
         connection->let_go();
     connection->step();
@@ -87,24 +88,59 @@ void Network::step(const std::shared_ptr<TcpConnection>& connection) {
 void Network::forget_gone_connections() {
     for (const auto& connection : connections_)
         if (PortRecord* record = record_of(connection->local_port()); record && connection->gone()) {
-            const Ticks now = Port::ticks();
             record->connected = false;
-            record->remembered.push_back({connection->remote(), connection->remote_port(), now});
-            endings_.push_back({connection->local_port(), now, record->asker});
-            add_to(remembered_of_shares_, record->asker, 1);
+            if (!connection->failed())
+                remember(*connection);
         }
     std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
 }
 
-// Each port's are in the order they ended, as all of them are.
+void Network::remember(const TcpConnection& connection) {
+    const uint16_t port = connection.local_port();
+    const Asker& asker = record_of(port)->asker;
+    const Ending ending{port, Port::ticks(), asker, connection.remote(), connection.remote_port(), endings_made_++};
+    record_of(port)->remembered.push_back({ending.remote, ending.remote_port, ending.ended_at, ending.number});
+    endings_.push_back(ending);
+    add_to(remembered_of_shares_, asker, 1);
+    if (!asker.is_program())
+        return;
+    std::deque<Ending>& waiting = waiting_for_peers_[{ending.remote, ending.remote_port}];
+    waiting.push_back(ending);
+    if (waiting.size() > PORTS_WAITING_FOR_A_PEER) {
+        forget(waiting.front());
+        waiting.pop_front();
+    }
+}
+
+// Each port's are in the order they ended, as all of them are, and so are those of each peer's port; one forgotten
+// early has left both.
 void Network::forget_old_endings() {
     const Ticks now = Port::ticks();
     while (!endings_.empty() && now - endings_.front().ended_at >= REMEMBERED_TICKS) {
-        std::vector<Remembered>& remembered = record_of(endings_.front().port)->remembered;
-        remembered.erase(remembered.begin());
-        add_to(remembered_of_shares_, endings_.front().asker, -1);
+        const Ending& ending = endings_.front();
+        if (forget(ending) && ending.asker.is_program()) {
+            const auto waiting = waiting_for_peers_.find({ending.remote, ending.remote_port});
+            waiting->second.pop_front();
+            if (waiting->second.empty())
+                waiting_for_peers_.erase(waiting);
+        }
         endings_.pop_front();
     }
+}
+
+bool Network::forget(const Ending& ending) {
+    std::vector<Remembered>& remembered = record_of(ending.port)->remembered;
+    const auto found = std::ranges::find(remembered, ending.number, &Remembered::number);
+    if (found == remembered.end())
+        return false;
+    remembered.erase(found);
+    add_to(remembered_of_shares_, ending.asker, -1);
+    return true;
+}
+
+int Network::waiting_for(IpAddress remote, uint16_t remote_port) const {
+    const auto waiting = waiting_for_peers_.find({remote, remote_port});
+    return waiting == waiting_for_peers_.end() ? 0 : static_cast<int>(waiting->second.size());
 }
 
 int Network::count_in(const CountOfShares& counts, const Asker& asker) {
@@ -335,6 +371,8 @@ std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
         check_share();
     auto socket = std::make_shared<UdpSocket>(*this, port, asker_);
     sockets_[port] = {socket, asker_};
+    if (asker_.is_program())
+        note(of_programs_[asker_.program()].sockets, socket);
     return socket;
 }
 
@@ -352,13 +390,15 @@ std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
     return socket;
 }
 
-std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port, size_t set_aside) {
+std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port, AnswerRooms::Room room) {
     const uint16_t port = draw_port([&](uint16_t candidate) {
         return !port_in_use(candidate) && !port_remembered(candidate, remote, remote_port);
     });
     auto connection = std::make_shared<TcpConnection>(*this, port, remote, remote_port,
-                                                      first_sequence(port, remote, remote_port), set_aside);
+                                                      first_sequence(port, remote, remote_port), std::move(room));
     connections_.push_back(connection);
+    if (asker_.is_program())
+        note(of_programs_[asker_.program()].connections, connection);
     PortRecord& record = *record_of(port);
     record.connected = true;
     record.asker = asker_;
@@ -432,6 +472,39 @@ void Network::unwatch_for_ended_programs() {
                     unwatch_echoes(*ping);
                 }
     }
+}
+
+// Only the programs that opened something are looked at, not every connection and socket. A connection ended here is
+// forgotten with the others that are gone; a socket leaves its port at once.
+void Network::end_for_ended_programs() {
+    for (auto program = of_programs_.begin(); program != of_programs_.end();) {
+        if (!program->first.expired()) {
+            ++program;
+            continue;
+        }
+        const OfProgram ended = std::move(program->second);
+        program = of_programs_.erase(program);
+        for (const auto& held : ended.connections)
+            if (const auto connection = held.lock())
+                connection->end(ENDED);
+        for (const auto& held : ended.sockets)
+            if (const auto socket = held.lock()) {
+                if (const auto registered = sockets_.find(socket->port());
+                    registered != sockets_.end() && registered->second.socket.lock() == socket)
+                    sockets_.erase(registered);
+                socket->end();
+            }
+    }
+}
+
+// Those that have gone are forgotten each time the list has doubled, so that a program that opens and drops many
+// holds no more than twice what it has open.
+template <typename Thing>
+void Network::note(std::vector<std::weak_ptr<Thing>>& things, const std::shared_ptr<Thing>& thing) {
+    constexpr size_t FEWEST = 64;
+    if (things.size() >= FEWEST && std::has_single_bit(things.size()))
+        std::erase_if(things, std::mem_fn(&std::weak_ptr<Thing>::expired));
+    things.push_back(thing);
 }
 
 template <typename Message>

@@ -26,6 +26,7 @@ UdpSocket::~UdpSocket() {
 }
 
 void UdpSocket::send_to(IpAddress destination, uint16_t destination_port, ByteView payload) {
+    asker_.refuse_if_ended();
     network_.refuse_unless_reachable(asker_, port_);
     network_.send_udp(port_, destination, destination_port, payload);
 }
