@@ -1,7 +1,6 @@
 #include "lib/net/network.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <utility>
 
@@ -371,8 +370,6 @@ std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
         check_share();
     auto socket = std::make_shared<UdpSocket>(*this, port, asker_);
     sockets_[port] = {socket, asker_};
-    if (asker_.is_program())
-        note(of_programs_[asker_.program()].sockets, socket);
     return socket;
 }
 
@@ -397,8 +394,6 @@ std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remot
     auto connection = std::make_shared<TcpConnection>(*this, port, remote, remote_port,
                                                       first_sequence(port, remote, remote_port), std::move(room));
     connections_.push_back(connection);
-    if (asker_.is_program())
-        note(of_programs_[asker_.program()].connections, connection);
     PortRecord& record = *record_of(port);
     record.connected = true;
     record.asker = asker_;
@@ -475,7 +470,8 @@ void Network::unwatch_for_ended_programs() {
 }
 
 // Only the programs that opened something are looked at, not every connection and socket. A connection ended here is
-// forgotten with the others that are gone; a socket leaves its port at once.
+// forgotten with the others that are gone; a socket leaves its port at once. Those of the program that ended leave a
+// record that is gone already.
 void Network::end_for_ended_programs() {
     for (auto program = of_programs_.begin(); program != of_programs_.end();) {
         if (!program->first.expired()) {
@@ -484,27 +480,35 @@ void Network::end_for_ended_programs() {
         }
         const OfProgram ended = std::move(program->second);
         program = of_programs_.erase(program);
-        for (const auto& held : ended.connections)
-            if (const auto connection = held.lock())
-                connection->end(ENDED);
-        for (const auto& held : ended.sockets)
-            if (const auto socket = held.lock()) {
-                if (const auto registered = sockets_.find(socket->port());
-                    registered != sockets_.end() && registered->second.socket.lock() == socket)
-                    sockets_.erase(registered);
-                socket->end();
-            }
+        for (TcpConnection* connection : ended.connections)
+            connection->end(ENDED);
+        for (UdpSocket* socket : ended.sockets) {
+            if (const auto registered = sockets_.find(socket->port());
+                registered != sockets_.end() && registered->second.socket.lock().get() == socket)
+                sockets_.erase(registered);
+            socket->end();
+        }
     }
 }
 
-// Those that have gone are forgotten each time the list has doubled, so that a program that opens and drops many
-// holds no more than twice what it has open.
-template <typename Thing>
-void Network::note(std::vector<std::weak_ptr<Thing>>& things, const std::shared_ptr<Thing>& thing) {
-    constexpr size_t FEWEST = 64;
-    if (things.size() >= FEWEST && std::has_single_bit(things.size()))
-        std::erase_if(things, std::mem_fn(&std::weak_ptr<Thing>::expired));
-    things.push_back(thing);
+void Network::enter(TcpConnection& connection) {
+    if (connection.asker().is_program() && !connection.asker().ended())
+        of_programs_[connection.asker().program()].connections.insert(&connection);
+}
+
+void Network::leave(TcpConnection& connection) {
+    if (const auto program = of_programs_.find(connection.asker().program()); program != of_programs_.end())
+        program->second.connections.erase(&connection);
+}
+
+void Network::enter(UdpSocket& socket) {
+    if (socket.asker().is_program() && !socket.asker().ended())
+        of_programs_[socket.asker().program()].sockets.insert(&socket);
+}
+
+void Network::leave(UdpSocket& socket) {
+    if (const auto program = of_programs_.find(socket.asker().program()); program != of_programs_.end())
+        program->second.sockets.erase(&socket);
 }
 
 template <typename Message>

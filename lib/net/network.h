@@ -184,6 +184,12 @@ public:
     std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port, AnswerRooms::Room room = {});
     // Those made and not yet gone, oldest first.
     const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
+    // A program's connection or socket enters itself as it is made, and leaves as it is destroyed: what is left of a
+    // program that has ended is ended in the next poll, whoever holds it.
+    void enter(TcpConnection& connection);
+    void leave(TcpConnection& connection);
+    void enter(UdpSocket& socket);
+    void leave(UdpSocket& socket);
     void send_tcp(IpAddress destination, const TcpSegment& segment);
 
     // Held only while somebody else holds the ping.
@@ -213,8 +219,6 @@ private:
     // The connections and sockets of programs that have ended are ended, and what they kept is given back, whoever
     // still holds them.
     void end_for_ended_programs();
-    template <typename Thing>
-    static void note(std::vector<std::weak_ptr<Thing>>& things, const std::shared_ptr<Thing>& thing);
 
     template <typename Message>
     void send_ip(uint8_t protocol, IpAddress destination, const Message& message);
@@ -274,6 +278,14 @@ private:
     EthernetLink link_;
     Neighbors neighbors_{link_};
     Configuration configuration_;
+    // What each program that lives has made and not yet dropped, so that what is left of it is found without a walk
+    // over all, and nothing of what was dropped is kept. Each enters itself as it is made and leaves as it goes,
+    // so this outlives all that the network holds.
+    struct OfProgram {
+        std::set<TcpConnection*> connections;
+        std::set<UdpSocket*> sockets;
+    };
+    std::map<ProgramMark::Noted, OfProgram, std::owner_less<>> of_programs_;
     std::map<uint16_t, RegisteredSocket> sockets_;
     std::vector<std::shared_ptr<TcpConnection>> connections_;
     // Before the operations, whose pings leave them as they go.
@@ -291,12 +303,6 @@ private:
     CountOfShares remembered_of_shares_;
     // Those of programs' connections, for each peer's port, oldest first.
     std::map<PeerPort, std::deque<Ending>> waiting_for_peers_;
-    // What each program that lives opened, so that what is left of it is found without a walk over all.
-    struct OfProgram {
-        std::vector<std::weak_ptr<TcpConnection>> connections;
-        std::vector<std::weak_ptr<UdpSocket>> sockets;
-    };
-    std::map<ProgramMark::Noted, OfProgram, std::owner_less<>> of_programs_;
     // Found by the program's share, which the key keeps from being any other's.
     std::map<ProgramMark::ShareNoted, std::weak_ptr<ProgramKeeping>, std::owner_less<>> keeping_;
     const std::shared_ptr<KeptBytes> datagrams_of_programs_, stream_of_programs_;

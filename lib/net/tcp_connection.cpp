@@ -48,9 +48,12 @@ TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress re
       send_next_(first_unconfirmed_),
       furthest_sent_(send_next_),
       keeping_(network.keeping_of(asker_)),
-      room_(std::move(room)) {}
+      room_(std::move(room)) {
+    network_.enter(*this);
+}
 
 TcpConnection::~TcpConnection() {
+    network_.leave(*this);
     give_back_kept();
 }
 
