@@ -491,24 +491,32 @@ void Network::end_for_ended_programs() {
     }
 }
 
+template <typename Thing>
+void Network::enter_in(std::set<Thing*> OfProgram::*things, Thing& thing) {
+    if (thing.asker().is_program() && !thing.asker().ended())
+        (of_programs_[thing.asker().program()].*things).insert(&thing);
+}
+
+template <typename Thing>
+void Network::leave_from(std::set<Thing*> OfProgram::*things, Thing& thing) {
+    if (const auto program = of_programs_.find(thing.asker().program()); program != of_programs_.end())
+        (program->second.*things).erase(&thing);
+}
+
 void Network::enter(TcpConnection& connection) {
-    if (connection.asker().is_program() && !connection.asker().ended())
-        of_programs_[connection.asker().program()].connections.insert(&connection);
+    enter_in(&OfProgram::connections, connection);
 }
 
 void Network::leave(TcpConnection& connection) {
-    if (const auto program = of_programs_.find(connection.asker().program()); program != of_programs_.end())
-        program->second.connections.erase(&connection);
+    leave_from(&OfProgram::connections, connection);
 }
 
 void Network::enter(UdpSocket& socket) {
-    if (socket.asker().is_program() && !socket.asker().ended())
-        of_programs_[socket.asker().program()].sockets.insert(&socket);
+    enter_in(&OfProgram::sockets, socket);
 }
 
 void Network::leave(UdpSocket& socket) {
-    if (const auto program = of_programs_.find(socket.asker().program()); program != of_programs_.end())
-        program->second.sockets.erase(&socket);
+    leave_from(&OfProgram::sockets, socket);
 }
 
 template <typename Message>

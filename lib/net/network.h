@@ -219,6 +219,11 @@ private:
     // The connections and sockets of programs that have ended are ended, and what they kept is given back, whoever
     // still holds them.
     void end_for_ended_programs();
+    struct OfProgram;
+    template <typename Thing>
+    void enter_in(std::set<Thing*> OfProgram::*things, Thing& thing);
+    template <typename Thing>
+    void leave_from(std::set<Thing*> OfProgram::*things, Thing& thing);
 
     template <typename Message>
     void send_ip(uint8_t protocol, IpAddress destination, const Message& message);
