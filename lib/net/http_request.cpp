@@ -33,7 +33,10 @@ void HttpRequest::advance() {
         return stop("the server took too long");
     if (!succeeded(*lookup_))
         return;
-    if (!make_room())
+    bool ready = false;
+    if (const auto refusal = attempt([&] { ready = make_room(); }))
+        return stop(refusal->message());
+    if (!ready)
         return;
     // An answer that was whole when the connection failed is the answer: many servers reset right behind it.
     if (connection_->received().size() > LONGEST_ANSWER)

@@ -44,7 +44,8 @@ private:
     // Time waited for room is not counted.
     Ticks ticks_taken() const;
     void go_to(std::string url);
-    // Whether it has a connection to go on with, with all the room for its answer once that is its turn.
+    // Whether it has a connection to go on with, with all the room for its answer once that is its turn. IOError when
+    // no port is free.
     bool make_room();
     void stop_waiting();
     void connect(AnswerRooms::Room room);

@@ -12,9 +12,9 @@ class Network;
 // taken. No segment it sends carries more than the peer said it takes. What a program's connections keep is bounded
 // together, and none says it takes more than that leaves, beside its floor: the first segment that arrives, which
 // only its program's own bound and floor can refuse it (KeptBytes). One may instead have room set aside for all it will
-// keep (AnswerRooms). However it ends, it gives back once what it kept: at once when it is aborted, let go or its
-// program ends, which drop what arrived; when it is dropped, after a reset or a timeout that leaves what arrived to be
-// read.
+// keep (AnswerRooms). However it ends, it gives back once what it kept: at once when it is aborted, times out, is let
+// go or its program ends, which drop what arrived; once it is let go or dropped after a reset or an ending in order,
+// which leave what arrived to be read.
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
@@ -63,8 +63,6 @@ public:
     // Keeps what arrives in the room from now on, in place of a narrower one that it had, and tells the peer of the
     // wider window. One that had none, has failed or was let go gives it back at once.
     void widen_room(AnswerRooms::Room room);
-    // What its program's connections keep of what arrived beside room set aside.
-    size_t kept() const { return counted_; }
 
     void open();
     // IOError after close(), and once it has failed, with why.
