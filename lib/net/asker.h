@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/base/error.h"
 #include "lib/base/program_mark.h"
 
 // Whom a network operation, a connection or a socket works for: the system's own work, or one program. A program
@@ -14,8 +15,16 @@ public:
 
     bool is_system() const { return kind_ == Kind::SYSTEM; }
     bool is_program() const { return kind_ == Kind::PROGRAM; }
+    // Why what worked for a program that has ended has ended, and refuses every call.
+    static constexpr char ENDED[] = "its program has ended";
+
     // A program's, once nobody holds its mark: nothing that was its own is anybody's now.
     bool ended() const { return is_program() && program_.expired(); }
+    // IOError once it has ended.
+    void refuse_if_ended() const {
+        if (ended())
+            throw Error("IOError", ENDED);
+    }
     // The program's mark, noted; none for the system.
     const ProgramMark::Noted& program() const { return program_; }
     // What its program's share is counted by: its own, or its launcher's; none for the system.

@@ -33,17 +33,11 @@ void HttpRequest::advance() {
         return stop("the server took too long");
     if (!succeeded(*lookup_))
         return;
-    if (!connection_ || connection_->room_set_aside() < ANSWER_ROOM) {
-        const bool waits = waits_for_room();
-        const size_t room = waits ? FIRST_ROOM : ANSWER_ROOM;
-        if (!connection_ && (!waits || keeping_->stream.room_on_floor() >= room))
-            if (const auto refusal = attempt([&] { connect(room); }))
-                return stop(refusal->message());
-        if (!connection_)
-            return;
-        if (!waits)
-            connection_->set_aside_up_to(ANSWER_ROOM);
-    }
+    bool ready = false;
+    if (const auto refusal = attempt([&] { ready = make_room(); }))
+        return stop(refusal->message());
+    if (!ready)
+        return;
     // An answer that was whole when the connection failed is the answer: many servers reset right behind it.
     if (connection_->received().size() > LONGEST_ANSWER)
         stop("the answer is too long");
@@ -59,36 +53,41 @@ bool HttpRequest::answer_has_ended() {
     return std::exchange(bytes_looked_at_, received) != received && HttpAnswer::ends_within(connection_->received());
 }
 
-// The first that waits goes on once there is room for it; one that came later waits behind it, though there is room.
-bool HttpRequest::waits_for_room() {
+// The system's fetches are bounded each on its own, and take no room. A connection that failed before it had all its
+// room goes on without it, to tell why.
+bool HttpRequest::make_room() {
     const auto keeping = network_.keeping_of(asker_);
-    if (!keeping)
-        return false;
-    const auto& waiting = keeping->fetches_waiting;
-    const bool first = waiting.empty() || (place_ && *place_ == *waiting.begin());
-    if (keeping->answers_set_aside == 0 || (first && keeping->stream.room_on_floor() >= ANSWER_ROOM)) {
+    if (!keeping || (connection_ && (connection_->room_set_aside() >= ANSWER_ROOM || connection_->failed()))) {
+        if (!connection_)
+            connect({});
+        return connection_ != nullptr;
+    }
+    const auto rooms = keeping->answers();
+    if (auto room = AnswerRooms::take(rooms, place_, ANSWER_ROOM)) {
         stop_waiting();
-        return false;
+        if (!connection_)
+            connect(std::move(*room));
+        else
+            connection_->widen_room(std::move(*room));
+        return connection_ != nullptr;
     }
-    if (!place_) {
-        keeping_ = keeping;
-        place_ = keeping_->fetches_that_waited++;
-        keeping_->fetches_waiting.insert(*place_);
+    if (!waiting_since_)
         waiting_since_ = Port::ticks();
-    }
-    return true;
+    if (!connection_)
+        if (auto first = AnswerRooms::take_if_there(rooms, FIRST_ROOM))
+            connect(std::move(first));
+    return connection_ != nullptr;
 }
 
 void HttpRequest::stop_waiting() {
-    if (place_)
-        keeping_->fetches_waiting.erase(*std::exchange(place_, std::nullopt));
+    place_.leave();
     if (waiting_since_)
         started_at_ += Port::ticks() - *std::exchange(waiting_since_, std::nullopt);
 }
 
-void HttpRequest::connect(size_t room) {
-    connection_ =
-        network_.for_asker(asker_, [&] { return network_.connect(*lookup_->address(), address_.port, room); });
+void HttpRequest::connect(AnswerRooms::Room room) {
+    connection_ = network_.for_asker(
+        asker_, [&] { return network_.connect(*lookup_->address(), address_.port, std::move(room)); });
     bytes_looked_at_ = 0;
     connection_->write(fmt::format("GET {} HTTP/1.0\r\n"
                                    "Host: {}\r\n"

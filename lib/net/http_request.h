@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/net/answer_rooms.h"
 #include "lib/net/dns_lookup.h"
 #include "lib/net/http_answer.h"
 #include "lib/net/web_address.h"
@@ -11,11 +12,9 @@ class TcpConnection;
 // does not undo it. Any status is a success: the owner looks at it. Once the answer is taken its connection keeps
 // nothing more, and a server that has not ended it within the linger is reset.
 //
-// A program's fetch keeps its answer in room set aside for the longest, so that however many it starts at once, they
-// cannot share out the room among them so thinly that none becomes whole. One that finds too little while others of
-// its program hold such room waits for it, in the order they came, and the time it waits does not count against its
-// patience; without them nothing would give room back, and it goes on in what room is left. Meanwhile it connects with
-// a segment's room, so that an answer that fits in it is taken at once and waits behind no slow sibling.
+// A program's fetch keeps its answer in room set aside for the longest, which it takes, or waits for, as its program's
+// AnswerRooms say; the time it waits does not count against its patience. Meanwhile it connects with a segment's room,
+// so that an answer that fits in it is taken at once and waits behind no slow sibling.
 class HttpRequest : public NetOperation {
 public:
     static constexpr Ticks PATIENCE_TICKS = 2000;
@@ -45,17 +44,18 @@ private:
     // Time waited for room is not counted.
     Ticks ticks_taken() const;
     void go_to(std::string url);
-    bool waits_for_room();
+    // Whether it has a connection to go on with, with all the room for its answer once that is its turn. IOError when
+    // no port is free.
+    bool make_room();
     void stop_waiting();
-    void connect(size_t room);
+    void connect(AnswerRooms::Room room);
     bool answer_has_ended();
     void take_answer();
     void stop(std::string reason);
 
     Ticks started_at_;
     std::optional<Ticks> waiting_since_;
-    std::optional<uint64_t> place_; // among the fetches of the program that wait for room
-    std::shared_ptr<ProgramKeeping> keeping_;
+    AnswerRooms::Place place_; // among the fetches of the program that wait for room
     int redirects_ = 0;
     std::string url_;
     WebAddress address_;

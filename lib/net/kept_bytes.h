@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <set>
 
 // A bound on what the network keeps for its owner: what all the sockets (they themselves and what has arrived for
 // them), or all the connections, of one program keep together, within what those of all programs keep, so that
@@ -68,21 +67,4 @@ private:
 
     size_t most_, kept_ = 0, most_on_floor_, on_floor_ = 0;
     std::shared_ptr<KeptBytes> all_;
-};
-
-// What the sockets and the connections of one program keep, each kind bounded together. All that a program opens
-// holds it, so it lasts while any of them does.
-struct ProgramKeeping {
-    ProgramKeeping(size_t most_datagrams, std::shared_ptr<KeptBytes> all_datagrams, size_t datagrams_on_floor,
-                   size_t most_stream, std::shared_ptr<KeptBytes> all_stream, size_t stream_on_floor)
-        : datagrams(most_datagrams, std::move(all_datagrams), datagrams_on_floor),
-          stream(most_stream, std::move(all_stream), stream_on_floor) {}
-
-    KeptBytes datagrams, stream;
-    // How many of the program's connections hold room set aside for a whole answer, and the places of the fetches
-    // that wait for such room, in the order they came: while any connection holds some, the room that a fetch waits
-    // for comes back once that answer is whole.
-    int answers_set_aside = 0;
-    std::set<uint64_t> fetches_waiting;
-    uint64_t fetches_that_waited = 0;
 };

@@ -20,8 +20,7 @@ namespace {
 constexpr std::string_view ECHO_DATA = "abcdefghijklmnopqrstuvwxyzabcdef";
 // The clock in first sequence numbers runs at one a 4 microseconds, the pace that TCP was made for.
 constexpr uint32_t SEQUENCE_PER_TICK = MICROS_PER_TICK / 4;
-// Why a connection, an operation or a ping that its program left behind has ended.
-constexpr char ENDED[] = "its program has ended";
+constexpr auto ENDED = Asker::ENDED;
 
 } // namespace
 
@@ -64,6 +63,7 @@ void Network::poll() {
         if (attempt([&] { more = take_frame(); }) || !more)
             break;
     }
+    end_for_ended_programs();
     for (const auto& connection : connections_)
         if (const auto error = attempt([&] { step(connection); }))
             connection->abort(error->describe());
@@ -78,7 +78,7 @@ void Network::poll() {
 // that it counts in no share and keeps no port.
 void Network::step(const std::shared_ptr<TcpConnection>& connection) {
     if (connection->asker().ended())
-        return connection->abort(ENDED);
+        return connection->end(ENDED);
     if (connection.use_count() == 1)
         connection->let_go();
     connection->step();
@@ -87,24 +87,59 @@ void Network::step(const std::shared_ptr<TcpConnection>& connection) {
 void Network::forget_gone_connections() {
     for (const auto& connection : connections_)
         if (PortRecord* record = record_of(connection->local_port()); record && connection->gone()) {
-            const Ticks now = Port::ticks();
             record->connected = false;
-            record->remembered.push_back({connection->remote(), connection->remote_port(), now});
-            endings_.push_back({connection->local_port(), now, record->asker});
-            add_to(remembered_of_shares_, record->asker, 1);
+            if (!connection->failed())
+                remember(*connection);
         }
     std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
 }
 
-// Each port's are in the order they ended, as all of them are.
+void Network::remember(const TcpConnection& connection) {
+    const uint16_t port = connection.local_port();
+    const Asker& asker = record_of(port)->asker;
+    const Ending ending{port, Port::ticks(), asker, connection.remote(), connection.remote_port(), endings_made_++};
+    record_of(port)->remembered.push_back({ending.remote, ending.remote_port, ending.ended_at, ending.number});
+    endings_.push_back(ending);
+    add_to(remembered_of_shares_, asker, 1);
+    if (!asker.is_program())
+        return;
+    std::deque<Ending>& waiting = waiting_for_peers_[{ending.remote, ending.remote_port}];
+    waiting.push_back(ending);
+    if (waiting.size() > PORTS_WAITING_FOR_A_PEER) {
+        forget(waiting.front());
+        waiting.pop_front();
+    }
+}
+
+// Each port's are in the order they ended, as all of them are, and so are those of each peer's port; one forgotten
+// early has left both.
 void Network::forget_old_endings() {
     const Ticks now = Port::ticks();
     while (!endings_.empty() && now - endings_.front().ended_at >= REMEMBERED_TICKS) {
-        std::vector<Remembered>& remembered = record_of(endings_.front().port)->remembered;
-        remembered.erase(remembered.begin());
-        add_to(remembered_of_shares_, endings_.front().asker, -1);
+        const Ending& ending = endings_.front();
+        if (forget(ending) && ending.asker.is_program()) {
+            const auto waiting = waiting_for_peers_.find({ending.remote, ending.remote_port});
+            waiting->second.pop_front();
+            if (waiting->second.empty())
+                waiting_for_peers_.erase(waiting);
+        }
         endings_.pop_front();
     }
+}
+
+bool Network::forget(const Ending& ending) {
+    std::vector<Remembered>& remembered = record_of(ending.port)->remembered;
+    const auto found = std::ranges::find(remembered, ending.number, &Remembered::number);
+    if (found == remembered.end())
+        return false;
+    remembered.erase(found);
+    add_to(remembered_of_shares_, ending.asker, -1);
+    return true;
+}
+
+int Network::waiting_for(IpAddress remote, uint16_t remote_port) const {
+    const auto waiting = waiting_for_peers_.find({remote, remote_port});
+    return waiting == waiting_for_peers_.end() ? 0 : static_cast<int>(waiting->second.size());
 }
 
 int Network::count_in(const CountOfShares& counts, const Asker& asker) {
@@ -352,12 +387,12 @@ std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
     return socket;
 }
 
-std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port, size_t set_aside) {
+std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remote_port, AnswerRooms::Room room) {
     const uint16_t port = draw_port([&](uint16_t candidate) {
         return !port_in_use(candidate) && !port_remembered(candidate, remote, remote_port);
     });
     auto connection = std::make_shared<TcpConnection>(*this, port, remote, remote_port,
-                                                      first_sequence(port, remote, remote_port), set_aside);
+                                                      first_sequence(port, remote, remote_port), std::move(room));
     connections_.push_back(connection);
     PortRecord& record = *record_of(port);
     record.connected = true;
@@ -432,6 +467,56 @@ void Network::unwatch_for_ended_programs() {
                     unwatch_echoes(*ping);
                 }
     }
+}
+
+// Only the programs that opened something are looked at, not every connection and socket. A connection ended here is
+// forgotten with the others that are gone; a socket leaves its port at once. Those of the program that ended leave a
+// record that is gone already.
+void Network::end_for_ended_programs() {
+    for (auto program = of_programs_.begin(); program != of_programs_.end();) {
+        if (!program->first.expired()) {
+            ++program;
+            continue;
+        }
+        const OfProgram ended = std::move(program->second);
+        program = of_programs_.erase(program);
+        for (TcpConnection* connection : ended.connections)
+            connection->end(ENDED);
+        for (UdpSocket* socket : ended.sockets) {
+            if (const auto registered = sockets_.find(socket->port());
+                registered != sockets_.end() && registered->second.socket.lock().get() == socket)
+                sockets_.erase(registered);
+            socket->end();
+        }
+    }
+}
+
+template <typename Thing>
+void Network::enter_in(std::set<Thing*> OfProgram::*things, Thing& thing) {
+    if (thing.asker().is_program() && !thing.asker().ended())
+        (of_programs_[thing.asker().program()].*things).insert(&thing);
+}
+
+template <typename Thing>
+void Network::leave_from(std::set<Thing*> OfProgram::*things, Thing& thing) {
+    if (const auto program = of_programs_.find(thing.asker().program()); program != of_programs_.end())
+        (program->second.*things).erase(&thing);
+}
+
+void Network::enter(TcpConnection& connection) {
+    enter_in(&OfProgram::connections, connection);
+}
+
+void Network::leave(TcpConnection& connection) {
+    leave_from(&OfProgram::connections, connection);
+}
+
+void Network::enter(UdpSocket& socket) {
+    enter_in(&OfProgram::sockets, socket);
+}
+
+void Network::leave(UdpSocket& socket) {
+    leave_from(&OfProgram::sockets, socket);
 }
 
 template <typename Message>

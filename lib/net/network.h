@@ -7,9 +7,9 @@
 
 #include "lib/base/scope_exit.h"
 #include "lib/base/sip_hash.h"
-#include "lib/net/kept_bytes.h"
 #include "lib/net/neighbors.h"
 #include "lib/net/net_operation.h"
+#include "lib/net/program_keeping.h"
 
 class HttpRequest;
 class Ping;
@@ -40,6 +40,13 @@ public:
     // peer, others and the system still find ports free for that peer. A port that waits out its two minutes is not
     // in its share of those it holds: a loop of fetches makes some 75 connections a second, and would stop itself.
     static constexpr int PORTS_KEPT_FOR_THE_SYSTEM = PORTS / 16;
+    // Only a connection that both ends closed in order is remembered: one that the peer never answered, or that either
+    // end reset, left the peer nothing that a new one could meet. Of the ports that programs' connections leave
+    // remembered for one peer's port, at most this many wait out their two minutes: beyond, the one that has waited
+    // longest is forgotten, whose peer has heard nothing on it for longest, and which a new connection would start
+    // further on (first_sequence). So programs, however many and however fast they connect to one peer's port, leave
+    // the others and the system all but these of its ports.
+    static constexpr int PORTS_WAITING_FOR_A_PEER = PORTS / 8;
     // Echo identifiers, which pings share as programs share ports: one program may watch a quarter at once, programs
     // together three quarters, and the system's own pings always find one free.
     static constexpr int IDENTIFIERS = 1 << 16, PINGS_OF_A_PROGRAM = IDENTIFIERS / 4,
@@ -136,8 +143,11 @@ public:
     // remembered.
     uint16_t next_port();
     bool port_in_use(uint16_t port) const;
-    // Whether a connection from the port to that peer ended in the last REMEMBERED_TICKS.
+    // Whether a connection from the port to that peer ended in order in the last REMEMBERED_TICKS, and was not
+    // forgotten since (PORTS_WAITING_FOR_A_PEER).
     bool port_remembered(uint16_t port, IpAddress remote, uint16_t remote_port) const;
+    // How many ports programs' connections leave remembered for that peer.
+    int waiting_for(IpAddress remote, uint16_t remote_port) const;
     // Of the drawn ports: in use by any program, and by the share of the one that asks now; and remembered for the
     // connections of that share.
     struct Held {
@@ -150,11 +160,14 @@ public:
     // What the sockets and connections of the asker's program keep, bounded together; none for the system's work, whose
     // sockets and connections are bounded each on its own.
     std::shared_ptr<ProgramKeeping> keeping_of(const Asker& asker);
+    // What all programs' connections keep together.
+    const KeptBytes& stream_of_programs() const { return *stream_of_programs_; }
 
     // The socket takes the port over from any other that the asker may reach, and has it until it is closed or
-    // dropped, or its program ends. A program may not take a port from the system's work or another program, whatever
-    // its number, nor a drawn one beyond its share, nor open a socket whose cost does not fit in what its sockets may
-    // keep (IOError); it may take its own again. The sockets of programs that have ended give back what they keep.
+    // dropped, or its program ends, which closes it whoever holds it (UdpSocket::end). A program may not take a port
+    // from the system's work or another program, whatever its number, nor a drawn one beyond its share, nor open a
+    // socket whose cost does not fit in what its sockets may keep (IOError); it may take its own again. The sockets of
+    // programs that have ended give back what they keep.
     std::shared_ptr<UdpSocket> open_udp(uint16_t port);
     // The socket that has the port, unless it was dropped or its program has ended.
     std::shared_ptr<UdpSocket> udp_socket(uint16_t port) const;
@@ -166,11 +179,17 @@ public:
 
     // On a port that no other live connection has, so no two have the same four ends, and that is not remembered for
     // that peer. IOError if none is free (next_port() says when else). Once the network is all that still has it, it is
-    // let go (TcpConnection::let_go); once its program has ended, dropped (TcpConnection::abort). With set_aside, it
-    // keeps what arrives in room taken at once from what its program's connections may keep, if that has it.
-    std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port, size_t set_aside = 0);
+    // let go (TcpConnection::let_go); once its program has ended, ended (TcpConnection::end), whoever holds it. With
+    // room, it keeps what arrives in that.
+    std::shared_ptr<TcpConnection> connect(IpAddress remote, uint16_t remote_port, AnswerRooms::Room room = {});
     // Those made and not yet gone, oldest first.
     const std::vector<std::shared_ptr<TcpConnection>>& connections() const { return connections_; }
+    // A program's connection or socket enters itself as it is made, and leaves as it is destroyed: what is left of a
+    // program that has ended is ended in the next poll, whoever holds it.
+    void enter(TcpConnection& connection);
+    void leave(TcpConnection& connection);
+    void enter(UdpSocket& socket);
+    void leave(UdpSocket& socket);
     void send_tcp(IpAddress destination, const TcpSegment& segment);
 
     // Held only while somebody else holds the ping.
@@ -197,6 +216,14 @@ private:
     void step_operations();
     // What the pings of programs that have ended watched is given back.
     void unwatch_for_ended_programs();
+    // The connections and sockets of programs that have ended are ended, and what they kept is given back, whoever
+    // still holds them.
+    void end_for_ended_programs();
+    struct OfProgram;
+    template <typename Thing>
+    void enter_in(std::set<Thing*> OfProgram::*things, Thing& thing);
+    template <typename Thing>
+    void leave_from(std::set<Thing*> OfProgram::*things, Thing& thing);
 
     template <typename Message>
     void send_ip(uint8_t protocol, IpAddress destination, const Message& message);
@@ -213,12 +240,17 @@ private:
         IpAddress remote;
         uint16_t remote_port;
         Ticks ended_at;
+        uint64_t number; // of its Ending
     };
     struct Ending {
         uint16_t port;
         Ticks ended_at;
         Asker asker;
+        IpAddress remote;
+        uint16_t remote_port;
+        uint64_t number;
     };
+    using PeerPort = std::pair<IpAddress, uint16_t>;
     // What is known of a port that can be drawn: whether a connection has it, whom it or the last one worked for,
     // and to which peers its connections ended lately.
     struct PortRecord {
@@ -234,7 +266,10 @@ private:
     };
 
     uint16_t draw_port(const std::function<bool(uint16_t)>& free);
+    void remember(const TcpConnection& connection);
     void forget_old_endings();
+    // Whether it was still remembered.
+    bool forget(const Ending& ending);
     static int count_in(const CountOfShares& counts, const Asker& asker);
     static void add_to(CountOfShares& counts, const Asker& asker, int change);
     PortRecord* record_of(uint16_t port);
@@ -248,6 +283,14 @@ private:
     EthernetLink link_;
     Neighbors neighbors_{link_};
     Configuration configuration_;
+    // What each program that lives has made and not yet dropped, so that what is left of it is found without a walk
+    // over all, and nothing of what was dropped is kept. Each enters itself as it is made and leaves as it goes,
+    // so this outlives all that the network holds.
+    struct OfProgram {
+        std::set<TcpConnection*> connections;
+        std::set<UdpSocket*> sockets;
+    };
+    std::map<ProgramMark::Noted, OfProgram, std::owner_less<>> of_programs_;
     std::map<uint16_t, RegisteredSocket> sockets_;
     std::vector<std::shared_ptr<TcpConnection>> connections_;
     // Before the operations, whose pings leave them as they go.
@@ -261,7 +304,10 @@ private:
     std::map<std::string, IpAddress> names_;
     std::vector<PortRecord> ports_; // by port from FIRST_FREE_PORT on
     std::deque<Ending> endings_;    // oldest first, while they are remembered
+    uint64_t endings_made_ = 0;
     CountOfShares remembered_of_shares_;
+    // Those of programs' connections, for each peer's port, oldest first.
+    std::map<PeerPort, std::deque<Ending>> waiting_for_peers_;
     // Found by the program's share, which the key keeps from being any other's.
     std::map<ProgramMark::ShareNoted, std::weak_ptr<ProgramKeeping>, std::owner_less<>> keeping_;
     const std::shared_ptr<KeptBytes> datagrams_of_programs_, stream_of_programs_;

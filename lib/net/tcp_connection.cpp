@@ -38,7 +38,7 @@ std::optional<size_t> segment_bytes_in(ByteView options) {
 } // namespace
 
 TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
-                             uint32_t first_sequence, size_t set_aside)
+                             uint32_t first_sequence, AnswerRooms::Room room)
     : network_(network),
       asker_(network.asker()),
       local_port_(local_port),
@@ -47,14 +47,13 @@ TcpConnection::TcpConnection(Network& network, uint16_t local_port, IpAddress re
       first_unconfirmed_(first_sequence),
       send_next_(first_unconfirmed_),
       furthest_sent_(send_next_),
-      keeping_(network.keeping_of(asker_)) {
-    if (keeping_ && set_aside > 0 && keeping_->stream.keep_on_floor(set_aside)) {
-        set_aside_ = set_aside;
-        ++keeping_->answers_set_aside;
-    }
+      keeping_(network.keeping_of(asker_)),
+      room_(std::move(room)) {
+    network_.enter(*this);
 }
 
 TcpConnection::~TcpConnection() {
+    network_.leave(*this);
     give_back_kept();
 }
 
@@ -86,24 +85,19 @@ uint16_t TcpConnection::window() const {
 size_t TcpConnection::room_to_keep() const {
     if (!keeping_)
         return MOST_RECEIVED;
-    if (set_aside_ > 0)
-        return set_aside_ - std::min(set_aside_, received_.size());
+    if (room_)
+        return room_.bytes() - std::min(room_.bytes(), received_.size());
     const KeptBytes& kept = keeping_->stream;
     const size_t on_floor = std::min(SEGMENT_BYTES - std::min(SEGMENT_BYTES, received_.size()), kept.floor_room());
     return on_floor + std::min(kept.room(), kept.own_room() - on_floor);
 }
 
-bool TcpConnection::set_aside_up_to(size_t room) {
-    if (!keeping_ || set_aside_ == 0 || owner_ != Owner::READING)
-        return false;
-    if (room > set_aside_) {
-        if (!keeping_->stream.keep_on_floor(room - set_aside_))
-            return false;
-        set_aside_ = room;
-        if (state_ == State::OPEN)
-            send(ACK);
-    }
-    return true;
+void TcpConnection::widen_room(AnswerRooms::Room room) {
+    if (!room_ || owner_ != Owner::READING || failed() || room.bytes() <= room_.bytes())
+        return;
+    room_ = std::move(room);
+    if (state_ == State::OPEN)
+        send(ACK);
 }
 
 void TcpConnection::open() {
@@ -118,6 +112,8 @@ const std::string& TcpConnection::received() const {
 
 void TcpConnection::write(std::string_view text) {
     network_.refuse_unless_reachable(asker_, local_port_);
+    if (failed())
+        throw Error("IOError", fmt::format("the connection has failed: {}", error_));
     if (fin_ != Fin::UNWANTED)
         throw Error("IOError", "the connection is closed");
     unconfirmed_ += text;
@@ -134,8 +130,7 @@ void TcpConnection::close() {
 void TcpConnection::let_go() {
     if (std::exchange(owner_, Owner::LET_GO) == Owner::LET_GO)
         return;
-    give_back_kept();
-    std::string().swap(received_);
+    drop_received();
     if (!closed_at_)
         closed_at_ = Port::ticks();
     close();
@@ -144,6 +139,12 @@ void TcpConnection::let_go() {
 // Failed before the reset goes out, so that a reset that cannot be sent leaves it failed all the same.
 void TcpConnection::abort(std::string reason) {
     network_.refuse_unless_reachable(asker_, local_port_);
+    end(std::move(reason));
+}
+
+// What arrived is dropped first, so that a reset that cannot be sent leaves nothing kept all the same.
+void TcpConnection::end(std::string reason) {
+    drop_received();
     if (failed())
         return;
     const bool was_closed = state_ == State::CLOSED;
@@ -249,24 +250,25 @@ void TcpConnection::take_data(const TcpSegment& segment) {
 // the bound of all programs has no room for is kept on the floor.
 size_t TcpConnection::keep(ByteView payload) {
     const size_t taken = keeping_ ? std::min(payload.size(), room_to_keep()) : payload.size();
-    if (keeping_ && set_aside_ == 0) {
+    if (keeping_ && !room_) {
         const size_t beyond_floor = std::min(taken, keeping_->stream.room());
-        keeping_->stream.keep(beyond_floor);
-        keeping_->stream.keep_on_floor(taken - beyond_floor);
+        counted_ += keeping_->stream.keep(beyond_floor) ? beyond_floor : 0;
+        counted_ += keeping_->stream.keep_on_floor(taken - beyond_floor) ? taken - beyond_floor : 0;
     }
     received_ += Bytes::as_text(payload.first(taken));
     return taken;
 }
 
+// Once: what was given back is counted no more.
 void TcpConnection::give_back_kept() {
-    if (!keeping_)
-        return;
-    if (set_aside_ > 0) {
-        keeping_->stream.give_back(std::exchange(set_aside_, 0));
-        --keeping_->answers_set_aside;
-    } else {
-        keeping_->stream.give_back(received_.size());
-    }
+    room_.let_go();
+    if (keeping_)
+        keeping_->stream.give_back(std::exchange(counted_, 0));
+}
+
+void TcpConnection::drop_received() {
+    give_back_kept();
+    std::string().swap(received_);
 }
 
 // A peer that takes what is written a byte at a time keeps our FIN from going out, and each byte it takes keeps the

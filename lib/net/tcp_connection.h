@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lib/net/asker.h"
-#include "lib/net/kept_bytes.h"
+#include "lib/net/program_keeping.h"
 #include "lib/net/wire/packets.h"
 #include "lib/platform/hw.h"
 
@@ -12,7 +12,9 @@ class Network;
 // taken. No segment it sends carries more than the peer said it takes. What a program's connections keep is bounded
 // together, and none says it takes more than that leaves, beside its floor: the first segment that arrives, which
 // only its program's own bound and floor can refuse it (KeptBytes). One may instead have room set aside for all it will
-// keep, on its program's floor where programs keep all they may.
+// keep (AnswerRooms). However it ends, it gives back once what it kept: at once when it is aborted, times out, is let
+// go or its program ends, which drop what arrived; once it is let go or dropped after a reset or an ending in order,
+// which leave what arrived to be read.
 class TcpConnection {
 public:
     static constexpr size_t SEGMENT_BYTES = 1460, IN_FLIGHT_BYTES = 4 * SEGMENT_BYTES;
@@ -29,9 +31,9 @@ public:
     // and how long it has to end both directions once the owner has let go.
     static constexpr Ticks LINGER_TICKS = TRIES * RESEND_TICKS;
 
-    // With set_aside, what arrives is kept in that much room, taken from its program's bound at once, if it is there.
+    // With room, what arrives is kept in it.
     TcpConnection(Network& network, uint16_t local_port, IpAddress remote, uint16_t remote_port,
-                  uint32_t first_sequence, size_t set_aside = 0);
+                  uint32_t first_sequence, AnswerRooms::Room room = {});
     TcpConnection(const TcpConnection&) = delete;
     ~TcpConnection();
 
@@ -56,13 +58,14 @@ public:
     // What it says it takes: no more than it may still keep, nor than the card keeps frames for.
     uint16_t window() const;
     // Whether it has room set aside for all it keeps.
-    bool has_room_set_aside() const { return set_aside_ > 0; }
-    size_t room_set_aside() const { return set_aside_; }
-    // Sets aside more, up to that much, if its program's floor or bound has it, and tells the peer of the wider window.
-    bool set_aside_up_to(size_t room);
+    bool has_room_set_aside() const { return static_cast<bool>(room_); }
+    size_t room_set_aside() const { return room_.bytes(); }
+    // Keeps what arrives in the room from now on, in place of a narrower one that it had, and tells the peer of the
+    // wider window. One that had none, has failed or was let go gives it back at once.
+    void widen_room(AnswerRooms::Room room);
 
     void open();
-    // IOError after close().
+    // IOError after close(), and once it has failed, with why.
     void write(std::string_view text);
     // Ends this direction after the last byte written.
     void close();
@@ -70,8 +73,10 @@ public:
     // This direction ends after the last byte written, and the peer is reset unless both have ended within
     // LINGER_TICKS, however slowly it takes what is written and whatever it sends meanwhile.
     void let_go();
-    // Drops the connection at once and tells the peer.
+    // Drops the connection and what arrived at once, and tells the peer.
     void abort(std::string reason = "given up");
+    // The same, with why, once its program has ended, whoever holds it and whether or not it has failed before.
+    void end(std::string reason);
 
     // Runs the timer.
     void step();
@@ -93,6 +98,7 @@ private:
     // As much of the payload as it may still keep; how much that was.
     size_t keep(ByteView payload);
     void give_back_kept();
+    void drop_received();
     bool lingered_too_long() const;
 
     void send_syn();
@@ -121,7 +127,8 @@ private:
 
     uint32_t receive_next_ = 0;
     std::shared_ptr<ProgramKeeping> keeping_;
-    size_t set_aside_ = 0;
+    AnswerRooms::Room room_;
+    size_t counted_ = 0; // what its program's bound counts of received_, beside the room
     std::string received_;
     bool remote_finished_ = false;
 };

@@ -19,13 +19,22 @@ UdpSocket::UdpSocket(Network& network, uint16_t port, const Asker& asker)
                                            "a socket gives back what it keeps",
                                            Network::DATAGRAM_BYTES_OF_A_PROGRAM));
     costs_ = true;
+    // A constructor that fails runs no destructor.
+    try {
+        network_.enter(*this);
+    } catch (...) {
+        keeping_->datagrams.give_back_cost(SOCKET_COST);
+        throw;
+    }
 }
 
 UdpSocket::~UdpSocket() {
+    network_.leave(*this);
     drop_received();
 }
 
 void UdpSocket::send_to(IpAddress destination, uint16_t destination_port, ByteView payload) {
+    asker_.refuse_if_ended();
     network_.refuse_unless_reachable(asker_, port_);
     network_.send_udp(port_, destination, destination_port, payload);
 }

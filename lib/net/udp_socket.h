@@ -5,7 +5,7 @@
 
 #include "lib/base/bytes.h"
 #include "lib/net/asker.h"
-#include "lib/net/kept_bytes.h"
+#include "lib/net/program_keeping.h"
 #include "lib/net/wire/addresses.h"
 
 class Network;
@@ -45,6 +45,7 @@ public:
     // What arrives, and closing, are for its asker alone while it lives (IOError for another program).
     bool waiting() const;
 
+    // IOError once its program has ended.
     void send_to(IpAddress destination, uint16_t destination_port, ByteView payload);
     // From now on only what the filter wants is queued, so that strangers cannot crowd out what is awaited.
     void keep_only(Filter wanted) { wanted_ = std::move(wanted); }
@@ -56,6 +57,9 @@ public:
     void close();
     // What it kept is dropped and its cost given back, as when it is closed through the network or its program ends.
     void drop_received();
+    // Its program has ended: it has left its port, and what it kept is given back. It sends nothing from now on, for
+    // whoever calls it (IOError).
+    void end() { drop_received(); }
 
 private:
     Network& network_;

@@ -410,6 +410,40 @@ sleep
 """
 
 
+POURED_AND_HELD = f"""cs = 3.times.map {{ Velmar.net.connect(IPv4.parse('{SERVER}'), 8100).tap {{ _1.write('GET /') }} }}
+($held ||= []) << cs
+($sockets ||= []) << Velmar.net.open_udp(Velmar.net.next_port)
+t = Port.ticks
+sleep 0.1 until cs.sum {{ _1.received.size }} == 8 << 20 || Port.ticks - t > 9000
+Serial.log(['poured', cs.sum {{ _1.received.size }}].inspect)
+"""
+
+
+def test_what_ended_programs_connections_kept_is_everybodys_again_though_globals_hold_them(boot):
+    """Three programs are each poured all that one program's connections may keep, keep the connections and a socket in
+    globals and end; three programs after them are poured as much. Then what the first left, called by another program,
+    says that its program has ended, and its socket sends nothing."""
+    peer = ScriptedPeer()
+    peer.pouring = {8100}
+    machine = boot(extra=peer.arguments(), files={"pour.rb": POURED_AND_HELD})
+    machine.wait_for_log("net: address 10.0.2.15")
+    for wave in range(2):
+        shells = [Terminal(machine) for _ in range(3)]
+        for shell in shells:
+            shell.start("run pour.rb")
+        poured = [ast.literal_eval(machine.wait_for_log(r"^\[\"poured\", \d+\]$")[0])[1] for _ in range(3)]
+        assert poured == [8 << 20] * 3, wave
+    other = Terminal(machine)
+    other.enter("irb")
+    calls = ["$held[0][0].write('x')", "$held[0][1].received.size", "$held[0][2].open?",
+             f"$sockets[0].send_to(IPv4.parse('{SERVER}'), 9999, [1])", "$sockets[0].take"]
+    other.enter(f"Serial.log(['ended', *[{', '.join('-> { ' + call + ' }' for call in calls)}].map {{ "
+                "(_1.call; 'answered') rescue \"#{$!.class}: #{$!.message}\" }].inspect)")
+    assert list(ast.literal_eval(machine.wait_for_log(r'^\["ended", (.*)\]$')[1])) == [
+        "IOError: its program has ended"] * len(calls)
+    assert not [frame for frame in list(peer.wire) if UDP in (packet := Ether(frame)) and packet[UDP].dport == 9999]
+
+
 def test_a_program_that_holds_little_fetches_though_three_others_connections_keep_all_they_may(boot):
     """Three programs' connections to a server that sends as much as each window says keep all that programs may
     together; a fourth program's fetch of a small page still gets it, and its fetches of long pages started at once
@@ -711,20 +745,42 @@ def test_programs_killed_while_they_wait_for_the_network_keep_nothing(boot):
     assert min(used() for _ in range(3)) < before + 4 * 1024
 
 
-def test_what_one_programs_connections_leave_waiting_limits_only_that_program(boot):
-    """A program connects to a silent host and aborts, over and over until it is refused; another program then fetches
-    a page by name and by address, looks a name up, pings, draws a port and connects to that same host."""
+ABORT_LOOP = f"""n = 0
+begin
+  while n < 16500
+    Velmar.net.connect(IPv4.parse('{SILENT}'), 9).abort
+    n += 1
+  end
+rescue IOError => e
+end
+Serial.log(['looped', n, e&.message.to_s].inspect)
+"""
+
+
+def test_connections_aborted_to_one_silent_port_leave_it_to_everybody(boot):
+    """A program connects to a silent host's port and aborts, 16,500 times, and is run again: neither run is refused,
+    since a connection that the peer never answered leaves its port nothing to wait for. Then the Terminal's own curl of
+    that port sends its SYN, and another program fetches a page by name and by address, looks a name up, pings, draws a
+    port and connects to that same port."""
     peer = ScriptedPeer()
     peer.pages = {"/ok": OK + b"Content-Length: 2\r\n\r\nok"}
-    machine, first = prompt_on(boot, peer)
-    first.enter(f"n = 0; begin; loop {{ Velmar.net.connect(IPv4.parse('{SILENT}'), 9).abort; n += 1 }}; "
-                "rescue IOError => e; Serial.log(['looped', n, e.message].inspect); end")
-    assert list(ast.literal_eval(machine.wait_for_log(r'^\["looped", (.*)\]$')[1])) == [
-        15360, "this program has used all but 1024 of the 16384 local ports in the last two minutes; a port is free "
-               "again two minutes after its connection ended"]
-    # The peer reads the wire in its own time: the other program's lookup is asked once it has read the loop's SYNs.
+    machine = boot(extra=peer.arguments(), files={"abort.rb": ABORT_LOOP})
+    machine.wait_for_log("net: address 10.0.2.15")
+    shell = Terminal(machine)
+    for _ in range(2):
+        shell.start("run abort.rb")
+        assert ast.literal_eval(machine.wait_for_log(r'^\["looped", (.*)\]$')[1]) == (16500, "")
     silent = socket.inet_aton(SILENT)
-    machine.wait_until(lambda: sum(frame[30:34] == silent for frame in list(peer.wire)) >= 15360, "the loop's SYNs")
+    machine.wait_until(lambda: sum(frame[30:34] == silent for frame in list(peer.wire)) >= 33000, "the loops' SYNs")
+
+    def curls_syns():
+        return [frame for frame in list(peer.wire)[mark:] if TCP in (packet := Ether(frame))
+                and packet[IP].dst == SILENT and packet[TCP].dport == 9 and packet[TCP].flags == "S"]
+
+    curl = Terminal(machine)
+    mark = len(peer.wire)
+    curl.start(f"curl http://{SILENT}:9/")
+    machine.wait_until(curls_syns, "the curl's SYN")
     second = Terminal(machine)
     second.enter("irb")
     second.enter(f"net = Velmar.net; ways = [-> {{ net.fetch('http://one.test/ok') }}, "

@@ -55,18 +55,21 @@ constexpr auto MAKE = [](Network& network, Arguments... arguments) {
 };
 
 // The one check of who calls, on what a program owns: its own program reaches it, and so does anybody once that
-// program has ended; nobody reaches what works for the system.
+// program has ended; nobody reaches what works for the system. A socket or a connection ends with its program, and
+// refuses every call from then on, whoever makes it.
 void refuse_unless_reachable(const NetOperation& operation) {
     Network& network = operation.network();
     as_program(network, [&] { network.refuse_unless_reachable(operation.asker(), "the operation"); });
 }
 
 void refuse_unless_reachable(const UdpSocket& socket) {
+    socket.asker().refuse_if_ended();
     Network& network = socket.network();
     as_program(network, [&] { network.refuse_unless_reachable(socket.asker(), socket.port()); });
 }
 
 void refuse_unless_reachable(const TcpConnection& connection) {
+    connection.asker().refuse_if_ended();
     Network& network = connection.network();
     as_program(network, [&] { network.refuse_unless_reachable(connection.asker(), connection.local_port()); });
 }

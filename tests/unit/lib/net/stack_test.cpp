@@ -322,48 +322,123 @@ TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     EXPECT_EQ(taken->describe(), fmt::format("IOError: port {} is in the system's use", asking));
 }
 
-// A program that connects and ends its connections as fast as it can is not refused by its share of the ports it
-// holds: what its connections leave remembered limits it alone, at all but those kept free of any one program. Another
-// program still draws a port, looks up a name and connects, to that peer on every port left and to others, and so
-// does the system. Once they have waited, the ports are the looping program's again.
-TEST_F(Stack, PortsThatWaitOutTheirTwoMinutesLimitOnlyTheProgramThatLeftThem) {
+// Only a connection that both ends closed in order leaves its port waiting for its peer: one aborted, refused, reset or
+// never answered left the peer nothing that a new one could meet. So four programs that connect to one silent peer's
+// port and abort, over and over, are refused nothing, and leave all its ports to others.
+TEST_F(Stack, OnlyAConnectionClosedInOrderLeavesItsPortWaiting) {
+    enum class Way { ABORTED, REFUSED, RESET, UNANSWERED, CLOSED_IN_ORDER };
     configure();
     hear_arp(GATEWAY);
+    const ProgramMark::Held program = ProgramMark::make();
+    uint16_t peer_port = 100;
+    for (const Way way : {Way::ABORTED, Way::REFUSED, Way::RESET, Way::UNANSWERED, Way::CLOSED_IN_ORDER}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ++peer_port;
+        web_server = nullptr;
+        ending = Ending::FIN;
+        if (way == Way::RESET || way == Way::CLOSED_IN_ORDER)
+            web_server = [](const std::string&) { return "HTTP/1.0 200 OK\r\n\r\n"; };
+        if (way == Way::RESET)
+            ending = Ending::RESET;
+        const auto connection = network.for_asker(Asker(program), [&] { return network.connect(SERVER, peer_port); });
+        const TcpSegment syn = take().back().tcp();
+        if (way == Way::ABORTED)
+            connection->abort();
+        if (way == Way::REFUSED)
+            receive(frame(SERVER, TcpSegment{.source_port = peer_port,
+                                             .destination_port = syn.source_port,
+                                             .confirmed = syn.sequence + 1,
+                                             .flags = TcpSegment::RST | TcpSegment::ACK}));
+        if (way == Way::RESET || way == Way::CLOSED_IN_ORDER) {
+            connection->write("GET / HTTP/1.0\r\n\r\n");
+            network.poll();
+            network.poll();
+            connection->close();
+        }
+        if (way == Way::UNANSWERED)
+            run(TcpConnection::TRIES * TcpConnection::RESEND_TICKS);
+        network.poll();
+        EXPECT_TRUE(connection->gone());
+        EXPECT_EQ(connection->failed(), way != Way::CLOSED_IN_ORDER) << connection->error();
+        EXPECT_EQ(network.waiting_for(SERVER, peer_port), way == Way::CLOSED_IN_ORDER ? 1 : 0);
+        EXPECT_EQ(network.port_remembered(connection->local_port(), SERVER, peer_port), way == Way::CLOSED_IN_ORDER);
+        take();
+    }
+
+    web_server = nullptr;
+    const ProgramMark::Held looping[] = {ProgramMark::make(), ProgramMark::make(), ProgramMark::make(),
+                                         ProgramMark::make()};
+    for (int made = 0; made < Network::PORTS + Network::PORTS / 4; ++made) {
+        const auto connection = network.for_asker(Asker(looping[made % 4]), [&] { return network.connect(SERVER, 9); });
+        connection->abort();
+        if (made % 1000 == 0) {
+            network.poll();
+            take();
+        }
+    }
+    network.poll();
+    EXPECT_EQ(network.waiting_for(SERVER, 9), 0);
+    take();
+}
+
+// Of the ports that programs' connections closed in order leave waiting for one peer's port, only its part waits, the
+// longest-waiting forgotten first, however many programs connect to it: the system and others still find all the rest
+// of its ports. What one program leaves waiting for all peers limits it alone, at all but those kept free of any one
+// program; another program still connects to those peers, and so does the system. Once they have waited, the ports
+// are the first program's again.
+TEST_F(Stack, WhatWaitsForOnePeersPortTakesNoMoreThanItsPart) {
+    configure();
+    hear_arp(GATEWAY);
+    web_server = [](const std::string&) { return "HTTP/1.0 200 OK\r\n\r\n"; };
     const ProgramMark::Held looping = ProgramMark::make(), other = ProgramMark::make();
     const auto as = [&](const ProgramMark::Held& program, const auto& action) {
         return network.for_asker(Asker(program), action);
     };
-    const auto connects = [&](const ProgramMark::Held& program, uint16_t remote_port = 80) {
-        return as(program, [&] { return network.connect(SERVER, remote_port); });
-    };
-    int made = 0;
-    for (std::shared_ptr<TcpConnection> connection; !attempt([&] { connection = connects(looping); }); ++made) {
-        connection->abort();
-        if (made % 1000 == 0)
+    // Closed in order, to the peer's port.
+    const auto closes = [&](const ProgramMark::Held& program, uint16_t peer_port) {
+        const auto connection = as(program, [&] { return network.connect(SERVER, peer_port); });
+        connection->write("GET / HTTP/1.0\r\n\r\n");
+        connection->close();
+        // Now and then the peer's address is asked again first.
+        for (int poll = 0; poll < 4 && !connection->gone(); ++poll)
             network.poll();
+        take();
+        EXPECT_TRUE(connection->gone() && !connection->failed()) << connection->error();
+        return connection->local_port();
+    };
+    std::vector<uint16_t> ended;
+    for (int made = 0; made < Network::PORTS_WAITING_FOR_A_PEER + 300; ++made)
+        ended.push_back(closes(made % 2 ? looping : other, 80));
+    EXPECT_EQ(network.waiting_for(SERVER, 80), Network::PORTS_WAITING_FOR_A_PEER);
+    EXPECT_FALSE(network.port_remembered(ended[299], SERVER, 80));
+    EXPECT_TRUE(network.port_remembered(ended[300], SERVER, 80));
+    std::vector<std::shared_ptr<TcpConnection>> systems;
+    while (!attempt([&] { systems.push_back(network.connect(SERVER, 80)); })) {
     }
-    network.poll();
+    EXPECT_EQ(systems.size(), size_t{Network::PORTS - Network::PORTS_WAITING_FOR_A_PEER});
+    systems.clear();
+    while (!network.connections().empty())
+        run(TcpConnection::LINGER_TICKS);
+    incoming.clear();
+    take();
+    advance(Network::REMEMBERED_TICKS);
+
+    int made = 0;
+    for (; !attempt([&] { closes(looping, static_cast<uint16_t>(1000 + made % 8)); }); ++made) {
+    }
     EXPECT_EQ(made, Network::PORTS - Network::PORTS_KEPT_FOR_THE_SYSTEM);
     const std::string refusal = "IOError: this program has used all but 1024 of the 16384 local ports in the last "
                                 "two minutes; a port is free again two minutes after its connection ended";
-    EXPECT_EQ(attempt([&] { connects(looping, 81); })->describe(), refusal);
+    EXPECT_EQ(attempt([&] { as(looping, [&] { network.connect(SERVER, 81); }); })->describe(), refusal);
     EXPECT_EQ(attempt([&] { as(looping, [&] { network.next_port(); }); })->describe(), refusal);
-
     EXPECT_FALSE(attempt([&] { as(other, [&] { network.open_udp(network.next_port()); }); }));
     EXPECT_FALSE(attempt([&] { as(other, [&] { network.start<DnsLookup>("x"); }); }));
-    EXPECT_TRUE(connects(other, 81));
-    std::vector<std::shared_ptr<TcpConnection>> others;
-    std::optional<Error> refused;
-    while (!(refused = attempt([&] { others.push_back(connects(other)); }))) {
-    }
-    // Less what the other program's lookup and connection have of those.
-    EXPECT_GE(others.size(), size_t{Network::PORTS_KEPT_FOR_THE_SYSTEM} - 2);
-    EXPECT_EQ(refused->describe(), "IOError: no local port is free");
-    EXPECT_TRUE(network.connect(SERVER, 81));
-    others.clear();
+    EXPECT_TRUE(as(other, [&] { return network.connect(SERVER, 1000); }));
+    EXPECT_TRUE(network.connect(SERVER, 1001));
     network.poll();
+    take();
     advance(Network::REMEMBERED_TICKS);
-    EXPECT_TRUE(connects(looping));
+    EXPECT_TRUE(as(looping, [&] { return network.connect(SERVER, 1000); }));
 }
 
 // The apps that a program launches count in its share, of ports as of what their sockets keep, though each is a
@@ -654,6 +729,99 @@ TEST_F(Pouring, AConnectionKeepsOneSegmentThoughProgramsKeepAllTheyMay) {
     hear(fourth, ACK, TcpConnection::SEGMENT_BYTES + 100);
     EXPECT_EQ(fourth.connection->received().size(), TcpConnection::SEGMENT_BYTES);
     EXPECT_EQ(fourth.window, 0u);
+}
+
+// Every way a program's connection ends, with room set aside for its answer and without: once nothing reads it, what
+// it kept is given back, and only once, so that a sibling's that the program still holds counts whole, in its own
+// bound and in that of all programs. An abort, a timeout, letting go and the program's end give it back at once, and
+// drop what arrived; a reset and an ending in order leave what arrived to be read, until it is let go or dropped. The
+// program's end gives back all that its connections kept, though something still holds them.
+TEST_F(Pouring, EveryWayAConnectionEndsGivesBackWhatItKeptOnce) {
+    enum class Way { ABORTED, TIMED_OUT, LET_GO, PROGRAM_ENDED, RESET, CLOSED_IN_ORDER, DROPPED };
+    constexpr size_t POURED = 100'000, SIBLINGS = 30'000, ROOM = 200'000;
+    for (const Way way : {Way::ABORTED, Way::TIMED_OUT, Way::LET_GO, Way::PROGRAM_ENDED, Way::RESET,
+                          Way::CLOSED_IN_ORDER, Way::DROPPED})
+        for (const bool with_room : {false, true}) {
+            SCOPED_TRACE(fmt::format("{} {}", static_cast<int>(way), with_room));
+            ProgramMark::Held program = ProgramMark::make();
+            const auto keeping = network.keeping_of(Asker(program));
+            Poured sibling = open(program);
+            hear(sibling, ACK, SIBLINGS);
+            Poured ending{network.for_asker(Asker(program), [&] {
+                return network.connect(
+                    SERVER, 80, with_room ? AnswerRooms::take_if_there(keeping->answers(), ROOM) : AnswerRooms::Room());
+            })};
+            ending.ours = take().back().tcp().sequence + 1;
+            hear(ending, SYN | ACK, 0);
+            ending.connection->write("GET");
+            take();
+            while (ending.connection->received().size() < POURED)
+                hear(ending, ACK,
+                     std::min<size_t>(TcpConnection::SEGMENT_BYTES, POURED - ending.connection->received().size()));
+            EXPECT_EQ(keeping->stream.kept(), SIBLINGS + (with_room ? ROOM : POURED));
+            EXPECT_EQ(network.stream_of_programs().kept(), keeping->stream.kept());
+
+            const auto ends = [&] {
+                switch (way) {
+                case Way::ABORTED: return ending.connection->abort();
+                case Way::TIMED_OUT: return run(TcpConnection::TRIES * TcpConnection::RESEND_TICKS);
+                case Way::LET_GO: return ending.connection->let_go();
+                case Way::PROGRAM_ENDED: program.reset(); return network.poll();
+                case Way::RESET:
+                    return receive(frame(SERVER, TcpSegment{.source_port = 80,
+                                                            .destination_port = ending.connection->local_port(),
+                                                            .sequence = ending.next,
+                                                            .flags = RST}));
+                case Way::CLOSED_IN_ORDER:
+                    ending.connection->close();
+                    take();
+                    ending.ours += 4; // what was written, and the FIN
+                    return hear(ending, FIN | ACK, 0);
+                case Way::DROPPED: ending.connection.reset(); return network.poll();
+                }
+            };
+            ends();
+            take();
+            const bool left_to_read = way == Way::RESET || way == Way::CLOSED_IN_ORDER;
+            if (ending.connection && ending.connection->failed()) {
+                const auto refusal = attempt([&] { ending.connection->write("more"); });
+                EXPECT_EQ(refusal ? refusal->describe() : "written",
+                          "IOError: the connection has failed: " + ending.connection->error());
+            }
+            if (ending.connection) {
+                EXPECT_TRUE(way == Way::LET_GO || ending.connection->failed() || ending.connection->gone());
+                EXPECT_EQ(ending.connection->received().size(), left_to_read ? POURED : 0);
+            }
+            // Let go, or gone and dropped.
+            if (left_to_read) {
+                EXPECT_TRUE(ending.connection->gone());
+                EXPECT_EQ(keeping->stream.kept(), SIBLINGS + (with_room ? ROOM : POURED));
+                if (with_room)
+                    ending.connection->let_go();
+                else
+                    ending.connection.reset();
+            }
+            const size_t siblings = way == Way::PROGRAM_ENDED ? 0 : SIBLINGS;
+            EXPECT_EQ(keeping->stream.kept(), siblings);
+            EXPECT_EQ(network.stream_of_programs().kept(), siblings);
+            if (ending.connection) {
+                ending.connection->let_go();
+                network.for_asker(Asker(), [&] { ending.connection->abort(); });
+                ending.connection.reset();
+            }
+            network.poll();
+            EXPECT_EQ(keeping->stream.kept(), siblings);
+            EXPECT_EQ(network.stream_of_programs().kept(), siblings);
+            EXPECT_EQ(keeping->answers()->held(), 0);
+            if (way == Way::PROGRAM_ENDED) {
+                EXPECT_EQ(sibling.connection->error(), "its program has ended");
+            }
+            sibling.connection.reset();
+            program.reset();
+            network.poll();
+            take();
+            EXPECT_EQ(network.stream_of_programs().kept(), 0u);
+        }
 }
 
 // Every way to a socket, tried by each asker on a program's socket and on one of the system's work: only the owner
