@@ -13,6 +13,7 @@
 #include "lib/ruby/settings.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/machine/fake_machine.h"
+#include "tests/support/machine/real_alarms.h"
 
 // The sanitizer's count of the bytes allocated and not yet freed.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -545,6 +546,23 @@ TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
             << "after " << successes << " allocations: " << shown;
         failed = !shown.ends_with("false]");
     }
+}
+
+// Ruby divides numbers of more than 10,000 digits without its lock, and a signal stops the division between two steps
+// so that the trap runs; the division goes on afterwards. Alarms come here as in the image, and every answer is the
+// first one. The numbers are of one length, so that each division is one step and an alarm lands in the last one often.
+TEST(Tessarine, LongDivisionsInterruptedByAlarmsAnswerAsUninterrupted) {
+    FakeMachine machine;
+    const RealAlarms alarms;
+    EXPECT_EQ(outcome(R"(y = ("9" + "ab" * 40_001).to_i(16); x = ("f" + "cd" * 40_001).to_i(16)
+ways = {"%" => -> { x % y }, "/" => -> { x / y }, "divmod" => -> { (-x).divmod(y) },
+        "remainder" => -> { x.remainder(-y) }}
+first = ways.transform_values(&:call)
+wrong = Hash.new(0)
+2_000.times { ways.each { |name, way| wrong[name] += 1 if way.() != first[name] } }
+wrong)"),
+              "{}");
+    EXPECT_GT(machine.ticks, 50);
 }
 
 // A wait that cannot end, with the memory running out at each allocation in turn while its deadlock error is made,
