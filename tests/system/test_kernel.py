@@ -14,6 +14,12 @@ MB = 1 << 20
 PROBE_PROGRAM = BUILD / "image" / "bin" / "probe"
 
 
+def image_megabytes():
+    """What the probe image takes of memory once loaded: its loadable segments, the zeroed ones included."""
+    headers = subprocess.run(["readelf", "-lW", PROBE_PROGRAM], capture_output=True, text=True, check=True).stdout
+    return sum(int(size, 16) for size in re.findall(r"^\s+LOAD\s+(?:\S+\s+){4}(0x[0-9a-f]+)", headers, re.M)) / MB
+
+
 @pytest.fixture
 def probe(start):
     return lambda **options: ready(start(image="probe", **options))
@@ -35,7 +41,8 @@ def test_boots_and_ticks(probe, options, timer, megabytes):
     machine = probe(**options)
     assert re.search(r"^kernel: boot info at [0-9a-f]{16}$", machine.log, re.MULTILINE)
     assert timer in machine.log
-    assert megabytes - 36 < int(re.search(r"probe: (\d+) MB", machine.log)[1]) < megabytes
+    # All but the image itself and 29 MB that the kernel keeps for its tables and the loader's ranges.
+    assert megabytes - 29 - image_megabytes() < int(re.search(r"probe: (\d+) MB", machine.log)[1]) < megabytes
 
     # A busy host loses ticks, so only one side is certain here; scripts/bench measures both.
     before = time.monotonic()

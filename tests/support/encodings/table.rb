@@ -92,7 +92,7 @@ OPTION_SAMPLES = ["a\u20ac<&>\"\r\n\u3042", "x\xffy\r\nz\rw\n"]
 %w[US-ASCII ISO-8859-1 Shift_JIS EUC-JP UTF-16LE UTF-8 Windows-1252 ISO-2022-JP].each do |name|
   OPTIONS.each do |options|
     OPTION_SAMPLES.each_with_index do |sample, index|
-      show.("encode #{index} #{name} #{options.inspect.gsub(/0x\h+/, '')}") { sample.encode(name, **options) }
+      show.("encode #{index} #{name} #{options.inspect.gsub(/0x\h+/, '').gsub(/#<Proc: \S+:(\d+)/, '#<Proc: line \\1')}") { sample.encode(name, **options) }
     end
   end
 end
