@@ -18,6 +18,8 @@ answer("nil.freeze") { [nil.freeze, nil.frozen?, true.freeze, 2.freeze, (2**70).
 answer("freezing loaded") { Marshal.load(Marshal.dump([nil, true, 1, :a]), :freeze.to_proc) }
 answer("ENV's enumerators") { %i[reject! delete_if select! filter! keep_if].map { ENV.send(_1).size - ENV.size } }
 answer("ENV picked from") { ENV.reject! { true } }
+answer("sleep for nil") { sleep(nil) }
+answer("waiting on nil") { ConditionVariable.new.wait(nil) }
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -27,12 +29,14 @@ ANSWERED = {
     "freezing loaded": "[nil, true, 1, :a]",
     "ENV's enumerators": "[0, 0, 0, 0, 0]",
     "ENV picked from": "NotImplementedError: reject!() function is unimplemented on this machine",
+    "sleep for nil": "TypeError: can't convert NilClass into time interval",
+    "waiting on nil": "TypeError: can't convert NilClass into time interval",
 }
 
 
 # Values that ended the machine, and warnings in methods called with keywords, which were raised as ArgumentError;
 # and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good; ENV's deletions
-# without a block, which change nothing and answer an enumerator.
+# without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     machine = boot(files={**NO_WELCOME, "answers.rb": ANSWERS})
     Terminal(machine).start("run answers.rb")
