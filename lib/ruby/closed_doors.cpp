@@ -112,6 +112,28 @@ void close_shared_objects() {
     freeze_with_elements(rb_gv_get("$LOADED_FEATURES"));
 }
 
+// ENV's methods that delete or keep what their block picks change nothing without a block: each answers an enumerator
+// of ENV, as Ruby's does, and only running one of them, or a call with a block, is refused.
+KeptMethod env_size = nullptr;
+
+VALUE env_enumerator_size(VALUE env, VALUE, VALUE) {
+    return call_kept(env, env_size, 0, nullptr);
+}
+
+VALUE delete_picked_from_env(int count, VALUE* arguments, VALUE env) {
+    rb_check_arity(count, 0, 0);
+    if (!rb_block_given_p())
+        return rb_enumeratorize_with_size(env, ID2SYM(rb_frame_this_func()), count, arguments, env_enumerator_size);
+    return rb_f_notimplement(count, arguments, env, Qnil);
+}
+
+void close_picked_deletions() {
+    const VALUE env = rb_const_get(rb_cObject, rb_intern("ENV"));
+    env_size = kept_method(rb_singleton_class(env), "size");
+    for (const char* name : {"select!", "filter!", "reject!", "delete_if", "keep_if"})
+        rb_define_singleton_method(env, name, delete_picked_from_env, -1);
+}
+
 } // namespace
 
 void refuse_to_freeze(VALUE shared) {
@@ -178,10 +200,7 @@ void close_doors() {
         {"Module", Side::PUBLIC, {"autoload"}},
         {"Random", Side::SINGLETON, {"seed"}},
         {"ARGF", Side::SINGLETON, {"lineno=", "inplace_mode=", "binmode", "set_encoding"}},
-        {"ENV",
-         Side::SINGLETON,
-         {"[]=", "store", "delete", "clear", "replace", "update", "merge!", "shift", "select!", "filter!", "reject!",
-          "delete_if", "keep_if"}},
+        {"ENV", Side::SINGLETON, {"[]=", "store", "delete", "clear", "replace", "update", "merge!", "shift"}},
     };
     rb_obj_freeze(rb_get_argv());
     keep_top_level_unfrozen();
@@ -199,6 +218,7 @@ void close_doors() {
             case Side::KERNEL_FUNCTION: rb_define_global_function(name, rb_f_notimplement, -1); break;
             }
     }
+    close_picked_deletions();
     close_shared_objects();
 }
 

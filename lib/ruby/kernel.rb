@@ -7,10 +7,11 @@ module Tessarine
   module Replacements
     SYSTEM = Tessarine
 
-    # Other tasks run meanwhile. The interval is checked and measured natively: see replacements.cpp.
-    def sleep(seconds = nil)
-      started = SYSTEM.sleep_started(seconds)
-      begin SYSTEM.pause end until SYSTEM.slept?(started, seconds)
+    # Other tasks run meanwhile. The interval is checked and measured natively: see replacements.cpp. Only a sleep
+    # given none lasts for ever, which its default tells without calling anything.
+    def sleep(seconds = (forever = true; nil))
+      started = SYSTEM.sleep_started(seconds, forever)
+      begin SYSTEM.pause end until SYSTEM.slept?(started, seconds, forever)
       SYSTEM.seconds_since(started)
     end
   end

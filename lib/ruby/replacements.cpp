@@ -22,10 +22,9 @@ constexpr double TICKS_PER_SECOND = 100;
 KeptMethod kernel_exit = nullptr;
 VALUE not_permitted = Qnil;
 
-// How many ticks the interval asks for, read as Ruby reads one: a wrong one raises what Ruby raises.
+// How many ticks the interval asks for, read as Ruby reads one: a wrong one, nil too, raises what Ruby raises. Only a
+// sleep given no interval lasts for ever.
 VALUE ticks_in(VALUE seconds) {
-    if (NIL_P(seconds))
-        return DBL2NUM(std::numeric_limits<double>::infinity());
     if (!RTEST(rb_obj_is_kind_of(seconds, rb_cNumeric)))
         rb_raise(rb_eTypeError, "can't convert %" PRIsVALUE " into time interval",
                  rb_class_name(rb_obj_class(seconds)));
@@ -35,7 +34,9 @@ VALUE ticks_in(VALUE seconds) {
     return DBL2NUM(wanted * TICKS_PER_SECOND);
 }
 
-double ticks_of(const Value& seconds) {
+double ticks_of(const Value& seconds, const Value& forever) {
+    if (RTEST(forever.raw()))
+        return std::numeric_limits<double>::infinity();
     return RFLOAT_VALUE(protect([&] { return ticks_in(seconds.raw()); }));
 }
 
@@ -69,11 +70,12 @@ VALUE refuse_ractor(int, VALUE*, VALUE) {
 void bind_replacements() {
     Module("Tessarine")
         .def("sleep_started",
-             [](Value seconds) {
-                 ticks_of(seconds);
+             [](Value seconds, Value forever) {
+                 ticks_of(seconds, forever);
                  return HW::hw_ticks();
              })
-        .def("slept?", [](Ticks started, Value seconds) { return !(ticks_since(started) < ticks_of(seconds)); })
+        .def("slept?", [](Ticks started, Value seconds,
+                          Value forever) { return !(ticks_since(started) < ticks_of(seconds, forever)); })
         .def("seconds_since",
              [](Ticks started) { return static_cast<int64_t>(std::llround(ticks_since(started) / TICKS_PER_SECOND)); });
     protect([] {

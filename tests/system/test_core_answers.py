@@ -16,6 +16,10 @@ answer("verbose keywords") { $VERBOSE = true; Struct.new(:b).new(b: 2).to_a }
 answer("stress") { (1..30).count { GC.stress = true; 20.times { [] }; GC.stress = false; GC.stress } }
 answer("nil.freeze") { [nil.freeze, nil.frozen?, true.freeze, 2.freeze, (2**70).freeze.frozen?, :a.freeze, 1.5.freeze] }
 answer("freezing loaded") { Marshal.load(Marshal.dump([nil, true, 1, :a]), :freeze.to_proc) }
+answer("ENV's enumerators") { %i[reject! delete_if select! filter! keep_if].map { ENV.send(_1).size - ENV.size } }
+answer("ENV picked from") { ENV.reject! { true } }
+answer("sleep for nil") { sleep(nil) }
+answer("waiting on nil") { ConditionVariable.new.wait(nil) }
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -23,11 +27,16 @@ ANSWERED = {
     "stress": "0",
     "nil.freeze": "[nil, true, true, 2, true, :a, 1.5]",
     "freezing loaded": "[nil, true, 1, :a]",
+    "ENV's enumerators": "[0, 0, 0, 0, 0]",
+    "ENV picked from": "NotImplementedError: reject!() function is unimplemented on this machine",
+    "sleep for nil": "TypeError: can't convert NilClass into time interval",
+    "waiting on nil": "TypeError: can't convert NilClass into time interval",
 }
 
 
 # Values that ended the machine, and warnings in methods called with keywords, which were raised as ArgumentError;
-# and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good.
+# and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good; ENV's deletions
+# without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     machine = boot(files={**NO_WELCOME, "answers.rb": ANSWERS})
     Terminal(machine).start("run answers.rb")

@@ -47,7 +47,7 @@ constexpr const char* CALL_EACH = R"(
   }
   # A wait for as long as it is asked is an answer too, and one that a table cannot wait for.
   waits = ->(name, arguments) {
-    name == :sleep && (arguments.empty? || arguments.any? { NilClass === _1 || Numeric === _1 && !(_1 <= 0) })
+    name == :sleep && (arguments.empty? || arguments.any? { Numeric === _1 && !(_1 <= 0) })
   }
   unreached = []
   calls = 0
