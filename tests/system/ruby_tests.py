@@ -25,9 +25,10 @@ PATIENCE = int(os.environ.get("RUBY_TESTS_PATIENCE", 120))
 HOST_PATIENCE = 300
 
 REQUIRE = re.compile(rb"(?<![\w.:$@])require(\s*\(?\s*['\"])")
-# The interpreter's C extensions for its own tests are built on neither side: a require of one raises LoadError, but
-# where a file asks for one at its top, only the methods that use it fail.
-TEST_EXTENSION = re.compile(rb"^require\s*\(?\s*['\"]-test-/[^'\"]+['\"]\)?", re.MULTILINE)
+# The interpreter's C extensions for its own tests are built on neither side: a require of one within an expression
+# raises LoadError, but one on a line of its own, at the file's top or in a guard of it, is left to the harness's
+# stand-in or to nothing, so only the methods that use it fail.
+TEST_EXTENSION = re.compile(rb"^([ \t]*)require\s*\(?\s*(['\"]-test-/[^'\"]+['\"])[ \t]*\)?", re.MULTILINE)
 REQUIRE_RELATIVE = re.compile(rb"^(\s*)require_relative\s*\(?\s*['\"]([^'\"]+)['\"].*$", re.MULTILINE)
 
 # The files of test/ruby that a comparison runs when it is given none: all but those whose subject is something the
@@ -79,7 +80,7 @@ def inline(body, folder, seen):
         seen.add(target)
         return match[1] + inline(target.read_bytes(), target.parent, seen)
 
-    body = TEST_EXTENSION.sub(b"nil", REQUIRE_RELATIVE.sub(written_in, body))
+    body = TEST_EXTENSION.sub(rb"\1__rt_extension(\2)", REQUIRE_RELATIVE.sub(written_in, body))
     return REQUIRE.sub(rb"__rt_require\1", body)
 
 
