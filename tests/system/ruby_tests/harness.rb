@@ -84,6 +84,8 @@ module RbConfig
              "LONG_MIN" => -2**63, "LONG_MAX" => 2**63 - 1, "UINTPTR_MAX" => 2**64 - 1 } unless const_defined?(:LIMITS)
   CONFIG = { "HAVE_LONG_LONG" => "1", "host_os" => "linux", "target_os" => "linux", "host_cpu" => "x86_64",
              "MJIT_SUPPORT" => "no" } unless const_defined?(:CONFIG)
+  # Debian's rbconfig does not say so, but a 64-bit machine has the C type long long on both sides.
+  CONFIG["HAVE_LONG_LONG"] ||= "1"
 end
 
 module Timeout
