@@ -39,7 +39,7 @@ LEFT_OUT = {
     "test_file.rb", "test_file_exhaustive.rb", "test_gc_compact.rb", "test_io.rb", "test_io_buffer.rb",
     "test_io_m17n.rb", "test_jit.rb", "test_jit_debug.rb", "test_memory_view.rb", "test_pipe.rb", "test_process.rb",
     "test_readpartial.rb", "test_require.rb", "test_require_lib.rb", "test_rubyoptions.rb", "test_rubyvm_jit.rb",
-    "test_settracefunc.rb", "test_signal.rb", "test_sleep.rb", "test_sprintf_comb.rb", "test_stack.rb",
+    "test_settracefunc.rb", "test_signal.rb", "test_stack.rb",
     "test_system.rb", "test_thread.rb", "test_thread_cv.rb", "test_thread_queue.rb", "test_threadgroup.rb",
     "test_time_tz.rb", "test_trace.rb", "test_vm_dump.rb", "test_yjit.rb",
 }
