@@ -82,8 +82,8 @@ module RbConfig
              "double" => 8, "intptr_t" => 8, "uintptr_t" => 8 } unless const_defined?(:SIZEOF)
   LIMITS = { "FIXNUM_MAX" => 2**62 - 1, "FIXNUM_MIN" => -2**62, "INT_MIN" => -2**31, "INT_MAX" => 2**31 - 1,
              "LONG_MIN" => -2**63, "LONG_MAX" => 2**63 - 1, "UINTPTR_MAX" => 2**64 - 1 } unless const_defined?(:LIMITS)
-  CONFIG = { "HAVE_LONG_LONG" => "1", "host_os" => "linux", "target_os" => "linux", "host_cpu" => "x86_64",
-             "MJIT_SUPPORT" => "no" } unless const_defined?(:CONFIG)
+  CONFIG = { "host_os" => "linux", "target_os" => "linux", "host_cpu" => "x86_64", "MJIT_SUPPORT" => "no" } unless
+    const_defined?(:CONFIG)
   # Debian's rbconfig does not say so, but a 64-bit machine has the C type long long on both sides.
   CONFIG["HAVE_LONG_LONG"] ||= "1"
 end
