@@ -25,9 +25,10 @@ PATIENCE = int(os.environ.get("RUBY_TESTS_PATIENCE", 120))
 HOST_PATIENCE = 300
 
 REQUIRE = re.compile(rb"(?<![\w.:$@])require(\s*\(?\s*['\"])")
-# The interpreter's C extensions for its own tests are built on neither side: a require of one raises LoadError, but
-# where a file asks for one at its top, only the methods that use it fail.
-TEST_EXTENSION = re.compile(rb"^require\s*\(?\s*['\"]-test-/[^'\"]+['\"]\)?", re.MULTILINE)
+# The interpreter's C extensions for its own tests are built on neither side: a require of one within an expression
+# raises LoadError, but one on a line of its own, at the file's top or in a guard of it, is left to the harness's
+# stand-in or to nothing, so only the methods that use it fail.
+TEST_EXTENSION = re.compile(rb"^([ \t]*)require\s*\(?\s*(['\"]-test-/[^'\"]+['\"])[ \t]*\)?", re.MULTILINE)
 REQUIRE_RELATIVE = re.compile(rb"^(\s*)require_relative\s*\(?\s*['\"]([^'\"]+)['\"].*$", re.MULTILINE)
 
 # The files of test/ruby that a comparison runs when it is given none: all but those whose subject is something the
@@ -38,7 +39,7 @@ LEFT_OUT = {
     "test_file.rb", "test_file_exhaustive.rb", "test_gc_compact.rb", "test_io.rb", "test_io_buffer.rb",
     "test_io_m17n.rb", "test_jit.rb", "test_jit_debug.rb", "test_memory_view.rb", "test_pipe.rb", "test_process.rb",
     "test_readpartial.rb", "test_require.rb", "test_require_lib.rb", "test_rubyoptions.rb", "test_rubyvm_jit.rb",
-    "test_settracefunc.rb", "test_signal.rb", "test_sleep.rb", "test_sprintf_comb.rb", "test_stack.rb",
+    "test_settracefunc.rb", "test_signal.rb", "test_stack.rb",
     "test_system.rb", "test_thread.rb", "test_thread_cv.rb", "test_thread_queue.rb", "test_threadgroup.rb",
     "test_time_tz.rb", "test_trace.rb", "test_vm_dump.rb", "test_yjit.rb",
 }
@@ -79,7 +80,7 @@ def inline(body, folder, seen):
         seen.add(target)
         return match[1] + inline(target.read_bytes(), target.parent, seen)
 
-    body = TEST_EXTENSION.sub(b"nil", REQUIRE_RELATIVE.sub(written_in, body))
+    body = TEST_EXTENSION.sub(rb"\1__rt_extension(\2)", REQUIRE_RELATIVE.sub(written_in, body))
     return REQUIRE.sub(rb"__rt_require\1", body)
 
 

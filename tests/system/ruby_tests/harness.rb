@@ -41,10 +41,34 @@ end
 
 # Libraries that a test file asks for: under Linux what its ruby has, in the machine nothing, since there is none.
 def __rt_require(name)
-  # The interpreter's C extensions for its own tests are built on neither side.
-  raise LoadError, "cannot load such file -- #{name}" if name.start_with?("-test-/")
+  if name.start_with?("-test-/")
+    raise LoadError, "cannot load such file -- #{name}" unless RT::EXTENSIONS.key?(name)
+    return __rt_extension(name) || true
+  end
   return false if !RT::HOST || %w[test/unit envutil timeout rbconfig rbconfig/sizeof].include?(name)
   require name
+end
+
+# The interpreter's C extensions for its own tests are built on neither side. A require of one that a line makes on
+# its own stands for nothing, so the methods that do not use it still run; one that has a stand-in here, written in
+# Ruby and alike on both sides, has that.
+def __rt_extension(name)
+  RT::EXTENSIONS[name]&.call
+  nil
+end
+
+module RT
+  EXTENSIONS = {
+    # An integer as a bignum, or told from a fixnum: here a bignum of a small value is the integer itself.
+    "-test-/integer" => lambda do
+      Object.const_set(:Bug, Module.new) unless Object.const_defined?(:Bug)
+      Bug.const_set(:Integer, Module.new) unless Bug.const_defined?(:Integer, false)
+      Bug::Integer.define_singleton_method(:to_bignum) { |integer| integer }
+      Bug::Integer.define_singleton_method(:fixnum?) do |integer|
+        integer.between?(RbConfig::LIMITS["FIXNUM_MIN"], RbConfig::LIMITS["FIXNUM_MAX"])
+      end
+    end,
+  }
 end
 
 # What the tests read of how this Ruby was built: the limits of a 64-bit machine, where the interpreter keeps a small
@@ -58,8 +82,10 @@ module RbConfig
              "double" => 8, "intptr_t" => 8, "uintptr_t" => 8 } unless const_defined?(:SIZEOF)
   LIMITS = { "FIXNUM_MAX" => 2**62 - 1, "FIXNUM_MIN" => -2**62, "INT_MIN" => -2**31, "INT_MAX" => 2**31 - 1,
              "LONG_MIN" => -2**63, "LONG_MAX" => 2**63 - 1, "UINTPTR_MAX" => 2**64 - 1 } unless const_defined?(:LIMITS)
-  CONFIG = { "HAVE_LONG_LONG" => "1", "host_os" => "linux", "target_os" => "linux", "host_cpu" => "x86_64",
-             "MJIT_SUPPORT" => "no" } unless const_defined?(:CONFIG)
+  CONFIG = { "host_os" => "linux", "target_os" => "linux", "host_cpu" => "x86_64", "MJIT_SUPPORT" => "no" } unless
+    const_defined?(:CONFIG)
+  # Debian's rbconfig does not say so, but a 64-bit machine has the C type long long on both sides.
+  CONFIG["HAVE_LONG_LONG"] ||= "1"
 end
 
 module Timeout
