@@ -122,6 +122,7 @@ void Code::resized(Size size) {
 void Code::closed() {
     save_if_modified();
     program_.stop();
+    live_.stop();
 }
 
 void Code::write(std::string_view text) {
@@ -204,7 +205,7 @@ void Code::share() {
 }
 
 void Code::request_run() {
-    if (program_.running())
+    if (program_.running() || live_.building())
         return;
     workspace_.prepare_run();
     if (LiveCode::is_live(workspace_.buffer().text()))
@@ -228,6 +229,8 @@ void Code::route_key(const KeyEvent& event) {
         return toolbar_.toggle_list(client_size());
     if (event.is_ctrl(Key::C) && program_.running())
         return program_.stop();
+    if (event.is_ctrl(Key::C) && live_.building())
+        return live_.stop();
     // What Esc closes takes it itself: the prompt above, the file list in key().
     if (event.key == Key::ESC && !event.ctrl)
         return;

@@ -3,18 +3,28 @@
 #include "lib/base/scope_exit.h"
 #include "lib/desktop/wm.h"
 #include "lib/live/live_app.h"
+#include "lib/live/live_build.h"
 #include "lib/live/live_code.h"
 #include "lib/platform/port.h"
 #include "lib/sched/scheduler.h"
 
 void CodeLiveRunner::run() {
-    const Ticks started = Port::ticks();
-    const bool shown = show_live(Cursor::FOLLOWS);
-    workspace_.status = fmt::format("{} {} in {} ms", shown ? "Opened" : "Failed", workspace_.document.file_name(),
-                                    (Port::ticks() - started) * MILLIS_PER_TICK);
+    start(Cursor::FOLLOWS, false);
+    workspace_.status = "Building " + build_.file_name + "…  Ctrl+C stops it";
+}
+
+void CodeLiveRunner::stop() {
+    if (build_.task)
+        build_.task->stop();
 }
 
 bool CodeLiveRunner::tick(Ticks idle_ticks) {
+    if (build_.task) {
+        if (!build_.task->done())
+            return false;
+        finish();
+        return true;
+    }
     const std::shared_ptr<LiveApp> app = open_app();
     if (!app)
         return false;
@@ -27,49 +37,70 @@ std::shared_ptr<LiveApp> CodeLiveRunner::open_app() const {
     return app && app->window_is_open() ? app : nullptr;
 }
 
+// What the file's code prints goes to the editor, as a program's does.
+void CodeLiveRunner::start(Cursor cursor, bool typing) {
+    const std::string file_name = workspace_.document.file_name();
+    build_ = {std::make_shared<LiveBuild>(file_name, workspace_.buffer().text(), editor_.weak_from_this()),
+              cursor,
+              typing,
+              file_name,
+              workspace_.buffer().version(),
+              Port::ticks()};
+    build_.task->start();
+}
+
+void CodeLiveRunner::finish() {
+    const Pending done = std::exchange(build_, {});
+    const bool shown = show_live(*done.task, done.cursor, done.version);
+    if (done.typing)
+        workspace_.status = shown ? "Sketch follows " + done.file_name : "The sketch waits for the error to go";
+    else
+        workspace_.status = fmt::format("{} {} in {} ms", shown ? "Opened" : "Failed", done.file_name,
+                                        (Port::ticks() - done.started) * MILLIS_PER_TICK);
+}
+
 // A text that does not load leaves the open window with the version that it has. A program may press F5 here, and the
 // window's app is half-way from one version to the next until the hand-over ends, so that keeps the processor.
-bool CodeLiveRunner::show_live(Cursor cursor) {
+bool CodeLiveRunner::show_live(const LiveBuild& build, Cursor cursor, int64_t version) {
+    if (build.state() != Program::State::FINISHED)
+        return show_build_failure(build, cursor);
     const Scheduler::Held held;
     const ScopeExit restore_sink([sink = std::weak_ptr(Console::sink())] { Console::set_sink(sink); });
     Console::set_sink(editor_.weak_from_this());
 
-    const std::shared_ptr<LiveApp> fresh = build(cursor);
-    if (!fresh)
-        return false;
+    const std::shared_ptr<LiveApp> fresh = build.app();
     if (fresh->failed()) {
         show_live_error(fresh->failure(), fresh->failure_line(), cursor);
         return false;
     }
     const std::string title = fresh->title();
-    hand_over(fresh);
+    hand_over(fresh, version);
     workspace_.output.add(title + " runs in its window. F5 again changes it there.", Theme::GREEN);
     return true;
 }
 
-// Shows what the build prints and, if it answers none, why.
-std::shared_ptr<LiveApp> CodeLiveRunner::build(Cursor cursor) {
-    std::shared_ptr<LiveApp> fresh;
-    const auto failure =
-        attempt([&] { fresh = LiveCode::build(workspace_.buffer().text(), workspace_.document.file_name()); });
-    App::wm().drain_stdout();
-    if (failure && failure->class_name() == "Interrupt")
-        workspace_.output.add(failure->describe(), Theme::YELLOW);
-    else if (failure)
-        show_live_error(LiveCode::tidy(failure->describe()), error_line_in(failure->message()).value_or(0), cursor);
-    return fresh;
+// Answers false, for a build that showed nothing.
+bool CodeLiveRunner::show_build_failure(const LiveBuild& build, Cursor cursor) {
+    if (build.state() == Program::State::STOPPED)
+        workspace_.output.add("Interrupt: " + build.error_message(), Theme::YELLOW);
+    else if (build.state() == Program::State::KILLED)
+        workspace_.output.add("The build's task was ended.", Theme::YELLOW);
+    else
+        show_live_error(LiveCode::tidy(build.error_class() + ": " + build.error_message()),
+                        error_line_in(build.error_message()).value_or(0), cursor);
+    return false;
 }
 
 // A sketch leaves the keyboard with the editor.
-void CodeLiveRunner::hand_over(const std::shared_ptr<LiveApp>& fresh) {
+void CodeLiveRunner::hand_over(const std::shared_ptr<LiveApp>& fresh, int64_t version) {
     if (const std::shared_ptr<LiveApp> app = open_app()) {
         app->adopt(*fresh);
-        link_ = {app, workspace_.buffer().version(), app->failure_count()};
+        link_ = {app, version, app->failure_count()};
         if (!app->is_sketch())
             App::wm().focus(app->window());
         return;
     }
-    link_ = {fresh, workspace_.buffer().version(), fresh->failure_count()};
+    link_ = {fresh, version, fresh->failure_count()};
     const std::shared_ptr<Window> window = App::wm().open(fresh);
     if (window && fresh->is_sketch() && !editor_.window()->docked())
         place_beside(*window);
@@ -101,8 +132,7 @@ bool CodeLiveRunner::follow_typing(const LiveApp& app, Ticks idle_ticks) {
         return false;
     link_.version = document.buffer().version(); // If this build fails, the next key tries again.
     workspace_.prepare_run();
-    workspace_.status =
-        show_live(Cursor::STAYS) ? "Sketch follows " + document.file_name() : "The sketch waits for the error to go";
+    start(Cursor::STAYS, true);
     return true;
 }
 

@@ -1461,3 +1461,30 @@ def test_a_live_app_is_built_where_the_alarm_preempts_it_and_ctrl_c_stops_it(boo
         assert terminal.finish()[-1] == "^C  Interrupt: stopped with Ctrl+C", name
     assert terminal.enter("run plain.rb")[-1] == "opened Plain in a window"
     assert_ticking(machine)
+
+
+# Code's F5 builds the window's text in a task of its own too: the hooks spin beside the ticker, its Ctrl+C stops them
+# and tells it in the editor, and the next F5 opens the app.
+def test_codes_f5_builds_a_live_app_where_the_alarm_preempts_it_and_ctrl_c_stops_it(boot):
+    machine = boot(memory=128, files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "hooks.rb": BUILD_HOOKS,
+                                      "hello.rb": "puts 1\n"})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).enter("run hooks.rb")
+    machine.launch("Code")
+    machine.wait_for_text("Press F5 to run")
+    for number in range(3):
+        machine.press("ctrl+a", "delete")
+        machine.type(f"class Spun{number} < App\ndef spun{number} = nil\nend")
+        machine.press("f5")
+        machine.wait_for_log("^holding$")
+        assert_ticking(machine)
+        machine.press("ctrl+c")
+        machine.wait_for_text("Interrupt: stopped with Ctrl+C", "MONO")
+        machine.wait_for_text("Failed hello.rb in")
+    machine.press("ctrl+a", "delete")
+    machine.type("class Plain < App\ndef title = (Serial.log('titled'); 'Plain')\nend")
+    machine.press("f5")
+    machine.wait_for_log("^titled$")
+    machine.wait_for_text("Plain")
+    assert_ticking(machine)

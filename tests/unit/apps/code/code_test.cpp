@@ -51,8 +51,10 @@ protected:
         press("f5");
     }
 
+    // A live app's build too.
     void finish() {
-        EXPECT_TRUE(desktop.advance_until([&] { return !status().starts_with("Running"); }));
+        EXPECT_TRUE(desktop.advance_until(
+            [&] { return !status().starts_with("Running") && !status().starts_with("Building"); }));
     }
 
     TestDesktop desktop;
@@ -493,6 +495,7 @@ TEST_F(CodeTest, MarksTheLineThatAnErrorNames) {
 
 TEST_F(CodeTest, ASketchFollowsTheTyping) {
     start("def draw(canvas, time)\n  canvas.clear(0xFF00000 * 16)\nend");
+    finish();
     const auto sketch = desktop.wm().windows().front();
     EXPECT_EQ(desktop.window().app(), code);
     EXPECT_EQ(desktop.window().frame(), Rect::at(0, 0, 640, desktop.wm().bar_top()));
@@ -503,7 +506,7 @@ TEST_F(CodeTest, ASketchFollowsTheTyping) {
     desktop.skip(39);
     EXPECT_THAT(status(), StartsWith("Opened p.rb in "));
     desktop.skip(1);
-    EXPECT_EQ(status(), "The sketch waits for the error to go");
+    EXPECT_TRUE(desktop.advance_until([&] { return status() == "The sketch waits for the error to go"; }));
     EXPECT_THAT(output().front(), StartsWith("line 2: SyntaxError: "));
 
     desktop.type(" 255");
@@ -515,6 +518,7 @@ TEST_F(CodeTest, ASketchFollowsTheTyping) {
 
 TEST_F(CodeTest, ShowsALiveAppsLaterFailure) {
     start("class A < App\n  def title = 'Mine'\n  def key(event) = raise('no')\nend");
+    finish();
     EXPECT_THAT(output(), ElementsAre("Mine runs in its window. F5 again changes it there."));
     press("x");
     desktop.frame();
@@ -526,15 +530,49 @@ TEST_F(CodeTest, ShowsALiveAppsLaterFailure) {
 // user's F5, however long the app's Ruby takes.
 TEST_F(CodeTest, AProgramsF5HandsTheAppOverWhole) {
     start("class A < App\n  def title = 'Mine'\nend");
+    finish();
     const auto app = desktop.wm().windows().back()->app();
     ASSERT_EQ(app->title(), "Mine");
     code->load_text("p.rb", "class A < App\n  def title = ($slow && sleep(0.05); 'Yours')\nend");
     const RealAlarms alarms;
     Tessarine::eval("$slow = true");
     EXPECT_EQ(desktop.frames_inside_program([&] { code->key({Key::F5}); }), 0);
+    finish();
     Tessarine::eval("$slow = nil");
     EXPECT_EQ(app->title(), "Yours");
     EXPECT_EQ(desktop.wm().windows().size(), 2u);
+}
+
+// F5 builds a live app in a task of its own, which the alarm preempts and Ctrl+C stops, whatever a program made of
+// what making its classes calls; a kill there holds up no later build.
+TEST_F(CodeTest, BuildsALiveAppInATaskThatIsPreemptedAndStopped) {
+    const RealAlarms alarms;
+    Tessarine::eval("$ticks = 0; Class.prepend(Module.new { def inherited(k) = ($spin && $spin.(); super) }); "
+                    "$spin = -> { started = Process.clock_gettime(Process::CLOCK_MONOTONIC); $spun = $ticks; "
+                    "loop { break if Process.clock_gettime(Process::CLOCK_MONOTONIC) > started + 3 } }");
+    const Pid ticker =
+        desktop.sched().run_interpreted("ticker", [] { Tessarine::eval("loop { $ticks += 1; Fiber.yield }"); }, {});
+    const auto ticker_ran = [] { return Tessarine::eval("!!$spun && $ticks > $spun + 20").inspect() == "true"; };
+    Tessarine::eval("$spun = nil");
+    start("class A < App\n  def title = 'Mine'\nend");
+    EXPECT_TRUE(desktop.advance_until(ticker_ran));
+    press("ctrl+c");
+    finish();
+    EXPECT_THAT(output(), ElementsAre("Interrupt: stopped with Ctrl+C"));
+    EXPECT_THAT(status(), StartsWith("Failed p.rb in "));
+
+    Tessarine::eval("$spun = nil");
+    press("f5");
+    EXPECT_TRUE(desktop.advance_until(ticker_ran));
+    desktop.sched().kill(desktop.sched().tasks().back()->pid());
+    finish();
+    EXPECT_THAT(output(), ElementsAre("The build's task was ended."));
+
+    Tessarine::eval("$spin = $spun = nil");
+    press("f5");
+    finish();
+    EXPECT_THAT(output(), ElementsAre("Mine runs in its window. F5 again changes it there."));
+    desktop.sched().kill(ticker);
 }
 
 } // namespace
