@@ -269,6 +269,21 @@ TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
     }
 }
 
+// A program stopped or killed inside a timed wait leaves the thread that every task shares running, as it found it.
+TEST_F(SchedulerTest, AWaitStoppedOrKilledLeavesTheSharedThreadRunning) {
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill);
+        const Pid pid = run_ruby("m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m, 100) }");
+        for (int round = 0; round < 5; ++round)
+            scheduler.run_round();
+        kill ? void(scheduler.kill(pid)) : scheduler.stop(pid);
+        run_until_gone(pid);
+        run_until_gone(run_ruby("print Thread.current.status"));
+        EXPECT_EQ(std::exchange(window->text, ""), "run");
+        machine.serial.clear();
+    }
+}
+
 // Leaves copies of a value all over the stack below the caller, as deep work that handled it would: a collection
 // under way as an array grows, say, whose write barrier keeps the array's address in its frame.
 [[gnu::noinline]] void litter_stack(Tessarine::Raw value) {
