@@ -14,6 +14,8 @@
 #include "lib/ruby/protect.h"
 #include "lib/ruby/system_exceptions.h"
 
+extern "C" void (*rb_mutex_timed_wait_pause)(void);
+
 namespace Tessarine {
 namespace {
 
@@ -21,6 +23,14 @@ constexpr double TICKS_PER_SECOND = 100;
 
 KeptMethod kernel_exit = nullptr;
 VALUE not_permitted = Qnil;
+KeptMethod system_pause = nullptr;
+VALUE system_module = Qnil;
+
+// A timed wait of a mutex or a condition variable lets the other tasks run as Kernel#sleep does, through the pause as
+// the interpreter started with it, which raises there a stop that came meanwhile.
+void pause_in_timed_wait() {
+    call_kept(system_module, system_pause, 0, nullptr);
+}
 
 // How many ticks the interval asks for, read as Ruby reads one: a wrong one, nil too, raises what Ruby raises. Only a
 // sleep given no interval lasts for ever.
@@ -80,6 +90,10 @@ void bind_replacements() {
              [](Ticks started) { return static_cast<int64_t>(std::llround(ticks_since(started) / TICKS_PER_SECOND)); });
     protect([] {
         kernel_exit = kept_method(rb_singleton_class(rb_mKernel), "exit");
+        system_module = rb_path2class("Tessarine");
+        rb_gc_register_mark_object(system_module);
+        system_pause = kept_method(rb_singleton_class(system_module), "pause");
+        rb_mutex_timed_wait_pause = pause_in_timed_wait;
         rb_define_global_function("exit!", exit_program, -1);
         rb_define_module_function(rb_mProcess, "exit!", exit_program, -1);
         // Their refusals are bound now, as every class that the system raises is.

@@ -7,6 +7,7 @@
 #include "lib/ruby/fiber_switches.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/tessarine.h"
+#include "lib/ruby/thread_status.h"
 
 namespace Tessarine {
 namespace {
@@ -70,6 +71,7 @@ void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
         mark_given_up(fiber, Qtrue);
     for (const Pin& pin : pins)
         mark_given_up(pin.fiber, Qtrue);
+    thread_status_running();
 }
 
 void SystemCalls::forget_evaluation(Raw fiber) noexcept {

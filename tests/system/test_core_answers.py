@@ -5,6 +5,13 @@ from terminal import Terminal
 NO_WELCOME = {"settings": "welcome=no\n"}
 SPINNER = "Serial.log('spinning'); loop {}"
 
+
+def run_for_answers(boot, source, names):
+    """Boots, runs the source as a program, and answers the machine and what the program logged for each name."""
+    machine = boot(files={**NO_WELCOME, "answers.rb": source})
+    Terminal(machine).start("run answers.rb")
+    return machine, dict(machine.wait_for_log(rf"^({name}): (.*)$").groups() for name in names)
+
 # Each line logs what it answers, or what it raised.
 ANSWERS = """def answer(name)
   Serial.log("#{name}: #{yield.inspect}")
@@ -38,10 +45,7 @@ ANSWERED = {
 # and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good; ENV's deletions
 # without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever.
 def test_core_methods_answer_every_value_as_under_linux(boot):
-    machine = boot(files={**NO_WELCOME, "answers.rb": ANSWERS})
-    Terminal(machine).start("run answers.rb")
-    answers = dict(machine.wait_for_log(rf"^({name}): (.*)$").groups() for name in ANSWERED)
-    assert answers == ANSWERED
+    assert run_for_answers(boot, ANSWERS, ANSWERED)[1] == ANSWERED
 
 
 TIMES = """cpu = -> { Process.clock_gettime(Process::CLOCK_PROCESS_CPUTIME_ID) }
@@ -74,3 +78,48 @@ def test_a_programs_times_are_the_processor_time_its_tasks_had(boot):
     slept, took, task = map(float, machine.wait_for_log(r"^slept (\S+) spun in (\S+) of the task (\S+)$").groups())
     assert slept < 0.2 and took > 0.75 and abs(task - 0.5) < 0.1, (slept, took, task)
     assert machine.wait_for_log(r"^times (.*)$").group(1) == "true 0.0 0.0 0.0"
+
+
+# Timed waits beside a ticker task, each logging what it answers and how long it took; then a long wait, which Ctrl+C
+# ends at once.
+WAITS = """def timed(name)
+  started = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+  answer = yield
+  Serial.log("#{name}: #{[answer, (Process.clock_gettime(Process::CLOCK_MONOTONIC) - started).round(1)].inspect}")
+end
+ticks = 0
+ticker = Velmar.sched.adopt("ticker", Fiber.new { loop { ticks += 1; Fiber.yield } })
+m = Mutex.new
+cv = ConditionVariable.new
+timed("timed wait") { m.synchronize { cv.wait(m, 0.3) } }
+timed("mutex sleep") { m.synchronize { m.sleep(0.3) } }
+waiting = false
+Velmar.sched.adopt("waker", Fiber.new { Fiber.yield until waiting; m.synchronize { cv.signal } })
+timed("signalled") { m.synchronize { waiting = true; cv.wait(m, 5) } }
+before = ticks
+timed("beside the ticker") { m.synchronize { cv.wait(m, 0.2) }; ticks > before + 5 }
+Velmar.sched.kill(ticker)
+begin
+  Serial.log("waiting long")
+  started = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+  m.synchronize { cv.wait(m, 100) }
+rescue Interrupt
+  Serial.log("interrupted after #{(Process.clock_gettime(Process::CLOCK_MONOTONIC) - started).round}")
+end
+"""
+WAITED = {
+    "timed wait": "[nil, 0.3]",
+    "mutex sleep": "[nil, 0.3]",
+    "signalled": "[0, 0.0]",
+    "beside the ticker": "[true, 0.2]",
+}
+
+
+# A timed wait of a condition variable or a mutex lasts its time through the scheduler's ticks, the other tasks running
+# meanwhile, where it ended at the first tick; a signal from another task ends it at once, and so does Ctrl+C.
+def test_timed_waits_last_their_time_and_end_when_woken(boot):
+    machine, answers = run_for_answers(boot, WAITS, WAITED)
+    assert answers == WAITED
+    machine.wait_for_log("^waiting long$")
+    machine.press("ctrl+c")
+    assert machine.wait_for_log(r"^interrupted after (\d+)$").group(1) == "0"

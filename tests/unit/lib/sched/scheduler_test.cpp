@@ -259,7 +259,9 @@ TEST_F(SchedulerTest, AFailingTaskIsLoggedAndOnlyItEnds) {
 
 TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
     for (const char* source : {"begin; loop {}; ensure; print 'out'; end", "begin; sleep; ensure; print 'out'; end",
-                               "begin; loop { Fiber.yield }; ensure; print 'out'; end"}) {
+                               "begin; loop { Fiber.yield }; ensure; print 'out'; end",
+                               "m = Mutex.new; begin; m.synchronize { ConditionVariable.new.wait(m, 100) }; "
+                               "ensure; print 'out'; end"}) {
         const Pid pid = run_ruby(source);
         for (int round = 0; round < 5; ++round)
             scheduler.run_round();
@@ -267,6 +269,55 @@ TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
         run_until_gone(pid);
         EXPECT_EQ(std::exchange(window->text, ""), "out") << source;
         EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
+    }
+}
+
+// A timed wait of a mutex, or of a condition variable, lasts its time though alarms preempt it, and the other tasks run
+// meanwhile; a signal or a broadcast from another task ends it at once, as a wake-up.
+TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
+    struct Row {
+        const char* wait;
+        const char* wake;
+        const char* answer;
+    };
+    static constexpr Row ROWS[] = {
+        {"$cv.wait($m, 0.3)", "", "[nil, 0.3]"},
+        {"$m.sleep(0.3)", "", "[nil, 0.3]"},
+        {"$cv.wait($m, 5)", "$cv.signal", "[0, 0.0]"},
+        {"$cv.wait($m, 5)", "$cv.broadcast", "[0, 0.0]"},
+    };
+    spawn_desktop();
+    for (const auto& [wait, wake, answer] : ROWS) {
+        SCOPED_TRACE(wake);
+        Tessarine::eval("$m = Mutex.new; $cv = ConditionVariable.new; $waiting = false");
+        const std::string source =
+            fmt::format("now = -> {{ Process.clock_gettime(Process::CLOCK_MONOTONIC) }}; t = now.(); "
+                        "r = $m.synchronize {{ $waiting = true; {} }}; print [r, (now.() - t).round(1)].inspect",
+                        wait);
+        const Pid waiter = run_ruby(source.c_str());
+        const std::string waker = fmt::format("Fiber.yield until $waiting; $m.synchronize {{ {} }}", wake);
+        run_ruby(waker.c_str());
+        others = 0;
+        run_until_gone(waiter);
+        // A wait that times out lets the others run all along.
+        EXPECT_TRUE(*wake || others > 5) << others;
+        EXPECT_EQ(std::exchange(window->text, ""), answer);
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+    }
+}
+
+// A program stopped or killed inside a timed wait leaves the thread that every task shares running, as it found it.
+TEST_F(SchedulerTest, AWaitStoppedOrKilledLeavesTheSharedThreadRunning) {
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill);
+        const Pid pid = run_ruby("m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m, 100) }");
+        for (int round = 0; round < 5; ++round)
+            scheduler.run_round();
+        kill ? void(scheduler.kill(pid)) : scheduler.stop(pid);
+        run_until_gone(pid);
+        run_until_gone(run_ruby("print Thread.current.status"));
+        EXPECT_EQ(std::exchange(window->text, ""), "run");
+        machine.serial.clear();
     }
 }
 

@@ -1,0 +1,9 @@
+#include "lib/ruby/thread_status.h"
+
+#include "vm_core.h"
+
+void thread_status_running(void) {
+    rb_thread_t* const thread = GET_THREAD();
+    if (thread->status == THREAD_STOPPED || thread->status == THREAD_STOPPED_FOREVER)
+        thread->status = THREAD_RUNNABLE;
+}
