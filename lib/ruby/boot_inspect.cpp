@@ -5,9 +5,11 @@
 #include <vector>
 
 #include <ruby/encoding.h>
+#include <ruby/ractor.h>
 
 #include "lib/ruby/fiber_local.h"
 #include "lib/ruby/kept_methods.h"
+#include "lib/ruby/ractor_text.h"
 
 extern "C" {
 // Takes an object out of ObjectSpace's sight.
@@ -237,6 +239,8 @@ VALUE shown_as(VALUE module, KeptMethod inspect, VALUE object, bool again, VALUE
         return shown_encoding(object);
     if (module == rb_cTime)
         return shown_time(object);
+    if (module == rb_cRactor)
+        return ractor_text(object);
     if (module == rb_cRational) {
         const VALUE text = rb_usascii_str_new_cstr("(");
         rb_str_buf_append(text, shown(rb_rational_num(object), showing));
@@ -291,7 +295,8 @@ VALUE outside_the_walk(VALUE (*call)(VALUE), VALUE object) {
 
 // Along the line of lookup, a program's own class, or a module of its own that it includes, may have the method its
 // own way; past the first of the interpreter's classes, whatever a program put in is a wrapper of that class. The
-// entry of the interpreter's that defines it, or none where the program's own is called.
+// entry of the interpreter's that defines it, or none where the program's own is called. An object of BasicObject,
+// which has neither, is shown as Kernel shows a plain object, whatever a program defined in BasicObject since.
 const AtBoot* defining(VALUE object, ID name, KeptMethod AtBoot::*method) {
     rb_thread_check_ints();
     if (ruby_stack_check())
@@ -306,7 +311,7 @@ const AtBoot* defining(VALUE object, ID name, KeptMethod AtBoot::*method) {
             return nullptr;
         }
     }
-    return nullptr;
+    return past_boot ? boot_entry(rb_mKernel) : nullptr;
 }
 
 VALUE shown(VALUE object, VALUE showing) {
@@ -325,6 +330,8 @@ VALUE shown(VALUE object, VALUE showing) {
 
 VALUE shown_as_text(VALUE object, VALUE) {
     const auto* entry = defining(object, rb_intern("to_s"), &AtBoot::to_s);
+    if (entry && entry->module == rb_cRactor)
+        return ractor_text(object);
     return entry ? call_kept(object, entry->to_s, 0, nullptr) : outside_the_walk(rb_obj_as_string, object);
 }
 

@@ -1413,6 +1413,19 @@ def test_a_program_that_breaks_what_the_systems_ruby_uses_breaks_nothing_for_the
     assert re.fullmatch(r"=> #<Object:0x[0-9a-f]+>", prompt.enter("Object.new")[0])
 
 
+# The prompt shows what the interpreter's BasicObject and Ractor hold without what a program defined in BasicObject,
+# which has no inspect of its own, or the Integer#to_s that Ractor's inspect, written in Ruby, would call.
+def test_the_prompt_shows_a_basic_object_and_a_ractor_by_no_method_of_a_program(boot):
+    machine = boot(files=NO_WELCOME)
+    prompt = Terminal(machine)
+    prompt.enter("irb")
+    prompt.enter("class BasicObject; def inspect = loop { }; def to_s = loop { }; end")
+    prompt.enter("Integer.prepend(Module.new { def to_s(*) = loop { } }); nil")
+    assert re.fullmatch(r"=> #<BasicObject:0x[0-9a-f]+>", prompt.enter("BasicObject.new")[0])
+    assert prompt.enter("[Ractor.current, RuntimeError.new(Ractor.current)]") == [
+        "=> [#<Ractor:#1 running>, #<RuntimeError: #<Ractor:#1 running>>]"]
+
+
 # What live apps reach by name, as a program breaks it.
 NAME_BREAKER = """[-> { Live::App.define_method(:wm) { raise "forged" } }, -> { Live.freeze },
  *%i[Live Velmar Port Theme].map { |name| -> { Object.send(:remove_const, name) } }].each do |breaker|

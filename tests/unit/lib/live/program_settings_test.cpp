@@ -521,6 +521,13 @@ const char* const EVERY_CLASS[][2] = {
     {"[/a(?<b>.)/.match('ab'), /x/i, 1..2]", "[#<MatchData \"ab\" b:\"b\">, /x/i, 1..2]"},
     {"[1.0, nil, true, :s, 2**70, 'é']", "[1.0, nil, true, :s, 1180591620717411303424, \"é\"]"},
     {"1.foo rescue $!", "#<NoMethodError: undefined method `foo' for 1:Integer>"},
+    // BasicObject has no inspect of its own, so what a program defines in it is a wrapper; Ractor's is Ruby.
+    {"o = BasicObject.new; o.instance_eval { @a = [1] }; [BasicObject.new, o, RuntimeError.new(BasicObject.new)]",
+     "[#<BasicObject:0x>, #<BasicObject:0x @a=[1]>, #<RuntimeError: #<BasicObject:0x>>]"},
+    {"[TracePoint.new(:line) { }, RubyVM::AbstractSyntaxTree.parse('1')]",
+     "[#<TracePoint:disabled>, #<RubyVM::AbstractSyntaxTree::Node:SCOPE@1:0-1:1>]"},
+    {"[Ractor.current, RuntimeError.new(Ractor.current)]",
+     "[#<Ractor:#1 running>, #<RuntimeError: #<Ractor:#1 running>>]"},
 };
 
 // The interpreter's own inspects show what they hold as the prompt shows it, whatever a program wrapped.
