@@ -121,6 +121,14 @@ void FakeMachine::poll() {
         advance();
 }
 
+void FakeMachine::count_processor_time(std::optional<HW::ProcessorTime> step) {
+    if (step)
+        counted_steps.push_back({ticks, ticks});
+    else if (processor_time)
+        counted_steps.back().ended = ticks;
+    processor_time = step;
+}
+
 std::optional<Address> FakeMachine::allocate_dma(size_t size) {
     if (size > dma_left || round_up(size, PAGE) > dma_left)
         return std::nullopt;

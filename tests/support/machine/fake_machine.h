@@ -25,6 +25,11 @@ public:
         uint8_t header_type = 0;
     };
 
+    // The ticks at which a step that counted processor time began and ended, as the machine saw them.
+    struct CountedStep {
+        Ticks began, ended;
+    };
+
     struct PortWrite {
         uint16_t port;
         uint32_t value;
@@ -54,6 +59,7 @@ public:
     uint32_t read_memory(Address address, int size);
     void write_memory(Address address, int size, uint32_t value);
     void poll();
+    void count_processor_time(std::optional<HW::ProcessorTime> step);
     std::optional<Address> allocate_dma(size_t size);
 
     Ticks ticks = 0;
@@ -69,6 +75,7 @@ public:
     bool refuses_mappings = false;
     bool interpreting = false;
     std::optional<HW::ProcessorTime> processor_time;
+    std::vector<CountedStep> counted_steps;
     // Real alarms ring for Ruby code only while this is set: cleared, code that wakes from its pauses meets none, as a
     // program that sleeps through its slices may not.
     bool alarms_ring = true;

@@ -1907,25 +1907,45 @@ TEST_F(SchedulerTest, WhatAProgramDoesToItsStdoutAndStderrIsItsOwn) {
 }
 
 // What the kernel answers as a process's processor time and its thread's: the ticks that the steps of the program's
-// tasks took, and those of the task's own, to this tick of the step that asks.
+// tasks took, and those of the task's own, to this tick of the step that asks. Alone, the ticks spent would make these
+// [[5, 5], [2, 2], [8, 3]] and 8; but alarms tick the machine as well while a step interprets, so the steps' ticks are
+// counted as the machine saw them go.
 TEST_F(SchedulerTest, AProgramsProcessorTimeIsWhatItsTasksHad) {
+    static std::vector<Ticks> asked_at;
+    asked_at.clear();
     Tessarine::Module("Used").def("spend", [](int ticks) { FakeMachine::current().ticks += ticks; }).def("now", [] {
+        // An alarm may tick the machine at any moment, so this tick is read once.
         const FakeMachine& machine = FakeMachine::current();
-        const HW::ProcessorTime step = machine.processor_time.value_or(HW::ProcessorTime{-1, -1, machine.ticks});
-        return std::vector{step.program + machine.ticks - step.since, step.task + machine.ticks - step.since};
+        const Ticks now = asked_at.emplace_back(machine.ticks);
+        const HW::ProcessorTime step = machine.processor_time.value_or(HW::ProcessorTime{-1, -1, now});
+        return std::vector{step.program + now - step.since, step.task + now - step.since};
     });
     const Tessarine::ProgramOwner::Held first = Tessarine::ProgramOwner::make(),
                                         second = Tessarine::ProgramOwner::make();
+    // The steps of each run, by their places in the machine's account.
+    std::vector<std::pair<size_t, size_t>> runs;
     const auto run = [&](const char* source, const Tessarine::ProgramOwner::Held& program) {
-        return scheduler.run_interpreted(
-            "program", [source] { Tessarine::eval(source); }, window, program);
+        const size_t from = machine.counted_steps.size();
+        run_until_gone(scheduler.run_interpreted(
+            "program", [source] { Tessarine::eval(source); }, window, program));
+        runs.emplace_back(from, machine.counted_steps.size());
     };
-    run_until_gone(run("Used.spend(5); $first = Used.now", first));
-    run_until_gone(run("Used.spend(2); $second = Used.now", second));
-    run_until_gone(run("Fiber.yield; Used.spend(3); $again = Used.now; Fiber.yield", first));
-    EXPECT_EQ(Tessarine::eval("[$first, $second, $again]").inspect(), "[[5, 5], [2, 2], [8, 3]]");
+    // The ticks that a run's steps took up to the given one.
+    const auto took = [&](size_t run_index, Ticks to) {
+        Ticks ticks = 0;
+        for (size_t i = runs[run_index].first; i < runs[run_index].second; ++i)
+            ticks += std::max<Ticks>(0, std::min(machine.counted_steps[i].ended, to) - machine.counted_steps[i].began);
+        return ticks;
+    };
+    run("Used.spend(5); $first = Used.now", first);
+    run("Used.spend(2); $second = Used.now", second);
+    run("Fiber.yield; Used.spend(3); $again = Used.now; Fiber.yield", first);
+    ASSERT_EQ(asked_at.size(), 3u);
+    EXPECT_EQ(Tessarine::eval("[$first, $second, $again]").inspect(),
+              fmt::format("[[{0}, {0}], [{1}, {1}], [{2}, {3}]]", took(0, asked_at[0]), took(1, asked_at[1]),
+                          took(0, asked_at[2]) + took(2, asked_at[2]), took(2, asked_at[2])));
     EXPECT_FALSE(machine.processor_time);
-    EXPECT_EQ(first->busy_ticks(), 8);
+    EXPECT_EQ(first->busy_ticks(), took(0, machine.ticks) + took(2, machine.ticks));
     Tessarine::eval("$first = $second = $again = nil");
 }
 
