@@ -146,7 +146,7 @@ VALUE stand_in_responds(int count, VALUE* arguments, VALUE) {
 }
 
 // Ruby's own checks come first and its own method registers, so its errors and the answer [0, callable] stay its own.
-VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
+__attribute__((noinline)) VALUE register_finalizer(int count, VALUE* arguments) {
     rb_check_arity(count, 1, 2);
     const VALUE object = arguments[0];
     if (!RB_FL_ABLE(object) || RB_OBJ_FROZEN(object))
@@ -178,6 +178,17 @@ VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
         rb_ary_push(registered, stand_in);
     }
     return rb_ary_freeze(rb_assoc_new(RB_INT2FIX(0), callable_of(kept)));
+}
+
+// The object's address is left in the frames that made it and registered its finalizer, and the program's next frames
+// are laid over them: those of a block that it calls next, say, where it then asks for a collection. Such a frame is
+// above the collection's, whose cleared stack does not reach it, and not every word of it is written, so the object
+// would be kept for as long as the block runs. So once registered, all below this frame, which holds nothing but the
+// way back, is cleared; the frame that made the object lay where this one lies, called as this one is.
+VALUE define_finalizer(int count, VALUE* arguments, VALUE) {
+    const VALUE answer = register_finalizer(count, arguments);
+    machine_stack_clear_below();
+    return answer;
 }
 
 // Ruby forgets every finalizer of the object, so those that other programs defined are registered again.

@@ -756,6 +756,19 @@ late = 5.times.map do
 end
 Serial.log("late #{late.join(' ')}")
 """
+# The same, defined and collected inside blocks, whose frames lie above the collection's.
+IN_BLOCKS = """now = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+late = []
+3.times do |i|
+  ran = nil
+  ObjectSpace.define_finalizer(Object.new, proc { ran = now.() })
+  3.times { GC.start }
+  collected = now.()
+  sleep 0.02 until ran || now.() - collected > 20
+  late << (ran ? (ran - collected).round(2) : 99)
+end
+Serial.log("in blocks late #{late.join(' ')}")
+"""
 SLEEPER = "loop { sleep 1 }"
 
 
@@ -763,7 +776,8 @@ def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_h
     hostiles = {f"h{number}.rb": f"f = {final}; 10_000.times {{ ObjectSpace.define_finalizer(Object.new, f) }}; GC.start"
                 for number, final in enumerate(HOSTILE_QUEUES)}
     ending = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == 'finalizers' }"
-    machine, terminal = boot_with(boot, [ONE_FINALIZER, ending], {**hostiles, "sleeper.rb": SLEEPER})
+    machine, terminal = boot_with(boot, [ONE_FINALIZER, ending], {**hostiles, "sleeper.rb": SLEEPER,
+                                                                    "blocks.rb": IN_BLOCKS})
     machine.tolerate("^task finalizers: RuntimeError: no$")
     terminal.start("run sleeper.rb")
     terminal = Terminal(machine)
@@ -771,9 +785,11 @@ def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_h
     for hostile in [None, *hostiles]:
         if hostile:
             terminal.enter(f"run {hostile}")
-        terminal.start("run 0.rb")
-        late = [float(each) for each in machine.wait_for_log(r"^late (.*)$")[1].split()]
-        terminal.finish()
+        late = []
+        for program, told in [("0.rb", "late"), ("blocks.rb", "in blocks late")]:
+            terminal.start(f"run {program}")
+            late += [float(each) for each in machine.wait_for_log(rf"^{told} (.*)$")[1].split()]
+            terminal.finish()
         lateness[hostile] = late
         terminal.enter("run 1.rb")
     assert all(max(late) < 1 for late in lateness.values()), lateness

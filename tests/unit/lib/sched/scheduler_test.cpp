@@ -504,8 +504,8 @@ TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
     }
 }
 
-// A program's one finalizer runs within a second of the GC.start that finds its object gone, each of five times,
-// whatever another program's 10,000 finalizers that wait do, and with none waiting.
+// A program's one finalizer runs within a second of the GC.start that finds its object gone, each of five times, and
+// when both are inside blocks, whatever another program's 10,000 finalizers that wait do, and with none waiting.
 TEST_F(SchedulerTest, OneFinalizerRunsSoonAfterItsCollectionWhateverAnotherProgramHasWaiting) {
     spawn_desktop();
     const char* const hostiles[] = {nullptr, "proc { 1000.times { 'x' * 100 } }", "proc { raise 'no' }",
@@ -522,6 +522,19 @@ TEST_F(SchedulerTest, OneFinalizerRunsSoonAfterItsCollectionWhateverAnotherProgr
             const Ticks collected = machine.ticks;
             EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << waiting;
             EXPECT_LE(machine.ticks - collected, 100) << waiting;
+        }
+        // Defined and collected inside blocks, whose frames lie above the collection's, and waited for there.
+        for (int round = 0; round < 3; ++round) {
+            const Pid waiter =
+                run_ruby("$ran = false; 1.times { ObjectSpace.define_finalizer(Object.new, proc { $ran = "
+                         "true }); 3.times { GC.start }; $collected = true; sleep 0.01 until $ran }");
+            EXPECT_TRUE(run_until([] { return Tessarine::eval("$collected").inspect() == "true"; })) << waiting;
+            const Ticks collected = machine.ticks;
+            EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; }))
+                << waiting << " in blocks";
+            EXPECT_LE(machine.ticks - collected, 100) << waiting << " in blocks";
+            scheduler.kill(waiter);
+            run_until_gone(waiter);
         }
         for (const auto& task : scheduler.tasks())
             if (task->name() == "finalizers")
