@@ -16,6 +16,8 @@
 extern "C" {
 // The top level's self, `main`.
 VALUE rb_vm_top_self(void);
+int rb_is_const_id(ID name);
+VALUE rb_to_hash_type(VALUE hash);
 }
 
 namespace Tessarine {
@@ -134,6 +136,230 @@ void close_picked_deletions() {
         rb_define_singleton_method(env, name, delete_picked_from_env, -1);
 }
 
+// A refused call reads its arguments as Ruby reads them first, so that a wrong one raises what Ruby raises, with Ruby's
+// message; only a call that Ruby would carry out is refused.
+VALUE refuse(int count, VALUE* arguments, VALUE self) {
+    return rb_f_notimplement(count, arguments, self, Qnil);
+}
+
+VALUE refuse_without_arguments(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 0, 0);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_any_value(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_seed(int count, VALUE* arguments, VALUE self) {
+    if (rb_check_arity(count, 0, 1) == 1)
+        rb_to_int(arguments[0]);
+    return refuse(count, arguments, self);
+}
+
+// ARGF.lineno= and Thread#priority=.
+VALUE refuse_int(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    NUM2INT(arguments[0]);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_inplace_mode(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    if (RTEST(arguments[0]))
+        StringValue(arguments[0]);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_thread_name(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    if (!NIL_P(arguments[0]))
+        StringValueCStr(arguments[0]);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_title(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    StringValueCStr(arguments[0]);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_thread_variable(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 2, 2);
+    rb_to_symbol(arguments[0]);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_autoload(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 2, 2);
+    const ID name = rb_to_id(arguments[0]);
+    FilePathValue(arguments[1]);
+    if (!rb_is_const_id(name))
+        rb_raise(rb_eNameError, "autoload must be constant name: %" PRIsVALUE, rb_id2str(name));
+    if (RSTRING_LEN(arguments[1]) == 0)
+        rb_raise(rb_eArgError, "empty file name");
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_encodings(int count, VALUE* arguments, VALUE self) {
+    const int plain = count > 0 && RB_TYPE_P(arguments[count - 1], T_HASH) ? count - 1 : count;
+    rb_check_arity(plain, 1, 2);
+    for (int index = 0; index < plain; ++index)
+        if (!RB_TYPE_P(arguments[index], T_DATA) && !NIL_P(arguments[index]))
+            StringValue(arguments[index]);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_compile_option(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    const VALUE option = arguments[0];
+    if (!NIL_P(option) && option != Qtrue && option != Qfalse && !RB_TYPE_P(option, T_HASH))
+        rb_raise(rb_eTypeError, "Compile option must be Hash/true/false/nil");
+    return refuse(count, arguments, self);
+}
+
+// The limits that Process.setrlimit names, as Linux has them.
+VALUE refuse_limit(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 2, 3);
+    const VALUE resource = arguments[0];
+    if (const VALUE name = RB_SYMBOL_P(resource) ? rb_sym2str(resource) : rb_check_string_type(resource);
+        !NIL_P(name)) {
+        std::string_view read(RSTRING_PTR(name), RSTRING_LEN(name));
+        if (read.starts_with("RLIMIT_"))
+            read.remove_prefix(7);
+        bool known = false;
+        for (const std::string_view limit : {"AS", "CORE", "CPU", "DATA", "FSIZE", "MEMLOCK", "MSGQUEUE", "NICE",
+                                             "NOFILE", "NPROC", "RSS", "RTPRIO", "RTTIME", "SIGPENDING", "STACK"})
+            known = known || read == limit;
+        if (!known)
+            rb_raise(rb_eArgError, "invalid resource name: %" PRIsVALUE, name);
+    } else if (NUM2INT(resource) < 0 || NUM2INT(resource) >= 16) {
+        rb_syserr_fail(EINVAL, "setrlimit");
+    }
+    for (int index = 1; index < count; ++index) {
+        const VALUE value = arguments[index];
+        if (const VALUE name = RB_SYMBOL_P(value) ? rb_sym2str(value) : rb_check_string_type(value); !NIL_P(name)) {
+            const std::string_view read(RSTRING_PTR(name), RSTRING_LEN(name));
+            if (read != "INFINITY" && read != "SAVED_MAX" && read != "SAVED_CUR" && read != "RLIM_INFINITY" &&
+                read != "RLIM_SAVED_MAX" && read != "RLIM_SAVED_CUR")
+                rb_raise(rb_eArgError, "invalid resource value: %" PRIsVALUE, name);
+        } else {
+            NUM2ULONG(value);
+        }
+    }
+    return refuse(count, arguments, self);
+}
+
+// What ENV's setenv and unsetenv would be given, and would fail on, as Ruby reads it. Each is converted into a value
+// of its own, whose address no raise leaves behind.
+VALUE env_text(VALUE text, const char* what) {
+    const VALUE string = rb_str_to_str(text);
+    if (memchr(RSTRING_PTR(string), '\0', RSTRING_LEN(string)))
+        rb_raise(rb_eArgError, "bad environment variable %s: contains null byte", what);
+    return string;
+}
+
+void check_env_pair(VALUE name, VALUE value) {
+    if (NIL_P(value)) {
+        env_text(name, "name");
+        return;
+    }
+    const VALUE read_name = rb_str_to_str(name);
+    const VALUE read_value = rb_str_to_str(value);
+    env_text(read_name, "name");
+    env_text(read_value, "value");
+    const std::string_view read(RSTRING_PTR(read_name), RSTRING_LEN(read_name));
+    if (read.empty() || read.find('=') != std::string_view::npos)
+        rb_syserr_fail_str(EINVAL, rb_sprintf("setenv(%" PRIsVALUE ")", read_name));
+}
+
+VALUE refuse_env_assignment(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 2, 2);
+    check_env_pair(arguments[0], arguments[1]);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_env_deletion(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    env_text(arguments[0], "name");
+    return refuse(count, arguments, self);
+}
+
+int check_env_entry(VALUE name, VALUE value, VALUE) {
+    check_env_pair(name, value);
+    return ST_CONTINUE;
+}
+
+// ENV.replace, and ENV.update and merge!, which change nothing given an empty hash.
+VALUE refuse_env_hash(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    const VALUE hash = rb_to_hash_type(arguments[0]);
+    rb_hash_foreach(hash, check_env_entry, Qnil);
+    if (RHASH_SIZE(hash) == 0 && rb_frame_this_func() != rb_intern("replace"))
+        return self;
+    return refuse(count, arguments, self);
+}
+
+using Refusal = VALUE (*)(int, VALUE*, VALUE);
+
+// The refusals that read their arguments, by the module or object they are bound in and name.
+struct CheckedDoor {
+    const char* owner;
+    bool singleton;
+    const char* name;
+    Refusal refusal;
+};
+constexpr CheckedDoor CHECKED_DOORS[] = {
+    {"RubyVM::InstructionSequence", true, "compile_option=", refuse_compile_option},
+    {"RubyVM", true, "keep_script_lines=", refuse_any_value},
+    {"GC", true, "measure_total_time=", refuse_any_value},
+    {"GC::Profiler", true, "enable", refuse_without_arguments},
+    {"GC::Profiler", true, "disable", refuse_without_arguments},
+    {"GC::Profiler", true, "clear", refuse_without_arguments},
+    {"Random", true, "srand", refuse_seed},
+    {"Random", true, "seed", refuse_without_arguments},
+    {"Thread", true, "abort_on_exception=", refuse_any_value},
+    {"Thread", true, "report_on_exception=", refuse_any_value},
+    {"Thread", true, "ignore_deadlock=", refuse_any_value},
+    {"Thread", false, "abort_on_exception=", refuse_any_value},
+    {"Thread", false, "report_on_exception=", refuse_any_value},
+    {"Thread", false, "priority=", refuse_int},
+    {"Thread", false, "name=", refuse_thread_name},
+    {"Thread", false, "thread_variable_set", refuse_thread_variable},
+    {"Module", false, "autoload", refuse_autoload},
+    {"ARGF", true, "lineno=", refuse_int},
+    {"ARGF", true, "inplace_mode=", refuse_inplace_mode},
+    {"ARGF", true, "binmode", refuse_without_arguments},
+    {"ARGF", true, "set_encoding", refuse_encodings},
+    {"ENV", true, "[]=", refuse_env_assignment},
+    {"ENV", true, "store", refuse_env_assignment},
+    {"ENV", true, "delete", refuse_env_deletion},
+    {"ENV", true, "clear", refuse_without_arguments},
+    {"ENV", true, "shift", refuse_without_arguments},
+    {"ENV", true, "replace", refuse_env_hash},
+    {"ENV", true, "update", refuse_env_hash},
+    {"ENV", true, "merge!", refuse_env_hash},
+};
+
+VALUE door_owner(const char* owner) {
+    // ENV and ARGF are objects of their own, and no modules.
+    const bool object = std::string_view(owner) == "ENV" || std::string_view(owner) == "ARGF";
+    return object ? rb_const_get(rb_cObject, rb_intern(owner)) : rb_path2class(owner);
+}
+
+void close_checked_doors() {
+    for (const auto& [owner, singleton, name, refusal] : CHECKED_DOORS)
+        if (singleton)
+            rb_define_singleton_method(door_owner(owner), name, refusal, -1);
+        else
+            rb_define_method(door_owner(owner), name, refusal, -1);
+    rb_define_global_function("srand", refuse_seed, -1);
+    rb_define_global_function("autoload", refuse_autoload, -1);
+    rb_define_module_function(rb_mProcess, "setrlimit", refuse_limit, -1);
+    rb_define_module_function(rb_mProcess, "setproctitle", refuse_title, -1);
+}
+
 } // namespace
 
 void refuse_to_freeze(VALUE shared) {
@@ -161,7 +387,8 @@ void refuse_to_freeze(VALUE shared) {
 // arguments, and ARGV stays empty: the one array is every program's, and Kernel's gets would read the files that
 // another program put in it; so ARGF's count of lines, its in-place mode, its binary mode and its encodings are not a
 // program's to set either. An
-// autoload is of a file, and there are none: it would only tell the next program what this one named.
+// autoload is of a file, and there are none: it would only tell the next program what this one named. Each of these
+// reads its arguments first, as Ruby does: see CHECKED_DOORS.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
@@ -186,29 +413,12 @@ void close_doors() {
         {"TracePoint", Side::PUBLIC, {"enable"}},
         {"Thread", Side::PUBLIC, {"set_trace_func", "add_trace_func"}},
         {"Kernel", Side::KERNEL_FUNCTION, {"set_trace_func", "trace_var"}},
-        {"RubyVM::InstructionSequence", Side::SINGLETON, {"compile_option="}},
-        {"RubyVM", Side::SINGLETON, {"keep_script_lines="}},
-        {"GC", Side::SINGLETON, {"measure_total_time="}},
-        {"GC::Profiler", Side::SINGLETON, {"enable", "disable", "clear"}},
-        {"Kernel", Side::KERNEL_FUNCTION, {"srand"}},
-        {"Random", Side::SINGLETON, {"srand"}},
-        {"Thread", Side::SINGLETON, {"abort_on_exception=", "report_on_exception=", "ignore_deadlock="}},
-        {"Thread", Side::PUBLIC, {"abort_on_exception=", "report_on_exception=", "priority=", "name="}},
-        {"Process", Side::MODULE_FUNCTION, {"setrlimit", "setproctitle"}},
-        {"Thread", Side::PUBLIC, {"thread_variable_set"}},
-        {"Kernel", Side::KERNEL_FUNCTION, {"autoload"}},
-        {"Module", Side::PUBLIC, {"autoload"}},
-        {"Random", Side::SINGLETON, {"seed"}},
-        {"ARGF", Side::SINGLETON, {"lineno=", "inplace_mode=", "binmode", "set_encoding"}},
-        {"ENV", Side::SINGLETON, {"[]=", "store", "delete", "clear", "replace", "update", "merge!", "shift"}},
     };
     rb_obj_freeze(rb_get_argv());
     keep_top_level_unfrozen();
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {
-        // ENV and ARGF are objects of their own, and no modules.
-        const bool object = std::string_view(owner) == "ENV" || std::string_view(owner) == "ARGF";
-        const VALUE module = object ? rb_const_get(rb_cObject, rb_intern(owner)) : rb_path2class(owner);
+        const VALUE module = door_owner(owner);
         for (const char* name : names)
             switch (side) {
             case Side::SINGLETON: rb_define_singleton_method(module, name, rb_f_notimplement, -1); break;
@@ -218,6 +428,7 @@ void close_doors() {
             case Side::KERNEL_FUNCTION: rb_define_global_function(name, rb_f_notimplement, -1); break;
             }
     }
+    close_checked_doors();
     close_picked_deletions();
     close_shared_objects();
 }

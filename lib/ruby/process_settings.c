@@ -23,9 +23,13 @@ void process_set_warning_categories(unsigned int enabled) {
     rb_warning_category_update(RB_WARN_CATEGORY_ALL_BITS, enabled);
 }
 
+// What is assigned is read as Ruby's own setter reads it, so that a wrong value raises what Ruby raises.
 static void refuse_setting(VALUE value, ID name, VALUE* object) {
-    (void)value;
     (void)object;
+    if (name == rb_intern("$."))
+        NUM2INT(value);
+    else if (name == rb_intern("$-i") && RTEST(value))
+        rb_str_to_str(value);
     rb_raise(rb_eNotImpError, "assigning %" PRIsVALUE " is unimplemented on this machine", rb_id2str(name));
 }
 

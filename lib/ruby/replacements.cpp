@@ -22,6 +22,8 @@ namespace {
 constexpr double TICKS_PER_SECOND = 100;
 
 KeptMethod kernel_exit = nullptr;
+KeptMethod signal_list = nullptr;
+VALUE signal_module = Qnil;
 VALUE not_permitted = Qnil;
 KeptMethod system_pause = nullptr;
 VALUE system_module = Qnil;
@@ -38,9 +40,14 @@ VALUE ticks_in(VALUE seconds) {
     if (!RTEST(rb_obj_is_kind_of(seconds, rb_cNumeric)))
         rb_raise(rb_eTypeError, "can't convert %" PRIsVALUE " into time interval",
                  rb_class_name(rb_obj_class(seconds)));
+    // Ruby reads a whole number of seconds as a C long first, and a float that no time_t holds is out of range.
+    if (RB_TYPE_P(seconds, T_BIGNUM))
+        NUM2LONG(seconds);
     const double wanted = NUM2DBL(seconds);
     if (wanted < 0)
         rb_raise(rb_eArgError, "time interval must not be negative");
+    if (RB_FLOAT_TYPE_P(seconds) && !(wanted < 0x1p63))
+        rb_raise(rb_eRangeError, "%f out of Time range", wanted);
     return DBL2NUM(wanted * TICKS_PER_SECOND);
 }
 
@@ -61,8 +68,34 @@ VALUE exit_program(int count, VALUE* arguments, VALUE) {
     return call_kept(rb_mKernel, kernel_exit, 1, &status);
 }
 
-// The only signal is the scheduler's alarm, and a handler of any other would run where no alarm can stop it.
-VALUE refuse_signal(int, VALUE*, VALUE) {
+// The signal as Ruby reads it: a number, or a name that Signal.list holds, with or without "SIG" and a leading "-".
+void read_signal(VALUE signal) {
+    if (RB_FIXNUM_P(signal)) {
+        const int number = NUM2INT(signal);
+        if (number < -64 || number > 64)
+            rb_syserr_fail(EINVAL, nullptr);
+        return;
+    }
+    const VALUE text = RB_SYMBOL_P(signal) ? rb_sym2str(signal) : rb_check_string_type(signal);
+    if (NIL_P(text))
+        rb_raise(rb_eArgError, "bad signal type %s", rb_obj_classname(signal));
+    std::string_view name(RSTRING_PTR(text), RSTRING_LEN(text));
+    if (name.starts_with('-'))
+        name.remove_prefix(1);
+    if (name.starts_with("SIG"))
+        name.remove_prefix(3);
+    const VALUE known = call_kept(signal_module, signal_list, 0, nullptr);
+    if (NIL_P(rb_hash_lookup2(known, rb_str_new(name.data(), static_cast<long>(name.size())), Qnil)))
+        rb_raise(rb_eArgError, "unsupported signal `SIG%.*s'", static_cast<int>(name.size()), name.data());
+}
+
+// The only signal is the scheduler's alarm, and a handler of any other would run where no alarm can stop it. What
+// Ruby would raise before it signalled, it raises.
+VALUE refuse_signal(int count, VALUE* arguments, VALUE) {
+    rb_check_arity(count, 2, UNLIMITED_ARGUMENTS);
+    read_signal(arguments[0]);
+    for (int index = 1; index < count; ++index)
+        NUM2INT(arguments[index]);
     constexpr std::string_view TOLD = "Operation not permitted";
     const VALUE refusal = plain_exception(not_permitted, TOLD.data(), static_cast<long>(TOLD.size()));
     rb_ivar_set(refusal, rb_intern("errno"), INT2FIX(EPERM));
@@ -94,6 +127,9 @@ void bind_replacements() {
         rb_gc_register_mark_object(system_module);
         system_pause = kept_method(rb_singleton_class(system_module), "pause");
         rb_mutex_timed_wait_pause = pause_in_timed_wait;
+        rb_gc_register_address(&signal_module);
+        signal_module = rb_path2class("Signal");
+        signal_list = kept_method(rb_singleton_class(signal_module), "list");
         rb_define_global_function("exit!", exit_program, -1);
         rb_define_module_function(rb_mProcess, "exit!", exit_program, -1);
         // Their refusals are bound now, as every class that the system raises is.

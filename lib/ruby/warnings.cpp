@@ -4,6 +4,7 @@
 
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/system_calls.h"
+#include "lib/ruby/unseen.h"
 
 extern "C" const void* (*rb_warning_method)(void);
 
@@ -13,6 +14,8 @@ namespace {
 ID warn = 0;
 VALUE singleton = Qnil;
 KeptMethod ruby_own = nullptr;
+// Stands for Warning.warn where a program removed or undefined it: its warnings raise what Ruby raises there.
+KeptMethod removed = nullptr;
 // What Warning.warn was when last asked. Held, so that no later method is made where it was.
 VALUE seen = Qnil;
 
@@ -21,6 +24,10 @@ const void* warning_method() {
     if (!calls.serving || calls.serving_as != ProgramOwner::As::PROGRAM)
         return nullptr;
     return reinterpret_cast<const void*>(calls.serving->warning_method());
+}
+
+VALUE warn_removed(int, VALUE*, VALUE) {
+    rb_raise(rb_eNoMethodError, "undefined method `warn' for Warning:Module");
 }
 
 } // namespace
@@ -32,13 +39,19 @@ void Warnings::keep_apart() {
     rb_gc_register_address(&seen);
     ruby_own = kept_method(singleton, "warn");
     seen = reinterpret_cast<VALUE>(ruby_own);
+    const VALUE holder = rb_module_new();
+    rb_gc_register_mark_object(holder);
+    rb_define_singleton_method(holder, "warn", warn_removed, -1);
+    removed = kept_method(rb_singleton_class(holder), "warn");
+    Unseen::hide(holder);
     rb_warning_method = warning_method;
 }
 
 Warnings::Change Warnings::changed() noexcept {
     if (!ruby_own)
         return Change::NONE;
-    const VALUE now = reinterpret_cast<VALUE>(method_now(singleton, warn));
+    const KeptMethod found = method_now(singleton, warn);
+    const VALUE now = reinterpret_cast<VALUE>(found ? found : removed);
     if (now == seen)
         return Change::NONE;
     seen = now;

@@ -161,6 +161,22 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
     }
 }
 
+// A program that undefined Warning#warn has its warnings raise NoMethodError, as under Linux, and the others' are
+// written as before.
+TEST_F(ProgramSettingsTest, AProgramThatRemovedWarningWarnGetsNoMethodError) {
+    const char* const WARNS = "[(warn('x') rescue \"#{$!.class}: #{$!.message}\"), "
+                              "($VERBOSE = true; Struct.new(:a).new(a: 1).a rescue $!.class)]";
+    const auto remover = start(fmt::format("kept = Warning.instance_method(:warn); module Warning; undef_method :warn; "
+                                           "end; $own = {}; sleep 0.02 until $done; Warning.define_method(:warn, kept)",
+                                           WARNS));
+    ASSERT_TRUE(desktop.advance_until([&] { return global("$own") != "nil"; }));
+    EXPECT_EQ(global("$own"), "[\"NoMethodError: undefined method `warn' for Warning:Module\", NoMethodError]");
+    EXPECT_EQ(value_of(WARNS), "[nil, {:a=>1}]") << "beside";
+    Tessarine::eval("$done = true");
+    finish(*remover);
+    Tessarine::eval("$own = $done = nil; $VERBOSE = false");
+}
+
 // Ways a program may redefine Warning.warn, each over the one before. Each calls what it replaced once $redefined is
 // false again.
 const char* const REDEFINITIONS[] = {

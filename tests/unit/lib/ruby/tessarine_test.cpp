@@ -193,6 +193,70 @@ TEST(Tessarine, WhatWouldEndTheMachineIsUnimplementedHere) {
     });
 }
 
+// A refused call with a wrong argument raises what Ruby under Linux raises for it, and only a call that Ruby would
+// carry out is refused; an empty update of ENV changes nothing, and answers ENV.
+TEST(Tessarine, RefusalsReadTheirArgumentsAsRubyDoes) {
+    constexpr const char* NO_INTEGER = "TypeError: no implicit conversion from nil to integer";
+    constexpr const char* NO_STRING = "TypeError: no implicit conversion of Integer into String";
+    constexpr const char* TOO_BIG = "RangeError: bignum too big to convert into `long'";
+    expect_outcomes({
+        {"srand(nil)", "TypeError: no implicit conversion of nil into Integer"},
+        {"srand(:a)", "TypeError: no implicit conversion of Symbol into Integer"},
+        {"srand(1, 2)", "ArgumentError: wrong number of arguments (given 2, expected 0..1)"},
+        {"srand(1)", "NotImplementedError: srand() function is unimplemented on this machine"},
+        {"Random.srand(true)", "TypeError: no implicit conversion of true into Integer"},
+        {"Random.seed(1)", "ArgumentError: wrong number of arguments (given 1, expected 0)"},
+        {"$. = nil", NO_INTEGER},
+        {"$. = 2**100", TOO_BIG},
+        {"$. = 1", "NotImplementedError: assigning $. is unimplemented on this machine"},
+        {"$-i = 1", NO_STRING},
+        {"ARGF.lineno = nil", NO_INTEGER},
+        {"ARGF.inplace_mode = 1", NO_STRING},
+        {"ARGF.binmode(1)", "ArgumentError: wrong number of arguments (given 1, expected 0)"},
+        {"ARGF.set_encoding", "ArgumentError: wrong number of arguments (given 0, expected 1..2)"},
+        {"ARGF.set_encoding(1)", NO_STRING},
+        {"Process.kill(nil, nil)", "ArgumentError: bad signal type NilClass"},
+        {"Process.kill(:KILL, nil)", NO_INTEGER},
+        {"Process.kill(0)", "ArgumentError: wrong number of arguments (given 1, expected 2+)"},
+        {"Process.kill('-SIGFOO', 0)", "ArgumentError: unsupported signal `SIGFOO'"},
+        {"Process.kill(2**70, 0)", "ArgumentError: bad signal type Integer"},
+        {"Process.kill(65, 0)", "Errno::EINVAL: Invalid argument"},
+        {"Process.kill(:TERM, 1)", "Errno::EPERM: Operation not permitted"},
+        {"sleep(-2**100)", TOO_BIG},
+        {"sleep(2**100)", TOO_BIG},
+        {"sleep(1e30)", "RangeError: 1000000000000000019884624838656.000000 out of Time range"},
+        {"sleep(Float::NAN)", "RangeError: NaN out of Time range"},
+        {"sleep(-1e30)", "ArgumentError: time interval must not be negative"},
+        {"Thread.current.name = :a", "TypeError: no implicit conversion of Symbol into String"},
+        {"Thread.current.priority = nil", NO_INTEGER},
+        {"Thread.current.thread_variable_set(1, 2)", "TypeError: 1 is not a symbol"},
+        {"Thread.current.send(:abort_on_exception=)", "ArgumentError: wrong number of arguments (given 0, expected 1)"},
+        {"Process.setproctitle(1)", NO_STRING},
+        {"Process.setproctitle(\"a\\0\")", "ArgumentError: string contains null byte"},
+        {"Process.setrlimit(:FOO, 1)", "ArgumentError: invalid resource name: FOO"},
+        {"Process.setrlimit(:RLIMIT_CORE, :FOO)", "ArgumentError: invalid resource value: FOO"},
+        {"Process.setrlimit(:CORE, nil)", NO_INTEGER},
+        {"Process.setrlimit(99, 1)", "Errno::EINVAL: Invalid argument - setrlimit"},
+        {"autoload(1, 'x')", "TypeError: 1 is not a symbol"},
+        {"autoload(:a, 'x')", "NameError: autoload must be constant name: a"},
+        {"Module.new.autoload(:A, '')", "ArgumentError: empty file name"},
+        {"autoload(:A, 1)", NO_STRING},
+        {"RubyVM::InstructionSequence.compile_option = 1", "TypeError: Compile option must be Hash/true/false/nil"},
+        {"GC::Profiler.enable(1)", "ArgumentError: wrong number of arguments (given 1, expected 0)"},
+        {"ENV[1] = 'a'", NO_STRING},
+        {"ENV['a'] = 1", NO_STRING},
+        {"ENV['a=b'] = 'x'", "Errno::EINVAL: Invalid argument - setenv(a=b)"},
+        {"ENV[\"a\\0\"] = 'x'", "ArgumentError: bad environment variable name: contains null byte"},
+        {"ENV.store('a', \"x\\0\")", "ArgumentError: bad environment variable value: contains null byte"},
+        {"ENV.delete(nil)", "TypeError: no implicit conversion of nil into String"},
+        {"ENV.update(1)", "TypeError: no implicit conversion of Integer into Hash"},
+        {"ENV.replace({1 => 2})", NO_STRING},
+        {"ENV.clear(1)", "ArgumentError: wrong number of arguments (given 1, expected 0)"},
+        {"ENV.update({}).equal?(ENV)", "true"},
+        {"ENV['a'] = 'b'", "NotImplementedError: []=() function is unimplemented on this machine"},
+    });
+}
+
 // A hash runs in C to its end, so what it may cost is bounded; below that, crypt is Ruby's.
 TEST(Tessarine, CryptRefusesACostThatWouldHoldTheMachine) {
     expect_outcomes({
