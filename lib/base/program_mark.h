@@ -20,9 +20,10 @@ struct ProgramMark {
     SharedBy share = std::make_shared<const Share>();
 
     static Held make() { return std::make_shared<const ProgramMark>(); }
-    static Held counted_in(const ProgramMark& launcher) {
+    static Held counted_in(const ProgramMark& launcher) { return counted_in(launcher.share); }
+    static Held counted_in(SharedBy share) {
         auto mark = std::make_shared<ProgramMark>();
-        mark->share = launcher.share;
+        mark->share = std::move(share);
         return mark;
     }
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "lib/net/kept_bytes.h"
@@ -20,6 +20,9 @@
 // 3. Any other waits, and may meanwhile hold a first room, so that an answer that fits in it waits for nothing.
 // Room given back is the first waiter's at its next step, in whatever order the fetches are stepped: a later one that
 // is stepped before it waits behind it. A fetch that ends, however it ends, leaves its place and gives its room back.
+// A waiter that is not stepped holds up nobody: once one behind it has asked twice more with no ask of its own
+// between, which no order of stepping each fetch once a round does to it, it has lost its place, and asks again at the
+// back.
 class AnswerRooms {
 public:
     // Room set aside for one answer, which it gives back once: when it is let go, or dropped.
@@ -61,17 +64,20 @@ public:
         Place() = default;
         Place(const Place&) = delete;
         ~Place() { leave(); }
-        bool waits() const { return number_.has_value(); }
+        bool waits() const { return number_ && rooms_->waiting_.contains(*number_); }
         void leave() {
             if (number_)
                 rooms_->waiting_.erase(*std::exchange(number_, std::nullopt));
             rooms_.reset();
+            before_last_ = 0;
         }
 
     private:
         friend class AnswerRooms;
         std::shared_ptr<AnswerRooms> rooms_;
         std::optional<uint64_t> number_;
+        // When it asked before its last ask, while it waits, counted in asks of all the places (0: it had not).
+        uint64_t before_last_ = 0;
     };
 
     // The bound whose room it sets aside, which outlives it (both are its program's keeping).
@@ -81,16 +87,25 @@ public:
     // The room of that many bytes, when it is the place's turn (the order above); none while it waits, in its place.
     // Rooms and places hold what they came from.
     static std::optional<Room> take(const std::shared_ptr<AnswerRooms>& rooms, Place& place, size_t bytes) {
-        const auto& waiting = rooms->waiting_;
-        const bool first = waiting.empty() || (place.number_ && *place.number_ == *waiting.begin());
+        auto& waiting = rooms->waiting_;
+        const uint64_t ask = ++rooms->asks_;
+        const auto own = place.number_ ? waiting.find(*place.number_) : waiting.end();
+        if (own != waiting.end()) {
+            // Those before it that have not asked since it asked before its last ask are not stepped.
+            while (waiting.begin() != own && waiting.begin()->second < place.before_last_)
+                waiting.erase(waiting.begin());
+            place.before_last_ = std::exchange(own->second, ask);
+        }
+        const bool first = waiting.empty() || own == waiting.begin();
         if (first && (rooms->held_ == 0 || rooms->stream_.room_on_floor() >= bytes)) {
             place.leave();
             return take_if_there(rooms, bytes);
         }
-        if (!place.number_) {
+        if (own == waiting.end()) {
+            place.leave();
             place.rooms_ = rooms;
             place.number_ = rooms->next_number_++;
-            rooms->waiting_.insert(*place.number_);
+            waiting.emplace(*place.number_, ask);
         }
         return std::nullopt;
     }
@@ -107,6 +122,9 @@ public:
 private:
     KeptBytes& stream_;
     int held_ = 0;
-    std::set<uint64_t> waiting_;
+    // The number of each place that waits, in the order they asked first, and when it asked last.
+    std::map<uint64_t, uint64_t> waiting_;
     uint64_t next_number_ = 0;
+    // Asks of all the places so far.
+    uint64_t asks_ = 0;
 };

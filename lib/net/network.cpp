@@ -91,7 +91,12 @@ void Network::forget_gone_connections() {
             if (!connection->failed())
                 remember(*connection);
         }
-    std::erase_if(connections_, std::mem_fn(&TcpConnection::gone));
+    std::erase_if(connections_, [this](const std::shared_ptr<TcpConnection>& connection) {
+        if (!connection->gone())
+            return false;
+        count_port(connection->asker(), -1);
+        return true;
+    });
 }
 
 void Network::remember(const TcpConnection& connection) {
@@ -272,21 +277,38 @@ bool Network::port_remembered(uint16_t port, IpAddress remote, uint16_t remote_p
            });
 }
 
-// A program that has ended holds what its connections still hold, which nobody else can use meanwhile, but no socket.
-// A socket below the drawn ports takes none of them. The ports remembered are counted as they end, and forgotten in the
-// order they ended, without a look at every port on every draw.
+// A program that has ended holds what its connections still hold, which nobody else can use meanwhile, but no socket
+// once the network has seen it end. A socket below the drawn ports takes none of them. All are counted as they are
+// taken and given back, and the ports remembered as they end, without a look at any program's things on a draw.
 Network::Held Network::ports_held() const {
-    Held held{.remembered_by_asker = count_in(remembered_of_shares_, asker_)};
-    const auto count = [&](const Asker& holder) {
-        held.by_programs += holder.is_program();
-        held.by_asker += holder.shares_with(asker_);
-    };
-    for (const auto& connection : connections_)
-        count(connection->asker());
-    for (auto registered = sockets_.lower_bound(FIRST_FREE_PORT); registered != sockets_.end(); ++registered)
-        if (!registered->second.socket.expired() && !registered->second.asker.ended())
-            count(registered->second.asker);
-    return held;
+    return {.by_programs = ports_of_programs_,
+            .by_asker = count_in(ports_of_shares_, asker_),
+            .remembered_by_asker = count_in(remembered_of_shares_, asker_)};
+}
+
+void Network::count_port(const Asker& holder, int change) {
+    if (!holder.is_program())
+        return;
+    add_to(ports_of_shares_, holder, change);
+    ports_of_programs_ += change;
+}
+
+// The socket registered before on the port, if any, has it no longer.
+void Network::register_socket(uint16_t port, const std::shared_ptr<UdpSocket>& socket) {
+    const auto [registered, made] = sockets_.try_emplace(port, RegisteredSocket{socket, asker_, socket.get()});
+    if (!made) {
+        if (port >= FIRST_FREE_PORT)
+            count_port(registered->second.asker, -1);
+        registered->second = {socket, asker_, socket.get()};
+    }
+    if (port >= FIRST_FREE_PORT)
+        count_port(asker_, 1);
+}
+
+void Network::unregister_socket(std::map<uint16_t, RegisteredSocket>::iterator registered) {
+    if (registered->first >= FIRST_FREE_PORT)
+        count_port(registered->second.asker, -1);
+    sockets_.erase(registered);
 }
 
 void Network::check_share() const {
@@ -358,18 +380,14 @@ std::optional<Asker> Network::refuse_unless_reachable(uint16_t port) const {
 
 // What the sockets of an ended program keep is nobody's to read, so it is let go even while something still holds them.
 std::shared_ptr<UdpSocket> Network::open_udp(uint16_t port) {
-    std::erase_if(sockets_, [](const auto& entry) {
-        if (!entry.second.asker.ended())
-            return entry.second.socket.expired();
-        if (const auto socket = entry.second.socket.lock())
-            socket->drop_received();
-        return true;
-    });
     const auto holder = refuse_unless_reachable(port);
     if (asker_.is_program() && port >= FIRST_FREE_PORT && holder != asker_)
         check_share();
     auto socket = std::make_shared<UdpSocket>(*this, port, asker_);
-    sockets_[port] = {socket, asker_};
+    if (const auto registered = sockets_.find(port); registered != sockets_.end() && registered->second.asker.ended())
+        if (const auto ended = registered->second.socket.lock())
+            ended->drop_received();
+    register_socket(port, socket);
     return socket;
 }
 
@@ -381,7 +399,8 @@ std::shared_ptr<UdpSocket> Network::udp_socket(uint16_t port) const {
 std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
     refuse_unless_reachable(port);
     auto socket = udp_socket(port);
-    sockets_.erase(port);
+    if (const auto registered = sockets_.find(port); registered != sockets_.end())
+        unregister_socket(registered);
     if (socket)
         socket->drop_received();
     return socket;
@@ -394,6 +413,7 @@ std::shared_ptr<TcpConnection> Network::connect(IpAddress remote, uint16_t remot
     auto connection = std::make_shared<TcpConnection>(*this, port, remote, remote_port,
                                                       first_sequence(port, remote, remote_port), std::move(room));
     connections_.push_back(connection);
+    count_port(asker_, 1);
     PortRecord& record = *record_of(port);
     record.connected = true;
     record.asker = asker_;
@@ -484,8 +504,8 @@ void Network::end_for_ended_programs() {
             connection->end(ENDED);
         for (UdpSocket* socket : ended.sockets) {
             if (const auto registered = sockets_.find(socket->port());
-                registered != sockets_.end() && registered->second.socket.lock().get() == socket)
-                sockets_.erase(registered);
+                registered != sockets_.end() && registered->second.raw == socket)
+                unregister_socket(registered);
             socket->end();
         }
     }
@@ -515,8 +535,12 @@ void Network::enter(UdpSocket& socket) {
     enter_in(&OfProgram::sockets, socket);
 }
 
+// A socket that is dropped unclosed leaves its port.
 void Network::leave(UdpSocket& socket) {
     leave_from(&OfProgram::sockets, socket);
+    if (const auto registered = sockets_.find(socket.port());
+        registered != sockets_.end() && registered->second.raw == &socket)
+        unregister_socket(registered);
 }
 
 template <typename Message>

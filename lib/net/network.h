@@ -232,6 +232,8 @@ private:
     struct RegisteredSocket {
         std::weak_ptr<UdpSocket> socket;
         Asker asker;
+        // The socket, told by its address as it goes.
+        const UdpSocket* raw;
     };
 
     // Ports of connections that ended lately, for the peer they had. Those of every port are kept in the order they
@@ -279,6 +281,10 @@ private:
     // The same, once the asker may reach it.
     std::optional<Asker> refuse_unless_reachable(uint16_t port) const;
     void check_share() const;
+    // Ports held are counted as they are taken and given back, so that a draw looks at no program's things.
+    void count_port(const Asker& holder, int change);
+    void register_socket(uint16_t port, const std::shared_ptr<UdpSocket>& socket);
+    void unregister_socket(std::map<uint16_t, RegisteredSocket>::iterator registered);
 
     EthernetLink link_;
     Neighbors neighbors_{link_};
@@ -306,6 +312,9 @@ private:
     std::deque<Ending> endings_;    // oldest first, while they are remembered
     uint64_t endings_made_ = 0;
     CountOfShares remembered_of_shares_;
+    // The drawn ports that programs' live connections and registered sockets hold: for each share, and in all.
+    CountOfShares ports_of_shares_;
+    int ports_of_programs_ = 0;
     // Those of programs' connections, for each peer's port, oldest first.
     std::map<PeerPort, std::deque<Ending>> waiting_for_peers_;
     // Found by the program's share, which the key keeps from being any other's.

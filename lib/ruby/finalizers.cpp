@@ -31,11 +31,12 @@ namespace {
 // program run another's finalizer at will, and queue it again and again until no program may define one.
 VALUE ruby_define_finalizer = Qnil;
 VALUE stand_in_class = Qnil;
-// What a stand-in holds: the program's callable, and the program that defined it, which it runs for. The program lasts
-// while its finalizers wait, so that what one opens counts in that program's share as all else that it opens does.
+// What a stand-in holds: the program's callable, and the program that defined it, which it runs for, so that what one
+// opens counts in that program's share as all else that it opens does. It keeps the program's owner, not its code: what
+// the program was given ends with its code, though its finalizers wait.
 struct FinalizerStandIn {
     VALUE callable;
-    ProgramOwner::Held program;
+    ProgramOwner::Kept program;
 };
 // The stand-ins that are due, in one queue for each program that has any, each stand-in followed by the id of its
 // object: the scheduler's FinalizerTasks owns them with their tasks. Each program's run in a task of their own, so that
@@ -165,7 +166,8 @@ __attribute__((noinline)) VALUE register_finalizer(int count, VALUE* arguments) 
         rb_warn("finalizer references object to be finalized");
     // Made empty first, so that a raise for want of memory leaves nothing behind.
     const VALUE stand_in = TypedData_Wrap_Struct(stand_in_class, &STAND_IN, nullptr);
-    DATA_PTR(stand_in) = new (std::nothrow) FinalizerStandIn{callable, host ? host->running_program() : nullptr};
+    DATA_PTR(stand_in) =
+        new (std::nothrow) FinalizerStandIn{callable, host ? ProgramOwner::kept(host->running_program()) : nullptr};
     if (!DATA_PTR(stand_in))
         rb_memerror();
     rb_obj_freeze(stand_in);
@@ -286,8 +288,8 @@ bool run_finalizer(const ProgramOwner* program) {
     }));
 }
 
-std::vector<ProgramOwner::Held> finalizer_programs() {
-    std::vector<ProgramOwner::Held> programs;
+std::vector<ProgramOwner::Kept> finalizer_programs() {
+    std::vector<ProgramOwner::Kept> programs;
     if (!NIL_P(due_finalizers))
         for (long each = 0; each < RARRAY_LEN(due_finalizers); ++each)
             programs.push_back(held_by(RARRAY_AREF(RARRAY_AREF(due_finalizers, each), 0)).program);

@@ -20,7 +20,7 @@ void keep_finalizers_stoppable();
 bool run_finalizer(const ProgramOwner* program);
 // The programs that have finalizers due, oldest first, which they are to run for and which last until then; nullptr
 // for those that no program defined.
-std::vector<ProgramOwner::Held> finalizer_programs();
+std::vector<ProgramOwner::Kept> finalizer_programs();
 // Forgets those that are due of the program, or of all.
 void drop_finalizers(const ProgramOwner* program);
 void drop_finalizers();

@@ -35,6 +35,17 @@ Raw ProgramOwner::warning_method() noexcept {
     return warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
 }
 
+ProgramOwner::Held ProgramOwner::code() {
+    if (Held running = code_.lock())
+        return running;
+    const auto code =
+        std::make_shared<Code>(Code{.owner = shared_from_this(), .mark = ProgramMark::counted_in(share_)});
+    mark_ = code->mark;
+    Held held(code, this);
+    code_ = held;
+    return held;
+}
+
 ProgramOwner::Launching::Launching(ProgramMark::Held launcher) noexcept
     : launcher_(std::move(launcher)), outer_(std::exchange(launcher_of_new_programs(), launcher_.get())) {}
 

@@ -14,13 +14,19 @@ struct SystemCalls;
 
 // What one program has of the interpreter, all in one place: its mark, which the rest of the system tells it by, its
 // standard streams and its settings. Every task that runs for the program holds it, as does a live app or a prompt
-// whose lines are one program, and what the program set ends when the last of them lets go. It is entered at each step
+// whose lines are one program, and what the program set ends when the last of them lets go. Its finalizers keep it
+// too, but not its code: once nothing that runs its code holds it, its mark ends, and with it all that the system gave
+// the program, while the owner waits for its finalizers. Each run of them is its code again, with a mark of its own
+// counted in the program's share, and what that run was given ends with it. It is entered at each step
 // of those tasks and each call of the app, and left at its end, so that what it sets is in force only while its code
 // runs, and never where another program's code or the system's runs.
-class ProgramOwner {
+class ProgramOwner : public std::enable_shared_from_this<ProgramOwner> {
 public:
+    // Held by what runs the program's code: its mark lasts while any of these does.
     using Held = std::shared_ptr<ProgramOwner>;
     using Noted = std::weak_ptr<ProgramOwner>;
+    // Held by what only waits to run code for the program, its finalizers: the owner lasts, its mark does not.
+    using Kept = std::shared_ptr<ProgramOwner>;
 
     // Notes Ruby's defaults, once the interpreter has started.
     static void keep_programs_apart();
@@ -28,11 +34,16 @@ public:
     // A new program, with Ruby's defaults. The system's own tasks keep the interpreter's STDOUT and STDERR; a program
     // has its own.
     static Held make(StandardStreams::Owner streams = StandardStreams::Owner::PROGRAM) {
-        return std::make_shared<ProgramOwner>(streams);
+        return std::make_shared<ProgramOwner>(streams)->code();
     }
     explicit ProgramOwner(StandardStreams::Owner streams) : streams_(streams) {}
 
-    const ProgramMark::Held& mark() const { return mark_; }
+    // What waits for the program's code keeps it so.
+    static Kept kept(const Held& code) { return code ? code->shared_from_this() : nullptr; }
+    // To run the program's code: held while its code is, or again, with a new mark, once its code has ended.
+    Held code();
+    // Held while its code is.
+    ProgramMark::Held mark() const { return mark_.lock(); }
     // The processor time, in ticks, that the tasks that run for it have had, to the end of their last steps.
     int64_t busy_ticks() const { return busy_ticks_; }
     void count_busy(int64_t ticks) { busy_ticks_ += ticks; }
@@ -110,8 +121,15 @@ private:
         return launcher;
     }
 
-    ProgramMark::Held mark_ =
-        launcher_of_new_programs() ? ProgramMark::counted_in(*launcher_of_new_programs()) : ProgramMark::make();
+    const ProgramMark::SharedBy share_ =
+        launcher_of_new_programs() ? launcher_of_new_programs()->share : ProgramMark::make()->share;
+    // What holds the program's code holds the owner and the mark together.
+    struct Code {
+        Kept owner;
+        ProgramMark::Held mark;
+    };
+    Noted code_;
+    ProgramMark::Noted mark_;
     StandardStreams streams_;
     Settings settings_;
     Value warning_method_;

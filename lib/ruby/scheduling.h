@@ -47,7 +47,7 @@ public:
     static ProgramOwner::Held system_program() { return ProgramOwner::make(StandardStreams::Owner::SYSTEM); }
 
     static bool run_finalizer(const ProgramOwner* program) { return Tessarine::run_finalizer(program); }
-    static std::vector<ProgramOwner::Held> finalizer_programs() { return Tessarine::finalizer_programs(); }
+    static std::vector<ProgramOwner::Kept> finalizer_programs() { return Tessarine::finalizer_programs(); }
     static void drop_finalizers(const ProgramOwner* program) { Tessarine::drop_finalizers(program); }
     static void drop_finalizers() { Tessarine::drop_finalizers(); }
 

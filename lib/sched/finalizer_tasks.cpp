@@ -13,7 +13,7 @@ void FinalizerTasks::start() {
     if (!due_)
         return;
     try {
-        for (Tessarine::ProgramOwner::Held& program : Tessarine::Scheduling::finalizer_programs())
+        for (Tessarine::ProgramOwner::Kept& program : Tessarine::Scheduling::finalizer_programs())
             if (std::ranges::find(running_, program, &Running::program) == running_.end()) {
                 running_.reserve(running_.size() + 1);
                 const Pid pid = scheduler_.run_interpreted("finalizers", [this, program] { run(program); }, {});
@@ -33,11 +33,12 @@ void FinalizerTasks::killed(Pid pid) {
 }
 
 // Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. They run for
-// the program that defined them, so that what they open is that program's and counts in its share. The system's own,
-// which no program defined, run for nobody's.
-void FinalizerTasks::run(const Tessarine::ProgramOwner::Held& program) {
+// the program that defined them, so that what they open is that program's and counts in its share; once its code has
+// ended, the run is its code again, and what they open ends with the task. The system's own, which no program defined,
+// run for nobody's.
+void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
     Task& task = *scheduler_.current_;
-    task.run_for(program ? program : Tessarine::ProgramOwner::make());
+    task.run_for(program ? program->code() : Tessarine::ProgramOwner::make());
     for (bool more = true; more;)
         if (const auto failure = attempt([&] {
                 const Tessarine::ProgramOwner::Entered as_its_own(task.program().get(),

@@ -28,7 +28,7 @@ public:
     void killed(Pid pid);
 
 private:
-    void run(const Tessarine::ProgramOwner::Held& program);
+    void run(const Tessarine::ProgramOwner::Kept& program);
     void time();
 
     Scheduler& scheduler_;
@@ -37,7 +37,7 @@ private:
     // The task of each program that has finalizers due, and the finalizer that runs there: since when, and how often
     // it was stopped.
     struct Running {
-        Tessarine::ProgramOwner::Held program;
+        Tessarine::ProgramOwner::Kept program;
         Pid pid;
         Ticks began = 0;
         int stops = 0;

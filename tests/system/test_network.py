@@ -419,13 +419,15 @@ Serial.log(['poured', cs.sum {{ _1.received.size }}].inspect)
 """
 
 
-def test_what_ended_programs_connections_kept_is_everybodys_again_though_globals_hold_them(boot):
+@pytest.mark.parametrize("finalizer", ["", "ObjectSpace.define_finalizer(Object, proc { })"])
+def test_what_ended_programs_connections_kept_is_everybodys_again_though_globals_hold_them(boot, finalizer):
     """Three programs are each poured all that one program's connections may keep, keep the connections and a socket in
-    globals and end; three programs after them are poured as much. Then what the first left, called by another program,
-    says that its program has ended, and its socket sends nothing."""
+    globals and end, with or without a finalizer that waits for good; three programs after them are poured as much.
+    Then what the first left, called by another program, says that its program has ended, and its socket sends
+    nothing."""
     peer = ScriptedPeer()
     peer.pouring = {8100}
-    machine = boot(extra=peer.arguments(), files={"pour.rb": POURED_AND_HELD})
+    machine = boot(extra=peer.arguments(), files={"pour.rb": finalizer + "\n" + POURED_AND_HELD})
     machine.wait_for_log("net: address 10.0.2.15")
     for wave in range(2):
         shells = [Terminal(machine) for _ in range(3)]

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include "lib/net/answer_rooms.h"
@@ -44,6 +46,44 @@ TEST_F(Rooms, TheFirstThatWaitsHasTheRoomThatComesBackWhicheverAsksFirst) {
     EXPECT_EQ(take(fifth), 2000u);
     EXPECT_EQ(rooms->waiting(), 0u);
     EXPECT_EQ(rooms->held(), 3);
+}
+
+// A waiter that is not stepped holds up nobody behind it: in whatever order the others are stepped, once a round, the
+// room that comes back is theirs within two rounds, in the order they asked; one stepped once a round keeps its place,
+// whatever the order of the round; and the one that lost its place asks again at the back.
+TEST_F(Rooms, AWaiterThatIsNotSteppedHoldsUpNobody) {
+    AnswerRooms::Place first, second, silent, third, fourth;
+    EXPECT_EQ(take(first), 2000u);
+    EXPECT_EQ(take(second), 2000u);
+    EXPECT_EQ(take(silent), 0u);
+    EXPECT_EQ(take(third), 0u);
+    EXPECT_EQ(take(fourth), 0u);
+    held.clear();
+    const std::vector<AnswerRooms::Place*> rounds[] = {{&fourth, &third}, {&third, &fourth}, {&fourth, &third}};
+    std::vector<AnswerRooms::Place*> given;
+    for (const auto& round : rounds)
+        for (AnswerRooms::Place* place : round)
+            if (place->waits() && take(*place))
+                given.push_back(place);
+    EXPECT_EQ(given, (std::vector<AnswerRooms::Place*>{&third, &fourth}));
+    EXPECT_FALSE(silent.waits());
+    EXPECT_EQ(take(silent), 0u);
+    EXPECT_TRUE(silent.waits());
+    EXPECT_EQ(rooms->waiting(), 1u);
+}
+
+// One stepped once a round keeps its place, whatever the order of each round.
+TEST_F(Rooms, AWaiterSteppedOnceARoundKeepsItsPlace) {
+    AnswerRooms::Place first, second, third, fourth;
+    EXPECT_EQ(take(first), 2000u);
+    EXPECT_EQ(take(second), 2000u);
+    for (int round = 0; round < 6; ++round)
+        for (AnswerRooms::Place* place : round % 2 ? std::vector{&third, &fourth} : std::vector{&fourth, &third})
+            EXPECT_EQ(take(*place), 0u);
+    EXPECT_TRUE(third.waits() && fourth.waits());
+    held[0].let_go();
+    EXPECT_EQ(take(third), 0u) << "the fourth asked first";
+    EXPECT_EQ(take(fourth), 2000u);
 }
 
 // Each room gives back what it took once, however often it is let go or moved, and a room given back counts no more.

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <set>
@@ -320,6 +321,38 @@ TEST_F(Stack, EachProgramHoldsNoMoreThanItsShareOfPorts) {
     const auto taken =
         attempt([&] { network.for_asker(Asker(programs[0]), [&] { return network.open_udp(asking); }); });
     EXPECT_EQ(taken->describe(), fmt::format("IOError: port {} is in the system's use", asking));
+}
+
+// A program's draw of a port looks at none of the others' sockets and connections: 2,000 sockets opened on drawn ports
+// and closed, and as many connections made and aborted, take about as long beside two programs that hold 4,000 sockets
+// and 90 connections each as beside none.
+TEST_F(Stack, ADrawLooksAtNoOtherProgramsThings) {
+    configure();
+    hear_arp(GATEWAY);
+    const ProgramMark::Held drawing = ProgramMark::make(), others[] = {ProgramMark::make(), ProgramMark::make()};
+    const auto draws = [&] {
+        const auto began = std::chrono::steady_clock::now();
+        network.for_asker(Asker(drawing), [&] {
+            for (int each = 0; each < 2000; ++each) {
+                network.open_udp(network.next_port())->close();
+                network.connect(SERVER, 80)->abort("done");
+            }
+        });
+        network.poll();
+        return std::chrono::steady_clock::now() - began;
+    };
+    const auto alone = draws();
+    std::vector<std::shared_ptr<void>> held;
+    for (const ProgramMark::Held& other : others)
+        network.for_asker(Asker(other), [&] {
+            for (int each = 0; each < 4000; ++each)
+                held.push_back(network.open_udp(network.next_port()));
+            for (int each = 0; each < 90; ++each)
+                held.push_back(network.connect(SERVER, 80));
+        });
+    const auto beside = draws();
+    EXPECT_LT(beside, 4 * alone + std::chrono::milliseconds(20))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(alone).count() << " ms alone";
 }
 
 // Only a connection that both ends closed in order leaves its port waiting for its peer: one aborted, refused, reset or

@@ -760,6 +760,32 @@ TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
     EXPECT_TRUE(std::ranges::all_of(seen, [&](const auto& noted) { return is(noted, first) || is(noted, second); }));
 }
 
+// A program's finalizers keep what they need of it to run, not its code: once its task is gone its mark ends, and with
+// it all that the system gave the program, though a finalizer of it waits for good. One that runs then has a mark of
+// its own, in the program's share, which ends with its run.
+TEST_F(SchedulerTest, AProgramsMarkEndsWithItsCodeThoughItsFinalizersWait) {
+    static std::vector<ProgramMark::Noted> marks;
+    static Scheduler* running;
+    marks.clear();
+    running = &scheduler;
+    Tessarine::Module("Seen").def("note", [] { marks.push_back(running->running_program()->mark()); });
+    run_until_gone(run_ruby("Seen.note; ObjectSpace.define_finalizer(Object, proc { }); $noted = false; "
+                            "final = ->(_) { next if $noted; $noted = true; Seen.note; sleep 0.05 }; "
+                            "100.times { ObjectSpace.define_finalizer(Object.new, final) }"));
+    scheduler.run_round();
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_TRUE(marks[0].expired());
+    Tessarine::eval("GC.start");
+    ASSERT_TRUE(run_until([&] { return marks.size() == 2; }));
+    EXPECT_FALSE(marks[1].expired()) << "its finalizer runs";
+    const ProgramMark::Held finalizers = marks[1].lock();
+    ASSERT_TRUE(finalizers);
+    ASSERT_TRUE(run_until([] { return Tessarine::eval("$noted").inspect() == "true"; }));
+    ASSERT_TRUE(run_until([&] { return !pid_of("finalizers"); }));
+    scheduler.run_round();
+    EXPECT_EQ(finalizers.use_count(), 1) << "only the test holds the mark of the finalizers' run";
+}
+
 // Whatever code runs for a program has all that the program has of the interpreter: a finalizer prints where its
 // program had `$stdout` go.
 TEST_F(SchedulerTest, AFinalizerPrintsWhereItsProgramDoes) {
