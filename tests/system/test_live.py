@@ -562,8 +562,11 @@ def test_rebuilding_a_sketch_leaves_memory_level(boot):
     terminal.enter("examples")
     terminal.enter("install orbits.rb")
 
+    # Launched windows come and go over the Terminal while a program runs: its answer is read once the run has ended.
     def used_after(program):
-        assert terminal.enter(f"run {program}")[0].startswith("=> 5")
+        terminal.start(f"run {program}")
+        terminal.wait_for(rf"^ran {re.escape(program)} in \d+ ms$")
+        assert terminal.finish()[0].startswith("=> 5")
         return int(re.search(r"(\d+) KB in use", terminal.enter("mem")[0])[1])
 
     before = used_after("0.rb")
