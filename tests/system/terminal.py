@@ -4,6 +4,8 @@ import re
 
 CLIENT_AREA = (0, 34, 1270, 638)
 PROMPT = re.compile(r"(ruby>|ts>|ts\*)")
+# A program that takes every slice the scheduler gives it, for the files of a machine that run_beside_a_spinner uses.
+SPINNER = {"spin.rb": "Serial.log('spinning'); x = 0; loop { x += 1 }"}
 
 
 class Terminal:
@@ -40,3 +42,10 @@ class Terminal:
     def wait_for(self, pattern):
         """Waits for a line in which the regular expression matches, and answers the match."""
         return self.machine.wait_until(lambda: re.search(pattern, "\n".join(self.lines()), re.MULTILINE), pattern)
+
+
+def run_beside_a_spinner(machine, program):
+    """Starts the program in a Terminal of its own once the spinner runs in another."""
+    Terminal(machine).start("run spin.rb")
+    machine.wait_for_log("^spinning$")
+    Terminal(machine).start(f"run {program}")

@@ -2,10 +2,9 @@
 
 import re
 
-from terminal import Terminal
+from terminal import SPINNER, run_beside_a_spinner
 
 NO_WELCOME = {"settings": "welcome=no\n"}
-SPINNER = "Serial.log('spinning'); x = 0; loop { x += 1 }"
 # Numbers of more than 10,000 digits are divided without the interpreter's lock, and each alarm stops the division
 # between two steps so that the trap runs, and may preempt the program, before it goes on. These two are of one length,
 # so that a division is a single step and an alarm often lands in the last one.
@@ -21,8 +20,6 @@ Serial.log("wrong #{wrong} in #{Port.ticks - started} ticks")
 
 
 def test_long_divisions_beside_a_spinning_program_answer_as_uninterrupted(boot):
-    machine = boot(files={**NO_WELCOME, "spin.rb": SPINNER, "divide.rb": DIVISIONS})
-    Terminal(machine).start("run spin.rb")
-    machine.wait_for_log("^spinning$")
-    Terminal(machine).start("run divide.rb")
+    machine = boot(files={**NO_WELCOME, **SPINNER, "divide.rb": DIVISIONS})
+    run_beside_a_spinner(machine, "divide.rb")
     assert machine.wait_for_log(r"^wrong (.*) in \d+ ticks$").group(1) == "{}"

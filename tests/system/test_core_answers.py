@@ -1,9 +1,8 @@
 """What the interpreter's core classes answer a program in the booted image, as Ruby under Linux answers a process."""
 
-from terminal import Terminal
+from terminal import SPINNER, Terminal, run_beside_a_spinner
 
 NO_WELCOME = {"settings": "welcome=no\n"}
-SPINNER = "Serial.log('spinning'); loop {}"
 
 
 def run_for_answers(boot, source, names):
@@ -70,10 +69,8 @@ Serial.log("times #{(times.utime - cpu.()).abs < 0.05} #{times.stime} #{times.cu
 # A program's processor time is what its task had, and not the ticks since boot: a sleep costs it next to nothing, and
 # beside another program that spins it takes longer than its processor time to spin for half a second of it.
 def test_a_programs_times_are_the_processor_time_its_tasks_had(boot):
-    machine = boot(files={**NO_WELCOME, "spin.rb": SPINNER, "times.rb": TIMES})
-    Terminal(machine).start("run spin.rb")
-    machine.wait_for_log("^spinning$")
-    Terminal(machine).start("run times.rb")
+    machine = boot(files={**NO_WELCOME, **SPINNER, "times.rb": TIMES})
+    run_beside_a_spinner(machine, "times.rb")
     assert machine.wait_for_log(r"^times: (.*)$").group(1) == "Process::Tms 0.01 [Float, Float, Float]"
     slept, took, task = map(float, machine.wait_for_log(r"^slept (\S+) spun in (\S+) of the task (\S+)$").groups())
     assert slept < 0.2 and took > 0.75 and abs(task - 0.5) < 0.1, (slept, took, task)
