@@ -629,6 +629,41 @@ wrong)"),
     EXPECT_GT(machine.ticks, 50);
 }
 
+// A native call that allocates much reaches no safe point until it returns, and nothing else runs meanwhile. Under
+// GC.stress it collects at each allocation only until the alarm comes; from the next safe point on, it collects at each
+// again. Case mappings of a long string reach a safe point between two stretches, and answer as in one.
+TEST(Tessarine, StressAndLongNativeCallsWaitForNoSafePointOnceTheAlarmHasCome) {
+    FakeMachine machine;
+    const RealAlarms alarms;
+    EXPECT_EQ(outcome(R"(s = "a " * 4_000
+GC.stress = true
+before = GC.count
+words = s.split.size
+during = GC.count - before
+3.times { [] }
+after = GC.count - before - during
+GC.stress = false
+[words, during < 400, after >= 3])"),
+              "[4000, true, true]");
+    EXPECT_EQ(outcome(R"(n = 1 << 20; s = "\u0390a" * n
+[s.upcase == "\u0390a".upcase * n, s.swapcase.bytesize, s.capitalize == "\u0399\u0308\u0301" + "a\u0390" * (n - 1) + "a"])"),
+              "[true, 7340032, true]");
+    // Conversions of more than a stretch, with characters, a line's end and the bytes of an error split between two; a
+    // fallback that changes the string, and one that raises, which leaves the converter to the collector.
+    expect_outcomes({
+        {R"(s = "\u00e9a" * (3 << 18); [s.encode("UTF-16LE").encode("UTF-8") == s, s.encode("UTF-16BE").bytesize])",
+         "[true, 3145728]"},
+        {R"(("a\r\n\r\n" * (1 << 18)).encode(universal_newline: true) == "a\n\n" * (1 << 18))", "true"},
+        {R"(("a" * (1 << 20) + "\xff").encode("UTF-16LE"))", "Encoding::InvalidByteSequenceError: \"\\xFF\" on UTF-8"},
+        {R"(("a" * ((1 << 18) - 1) + "\u00e9\xff").encode("UTF-16LE", invalid: :replace).bytesize)", "524290"},
+        {R"(("\u00e9" * (1 << 19) + "\u3042").encode("ISO-8859-1", fallback: {"\u3042" => "?"})[-2..])", "\"\\xE9?\""},
+        {R"(s = "\u00e9" * (1 << 19) + "\u3042"; s.encode("ISO-8859-1", fallback: -> c { s << "x" * 99; "?" }).size)",
+         "524289"},
+        {R"(("\u00e9" * (1 << 19) + "\u3042").encode("ISO-8859-1", fallback: -> c { raise "none for #{c}" }))",
+         "RuntimeError: none for \u3042"},
+    });
+}
+
 // A wait that cannot end, with the memory running out at each allocation in turn while its deadlock error is made,
 // raises NoMemoryError or that error, and leaves the thread running: the next such wait is told so as the first was.
 TEST(Tessarine, AWaitThatCannotEndIsToldSoWhereverTheMemoryRunsOut) {
