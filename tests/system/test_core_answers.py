@@ -26,6 +26,14 @@ answer("ENV's enumerators") { %i[reject! delete_if select! filter! keep_if].map 
 answer("ENV picked from") { ENV.reject! { true } }
 answer("sleep for nil") { sleep(nil) }
 answer("waiting on nil") { ConditionVariable.new.wait(nil) }
+answer("normalized") { ["e\u0301".unicode_normalize, "é".unicode_normalize(:nfd).codepoints, "ｱ①".unicode_normalize(:nfkc),
+  "한".unicode_normalize(:nfd).codepoints, "é".encode("UTF-16LE").unicode_normalize(:nfd).encoding,
+  "e\u0301".unicode_normalized?, "abc".unicode_normalized?(:nfkd), (s = +"e\u0301"; s.unicode_normalize!; s)] }
+answer("normalizing EUC-JP") { "a".force_encoding("EUC-JP").unicode_normalize }
+answer("normalizing to x") { "a".unicode_normalize(:x) }
+answer("changing the forms") { def UnicodeNormalize.normalize(*) = "" }
+answer("changing the tables") { UnicodeNormalize.constants.map { UnicodeNormalize.const_get(_1) }.all?(&:frozen?) }
+answer("replicating") { Encoding::UTF_8.replicate("UTF-8-ANOTHER") }
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -37,12 +45,20 @@ ANSWERED = {
     "ENV picked from": "NotImplementedError: reject!() function is unimplemented on this machine",
     "sleep for nil": "TypeError: can't convert NilClass into time interval",
     "waiting on nil": "TypeError: can't convert NilClass into time interval",
+    "normalized": '["é", [101, 769], "ア1", [4370, 4449, 4523], #<Encoding:UTF-16LE>, false, true, "é"]',
+    "normalizing EUC-JP": "Encoding::CompatibilityError: Unicode Normalization not appropriate for EUC-JP",
+    "normalizing to x": "ArgumentError: Invalid normalization form x.",
+    "changing the forms": "FrozenError: can't modify frozen Module: UnicodeNormalize",
+    "changing the tables": "true",
+    "replicating": "NotImplementedError: replicate() function is unimplemented on this machine",
 }
 
 
 # Values that ended the machine, and warnings in methods called with keywords, which were raised as ArgumentError;
 # and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good; ENV's deletions
-# without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever.
+# without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever; Unicode's
+# normal forms, whose Ruby files could not be loaded, and which no program changes for the others; a replica of an
+# encoding, which would stay in the table that every program shares.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     assert run_for_answers(boot, ANSWERS, ANSWERED)[1] == ANSWERED
 
