@@ -34,6 +34,16 @@ answer("normalizing to x") { "a".unicode_normalize(:x) }
 answer("changing the forms") { def UnicodeNormalize.normalize(*) = "" }
 answer("changing the tables") { UnicodeNormalize.constants.map { UnicodeNormalize.const_get(_1) }.all?(&:frozen?) }
 answer("replicating") { Encoding::UTF_8.replicate("UTF-8-ANOTHER") }
+answer("constants kept") { state = RubyVM.stat(:global_constant_state); sleep 0.1; RubyVM.stat(:global_constant_state) - state }
+answer("slots counted alike") do
+  stat, count = {}, {}
+  21.times.count do |time| # the first makes the caches of its calls
+    sleep 0.01
+    GC.stat(stat)
+    ObjectSpace.count_objects(count)
+    time > 0 && count[:TOTAL] - count[:FREE] != stat[:heap_live_slots]
+  end
+end
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -51,6 +61,8 @@ ANSWERED = {
     "changing the forms": "FrozenError: can't modify frozen Module: UnicodeNormalize",
     "changing the tables": "true",
     "replicating": "NotImplementedError: replicate() function is unimplemented on this machine",
+    "constants kept": "0",
+    "slots counted alike": "0",
 }
 
 
@@ -58,7 +70,9 @@ ANSWERED = {
 # and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good; ENV's deletions
 # without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever; Unicode's
 # normal forms, whose Ruby files could not be loaded, and which no program changes for the others; a replica of an
-# encoding, which would stay in the table that every program shares.
+# encoding, which would stay in the table that every program shares; the constants of a program's own streams, whose
+# swap at each switch of tasks had every program look up each of its constants again, allocating an entry as it
+# did, so that the collector's count of live slots and ObjectSpace's differed.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     assert run_for_answers(boot, ANSWERS, ANSWERED)[1] == ANSWERED
 
