@@ -150,3 +150,20 @@ def test_timed_waits_last_their_time_and_end_when_woken(boot):
     machine.wait_for_log("^waiting long$")
     machine.press("ctrl+c")
     assert machine.wait_for_log(r"^interrupted after (\d+)$").group(1) == "0"
+
+
+COLLECTED = {"churn.rb": "50.times { GC.start }\nSerial.log(\"churned #{GC.count >= 50}\")\n",
+             "count.rb": 'Serial.log("counted #{[GC.count < 50, GC.stat(:count) == GC.count, '
+                         'GC.stat(:minor_gc_count) + GC.stat(:major_gc_count) == GC.count, '
+                         'GC.count.then { |before| GC.start; GC.count - before }]}")\n'}
+
+
+# A program counts the collections since it started, as a process does, and not those of the programs before it.
+def test_a_program_counts_the_collections_since_it_started(boot):
+    machine = boot(files={**NO_WELCOME, **COLLECTED})
+    terminal = Terminal(machine)
+    terminal.start("run churn.rb")
+    assert machine.wait_for_log(r"^churned (.*)$").group(1) == "true"
+    terminal.finish()
+    terminal.start("run count.rb")
+    assert machine.wait_for_log(r"^counted (.*)$").group(1) == "[true, true, true, 1]"
