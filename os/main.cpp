@@ -17,6 +17,7 @@
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
 #include "lib/platform/system_timer.h"
+#include "lib/ruby/tessarine.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/preferences.h"
 #include "lib/system/velmar.h"
@@ -67,6 +68,8 @@ void guarded(WM& wm, const auto& work) {
     guarded(wm, [&] { wm.frame(); });
     Serial::log("Velmar: first frame");
     host_link.set_stage(HostLink::Stage::DESKTOP_UP);
+    // Before any program, which could otherwise shape what they build.
+    guarded(wm, Tessarine::load_own_library);
     // The user's files run only now, so that the desktop is there whatever they do.
     guarded(wm, InstalledApps::refresh);
     for (;;) {

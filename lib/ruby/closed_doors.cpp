@@ -51,6 +51,8 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
 // Where every program's top-level `def` and instance variables go, the prompt's own helpers, and the modules that
 // every build of a live app opens: frozen, they would stop every later program's first definition.
 constexpr size_t MOST_KEPT_UNFROZEN = 8;
+// The longest name that Ruby gives an encoding.
+constexpr long ENCODING_NAME_LONGEST = 63;
 VALUE shared_top_level[MOST_KEPT_UNFROZEN] = {Qnil, Qnil, Qnil, Qnil, Qnil, Qnil, Qnil, Qnil};
 size_t kept_unfrozen = 0;
 KeptMethod object_freeze = nullptr, module_freeze = nullptr;
@@ -211,6 +213,24 @@ VALUE refuse_encodings(int count, VALUE* arguments, VALUE self) {
     return refuse(count, arguments, self);
 }
 
+// Encoding#replicate would add an encoding to the one table of them that every program shares, and none can be taken
+// back out of it, since each string of it holds its index: a program in a loop would fill it for good. Its name is read
+// as Ruby reads it, and one that Ruby would register is refused.
+VALUE refuse_replica(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    const VALUE name = StringValue(arguments[0]);
+    if (!rb_enc_asciicompat(rb_enc_get(name)))
+        rb_raise(rb_eArgError, "invalid encoding name (non ASCII)");
+    if (memchr(RSTRING_PTR(name), '\0', RSTRING_LEN(name)))
+        rb_raise(rb_eArgError, "invalid encoding name (NUL byte)");
+    rb_to_encoding(self);
+    if (rb_enc_find_index(RSTRING_PTR(name)) >= 0)
+        rb_raise(rb_eArgError, "encoding %" PRIsVALUE " is already registered", name);
+    if (RSTRING_LEN(name) > ENCODING_NAME_LONGEST)
+        rb_raise(rb_eArgError, "invalid encoding name: %" PRIsVALUE, name);
+    return refuse(count, arguments, self);
+}
+
 VALUE refuse_compile_option(int count, VALUE* arguments, VALUE self) {
     rb_check_arity(count, 1, 1);
     const VALUE option = arguments[0];
@@ -332,6 +352,7 @@ constexpr CheckedDoor CHECKED_DOORS[] = {
     {"ARGF", true, "inplace_mode=", refuse_inplace_mode},
     {"ARGF", true, "binmode", refuse_without_arguments},
     {"ARGF", true, "set_encoding", refuse_encodings},
+    {"Encoding", false, "replicate", refuse_replica},
     {"ENV", true, "[]=", refuse_env_assignment},
     {"ENV", true, "store", refuse_env_assignment},
     {"ENV", true, "delete", refuse_env_deletion},

@@ -2,6 +2,9 @@
 
 #include "constant.h"
 
+// How many lookups since the last inline cache was made found a constant that no cache keeps.
+extern VALUE ruby_vm_const_missing_count;
+
 static VALUE define_constant(VALUE arguments) {
     const VALUE* given = (const VALUE*)arguments;
     rb_const_set(given[0], (ID)given[1], given[2]);
@@ -9,7 +12,10 @@ static VALUE define_constant(VALUE arguments) {
 }
 
 VALUE constant_value_swap(VALUE module, ID name, VALUE value) {
+    // This lookup is no constant's evaluation: the cache that one makes next is kept as ever.
+    const VALUE missing = ruby_vm_const_missing_count;
     rb_const_entry_t* entry = rb_const_lookup(module, name);
+    ruby_vm_const_missing_count = missing;
     if (!entry || entry->value == Qundef) {
         // Removed, or left to be loaded: it is defined again, unless the module is frozen or there is no memory for it.
         const VALUE given[] = {module, (VALUE)name, value};
@@ -21,11 +27,15 @@ VALUE constant_value_swap(VALUE module, ID name, VALUE value) {
     }
     // Made private or deprecated, it would be so for every program.
     entry->flag &= ~(CONST_VISIBILITY_MASK | CONST_DEPRECATED);
+    // No inline cache keeps its value from now on, so a swap need not clear them all, which would have every program's
+    // code look up each of its constants again, and allocate an entry for it, after each switch of tasks. Caches made
+    // before are cleared once.
+    const bool cached = !(entry->flag & CONST_UNCACHED);
+    entry->flag |= CONST_UNCACHED;
     const VALUE before = entry->value;
-    if (before != value) {
+    if (before != value)
         RB_OBJ_WRITE(module, &entry->value, value);
-        // Code that read the constant before reads it again.
+    if (cached)
         rb_clear_constant_cache();
-    }
     return before;
 }

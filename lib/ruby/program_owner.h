@@ -36,7 +36,9 @@ public:
     static Held make(StandardStreams::Owner streams = StandardStreams::Owner::PROGRAM) {
         return std::make_shared<ProgramOwner>(streams)->code();
     }
-    explicit ProgramOwner(StandardStreams::Owner streams) : streams_(streams) {}
+    explicit ProgramOwner(StandardStreams::Owner streams) : streams_(streams) {
+        settings_.count_collections_from_now();
+    }
 
     // What waits for the program's code keeps it so.
     static Kept kept(const Held& code) { return code ? code->shared_from_this() : nullptr; }

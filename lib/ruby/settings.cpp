@@ -13,6 +13,10 @@ VALUE rb_gc_disable_no_rest(void);
 // set here where the collector keeps it, so that what a program set last is what it keeps (scripts/ruby-patches/).
 VALUE rb_gc_stress_mode(void);
 void rb_gc_set_stress_mode(VALUE flag);
+// The collections, minor and major, since boot, and those that GC.count and GC.stat leave out (scripts/ruby-patches/).
+void rb_gc_counts(size_t* minor, size_t* major);
+void rb_gc_count_base(size_t* minor, size_t* major);
+void rb_gc_set_count_base(size_t minor, size_t major);
 }
 
 namespace Tessarine {
@@ -30,6 +34,25 @@ VALUE collector_disabled() {
     if (RTEST(disabled))
         rb_gc_disable_no_rest();
     return disabled;
+}
+
+// The collections that a program does not count, minor and major, in one Integer that needs no allocation.
+constexpr int MAJOR_SHIFT = 31;
+constexpr size_t MINOR_MASK = (size_t{1} << MAJOR_SHIFT) - 1;
+
+VALUE packed_counts(size_t minor, size_t major) {
+    return RB_LONG2FIX(static_cast<long>(((major & MINOR_MASK) << MAJOR_SHIFT) | (minor & MINOR_MASK)));
+}
+
+VALUE collections_left_out() {
+    size_t minor = 0, major = 0;
+    rb_gc_count_base(&minor, &major);
+    return packed_counts(minor, major);
+}
+
+void leave_out_collections(VALUE packed) {
+    const auto counts = static_cast<size_t>(RB_FIX2LONG(packed));
+    rb_gc_set_count_base(counts & MINOR_MASK, counts >> MAJOR_SHIFT);
 }
 
 struct Setting {
@@ -54,6 +77,7 @@ const Setting SETTINGS[Settings::COUNT] = {
     {collector_disabled, [](VALUE value) { RTEST(value) ? rb_gc_disable_no_rest() : rb_gc_enable(); }},
     {rb_gc_stress_mode, rb_gc_set_stress_mode},
     {[] { return rb_stdin; }, [](VALUE value) { rb_stdin = value; }},
+    {collections_left_out, leave_out_collections},
 };
 
 // Held as the interpreter's globals are, so that the collector keeps them whatever a program assigns.
@@ -88,6 +112,16 @@ Settings::InForce Settings::defaults() noexcept {
     InForce settings;
     std::copy(ruby_defaults.begin(), ruby_defaults.end(), settings.begin());
     return settings;
+}
+
+void Settings::count_collections_from_now() noexcept {
+    size_t minor = 0, major = 0;
+    rb_gc_counts(&minor, &major);
+    try {
+        own_[COLLECTIONS] = Value(packed_counts(minor, major));
+        set_ |= 1U << COLLECTIONS;
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 Settings::InForce Settings::own() const noexcept {

@@ -9,12 +9,15 @@ namespace Tessarine {
 
 // What Ruby keeps for the whole process and a program may set for itself: the separators `$,` `$;` `$/` `$\`, `$DEBUG`,
 // `$VERBOSE`, `$0`, the default encodings, `Warning[]`, the collector's stress and whether it is disabled, and
-// `$stdin`. Every task shares the one interpreter, so each program keeps its own here and has them put in force while
-// its code runs; what Ruby keeps otherwise is its defaults. What Ruby keeps for the process and no program keeps,
-// programs may not set: see close_doors().
+// `$stdin`; and the collections that GC.count and GC.stat leave out, those before the program started. Every task
+// shares the one interpreter, so each program keeps its own here and has them put in force while its code runs; what
+// Ruby keeps otherwise is its defaults. What Ruby keeps for the process and no program keeps, programs may not set: see
+// close_doors().
 class Settings {
 public:
-    static constexpr int COUNT = 13;
+    static constexpr int COUNT = 14;
+    // The collections left out, the last of them.
+    static constexpr int COLLECTIONS = COUNT - 1;
     // What is in force, as the interpreter holds it. Only a stack may hold one: the collector sees its values there.
     using InForce = std::array<Raw, COUNT>;
 
@@ -26,6 +29,8 @@ public:
     // Ruby's defaults, under which the system's own Ruby runs.
     static InForce defaults() noexcept;
 
+    // From now on GC.count and GC.stat count the collections from here, as a process counts those since it started.
+    void count_collections_from_now() noexcept;
     // A program's own, where it set any, and Ruby's defaults elsewhere.
     InForce own() const noexcept;
     // What is in force becomes the program's own. What there is no memory to note is left at Ruby's default.

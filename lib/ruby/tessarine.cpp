@@ -16,6 +16,7 @@
 #include "lib/ruby/embedded.h"
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/memory_reserve.h"
+#include "lib/ruby/own_library.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/replacements.h"
@@ -116,6 +117,10 @@ void start() {
         ProgramOwner::keep_programs_apart();
         return Qnil;
     });
+}
+
+void load_own_library() {
+    interpret([] { return load_own_files(), Qnil; });
 }
 
 Value eval(std::string_view source, std::string_view file_name) {

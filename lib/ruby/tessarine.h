@@ -26,6 +26,9 @@ void drop_queued_aborts() noexcept;
 
 // Starts the interpreter, unless it runs already. Its first use does that too.
 void start();
+// Loads the files of Ruby's own library that the interpreter itself requires, before any program runs. The desktop
+// does so once its first frame is up; without it, the methods that require them raise LoadError.
+void load_own_library();
 
 // Evaluates source text at the top level, with local variables of its own. Messages name it by the file name.
 Value eval(std::string_view source, std::string_view file_name = "(eval)");

@@ -26,6 +26,24 @@ answer("ENV's enumerators") { %i[reject! delete_if select! filter! keep_if].map 
 answer("ENV picked from") { ENV.reject! { true } }
 answer("sleep for nil") { sleep(nil) }
 answer("waiting on nil") { ConditionVariable.new.wait(nil) }
+answer("normalized") { ["e\u0301".unicode_normalize, "é".unicode_normalize(:nfd).codepoints, "ｱ①".unicode_normalize(:nfkc),
+  "한".unicode_normalize(:nfd).codepoints, "é".encode("UTF-16LE").unicode_normalize(:nfd).encoding,
+  "e\u0301".unicode_normalized?, "abc".unicode_normalized?(:nfkd), (s = +"e\u0301"; s.unicode_normalize!; s)] }
+answer("normalizing EUC-JP") { "a".force_encoding("EUC-JP").unicode_normalize }
+answer("normalizing to x") { "a".unicode_normalize(:x) }
+answer("changing the forms") { def UnicodeNormalize.normalize(*) = "" }
+answer("changing the tables") { UnicodeNormalize.constants.map { UnicodeNormalize.const_get(_1) }.all?(&:frozen?) }
+answer("replicating") { Encoding::UTF_8.replicate("UTF-8-ANOTHER") }
+answer("constants kept") { state = RubyVM.stat(:global_constant_state); sleep 0.1; RubyVM.stat(:global_constant_state) - state }
+answer("slots counted alike") do
+  stat, count = {}, {}
+  21.times.count do |time| # the first makes the caches of its calls
+    sleep 0.01
+    GC.stat(stat)
+    ObjectSpace.count_objects(count)
+    time > 0 && count[:TOTAL] - count[:FREE] != stat[:heap_live_slots]
+  end
+end
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -37,12 +55,24 @@ ANSWERED = {
     "ENV picked from": "NotImplementedError: reject!() function is unimplemented on this machine",
     "sleep for nil": "TypeError: can't convert NilClass into time interval",
     "waiting on nil": "TypeError: can't convert NilClass into time interval",
+    "normalized": '["é", [101, 769], "ア1", [4370, 4449, 4523], #<Encoding:UTF-16LE>, false, true, "é"]',
+    "normalizing EUC-JP": "Encoding::CompatibilityError: Unicode Normalization not appropriate for EUC-JP",
+    "normalizing to x": "ArgumentError: Invalid normalization form x.",
+    "changing the forms": "FrozenError: can't modify frozen Module: UnicodeNormalize",
+    "changing the tables": "true",
+    "replicating": "NotImplementedError: replicate() function is unimplemented on this machine",
+    "constants kept": "0",
+    "slots counted alike": "0",
 }
 
 
 # Values that ended the machine, and warnings in methods called with keywords, which were raised as ArgumentError;
 # and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good; ENV's deletions
-# without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever.
+# without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever; Unicode's
+# normal forms, whose Ruby files could not be loaded, and which no program changes for the others; a replica of an
+# encoding, which would stay in the table that every program shares; the constants of a program's own streams, whose
+# swap at each switch of tasks had every program look up each of its constants again, allocating an entry as it
+# did, so that the collector's count of live slots and ObjectSpace's differed.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     assert run_for_answers(boot, ANSWERS, ANSWERED)[1] == ANSWERED
 
@@ -120,3 +150,20 @@ def test_timed_waits_last_their_time_and_end_when_woken(boot):
     machine.wait_for_log("^waiting long$")
     machine.press("ctrl+c")
     assert machine.wait_for_log(r"^interrupted after (\d+)$").group(1) == "0"
+
+
+COLLECTED = {"churn.rb": "50.times { GC.start }\nSerial.log(\"churned #{GC.count >= 50}\")\n",
+             "count.rb": 'Serial.log("counted #{[GC.count < 50, GC.stat(:count) == GC.count, '
+                         'GC.stat(:minor_gc_count) + GC.stat(:major_gc_count) == GC.count, '
+                         'GC.count.then { |before| GC.start; GC.count - before }]}")\n'}
+
+
+# A program counts the collections since it started, as a process does, and not those of the programs before it.
+def test_a_program_counts_the_collections_since_it_started(boot):
+    machine = boot(files={**NO_WELCOME, **COLLECTED})
+    terminal = Terminal(machine)
+    terminal.start("run churn.rb")
+    assert machine.wait_for_log(r"^churned (.*)$").group(1) == "true"
+    terminal.finish()
+    terminal.start("run count.rb")
+    assert machine.wait_for_log(r"^counted (.*)$").group(1) == "[true, true, true, 1]"

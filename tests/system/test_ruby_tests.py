@@ -6,7 +6,7 @@ import subprocess
 import ruby_tests
 from machine import BUILD
 
-SHORT = ["test_bignum.rb", "test_comparable.rb", "test_enumerator.rb", "test_range.rb", "test_struct.rb"]
+SHORT = ["test_bignum.rb", "test_comparable.rb", "test_enumerator.rb", "test_gc.rb", "test_range.rb", "test_struct.rb"]
 
 
 def test_core_tests_pass_as_under_linux(tmp_path):

@@ -43,7 +43,7 @@ constexpr const char* CALL_EACH = R"(
   samples = {
     String => -> { +"x" }, IO => -> { STDOUT }, Fiber => -> { Fiber.new { |*| } }, Thread => -> { Thread.current },
     Module => -> { Module.new }, Class => -> { Class.new }, Ractor => -> { Ractor.current },
-    TracePoint => -> { TracePoint.new {} }
+    TracePoint => -> { TracePoint.new {} }, Encoding => -> { Encoding::UTF_8 }
   }
   # A wait for as long as it is asked is an answer too, and one that a table cannot wait for.
   waits = ->(name, arguments) {

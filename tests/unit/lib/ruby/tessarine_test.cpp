@@ -254,6 +254,15 @@ TEST(Tessarine, RefusalsReadTheirArgumentsAsRubyDoes) {
         {"ENV.clear(1)", "ArgumentError: wrong number of arguments (given 1, expected 0)"},
         {"ENV.update({}).equal?(ENV)", "true"},
         {"ENV['a'] = 'b'", "NotImplementedError: []=() function is unimplemented on this machine"},
+        {"Encoding::UTF_8.replicate", "ArgumentError: wrong number of arguments (given 0, expected 1)"},
+        {"Encoding::UTF_8.replicate(0)", NO_STRING},
+        {"Encoding::UTF_8.replicate(\"a\\0\")", "ArgumentError: invalid encoding name (NUL byte)"},
+        {"Encoding::UTF_8.replicate('é'.encode('UTF-16LE'))", "ArgumentError: invalid encoding name (non ASCII)"},
+        {"Encoding::UTF_8.replicate('utf-16')", "ArgumentError: encoding utf-16 is already registered"},
+        {"Encoding::UTF_8.replicate('A' * 64)",
+         "ArgumentError: invalid encoding name: AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+        {"Encoding::UTF_8.replicate('A' * 63)",
+         "NotImplementedError: replicate() function is unimplemented on this machine"},
     });
 }
 
