@@ -82,6 +82,8 @@ const Setting SETTINGS[Settings::COUNT] = {
 
 // Held as the interpreter's globals are, so that the collector keeps them whatever a program assigns.
 std::array<VALUE, Settings::COUNT> ruby_defaults;
+// The interpreter has started: until then there is no collector to count for a program, such as the system's own.
+bool defaults_kept = false;
 
 } // namespace
 
@@ -93,6 +95,7 @@ void Settings::keep_defaults() {
         ruby_defaults[index] = SETTINGS[index].get();
         rb_gc_register_address(&ruby_defaults[index]);
     }
+    defaults_kept = true;
 }
 
 Settings::InForce Settings::in_force() noexcept {
@@ -115,6 +118,8 @@ Settings::InForce Settings::defaults() noexcept {
 }
 
 void Settings::count_collections_from_now() noexcept {
+    if (!defaults_kept)
+        return;
     size_t minor = 0, major = 0;
     rb_gc_counts(&minor, &major);
     try {
