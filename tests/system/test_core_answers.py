@@ -1,5 +1,7 @@
 """What the interpreter's core classes answer a program in the booted image, as Ruby under Linux answers a process."""
 
+import re
+
 from terminal import SPINNER, Terminal, run_beside_a_spinner
 
 NO_WELCOME = {"settings": "welcome=no\n"}
@@ -120,3 +122,33 @@ def test_timed_waits_last_their_time_and_end_when_woken(boot):
     machine.wait_for_log("^waiting long$")
     machine.press("ctrl+c")
     assert machine.wait_for_log(r"^interrupted after (\d+)$").group(1) == "0"
+
+
+# A ticker in a Terminal of its own, which logs each longer wait between its tenths of a second.
+TICKER = """last, worst = Port.ticks, 0
+Serial.log("ticking")
+loop do
+  sleep 0.1
+  now = Port.ticks
+  Serial.log("waited #{worst = now - last} ticks") if now - last > worst
+  last = now
+end
+"""
+# Long texts on standard error, which goes to the serial line, written in each way Ruby has.
+LONG_ERRORS = """text = "e" * 600_000
+answers = [$stderr.write(text, "\\n"), warn(text), $stderr.print(text, "\\n", text, "\\n"),
+           $stderr.syswrite("#{text[0, 100]}\\n"), IO.select(nil, [$stdout, $stderr], nil, 0)&.map(&:size)]
+Serial.log("\\nwritten #{answers}")
+"""
+
+
+# The line takes a little of a long text at a time, in calls that keep interrupts off, and Ruby comes back for the
+# rest: the text is written whole, and the ticker in the other Terminal waits for none of it.
+def test_long_texts_on_standard_error_hold_up_no_other_program(boot):
+    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "errors.rb": LONG_ERRORS})
+    Terminal(machine).start("run ticker.rb")
+    machine.wait_for_log("^ticking$")
+    Terminal(machine).start("run errors.rb")
+    assert machine.wait_for_log(r"^written (.*)$").group(1) == "[600001, nil, nil, 101, [0, 2, 0]]"
+    assert [len(run) for run in re.findall(r"e{1000,}", machine.log)] == [600000] * 4
+    assert max(map(int, re.findall(r"^waited (\d+) ticks$", machine.log, re.MULTILINE))) < 50
