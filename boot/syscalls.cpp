@@ -362,8 +362,14 @@ std::optional<Result> fixed_answer(uint64_t number) {
     case SYS_getegid: case SYS_getppid: case SYS_set_robust_list: case SYS_prctl: case SYS_sched_yield:
     case SYS_timer_settime: case SYS_timer_delete: case SYS_umask:
         return 0;
-    case SYS_getpid: case SYS_gettid: case SYS_set_tid_address:
+    // The one process leads its own group and session.
+    case SYS_getpid: case SYS_gettid: case SYS_set_tid_address: case SYS_getpgid: case SYS_getpgrp: case SYS_getsid:
         return 1;
+    case SYS_setsid: case SYS_setpgid:
+        return -EPERM;
+    // Its nice value is 0, which the system call tells as 20 less it.
+    case SYS_getpriority:
+        return 20;
     case SYS_stat: case SYS_lstat: case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
     case SYS_readlink: case SYS_chdir: case SYS_mkdir: case SYS_rmdir: case SYS_unlink: case SYS_rename:
     case SYS_chmod: case SYS_execve:

@@ -28,6 +28,8 @@ answer("ENV's enumerators") { %i[reject! delete_if select! filter! keep_if].map 
 answer("ENV picked from") { ENV.reject! { true } }
 answer("sleep for nil") { sleep(nil) }
 answer("waiting on nil") { ConditionVariable.new.wait(nil) }
+answer("process group") { [Process.pid, Process.getpgid(0), Process.getpgrp, Process.getsid, Process.getpriority(0, 0)] }
+answer("new session") { Process.setsid }
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -39,12 +41,15 @@ ANSWERED = {
     "ENV picked from": "NotImplementedError: reject!() function is unimplemented on this machine",
     "sleep for nil": "TypeError: can't convert NilClass into time interval",
     "waiting on nil": "TypeError: can't convert NilClass into time interval",
+    "process group": "[1, 1, 1, 1, 0]",
+    "new session": "Errno::EPERM: Operation not permitted",
 }
 
 
 # Values that ended the machine, and warnings in methods called with keywords, which were raised as ArgumentError;
 # and GC.stress switched off again, which a preemption inside GC.stress= could leave on for good; ENV's deletions
-# without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever.
+# without a block, which change nothing and answer an enumerator; a sleep for nil, which slept for ever; the process's
+# group and session, which it leads, and its priority, where each raised ENOSYS.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     assert run_for_answers(boot, ANSWERS, ANSWERED)[1] == ANSWERED
 
