@@ -140,7 +140,7 @@ loop do
 end
 """
 # Long texts on standard error, which goes to the serial line, written in each way Ruby has.
-LONG_ERRORS = """text = "e" * 600_000
+LONG_ERRORS = """text = "~" * 600_000
 answers = [$stderr.write(text, "\\n"), warn(text), $stderr.print(text, "\\n", text, "\\n"),
            $stderr.syswrite("#{text[0, 100]}\\n"), IO.select(nil, [$stdout, $stderr], nil, 0)&.map(&:size)]
 Serial.log("\\nwritten #{answers}")
@@ -148,12 +148,13 @@ Serial.log("\\nwritten #{answers}")
 
 
 # The line takes a little of a long text at a time, in calls that keep interrupts off, and Ruby comes back for the
-# rest: the text is written whole, and the ticker in the other Terminal waits for none of it.
+# rest: the text is written whole, though the ticker's lines may come between its parts, and the ticker in the other
+# Terminal waits for none of it.
 def test_long_texts_on_standard_error_hold_up_no_other_program(boot):
     machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "errors.rb": LONG_ERRORS})
     Terminal(machine).start("run ticker.rb")
     machine.wait_for_log("^ticking$")
     Terminal(machine).start("run errors.rb")
     assert machine.wait_for_log(r"^written (.*)$").group(1) == "[600001, nil, nil, 101, [0, 2, 0]]"
-    assert [len(run) for run in re.findall(r"e{1000,}", machine.log)] == [600000] * 4
+    assert machine.log.count("~") == 4 * 600000 + 100
     assert max(map(int, re.findall(r"^waited (\d+) ticks$", machine.log, re.MULTILINE))) < 50
