@@ -1,13 +1,17 @@
 #include "boot/syscalls.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include <asm/prctl.h>
 #include <linux/futex.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/times.h>
@@ -37,6 +41,9 @@ constexpr uint64_t KERNEL_SELECTORS = 0x08ull << 32, TRAP_INTERRUPT_AND_DIRECTIO
 
 constexpr int STANDARD_OUTPUT = 1, STANDARD_ERROR = 2, NULL_DEVICE = 3, FIRST_EVENT = 4;
 constexpr Ticks TICKS_A_SECOND = 100;
+// What the serial line sends of standard error in one call, with interrupts off: a millisecond or so under emulation,
+// a tick or two on a real line. The caller comes back for the rest, so a long text keeps no other task waiting.
+constexpr int64_t SERIAL_AT_ONCE = 512;
 constexpr long NANOSECONDS_A_TICK = 10'000'000, MICROSECONDS_A_TICK = 10'000;
 
 constexpr uint64_t SYSTEM_RESERVE = 1 << 20, SMALL_RESERVE = 4 << 20, LARGE_RESERVE = 16 << 20;
@@ -61,6 +68,8 @@ Result read(int descriptor) {
 }
 
 Result write(int descriptor, const char* bytes, int64_t count) {
+    if (descriptor == STANDARD_ERROR)
+        count = std::min(count, SERIAL_AT_ONCE);
     for (int64_t i = 0; i < count; ++i)
         console_put(descriptor, bytes[i]);
     return count;
@@ -68,9 +77,44 @@ Result write(int descriptor, const char* bytes, int64_t count) {
 
 Result writev(int descriptor, const iovec* buffers, int count) {
     Result total = 0;
-    for (int i = 0; i < count; ++i)
-        total += write(descriptor, static_cast<char*>(buffers[i].iov_base), static_cast<int64_t>(buffers[i].iov_len));
+    for (int i = 0; i < count; ++i) {
+        const auto length = static_cast<int64_t>(buffers[i].iov_len);
+        const auto room = descriptor == STANDARD_ERROR ? std::min(length, SERIAL_AT_ONCE - total) : length;
+        const Result written = write(descriptor, static_cast<char*>(buffers[i].iov_base), room);
+        total += written;
+        if (written < length)
+            break;
+    }
     return total;
+}
+
+// Standard output and error can always take more. Nothing else can become ready in here, so without either Ruby takes
+// the answer for a signal, runs its alarm trap and asks again.
+Result poll(pollfd* polled, uint64_t count) {
+    Result ready = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        const bool output = polled[i].fd == STANDARD_OUTPUT || polled[i].fd == STANDARD_ERROR;
+        polled[i].revents = output ? static_cast<short>(polled[i].events & POLLOUT) : 0;
+        ready += polled[i].revents != 0;
+    }
+    return ready ? ready : -EINTR;
+}
+
+// The same, told in sets of as many descriptors as the caller counts.
+Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
+    const auto asked = [&](int descriptor) { return writing && descriptor < count && FD_ISSET(descriptor, writing); };
+    const bool output = asked(STANDARD_OUTPUT), error = asked(STANDARD_ERROR);
+    if (!output && !error)
+        return -EINTR;
+    const size_t bytes = (static_cast<size_t>(count) + NFDBITS - 1) / NFDBITS * sizeof(fd_mask);
+    for (fd_set* set : {reading, writing, failing})
+        if (set)
+            std::memset(set, 0, bytes);
+    if (output)
+        FD_SET(STANDARD_OUTPUT, writing);
+    if (error)
+        FD_SET(STANDARD_ERROR, writing);
+    return output + error;
 }
 
 Result open(const char* path) {
@@ -318,8 +362,14 @@ std::optional<Result> fixed_answer(uint64_t number) {
     case SYS_getegid: case SYS_getppid: case SYS_set_robust_list: case SYS_prctl: case SYS_sched_yield:
     case SYS_timer_settime: case SYS_timer_delete: case SYS_umask:
         return 0;
-    case SYS_getpid: case SYS_gettid: case SYS_set_tid_address:
+    // The one process leads its own group and session.
+    case SYS_getpid: case SYS_gettid: case SYS_set_tid_address: case SYS_getpgid: case SYS_getpgrp: case SYS_getsid:
         return 1;
+    case SYS_setsid: case SYS_setpgid:
+        return -EPERM;
+    // Its nice value is 0, which the system call tells as 20 less it.
+    case SYS_getpriority:
+        return 20;
     case SYS_stat: case SYS_lstat: case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
     case SYS_readlink: case SYS_chdir: case SYS_mkdir: case SYS_rmdir: case SYS_unlink: case SYS_rename:
     case SYS_chmod: case SYS_execve:
@@ -330,9 +380,6 @@ std::optional<Result> fixed_answer(uint64_t number) {
         return -ESPIPE;
     case SYS_mremap:
         return -ENOMEM;
-    // Nothing can block in here. Ruby takes the answer for a signal, runs its alarm trap and asks again.
-    case SYS_poll: case SYS_ppoll: case SYS_select: case SYS_pselect6:
-        return -EINTR;
     case SYS_kill: case SYS_clone: case SYS_fork: case SYS_vfork:
         return -EPERM;
     case SYS_wait4:
@@ -359,6 +406,10 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_readv: return invoke(read, call);
     case SYS_write: return invoke(write, call);
     case SYS_writev: return invoke(writev, call);
+    case SYS_poll:
+    case SYS_ppoll: return invoke(poll, call);
+    case SYS_select:
+    case SYS_pselect6: return invoke(select, call);
     case SYS_open: return invoke(open, call);
     case SYS_openat: return invoke(openat, call);
     case SYS_fstat: return invoke(fstat, call);

@@ -1,5 +1,7 @@
 """What the interpreter's core classes answer a program in the booted image, as Ruby under Linux answers a process."""
 
+import re
+
 from terminal import SPINNER, Terminal, run_beside_a_spinner
 
 NO_WELCOME = {"settings": "welcome=no\n"}
@@ -44,6 +46,8 @@ answer("slots counted alike") do
     time > 0 && count[:TOTAL] - count[:FREE] != stat[:heap_live_slots]
   end
 end
+answer("process group") { [Process.pid, Process.getpgid(0), Process.getpgrp, Process.getsid, Process.getpriority(0, 0)] }
+answer("new session") { Process.setsid }
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -63,6 +67,8 @@ ANSWERED = {
     "replicating": "NotImplementedError: replicate() function is unimplemented on this machine",
     "constants kept": "0",
     "slots counted alike": "0",
+    "process group": "[1, 1, 1, 1, 0]",
+    "new session": "Errno::EPERM: Operation not permitted",
 }
 
 
@@ -72,7 +78,8 @@ ANSWERED = {
 # normal forms, whose Ruby files could not be loaded, and which no program changes for the others; a replica of an
 # encoding, which would stay in the table that every program shares; the constants of a program's own streams, whose
 # swap at each switch of tasks had every program look up each of its constants again, allocating an entry as it
-# did, so that the collector's count of live slots and ObjectSpace's differed.
+# did, so that the collector's count of live slots and ObjectSpace's differed; the process's group and session,
+# which it leads, and its priority, where each raised ENOSYS.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     assert run_for_answers(boot, ANSWERS, ANSWERED)[1] == ANSWERED
 
@@ -167,3 +174,34 @@ def test_a_program_counts_the_collections_since_it_started(boot):
     terminal.finish()
     terminal.start("run count.rb")
     assert machine.wait_for_log(r"^counted (.*)$").group(1) == "[true, true, true, 1]"
+
+
+# A ticker in a Terminal of its own, which logs each longer wait between its tenths of a second.
+TICKER = """last, worst = Port.ticks, 0
+Serial.log("ticking")
+loop do
+  sleep 0.1
+  now = Port.ticks
+  Serial.log("waited #{worst = now - last} ticks") if now - last > worst
+  last = now
+end
+"""
+# Long texts on standard error, which goes to the serial line, written in each way Ruby has.
+LONG_ERRORS = """text = "~" * 600_000
+answers = [$stderr.write(text, "\\n"), warn(text), $stderr.print(text, "\\n", text, "\\n"),
+           $stderr.syswrite("#{text[0, 100]}\\n"), IO.select(nil, [$stdout, $stderr], nil, 0)&.map(&:size)]
+Serial.log("\\nwritten #{answers}")
+"""
+
+
+# The line takes a little of a long text at a time, in calls that keep interrupts off, and Ruby comes back for the
+# rest: the text is written whole, though the ticker's lines may come between its parts, and the ticker in the other
+# Terminal waits for none of it.
+def test_long_texts_on_standard_error_hold_up_no_other_program(boot):
+    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "errors.rb": LONG_ERRORS})
+    Terminal(machine).start("run ticker.rb")
+    machine.wait_for_log("^ticking$")
+    Terminal(machine).start("run errors.rb")
+    assert machine.wait_for_log(r"^written (.*)$").group(1) == "[600001, nil, nil, 101, [0, 2, 0]]"
+    assert machine.log.count("~") == 4 * 600000 + 100
+    assert max(map(int, re.findall(r"^waited (\d+) ticks$", machine.log, re.MULTILINE))) < 50
