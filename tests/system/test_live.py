@@ -627,9 +627,10 @@ Serial.log("went on: run building.rb")
 STOPPED = "^C  Interrupt: stopped with Ctrl+C"
 
 
-def wait_for_the_call_to_stop(machine):
-    machine.wait_for_log("^out of the call: stopped with Ctrl\\+C$")
-    machine.wait_for_log("^after: Interrupt: stopped with Ctrl\\+C$")
+# What stopped the call is told: Ctrl+C, or the app's Velmar.sched.stop.
+def wait_for_the_call_to_stop(machine, why="stopped with Ctrl\\+C"):
+    machine.wait_for_log(f"^out of the call: {why}$")
+    machine.wait_for_log(f"^after: Interrupt: {why}$")
 
 
 def test_a_program_is_preempted_inside_a_live_call_and_stops_there(boot):
@@ -668,10 +669,11 @@ def test_a_stop_that_lands_in_code_not_the_programs_own_reaches_the_program(boot
         if from_terminal:
             machine.press("ctrl+c")
         if name.startswith("stop"):
-            wait_for_the_call_to_stop(machine)
+            wait_for_the_call_to_stop(machine, "stopped by Velmar.sched.stop")
         rescued = "rescue" in name
         lines = terminal.finish()
-        assert (lines[-1] == STOPPED) != rescued, (name, lines)
+        stopped = STOPPED if from_terminal else "^C  Interrupt: stopped by Velmar.sched.stop"
+        assert (lines[-1] == stopped) != rescued, (name, lines)
         assert (f"went on: run {name}" in machine.log) == rescued, name
 
 

@@ -569,7 +569,7 @@ TEST_F(SchedulerTest, AProgramKilledInItsCollectionLeavesAnothersFinalizerToRun)
 
 // A finalizer stopped for outliving its time is told so, and not that Ctrl+C stopped it: one that rescues each stop
 // hears what stopped it each time, the end of its task says what ended it, and one that does not rescue is logged with
-// what stopped it.
+// what stopped it, whether its time, a program's Velmar.sched.stop or a Ctrl+C did.
 TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
     spawn_desktop();
     const auto run_ticks = [&](Ticks ticks) {
@@ -585,18 +585,34 @@ TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
     EXPECT_EQ(std::exchange(machine.serial, ""),
               "task finalizers: ended after 30 s, with the finalizers of its program that waited\n");
 
+    const struct {
+        const char* way;
+        std::function<void(Pid)> stop;
+        std::string_view said;
+    } ways[] = {
+        {"its time", [&](Pid) { run_ticks(Scheduler::FINALIZER_TICKS + 100); }, Scheduler::FINALIZER_STOPS[0]},
+        {"Velmar.sched.stop", [&](Pid pid) { scheduler.stop(pid, Tessarine::STOPPED_BY_CALL); },
+         Tessarine::STOPPED_BY_CALL},
+        {"Ctrl+C", [&](Pid pid) { scheduler.stop(pid); }, Tessarine::STOPPED},
+    };
     // Spinning, and waiting in a native call.
-    for (const char* held : {"loop {}", "sleep"}) {
-        run_until_gone(run_ruby(fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; "
-                                            "100.times {{ ObjectSpace.define_finalizer(Object.new, final) }}; GC.start",
-                                            held)
-                                    .c_str()));
-        run_ticks(Scheduler::FINALIZER_TICKS + 100);
-        EXPECT_EQ(std::exchange(machine.serial, ""), "task finalizers: Interrupt: stopped after 10 s\n") << held;
-        for (const auto& task : scheduler.tasks())
-            if (task->name() == "finalizers")
-                scheduler.kill(task->pid());
-    }
+    for (const auto& [way, stop, said] : ways)
+        for (const char* held : {"loop {}", "sleep"}) {
+            run_until_gone(
+                run_ruby(fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; "
+                                     "100.times {{ ObjectSpace.define_finalizer(Object.new, final) }}; GC.start",
+                                     held)
+                             .c_str()));
+            const auto finalizers = pid_of("finalizers");
+            ASSERT_TRUE(finalizers) << way;
+            stop(*finalizers);
+            EXPECT_TRUE(run_until([&] { return !machine.serial.empty(); })) << way << ", " << held;
+            EXPECT_EQ(std::exchange(machine.serial, ""), fmt::format("task finalizers: Interrupt: {}\n", said))
+                << way << ", " << held;
+            for (const auto& task : scheduler.tasks())
+                if (task->name() == "finalizers")
+                    scheduler.kill(task->pid());
+        }
 }
 
 // What is due stays due until it has run: with an allocation failing at each in turn as a round makes the task of a
