@@ -5,6 +5,7 @@
 
 #include <ruby.h>
 
+#include "lib/ruby/host.h"
 #include "lib/ruby/system_calls.h"
 #include "lib/ruby/warnings.h"
 
@@ -33,6 +34,15 @@ Raw ProgramOwner::warning_method() noexcept {
             }
     }
     return warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
+}
+
+// Also for a moved-from one, which holds nobody.
+ProgramOwner::Code::~Code() {
+    if (!owner)
+        return;
+    owner->ended_ = true;
+    if (host)
+        host->finalizer_due();
 }
 
 ProgramOwner::Held ProgramOwner::code() {

@@ -47,6 +47,12 @@ public:
     // The processor time, in ticks, that the tasks that run for it have had, to the end of their last steps.
     int64_t busy_ticks() const { return busy_ticks_; }
     void count_busy(int64_t ticks) { busy_ticks_ += ticks; }
+    // Its own code has ended: what it defined finalizers for and still holds has them run then, as a process has at its
+    // exit, in a task of their own and in that task's time, once. Told to the host's finalizers as it happens.
+    bool ended() const { return ended_; }
+    // That run is over or was cut short: none of its finalizers runs after.
+    bool finalized() const { return finalized_; }
+    void finalize() { finalized_ = true; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
@@ -127,6 +133,7 @@ private:
     struct Code {
         Kept owner;
         ProgramMark::Held mark;
+        ~Code();
     };
     Noted code_;
     ProgramMark::Noted mark_;
@@ -134,6 +141,7 @@ private:
     Settings settings_;
     Value warning_method_;
     int64_t busy_ticks_ = 0;
+    bool ended_ = false, finalized_ = false;
 };
 
 } // namespace Tessarine

@@ -777,8 +777,8 @@ TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
 }
 
 // A program's finalizers keep what they need of it to run, not its code: once its task is gone its mark ends, and with
-// it all that the system gave the program, though a finalizer of it waits for good. One that runs then has a mark of
-// its own, in the program's share, which ends with its run.
+// it all that the system gave the program, though its finalizers still run there, at its end. Their run has a mark of
+// its own, in the program's share, which ends with the run.
 TEST_F(SchedulerTest, AProgramsMarkEndsWithItsCodeThoughItsFinalizersWait) {
     static std::vector<ProgramMark::Noted> marks;
     static Scheduler* running;
@@ -788,18 +788,63 @@ TEST_F(SchedulerTest, AProgramsMarkEndsWithItsCodeThoughItsFinalizersWait) {
     run_until_gone(run_ruby("Seen.note; ObjectSpace.define_finalizer(Object, proc { }); $noted = false; "
                             "final = ->(_) { next if $noted; $noted = true; Seen.note; sleep 0.05 }; "
                             "100.times { ObjectSpace.define_finalizer(Object.new, final) }"));
-    scheduler.run_round();
-    ASSERT_EQ(marks.size(), 1u);
-    EXPECT_TRUE(marks[0].expired());
-    Tessarine::eval("GC.start");
     ASSERT_TRUE(run_until([&] { return marks.size() == 2; }));
+    EXPECT_TRUE(marks[0].expired());
     EXPECT_FALSE(marks[1].expired()) << "its finalizer runs";
     const ProgramMark::Held finalizers = marks[1].lock();
     ASSERT_TRUE(finalizers);
-    ASSERT_TRUE(run_until([] { return Tessarine::eval("$noted").inspect() == "true"; }));
     ASSERT_TRUE(run_until([&] { return !pid_of("finalizers"); }));
     scheduler.run_round();
     EXPECT_EQ(finalizers.use_count(), 1) << "only the test holds the mark of the finalizers' run";
+}
+
+// Those of a program's finalizers whose objects live run at the program's end, as a process's do at its exit, in a task
+// of the program's and once: a collection after finds none of them to run again. Whatever an ended program's
+// finalizers do, spinning, sleeping or rescuing each stop, they have the time of one finalizer in all, after which
+// nothing of them is left to run; and another program's finalizer meanwhile runs as soon as ever after its collection.
+TEST_F(SchedulerTest, AnEndedProgramsFinalizersRunAtItsEndInItsOwnTime) {
+    spawn_desktop();
+    const auto innocent_runs_soon = [&](const std::string& beside) {
+        run_until_gone(
+            run_ruby("$ran = false; ObjectSpace.define_finalizer(Object.new, proc { $ran = true }); GC.start"));
+        const Ticks collected = machine.ticks;
+        EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << beside;
+        EXPECT_LE(machine.ticks - collected, 100) << beside;
+    };
+    run_until_gone(run_ruby("$ended = []; $kept = Array.new(3) { |i| Object.new.tap { "
+                            "ObjectSpace.define_finalizer(_1, ->(id) { $ended << i }) } }; "
+                            "ObjectSpace.define_finalizer($kept[0], proc { $ended << :second })"));
+    EXPECT_TRUE(run_until([] { return Tessarine::eval("$ended.size").inspect() == "4"; }));
+    EXPECT_EQ(Tessarine::eval("$ended.sort_by(&:to_s)").inspect(), "[0, 1, 2, :second]");
+    run_until_gone(run_ruby("$kept = nil; GC.start"));
+    for (int round = 0; round < 10; ++round)
+        scheduler.run_round();
+    EXPECT_EQ(Tessarine::eval("$ended.size").inspect(), "4") << "run once";
+    EXPECT_FALSE(pid_of("finalizers"));
+
+    for (const char* hostile : {"loop {}", "sleep 0.05", "loop { begin; loop {}; rescue Interrupt; end }", "sleep"}) {
+        machine.serial.clear();
+        run_until_gone(run_ruby(fmt::format("$hostile = 0; f = ->(_) {{ $hostile += 1; {} }}; $held = "
+                                            "Array.new(10_000) {{ Object.new.tap {{ ObjectSpace.define_finalizer(_1, "
+                                            "f) }} }}",
+                                            hostile)
+                                    .c_str()));
+        const Ticks ended = machine.ticks;
+        EXPECT_TRUE(run_until([] { return Tessarine::eval("$hostile").inspect() != "0"; })) << hostile;
+        innocent_runs_soon(hostile);
+        while (pid_of("finalizers") && machine.ticks - ended < 4 * Scheduler::FINALIZER_TICKS) {
+            scheduler.run_round();
+            machine.advance(10);
+        }
+        EXPECT_FALSE(pid_of("finalizers")) << hostile;
+        EXPECT_LE(machine.ticks - ended, 3 * Scheduler::FINALIZER_TICKS + 100) << hostile;
+        const std::string ran = Tessarine::eval("$hostile").inspect();
+        run_until_gone(run_ruby("$held = nil; GC.start"));
+        for (int round = 0; round < 10; ++round)
+            scheduler.run_round();
+        EXPECT_FALSE(pid_of("finalizers")) << hostile;
+        EXPECT_EQ(Tessarine::eval("$hostile").inspect(), ran) << hostile << ": nothing of it runs after";
+    }
 }
 
 // Whatever code runs for a program has all that the program has of the interpreter: a finalizer prints where its
