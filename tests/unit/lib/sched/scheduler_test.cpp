@@ -585,24 +585,32 @@ TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
     EXPECT_EQ(std::exchange(machine.serial, ""),
               "task finalizers: ended after 30 s, with the finalizers of its program that waited\n");
 
+    const auto its_time = [&](Pid) { run_ticks(Scheduler::FINALIZER_TICKS + 100); };
     const struct {
         const char* way;
         std::function<void(Pid)> stop;
         std::string_view said;
+        // The objects live on, and the finalizers run at the program's end.
+        bool at_end;
     } ways[] = {
-        {"its time", [&](Pid) { run_ticks(Scheduler::FINALIZER_TICKS + 100); }, Scheduler::FINALIZER_STOPS[0]},
+        {"its time", its_time, Scheduler::FINALIZER_STOPS[0], false},
+        {"its time, at its program's end", its_time, Scheduler::FINALIZER_STOPS[0], true},
         {"Velmar.sched.stop", [&](Pid pid) { scheduler.stop(pid, Tessarine::STOPPED_BY_CALL); },
-         Tessarine::STOPPED_BY_CALL},
-        {"Ctrl+C", [&](Pid pid) { scheduler.stop(pid); }, Tessarine::STOPPED},
+         Tessarine::STOPPED_BY_CALL, false},
+        {"Ctrl+C", [&](Pid pid) { scheduler.stop(pid); }, Tessarine::STOPPED, false},
     };
     // Spinning, and waiting in a native call.
-    for (const auto& [way, stop, said] : ways)
+    for (const auto& [way, stop, said, at_end] : ways)
         for (const char* held : {"loop {}", "sleep"}) {
-            run_until_gone(
-                run_ruby(fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; "
-                                     "100.times {{ ObjectSpace.define_finalizer(Object.new, final) }}; GC.start",
-                                     held)
-                             .c_str()));
+            run_until_gone(run_ruby(
+                fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; {}", held,
+                            at_end ? "$live = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, "
+                                     "final) } }"
+                                   : "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start")
+                    .c_str()));
+            if (at_end) {
+                ASSERT_TRUE(run_until([&] { return pid_of("finalizers").has_value(); })) << way;
+            }
             const auto finalizers = pid_of("finalizers");
             ASSERT_TRUE(finalizers) << way;
             stop(*finalizers);
