@@ -306,6 +306,52 @@ TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
     }
 }
 
+// What other tasks do to the thread that every task shares ends no timed wait of another program early: their own
+// wake-ups, the signals of their own waits, and the end of a task killed inside a wait. Under Linux each would reach
+// only its own process's thread.
+TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
+    const struct {
+        const char* way;
+        std::vector<const char*> others;
+        // The first of the others is killed once it waits.
+        bool killed;
+    } ways[] = {
+        {"Thread#wakeup", {"loop { Thread.current.wakeup; Fiber.yield }"}, false},
+        {"Thread#run", {"loop { Thread.main.run; Fiber.yield }"}, false},
+        {"Thread#raise", {"loop { begin; Thread.current.raise('own'); rescue RuntimeError; end; Fiber.yield }"}, false},
+        {"signals of its own waits",
+         {"loop { $om.synchronize { $ocv.wait($om, 1) } }", "loop { $om.synchronize { $ocv.signal }; Fiber.yield }"},
+         false},
+        {"killed in a wait", {"$om.synchronize { $ocv.wait($om, 100) }"}, true},
+    };
+    spawn_desktop();
+    for (const char* wait : {"$cv.wait($m, 0.3)", "$m.sleep(0.3)"})
+        for (const auto& [way, others, killed] : ways) {
+            SCOPED_TRACE(fmt::format("{} beside {}", wait, way));
+            Tessarine::eval("$m = Mutex.new; $cv = ConditionVariable.new; $om = Mutex.new; "
+                            "$ocv = ConditionVariable.new");
+            std::vector<Pid> pids;
+            for (const char* other : others)
+                pids.push_back(run_ruby(other));
+            const std::string source =
+                fmt::format("now = -> {{ Process.clock_gettime(Process::CLOCK_MONOTONIC) }}; t = now.(); "
+                            "r = $m.synchronize {{ {} }}; print [r, (now.() - t).round(1)].inspect",
+                            wait);
+            const Pid waiter = run_ruby(source.c_str());
+            for (int round = 0; round < 5; ++round)
+                scheduler.run_round();
+            if (killed)
+                scheduler.kill(pids.front());
+            run_until_gone(waiter);
+            EXPECT_EQ(std::exchange(window->text, ""), "[nil, 0.3]");
+            for (const Pid pid : pids)
+                scheduler.kill(pid);
+            for (const Pid pid : pids)
+                run_until_gone(pid);
+            machine.serial.clear();
+        }
+}
+
 // A program stopped or killed inside a timed wait leaves the thread that every task shares running, as it found it.
 TEST_F(SchedulerTest, AWaitStoppedOrKilledLeavesTheSharedThreadRunning) {
     for (const bool kill : {false, true}) {
