@@ -38,9 +38,10 @@ struct FinalizerStandIn {
     VALUE callable;
     ProgramOwner::Kept program;
     // The id of its object, which the finalizer is called with, and its place in the program's list of those it
-    // defined whose objects are alive, or -1 once it is queued, run or undefined.
+    // defined whose objects are alive, or -1 if it is not there. One that ran at its program's end is not run again.
     VALUE id = Qnil;
     long place = -1;
+    bool ran = false;
 };
 // The stand-ins that are due, in one queue for each program that has any, each stand-in followed by the id of its
 // object: the scheduler's FinalizerTasks owns them with their tasks. Each program's run in a task of their own, so that
@@ -106,16 +107,16 @@ void list_defined(VALUE stand_in) {
     VALUE list = rb_ary_entry(defined_finalizers, place_of(held.program.get(), defined_finalizers));
     if (NIL_P(list))
         rb_ary_push(defined_finalizers, list = rb_obj_hide(rb_ary_new()));
-    held.place = RARRAY_LEN(list);
     rb_ary_push(list, stand_in);
+    held.place = RARRAY_LEN(list) - 1;
 }
 
-// Takes the stand-in out of its program's list, the last taking its place, and answers whether it was there. It
-// allocates nothing, for a collection's end. A program that had its run has no list.
-bool unlist_defined(VALUE stand_in) {
+// Takes the stand-in out of its program's list, if it is there, the last taking its place. It allocates nothing, for a
+// collection's end. A program that had its run has no list.
+void unlist_defined(VALUE stand_in) {
     FinalizerStandIn& held = held_by(stand_in);
-    if (held.place < 0 || held.program->finalized())
-        return false;
+    if (held.place < 0 || !held.program || held.program->finalized())
+        return;
     const long lists = place_of(held.program.get(), defined_finalizers);
     const VALUE list = RARRAY_AREF(defined_finalizers, lists);
     const VALUE last = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
@@ -125,7 +126,6 @@ bool unlist_defined(VALUE stand_in) {
     rb_ary_delete_at(list, RARRAY_LEN(list) - 1);
     if (RARRAY_LEN(list) == 0)
         rb_ary_delete_at(defined_finalizers, lists);
-    return true;
 }
 
 long due_of(const ProgramOwner* program) {
@@ -155,10 +155,11 @@ VALUE call_finalizer(VALUE callable, VALUE id) {
 VALUE queue_finalizer(VALUE stand_in, VALUE id) {
     if (!host)
         return call_finalizer(callable_of(stand_in), id);
-    // One that ran at its program's end is not run again; the system's are never listed.
+    // Nor is one of a program whose run at its end is over.
     const ProgramOwner* const program = program_of(stand_in);
-    if (program && (program->finalized() || !unlist_defined(stand_in)))
+    if (held_by(stand_in).ran || (program && program->finalized()))
         return Qnil;
+    unlist_defined(stand_in);
     // Both or neither, should memory run out.
     const VALUE entry[] = {stand_in, id};
     const auto push = [&] {
@@ -333,6 +334,7 @@ bool run_finalizer(const ProgramOwner* program) {
                 return Qfalse;
             const VALUE stand_in = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
             unlist_defined(stand_in);
+            held_by(stand_in).ran = true;
             call_finalizer(callable_of(stand_in), held_by(stand_in).id);
             return Qtrue;
         }
