@@ -36,11 +36,9 @@ Raw ProgramOwner::warning_method() noexcept {
     return warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
 }
 
-// Also for a moved-from one, which holds nobody.
 ProgramOwner::Code::~Code() {
-    if (!owner)
-        return;
-    owner->ended_ = true;
+    if (!beside)
+        owner->ended_ = true;
     if (host)
         host->finalizer_due();
 }
@@ -48,12 +46,19 @@ ProgramOwner::Code::~Code() {
 ProgramOwner::Held ProgramOwner::code() {
     if (Held running = code_.lock())
         return running;
-    const auto code =
-        std::make_shared<Code>(Code{.owner = shared_from_this(), .mark = ProgramMark::counted_in(share_)});
+    // Made in place: a copy's end would be taken for the end of the code.
+    const auto code = std::make_shared<Code>(shared_from_this(), ProgramMark::counted_in(share_));
     mark_ = code->mark;
     Held held(code, this);
     code_ = held;
     return held;
+}
+
+ProgramOwner::Held ProgramOwner::finalizers_code() {
+    const Held running = code_.lock();
+    if (!running)
+        return code();
+    return Held(std::make_shared<Code>(shared_from_this(), mark_.lock(), true), this);
 }
 
 ProgramOwner::Launching::Launching(ProgramMark::Held launcher) noexcept

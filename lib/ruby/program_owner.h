@@ -42,6 +42,9 @@ public:
     static Kept kept(const Held& code) { return code ? code->shared_from_this() : nullptr; }
     // To run the program's code: held while its code is, or again, with a new mark, once its code has ended.
     Held code();
+    // To run its finalizers: while its code runs, beside it, with its mark, though the code ends without it; once its
+    // code has ended, that code again.
+    Held finalizers_code();
     // Held while its code is.
     ProgramMark::Held mark() const { return mark_.lock(); }
     // The processor time, in ticks, that the tasks that run for it have had, to the end of their last steps.
@@ -133,6 +136,8 @@ private:
     struct Code {
         Kept owner;
         ProgramMark::Held mark;
+        // Finalizers' code beside the program's, whose end is not the program's.
+        bool beside = false;
         ~Code();
     };
     Noted code_;

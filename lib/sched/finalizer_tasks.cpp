@@ -37,18 +37,14 @@ void FinalizerTasks::killed(Pid pid) {
 // ended, the run is its code again, and what they open ends with the task. The system's own, which no program defined,
 // run for nobody's.
 //
-// Once nothing but this task runs the program's code, the program has ended: then those of its finalizers whose objects
-// live run too, as a process's do at its exit, and from then on what is left of them has the time of one finalizer in
-// all, so that nothing of an ended program outlives it.
+// Once the program has ended, those of its finalizers whose objects live run too, as a process's do at its exit, and
+// from then on what is left of them has the time of one finalizer in all, so that nothing of an ended program outlives
+// it.
 void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
     Task& task = *scheduler_.current_;
-    task.run_for(program ? program->code() : Tessarine::ProgramOwner::make());
+    task.run_for(program ? program->finalizers_code() : Tessarine::ProgramOwner::make());
     for (bool more = true; more;)
         if (const auto failure = attempt([&] {
-                if (program && !program->ended() && task.program().use_count() == 1) {
-                    task.run_for(nullptr);
-                    task.run_for(program->code());
-                }
                 const Tessarine::ProgramOwner::Entered as_its_own(task.program().get(),
                                                                   Tessarine::ProgramOwner::As::PROGRAM);
                 if (const auto running = std::ranges::find(running_, task.pid(), &Running::pid);

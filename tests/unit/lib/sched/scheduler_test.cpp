@@ -805,11 +805,11 @@ TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
 // The task of the finalizers runs each for the program that defined it: what a finalizer opens is its program's, and
 // no other program's finalizer runs for that program.
 TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
-    static std::vector<Tessarine::ProgramOwner::Noted> seen;
+    static std::vector<const Tessarine::ProgramOwner*> seen;
     static Scheduler* running;
     seen.clear();
     running = &scheduler;
-    Tessarine::Module("Seen").def("note", [] { seen.push_back(running->running_program()); });
+    Tessarine::Module("Seen").def("note", [] { seen.push_back(running->running_program().get()); });
     const Tessarine::ProgramOwner::Held first = Tessarine::ProgramOwner::make(),
                                         second = Tessarine::ProgramOwner::make();
     for (const Tessarine::ProgramOwner::Held& program : {first, second})
@@ -820,14 +820,12 @@ TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
                     "100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { Seen.note }) }; GC.start");
             },
             window, program));
-    const auto is = [](const Tessarine::ProgramOwner::Noted& noted, const Tessarine::ProgramOwner::Held& mark) {
-        return !noted.owner_before(mark) && !mark.owner_before(noted);
-    };
-    const auto ran_for = [&](const Tessarine::ProgramOwner::Held& mark) {
-        return std::ranges::any_of(seen, [&](const auto& noted) { return is(noted, mark); });
+    const auto ran_for = [&](const Tessarine::ProgramOwner::Held& program) {
+        return std::ranges::find(seen, program.get()) != seen.end();
     };
     ASSERT_TRUE(run_until([&] { return ran_for(first) && ran_for(second); }));
-    EXPECT_TRUE(std::ranges::all_of(seen, [&](const auto& noted) { return is(noted, first) || is(noted, second); }));
+    EXPECT_TRUE(
+        std::ranges::all_of(seen, [&](const auto* noted) { return noted == first.get() || noted == second.get(); }));
 }
 
 // A program's finalizers keep what they need of it to run, not its code: once its task is gone its mark ends, and with
@@ -865,9 +863,15 @@ TEST_F(SchedulerTest, AnEndedProgramsFinalizersRunAtItsEndInItsOwnTime) {
         EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << beside;
         EXPECT_LE(machine.ticks - collected, 100) << beside;
     };
-    run_until_gone(run_ruby("$ended = []; $kept = Array.new(3) { |i| Object.new.tap { "
-                            "ObjectSpace.define_finalizer(_1, ->(id) { $ended << i }) } }; "
-                            "ObjectSpace.define_finalizer($kept[0], proc { $ended << :second })"));
+    const Pid holding = run_ruby("$ended = []; $kept = Array.new(3) { |i| Object.new.tap { "
+                                 "ObjectSpace.define_finalizer(_1, ->(id) { $ended << i }) } }; "
+                                 "ObjectSpace.define_finalizer($kept[0], proc { $ended << :second }); "
+                                 "sleep 0.01 until $go");
+    for (int round = 0; round < 20; ++round)
+        scheduler.run_round();
+    EXPECT_EQ(Tessarine::eval("$ended").inspect(), "[]") << "none runs before the end";
+    Tessarine::eval("$go = true");
+    run_until_gone(holding);
     EXPECT_TRUE(run_until([] { return Tessarine::eval("$ended.size").inspect() == "4"; }));
     EXPECT_EQ(Tessarine::eval("$ended.sort_by(&:to_s)").inspect(), "[0, 1, 2, :second]");
     run_until_gone(run_ruby("$kept = nil; GC.start"));
@@ -876,12 +880,23 @@ TEST_F(SchedulerTest, AnEndedProgramsFinalizersRunAtItsEndInItsOwnTime) {
     EXPECT_EQ(Tessarine::eval("$ended.size").inspect(), "4") << "run once";
     EXPECT_FALSE(pid_of("finalizers"));
 
-    for (const char* hostile : {"loop {}", "sleep 0.05", "loop { begin; loop {}; rescue Interrupt; end }", "sleep"}) {
+    // The last has its slow finalizers running already as it ends, in a task that ran its code.
+    const char* const DUE_WHILE_IT_RUNS = "5_000.times { ObjectSpace.define_finalizer(Object.new, f) }; GC.start; "
+                                          "sleep 0.01 while $hostile == 0; ";
+    const struct {
+        const char* hostile;
+        const char* before;
+    } hostiles[] = {{"loop {}", ""},
+                    {"sleep 0.05", ""},
+                    {"loop { begin; loop {}; rescue Interrupt; end }", ""},
+                    {"sleep", ""},
+                    {"sleep 0.05", DUE_WHILE_IT_RUNS}};
+    for (const auto& [hostile, before] : hostiles) {
         machine.serial.clear();
-        run_until_gone(run_ruby(fmt::format("$hostile = 0; f = ->(_) {{ $hostile += 1; {} }}; $held = "
+        run_until_gone(run_ruby(fmt::format("$hostile = 0; f = ->(_) {{ $hostile += 1; {} }}; {}$held = "
                                             "Array.new(10_000) {{ Object.new.tap {{ ObjectSpace.define_finalizer(_1, "
                                             "f) }} }}",
-                                            hostile)
+                                            hostile, before)
                                     .c_str()));
         const Ticks ended = machine.ticks;
         EXPECT_TRUE(run_until([] { return Tessarine::eval("$hostile").inspect() != "0"; })) << hostile;
