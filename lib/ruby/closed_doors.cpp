@@ -1,5 +1,6 @@
 #include "lib/ruby/closed_doors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -62,15 +63,20 @@ const char* name_of_shared(VALUE object) {
 }
 
 // A singleton class holds the singleton methods of its object, which every program goes on defining as it defines
-// methods in the object itself: so it is kept unfrozen with it.
+// methods in the object itself, and the singleton class of that one holds its own: so each along the chain is kept
+// unfrozen with the object, told as Ruby names it.
 void refuse_to_freeze_top_level(VALUE object) {
-    const bool singleton = RB_TYPE_P(object, T_CLASS) && FL_TEST(object, FL_SINGLETON);
-    const VALUE of = singleton ? rb_attr_get(object, rb_intern("__attached__")) : object;
-    for (size_t index = 0; index < kept_unfrozen; ++index)
-        if (const VALUE shared = shared_top_level[index]; of == shared && singleton)
-            rb_raise(rb_eNotImpError, "freezing #<Class:%s> is unimplemented on this machine", name_of_shared(of));
-        else if (of == shared)
-            rb_raise(rb_eNotImpError, "freezing %s is unimplemented on this machine", name_of_shared(of));
+    static const ID attached = rb_intern("__attached__");
+    VALUE of = object;
+    int depth = 0;
+    for (; RB_TYPE_P(of, T_CLASS) && FL_TEST(of, FL_SINGLETON); ++depth)
+        of = rb_attr_get(of, attached);
+    if (std::find(shared_top_level, shared_top_level + kept_unfrozen, of) == shared_top_level + kept_unfrozen)
+        return;
+    VALUE named = rb_str_new_cstr(name_of_shared(of));
+    for (int level = 0; level < depth; ++level)
+        named = rb_sprintf("#<Class:%" PRIsVALUE ">", named);
+    rb_raise(rb_eNotImpError, "freezing %" PRIsVALUE " is unimplemented on this machine", named);
 }
 
 VALUE freeze_object(VALUE object) {

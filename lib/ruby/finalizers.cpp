@@ -37,6 +37,11 @@ VALUE stand_in_class = Qnil;
 struct FinalizerStandIn {
     VALUE callable;
     ProgramOwner::Kept program;
+    // The id of its object, which the finalizer is called with, and its place in the program's list of those it
+    // defined whose objects are alive, or -1 if it is not there. One that ran at its program's end is not run again.
+    VALUE id = Qnil;
+    long place = -1;
+    bool ran = false;
 };
 // The stand-ins that are due, in one queue for each program that has any, each stand-in followed by the id of its
 // object: the scheduler's FinalizerTasks owns them with their tasks. Each program's run in a task of their own, so that
@@ -46,6 +51,10 @@ struct FinalizerStandIn {
 VALUE due_finalizers = Qnil;
 constexpr long FINALIZERS_DUE_OF_A_PROGRAM = 10'000, FINALIZERS_DUE_AT_MOST = 4 * FINALIZERS_DUE_OF_A_PROGRAM,
                FINALIZERS_DUE_AT_LEAST = 100;
+// The stand-ins of what each program defined and whose objects live, one list for each that has any, which is run at
+// the program's end, as a process's finalizers are at its exit. Each stand-in knows its place there, so that taking it
+// out as it is queued costs nothing more for a program that defines many.
+VALUE defined_finalizers = Qnil;
 // What an object keeps of the stand-ins that were registered for it, so that a program that undefines its finalizers
 // registers the other programs' again.
 ID registered_id = 0;
@@ -53,15 +62,18 @@ VALUE ruby_undefine_finalizer = Qnil;
 
 const rb_data_type_t STAND_IN = {
     "finalizer",
-    {[](void* stand_in) { rb_gc_mark(static_cast<FinalizerStandIn*>(stand_in)->callable); },
+    {[](void* stand_in) {
+         rb_gc_mark(static_cast<FinalizerStandIn*>(stand_in)->callable);
+         rb_gc_mark(static_cast<FinalizerStandIn*>(stand_in)->id);
+     },
      [](void* stand_in) { delete static_cast<FinalizerStandIn*>(stand_in); }, nullptr, nullptr},
     nullptr,
     nullptr,
     RUBY_TYPED_FREE_IMMEDIATELY,
 };
 
-const FinalizerStandIn& held_by(VALUE stand_in) {
-    return *static_cast<const FinalizerStandIn*>(rb_check_typeddata(stand_in, &STAND_IN));
+FinalizerStandIn& held_by(VALUE stand_in) {
+    return *static_cast<FinalizerStandIn*>(rb_check_typeddata(stand_in, &STAND_IN));
 }
 
 VALUE callable_of(VALUE stand_in) {
@@ -76,17 +88,44 @@ const ProgramOwner* running_program() {
     return host ? host->running_program().get() : nullptr;
 }
 
-// Each queue holds at least one stand-in. Answers the place of the program's among them, or the count of them.
-long place_of(const ProgramOwner* program) {
+// Each queue, and each list, holds at least one stand-in. Answers the place of the program's among them, or the count
+// of them.
+long place_of(const ProgramOwner* program, VALUE lists = due_finalizers) {
     long place = 0;
-    while (place < RARRAY_LEN(due_finalizers) &&
-           program_of(RARRAY_AREF(RARRAY_AREF(due_finalizers, place), 0)) != program)
+    while (place < RARRAY_LEN(lists) && program_of(RARRAY_AREF(RARRAY_AREF(lists, place), 0)) != program)
         ++place;
     return place;
 }
 
 VALUE queue_of(const ProgramOwner* program) {
     return rb_ary_entry(due_finalizers, place_of(program));
+}
+
+// The stand-in is listed among those its program defined.
+void list_defined(VALUE stand_in) {
+    FinalizerStandIn& held = held_by(stand_in);
+    VALUE list = rb_ary_entry(defined_finalizers, place_of(held.program.get(), defined_finalizers));
+    if (NIL_P(list))
+        rb_ary_push(defined_finalizers, list = rb_obj_hide(rb_ary_new()));
+    rb_ary_push(list, stand_in);
+    held.place = RARRAY_LEN(list) - 1;
+}
+
+// Takes the stand-in out of its program's list, if it is there, the last taking its place. It allocates nothing, for a
+// collection's end. A program that had its run has no list.
+void unlist_defined(VALUE stand_in) {
+    FinalizerStandIn& held = held_by(stand_in);
+    if (held.place < 0 || !held.program || held.program->finalized())
+        return;
+    const long lists = place_of(held.program.get(), defined_finalizers);
+    const VALUE list = RARRAY_AREF(defined_finalizers, lists);
+    const VALUE last = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
+    held_by(last).place = held.place;
+    RARRAY_ASET(list, held.place, last);
+    held.place = -1;
+    rb_ary_delete_at(list, RARRAY_LEN(list) - 1);
+    if (RARRAY_LEN(list) == 0)
+        rb_ary_delete_at(defined_finalizers, lists);
 }
 
 long due_of(const ProgramOwner* program) {
@@ -116,6 +155,11 @@ VALUE call_finalizer(VALUE callable, VALUE id) {
 VALUE queue_finalizer(VALUE stand_in, VALUE id) {
     if (!host)
         return call_finalizer(callable_of(stand_in), id);
+    // Nor is one of a program whose run at its end is over.
+    const ProgramOwner* const program = program_of(stand_in);
+    if (held_by(stand_in).ran || (program && program->finalized()))
+        return Qnil;
+    unlist_defined(stand_in);
     // Both or neither, should memory run out.
     const VALUE entry[] = {stand_in, id};
     const auto push = [&] {
@@ -178,6 +222,10 @@ __attribute__((noinline)) VALUE register_finalizer(int count, VALUE* arguments) 
         if (NIL_P(registered))
             rb_ivar_set(object, registered_id, registered = rb_obj_hide(rb_ary_new()));
         rb_ary_push(registered, stand_in);
+        if (program && !program->finalized()) {
+            held_by(stand_in).id = rb_obj_id(object);
+            list_defined(stand_in);
+        }
     }
     return rb_ary_freeze(rb_assoc_new(RB_INT2FIX(0), callable_of(kept)));
 }
@@ -204,6 +252,8 @@ VALUE undefine_finalizer(VALUE, VALUE object) {
     for (long each = 0; each < RARRAY_LEN(registered); ++each)
         if (const VALUE stand_in = RARRAY_AREF(registered, each); program_of(stand_in) != program)
             rb_ary_push(others, stand_in);
+        else if (program)
+            unlist_defined(stand_in);
     rb_ivar_set(object, registered_id, others);
     for (long each = 0; each < RARRAY_LEN(others); ++each) {
         const VALUE registering[] = {object, RARRAY_AREF(others, each)};
@@ -241,11 +291,12 @@ VALUE collect_over_a_cleared_stack(VALUE ruby_collect, int count, VALUE* argumen
 } // namespace
 
 void keep_finalizers_stoppable() {
-    for (VALUE* kept : {&ruby_define_finalizer, &ruby_undefine_finalizer, &stand_in_class, &due_finalizers, &ruby_start,
-                        &ruby_garbage_collect})
+    for (VALUE* kept : {&ruby_define_finalizer, &ruby_undefine_finalizer, &stand_in_class, &due_finalizers,
+                        &defined_finalizers, &ruby_start, &ruby_garbage_collect})
         rb_gc_register_address(kept);
     registered_id = rb_make_internal_id();
     due_finalizers = rb_obj_hide(rb_ary_new());
+    defined_finalizers = rb_obj_hide(rb_ary_new());
     stand_in_class = rb_class_new(rb_cObject);
     rb_undef_alloc_func(stand_in_class);
     rb_define_method(stand_in_class, "call", queue_finalizer, 1);
@@ -272,10 +323,21 @@ void keep_finalizers_stoppable() {
         -1);
 }
 
+// Once the program has ended, those it defined whose objects live come after those that are due.
 bool run_finalizer(const ProgramOwner* program) {
     return RTEST(interpret([program] {
         const long place = place_of(program);
         const VALUE queue = rb_ary_entry(due_finalizers, place);
+        if (NIL_P(queue) && program && program->ended() && !program->finalized()) {
+            const VALUE list = rb_ary_entry(defined_finalizers, place_of(program, defined_finalizers));
+            if (NIL_P(list))
+                return Qfalse;
+            const VALUE stand_in = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
+            unlist_defined(stand_in);
+            held_by(stand_in).ran = true;
+            call_finalizer(callable_of(stand_in), held_by(stand_in).id);
+            return Qtrue;
+        }
         if (NIL_P(queue))
             return Qfalse;
         const VALUE stand_in = RARRAY_AREF(queue, 0), id = RARRAY_AREF(queue, 1);
@@ -290,20 +352,35 @@ bool run_finalizer(const ProgramOwner* program) {
 
 std::vector<ProgramOwner::Kept> finalizer_programs() {
     std::vector<ProgramOwner::Kept> programs;
-    if (!NIL_P(due_finalizers))
-        for (long each = 0; each < RARRAY_LEN(due_finalizers); ++each)
-            programs.push_back(held_by(RARRAY_AREF(RARRAY_AREF(due_finalizers, each), 0)).program);
+    if (NIL_P(due_finalizers))
+        return programs;
+    for (long each = 0; each < RARRAY_LEN(due_finalizers); ++each)
+        programs.push_back(held_by(RARRAY_AREF(RARRAY_AREF(due_finalizers, each), 0)).program);
+    for (long each = 0; each < RARRAY_LEN(defined_finalizers); ++each)
+        if (const ProgramOwner::Kept& program = held_by(RARRAY_AREF(RARRAY_AREF(defined_finalizers, each), 0)).program;
+            program->ended() && !program->finalized() && place_of(program.get()) == RARRAY_LEN(due_finalizers))
+            programs.push_back(program);
     return programs;
 }
 
+// A program that has ended has had its run: what it defined is forgotten with it, and none of it runs after.
 void drop_finalizers(const ProgramOwner* program) {
-    if (!NIL_P(due_finalizers))
-        protect([program] { return rb_ary_delete_at(due_finalizers, place_of(program)); });
+    if (NIL_P(due_finalizers))
+        return;
+    protect([program] { return rb_ary_delete_at(due_finalizers, place_of(program)); });
+    if (program && program->ended()) {
+        const_cast<ProgramOwner*>(program)->finalize();
+        protect([program] { return rb_ary_delete_at(defined_finalizers, place_of(program, defined_finalizers)); });
+    }
 }
 
 void drop_finalizers() {
-    if (!NIL_P(due_finalizers))
-        protect([] { return rb_ary_clear(due_finalizers); });
+    if (NIL_P(due_finalizers))
+        return;
+    protect([] { return rb_ary_clear(due_finalizers); });
+    for (long each = 0; each < RARRAY_LEN(defined_finalizers); ++each)
+        held_by(RARRAY_AREF(RARRAY_AREF(defined_finalizers, each), 0)).program->finalize();
+    protect([] { return rb_ary_clear(defined_finalizers); });
 }
 
 } // namespace Tessarine

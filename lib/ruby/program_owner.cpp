@@ -5,6 +5,7 @@
 
 #include <ruby.h>
 
+#include "lib/ruby/host.h"
 #include "lib/ruby/system_calls.h"
 #include "lib/ruby/warnings.h"
 
@@ -35,15 +36,29 @@ Raw ProgramOwner::warning_method() noexcept {
     return warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
 }
 
+ProgramOwner::Code::~Code() {
+    if (!beside)
+        owner->ended_ = true;
+    if (host)
+        host->finalizer_due();
+}
+
 ProgramOwner::Held ProgramOwner::code() {
     if (Held running = code_.lock())
         return running;
-    const auto code =
-        std::make_shared<Code>(Code{.owner = shared_from_this(), .mark = ProgramMark::counted_in(share_)});
+    // Made in place: a copy's end would be taken for the end of the code.
+    const auto code = std::make_shared<Code>(shared_from_this(), ProgramMark::counted_in(share_));
     mark_ = code->mark;
     Held held(code, this);
     code_ = held;
     return held;
+}
+
+ProgramOwner::Held ProgramOwner::finalizers_code() {
+    const Held running = code_.lock();
+    if (!running)
+        return code();
+    return Held(std::make_shared<Code>(shared_from_this(), mark_.lock(), true), this);
 }
 
 ProgramOwner::Launching::Launching(ProgramMark::Held launcher) noexcept

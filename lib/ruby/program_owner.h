@@ -44,11 +44,20 @@ public:
     static Kept kept(const Held& code) { return code ? code->shared_from_this() : nullptr; }
     // To run the program's code: held while its code is, or again, with a new mark, once its code has ended.
     Held code();
+    // To run its finalizers: while its code runs, beside it, with its mark, though the code ends without it; once its
+    // code has ended, that code again.
+    Held finalizers_code();
     // Held while its code is.
     ProgramMark::Held mark() const { return mark_.lock(); }
     // The processor time, in ticks, that the tasks that run for it have had, to the end of their last steps.
     int64_t busy_ticks() const { return busy_ticks_; }
     void count_busy(int64_t ticks) { busy_ticks_ += ticks; }
+    // Its own code has ended: what it defined finalizers for and still holds has them run then, as a process has at its
+    // exit, in a task of their own and in that task's time, once. Told to the host's finalizers as it happens.
+    bool ended() const { return ended_; }
+    // That run is over or was cut short: none of its finalizers runs after.
+    bool finalized() const { return finalized_; }
+    void finalize() { finalized_ = true; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
@@ -129,6 +138,9 @@ private:
     struct Code {
         Kept owner;
         ProgramMark::Held mark;
+        // Finalizers' code beside the program's, whose end is not the program's.
+        bool beside = false;
+        ~Code();
     };
     Noted code_;
     ProgramMark::Noted mark_;
@@ -136,6 +148,7 @@ private:
     Settings settings_;
     Value warning_method_;
     int64_t busy_ticks_ = 0;
+    bool ended_ = false, finalized_ = false;
 };
 
 } // namespace Tessarine

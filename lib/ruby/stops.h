@@ -10,6 +10,8 @@
 namespace Tessarine {
 
 constexpr std::string_view STOPPED = "stopped with Ctrl+C";
+// What a program's Velmar.sched.stop of a task says there, since no Ctrl+C came.
+constexpr std::string_view STOPPED_BY_CALL = "stopped by Velmar.sched.stop";
 
 // What a stop raises: Interrupt, with what stopped the running code as its message.
 struct Stopped : Error {

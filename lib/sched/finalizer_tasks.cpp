@@ -36,16 +36,23 @@ void FinalizerTasks::killed(Pid pid) {
 // the program that defined them, so that what they open is that program's and counts in its share; once its code has
 // ended, the run is its code again, and what they open ends with the task. The system's own, which no program defined,
 // run for nobody's.
+//
+// Once the program has ended, those of its finalizers whose objects live run too, as a process's do at its exit, and
+// from then on what is left of them has the time of one finalizer in all, so that nothing of an ended program outlives
+// it.
 void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
     Task& task = *scheduler_.current_;
-    task.run_for(program ? program->code() : Tessarine::ProgramOwner::make());
+    task.run_for(program ? program->finalizers_code() : Tessarine::ProgramOwner::make());
     for (bool more = true; more;)
         if (const auto failure = attempt([&] {
                 const Tessarine::ProgramOwner::Entered as_its_own(task.program().get(),
                                                                   Tessarine::ProgramOwner::As::PROGRAM);
                 if (const auto running = std::ranges::find(running_, task.pid(), &Running::pid);
-                    running != running_.end())
-                    *running = {.program = running->program, .pid = running->pid, .began = HW::hw_ticks()};
+                    running != running_.end() && !running->at_end) {
+                    running->began = HW::hw_ticks();
+                    running->stops = 0;
+                    running->at_end = program && program->ended();
+                }
                 more = Tessarine::Scheduling::run_finalizer(program.get());
             }))
             Serial::log("task {}: {}", task.name(), failure->describe());

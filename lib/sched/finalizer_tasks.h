@@ -11,7 +11,8 @@ class Scheduler;
 // collection puts what it finds due in the queue of the program that defined it, which the interpreter holds for this
 // class (lib/ruby/finalizers.h); only this class takes from the queues, makes a task for each program whose queue has
 // none, times the finalizer that runs there, and forgets a program's queue when its task is killed, and every queue
-// when the scheduler goes. Each program's run in a task of their own, taken in turn, so that none waits for another's.
+// when the scheduler goes. Each program's run in a task of their own, taken in turn, so that none waits for another's;
+// at a program's end, there too, those of its finalizers whose objects live.
 class FinalizerTasks {
 public:
     explicit FinalizerTasks(Scheduler& scheduler) : scheduler_(scheduler) {}
@@ -41,6 +42,8 @@ private:
         Pid pid;
         Ticks began = 0;
         int stops = 0;
+        // Its program has ended: the time counts from the first finalizer since, for all that are left.
+        bool at_end = false;
     };
     std::vector<Running> running_;
 };

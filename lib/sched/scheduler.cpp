@@ -85,9 +85,9 @@ std::shared_ptr<Task> Scheduler::find(Pid pid) const {
     return found != tasks_.end() && (*found)->pid() == pid ? *found : nullptr;
 }
 
-void Scheduler::stop(Pid pid) {
+void Scheduler::stop(Pid pid, std::string_view why) {
     if (const auto task = find(pid); task && task->interpreted())
-        ask_to_stop(*task);
+        ask_to_stop(*task, why);
 }
 
 void Scheduler::ask_to_stop(Task& task, std::string_view why) {

@@ -61,7 +61,8 @@ public:
     bool alive(Pid pid) const { return find(pid) != nullptr; }
     // Raises Interrupt in an interpreted task, at its next alarm or pause. Code that the system runs for the task has
     // it once, and the task's own code has it again when the call returns; a second stop meanwhile aborts that code.
-    void stop(Pid pid);
+    // The Interrupt says what `why` says stopped it.
+    void stop(Pid pid, std::string_view why = Tessarine::STOPPED);
     // Takes a task out for good and answers whether it did. A native one unwinds when the round ends.
     bool kill(Pid pid);
     const std::vector<std::shared_ptr<Task>>& tasks() const { return tasks_; }

@@ -205,3 +205,41 @@ def test_long_texts_on_standard_error_hold_up_no_other_program(boot):
     assert machine.wait_for_log(r"^written (.*)$").group(1) == "[600001, nil, nil, 101, [0, 2, 0]]"
     assert machine.log.count("~") == 4 * 600000 + 100
     assert max(map(int, re.findall(r"^waited (\d+) ticks$", machine.log, re.MULTILINE))) < 50
+
+
+# One program's wake-ups and interrupts, of the thread that every task shares, its own waits' signals among them, end
+# no wait of another's early: each lasts its time, as under Linux, where they would reach only the first program's
+# own thread.
+WAKER = """m = Mutex.new
+cv = ConditionVariable.new
+Velmar.sched.adopt("signaller", Fiber.new { loop { m.synchronize { cv.signal }; Fiber.yield } })
+Serial.log("waking")
+loop do
+  Thread.current.wakeup
+  Thread.main.run
+  m.synchronize { cv.broadcast; cv.wait(m, 0.001) }
+  begin; Thread.current.raise("own"); rescue RuntimeError; end
+  Fiber.yield
+end
+"""
+WAITER = """def timed(name)
+  started = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+  yield
+  Serial.log("#{name}: #{(Process.clock_gettime(Process::CLOCK_MONOTONIC) - started).round(1)}")
+end
+m = Mutex.new
+cv = ConditionVariable.new
+timed("sleep") { sleep 2 }
+timed("mutex sleep") { m.synchronize { m.sleep(2) } }
+timed("timed wait") { m.synchronize { cv.wait(m, 2) } }
+"""
+WOKEN_BY_NOBODY = {"sleep": "2.0", "mutex sleep": "2.0", "timed wait": "2.0"}
+
+
+def test_no_programs_wake_ups_end_anothers_waits(boot):
+    machine = boot(files={**NO_WELCOME, "waker.rb": WAKER, "waiter.rb": WAITER})
+    Terminal(machine).start("run waker.rb")
+    machine.wait_for_log("^waking$")
+    Terminal(machine).start("run waiter.rb")
+    waited = dict(machine.wait_for_log(rf"^({name}): (.*)$").groups() for name in WOKEN_BY_NOBODY)
+    assert waited == WOKEN_BY_NOBODY

@@ -627,9 +627,10 @@ Serial.log("went on: run building.rb")
 STOPPED = "^C  Interrupt: stopped with Ctrl+C"
 
 
-def wait_for_the_call_to_stop(machine):
-    machine.wait_for_log("^out of the call: stopped with Ctrl\\+C$")
-    machine.wait_for_log("^after: Interrupt: stopped with Ctrl\\+C$")
+# What stopped the call is told: Ctrl+C, or the app's Velmar.sched.stop.
+def wait_for_the_call_to_stop(machine, why="stopped with Ctrl\\+C"):
+    machine.wait_for_log(f"^out of the call: {why}$")
+    machine.wait_for_log(f"^after: Interrupt: {why}$")
 
 
 def test_a_program_is_preempted_inside_a_live_call_and_stops_there(boot):
@@ -668,10 +669,11 @@ def test_a_stop_that_lands_in_code_not_the_programs_own_reaches_the_program(boot
         if from_terminal:
             machine.press("ctrl+c")
         if name.startswith("stop"):
-            wait_for_the_call_to_stop(machine)
+            wait_for_the_call_to_stop(machine, "stopped by Velmar.sched.stop")
         rescued = "rescue" in name
         lines = terminal.finish()
-        assert (lines[-1] == STOPPED) != rescued, (name, lines)
+        stopped = STOPPED if from_terminal else "^C  Interrupt: stopped by Velmar.sched.stop"
+        assert (lines[-1] == stopped) != rescued, (name, lines)
         assert (f"went on: run {name}" in machine.log) == rescued, name
 
 
@@ -796,6 +798,49 @@ def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_h
         lateness[hostile] = late
         terminal.enter("run 1.rb")
     assert all(max(late) < 1 for late in lateness.values()), lateness
+    assert_saves(machine, terminal)
+
+
+# What a program defined finalizers for and still holds has them run at its end, as a process has at its exit: the
+# plain program's once, though a later collection finds their objects gone. The hostile one's sleep, then spin rescuing
+# each stop, 10,000 of them: they have the time of one finalizer in all, while the ticker goes on, another program's
+# finalizer runs as soon as ever after its collection, and nothing of them is left after.
+ENDS_HOLDING = """$kept = Array.new(3) { Object.new.tap { ObjectSpace.define_finalizer(_1, proc { Serial.log("plain at the end")
+}) } }"""
+ENDS_HOSTILE = """$hostile = 0
+f = proc do
+  Serial.log("hostile at the end") if ($hostile += 1) == 1
+  $hostile < 100 ? sleep(0.05) : loop { begin; loop {}; rescue Interrupt; end }
+end
+$held = Array.new(10_000) { Object.new.tap { ObjectSpace.define_finalizer(_1, f) } }
+"""
+LETS_GO = """before = $hostile
+$kept = $held = nil
+3.times { GC.start }
+sleep 1
+Serial.log("hostile ran #{$hostile - before} more")
+"""
+
+
+def test_a_programs_finalizers_run_at_its_end_in_its_own_time(boot):
+    machine, terminal = boot_with(boot, [ENDS_HOLDING, ENDS_HOSTILE, ONE_FINALIZER, LETS_GO])
+    machine.tolerate("^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$")
+    plain = lambda: machine.log.splitlines().count("plain at the end")
+    terminal.enter("run 0.rb")
+    machine.wait_until(lambda: plain() == 3, "the finalizers at the program's end")
+    terminal.enter("run 1.rb")
+    machine.wait_for_log("^hostile at the end$")
+    assert_ticking(machine)
+    terminal.start("run 2.rb")
+    late = [float(each) for each in machine.wait_for_log(r"^late (.*)$")[1].split()]
+    terminal.finish()
+    assert max(late) < 1, late
+    machine.wait_for_log("^task finalizers: ended after 30 s, with the finalizers of its program that waited$")
+    assert_ticking(machine)
+    terminal.start("run 3.rb")
+    machine.wait_for_log("^hostile ran 0 more$")
+    terminal.finish()
+    assert plain() == 3
     assert_saves(machine, terminal)
 
 

@@ -47,7 +47,7 @@ void bind_tasks() {
         .def("tasks", [](const Scheduler& scheduler) { return scheduler.tasks(); })
         .def<&Scheduler::adopt>("adopt")
         .def<&Scheduler::alive>("alive?")
-        .def<&Scheduler::stop>("stop")
+        .def("stop", [](Scheduler& scheduler, Pid pid) { scheduler.stop(pid, Tessarine::STOPPED_BY_CALL); })
         .def<&Scheduler::kill>("kill")
         .def<&Scheduler::in_interpreted_task>("in_interpreted_task?");
 }

@@ -55,6 +55,9 @@ TEST_F(LiveTest, AProgramRecordsHowItEnded) {
         {"abort", FAILED, "SystemExit"},
         {"def deep = deep; deep", FAILED, "SystemStackError"},
         {"Velmar.sched.stop(Velmar.sched.tasks.last.pid); loop {}", STOPPED, ""},
+        // What stopped it is told truly: nobody pressed Ctrl+C.
+        {"begin; Velmar.sched.stop(Velmar.sched.tasks.last.pid); loop {}; rescue Interrupt => e; e.message; end",
+         FINISHED, "\"stopped by Velmar.sched.stop\""},
         {"Velmar.sched.kill(Velmar.sched.tasks.last.pid); loop {}", KILLED, ""},
     };
     for (const auto& [source, state, outcome] : cases) {

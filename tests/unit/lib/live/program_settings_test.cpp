@@ -401,17 +401,26 @@ const char* const FREEZES[] = {
     "Module.instance_method(:freeze).bind_call({}.singleton_class)",
 };
 
-// Freezing the singleton class of one is refused as freezing the object itself is, so that no later program's
-// singleton method of it fails.
+// Freezing the singleton class of one, or the singleton class of that at any depth, is refused as freezing the object
+// itself is, so that no later program's singleton method of it fails there.
 TEST_F(ProgramSettingsTest, NoProgramFreezesWhereTheTopLevelsSingletonMethodsGo) {
     LiveCode::load_prelude();
     for (const auto& [object, name] : TOP_LEVEL)
-        for (const char* freeze : FREEZES) {
-            const std::string freezing = fmt::format(fmt::runtime(freeze), object);
-            SCOPED_TRACE(freezing);
-            EXPECT_EQ(value_of(fmt::format("begin; {}; rescue NotImplementedError; $!.message; end", freezing)),
-                      fmt::format("\"freezing #<Class:{}> is unimplemented on this machine\"", name));
-            EXPECT_EQ(value_of(fmt::format("{0}.define_singleton_method(:own) {{ :own }}; {0}.own", object)), ":own");
+        for (int depth = 1; depth <= 3; ++depth) {
+            std::string chain = object, named = name;
+            for (int level = 0; level < depth; ++level) {
+                chain += ".singleton_class";
+                named = fmt::format("#<Class:{}>", named);
+            }
+            const std::string holder = chain.substr(0, chain.rfind(".singleton_class"));
+            for (const char* freeze : FREEZES) {
+                const std::string freezing = fmt::format(fmt::runtime(freeze), holder);
+                SCOPED_TRACE(freezing);
+                EXPECT_EQ(value_of(fmt::format("begin; {}; rescue NotImplementedError; $!.message; end", freezing)),
+                          fmt::format("\"freezing {} is unimplemented on this machine\"", named));
+                EXPECT_EQ(value_of(fmt::format("{0}.define_singleton_method(:own) {{ :own }}; {0}.own", holder)),
+                          ":own");
+            }
         }
     EXPECT_EQ(value_of("begin; Fiber.freeze; rescue NotImplementedError; $!.message; end"),
               "\"freezing Fiber is unimplemented on this machine\"");

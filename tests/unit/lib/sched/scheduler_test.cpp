@@ -306,6 +306,52 @@ TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
     }
 }
 
+// What other tasks do to the thread that every task shares ends no timed wait of another program early: their own
+// wake-ups, the signals of their own waits, and the end of a task killed inside a wait. Under Linux each would reach
+// only its own process's thread.
+TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
+    const struct {
+        const char* way;
+        std::vector<const char*> others;
+        // The first of the others is killed once it waits.
+        bool killed;
+    } ways[] = {
+        {"Thread#wakeup", {"loop { Thread.current.wakeup; Fiber.yield }"}, false},
+        {"Thread#run", {"loop { Thread.main.run; Fiber.yield }"}, false},
+        {"Thread#raise", {"loop { begin; Thread.current.raise('own'); rescue RuntimeError; end; Fiber.yield }"}, false},
+        {"signals of its own waits",
+         {"loop { $om.synchronize { $ocv.wait($om, 1) } }", "loop { $om.synchronize { $ocv.signal }; Fiber.yield }"},
+         false},
+        {"killed in a wait", {"$om.synchronize { $ocv.wait($om, 100) }"}, true},
+    };
+    spawn_desktop();
+    for (const char* wait : {"$cv.wait($m, 0.3)", "$m.sleep(0.3)"})
+        for (const auto& [way, others, killed] : ways) {
+            SCOPED_TRACE(fmt::format("{} beside {}", wait, way));
+            Tessarine::eval("$m = Mutex.new; $cv = ConditionVariable.new; $om = Mutex.new; "
+                            "$ocv = ConditionVariable.new");
+            std::vector<Pid> pids;
+            for (const char* other : others)
+                pids.push_back(run_ruby(other));
+            const std::string source =
+                fmt::format("now = -> {{ Process.clock_gettime(Process::CLOCK_MONOTONIC) }}; t = now.(); "
+                            "r = $m.synchronize {{ {} }}; print [r, (now.() - t).round(1)].inspect",
+                            wait);
+            const Pid waiter = run_ruby(source.c_str());
+            for (int round = 0; round < 5; ++round)
+                scheduler.run_round();
+            if (killed)
+                scheduler.kill(pids.front());
+            run_until_gone(waiter);
+            EXPECT_EQ(std::exchange(window->text, ""), "[nil, 0.3]");
+            for (const Pid pid : pids)
+                scheduler.kill(pid);
+            for (const Pid pid : pids)
+                run_until_gone(pid);
+            machine.serial.clear();
+        }
+}
+
 // A program stopped or killed inside a timed wait leaves the thread that every task shares running, as it found it.
 TEST_F(SchedulerTest, AWaitStoppedOrKilledLeavesTheSharedThreadRunning) {
     for (const bool kill : {false, true}) {
@@ -569,7 +615,7 @@ TEST_F(SchedulerTest, AProgramKilledInItsCollectionLeavesAnothersFinalizerToRun)
 
 // A finalizer stopped for outliving its time is told so, and not that Ctrl+C stopped it: one that rescues each stop
 // hears what stopped it each time, the end of its task says what ended it, and one that does not rescue is logged with
-// what stopped it.
+// what stopped it, whether its time, a program's Velmar.sched.stop or a Ctrl+C did.
 TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
     spawn_desktop();
     const auto run_ticks = [&](Ticks ticks) {
@@ -585,18 +631,42 @@ TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
     EXPECT_EQ(std::exchange(machine.serial, ""),
               "task finalizers: ended after 30 s, with the finalizers of its program that waited\n");
 
+    const auto its_time = [&](Pid) { run_ticks(Scheduler::FINALIZER_TICKS + 100); };
+    const struct {
+        const char* way;
+        std::function<void(Pid)> stop;
+        std::string_view said;
+        // The objects live on, and the finalizers run at the program's end.
+        bool at_end;
+    } ways[] = {
+        {"its time", its_time, Scheduler::FINALIZER_STOPS[0], false},
+        {"its time, at its program's end", its_time, Scheduler::FINALIZER_STOPS[0], true},
+        {"Velmar.sched.stop", [&](Pid pid) { scheduler.stop(pid, Tessarine::STOPPED_BY_CALL); },
+         Tessarine::STOPPED_BY_CALL, false},
+        {"Ctrl+C", [&](Pid pid) { scheduler.stop(pid); }, Tessarine::STOPPED, false},
+    };
     // Spinning, and waiting in a native call.
-    for (const char* held : {"loop {}", "sleep"}) {
-        run_until_gone(run_ruby(fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; "
-                                            "100.times {{ ObjectSpace.define_finalizer(Object.new, final) }}; GC.start",
-                                            held)
-                                    .c_str()));
-        run_ticks(Scheduler::FINALIZER_TICKS + 100);
-        EXPECT_EQ(std::exchange(machine.serial, ""), "task finalizers: Interrupt: stopped after 10 s\n") << held;
-        for (const auto& task : scheduler.tasks())
-            if (task->name() == "finalizers")
-                scheduler.kill(task->pid());
-    }
+    for (const auto& [way, stop, said, at_end] : ways)
+        for (const char* held : {"loop {}", "sleep"}) {
+            run_until_gone(run_ruby(
+                fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; {}", held,
+                            at_end ? "$live = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, "
+                                     "final) } }"
+                                   : "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start")
+                    .c_str()));
+            if (at_end) {
+                ASSERT_TRUE(run_until([&] { return pid_of("finalizers").has_value(); })) << way;
+            }
+            const auto finalizers = pid_of("finalizers");
+            ASSERT_TRUE(finalizers) << way;
+            stop(*finalizers);
+            EXPECT_TRUE(run_until([&] { return !machine.serial.empty(); })) << way << ", " << held;
+            EXPECT_EQ(std::exchange(machine.serial, ""), fmt::format("task finalizers: Interrupt: {}\n", said))
+                << way << ", " << held;
+            for (const auto& task : scheduler.tasks())
+                if (task->name() == "finalizers")
+                    scheduler.kill(task->pid());
+        }
 }
 
 // What is due stays due until it has run: with an allocation failing at each in turn as a round makes the task of a
@@ -735,11 +805,11 @@ TEST_F(SchedulerTest, TheFinalizersThatAreDueGoWithTheirScheduler) {
 // The task of the finalizers runs each for the program that defined it: what a finalizer opens is its program's, and
 // no other program's finalizer runs for that program.
 TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
-    static std::vector<Tessarine::ProgramOwner::Noted> seen;
+    static std::vector<const Tessarine::ProgramOwner*> seen;
     static Scheduler* running;
     seen.clear();
     running = &scheduler;
-    Tessarine::Module("Seen").def("note", [] { seen.push_back(running->running_program()); });
+    Tessarine::Module("Seen").def("note", [] { seen.push_back(running->running_program().get()); });
     const Tessarine::ProgramOwner::Held first = Tessarine::ProgramOwner::make(),
                                         second = Tessarine::ProgramOwner::make();
     for (const Tessarine::ProgramOwner::Held& program : {first, second})
@@ -750,19 +820,17 @@ TEST_F(SchedulerTest, AFinalizerRunsForTheProgramThatDefinedIt) {
                     "100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { Seen.note }) }; GC.start");
             },
             window, program));
-    const auto is = [](const Tessarine::ProgramOwner::Noted& noted, const Tessarine::ProgramOwner::Held& mark) {
-        return !noted.owner_before(mark) && !mark.owner_before(noted);
-    };
-    const auto ran_for = [&](const Tessarine::ProgramOwner::Held& mark) {
-        return std::ranges::any_of(seen, [&](const auto& noted) { return is(noted, mark); });
+    const auto ran_for = [&](const Tessarine::ProgramOwner::Held& program) {
+        return std::ranges::find(seen, program.get()) != seen.end();
     };
     ASSERT_TRUE(run_until([&] { return ran_for(first) && ran_for(second); }));
-    EXPECT_TRUE(std::ranges::all_of(seen, [&](const auto& noted) { return is(noted, first) || is(noted, second); }));
+    EXPECT_TRUE(
+        std::ranges::all_of(seen, [&](const auto* noted) { return noted == first.get() || noted == second.get(); }));
 }
 
 // A program's finalizers keep what they need of it to run, not its code: once its task is gone its mark ends, and with
-// it all that the system gave the program, though a finalizer of it waits for good. One that runs then has a mark of
-// its own, in the program's share, which ends with its run.
+// it all that the system gave the program, though its finalizers still run there, at its end. Their run has a mark of
+// its own, in the program's share, which ends with the run.
 TEST_F(SchedulerTest, AProgramsMarkEndsWithItsCodeThoughItsFinalizersWait) {
     static std::vector<ProgramMark::Noted> marks;
     static Scheduler* running;
@@ -772,18 +840,80 @@ TEST_F(SchedulerTest, AProgramsMarkEndsWithItsCodeThoughItsFinalizersWait) {
     run_until_gone(run_ruby("Seen.note; ObjectSpace.define_finalizer(Object, proc { }); $noted = false; "
                             "final = ->(_) { next if $noted; $noted = true; Seen.note; sleep 0.05 }; "
                             "100.times { ObjectSpace.define_finalizer(Object.new, final) }"));
-    scheduler.run_round();
-    ASSERT_EQ(marks.size(), 1u);
-    EXPECT_TRUE(marks[0].expired());
-    Tessarine::eval("GC.start");
     ASSERT_TRUE(run_until([&] { return marks.size() == 2; }));
+    EXPECT_TRUE(marks[0].expired());
     EXPECT_FALSE(marks[1].expired()) << "its finalizer runs";
     const ProgramMark::Held finalizers = marks[1].lock();
     ASSERT_TRUE(finalizers);
-    ASSERT_TRUE(run_until([] { return Tessarine::eval("$noted").inspect() == "true"; }));
     ASSERT_TRUE(run_until([&] { return !pid_of("finalizers"); }));
     scheduler.run_round();
     EXPECT_EQ(finalizers.use_count(), 1) << "only the test holds the mark of the finalizers' run";
+}
+
+// Those of a program's finalizers whose objects live run at the program's end, as a process's do at its exit, in a task
+// of the program's and once: a collection after finds none of them to run again. Whatever an ended program's
+// finalizers do, spinning, sleeping or rescuing each stop, they have the time of one finalizer in all, after which
+// nothing of them is left to run; and another program's finalizer meanwhile runs as soon as ever after its collection.
+TEST_F(SchedulerTest, AnEndedProgramsFinalizersRunAtItsEndInItsOwnTime) {
+    spawn_desktop();
+    const auto innocent_runs_soon = [&](const std::string& beside) {
+        run_until_gone(
+            run_ruby("$ran = false; ObjectSpace.define_finalizer(Object.new, proc { $ran = true }); GC.start"));
+        const Ticks collected = machine.ticks;
+        EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << beside;
+        EXPECT_LE(machine.ticks - collected, 100) << beside;
+    };
+    const Pid holding = run_ruby("$ended = []; $kept = Array.new(3) { |i| Object.new.tap { "
+                                 "ObjectSpace.define_finalizer(_1, ->(id) { $ended << i }) } }; "
+                                 "ObjectSpace.define_finalizer($kept[0], proc { $ended << :second }); "
+                                 "sleep 0.01 until $go");
+    for (int round = 0; round < 20; ++round)
+        scheduler.run_round();
+    EXPECT_EQ(Tessarine::eval("$ended").inspect(), "[]") << "none runs before the end";
+    Tessarine::eval("$go = true");
+    run_until_gone(holding);
+    EXPECT_TRUE(run_until([] { return Tessarine::eval("$ended.size").inspect() == "4"; }));
+    EXPECT_EQ(Tessarine::eval("$ended.sort_by(&:to_s)").inspect(), "[0, 1, 2, :second]");
+    run_until_gone(run_ruby("$kept = nil; GC.start"));
+    for (int round = 0; round < 10; ++round)
+        scheduler.run_round();
+    EXPECT_EQ(Tessarine::eval("$ended.size").inspect(), "4") << "run once";
+    EXPECT_FALSE(pid_of("finalizers"));
+
+    // The last has its slow finalizers running already as it ends, in a task that ran its code.
+    const char* const DUE_WHILE_IT_RUNS = "5_000.times { ObjectSpace.define_finalizer(Object.new, f) }; GC.start; "
+                                          "sleep 0.01 while $hostile == 0; ";
+    const struct {
+        const char* hostile;
+        const char* before;
+    } hostiles[] = {{"loop {}", ""},
+                    {"sleep 0.05", ""},
+                    {"loop { begin; loop {}; rescue Interrupt; end }", ""},
+                    {"sleep", ""},
+                    {"sleep 0.05", DUE_WHILE_IT_RUNS}};
+    for (const auto& [hostile, before] : hostiles) {
+        machine.serial.clear();
+        run_until_gone(run_ruby(fmt::format("$hostile = 0; f = ->(_) {{ $hostile += 1; {} }}; {}$held = "
+                                            "Array.new(10_000) {{ Object.new.tap {{ ObjectSpace.define_finalizer(_1, "
+                                            "f) }} }}",
+                                            hostile, before)
+                                    .c_str()));
+        const Ticks ended = machine.ticks;
+        EXPECT_TRUE(run_until([] { return Tessarine::eval("$hostile").inspect() != "0"; })) << hostile;
+        innocent_runs_soon(hostile);
+        while (pid_of("finalizers") && machine.ticks - ended < 4 * Scheduler::FINALIZER_TICKS) {
+            scheduler.run_round();
+            machine.advance(10);
+        }
+        EXPECT_FALSE(pid_of("finalizers")) << hostile;
+        EXPECT_LE(machine.ticks - ended, 3 * Scheduler::FINALIZER_TICKS + 100) << hostile;
+        const std::string ran = Tessarine::eval("$hostile").inspect();
+        run_until_gone(run_ruby("$held = nil; GC.start"));
+        for (int round = 0; round < 10; ++round)
+            scheduler.run_round();
+        EXPECT_FALSE(pid_of("finalizers")) << hostile;
+        EXPECT_EQ(Tessarine::eval("$hostile").inspect(), ran) << hostile << ": nothing of it runs after";
+    }
 }
 
 // Whatever code runs for a program has all that the program has of the interpreter: a finalizer prints where its
