@@ -273,6 +273,8 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
     # A window wants 32 MB to spare, and the last programs open apps' windows: what the programs before them took must
     # have come back, the stacks of the enumerators' fibers among it, and Ruby's caches must not sit on the memory.
     machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps)
+    # The finalizers that loop are left the time of one from their program's end on, and are told as stopped then.
+    machine.tolerate("^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$")
     for number, (source, presses, said, preempted) in enumerate(cases):
         terminal.start(f"run {number}.rb")
         stop(machine, presses, preempted)
