@@ -13,9 +13,11 @@ constexpr std::string_view LIST_FILE = "installed-apps";
 std::vector<std::string> files();
 bool installed(const std::string& file);
 
-// Builds each file to learn its title, and gives the system the names of those that work. That runs the user's code,
-// so call it between frames or from a handler, never while painting.
+// Builds each file to learn its title, and gives the system the names of those that work, in a task of the system's
+// that waits for each file's build in a task of its own. A change of the list meanwhile has it build them again.
 void refresh();
+// Whether that task still builds.
+bool refreshing();
 
 // Both answer a message for the terminal.
 std::string install(const std::string& file);

@@ -38,6 +38,18 @@ protected:
         ASSERT_TRUE(desktop.advance_until([&] { return program.done(); }));
     }
 
+    void wait_for_the_list() {
+        ASSERT_TRUE(desktop.advance_until([] { return !InstalledApps::refreshing(); }));
+    }
+
+    // An installed app that the desktop launches opens once its own task has built it.
+    std::shared_ptr<LiveApp> launch_installed(const std::string& name) {
+        const size_t before = desktop.wm().windows().size();
+        EXPECT_EQ(Velmar::launch(name), nullptr) << name;
+        EXPECT_TRUE(desktop.advance_until([&] { return desktop.wm().windows().size() > before; })) << name;
+        return std::dynamic_pointer_cast<LiveApp>(desktop.wm().windows().back()->app());
+    }
+
     TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
     RealAlarms alarms;
 };
@@ -226,10 +238,12 @@ TEST_F(LiveTest, InstalledAppsFollowTheirList) {
         EXPECT_EQ(InstalledApps::install(file), answer);
     for (const char* file : {"orbits.rb", "paint.rb", "self.rb"})
         InstalledApps::install(file);
+    wait_for_the_list();
     EXPECT_EQ(Velmar::app_names(), (Names{"Paint", "Scribble", "orbits.rb", "Paint (paint.rb)", "self.rb"}));
 
     for (const char* name : {"Scribble", "orbits.rb"}) {
-        const auto app = std::dynamic_pointer_cast<LiveApp>(Velmar::launch(name));
+        const auto app = launch_installed(name);
+        ASSERT_TRUE(app) << name;
         desktop.drag({10, 10}, {40, 40});
         desktop.type(" c");
         desktop.advance(LiveApp::TITLE_TICKS);
@@ -240,6 +254,8 @@ TEST_F(LiveTest, InstalledAppsFollowTheirList) {
     EXPECT_EQ(InstalledApps::uninstall("self.rb"), "Removed self.rb from the start menu; the file stays");
     EXPECT_EQ(InstalledApps::uninstall("self.rb"), "self.rb is not installed");
     EXPECT_EQ(files.read(InstalledApps::LIST_FILE), "scribble.rb\npaint.rb");
+    wait_for_the_list();
+    EXPECT_EQ(Velmar::app_names(), (Names{"Paint", "Scribble", "Paint (paint.rb)"}));
 }
 
 TEST_F(LiveTest, AnInstalledFileIsBuiltOncePerRefreshAndThatAppGivesItsIcon) {
@@ -248,12 +264,14 @@ TEST_F(LiveTest, AnInstalledFileIsBuiltOncePerRefreshAndThatAppGivesItsIcon) {
         "$builds = $builds.to_i + 1\nclass Counted < App\ndef title = 'Counted'\ndef icon_glyph = 'C'\nend");
     const auto builds = [] { return Tessarine::eval("$builds").inspect(); };
     InstalledApps::install("counted.rb");
+    wait_for_the_list();
     EXPECT_EQ(builds(), "1");
     EXPECT_EQ(Velmar::sample("Counted")->icon_glyph(), "C");
     InstalledApps::refresh();
+    wait_for_the_list();
     EXPECT_EQ(Velmar::sample("Counted")->icon_glyph(), "C");
     EXPECT_EQ(builds(), "2");
-    Velmar::launch("Counted");
+    launch_installed("Counted");
     EXPECT_EQ(builds(), "3");
 }
 
