@@ -13,6 +13,7 @@
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
 #include "lib/ruby/fiber.h"
+#include "lib/ruby/stops.h"
 #include "lib/sched/memory_watch.h"
 #include "lib/sched/scheduler.h"
 #include "lib/storage/file_store.h"
@@ -51,13 +52,21 @@ std::string unfinished(const LiveBuild& build) {
     }
 }
 
-// The builds that the system's own tasks wait for, which the desktop's Ctrl+C stops: no window shows them.
-std::vector<std::weak_ptr<LiveBuild>> openings;
+// The builds that the system's own tasks wait for, which the desktop's Ctrl+C stops: no window shows them. A build that
+// rescues each stop is ended by the third, as a program that holds out is.
+struct Opening {
+    std::weak_ptr<LiveBuild> build;
+    int stops = 0;
+};
+std::vector<Opening> openings;
 
 bool stop_openings() {
-    std::erase_if(openings, [](const std::weak_ptr<LiveBuild>& each) { return each.expired(); });
-    for (const auto& each : openings)
-        each.lock()->stop();
+    std::erase_if(openings, [](const Opening& each) { return each.build.expired(); });
+    for (Opening& each : openings)
+        if (++each.stops >= Tessarine::Stops::BEFORE_GIVING_UP)
+            each.build.lock()->kill();
+        else
+            each.build.lock()->stop();
     return !openings.empty();
 }
 
@@ -70,7 +79,7 @@ std::shared_ptr<LiveApp> build_apart(const std::string& file, std::string* probl
     const auto build = std::make_shared<LiveBuild>(file, source, std::weak_ptr<OutputSink>());
     build->start();
     const Ticks build_started = Port::ticks();
-    openings.push_back(build);
+    openings.push_back({build});
     Velmar::wm().hooks().interrupt = stop_openings;
     for (bool told = opened.empty(); !build->done(); Fiber::yield())
         if (!told && Port::ticks() - build_started >= SLOW_TICKS) {
@@ -166,6 +175,10 @@ void refresh_with(Built built) {
     refresher = Velmar::sched().spawn("installed apps", build_list);
 }
 
+std::string not_live(const std::string& file) {
+    return file + " is not a live app: it needs a class derived from App, or def draw(canvas, time)";
+}
+
 void write_list(const std::vector<std::string>& list, Built built = {}) {
     Velmar::files().write(std::string(LIST_FILE), Text::join(list, "\n"));
     refresh_with(std::move(built));
@@ -191,18 +204,21 @@ bool refreshing() {
     return refresher && Velmar::sched().alive(*refresher);
 }
 
-std::string install(const std::string& file) {
+std::optional<std::string> refusal_to_install(const std::string& file) {
     if (!Velmar::files().exist(file))
         return file + ": no such file";
     if (installed(file))
         return file + " is installed already";
-    const std::string source = Velmar::files().read(file);
-    std::shared_ptr<LiveApp> app;
-    if (LiveCode::is_live(source))
-        if (const auto failure = attempt([&] { app = LiveCode::build(source, file); }))
-            Serial::log("installed app {}: {}", file, failure->describe());
+    if (!LiveCode::is_live(Velmar::files().read(file)))
+        return not_live(file);
+    return std::nullopt;
+}
+
+std::string add(const std::string& file, const std::shared_ptr<LiveApp>& app) {
+    if (const auto refusal = refusal_to_install(file))
+        return *refusal;
     if (!app)
-        return file + " is not a live app: it needs a class derived from App, or def draw(canvas, time)";
+        return not_live(file);
     if (app->failed())
         return file + " fails: " + app->failure();
 

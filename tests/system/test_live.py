@@ -506,8 +506,9 @@ def test_an_installed_app_that_holds_out_in_initialize_leaves_the_boot_to_ctrl_c
     stuck = f"class Stuck < App\n  def initialize\n    said = 'holding'\n    {CATCHING}\n  end\nend\n"
     machine = boot(files={**NO_WELCOME, "stuck.rb": stuck, "installed-apps": "stuck.rb", "save.rb": SAVE,
                           "ticker.rb": TICKER})
-    stop(machine, 2)
-    machine.wait_for_log("^installed app stuck.rb: Interrupt: stopped with Ctrl\\+C$")
+    # Its build is a task of its own, which the third Ctrl+C ends as it ends a program that holds out.
+    stop(machine, 3)
+    machine.wait_for_log("^installed app stuck.rb: killed$")
     terminal = Terminal(machine)
     terminal.enter("run ticker.rb")
     assert_ticking(machine)

@@ -10,6 +10,7 @@
 #include "lib/ruby/tessarine.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
+#include "tests/support/desktop/installs.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -235,9 +236,9 @@ TEST_F(LiveTest, InstalledAppsFollowTheirList) {
         {"bare.rb", "bare.rb is not a live app: it needs a class derived from App, or def draw(canvas, time)"},
     };
     for (const auto& [file, answer] : cases)
-        EXPECT_EQ(InstalledApps::install(file), answer);
+        EXPECT_EQ(install(desktop, file), answer);
     for (const char* file : {"orbits.rb", "paint.rb", "self.rb"})
-        InstalledApps::install(file);
+        install(desktop, file);
     wait_for_the_list();
     EXPECT_EQ(Velmar::app_names(), (Names{"Paint", "Scribble", "orbits.rb", "Paint (paint.rb)", "self.rb"}));
 
@@ -263,7 +264,7 @@ TEST_F(LiveTest, AnInstalledFileIsBuiltOncePerRefreshAndThatAppGivesItsIcon) {
         "counted.rb",
         "$builds = $builds.to_i + 1\nclass Counted < App\ndef title = 'Counted'\ndef icon_glyph = 'C'\nend");
     const auto builds = [] { return Tessarine::eval("$builds").inspect(); };
-    InstalledApps::install("counted.rb");
+    install(desktop, "counted.rb");
     wait_for_the_list();
     EXPECT_EQ(builds(), "1");
     EXPECT_EQ(Velmar::sample("Counted")->icon_glyph(), "C");
