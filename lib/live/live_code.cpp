@@ -110,13 +110,19 @@ std::optional<Pid> builder_of(const std::vector<std::string>& classes) {
     return std::nullopt;
 }
 
+Error another_build() {
+    return Error("RuntimeError", "another live app is being built: open this one once it is");
+}
+
 // A build of the same classes is waited for, since the object is made of the class that the name gives once the
 // file's code has run; builds of other classes go on beside it. One that the task itself runs further out never ends
-// while this one waits.
+// while this one waits, nor does another while this one cannot yield.
 void wait_for_builders(const std::vector<std::string>& classes, Pid task) {
     while (const auto builder = builder_of(classes)) {
         if (*builder == task)
             throw Error("RuntimeError", fmt::format("{} is being built already, further out", classes.back()));
+        if (!Velmar::sched().in_interpreted_task())
+            throw another_build();
         Velmar::sched().pause();
     }
 }
@@ -134,7 +140,7 @@ void forget_build_of(Pid task) {
 Steps::Steps(std::string_view source) {
     std::vector<std::string> classes = classes_of(source);
     if (builder_of(classes))
-        throw Error("RuntimeError", "another live app is being built: open this one once it is");
+        throw another_build();
     load_prelude();
     restore_bound();
     kind = app_classes(source).empty() ? LiveApp::Kind::SKETCH : LiveApp::Kind::APP;

@@ -35,14 +35,15 @@ Service& required(Service* service, std::string_view name) {
     return *service;
 }
 
-// Only an interpreted task builds an installed app, in its own time.
+// Only an interpreted task builds an installed app, in its own time: it is preempted there unless it holds the
+// processor itself, in a fiber of its own making say, as it would in its own code.
 std::shared_ptr<App> make_app(const std::string& name) {
     if (auto app = Apps::make(name))
         return app;
     // A copy, because building an app runs the user's code, which may install another.
     const Velmar::AppMaker make_installed = directory.make_installed;
     const bool anywhere = !directory.open_installed;
-    return make_installed && (anywhere || Velmar::sched().in_interpreted_task()) ? make_installed(name) : nullptr;
+    return make_installed && (anywhere || Velmar::sched().in_a_programs_task()) ? make_installed(name) : nullptr;
 }
 
 template <typename Wanted>
@@ -168,7 +169,7 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
             return wm().notify("Not enough memory to open " + name);
         if (!Apps::find(name)) {
             const AppOpener open_installed = directory.open_installed;
-            if (open_installed && !sched().in_interpreted_task())
+            if (open_installed && !sched().in_a_programs_task())
                 return open_installed(name) ? void() : wm().notify("No app called " + name);
             app = make_app(name);
         }

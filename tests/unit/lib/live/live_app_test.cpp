@@ -277,3 +277,58 @@ TEST_F(LiveTest, AnInstalledFileIsBuiltOncePerRefreshAndThatAppGivesItsIcon) {
 }
 
 } // namespace
+
+namespace {
+
+// A program's hook that spins in the making of one class while a flag is up, and the apps it is tried on.
+constexpr const char* SPINNING_INHERITED =
+    "Class.prepend(Module.new { define_method(:inherited) { |k| loop {} if $spin && k.name == 'Live::Spun'; super(k) "
+    "} })";
+
+} // namespace
+
+// The desktop's opening of an installed app, a program's Velmar.launch and the list's refresh run the file's code in
+// tasks: with a class's making spinning, the desktop goes on framing, another app opens meanwhile, Ctrl+C stops the
+// spin and says so, and a killed build leaves nothing that holds up the next one of the same app.
+TEST_F(LiveTest, AnInstalledAppIsBuiltInATaskThatThePreemptionAndCtrlCReach) {
+    desktop.files().write("spun.rb", "class Spun < App\ndef title = 'Spun'\nend");
+    desktop.files().write("plain.rb", "class Plain < App\ndef title = 'Plain'\nend");
+    for (const char* file : {"spun.rb", "plain.rb"})
+        ASSERT_EQ(install(desktop, file).substr(0, 9), "Installed") << file;
+    Tessarine::eval(SPINNING_INHERITED);
+    Tessarine::eval("$spin = true");
+    const auto windows = [&] { return desktop.wm().windows().size(); };
+
+    EXPECT_EQ(Velmar::launch("Spun"), nullptr);
+    desktop.advance(20);
+    EXPECT_EQ(windows(), 0u);
+    EXPECT_EQ(launch_installed("Plain")->title(), "Plain");
+    EXPECT_TRUE(desktop.wm().hooks().interrupt());
+    ASSERT_TRUE(desktop.advance_until([&] { return desktop.wm().notices().size() > 0; }));
+    EXPECT_TRUE(
+        desktop.advance_until([&] { return desktop.wm().notices().back() == "Spun: Interrupt: stopped with Ctrl+C"; }));
+    EXPECT_EQ(windows(), 1u);
+
+    // A program's launch spins in the program's own task, which a kill drops.
+    const auto program = start("Velmar.launch('Spun')");
+    desktop.advance(20);
+    ASSERT_FALSE(program->done());
+    program->kill();
+    finish(*program);
+    EXPECT_EQ(program->state(), Program::State::KILLED);
+    Tessarine::eval("$spin = false");
+    EXPECT_EQ(launch_installed("Spun")->title(), "Spun");
+    const auto again = start("Velmar.launch('Spun').title");
+    finish(*again);
+    EXPECT_EQ(again->value(), "\"Spun\"");
+    Tessarine::eval("$spin = true");
+
+    // The list's refresh builds in a task too, and the desktop's Ctrl+C stops it there.
+    InstalledApps::refresh();
+    desktop.advance(20);
+    EXPECT_TRUE(InstalledApps::refreshing());
+    EXPECT_TRUE(desktop.wm().hooks().interrupt());
+    EXPECT_TRUE(desktop.advance_until([] { return !InstalledApps::refreshing(); }));
+    EXPECT_EQ(Velmar::app_names().back(), "Plain");
+    EXPECT_EQ(Velmar::app_names().end()[-2], "Paint");
+}
