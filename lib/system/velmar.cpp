@@ -167,14 +167,15 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
     const auto failure = attempt([&] {
         if (!MemoryWatch::has_room(WM::ROOM_TO_OPEN))
             return wm().notify("Not enough memory to open " + name);
-        if (!Apps::find(name)) {
+        const bool built_in = Apps::find(name) != nullptr;
+        if (!built_in) {
             const AppOpener open_installed = directory.open_installed;
             if (open_installed && !sched().in_a_programs_task())
                 return open_installed(name) ? void() : wm().notify("No app called " + name);
             app = make_app(name);
         }
         const Scheduler::Held held;
-        if (!app)
+        if (built_in)
             app = make_app(name);
         if (!app)
             wm().notify("No app called " + name);
