@@ -74,7 +74,9 @@ void install(TerminalShell& shell, const CommandArguments& arguments) {
             return show_exception(screen, *build);
         screen.puts_line(InstalledApps::add(file, build->state() == Program::State::FINISHED ? build->app() : nullptr));
     };
-    shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(build, show_end));
+    // The prompt comes back once the start menu lists it.
+    const auto listed = [] { return !InstalledApps::refreshing(); };
+    shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(build, show_end, listed));
 }
 
 void uninstall(TerminalShell& shell, const CommandArguments& arguments) {
