@@ -9,6 +9,7 @@
 #include "lib/live/live_build.h"
 #include "lib/live/live_code.h"
 #include "lib/live/program.h"
+#include "lib/storage/file_store.h"
 #include "lib/storage/live_examples.h"
 #include "lib/system/velmar.h"
 
@@ -60,8 +61,22 @@ void run(TerminalShell& shell, const CommandArguments& arguments) {
     shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(program, show_end));
 }
 
+// The file is built in a task of its own, as `run` builds it, and installed once it is.
 void install(TerminalShell& shell, const CommandArguments& arguments) {
-    shell.screen().puts_line(InstalledApps::install(arguments[0]));
+    const std::string file = arguments[0];
+    if (const auto refusal = InstalledApps::refusal_to_install(file))
+        return shell.screen().puts_line(*refusal);
+    const auto build = std::make_shared<LiveBuild>(file, Velmar::files().read(file), shell.sink());
+    const auto show_end = [&screen = shell.screen(), file, build] {
+        if (build->state() == Program::State::KILLED)
+            return screen.puts_line(file + ": killed", Theme::YELLOW);
+        if (build->state() == Program::State::STOPPED)
+            return show_exception(screen, *build);
+        screen.puts_line(InstalledApps::add(file, build->state() == Program::State::FINISHED ? build->app() : nullptr));
+    };
+    // The prompt comes back once the start menu lists it.
+    const auto listed = [] { return !InstalledApps::refreshing(); };
+    shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(build, show_end, listed));
 }
 
 void uninstall(TerminalShell& shell, const CommandArguments& arguments) {

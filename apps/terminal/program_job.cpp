@@ -1,19 +1,22 @@
 #include "apps/terminal/program_job.h"
 
+#include <utility>
+
 #include <fmt/core.h>
 
 #include "lib/live/program.h"
 
-ProgramJob::ProgramJob(std::shared_ptr<Program> program, std::function<void()> show_end)
-    : program_(std::move(program)), show_end_(std::move(show_end)) {
+ProgramJob::ProgramJob(std::shared_ptr<Program> program, std::function<void()> show_end, std::function<bool()> settled)
+    : program_(std::move(program)), show_end_(std::move(show_end)), settled_(std::move(settled)) {
     program_->start();
 }
 
 TerminalJob::Progress ProgramJob::step() {
     if (!program_->done())
         return Progress::RUNNING;
-    show_end_();
-    return Progress::DONE;
+    if (show_end_)
+        std::exchange(show_end_, nullptr)();
+    return settled_ && !settled_() ? Progress::RUNNING : Progress::DONE;
 }
 
 TerminalJob::Progress ProgramJob::interrupt() {

@@ -8,10 +8,11 @@
 
 class Program;
 
-// Starts a program or a line of the Ruby prompt, and waits for its end.
+// Starts a program or a line of the Ruby prompt, and waits for its end, and then for what its end started to settle.
 class ProgramJob final : public TerminalJob {
 public:
-    ProgramJob(std::shared_ptr<Program> program, std::function<void()> show_end);
+    ProgramJob(std::shared_ptr<Program> program, std::function<void()> show_end,
+               std::function<bool()> settled = nullptr);
 
     Progress step() override;
     // Only asks: the program ends in its own time, or not at all.
@@ -20,6 +21,7 @@ public:
 private:
     std::shared_ptr<Program> program_;
     std::function<void()> show_end_;
+    std::function<bool()> settled_;
 };
 
 // The line for code that Ctrl+C has stopped.

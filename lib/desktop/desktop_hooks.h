@@ -17,6 +17,8 @@ struct DesktopHooks {
     std::function<void()> before_open = [] {};
     // Sees every key first, and answers whether it has used it up.
     std::function<bool(const KeyEvent&)> take_key = [](const KeyEvent&) { return false; };
+    // Ctrl+C came: answers whether it stopped something that the desktop itself started, such as an app it opens.
+    std::function<bool()> interrupt = [] { return false; };
     // Runs before every press of a mouse button is handled.
     std::function<void()> before_press = [] {};
 

@@ -31,7 +31,7 @@ void InputRouter::handle_keys() {
 }
 
 void InputRouter::key(const KeyEvent& event) {
-    if (shell_.hooks.take_key(event))
+    if (shell_.hooks.take_key(event) || (event.is_ctrl(Key::C) && shell_.hooks.interrupt()))
         return;
     const auto focused = shell_.stack.focused();
     if (shell_.switcher.active())

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
+#include <optional>
 
 #include "lib/base/scope_exit.h"
 #include "lib/base/text.h"
+#include "lib/desktop/wm.h"
 #include "lib/live/live_app.h"
+#include "lib/live/live_build.h"
 #include "lib/live/live_code.h"
+#include "lib/platform/port.h"
 #include "lib/platform/serial.h"
+#include "lib/ruby/fiber.h"
+#include "lib/ruby/stops.h"
+#include "lib/sched/memory_watch.h"
+#include "lib/sched/scheduler.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/apps.h"
 #include "lib/system/velmar.h"
@@ -18,20 +25,89 @@ namespace {
 
 using FilesByName = std::map<std::string, std::string>;
 
-// Building a file runs it, and it may ask for itself or for a refresh.
-std::set<std::string> being_built;
-bool refreshing = false;
+// Half a second.
+constexpr Ticks SLOW_TICKS = 50;
 
-// None when the file is no live app or does not load.
+// The task that builds the list, while it lives, and whether the list changed since it began.
+std::optional<Pid> refresher;
+bool refresh_again = false;
+
+// None when the file is no live app or does not load. The caller's interpreted task runs the file's code.
 std::shared_ptr<LiveApp> load_app(const std::string& file) {
     const std::string source = Velmar::files().read(file);
-    if (!LiveCode::is_live(source) || !being_built.insert(file).second)
+    if (!LiveCode::is_live(source))
         return nullptr;
-    const ScopeExit done([&] { being_built.erase(file); });
     std::shared_ptr<LiveApp> app;
-    if (const auto failure = attempt([&] { app = LiveCode::build(source, file); }))
+    if (const auto failure = attempt([&] { app = LiveCode::build_in_callers_task(source, file); }))
         Serial::log("installed app {}: {}", file, failure->describe());
     return app;
+}
+
+// What a build that did not finish says, as the Terminal says it.
+std::string unfinished(const LiveBuild& build) {
+    switch (build.state()) {
+    case Program::State::KILLED: return "killed";
+    case Program::State::STOPPED: return "Interrupt: " + build.error_message();
+    default: return LiveCode::tidy(build.error_class() + ": " + build.error_message());
+    }
+}
+
+// The builds that the system's own tasks wait for, which the desktop's Ctrl+C stops: no window shows them. A build that
+// rescues each stop is ended by the third, as a program that holds out is.
+struct Opening {
+    std::weak_ptr<LiveBuild> build;
+    int stops = 0;
+};
+std::vector<Opening> openings;
+
+bool stop_openings() {
+    std::erase_if(openings, [](const Opening& each) { return each.build.expired(); });
+    for (Opening& each : openings)
+        if (++each.stops >= Tessarine::Stops::BEFORE_GIVING_UP)
+            each.build.lock()->kill();
+        else
+            each.build.lock()->stop();
+    return !openings.empty();
+}
+
+// From a task of the system's: the file is built in a task of its own, which this one waits for. One that the user
+// waits for says, once it is slow, how to stop it.
+std::shared_ptr<LiveApp> build_apart(const std::string& file, std::string* problem, const std::string& opened = "") {
+    const std::string source = Velmar::files().read(file);
+    if (!LiveCode::is_live(source))
+        return nullptr;
+    const auto build = std::make_shared<LiveBuild>(file, source, std::weak_ptr<OutputSink>());
+    build->start();
+    const Ticks build_started = Port::ticks();
+    openings.push_back({build});
+    Velmar::wm().hooks().interrupt = stop_openings;
+    for (bool told = opened.empty(); !build->done(); Fiber::yield())
+        if (!told && Port::ticks() - build_started >= SLOW_TICKS) {
+            told = true;
+            Velmar::wm().notify(fmt::format("Opening {}…  Ctrl+C stops it", opened));
+        }
+    if (build->state() == Program::State::FINISHED)
+        return build->app();
+    *problem = unfinished(*build);
+    Serial::log("installed app {}: {}", file, *problem);
+    return nullptr;
+}
+
+// The window opens once the build has finished; what kept it from opening is told.
+void open_built(const std::string& name, const std::string& file) {
+    std::string problem;
+    const std::shared_ptr<LiveApp> app = build_apart(file, &problem, name);
+    const Scheduler::Held held(Velmar::sched());
+    if (!app)
+        return Velmar::wm().notify(fmt::format("{}: {}", name, problem.empty() ? "no live app" : problem));
+    if (app->failed())
+        return Velmar::wm().notify(fmt::format("{}: {}", app->failure_place(), app->failure()));
+    if (const auto failure = attempt([&] {
+            if (!MemoryWatch::has_room(WM::ROOM_TO_OPEN))
+                return Velmar::wm().notify("Not enough memory to open " + name);
+            Velmar::wm().open(app);
+        }))
+        Velmar::wm().report_failure(name, *failure);
 }
 
 // "Scribble — 3 strokes" is listed as "Scribble".
@@ -45,32 +121,62 @@ std::string unused_name(std::string_view title, const std::string& file, const F
 // The apps of the files that have been built already, by file name.
 using Built = std::map<std::string, std::shared_ptr<LiveApp>>;
 
-// Each file is built once, or not at all when it is among those built.
-void refresh_with(Built built) {
-    if (std::exchange(refreshing, true))
-        return;
-    const ScopeExit done([] { refreshing = false; });
+// The apps built already but not yet listed, by file name.
+Built kept;
 
-    std::vector<std::string> names;
-    FilesByName by_name;
-    Velmar::Samples samples;
-    for (const std::string& file : files()) {
-        const auto kept = built.find(file);
-        const auto app = kept != built.end() ? std::exchange(kept->second, nullptr) : load_app(file);
-        if (app && !app->failed()) {
-            names.push_back(unused_name(app->title(), file, by_name));
-            by_name[names.back()] = file;
-            samples[names.back()] = app;
+// Each file is built once, or not at all when it is among those built; a change of the list meanwhile builds it again.
+void build_list() {
+    do {
+        refresh_again = false;
+        Built built = std::exchange(kept, {});
+        std::vector<std::string> names;
+        FilesByName by_name;
+        Velmar::Samples samples;
+        for (const std::string& file : files()) {
+            const auto found = built.find(file);
+            std::string problem;
+            const auto app = found != built.end() ? std::exchange(found->second, nullptr) : build_apart(file, &problem);
+            if (app && !app->failed()) {
+                names.push_back(unused_name(app->title(), file, by_name));
+                by_name[names.back()] = file;
+                samples[names.back()] = app;
+            }
         }
-    }
-    // An app is built from its file's current text whenever it is opened.
-    Velmar::set_installed_apps(
-        std::move(names),
-        [by_name](const std::string& name) {
+        if (refresh_again)
+            continue;
+        // An app is built from its file's current text whenever it is opened.
+        const auto file_of = [by_name](const std::string& name) {
             const auto entry = by_name.find(name);
-            return entry == by_name.end() ? nullptr : load_app(entry->second);
-        },
-        std::move(samples));
+            return entry == by_name.end() ? std::optional<std::string>() : entry->second;
+        };
+        Velmar::set_installed_apps(
+            std::move(names),
+            [file_of](const std::string& name) {
+                const auto file = file_of(name);
+                return file ? load_app(*file) : nullptr;
+            },
+            [file_of](const std::string& name) {
+                const auto file = file_of(name);
+                if (file)
+                    Velmar::sched().spawn("open " + *file, [name, file = *file] { open_built(name, file); });
+                return file.has_value();
+            },
+            std::move(samples));
+    } while (refresh_again);
+}
+
+// The files' code runs in their builds' tasks, which the list's own task waits for.
+void refresh_with(Built built) {
+    kept.merge(built);
+    if (refreshing()) {
+        refresh_again = true;
+        return;
+    }
+    refresher = Velmar::sched().spawn("installed apps", build_list);
+}
+
+std::string not_live(const std::string& file) {
+    return file + " is not a live app: it needs a class derived from App, or def draw(canvas, time)";
 }
 
 void write_list(const std::vector<std::string>& list, Built built = {}) {
@@ -94,14 +200,25 @@ void refresh() {
     refresh_with({});
 }
 
-std::string install(const std::string& file) {
+bool refreshing() {
+    return refresher && Velmar::sched().alive(*refresher);
+}
+
+std::optional<std::string> refusal_to_install(const std::string& file) {
     if (!Velmar::files().exist(file))
         return file + ": no such file";
     if (installed(file))
         return file + " is installed already";
-    const auto app = load_app(file);
+    if (!LiveCode::is_live(Velmar::files().read(file)))
+        return not_live(file);
+    return std::nullopt;
+}
+
+std::string add(const std::string& file, const std::shared_ptr<LiveApp>& app) {
+    if (const auto refusal = refusal_to_install(file))
+        return *refusal;
     if (!app)
-        return file + " is not a live app: it needs a class derived from App, or def draw(canvas, time)";
+        return not_live(file);
     if (app->failed())
         return file + " fails: " + app->failure();
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class LiveApp;
 
 // The live apps that the user has put into the start menu and onto the desktop. Their list is a file of file names.
 namespace InstalledApps {
@@ -13,12 +17,17 @@ constexpr std::string_view LIST_FILE = "installed-apps";
 std::vector<std::string> files();
 bool installed(const std::string& file);
 
-// Builds each file to learn its title, and gives the system the names of those that work. That runs the user's code,
-// so call it between frames or from a handler, never while painting.
+// Builds each file to learn its title, and gives the system the names of those that work, in a task of the system's
+// that waits for each file's build in a task of its own. A change of the list meanwhile has it build them again.
 void refresh();
+// Whether that task still builds.
+bool refreshing();
 
-// Both answer a message for the terminal.
-std::string install(const std::string& file);
+// Installing a file builds it first, in a task of its own (a LiveBuild), where its code is preempted: the refusal is
+// what stands in the way before that, and add() takes the app of the build that finished, or none if the file raised.
+// They answer a message for the terminal, as uninstall does.
+std::optional<std::string> refusal_to_install(const std::string& file);
+std::string add(const std::string& file, const std::shared_ptr<LiveApp>& app);
 std::string uninstall(const std::string& file);
 
 } // namespace InstalledApps

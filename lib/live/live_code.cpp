@@ -19,7 +19,9 @@ constexpr std::string_view SKETCH_METHOD = "def draw(", SKETCH_CLASS = "Sketch";
 // Reports look for the user's lines under "(eval)", so the system's own texts go by another name.
 constexpr std::string_view USER_FILE = "(eval)", OWN_TEXT = "(live)";
 
-std::string last_opening;
+constexpr std::string_view OPENING = "module Live; ";
+// A sketch's, which is the longer.
+const std::string SKETCH_OPENING = fmt::format("{}class {} < SketchBase; ", OPENING, SKETCH_CLASS);
 
 // What every build reaches by name, as the prelude made it: a program that removed or replaced one is given it back
 // before the next build, and Live, in which every app's classes are defined, is no program's to freeze.
@@ -39,8 +41,7 @@ std::string opening_for(const std::vector<std::string>& classes, LiveApp::Kind k
     for (const std::string& name : classes)
         if (name == "App" || name == "SketchBase")
             throw Error("NameError", fmt::format("an app cannot be called {}: every live app is built on it", name));
-    const std::string opening = "module Live; ";
-    return kind == LiveApp::Kind::SKETCH ? fmt::format("{}class {} < SketchBase; ", opening, SKETCH_CLASS) : opening;
+    return kind == LiveApp::Kind::SKETCH ? SKETCH_OPENING : std::string(OPENING);
 }
 
 void restore_bound() {
@@ -82,33 +83,74 @@ bool is_live(std::string_view source) {
 
 namespace {
 
-// The build that a task of its own makes, while that task lives.
-std::optional<Pid> building_task;
+// The classes that a source defines in Live.
+std::vector<std::string> classes_of(std::string_view source) {
+    std::vector<std::string> classes = app_classes(source);
+    if (classes.empty())
+        classes.emplace_back(SKETCH_CLASS);
+    return classes;
+}
 
-bool another_task_builds() {
-    return building_task && Velmar::sched().alive(*building_task);
+// A build that runs in a task, while that task lives: its classes, and what a build in its caller's task holds, which
+// goes when that task is found gone, since a kill drops the caller's stack without unwinding it.
+struct Building {
+    Pid task;
+    std::vector<std::string> classes;
+    std::shared_ptr<Steps> steps;
+    Tessarine::ProgramOwner::Held program;
+};
+std::vector<Building> buildings;
+
+// The task that builds one of those classes, if any.
+std::optional<Pid> builder_of(const std::vector<std::string>& classes) {
+    std::erase_if(buildings, [](const Building& each) { return !Velmar::sched().alive(each.task); });
+    for (const Building& each : buildings)
+        if (std::ranges::find_first_of(each.classes, classes) != each.classes.end())
+            return each.task;
+    return std::nullopt;
+}
+
+Error another_build() {
+    return Error("RuntimeError", "another live app is being built: open this one once it is");
+}
+
+// A build of the same classes is waited for, since the object is made of the class that the name gives once the
+// file's code has run; builds of other classes go on beside it. One that the task itself runs further out never ends
+// while this one waits, nor does another while this one cannot yield.
+void wait_for_builders(const std::vector<std::string>& classes, Pid task) {
+    while (const auto builder = builder_of(classes)) {
+        if (*builder == task)
+            throw Error("RuntimeError", fmt::format("{} is being built already, further out", classes.back()));
+        if (!Velmar::sched().in_interpreted_task())
+            throw another_build();
+        Velmar::sched().pause();
+    }
+}
+
+// The task's innermost build ends.
+void forget_build_of(Pid task) {
+    const auto last = std::ranges::find(buildings.rbegin(), buildings.rend(), task, &Building::task);
+    if (last != buildings.rend())
+        buildings.erase(std::next(last).base());
 }
 
 } // namespace
 
-// Every build goes through the last opening and the constants of Live, so another build must not run in the middle of
-// one: nor while a task's build is preempted.
+// Builds of the same classes must not run in the middle of each other: nor while a task's build is preempted.
 Steps::Steps(std::string_view source) {
-    if (another_task_builds())
-        throw Error("RuntimeError", "another live app is being built: open this one once it is");
+    std::vector<std::string> classes = classes_of(source);
+    if (builder_of(classes))
+        throw another_build();
     load_prelude();
     restore_bound();
-    std::vector<std::string> classes = app_classes(source);
-    kind = classes.empty() ? LiveApp::Kind::SKETCH : LiveApp::Kind::APP;
-    if (kind == LiveApp::Kind::SKETCH)
-        classes.emplace_back(SKETCH_CLASS);
+    kind = app_classes(source).empty() ? LiveApp::Kind::SKETCH : LiveApp::Kind::APP;
     started_class = classes.back();
 
-    last_opening = opening_for(classes, kind);
+    const std::string opening = opening_for(classes, kind);
     // A class that is defined anew, and not reopened, loses its deleted methods while its old objects keep them.
     for (const std::string& name : classes)
         Tessarine::remove_constant(bound->live, name);
-    text = fmt::format("{}{}\n{}", last_opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end");
+    text = fmt::format("{}{}\n{}", opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end");
 }
 
 void Steps::run() {
@@ -135,31 +177,54 @@ std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_
     return steps.app(file_name, program);
 }
 
-// Another task's build is waited for. Nothing of the build is on the task's own stack but what a kill may drop.
+// Nothing of the build is on the task's own stack but what a kill may drop.
 void build_in_task(Steps& steps, std::string_view source, Pid task) {
-    while (another_task_builds())
-        Velmar::sched().pause();
+    const std::vector<std::string> classes = classes_of(source);
+    wait_for_builders(classes, task);
     {
         const Scheduler::Held held(Velmar::sched());
         steps = Steps(source);
-        building_task = task;
+        buildings.push_back({task, classes, nullptr, nullptr});
     }
-    const ScopeExit built([] { building_task.reset(); });
+    const ScopeExit built([task] { forget_build_of(task); });
     steps.run();
+}
+
+std::shared_ptr<LiveApp> build_in_callers_task(std::string_view source, const std::string& file_name) {
+    const Pid task = Velmar::sched().running_pid();
+    const std::vector<std::string> classes = classes_of(source);
+    wait_for_builders(classes, task);
+    Steps* steps;
+    Tessarine::ProgramOwner* program;
+    {
+        const Scheduler::Held held(Velmar::sched());
+        buildings.push_back({task, classes, std::make_shared<Steps>(source), Tessarine::ProgramOwner::make()});
+        steps = buildings.back().steps.get();
+        program = buildings.back().program.get();
+    }
+    const ScopeExit built([task] { forget_build_of(task); });
+    {
+        const Tessarine::ProgramOwner::Entered as_its_own(program, Tessarine::ProgramOwner::As::PROGRAM);
+        steps->run();
+    }
+    const auto entry = std::ranges::find(buildings.rbegin(), buildings.rend(), task, &Building::task);
+    return steps->app(file_name, entry->program);
 }
 
 // Ruby quotes a line above a caret, and puts "..." in place of the beginning of a long one.
 std::string tidy(std::string message) {
-    for (size_t dropped = 0; dropped + 1 < last_opening.size(); ++dropped) {
-        const std::string quoted = dropped == 0 ? last_opening : "..." + last_opening.substr(dropped);
-        const size_t at = message.find(quoted);
-        if (at == std::string::npos)
-            continue;
-        const size_t below = message.find('\n', at) + 1;
-        if (below > 0 && message.find_first_not_of(". ", below) >= below + quoted.size())
-            message.erase(below, quoted.size());
-        return message.erase(at, quoted.size());
-    }
+    for (const std::string_view opening : {std::string_view(SKETCH_OPENING), OPENING})
+        for (size_t dropped = 0; dropped + 1 < opening.size(); ++dropped) {
+            const std::string quoted =
+                dropped == 0 ? std::string(opening) : "..." + std::string(opening.substr(dropped));
+            const size_t at = message.find(quoted);
+            if (at == std::string::npos)
+                continue;
+            const size_t below = message.find('\n', at) + 1;
+            if (below > 0 && message.find_first_not_of(". ", below) >= below + quoted.size())
+                message.erase(below, quoted.size());
+            return message.erase(at, quoted.size());
+        }
     return message;
 }
 

@@ -41,6 +41,9 @@ std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_
 // The first two, in an interpreted task whose whole work it is, and which runs for the app's program: the file's code
 // is preempted as a program's is, and stopped by Ctrl+C.
 void build_in_task(Steps& steps, std::string_view source, Pid task);
+// All three, for a new program of the app's, in the interpreted task that calls it, where the file's code is preempted
+// as the task's own is and stopped as it is. What the build holds is kept aside, and goes when the task is gone.
+std::shared_ptr<LiveApp> build_in_callers_task(std::string_view source, const std::string& file_name);
 
 // A message of the last build without the text that build() puts before the file's first line.
 std::string tidy(std::string message);

@@ -25,6 +25,10 @@ void Program::stop() const {
     Velmar::sched().stop(pid_);
 }
 
+void Program::kill() const {
+    Velmar::sched().kill(pid_);
+}
+
 bool Program::done() {
     if (state_ == State::RUNNING && !Velmar::sched().alive(pid_))
         end(State::KILLED);

@@ -27,6 +27,8 @@ public:
     void start();
     // Raises Interrupt in it, which it is free to rescue.
     void stop() const;
+    // Ends its task at once, which no rescue outlasts.
+    void kill() const;
     bool done();
 
     State state() const { return state_; }

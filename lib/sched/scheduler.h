@@ -59,6 +59,10 @@ public:
     Tessarine::ProgramOwner::Held running_program() const override;
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
+    // The task whose step runs now; between steps none, 0.
+    Pid running_pid() const { return current_ ? current_->pid() : 0; }
+    // Whether the code that runs now is an interpreted task's, on any fiber, held or not.
+    bool in_a_programs_task() const { return current_ && current_->interpreted(); }
     // Raises Interrupt in an interpreted task, at its next alarm or pause. Code that the system runs for the task has
     // it once, and the task's own code has it again when the call returns; a second stop meanwhile aborts that code.
     // The Interrupt says what `why` says stopped it.

@@ -22,6 +22,7 @@ struct Directory {
     Velmar::Services services;
     std::vector<std::string> installed_names;
     Velmar::AppMaker make_installed;
+    Velmar::AppOpener open_installed;
     std::map<std::string, std::shared_ptr<App>> samples;
 };
 
@@ -34,12 +35,15 @@ Service& required(Service* service, std::string_view name) {
     return *service;
 }
 
+// Only an interpreted task builds an installed app, in its own time: it is preempted there unless it holds the
+// processor itself, in a fiber of its own making say, as it would in its own code.
 std::shared_ptr<App> make_app(const std::string& name) {
     if (auto app = Apps::make(name))
         return app;
     // A copy, because building an app runs the user's code, which may install another.
     const Velmar::AppMaker make_installed = directory.make_installed;
-    return make_installed ? make_installed(name) : nullptr;
+    const bool anywhere = !directory.open_installed;
+    return make_installed && (anywhere || Velmar::sched().in_a_programs_task()) ? make_installed(name) : nullptr;
 }
 
 template <typename Wanted>
@@ -115,13 +119,14 @@ Network& Velmar::net() {
     return required(directory.services.net, "network");
 }
 
-void Velmar::set_installed_apps(std::vector<std::string> names, AppMaker make, Samples samples) {
+void Velmar::set_installed_apps(std::vector<std::string> names, AppMaker make, AppOpener open, Samples samples) {
     for (const std::string& name : directory.installed_names)
         directory.samples.erase(name);
     for (auto& [name, app] : samples)
         directory.samples.insert_or_assign(name, std::move(app));
     directory.installed_names = std::move(names);
     directory.make_installed = std::move(make);
+    directory.open_installed = std::move(open);
     show_shortcuts();
 }
 
@@ -153,15 +158,25 @@ std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
     return node ? std::move(node.mapped()) : nullptr;
 }
 
-// A task that launches an app keeps the processor until the app is open, so that the desktop never draws or ticks a
-// window whose app is still being made, by Ruby code that its constructor or its opening runs.
+// A task that launches an app keeps the processor while the app opens, so that the desktop never draws or ticks a
+// window whose app is still being made, by Ruby code that its constructor or its opening runs. An installed app is
+// built before, where the alarm preempts its code: in the interpreted task that launches it, or else in a task of its
+// own.
 std::shared_ptr<App> Velmar::launch(const std::string& name) {
-    const Scheduler::Held held;
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {
         if (!MemoryWatch::has_room(WM::ROOM_TO_OPEN))
             return wm().notify("Not enough memory to open " + name);
-        app = make_app(name);
+        const bool built_in = Apps::find(name) != nullptr;
+        if (!built_in) {
+            const AppOpener open_installed = directory.open_installed;
+            if (open_installed && !sched().in_a_programs_task())
+                return open_installed(name) ? void() : wm().notify("No app called " + name);
+            app = make_app(name);
+        }
+        const Scheduler::Held held;
+        if (built_in)
+            app = make_app(name);
         if (!app)
             wm().notify("No app called " + name);
         else if (!wm().open(app))

@@ -508,8 +508,9 @@ def test_an_installed_app_that_holds_out_in_initialize_leaves_the_boot_to_ctrl_c
     stuck = f"class Stuck < App\n  def initialize\n    said = 'holding'\n    {CATCHING}\n  end\nend\n"
     machine = boot(files={**NO_WELCOME, "stuck.rb": stuck, "installed-apps": "stuck.rb", "save.rb": SAVE,
                           "ticker.rb": TICKER})
-    stop(machine, 2)
-    machine.wait_for_log("^installed app stuck.rb: Interrupt: stopped with Ctrl\\+C$")
+    # Its build is a task of its own, which the third Ctrl+C ends as it ends a program that holds out.
+    stop(machine, 3)
+    machine.wait_for_log("^installed app stuck.rb: killed$")
     terminal = Terminal(machine)
     terminal.enter("run ticker.rb")
     assert_ticking(machine)
@@ -1566,6 +1567,87 @@ def test_a_live_app_is_built_where_the_alarm_preempts_it_and_ctrl_c_stops_it(boo
         machine.press("ctrl+c")
         assert terminal.finish()[-1] == "^C  Interrupt: stopped with Ctrl+C", name
     assert terminal.enter("run plain.rb")[-1] == "opened Plain in a window"
+    assert_ticking(machine)
+
+
+# Installed apps as a program's hook spins in the making of one's class, and the other's own initialize spins once the
+# program has said so. Opened from the start menu, from the desktop's icon or by a program's Velmar.launch, each is
+# built where the alarm preempts it: the ticker goes on, Ctrl+C stops the build and says so, closing the program's
+# Terminal ends it, and meanwhile other apps open.
+INSTALLED_HOOKS = """Class.prepend(Module.new { define_method(:inherited) { |k| (Serial.log('holding'); loop {}) if k.name == 'Live::Spun'; super(k) } })
+HOLD = true
+"""
+HELD = """class Held < App
+  def title = 'Held'
+  def initialize
+    return unless defined?(::HOLD)
+    Serial.log('holding')
+    loop {}
+  end
+end
+"""
+
+
+def test_an_installed_app_is_built_where_the_alarm_preempts_it_and_ctrl_c_or_closing_stops_it(boot):
+    launchers = {f"launch_{name}.rb": f"Velmar.launch('{name}')" for name in ("Spun", "Held")}
+    machine = boot(memory=128, files={**NO_WELCOME, **launchers, "t.rb": TERMINAL_TICKER, "hooks.rb": INSTALLED_HOOKS,
+                                      "spun.rb": "class Spun < App\n  def title = 'Spun'\nend\n", "held.rb": HELD,
+                                      "plain.rb": "class Plain < App\n  def title = 'Plain'\nend\n",
+                                      "installed-apps": "spun.rb\nheld.rb\nplain.rb"})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).enter("run hooks.rb")
+
+    def stopped_beside_the_ticker(name):
+        machine.wait_for_log("^holding$")
+        assert_ticking(machine)
+        machine.press("ctrl+c")
+        machine.wait_for_log(f"^installed app {name.lower()}.rb: Interrupt: stopped with Ctrl\\+C$")
+        machine.wait_for_text(f"{name}: Interrupt: stopped with Ctrl+C")
+
+    def open_from_the_menu(name):
+        machine.press("super")
+        machine.click(*machine.wait_until(lambda: machine.menu_item(name), f"{name!r} in the start menu"))
+        machine.move(1275, 600)
+
+    for name in ("Spun", "Held"):
+        open_from_the_menu(name)
+        stopped_beside_the_ticker(name)
+        # Meanwhile another installed app, and the Terminal, open as ever.
+        open_from_the_menu(name)
+        machine.wait_for_log("^holding$")
+        machine.launch("Plain")
+        machine.wait_for_text("Plain", "BOLD")
+        machine.press("ctrl+w")
+        Terminal(machine)
+        machine.press("ctrl+c")
+        machine.wait_for_log(f"^installed app {name.lower()}.rb: Interrupt: stopped with Ctrl\\+C$")
+
+        machine.press("ctrl+alt+d")
+        machine.settle()
+        x, y, width, height = machine.wait_for_text(name, region=(0, 0, 320, 660))
+        machine.double_click(x + width // 2, y + height // 2)
+        stopped_beside_the_ticker(name)
+
+        terminal = Terminal(machine)
+        terminal.start(f"run launch_{name}.rb")
+        machine.wait_for_log("^holding$")
+        assert_ticking(machine)
+        machine.press("ctrl+c")
+        assert terminal.finish()[-1] == "^C  Interrupt: stopped with Ctrl+C", name
+        terminal.start(f"run launch_{name}.rb")
+        machine.wait_for_log("^holding$")
+        machine.press("ctrl+w")
+        assert_ticking(machine)
+
+    # What the closed one's build held went with its task: the next build of the same class runs.
+    terminal = Terminal(machine)
+    terminal.start("run launch_Held.rb")
+    machine.wait_for_log("^holding$")
+    machine.press("ctrl+c")
+    assert terminal.finish()[-1] == "^C  Interrupt: stopped with Ctrl+C"
+    machine.launch("Plain")
+    machine.wait_for_text("Plain", "BOLD")
     assert_ticking(machine)
 
 

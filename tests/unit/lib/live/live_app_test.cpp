@@ -10,6 +10,7 @@
 #include "lib/ruby/tessarine.h"
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
+#include "tests/support/desktop/installs.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -36,6 +37,18 @@ protected:
 
     void finish(Program& program) {
         ASSERT_TRUE(desktop.advance_until([&] { return program.done(); }));
+    }
+
+    void wait_for_the_list() {
+        ASSERT_TRUE(desktop.advance_until([] { return !InstalledApps::refreshing(); }));
+    }
+
+    // An installed app that the desktop launches opens once its own task has built it.
+    std::shared_ptr<LiveApp> launch_installed(const std::string& name) {
+        const size_t before = desktop.wm().windows().size();
+        EXPECT_EQ(Velmar::launch(name), nullptr) << name;
+        EXPECT_TRUE(desktop.advance_until([&] { return desktop.wm().windows().size() > before; })) << name;
+        return std::dynamic_pointer_cast<LiveApp>(desktop.wm().windows().back()->app());
     }
 
     TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
@@ -226,13 +239,15 @@ TEST_F(LiveTest, InstalledAppsFollowTheirList) {
         {"bare.rb", "bare.rb is not a live app: it needs a class derived from App, or def draw(canvas, time)"},
     };
     for (const auto& [file, answer] : cases)
-        EXPECT_EQ(InstalledApps::install(file), answer);
+        EXPECT_EQ(install(desktop, file), answer);
     for (const char* file : {"orbits.rb", "paint.rb", "self.rb"})
-        InstalledApps::install(file);
+        install(desktop, file);
+    wait_for_the_list();
     EXPECT_EQ(Velmar::app_names(), (Names{"Paint", "Scribble", "orbits.rb", "Paint (paint.rb)", "self.rb"}));
 
     for (const char* name : {"Scribble", "orbits.rb"}) {
-        const auto app = std::dynamic_pointer_cast<LiveApp>(Velmar::launch(name));
+        const auto app = launch_installed(name);
+        ASSERT_TRUE(app) << name;
         desktop.drag({10, 10}, {40, 40});
         desktop.type(" c");
         desktop.advance(LiveApp::TITLE_TICKS);
@@ -243,6 +258,8 @@ TEST_F(LiveTest, InstalledAppsFollowTheirList) {
     EXPECT_EQ(InstalledApps::uninstall("self.rb"), "Removed self.rb from the start menu; the file stays");
     EXPECT_EQ(InstalledApps::uninstall("self.rb"), "self.rb is not installed");
     EXPECT_EQ(files.read(InstalledApps::LIST_FILE), "scribble.rb\npaint.rb");
+    wait_for_the_list();
+    EXPECT_EQ(Velmar::app_names(), (Names{"Paint", "Scribble", "Paint (paint.rb)"}));
 }
 
 TEST_F(LiveTest, AnInstalledFileIsBuiltOncePerRefreshAndThatAppGivesItsIcon) {
@@ -250,14 +267,71 @@ TEST_F(LiveTest, AnInstalledFileIsBuiltOncePerRefreshAndThatAppGivesItsIcon) {
         "counted.rb",
         "$builds = $builds.to_i + 1\nclass Counted < App\ndef title = 'Counted'\ndef icon_glyph = 'C'\nend");
     const auto builds = [] { return Tessarine::eval("$builds").inspect(); };
-    InstalledApps::install("counted.rb");
+    install(desktop, "counted.rb");
+    wait_for_the_list();
     EXPECT_EQ(builds(), "1");
     EXPECT_EQ(Velmar::sample("Counted")->icon_glyph(), "C");
     InstalledApps::refresh();
+    wait_for_the_list();
     EXPECT_EQ(Velmar::sample("Counted")->icon_glyph(), "C");
     EXPECT_EQ(builds(), "2");
-    Velmar::launch("Counted");
+    launch_installed("Counted");
     EXPECT_EQ(builds(), "3");
 }
 
 } // namespace
+
+namespace {
+
+// A program's hook that spins in the making of one class while a flag is up, and the apps it is tried on.
+constexpr const char* SPINNING_INHERITED =
+    "Class.prepend(Module.new { define_method(:inherited) { |k| loop {} if $spin && k.name == 'Live::Spun'; super(k) "
+    "} })";
+
+} // namespace
+
+// The desktop's opening of an installed app, a program's Velmar.launch and the list's refresh run the file's code in
+// tasks: with a class's making spinning, the desktop goes on framing, another app opens meanwhile, Ctrl+C stops the
+// spin and says so, and a killed build leaves nothing that holds up the next one of the same app.
+TEST_F(LiveTest, AnInstalledAppIsBuiltInATaskThatThePreemptionAndCtrlCReach) {
+    desktop.files().write("spun.rb", "class Spun < App\ndef title = 'Spun'\nend");
+    desktop.files().write("plain.rb", "class Plain < App\ndef title = 'Plain'\nend");
+    for (const char* file : {"spun.rb", "plain.rb"})
+        ASSERT_EQ(install(desktop, file).substr(0, 9), "Installed") << file;
+    Tessarine::eval(SPINNING_INHERITED);
+    Tessarine::eval("$spin = true");
+    const auto windows = [&] { return desktop.wm().windows().size(); };
+
+    EXPECT_EQ(Velmar::launch("Spun"), nullptr);
+    desktop.advance(20);
+    EXPECT_EQ(windows(), 0u);
+    EXPECT_EQ(launch_installed("Plain")->title(), "Plain");
+    EXPECT_TRUE(desktop.wm().hooks().interrupt());
+    ASSERT_TRUE(desktop.advance_until([&] { return desktop.wm().notices().size() > 0; }));
+    EXPECT_TRUE(
+        desktop.advance_until([&] { return desktop.wm().notices().back() == "Spun: Interrupt: stopped with Ctrl+C"; }));
+    EXPECT_EQ(windows(), 1u);
+
+    // A program's launch spins in the program's own task, which a kill drops.
+    const auto program = start("Velmar.launch('Spun')");
+    desktop.advance(20);
+    ASSERT_FALSE(program->done());
+    program->kill();
+    finish(*program);
+    EXPECT_EQ(program->state(), Program::State::KILLED);
+    Tessarine::eval("$spin = false");
+    EXPECT_EQ(launch_installed("Spun")->title(), "Spun");
+    const auto again = start("Velmar.launch('Spun').title");
+    finish(*again);
+    EXPECT_EQ(again->value(), "\"Spun\"");
+    Tessarine::eval("$spin = true");
+
+    // The list's refresh builds in a task too, and the desktop's Ctrl+C stops it there.
+    InstalledApps::refresh();
+    desktop.advance(20);
+    EXPECT_TRUE(InstalledApps::refreshing());
+    EXPECT_TRUE(desktop.wm().hooks().interrupt());
+    EXPECT_TRUE(desktop.advance_until([] { return !InstalledApps::refreshing(); }));
+    EXPECT_EQ(Velmar::app_names().back(), "Plain");
+    EXPECT_EQ(Velmar::app_names().end()[-2], "Paint");
+}

@@ -10,6 +10,7 @@
 #include "lib/net/time_query.h"
 #include "lib/net/udp_socket.h"
 #include "lib/ruby/tessarine.h"
+#include "tests/support/desktop/installs.h"
 #include "tests/support/lan/networked_desktop.h"
 
 // The sanitizer's count of the bytes allocated and not yet freed.
@@ -214,7 +215,7 @@ TEST_F(NetworkBindings, TheAppsThatAProgramLaunchesCountInItsShare) {
                   "class Grab < App\n  def title = 'Grab'\n  def draw(canvas)\n    return if @held\n"
                   "    @held = []\n    loop { @held << Velmar.net.open_udp(Velmar.net.next_port) } rescue nil\n"
                   "    ($grabbed ||= []) << @held.size\n  end\nend");
-    InstalledApps::install("grab.rb");
+    ASSERT_EQ(install(*this, "grab.rb"), "Installed grab.rb: it is in the start menu and on the desktop");
     EXPECT_EQ(run("3.times { Velmar.launch('Grab') }; sleep 0.01 until $grabbed&.size == 3; "
                   "[$grabbed.sort, (Velmar.net.next_port rescue $!.class)]"),
               "[[0, 0, 4096], IOError]");
