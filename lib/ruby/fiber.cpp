@@ -46,12 +46,18 @@ void Fiber::yield() {
     // Only an ordered wake-up may return: the frames above may belong to a task that was killed long ago.
     for (order = Order::NONE;;) {
         // A stand-in yields to its own interpret(), which relays the yield; no other fiber's yield is its to relay.
+        // Its interpret() and the task's fiber wait in native code until the stand-in is handed the processor back, so
+        // the alarms that Ruby handles on the way there are not theirs: a stop raised there would unwind the
+        // interpret() and leave the stand-in behind, alive, held by nobody and not given up. They are the stand-in's,
+        // which has its stops at its next alarm.
         auto& calls = *Tessarine::running_calls;
-        if (const Tessarine::Raw current = Tessarine::protect([] { return rb_fiber_current(); });
-            current == calls.task_stand_in)
-            calls.relayed_by = current;
+        const bool relayed = Tessarine::protect([] { return rb_fiber_current(); }) == calls.task_stand_in;
+        if (relayed)
+            calls.relayed_by = calls.task_stand_in, calls.returning = true;
         const auto failure =
             attempt([] { Tessarine::protect([] { return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS); }); });
+        if (relayed)
+            Tessarine::running_calls->returning = false;
         const Order given = std::exchange(order, Order::NONE);
         if (given == Order::UNWIND)
             throw Unwinding();
