@@ -31,6 +31,8 @@ void Task::step() {
     std::optional<Error> failure;
     {
         const Tessarine::TaskStep step(watch_.system_calls(), program_, interpreted());
+        if (on_resuming)
+            on_resuming();
         // Ruby code may not leave a fiber that holds the processor (see Tessarine::SystemCalls); should the task's
         // fiber be given up all the same while it holds, that changes nothing: the step goes on.
         failure = attempt([&] {

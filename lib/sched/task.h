@@ -40,6 +40,9 @@ public:
     bool stop_asked() const { return watch_.system_calls().stops.asked() != Tessarine::Stops::Asked::NOTHING; }
     // Those that came during its current step.
     int alarms() const { return alarms_; }
+    // When set, called in each step once it has begun and before the task's fiber is resumed: where the timer's tick
+    // may land, for a test to have an alarm due there.
+    static inline void (*on_resuming)() = nullptr;
 
     bool alive() const;
     // False while its code runs in a fiber or enumerator of its own making, where a yield would miss the scheduler.

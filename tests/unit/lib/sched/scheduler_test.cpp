@@ -1629,6 +1629,66 @@ TEST_F(SchedulerTest, ACallbackPreemptedWithAnAlarmOnTheWayBackGoesOn) {
     }
 }
 
+// Each stop of the task due just as its own fiber is handed the processor back, in native code where it waits for the
+// callback's stand-in that was preempted: the stop is the stand-in's, which has it at its next alarm. While the program
+// lives the task's calls hold the stand-in, and once its third stop has ended the program the stand-in is given up.
+TEST_F(SchedulerTest, AStopDueAsTheTaskWaitsForItsPreemptedStandInIsTheStandIns) {
+    // The stop that is due there: the Ctrl+C, which the callback rescues, the second, which runs its ensure clause,
+    // and the third, which ends the program.
+    static constexpr int STOPS[] = {1, 2, 3};
+    // Alarms to ring at the next steps of the program, and what its calls held of the stand-in at each: the desktop
+    // beside it is in no call.
+    static int due = 0;
+    static Tessarine::Raw stand_in = Tessarine::RAW_NIL;
+    static std::vector<std::string> held;
+    Task::on_resuming = [] {
+        const auto& calls = *Tessarine::running_calls;
+        if (calls.depth == 0)
+            return;
+        if (stand_in != Tessarine::RAW_NIL)
+            held.push_back(fmt::format("{} {}", std::ranges::count(calls.interpreting, stand_in),
+                                       std::ranges::count(calls.pins, stand_in, &Tessarine::SystemCalls::Pin::fiber)));
+        if (due > 0)
+            --due, std::raise(SIGALRM);
+    };
+    const ScopeExit unhook([] { Task::on_resuming = nullptr; });
+    bind_probe();
+    spawn_desktop();
+    for (const int hooked : STOPS) {
+        SCOPED_TRACE(hooked);
+        Tessarine::eval("$kept = nil; $seen = []");
+        stand_in = Tessarine::RAW_NIL;
+        held.clear();
+        const Pid pid =
+            run_ruby("Probe.call(-> { $kept = Fiber.current; begin; loop { begin; loop {}; rescue Interrupt; "
+                     "$seen << :rescued; end }; ensure; $seen << :aborted; loop {}; end })");
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$kept").raw() != Tessarine::RAW_NIL; }));
+        stand_in = Tessarine::eval("$kept").raw();
+        const auto answered = [&](int64_t stops) {
+            return !scheduler.alive(pid) || Tessarine::eval("$seen.size").as<int64_t>() >= stops;
+        };
+        for (int stop = 1; stop <= 3 && scheduler.alive(pid); ++stop) {
+            SCOPED_TRACE(stop);
+            // A round first, so that the stand-in is back in its loop: each step of the task ends with it preempted.
+            scheduler.run_round();
+            due = stop == hooked ? 1 : 0;
+            scheduler.stop(pid);
+            EXPECT_TRUE(run_until([&] { return answered(stop); }));
+            EXPECT_EQ(due, 0);
+        }
+        run_until_gone(pid);
+        EXPECT_EQ(Tessarine::eval("$seen.inspect").as<std::string>(), "[:rescued, :aborted]");
+        EXPECT_FALSE(held.empty());
+        EXPECT_EQ(std::ranges::count(held, "1 1"), std::ssize(held)) << fmt::format("{}", fmt::join(held, ", "));
+        stand_in = Tessarine::RAW_NIL;
+        run_until_gone(run_ruby("print %i[resume raise transfer].map { |how| begin; $kept.send(how, *('in' if how == "
+                                ":raise)); rescue FiberError; :refused; end }.inspect"));
+        EXPECT_EQ(std::exchange(window->text, ""), "[:refused, :refused, :refused]");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+    }
+    expect_sharing_until_stopped(run_ruby("loop {}"));
+}
+
 // A callback under a bound call that sleeps and rescues each Interrupt meets no alarm: its pauses carry the second and
 // third stops, which end the program, whether the call is made on the task's own fiber or on one of the program's. No
 // real alarm rings meanwhile, since one that landed in the callback's Ruby would answer the stops there.
