@@ -329,6 +329,34 @@ Result prlimit64(int, int, const rlimit*, rlimit* old_limit) {
     return 0;
 }
 
+// The one process is every program's: its ids and its nice value are the same for all of them, so a program may set
+// them only to what they are, and is told otherwise as a process without the privilege is.
+constexpr uint64_t UNCHANGED = ~uint32_t{0};
+
+bool own_id(uint64_t id) {
+    return id == 0 || static_cast<uint32_t>(id) == UNCHANGED;
+}
+
+Result set_id(uint64_t id) {
+    return own_id(id) ? 0 : -EPERM;
+}
+
+Result set_two_ids(uint64_t real, uint64_t effective) {
+    return own_id(real) && own_id(effective) ? 0 : -EPERM;
+}
+
+Result set_ids(uint64_t real, uint64_t effective, uint64_t saved) {
+    return own_id(real) && own_id(effective) && own_id(saved) ? 0 : -EPERM;
+}
+
+Result setpriority(int which, int who, int priority) {
+    if (which < PRIO_PROCESS || which > PRIO_USER)
+        return -EINVAL;
+    if (who != 0 && !(which != PRIO_USER && who == 1))
+        return -ESRCH;
+    return priority == 0 ? 0 : -EACCES;
+}
+
 // The C library sends itself a signal from abort(), and the alarm when an allocation has drawn on Ruby's reserve.
 Result tgkill(int, int, int signal) {
     if (signal == SIGABRT)
@@ -436,6 +464,13 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_getrandom: return invoke(getrandom, call);
     case SYS_prlimit64: return invoke(prlimit64, call);
     case SYS_tgkill: return invoke(tgkill, call);
+    case SYS_setpriority: return invoke(setpriority, call);
+    case SYS_setuid:
+    case SYS_setgid: return invoke(set_id, call);
+    case SYS_setreuid:
+    case SYS_setregid: return invoke(set_two_ids, call);
+    case SYS_setresuid:
+    case SYS_setresgid: return invoke(set_ids, call);
     case SYS_exit:
     case SYS_exit_group: return invoke(exit, call);
     }

@@ -16,6 +16,8 @@ public:
 
 private:
     void interpret() override;
+    // The session ends with the line that leaves it, as irb runs a session's at_exit blocks when it exits.
+    bool ends_here() const override { return session_closed_; }
 
     Tessarine::Session session_;
     std::string reply_;

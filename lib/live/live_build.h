@@ -19,6 +19,8 @@ public:
 
 private:
     void interpret() override;
+    // The app's program goes on in the app.
+    bool ends_here() const override { return false; }
 
     std::string file_name_;
     // The app's, which the task runs for.

@@ -44,7 +44,11 @@ void Program::interpret() {
 }
 
 void Program::execute() {
-    const auto failure = attempt([this] { interpret(); });
+    auto failure = attempt([this] { interpret(); });
+    // As a process's exit runs what it left for then, whatever ended its code, unless it was killed.
+    if (ends_here())
+        if (auto ending = attempt([] { Tessarine::run_at_exit(); }))
+            failure = std::move(ending);
     if (!failure)
         return end(State::FINISHED);
     error_message_ = failure->message();

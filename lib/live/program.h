@@ -43,6 +43,8 @@ protected:
     const std::string& source() const { return source_; }
     Pid pid() const { return pid_; }
     virtual void interpret();
+    // Whether the program ends with this run: so it does unless it is a part of a longer one, as a line of the prompt.
+    virtual bool ends_here() const { return true; }
 
 private:
     void execute();

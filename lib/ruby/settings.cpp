@@ -17,6 +17,10 @@ void rb_gc_set_stress_mode(VALUE flag);
 void rb_gc_counts(size_t* minor, size_t* major);
 void rb_gc_count_base(size_t* minor, size_t* major);
 void rb_gc_set_count_base(size_t minor, size_t major);
+// The program's traps, Qnil for a fresh process's (scripts/ruby-patches/).
+extern VALUE rb_program_traps;
+// Its at_exit and END blocks, Qnil for none (scripts/ruby-patches/).
+extern VALUE rb_program_end_procs;
 }
 
 namespace Tessarine {
@@ -77,6 +81,8 @@ const Setting SETTINGS[Settings::COUNT] = {
     {collector_disabled, [](VALUE value) { RTEST(value) ? rb_gc_disable_no_rest() : rb_gc_enable(); }},
     {rb_gc_stress_mode, rb_gc_set_stress_mode},
     {[] { return rb_stdin; }, [](VALUE value) { rb_stdin = value; }},
+    {[] { return rb_program_traps; }, [](VALUE value) { rb_program_traps = value; }},
+    {[] { return rb_program_end_procs; }, [](VALUE value) { rb_program_end_procs = value; }},
     {collections_left_out, leave_out_collections},
 };
 

@@ -28,6 +28,9 @@
 
 namespace Tessarine {
 
+// What a program left for its exit, run for the program in force (scripts/ruby-patches/).
+extern "C" VALUE rb_program_exec_end_procs(void);
+
 Host* host = nullptr;
 
 namespace {
@@ -125,6 +128,15 @@ void load_own_library() {
 
 Value eval(std::string_view source, std::string_view file_name) {
     return Value(interpret([&] { return evaluate(source, file_name); }));
+}
+
+void run_at_exit() {
+    interpret([] {
+        const VALUE raised = rb_program_exec_end_procs();
+        if (!NIL_P(raised))
+            rb_exc_raise(raised);
+        return Qnil;
+    });
 }
 
 Value run(std::string_view source, std::string_view file_name) {

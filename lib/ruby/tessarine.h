@@ -34,6 +34,11 @@ void load_own_library();
 Value eval(std::string_view source, std::string_view file_name = "(eval)");
 // The same for code that holds up its caller's task: Ctrl+C is read ahead for it.
 Value run(std::string_view source, std::string_view file_name = "(eval)");
+// What a process does at its exit, for the program whose code runs, as its code: its trap of EXIT, then its at_exit and
+// END blocks, the last first. What one of them raises is reported on its standard error, as Ruby reports it at an exit,
+// and the rest still run; the last of those errors then comes out as an Error. Once they have run, the program holds
+// none of them.
+void run_at_exit();
 
 Value call_raw(const Value& object, const char* method, std::initializer_list<Raw> arguments);
 
