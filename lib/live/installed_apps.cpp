@@ -70,27 +70,40 @@ bool stop_openings() {
     return !openings.empty();
 }
 
-// From a task of the system's: the file is built in a task of its own, which this one waits for. One that the user
-// waits for says, once it is slow, how to stop it.
-std::shared_ptr<LiveApp> build_apart(const std::string& file, std::string* problem, const std::string& opened = "") {
+// The file's build in a task of its own, which the desktop's Ctrl+C stops; none when the file is no live app.
+std::shared_ptr<LiveBuild> start_build(const std::string& file) {
     const std::string source = Velmar::files().read(file);
     if (!LiveCode::is_live(source))
         return nullptr;
     const auto build = std::make_shared<LiveBuild>(file, source, std::weak_ptr<OutputSink>());
     build->start();
-    const Ticks build_started = Port::ticks();
     openings.push_back({build});
     Velmar::wm().hooks().interrupt = stop_openings;
+    return build;
+}
+
+// The app of a build that is done, or none, with what kept it from being built logged and said in the problem.
+std::shared_ptr<LiveApp> built_app(const LiveBuild& build, const std::string& file, std::string* problem) {
+    if (build.state() == Program::State::FINISHED)
+        return build.app();
+    *problem = unfinished(build);
+    Serial::log("installed app {}: {}", file, *problem);
+    return nullptr;
+}
+
+// From a task of the system's: the file is built in a task of its own, which this one waits for. One that the user
+// waits for says, once it is slow, how to stop it.
+std::shared_ptr<LiveApp> build_apart(const std::string& file, std::string* problem, const std::string& opened = "") {
+    const auto build = start_build(file);
+    if (!build)
+        return nullptr;
+    const Ticks build_started = Port::ticks();
     for (bool told = opened.empty(); !build->done(); Fiber::yield())
         if (!told && Port::ticks() - build_started >= SLOW_TICKS) {
             told = true;
             Velmar::wm().notify(fmt::format("Opening {}…  Ctrl+C stops it", opened));
         }
-    if (build->state() == Program::State::FINISHED)
-        return build->app();
-    *problem = unfinished(*build);
-    Serial::log("installed app {}: {}", file, *problem);
-    return nullptr;
+    return built_app(*build, file, problem);
 }
 
 // The window opens once the build has finished; what kept it from opening is told.
@@ -124,45 +137,98 @@ using Built = std::map<std::string, std::shared_ptr<LiveApp>>;
 // The apps built already but not yet listed, by file name.
 Built kept;
 
-// Each file is built once, or not at all when it is among those built; a change of the list meanwhile builds it again.
+// A file of the list, while its build runs, and then its app, if it has one. What the list's task waits for lives
+// here, not on its stack, so that a kill of the task leaves nothing that the next refresh does not replace.
+struct Listed {
+    std::string file;
+    std::shared_ptr<LiveBuild> build;
+    std::shared_ptr<LiveApp> app;
+};
+std::vector<Listed> listing;
+
+// The apps of the listing that have been built, in the list's order.
+void publish() {
+    std::vector<std::string> names;
+    FilesByName by_name;
+    Velmar::Samples samples;
+    for (const Listed& each : listing)
+        if (each.app && !each.app->failed()) {
+            names.push_back(unused_name(each.app->title(), each.file, by_name));
+            by_name[names.back()] = each.file;
+            samples[names.back()] = each.app;
+        }
+    // An app is built from its file's current text whenever it is opened.
+    const auto file_of = [by_name](const std::string& name) {
+        const auto entry = by_name.find(name);
+        return entry == by_name.end() ? std::optional<std::string>() : entry->second;
+    };
+    Velmar::set_installed_apps(
+        std::move(names),
+        [file_of](const std::string& name) {
+            const auto file = file_of(name);
+            return file ? load_app(*file) : nullptr;
+        },
+        [file_of](const std::string& name) {
+            const auto file = file_of(name);
+            if (file)
+                Velmar::sched().spawn("open " + *file, [name, file = *file] { open_built(name, file); });
+            return file.has_value();
+        },
+        std::move(samples));
+}
+
+// Takes the apps of the builds that are done; true when none is left running.
+bool take_built(bool* ended) {
+    bool building = false;
+    for (Listed& each : listing) {
+        if (each.build && each.build->done()) {
+            std::string problem;
+            each.app = built_app(*std::exchange(each.build, nullptr), each.file, &problem);
+            *ended = true;
+        }
+        building = building || each.build;
+    }
+    return !building;
+}
+
+// Every file not built already is built at once, each in a task of its own. The list is published once all are
+// built, or, once that is slow, with what has been built so far each time another build ends, so that no file holds
+// back the others; the user is told then which files are still being built, and how to stop them. A change of the
+// list meanwhile builds it all again.
 void build_list() {
     do {
         refresh_again = false;
         Built built = std::exchange(kept, {});
-        std::vector<std::string> names;
-        FilesByName by_name;
-        Velmar::Samples samples;
+        listing.clear();
         for (const std::string& file : files()) {
             const auto found = built.find(file);
-            std::string problem;
-            const auto app = found != built.end() ? std::exchange(found->second, nullptr) : build_apart(file, &problem);
-            if (app && !app->failed()) {
-                names.push_back(unused_name(app->title(), file, by_name));
-                by_name[names.back()] = file;
-                samples[names.back()] = app;
+            listing.push_back(found != built.end() ? Listed{file, nullptr, std::exchange(found->second, nullptr)}
+                                                   : Listed{file, start_build(file), nullptr});
+        }
+        const Ticks started = Port::ticks();
+        for (bool ended = true, told = false;; Fiber::yield()) {
+            const bool all_built = take_built(&ended);
+            if (refresh_again)
+                break;
+            const bool slow = Port::ticks() - started >= SLOW_TICKS;
+            if (ended && (all_built || slow)) {
+                ended = false;
+                publish();
+            }
+            if (all_built)
+                break;
+            if (slow && !told) {
+                told = true;
+                std::vector<std::string> building;
+                for (const Listed& each : listing)
+                    if (each.build)
+                        building.push_back(each.file);
+                Velmar::wm().notify(fmt::format("Building {} for the start menu…  Ctrl+C stops {}",
+                                                Text::join(building, ", "), building.size() > 1 ? "them" : "it"));
             }
         }
-        if (refresh_again)
-            continue;
-        // An app is built from its file's current text whenever it is opened.
-        const auto file_of = [by_name](const std::string& name) {
-            const auto entry = by_name.find(name);
-            return entry == by_name.end() ? std::optional<std::string>() : entry->second;
-        };
-        Velmar::set_installed_apps(
-            std::move(names),
-            [file_of](const std::string& name) {
-                const auto file = file_of(name);
-                return file ? load_app(*file) : nullptr;
-            },
-            [file_of](const std::string& name) {
-                const auto file = file_of(name);
-                if (file)
-                    Velmar::sched().spawn("open " + *file, [name, file = *file] { open_built(name, file); });
-                return file.has_value();
-            },
-            std::move(samples));
     } while (refresh_again);
+    listing.clear();
 }
 
 // The files' code runs in their builds' tasks, which the list's own task waits for.

@@ -517,6 +517,27 @@ def test_an_installed_app_that_holds_out_in_initialize_leaves_the_boot_to_ctrl_c
     assert_saves(machine, terminal)
 
 
+def test_an_installed_app_that_spins_in_its_build_holds_back_no_other(boot):
+    spun = "class Spun < App\n  def initialize = (loop {}; super)\n  def title = 'Spun'\nend\n"
+    plain = "class Plain < App\n  def title = 'Plain'\nend\n"
+    machine = boot(files={**NO_WELCOME, "spun.rb": spun, "plain.rb": plain, "installed-apps": "spun.rb\nplain.rb"})
+    # What has been built is listed while the other spins, which the user is told of and how to stop it.
+    machine.wait_for_text("Building spun.rb for the start menu…  Ctrl+C stops it")
+    machine.press("super")
+    machine.wait_until(lambda: machine.menu_item("Plain"), "Plain in the start menu")
+    assert not machine.menu_item("Spun")
+    machine.screenshot("spinning.png")
+    machine.press("esc")
+    machine.press("ctrl+c")
+    machine.wait_for_log(r"^installed app spun.rb: Interrupt: stopped with Ctrl\+C$")
+    machine.wait_for_no_text("Building spun.rb")
+    assert machine.launch("Plain")
+    machine.screenshot("stopped.png")
+    machine.press("super")
+    machine.wait_until(lambda: machine.menu_item("Plain"), "Plain in the start menu")
+    assert not machine.menu_item("Spun")
+
+
 def test_a_looping_draw_is_announced(boot):
     machine, _ = boot_with(boot, ["def draw(canvas, time)\n  loop {}\nend"])
     machine.type("run 0.rb\n")

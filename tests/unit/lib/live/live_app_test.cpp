@@ -335,3 +335,30 @@ TEST_F(LiveTest, AnInstalledAppIsBuiltInATaskThatThePreemptionAndCtrlCReach) {
     EXPECT_EQ(Velmar::app_names().back(), "Plain");
     EXPECT_EQ(Velmar::app_names().end()[-2], "Paint");
 }
+
+// A file whose build spins holds back no other's listing: the others are listed once the list is slow, the user is told
+// which file is being built and how to stop it, and a stopped build leaves its file out until the list is built again.
+TEST_F(LiveTest, AnInstalledFileThatSpinsInItsBuildHoldsBackNoOther) {
+    FileStore& files = desktop.files();
+    files.write("spun.rb", "class Spun < App\ndef initialize = (loop {} if $spin; super)\ndef title = 'Spun'\nend");
+    files.write("plain.rb", "class Plain < App\ndef title = 'Plain'\nend");
+    files.write(std::string(InstalledApps::LIST_FILE), "spun.rb\nplain.rb");
+    const auto listed = [](const char* name) { return std::ranges::count(Velmar::app_names(), name) > 0; };
+    Tessarine::eval("$spin = true");
+    InstalledApps::refresh();
+
+    ASSERT_TRUE(desktop.advance_until([&] { return listed("Plain"); }));
+    EXPECT_FALSE(listed("Spun"));
+    EXPECT_TRUE(InstalledApps::refreshing());
+    EXPECT_EQ(desktop.last_notice(), "Building spun.rb for the start menu…  Ctrl+C stops it");
+    EXPECT_TRUE(desktop.wm().hooks().interrupt());
+    wait_for_the_list();
+    EXPECT_TRUE(listed("Plain"));
+    EXPECT_FALSE(listed("Spun"));
+
+    Tessarine::eval("$spin = false");
+    InstalledApps::refresh();
+    wait_for_the_list();
+    EXPECT_EQ(Velmar::app_names().end()[-2], "Spun");
+    EXPECT_EQ(Velmar::app_names().back(), "Plain");
+}
