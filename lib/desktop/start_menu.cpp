@@ -1,5 +1,7 @@
 #include "lib/desktop/start_menu.h"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 #include "lib/base/text.h"
@@ -41,10 +43,22 @@ StartMenu::StartMenu(Damage& damage, const DesktopHooks& hooks, Rect work_area)
       layout_(work_area),
       pager_(layout_.footer().right_strip(PAGER_W), PAGER_BUTTON_W, layout_.rows * layout_.columns) {}
 
+// The list may change while the menu is open, as installed apps finish building: the item lit stays lit, where it is
+// still listed, so that the keys typed meanwhile choose what they chose.
 void StartMenu::set_shortcuts(std::vector<Shortcut> shortcuts) {
+    const bool restart_lit = hot_ == restart_item();
+    const std::optional<std::string> lit =
+        hot_ && !restart_lit ? std::optional(shortcuts_[*hot_].name) : std::optional<std::string>();
     shortcuts_ = std::move(shortcuts);
     pager_.set_item_count(count_of(shortcuts_));
     hot_.reset();
+    if (const auto still = lit ? std::ranges::find(shortcuts_, *lit, &Shortcut::name) : shortcuts_.end();
+        still != shortcuts_.end())
+        hot_ = static_cast<int>(still - shortcuts_.begin());
+    else if (restart_lit)
+        hot_ = restart_item();
+    if (hot_ && hot_ != restart_item())
+        pager_.show_item(*hot_);
     damage_panel();
 }
 

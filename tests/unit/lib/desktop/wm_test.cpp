@@ -464,6 +464,30 @@ TEST_F(Desktop, TheStartMenuByKeys) {
     EXPECT_EQ(choice({"down", "pgdn"}), "");
 }
 
+// Installed apps join the list as their builds end, maybe while the menu is open: what was lit stays lit.
+TEST_F(Desktop, TheStartMenuKeepsWhatIsLitWhenTheListChanges) {
+    const Names before{"Terminal", "Code", "Clock"};
+    const struct {
+        Names typed, after;
+        std::string chosen;
+    } cases[] = {
+        {{"t"}, {"Terminal", "Code", "Clock", "Welcome"}, "Terminal"},
+        {{"c", "c"}, {"Terminal", "Code", "Calendar", "Clock"}, "Clock"},
+        {{"up"}, {"Terminal", "Code", "Clock", "Welcome"}, "restart"},
+        {{"c"}, {"Terminal", "Clock"}, ""},
+    };
+    for (const auto& [typed, after, chosen] : cases) {
+        offer(before);
+        launched.clear();
+        press("super");
+        for (const std::string& chord : typed)
+            press(chord);
+        offer(after);
+        press("enter");
+        EXPECT_EQ(launched.empty() ? "" : launched.back(), chosen) << typed.front();
+    }
+}
+
 TEST_F(Desktop, TheStartMenuByPointer) {
     offer_numbers(30);
     const Point start{55, 700}, first_item{18, 206}, last_slot{687, 597}, gap{100, 247}, next_page{660, 620},
