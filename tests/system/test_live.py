@@ -1339,9 +1339,10 @@ def test_the_locks_a_program_holds_slow_neither_its_fibers_nor_the_others(boot):
 
 
 # One native call that runs long costs the program that makes it, and nobody else: a split under the program's own
-# GC.stress, and case mappings (one that grows threefold too) and conversions of a long string, each well over the half
-# second that the sleeper beside it may be kept waiting when run whole between two safe points. Each answers as Ruby
-# does.
+# GC.stress, and case mappings (one that grows threefold too), conversions (by a converter's convert too) and a scrub of
+# a long string, each well over the half second that the sleeper beside it may be kept waiting when run whole between
+# two safe points. Each answers as Ruby does, the string that another task of the program clears while an upcase! or an
+# encode! of it is preempted too: it ends as the mapping or the conversion of what it was.
 LONG_CALLS = """GC.stress = true
 words = ("a " * 2000).split
 GC.stress = false
@@ -1349,8 +1350,17 @@ n = 3 << 20
 s = "\u00e9a" * n
 mapped = %i[swapcase upcase downcase].map { |m| s.send(m) == "\u00e9a".send(m) * n } <<
   (s.capitalize == "\u00c9a" + "\u00e9a" * (n - 1)) << (("\u0390" * n).upcase == "\u0390".upcase * n)
-converted = [s.encode("UTF-16LE").encode("UTF-8") == s, ("a\r\n\r\n" * n).encode(universal_newline: true) == "a\n\n" * n]
-print [words.size, GC.stress, mapped, converted].inspect
+converted = [s.encode("UTF-16LE").encode("UTF-8") == s, ("a\r\n\r\n" * n).encode(universal_newline: true) == "a\n\n" * n,
+             Encoding::Converter.new("UTF-8", "UTF-16BE").convert(s) == s.encode("UTF-16BE"),
+             ("\\xFFa" * n).force_encoding("UTF-8").scrub == "\uFFFDa" * n]
+changed = %i[upcase! encode!].map do |m|
+  t = "\u00e9" * n
+  $changed = false
+  Velmar.sched.adopt("changer", Fiber.new { t.clear; $changed = true })
+  m == :upcase! ? t.upcase! : t.encode!("UTF-16LE")
+  [$changed, t == ("\u00e9" * n).send(m.to_s.chop, *("UTF-16LE" if m == :encode!))]
+end
+print [words.size, GC.stress, mapped, converted, changed].inspect
 """
 
 
@@ -1360,7 +1370,7 @@ def test_a_long_native_call_keeps_nobody_waiting(boot):
     machine.wait_for_log(r"^gap \d+$")
     terminal = Terminal(machine)
     start = len(machine.log)
-    assert terminal.enter("run l.rb")[0] == "[2000, false, [true, true, true, true, true], [true, true]]"
+    assert terminal.enter("run l.rb")[0] == "[2000, false, [true, true, true, true, true], [true, true, true, true], [[true, true], [true, true]]]"
     assert max(map(int, re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE))) <= 50
     assert_saves(machine, terminal)
 
