@@ -17,6 +17,7 @@
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/own_library.h"
+#include "lib/ruby/plain_raise.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/replacements.h"
@@ -132,9 +133,11 @@ Value eval(std::string_view source, std::string_view file_name) {
 
 void run_at_exit() {
     interpret([] {
+        // Raised again as the system raises its own, since under $DEBUG Ruby's raise would write to the program's
+        // $stderr, whose write may spin where the stop that ended the blocks has been spent.
         const VALUE raised = rb_program_exec_end_procs();
         if (!NIL_P(raised))
-            rb_exc_raise(raised);
+            plain_raise(raised, false);
         return Qnil;
     });
 }

@@ -93,18 +93,50 @@ SPINNING = {"at_exit.rb": 'at_exit { Serial.log("gone on") }\nat_exit { Serial.l
             "trap.rb": 'at_exit { Serial.log("gone on") }\ntrap("EXIT") { Serial.log("holding"); loop {} }\n'}
 
 
-# A spinning at_exit or trap of EXIT is preempted as the program's code is, and Ctrl+C stops it; the blocks after it
-# still run, and the Terminal has its prompt back.
-def test_a_spinning_at_exit_is_preempted_and_stopped_by_ctrl_c(boot):
-    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, **SPINNING})
+def each_stopped_once(boot, programs):
+    """Runs each program in a Terminal beside a ticker and presses Ctrl+C once it logs "holding": yields the machine,
+    the program's name and what its Terminal showed. The ticker goes on all along."""
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, **programs})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
     terminal = Terminal(machine)
-    for name in SPINNING:
+    for name in programs:
         terminal.start(f"run {name}")
         machine.wait_for_log("^holding$")
         assert_ticking(machine)
         machine.press("ctrl+c")
-        assert re.search("Interrupt", "".join(terminal.finish())), name
-        machine.wait_for_log("^gone on$")
+        yield machine, name, "".join(terminal.finish())
         assert_ticking(machine)
+
+
+# A spinning at_exit or trap of EXIT is preempted as the program's code is, and Ctrl+C stops it; the blocks after it
+# still run, and the Terminal has its prompt back.
+def test_a_spinning_at_exit_is_preempted_and_stopped_by_ctrl_c(boot):
+    for machine, name, shown in each_stopped_once(boot, SPINNING):
+        assert re.search("Interrupt", shown), name
+        machine.wait_for_log("^gone on$")
+
+
+# A $stderr whose write spins, logging "holding" first or not, and an error whose method spins so.
+SPINNING_STDERR = "o = Object.new; def o.write(*) = ({}loop {{ }}); $stderr = o\n"
+QUIET_STDERR, HOLDING_STDERR = SPINNING_STDERR.format(""), SPINNING_STDERR.format("Serial.log('holding'); ")
+SPINNING_ERROR = "e = RuntimeError.new('x'); def e.{} = (Serial.log('holding'); loop {{ }})\n"
+# Programs whose end meets what they made to spin, under $DEBUG or not, with the Ctrl+C in their code, in an at_exit
+# block, in their trap of EXIT, or while an at_exit's error is raised or told.
+HIJACKED_ENDS = {
+    "debug.rb": "$DEBUG = true\n" + QUIET_STDERR + "at_exit { }\nSerial.log('holding'); loop { }\n",
+    "debug_at_exit.rb": "$DEBUG = true\n" + QUIET_STDERR + "at_exit { Serial.log('holding'); loop { } }\n",
+    "trap.rb": QUIET_STDERR + "trap('EXIT') { Serial.log('holding'); loop { } }\n",
+    "told.rb": HOLDING_STDERR + "at_exit { raise 'x' }\n",
+    "message.rb": SPINNING_ERROR.format("message") + "at_exit { raise e }\n",
+    "debug_backtrace.rb": "$DEBUG = true\nat_exit { Serial.log('done') }\n" + SPINNING_ERROR.format("backtrace")
+                          + "at_exit { raise e }\n",
+}
+
+
+# Wherever a program's end runs its methods, one Ctrl+C stops them and ends the program, whose Terminal tells it, and
+# the system's own telling of the stop runs none of them: the ticker in another Terminal goes on all along.
+def test_one_ctrl_c_ends_a_program_wherever_its_end_spins(boot):
+    for machine, name, shown in each_stopped_once(boot, HIJACKED_ENDS):
+        assert "Ctrl+C" in shown, name
+    machine.wait_for_log("^done$")
