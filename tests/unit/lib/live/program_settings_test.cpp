@@ -376,9 +376,7 @@ const char* const BREAKERS[] = {
 // A program that removes, redefines or freezes what the system's Ruby uses changes nothing for another program, one
 // asleep beside it or one after it, nor for a prompt.
 TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
-    const char* const AFTER = "sleep 0.01; Fiber.yield; def defined_at_top = :defined; @top = 1; exits = [-> { exit! "
-                              "}, -> { Process.exit! }]; "
-                              "[defined_at_top, *exits.map { begin; _1.call; rescue SystemExit; $!.class; end }]";
+    const char* const AFTER = "sleep 0.01; Fiber.yield; def defined_at_top = :defined; @top = 1; defined_at_top";
     Tessarine::eval("$kept_module = Tessarine");
     for (const char* breaker : BREAKERS) {
         SCOPED_TRACE(breaker);
@@ -387,7 +385,13 @@ TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
         finish(*breaking);
         finish(*beside);
         EXPECT_EQ(beside->state() == Program::State::FINISHED ? beside->value() : beside->error_class(), ":woke");
-        EXPECT_EQ(value_of(AFTER), "[:defined, SystemExit, SystemExit]");
+        EXPECT_EQ(value_of(AFTER), ":defined");
+        for (const char* exit : {"exit!", "Process.exit!"}) {
+            const auto exiting = start(fmt::format("at_exit {{ $exited = :at_exit }}; {}; $exited = :after", exit));
+            finish(*exiting);
+            EXPECT_EQ(exiting->state(), Program::State::KILLED) << exit;
+            EXPECT_EQ(global("$exited"), "nil") << exit;
+        }
         const Tessarine::Session session;
         EXPECT_EQ(irb(session, Tessarine::ProgramOwner::make(), "def at_prompt = [1]; at_prompt"), "=> [1]\nts> ");
         Tessarine::eval("$forging = false; Object.const_set(:Tessarine, $kept_module) unless defined?(Tessarine)");
