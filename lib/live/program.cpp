@@ -44,11 +44,12 @@ void Program::interpret() {
 }
 
 void Program::execute() {
-    auto failure = attempt([this] { interpret(); });
+    Tessarine::Ending ending;
+    auto failure = attempt([&] { ending.run([this] { interpret(); }); });
     // As a process's exit runs what it left for then, whatever ended its code, unless it was killed.
     if (ends_here())
-        if (auto ending = attempt([] { Tessarine::run_at_exit(); }))
-            failure = std::move(ending);
+        if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))
+            failure = std::move(ended);
     if (!failure)
         return end(State::FINISHED);
     error_message_ = failure->message();

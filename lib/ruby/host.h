@@ -44,6 +44,9 @@ public:
     virtual void finalizer_due() noexcept = 0;
     // The program that the code running now runs for. A finalizer that the code defines runs for it too.
     virtual ProgramOwner::Held running_program() const { return {}; }
+    // Ends the interpreted task whose code runs now, as three stops end it, and answers whether one did: its code is
+    // then given up, and none of its Ruby runs further. Code that runs for no such task goes on.
+    virtual bool end_task_at_once() { return false; }
 };
 
 // The scheduler that set_host() gave, or none.

@@ -9,6 +9,8 @@
 
 #include "lib/platform/hw.h"
 #include "lib/ruby/binding.h"
+#include "lib/ruby/fiber_switches.h"
+#include "lib/ruby/host.h"
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/plain_raise.h"
 #include "lib/ruby/protect.h"
@@ -61,10 +63,16 @@ double ticks_since(Ticks started) {
     return static_cast<double>(HW::hw_ticks() - started);
 }
 
-// Ends the program, not the machine.
+// Ends the program at once, as _exit ends a process: no ensure clause and no at_exit block of its runs, and the system
+// takes back what it held, as at a third Ctrl+C. Code that runs for no task of a program (a live app's call) has it
+// raise as `exit` does, which ends the call and not the machine.
 VALUE exit_program(int count, VALUE* arguments, VALUE) {
     rb_check_arity(count, 0, 1);
     const VALUE status = count == 1 ? arguments[0] : Qfalse;
+    if (status != Qtrue && status != Qfalse)
+        NUM2INT(status);
+    if (host && host->end_task_at_once())
+        give_up(Stops::Exit::GIVE_UP_TASK);
     return call_kept(rb_mKernel, kernel_exit, 1, &status);
 }
 

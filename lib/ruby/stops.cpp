@@ -9,10 +9,12 @@
 //                        INTERRUPT_AGAIN             ABORT
 //                        (any)                       the same, one more unheeded
 //   take(), aside        INTERRUPT                   INTERRUPT_AGAIN, raised
-//   take(), own code     (any but NOTHING)           NOTHING, none unheeded, raised
+//   take(), own code     (any but NOTHING)           NOTHING, none unheeded (but in the end), raised
 //   verdict()            3 unheeded, or 3 read ahead exit GIVE_UP_TASK (or GIVE_UP_CALL, and none read ahead)
 //                        ABORT                       INTERRUPT_AGAIN, answered ABORT
 //                        2 read ahead                answered ABORT
+//                        a stop, 2 unheeded in the end  answered ABORT
+//   begin_end()          (any)                       in the end, one more unheeded if the code was stopped
 //   abort()              exit NONE                   exit ABORT
 //   give_up()            exit below the one given    exit as given
 //   land_abort()         exit ABORT                  exit NONE
@@ -38,7 +40,8 @@ bool Stops::take(bool in_own_code) {
         return true;
     }
     asked_ = Asked::NOTHING;
-    unheeded_ = 0;
+    if (!ending_)
+        unheeded_ = 0;
     return true;
 }
 
@@ -57,7 +60,7 @@ Verdict Stops::verdict(bool stop, bool interpreted, bool read_ahead_counts) {
         asked_ = Asked::INTERRUPT_AGAIN;
         return Verdict::ABORT;
     }
-    if (read >= BEFORE_ABORT)
+    if (read >= BEFORE_ABORT || (ending_ && stop && unheeded_ >= BEFORE_ABORT))
         return Verdict::ABORT;
     return stop ? Verdict::INTERRUPT : Verdict::CONTINUE;
 }
@@ -67,6 +70,11 @@ bool Stops::back_in_own_code(bool interrupted) {
         return false;
     take(true);
     return !interrupted;
+}
+
+void Stops::begin_end(bool stopped) {
+    ending_ = true;
+    unheeded_ += stopped ? 1 : 0;
 }
 
 void Stops::abort() {

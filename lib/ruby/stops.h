@@ -97,6 +97,12 @@ public:
     // The outermost evaluation of a call that was given up has ended: the task goes on.
     void end_giving_up_call();
 
+    // The program's end runs from here, with what a process runs at its exit: every stop counts there, whatever its
+    // code rescues, so that the second leaves the rest of it and the third ends the task. A stop that ended the
+    // program's code counts as the first, when `stopped` says so.
+    void begin_end(bool stopped);
+    void end_end() { ending_ = false; }
+
     // A step of the task begins and ends; the end answers whether an abort was raised in it.
     void begin_step() { aborted_in_step_ = false; }
     bool end_step() { return std::exchange(aborted_in_step_, false); }
@@ -109,6 +115,7 @@ private:
     int read_ahead_ = 0;
     Exit exit_ = Exit::NONE;
     bool aborted_in_step_ = false;
+    bool ending_ = false;
 };
 
 } // namespace Tessarine

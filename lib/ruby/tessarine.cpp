@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include "lib/base/numbers.h"
+#include "lib/base/scope_exit.h"
 #include "lib/base/text.h"
 #include "lib/platform/hw.h"
 #include "lib/ruby/alarm.h"
@@ -30,7 +31,7 @@
 namespace Tessarine {
 
 // What a program left for its exit, run for the program in force (scripts/ruby-patches/).
-extern "C" VALUE rb_program_exec_end_procs(void);
+extern "C" VALUE rb_program_exec_end_procs(VALUE ended_by);
 
 Host* host = nullptr;
 
@@ -131,11 +132,30 @@ Value eval(std::string_view source, std::string_view file_name) {
     return Value(interpret([&] { return evaluate(source, file_name); }));
 }
 
-void run_at_exit() {
-    interpret([] {
+void Ending::note(const std::exception& raised) noexcept {
+    try {
+        if (const auto* error = dynamic_cast<const RubyError*>(&raised))
+            exception_ = error->exception();
+        else
+            failure_ = Error::from(raised);
+        stopped_ = is_interrupt(Error::from(raised));
+    } catch (const std::exception&) {
+    }
+}
+
+void run_at_exit(const Ending& ending) {
+    running_calls->stops.begin_end(ending.stopped_);
+    const ScopeExit ended([] { running_calls->stops.end_end(); });
+    interpret([&] {
+        VALUE ended_by = ending.exception_.raw();
+        if (const std::optional<Error>& failure = ending.failure_) {
+            const std::string& message = failure->message();
+            ended_by = plain_exception(exception_class(failure->class_name()), message.data(),
+                                       static_cast<long>(message.size()));
+        }
         // Raised again as the system raises its own, since under $DEBUG Ruby's raise would write to the program's
         // $stderr, whose write may spin where the stop that ended the blocks has been spent.
-        const VALUE raised = rb_program_exec_end_procs();
+        const VALUE raised = rb_program_exec_end_procs(ended_by);
         if (!NIL_P(raised))
             plain_raise(raised, false);
         return Qnil;

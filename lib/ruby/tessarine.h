@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -34,11 +35,40 @@ void load_own_library();
 Value eval(std::string_view source, std::string_view file_name = "(eval)");
 // The same for code that holds up its caller's task: Ctrl+C is read ahead for it.
 Value run(std::string_view source, std::string_view file_name = "(eval)");
+// What ended a program's code, as its exit sees it in `$!`: nothing where the code ran to its end.
+class Ending {
+public:
+    // Runs the program's code, and notes what it raised, which passes on.
+    template <typename Code>
+    void run(const Code& code) {
+        try {
+            code();
+        } catch (const std::exception& raised) {
+            note(raised);
+            throw;
+        }
+    }
+
+    const Value& exception() const { return exception_; }
+    bool stopped() const { return stopped_; }
+
+private:
+    // Inside the catch, so it runs no Ruby and never yields; should memory run out, nothing is noted.
+    void note(const std::exception& raised) noexcept;
+
+    Value exception_;
+    // What the system raised, that has no exception of Ruby's yet: a stop, or memory running out.
+    std::optional<Error> failure_;
+    bool stopped_ = false;
+    friend void run_at_exit(const Ending& ending);
+};
+
 // What a process does at its exit, for the program whose code runs, as its code: its trap of EXIT, then its at_exit and
-// END blocks, the last first. What one of them raises is reported on its standard error, as Ruby reports it at an exit,
-// and the rest still run; the last of those errors then comes out as an Error. Once they have run, the program holds
-// none of them.
-void run_at_exit();
+// END blocks, the last first, each seeing as `$!` what ended the code and then what the last of them to raise raised.
+// What one of them raises is reported on its standard error, as Ruby reports it at an exit, and the rest still run;
+// the last of those errors then comes out as an Error. Every stop counts while they run: a second leaves the rest of
+// them, as Stopped, and a third ends the task. Once they have run, the program holds none of them.
+void run_at_exit(const Ending& ending = {});
 
 Value call_raw(const Value& object, const char* method, std::initializer_list<Raw> arguments);
 

@@ -162,6 +162,11 @@ bool Scheduler::back_from_system(bool interrupted) {
            current_->watch_.system_calls().stops.back_in_own_code(interrupted);
 }
 
+// Held code or not, on whichever fiber: the task is given up from there as at a third stop.
+bool Scheduler::end_task_at_once() {
+    return current_ && current_->interpreted() && kill(current_->pid());
+}
+
 // What the stops asked for so far make of the running code. An interpreted task that they end is killed, and what its
 // Ruby had yet to run is left unrun; native code that runs Ruby, inside a hold or in a task of the system's, goes on
 // from the failure of its call.

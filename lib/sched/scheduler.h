@@ -123,6 +123,7 @@ private:
     Tessarine::FiberOwner owner_of(Tessarine::Raw fiber) const override;
     void printed(size_t bytes) override;
     bool back_from_system(bool interrupted) override;
+    bool end_task_at_once() override;
     void finalizer_due() noexcept override { finalizers_.due(); }
 
     Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,

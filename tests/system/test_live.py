@@ -39,8 +39,8 @@ HOSTILE = [
     ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", ENDS, "NoMemoryError"),
     ("Array.new(2**40)", ENDS, "NoMemoryError"),
     ("exit", ENDS, "SystemExit"),
-    ("exit!", ENDS, "SystemExit"),
-    ("Process.exit!(1)", ENDS, "SystemExit"),
+    ("exit!", ENDS, "killed"),
+    ("Process.exit!(1)", ENDS, "killed"),
     ("abort", ENDS, "SystemExit"),
     ("Thread.exit", ENDS, "SystemExit"),
     ("raise Exception", ENDS, "Exception"),
@@ -1516,7 +1516,8 @@ Kernel.prepend(Module.new { def inspect = loop { } })
 STDERR.puts "broken"
 """
 AFTER_BREAKER = """sleep 0.1; Fiber.yield; def defined_here = :defined
-begin; exit!; rescue SystemExit; STDERR.puts "after: #{defined_here} and exited"; end
+at_exit { STDERR.puts "at_exit ran" }
+begin; STDERR.puts "after: #{defined_here}"; exit!; ensure; STDERR.puts "ensure ran"; end
 """
 
 
@@ -1527,8 +1528,9 @@ def test_a_program_that_breaks_what_the_systems_ruby_uses_breaks_nothing_for_the
     Terminal(machine).enter("run b.rb")
     machine.wait_for_log("^broken$")
     assert_ticking(machine)
-    Terminal(machine).enter("run a.rb")
-    machine.wait_for_log("^after: defined and exited$")
+    assert "a.rb: killed" in "".join(Terminal(machine).enter("run a.rb"))
+    machine.wait_for_log("^after: defined$")
+    assert not re.search("^(at_exit|ensure) ran$", machine.log, re.MULTILINE)
     prompt = Terminal(machine)
     prompt.enter("irb")
     assert [prompt.enter(line) for line in ("1", "[1, 2]", "{a: 1}", "'s'", "1..2", "Struct.new(:a).new(1)",

@@ -65,6 +65,28 @@ def test_a_programs_exit_runs_its_own_blocks_and_traps_as_under_linux(boot):
     assert logged(machine.log, "^(?:fresh|ids) .*$") == logged(on_the_host(FRESH), "^(?:fresh|ids) .*$")
 
 
+# What a program's exit sees of its end in $!, and what exit! leaves unrun, each program alone.
+ENDINGS = {
+    "raised.rb": 'at_exit { Serial.log("seen #{$!.inspect}") }; raise "boom"',
+    "exited.rb": 'END { Serial.log("seen #{$!.inspect} #{$!.status}") }; exit 3',
+    "aborted.rb": 'at_exit { Serial.log("seen #{$!.class} #{$!.status}") }; abort',
+    "bang.rb": 'at_exit { Serial.log("seen at_exit") }; begin; exit!(3); ensure; Serial.log("seen ensure"); end',
+    "process_bang.rb": 'at_exit { Serial.log("seen at_exit") }; Process.exit!(true)',
+}
+
+
+# Each program's exit sees in $! what ended its code, and exit! runs no ensure clause and no exit block, as under
+# Linux; the Terminal has its prompt back after each.
+def test_a_programs_exit_sees_its_end_and_exit_bang_skips_it_as_under_linux(boot):
+    machine = boot(files={**NO_WELCOME, **ENDINGS})
+    machine.tolerate(r"^raised\.rb:")
+    terminal = Terminal(machine)
+    for name, source in ENDINGS.items():
+        start = len(machine.log)
+        terminal.enter(f"run {name}")
+        assert logged(machine.log[start:], "^seen .*$") == logged(on_the_host(source), "^seen .*$"), name
+
+
 # At the prompt the blocks are the session's, and run when it exits, as irb runs them.
 def test_the_prompts_blocks_run_when_its_session_exits(boot):
     machine = boot(files=NO_WELCOME)
@@ -140,3 +162,31 @@ def test_one_ctrl_c_ends_a_program_wherever_its_end_spins(boot):
     for machine, name, shown in each_stopped_once(boot, HIJACKED_ENDS):
         assert "Ctrl+C" in shown, name
     machine.wait_for_log("^done$")
+
+
+# Exit blocks that double until memory runs out, and a thousand that spin a second each, with Ctrl+C typed as the first
+# block runs and again once memory has run out, or the next block runs: the second leaves the rest of them, the
+# Terminal tells the stop, the ticker in another Terminal goes on, and a new Terminal opens.
+ENDLESS_ENDS = {
+    "doubling.rb": ('at_exit { Serial.log("block"); r = -> { at_exit { r.(); r.() } }; r.() }', "NoMemoryError"),
+    "thousand.rb": ('1000.times { at_exit { Serial.log("block"); t = Port.ticks; nil while Port.ticks < t + 100 } }',
+                    "^block$"),
+}
+
+
+def test_a_second_ctrl_c_leaves_the_rest_of_a_programs_exit_however_its_blocks_multiply(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, **{name: ends[0] for name, ends in ENDLESS_ENDS.items()}})
+    machine.tolerate(r"^doubling\.rb:")
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    for name, (_, again) in ENDLESS_ENDS.items():
+        start = len(machine.log)
+        terminal.start(f"run {name}")
+        for pattern in ("^block$", again):
+            machine.wait_for_log(pattern)
+            machine.press("ctrl+c")
+        assert "Ctrl+C" in "".join(terminal.finish()), name
+        assert len(re.findall("^block$", machine.log[start:], re.MULTILINE)) <= 2, name
+        assert_ticking(machine)
+    Terminal(machine)

@@ -376,9 +376,7 @@ const char* const BREAKERS[] = {
 // A program that removes, redefines or freezes what the system's Ruby uses changes nothing for another program, one
 // asleep beside it or one after it, nor for a prompt.
 TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
-    const char* const AFTER = "sleep 0.01; Fiber.yield; def defined_at_top = :defined; @top = 1; exits = [-> { exit! "
-                              "}, -> { Process.exit! }]; "
-                              "[defined_at_top, *exits.map { begin; _1.call; rescue SystemExit; $!.class; end }]";
+    const char* const AFTER = "sleep 0.01; Fiber.yield; def defined_at_top = :defined; @top = 1; defined_at_top";
     Tessarine::eval("$kept_module = Tessarine");
     for (const char* breaker : BREAKERS) {
         SCOPED_TRACE(breaker);
@@ -387,7 +385,13 @@ TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
         finish(*breaking);
         finish(*beside);
         EXPECT_EQ(beside->state() == Program::State::FINISHED ? beside->value() : beside->error_class(), ":woke");
-        EXPECT_EQ(value_of(AFTER), "[:defined, SystemExit, SystemExit]");
+        EXPECT_EQ(value_of(AFTER), ":defined");
+        for (const char* exit : {"exit!", "Process.exit!"}) {
+            const auto exiting = start(fmt::format("at_exit {{ $exited = :at_exit }}; {}; $exited = :after", exit));
+            finish(*exiting);
+            EXPECT_EQ(exiting->state(), Program::State::KILLED) << exit;
+            EXPECT_EQ(global("$exited"), "nil") << exit;
+        }
         const Tessarine::Session session;
         EXPECT_EQ(irb(session, Tessarine::ProgramOwner::make(), "def at_prompt = [1]; at_prompt"), "=> [1]\nts> ");
         Tessarine::eval("$forging = false; Object.const_set(:Tessarine, $kept_module) unless defined?(Tessarine)");
@@ -583,6 +587,139 @@ TEST_F(ProgramSettingsTest, WhatOtherProgramsShowWhileThePromptWalksIsTheirOwn) 
     EXPECT_TRUE(beside->value().starts_with("{\"[own]\"=>")) << beside->value();
     EXPECT_EQ(beside->value().find("[7]"), std::string::npos) << beside->value();
     Tessarine::eval("$own = false");
+}
+
+// A program's at_exit and END blocks are its own: another program's end, while it waits, runs none of them, and its
+// own end runs its own alone.
+TEST_F(ProgramSettingsTest, AnotherProgramsEndRunsNoneOfAProgramsExitBlocks) {
+    Tessarine::eval("$ran = []");
+    const auto waiting = start("at_exit { $ran << :waiting }; END { $ran << :waiting_end }; $waits = true; "
+                               "sleep 0.02 until $done");
+    ASSERT_TRUE(desktop.advance_until([&] { return global("$waits") == "true"; }));
+    const auto ending = start("at_exit { $ran << :ending }");
+    finish(*ending);
+    EXPECT_EQ(global("$ran"), "[:ending]");
+    Tessarine::eval("$done = true");
+    finish(*waiting);
+    EXPECT_EQ(global("$ran"), "[:ending, :waiting_end, :waiting]");
+    Tessarine::eval("$ran = $done = $waits = nil");
+}
+
+// What each block of a program's exit sees as $!: what ended its code, then what the last block to raise raised, as
+// under Linux.
+const char* const SEEN_AT_EXIT[][2] = {
+    {"at_exit { $seen = $!.inspect }", "nil"},
+    {"at_exit { $seen = $!.inspect }; raise 'boom'", "#<RuntimeError: boom>"},
+    {"END { $seen = [$!, $!.status].inspect }; exit 3", "[#<SystemExit: exit>, 3]"},
+    {"at_exit { $seen = [$!.class, $!.status].inspect }; o = Object.new; def o.write(*) = 0; $stderr = o; abort 'x'",
+     "[SystemExit, 1]"},
+    {"trap('EXIT') { $seen = $!.inspect }; raise 'trapped'", "#<RuntimeError: trapped>"},
+    {"at_exit { $seen = $!.inspect }; begin; raise 'rescued'; rescue; end", "nil"},
+    {"at_exit { $seen = $!.inspect }; at_exit { raise 'later' }; o = Object.new; def o.write(*) = 0; $stderr = o; "
+     "exit 3",
+     "#<RuntimeError: later>"},
+    {"at_exit { $seen = $!.inspect }; at_exit { }; exit 4", "#<SystemExit: exit>"},
+};
+
+TEST_F(ProgramSettingsTest, EachExitBlockSeesWhatEndedTheProgramAsUnderLinux) {
+    for (const auto& [source, seen] : SEEN_AT_EXIT) {
+        SCOPED_TRACE(source);
+        value_of(source);
+        EXPECT_EQ(global("$seen"), fmt::format("\"{}\"", seen));
+        Tessarine::eval("$seen = nil");
+    }
+}
+
+// exit! ends the program at once, as _exit ends a process: no ensure clause and no block of its exit runs, wherever it
+// is called, and what it held comes back. A wrong status raises first, as in Ruby.
+const char* const ENDED_AT_ONCE[] = {
+    "begin; exit!(3); ensure; $ran << :ensure; end; $ran << :after",
+    "Process.exit!(true); $ran << :after",
+    "at_exit { $ran << :earlier }; at_exit { exit! }; $ran.clear",
+    "Fiber.new { begin; exit!; ensure; $ran << :fiber; end }.resume; $ran << :after",
+    "trap('EXIT') { exit!(false) }; $ran.clear",
+};
+
+TEST_F(ProgramSettingsTest, ExitBangRunsNoEnsureAndNoExitBlock) {
+    for (const char* source : ENDED_AT_ONCE) {
+        SCOPED_TRACE(source);
+        auto program = Tessarine::ProgramOwner::make();
+        const Tessarine::ProgramOwner::Noted noted = program;
+        Tessarine::eval("$ran = []");
+        const auto started =
+            start(fmt::format("at_exit {{ $ran << :at_exit }}; {}", source), std::exchange(program, nullptr));
+        finish(*started);
+        desktop.frame();
+        EXPECT_EQ(global("$ran"), "[]");
+        EXPECT_TRUE(noted.expired());
+    }
+    Tessarine::eval("$ran = []");
+    EXPECT_EQ(value_of("at_exit { $ran << :at_exit }; exit!('3')"), "TypeError");
+    EXPECT_EQ(global("$ran"), "[:at_exit]");
+    Tessarine::eval("$ran = nil");
+}
+
+// Stops while a program's exit runs, each typed once what is logged in $ran has grown to the count given: the first
+// ends the block it lands in, and the rest run; the second leaves the rest of them, however they were registered and
+// whatever they rescue; the third ends the program's task, whose ensure clauses spin.
+struct StoppedEnd {
+    const char* source;
+    std::vector<int> stop_at;
+    const char* ran;
+    Program::State state;
+};
+
+const StoppedEnd STOPPED_ENDS[] = {
+    {"at_exit { $ran << :c }; at_exit { $ran << :b; loop { } }; at_exit { $ran << :a; loop { } }",
+     {1, 2},
+     "[:a, :b]",
+     Program::State::STOPPED},
+    {"at_exit { $ran << :b }; at_exit { $ran << :a; loop { } }; $ran << :code; loop { }",
+     {1, 2},
+     "[:code, :a]",
+     Program::State::STOPPED},
+    {"at_exit { $ran << :b }; at_exit { loop { begin; $ran << :a; loop { }; rescue Interrupt; end } }",
+     {1, 2},
+     "[:a, :a]",
+     Program::State::STOPPED},
+    {"at_exit { $ran << :b }; at_exit { loop { begin; $ran << :a; sleep; rescue Interrupt; end } }",
+     {1, 2},
+     "[:a, :a]",
+     Program::State::STOPPED},
+    {"at_exit { r = -> { at_exit { $ran << :x; r.(); r.(); loop { } } }; r.() }",
+     {1, 2},
+     "[:x, :x]",
+     Program::State::STOPPED},
+    {"1000.times { at_exit { $ran << :x; t = Port.ticks; nil while Port.ticks < t + 100 } }",
+     {1, 2},
+     "[:x, :x]",
+     Program::State::STOPPED},
+    {"at_exit { $ran << :b }; at_exit { begin; $ran << :a; loop { }; ensure; begin; $ran << :e; loop { }; ensure; "
+     "$ran << :f; loop { }; end; end }",
+     {1, 2, 3},
+     "[:a, :e, :f]",
+     Program::State::KILLED},
+};
+
+TEST_F(ProgramSettingsTest, TheSecondStopLeavesTheRestOfAProgramsExitAndTheThirdEndsIt) {
+    for (const auto& [source, stop_at, ran, state] : STOPPED_ENDS) {
+        SCOPED_TRACE(source);
+        auto program = Tessarine::ProgramOwner::make();
+        const Tessarine::ProgramOwner::Noted noted = program;
+        Tessarine::eval("$ran = []");
+        const auto started = start(source, std::exchange(program, nullptr));
+        for (const int count : stop_at) {
+            ASSERT_TRUE(desktop.advance_until([&] { return global("$ran.size") == std::to_string(count); }));
+            desktop.advance(3);
+            started->stop();
+        }
+        finish(*started);
+        desktop.advance(20);
+        EXPECT_EQ(global("$ran"), ran);
+        EXPECT_EQ(started->state(), state);
+        EXPECT_TRUE(noted.expired());
+    }
+    Tessarine::eval("$ran = nil");
 }
 
 } // namespace
