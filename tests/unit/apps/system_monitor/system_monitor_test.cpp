@@ -175,7 +175,7 @@ TEST_F(MonitorWindow, ShowsItsTaskListAndItsCardsWholeAtEverySize) {
 
 // Where the side panel has no room beside the task list, it takes the list's place in turn by Tab, which the list of
 // keys writes: the devices, which scroll by the keys that it writes too, then the log, then the tasks again. No task is
-// ended while the list is out of sight.
+// ended while the list is out of sight. Each panel ends clear of the grip in the window's corner.
 TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNoRoomBeside) {
     for (uint16_t id = 0; id < 6; ++id)
         desktop.machine().add_pci({0x8086, static_cast<uint16_t>(0x1000 + id), 0x020000});
@@ -191,7 +191,10 @@ TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNo
         wait_for_sample();
         ASSERT_FALSE(app->layout().side_panel_beside());
         EXPECT_THAT(keys(), testing::IsSupersetOf({"Tab  show the devices", "Tab  show the kernel log"}));
+        const Rect grip = Window::grip_mark_in(client);
+        EXPECT_FALSE(app->layout().task_panel().intersects(grip)) << app->layout().task_panel();
         desktop.press("tab");
+        EXPECT_FALSE(app->layout().side_panel().intersects(grip)) << app->layout().side_panel();
         EXPECT_FALSE(app->layout().task_list_visible());
         EXPECT_FALSE(app->layout().tab(MonitorTab::DEVICES).empty());
         EXPECT_THAT(keys(), testing::IsSupersetOf({"Tab  show the tasks", "PgUp  scroll the devices back",
