@@ -3,6 +3,8 @@
 #include "apps/system_monitor/monitor_cards.h"
 #include "apps/system_monitor/monitor_graph.h"
 #include "apps/system_monitor/system_monitor.h"
+#include "lib/desktop/keys_button.h"
+#include "lib/desktop/layout_check.h"
 #include "lib/platform/pci.h"
 #include "lib/platform/serial.h"
 #include "lib/ui/ui.h"
@@ -197,8 +199,14 @@ TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNo
         EXPECT_FALSE(app->layout().side_panel().intersects(grip)) << app->layout().side_panel();
         EXPECT_FALSE(app->layout().task_list_visible());
         EXPECT_FALSE(app->layout().tab(MonitorTab::DEVICES).empty());
-        EXPECT_THAT(keys(), testing::IsSupersetOf({"Tab  show the tasks", "PgUp  scroll the devices back",
-                                                   "PgDn  scroll the devices on"}));
+        EXPECT_THAT(keys(), testing::IsSupersetOf(
+                                {"Tab  show the tasks", "PgUp  scroll the list back", "PgDn  scroll the list on"}));
+        const auto boxes = app->layout_boxes();
+        const auto button = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        ASSERT_NE(button, boxes.end());
+        const LayoutCheck::Tip list = LayoutCheck::tip(*button, app->client_rect(), boxes);
+        EXPECT_FALSE(list.cut) << "the list of keys shows its lines whole";
+        EXPECT_FALSE(list.rect.intersects(grip)) << list.rect;
         EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
         const int devices = count_of(PCI::scan());
         for (int page = 0; page < devices; ++page)
