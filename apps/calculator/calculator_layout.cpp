@@ -1,11 +1,12 @@
 #include "apps/calculator/calculator_layout.h"
 
+#include "lib/desktop/window.h"
 #include "lib/ui/ui.h"
 
 namespace {
 
 constexpr int MARGIN = 16, GAP = 10, TIGHT_GAP = 4;
-// The least margin that keeps the corner key's rounded edge clear of the window's resize grip.
+// The least margin; at the right the keys keep clear of the window's resize grip all the same.
 constexpr int TIGHT_MARGIN = 8;
 constexpr int DISPLAY_PERCENT = 26, DISPLAY_H = 136, MIN_DISPLAY_H = 52;
 constexpr int HISTORY_W = 220, HISTORY_PADDING = 6, WIDE_W = 560;
@@ -41,7 +42,8 @@ bool CalculatorLayout::arrange(Arrangement arrangement, int margin, int gap, int
     using namespace CalculatorKeypad;
     arrangement_ = arrangement;
     margin_ = margin;
-    display_ = Rect::between(margin, margin, pad_width() - margin, display_bottom);
+    const int right = is_wide() ? margin : std::max(margin, client_.width - Window::grip_mark_in(client_).left());
+    display_ = Rect::between(margin, margin, pad_width() - right, display_bottom);
     const int columns = arrangement == Arrangement::TALL ? GRID_COLUMNS : LOW_COLUMNS;
     const int rows = arrangement == Arrangement::TALL ? GRID_ROWS : LOW_ROWS;
     const int top = display_bottom + gap;

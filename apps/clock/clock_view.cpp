@@ -83,9 +83,12 @@ bool ClockView::holds(const std::vector<Piece>& pieces, Size client) {
     return packed_h(pieces, true) <= client.height - PACKED_MARGIN - PACKED_TOP;
 }
 
+// A piece given up comes back where one of a higher rank has gone too and left it the room, as the line under the
+// figures does where the buttons have no room at all.
 bool ClockView::pack(std::vector<Piece>& pieces, Size client) {
     bool small_figures = false;
     const int bottom = client.height - PACKED_MARGIN;
+    const std::vector<Piece> all = pieces;
     for (int rank = 0; packed_h(pieces, small_figures) > bottom - PACKED_TOP; ++rank) {
         for (const Piece& piece : pieces)
             small_figures |= piece.kind == Piece::Kind::FIGURES && piece.rank == rank;
@@ -93,6 +96,18 @@ bool ClockView::pack(std::vector<Piece>& pieces, Size client) {
                       [&](const Piece& piece) { return piece.kind != Piece::Kind::FIGURES && piece.rank == rank; });
         if (std::ranges::all_of(pieces, [&](const Piece& piece) { return piece.rank <= rank; }))
             break;
+    }
+    std::vector<const Piece*> given_up;
+    for (const Piece& piece : all)
+        if (std::ranges::none_of(pieces, [&](const Piece& kept) { return kept.top == piece.top; }))
+            given_up.push_back(&piece);
+    std::ranges::sort(given_up, std::greater{}, &Piece::rank);
+    for (const Piece* piece : given_up) {
+        std::vector<Piece> with = pieces;
+        const auto later = std::ranges::find_if(with, [&](const Piece& kept) { return kept.top > piece->top; });
+        with.insert(later, *piece);
+        if (packed_h(with, small_figures) <= bottom - PACKED_TOP)
+            pieces = std::move(with);
     }
     if (pieces.empty())
         return small_figures;

@@ -47,28 +47,49 @@ Rect lap_list(Size client) {
 
 } // namespace
 
+// A window too low for the newest lap under the figures, but wide enough, shows it right of the buttons.
+std::optional<Text> StopwatchView::lap_beside(Size client) {
+    const std::vector<Stopwatch::Lap> laps = stopwatch_.lap_rows(stopwatch_.ticks());
+    if (laps.size() < 2 || lap_list(client).height() >= MIN_LIST_H)
+        return std::nullopt;
+    const Layout shown = layout(client);
+    const std::string text = newest_lap(laps[1]);
+    if (shown.rows.empty() || std::ranges::any_of(shown.texts, [&](const Text& each) { return each.text == text; }))
+        return std::nullopt;
+    const Rect buttons = shown.rows.back().grid(client).bounds();
+    const Rect room = Rect::between(buttons.right() + PADDING, buttons.top(), client.width - MARGIN, buttons.bottom());
+    if (room.width() < Canvas::text_w(text))
+        return std::nullopt;
+    return Text{text, room.with_width(Canvas::text_w(text)), Gfx::UI, Theme::DIM};
+}
+
 void StopwatchView::draw(Canvas& canvas) {
     const Rect list = lap_list(canvas.size());
     if (list.height() >= MIN_LIST_H)
         canvas.rrect(list, 10, Theme::PANEL);
-    for (const Text& text : lap_texts(list, stopwatch_.lap_rows(stopwatch_.ticks())))
+    std::vector<Text> texts = lap_texts(list, stopwatch_.lap_rows(stopwatch_.ticks()));
+    if (const auto beside = lap_beside(canvas.size()))
+        texts.push_back(*beside);
+    for (const Text& text : texts)
         canvas.text_center(text.box, text.text, text.color, text.font);
 }
 
 std::vector<App::LayoutBox> StopwatchView::text_boxes(Size client) {
     using enum App::LayoutBox::Kind;
     const Rect list = lap_list(client);
-    if (list.height() < MIN_LIST_H)
+    if (list.height() < MIN_LIST_H) {
+        if (const auto beside = lap_beside(client))
+            return {beside->layout_box()};
         return {};
+    }
     std::vector<App::LayoutBox> boxes{{BAND, "laps", list}};
     for (const Text& text : lap_texts(list, stopwatch_.lap_rows(stopwatch_.ticks())))
         boxes.push_back(text.layout_box());
     return boxes;
 }
 
-// A low window gives the figures the smaller font before it gives up the buttons. One too low for the list of laps
-// shows the newest lap under the figures, and keeps it longer than the buttons, whose keys still work: it is what
-// their Lap does.
+// A low window gives the figures the smaller font, then the newest lap under them, before it gives up the buttons: a
+// lap that took the place of Lap and Stop would leave them out of reach.
 std::vector<ClockView::Piece> StopwatchView::pieces(Size client) {
     using enum Piece::Kind;
     const Button lap{"Lap", [this] { stopwatch_.take_lap(); }, PLAIN, "l"};
@@ -77,11 +98,11 @@ std::vector<ClockView::Piece> StopwatchView::pieces(Size client) {
     const Button start_or_stop{stopwatch_.running() ? "Stop" : start, [this] { toggle(); }, PRIMARY, "enter"};
     const ButtonRow buttons{0, BUTTON_W, {stopwatch_.running() ? lap : reset, start_or_stop}};
     std::vector<Piece> pieces{{FIGURES, FIGURES_TOP, 0, Stopwatch::text(stopwatch_.ticks())},
-                              {ROW, FIGURES_TOP + 92, 1, "", buttons}};
+                              {ROW, FIGURES_TOP + 92, 2, "", buttons}};
     // The first row is the lap that runs, the second the one that Lap ended last.
     const std::vector<Stopwatch::Lap> laps = stopwatch_.lap_rows(stopwatch_.ticks());
     if (laps.size() > 1 && lap_list(client).height() < MIN_LIST_H)
-        pieces.insert(pieces.begin() + 1, {CAPTION, FIGURES_TOP + 70, 2, newest_lap(laps[1])});
+        pieces.insert(pieces.begin() + 1, {CAPTION, FIGURES_TOP + 70, 1, newest_lap(laps[1])});
     return pieces;
 }
 

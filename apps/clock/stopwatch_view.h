@@ -14,5 +14,7 @@ public:
     void toggle() override { stopwatch_.toggle(); }
 
 private:
+    std::optional<Text> lap_beside(Size client);
+
     Stopwatch stopwatch_;
 };

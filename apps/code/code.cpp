@@ -314,18 +314,29 @@ std::optional<Rect> Code::keys_rect() const {
 std::vector<App::Function> Code::functions() const {
     using enum CodeToolbar::Button;
     const auto button = [](CodeToolbar::Button which) { return fmt::format("button {}", ordinal(which)); };
-    return {{"run", {button(RUN)}, "f5"},
-            {"save", {button(SAVE)}, "ctrl+s"},
-            {"open", {button(OPEN)}, "ctrl+o"},
-            {"new", {button(NEW)}, "ctrl+n"},
-            {"share", {button(SHARE)}, "f8"},
-            {"find", {}, "ctrl+f"},
-            {"go to a line", {}, "ctrl+g"},
-            // A program's output must have somewhere to go at every size. Where an open prompt takes the room of the
-            // pane's header, closing the prompt brings it back, and a run opens the pane over the editor.
-            {.name = "see the output",
-             .controls = {"output"},
-             .shown_by = workspace_.layout().output().empty() ? "prompt field" : ""}};
+    std::vector<Function> functions{{"run", {button(RUN)}, "f5"},
+                                    {"save", {button(SAVE)}, "ctrl+s"},
+                                    {"open", {button(OPEN)}, "ctrl+o"},
+                                    {"new", {button(NEW)}, "ctrl+n"},
+                                    {"share", {button(SHARE)}, "f8"}};
+    // While the find prompt is open its own keys take the place of those that open a prompt, so that a small window
+    // has the room to list them; what they found is told beside the field.
+    if (workspace_.prompt.finding()) {
+        std::vector<std::string> shows;
+        if (!workspace_.prompt.note().empty())
+            shows.emplace_back(CodePrompt::NOTE);
+        functions.push_back({"next match", {}, "enter", "", shows});
+        functions.push_back({"previous match", {}, "shift+enter", "", shows});
+    } else {
+        functions.push_back({"find", {}, "ctrl+f"});
+        functions.push_back({"go to a line", {}, "ctrl+g"});
+    }
+    // A program's output must have somewhere to go at every size. Where an open prompt takes the room of the pane's
+    // header, closing the prompt brings it back, and a run opens the pane over the editor.
+    functions.push_back({.name = "see the output",
+                         .controls = {"output"},
+                         .shown_by = workspace_.layout().output().empty() ? "prompt field" : ""});
+    return functions;
 }
 
 // Its buttons and the button of keys: all that the list of keys needs, without the texts of the editor.
@@ -359,7 +370,7 @@ std::vector<App::LayoutBox> Code::layout_boxes() const {
     std::ranges::move(CodePainter::editor_texts(workspace_), std::back_inserter(texts));
     std::ranges::move(CodePainter::output_texts(workspace_), std::back_inserter(texts));
     for (CodeText& text : texts) {
-        const bool hint = text.name == "key hint";
+        const bool hint = text.name == "key hint" || text.name == "prompt hint";
         boxes.push_back({.kind = Kind::TEXT,
                          .name = std::move(text.name),
                          .rect = text.box,

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int MARGIN = 16, GAP = 12, MIN_FIELD_W = 60, MAX_FIELD_W = 260;
+// How narrow the field gets to leave the note its room.
+constexpr int NARROWEST_FIELD_W = 40;
 
 struct Wording {
     std::string_view label, hint;
@@ -78,9 +80,12 @@ void CodePrompt::show_match(SelectableText& buffer, TextPosition start, int dire
     note_ = fmt::format("{} {}", count, count == 1 ? "match" : "matches");
 }
 
+// In a narrow window the field gives way to the note, so that what the search found is read whole.
 Rect CodePrompt::field_box(int top, int width) const {
     const int label_end = MARGIN + Canvas::text_w(wording(mode_).label);
-    const int field_w = std::clamp(width - label_end - 2 * GAP - MARGIN, MIN_FIELD_W, MAX_FIELD_W);
+    const int note_w = note_.empty() ? 0 : Canvas::text_w(note_, Gfx::SMALL);
+    const int field_w = std::clamp(width - label_end - 2 * GAP - MARGIN - note_w,
+                                   note_.empty() ? MIN_FIELD_W : NARROWEST_FIELD_W, MAX_FIELD_W);
     return Rect::at(label_end + GAP, top + 5, field_w, H - 11);
 }
 
@@ -94,7 +99,7 @@ std::vector<CodeText> CodePrompt::texts(int top, int width) const {
     int note_end = note_x;
     if (!note.empty() && note != UI::ELLIPSIS) {
         note_end += Canvas::text_w(note, Gfx::SMALL);
-        texts.push_back({"match note", Rect::at(note_x, top + 11, note_end - note_x, Canvas::font_h(Gfx::SMALL)),
+        texts.push_back({std::string(NOTE), Rect::at(note_x, top + 11, note_end - note_x, Canvas::font_h(Gfx::SMALL)),
                          std::move(note), Gfx::SMALL, Theme::DIM});
     }
     const int hint_x = width - MARGIN - Canvas::text_w(hint, Gfx::SMALL);

@@ -14,8 +14,11 @@ public:
     enum class Mode { CLOSED, FIND, GO_TO_LINE };
 
     static constexpr int H = 38;
+    // The name of the text that tells what the last search found.
+    static constexpr std::string_view NOTE = "match note";
 
     bool is_open() const { return mode_ != Mode::CLOSED; }
+    bool finding() const { return mode_ == Mode::FIND; }
     int height() const { return is_open() ? H : 0; }
     // The text looked for; empty unless the prompt is finding.
     std::string query() const { return mode_ == Mode::FIND ? field_.text() : ""; }

@@ -86,7 +86,9 @@ FilesLayout::FilesLayout(Size client, bool preview_open, Search search_state)
 
     if (client.height >= LOWEST_WITH_STATUS)
         status = main.bottom_strip(STATUS_H);
-    const Rect body = main.inset(0, TOOLBAR_H, 0, status ? STATUS_H : 0);
+    // Without the status bar the list's last rows end above the grip in the window's corner.
+    const Rect body =
+        main.inset(0, TOOLBAR_H, 0, status ? STATUS_H : client.height - Window::grip_mark_in(client).top());
     if (const int width = std::min(PREVIEW_W, main.width() / 2); preview_open && main.width() - width >= MIN_LIST_W)
         preview = body.right_strip(width);
     list = body.inset(0, HEADER_H, preview ? preview->width() : 0, 0);

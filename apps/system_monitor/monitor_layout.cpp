@@ -1,6 +1,7 @@
 #include "apps/system_monitor/monitor_layout.h"
 
 #include "lib/desktop/keys_button.h"
+#include "lib/desktop/window.h"
 
 namespace {
 
@@ -63,8 +64,11 @@ MonitorLayout::MonitorLayout(Size client, MonitorPane alone, MonitorTab tab) : a
         place_lists_alone(client, card_columns);
 }
 
+// The lists' panels end above the grip in the window's corner, which would cover their frames.
 void MonitorLayout::place_lists_alone(Size client, int card_columns) {
-    const Rect room = Rect::of(client).inset(COMPACT_MARGIN);
+    const int above_grip = client.height - Window::grip_mark_in(client).top();
+    const Rect room =
+        Rect::of(client).inset(COMPACT_MARGIN, COMPACT_MARGIN, COMPACT_MARGIN, std::max(COMPACT_MARGIN, above_grip));
     const auto compact = [&](Rect area, int columns) {
         return columns_across(area, columns, COMPACT_CARD_H, CARDS / columns, COMPACT_MARGIN);
     };

@@ -156,11 +156,11 @@ std::vector<App::Function> SystemMonitor::functions() const {
         functions.push_back({"show the tasks", {}, "tab"});
     functions.push_back({"show the devices", {"devices tab"}, "tab"});
     functions.push_back({"show the kernel log", {"log tab"}, "tab"});
-    // The list in the task list's place has no scroll bar: its keys are written.
+    // The list in the task list's place has no scroll bar: its keys are written, in lines short enough for the list
+    // of keys to show them whole clear of the grip.
     if (places.side_panel_visible() && !places.side_panel_beside()) {
-        const std::string_view shown = side_panel_.tab() == MonitorTab::DEVICES ? "devices" : "log";
-        functions.push_back({fmt::format("scroll the {} back", shown), {}, "pgup"});
-        functions.push_back({fmt::format("scroll the {} on", shown), {}, "pgdn"});
+        functions.push_back({"scroll the list back", {}, "pgup"});
+        functions.push_back({"scroll the list on", {}, "pgdn"});
     }
     return functions;
 }

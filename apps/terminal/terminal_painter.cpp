@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "lib/base/utf8.h"
+#include "lib/desktop/window.h"
 #include "lib/ui/ui.h"
 
 namespace TerminalPainter {
@@ -53,6 +54,11 @@ Rect rows_room(Size client, const TerminalScreen& screen) {
     return Rect::of(client).inset(0, 0, bar ? SCROLLBAR_ROOM : 0, 0);
 }
 
+// The bar runs down the window's right edge and ends above the grip in its corner.
+Rect scrollbar_room(Size client) {
+    return Rect::between(0, 0, client.width, Window::grip_mark_in(client).top());
+}
+
 } // namespace
 
 std::vector<App::LayoutBox> boxes(Size client, const TerminalScreen& screen, std::string_view prompt,
@@ -78,7 +84,7 @@ std::vector<App::LayoutBox> boxes(Size client, const TerminalScreen& screen, std
         add("input", shown.start.moved(Canvas::text_w(shown.prompt, Gfx::MONO), 0), shown.input, Cut::NEVER);
     }
     // The bar shows only while there is output to scroll back to.
-    if (LayoutBox bar = UI::scrollbar_box("scrollbar", Rect::of(client), screen.first_row(), screen.rows(),
+    if (LayoutBox bar = UI::scrollbar_box("scrollbar", scrollbar_room(client), screen.first_row(), screen.rows(),
                                           static_cast<int>(screen.lines().size()) + 1);
         !bar.rect.empty())
         boxes.push_back(std::move(bar));
@@ -99,7 +105,7 @@ void draw_lines(Canvas& canvas, const TerminalScreen& screen) {
         for (int row = first; row < last_row_in_view(screen); ++row)
             canvas.text(row_start(screen, row), lines[row].text, lines[row].color, Gfx::MONO);
     }
-    UI::scrollbar(canvas, canvas.bounds(), first, screen.rows(), lines.size() + 1);
+    UI::scrollbar(canvas, scrollbar_room(canvas.size()), first, screen.rows(), lines.size() + 1);
 }
 
 void draw_prompt(Canvas& canvas, const TerminalScreen& screen, std::string_view prompt, const TextField& input,

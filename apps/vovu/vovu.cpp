@@ -263,10 +263,11 @@ void Vovu::repaint(int parts) {
     invalidate();
 }
 
-// The chips are not among them: each types its words into the filter, which is always shown.
+// The chips are not among them: each types its words into the filter, which is always shown. The status line says
+// whether the list is paused and what the filter does not know.
 std::vector<App::Function> Vovu::functions() const {
-    return {{"filter the frames", {"filter"}},
-            {"pause or go on", {std::string(VovuLayout::PAUSE)}, "f5"},
+    return {{.name = "filter the frames", .controls = {"filter"}, .shows = {"status"}},
+            {.name = "pause or go on", .controls = {std::string(VovuLayout::PAUSE)}, .key = "f5", .shows = {"status"}},
             {"ping the gateway", {std::string(VovuLayout::PING)}, "f6"},
             {"clear the list", {std::string(VovuLayout::CLEAR)}, "ctrl+l"}};
 }

@@ -48,14 +48,14 @@ std::array<Layout::Column, Layout::COLUMNS> place_columns(int width) {
 }
 
 // Right of the chips, where there is room.
-std::optional<Rect> place_status(const std::vector<Chip>& chips, Rect list) {
+std::optional<Rect> place_status(const std::vector<Chip>& chips, int right) {
     if (chips.empty())
         return std::nullopt;
     const Rect last = chips.back().box;
-    const int room = list.right() - last.right() - STATUS_GAP;
+    const int room = right - last.right() - STATUS_GAP;
     if (room <= SMALLEST_STATUS)
         return std::nullopt;
-    return Rect::at(list.right() - room, last.top(), room, last.height());
+    return Rect::at(right - room, last.top(), room, last.height());
 }
 
 } // namespace
@@ -72,13 +72,19 @@ VovuLayout::VovuLayout(Size size) : buttons(place_buttons(size.width - MARGIN)),
     if (size.height >= ROOM_FOR_CHIPS)
         chips = Chip::lay_out(CHIPS, {.origin = {MARGIN, CHIPS_TOP}, .height = CHIP_H, .padding = 10, .gap = 6});
     bar = Rect::of({size.width, chips.empty() ? CHIPS_TOP : CHIPS_TOP + CHIP_H + GAP});
+    // What a pause or the filter does is said at every size: where the chips leave no room for it, on a line of its
+    // own over the list.
+    status = place_status(chips, size.width - MARGIN);
+    int list_top = bar.bottom();
+    if (!status) {
+        status = Rect::at(MARGIN, chips.empty() ? bar.bottom() - GAP : bar.bottom() - GAP / 2, inner_width, CHIP_H);
+        list_top = status->bottom();
+    }
 
-    const int room_below = size.height - bar.bottom() - GAP;
+    const int room_below = size.height - list_top - GAP;
     const bool with_detail = room_below >= ROOM_FOR_DETAIL;
     list_rows = std::max(((with_detail ? room_below * LIST_SHARE / 100 : room_below) - HEAD_H) / ROW_H, 1);
-    list = Rect::at(MARGIN, bar.bottom(), inner_width, HEAD_H + list_rows * ROW_H);
-
-    status = place_status(chips, list);
+    list = Rect::at(MARGIN, list_top, inner_width, HEAD_H + list_rows * ROW_H);
 
     const Rect rest = Rect::between(MARGIN, list.bottom() + GAP, list.right(), size.height - GAP);
     detail_rows = std::max((rest.height() - 2 * DETAIL_PADDING) / LINE_H, 1);

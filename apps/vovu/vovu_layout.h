@@ -41,7 +41,7 @@ struct VovuLayout {
     // Right of the buttons, where some of them are left out.
     std::optional<Rect> keys;
     std::vector<Chip> chips;
-    // Of the status text, right of the chips.
+    // Of the status text: right of the chips, or where they leave no room for it, on a line of its own over the list.
     std::optional<Rect> status;
     Rect list;
     int list_rows;

@@ -32,8 +32,9 @@ void add_mono(std::vector<VovuPainter::Drawn>& texts, std::string name, Point pl
 std::string VovuPainter::status(const Scene& scene) {
     if (const std::string& problem = scene.list.filter().problem(); !problem.empty())
         return "The filter does not know “" + problem + "”.";
+    // The list says why it is empty; the status is short enough for a small window, and tells a pause there too.
     if (!scene.has_card)
-        return std::string(NO_CARD);
+        return scene.paused ? "No network card, paused" : "No network card";
     return fmt::format("{} of {} frames, {}", scene.list.rows().size(), scene.list.taken_count(),
                        scene.paused ? "paused" : "listening");
 }
@@ -47,14 +48,13 @@ void VovuPainter::draw_bar() {
     }
     if (!layout_.chips.empty())
         draw_chips();
+    draw_status();
 }
 
 void VovuPainter::draw_chips() {
     const std::string words = Text::downcase(Text::strip(scene_.field.text()));
     for (const Chip& chip : layout_.chips)
         chip.draw(canvas_, {.chosen = VovuLayout::chip_words(chip.label) == words, .hot = chip.label == scene_.hover});
-
-    draw_status();
 }
 
 void VovuPainter::draw_status() {

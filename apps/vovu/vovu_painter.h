@@ -28,7 +28,7 @@ public:
     VovuPainter(Canvas& canvas, const VovuLayout& layout, const Scene& scene)
         : canvas_(canvas), layout_(layout), scene_(scene) {}
 
-    // What the list, the status line and a ping say on a machine without a network card.
+    // What the list and a ping say on a machine without a network card.
     static constexpr std::string_view NO_CARD = "This machine has no network card.";
 
     static std::string status(const Scene& scene);

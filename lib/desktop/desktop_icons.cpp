@@ -1,6 +1,9 @@
 #include "lib/desktop/desktop_icons.h"
 
+#include <fmt/core.h>
+
 #include "lib/input/key_event.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -93,15 +96,41 @@ void DesktopIcons::draw(Canvas& back) const {
     }
 }
 
+std::string DesktopIcons::label(int index) const {
+    return UI::ellipsis(shortcuts_[index].name, TILE.width, Gfx::SMALL);
+}
+
+// Centred under the icon, as wide as its text.
+Rect DesktopIcons::label_rect(int index) const {
+    const Rect box = tile(index).top_strip(LABEL_H).moved(0, LABEL_TOP);
+    return box.centered({Gfx::text_width(label(index), Gfx::SMALL), Gfx::line_height(Gfx::SMALL)});
+}
+
+std::vector<LayoutBox> DesktopIcons::layout_boxes() const {
+    std::vector<LayoutBox> boxes;
+    for (int index = pager_.first(); index < pager_.end(); ++index) {
+        const std::string name = fmt::format("icon {}", index);
+        boxes.push_back({LayoutBox::Kind::CONTROL, name, tile(index)});
+        boxes.push_back({.kind = LayoutBox::Kind::TEXT,
+                         .name = fmt::format("label {}", index),
+                         .rect = label_rect(index),
+                         .text = label(index),
+                         .font = Gfx::SMALL,
+                         .owner = name});
+    }
+    if (pager_.visible())
+        boxes.push_back({LayoutBox::Kind::CONTROL, "pager", pager_.area()});
+    return boxes;
+}
+
 void DesktopIcons::draw_icon(Canvas& back, int index) const {
-    const Rect area = tile(index), clip = back.clip_rect();
-    // Only the rows decide, because a long label reaches past its tile on both sides.
-    if (area.bottom() <= clip.top() || area.top() >= clip.bottom())
+    const Rect area = tile(index);
+    if (!back.clip_rect().intersects(area))
         return;
     const Shortcut& shortcut = shortcuts_[index];
     if (index == hot_)
         back.rrect(area, 10, 0x30FFFFFF);
     shortcut.icon.draw(back, area.origin().moved((TILE.width - ICON) / 2, 6), ICON);
-    // The label is not shortened: a long one reaches past the tile equally on both sides.
-    back.text_center(area.top_strip(LABEL_H).moved(0, LABEL_TOP), shortcut.name, Gfx::WHITE, Gfx::SMALL);
+    // A long label is cut to its tile, so that it never runs into the next one.
+    back.text_center(area.top_strip(LABEL_H).moved(0, LABEL_TOP), label(index), Gfx::WHITE, Gfx::SMALL);
 }

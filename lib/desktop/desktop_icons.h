@@ -7,6 +7,7 @@
 #include "lib/desktop/damage.h"
 #include "lib/desktop/desktop_hooks.h"
 #include "lib/desktop/pager.h"
+#include "lib/ui/layout_box.h"
 
 // The apps' icons on the wallpaper, in columns from the left and on as many pages as they need.
 class DesktopIcons {
@@ -24,11 +25,16 @@ public:
     void turn_page(int step);
 
     void draw(Canvas& back) const;
+    // The tiles of the page shown and their labels, as the layout's checks see them.
+    std::vector<LayoutBox> layout_boxes() const;
 
 private:
     Rect tile(int index) const;
     std::optional<int> icon_at(Point point) const;
     void draw_icon(Canvas& back, int index) const;
+    // The label as it is drawn under the icon, cut to its tile.
+    std::string label(int index) const;
+    Rect label_rect(int index) const;
 
     Damage& damage_;
     const DesktopHooks& hooks_;

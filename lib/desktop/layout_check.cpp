@@ -405,8 +405,8 @@ bool LayoutCheck::grip_over(const Tip& tip, Size client) {
 
 // The tip stands below its control, above it, right or left of it: in the first of these rooms where it covers the
 // fewest of the controls it keeps clear, needs the fewest columns, covers nothing of the control and the fewest of the
-// others. A room too small for it everywhere has it over the control, its lines cut to the room's width. Its lines
-// keep clear of the window's grip, which is drawn over the corner of the room.
+// others. A room too small for it everywhere has it over the control, its lines cut to the room's width. Its lines and
+// its frame keep clear of the window's grip, which is drawn over the corner of the room.
 LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std::span<const App::LayoutBox> boxes) {
     constexpr int GAP = 4;
     const Rect box = control.rect;
@@ -441,7 +441,7 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
     };
     std::optional<Point> chosen;
     TipColumns best;
-    std::tuple<int, bool, ptrdiff_t, int, ptrdiff_t> least;
+    std::tuple<int, ptrdiff_t, int, ptrdiff_t> least;
     // Its lines whole where they can be, else cut to the width of the room beside the control where they stay legible.
     for (const bool cut : {false, true}) {
         if (chosen)
@@ -457,11 +457,10 @@ LayoutCheck::Tip LayoutCheck::tip(const App::LayoutBox& control, Rect room, std:
                     continue;
                 const Point corner = corner_in(side, area, columns.size);
                 const Rect tip = Rect::at(corner, columns.size);
-                if (lines_under(grip, corner, columns))
+                // Its frame keeps clear of the grip too, or the list seems to run under the window's frame.
+                if (lines_under(grip, corner, columns) || tip.intersects(grip))
                     continue;
-                // Its frame keeps clear of the grip too where its lines stay whole all the same.
-                const std::tuple cost{columns.cut_lines, tip.intersects(grip), covered(tip, true), columns.columns,
-                                      covered(tip, false)};
+                const std::tuple cost{columns.cut_lines, covered(tip, true), columns.columns, covered(tip, false)};
                 if (!chosen || cost < least) {
                     chosen = corner;
                     least = cost;
@@ -531,16 +530,23 @@ std::vector<std::string> LayoutCheck::window_faults(Window& window) {
         functions.empty() && controls > 0)
         found.push_back(fmt::format("the app tells none of its functions, but its layout has {} control{}", controls,
                                     controls == 1 ? "" : "s"));
-    // The grip's mark is drawn over the app's corner: a text there is hard to read. A control's corner under it
-    // still shows what it is, and a text that its place clips, as a row of an editor, runs under the window's edges
+    // The grip's mark is drawn over the app's corner, and a press there resizes the window: a text there is hard to
+    // read, a control there cannot be pressed where the mark is, and a list laid over the window that reaches it
+    // seems to run under the frame. A text that its place clips, as a row of an editor, runs under the window's edges
     // by design.
     const Rect mark = Window::grip_mark_in(window.canvas().size());
     for (const App::LayoutBox& box : boxes) {
-        if (box.kind == App::LayoutBox::Kind::TEXT && box.cut == App::LayoutBox::Cut::NEVER &&
-            box.rect.intersects(mark))
+        const bool placed = box.kind == App::LayoutBox::Kind::CONTROL ||
+                            (box.kind == App::LayoutBox::Kind::TEXT && box.cut == App::LayoutBox::Cut::NEVER);
+        if (placed && box.rect.intersects(mark))
             found.push_back(fmt::format("the resize grip is drawn over {}", box.describe()));
-        if (!box.tip.empty() && grip_over(tip(box, window.canvas().bounds(), boxes), window.canvas().size()))
+        if (box.tip.empty())
+            continue;
+        const Tip list = tip(box, window.canvas().bounds(), boxes);
+        if (grip_over(list, window.canvas().size()))
             found.push_back(fmt::format("the resize grip is drawn over the tip of {}", box.describe()));
+        else if (list.rect.intersects(mark))
+            found.push_back(fmt::format("the resize grip is drawn over the frame of the tip of {}", box.describe()));
     }
     for (std::string& fault : faults(window.frame_boxes(), window.frame()))
         found.push_back("the frame: " + std::move(fault));

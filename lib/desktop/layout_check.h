@@ -27,8 +27,8 @@ bool hidden_by(const App::Function& function, std::span<const App::LayoutBox> bo
 // Where the tip of a control shows in the room: below it, above it, right or left of it, wherever it covers the
 // fewest of the controls that it keeps clear, needs the fewest columns, covers nothing of the control and, of the
 // other controls among the boxes, as few as it can; its lines in the small font inside a margin of TIP_PAD, in as many
-// columns as a low room needs, its lines clear of the grip in the room's corner. In a room too small for them, its
-// lines are cut with an ellipsis to the room's width.
+// columns as a low room needs, its lines and its frame clear of the grip in the room's corner. In a room too small for
+// them, its lines are cut with an ellipsis to the room's width.
 constexpr int TIP_PAD = 7, TIP_COLUMN_GAP = 12;
 struct Tip {
     Rect rect;

@@ -1,7 +1,10 @@
 #include "lib/desktop/notices.h"
 
+#include <fmt/core.h>
+
 #include "lib/base/text.h"
 #include "lib/gfx/theme.h"
+#include "lib/ui/ui.h"
 
 namespace {
 
@@ -10,6 +13,23 @@ constexpr Frost::Panel GLASS{10, 0xD8202232, 110};
 
 int width_for(std::string_view text) {
     return saturate<int>(int64_t{Gfx::text_width(text)} + 2 * PADDING);
+}
+
+// A notice as wide as the screen lets it be. What it names is cut with an ellipsis, and the hint after its last gap,
+// as in "Building a.rb…  Ctrl+C stops it", stays whole where there is room for a word before it.
+std::string fitted(const std::string& text, int screen_w) {
+    const int room = screen_w - 2 * MARGIN - 2 * PADDING;
+    if (Gfx::text_width(text) <= room)
+        return text;
+    const size_t gap = text.rfind("  ");
+    if (gap != std::string::npos && gap > 0) {
+        const std::string_view hint = std::string_view(text).substr(gap);
+        const int head_room = room - Gfx::text_width(hint);
+        const std::string head = UI::ellipsis(std::string_view(text).substr(0, gap), head_room);
+        if (head_room > 0 && head != UI::ELLIPSIS && !head.empty())
+            return head + std::string(hint);
+    }
+    return UI::ellipsis(text, room);
 }
 
 void draw_content(Canvas& back, Rect panel, std::string_view text, Color mark) {
@@ -34,10 +54,22 @@ std::vector<std::string> Notices::texts() const {
 }
 
 // A notice is one line, and what it names may come from a disk, a program or a peer.
+// Those below the screen's bottom edge are not shown at all.
+std::vector<LayoutBox> Notices::layout_boxes() const {
+    std::vector<LayoutBox> boxes;
+    for (int index = 0; index < count_on_screen(); ++index) {
+        const Rect text = panel(index).inset(PADDING, 12, PADDING, 0).top_strip(Gfx::line_height());
+        if (panel(index).bottom() <= damage_.screen().bottom())
+            boxes.push_back({LayoutBox::Kind::TEXT, fmt::format("notice {}", index), text, notices_[index].shown});
+    }
+    return boxes;
+}
+
 void Notices::add(std::string_view raw, Ticks now) {
     std::string text = Text::escaped(raw);
-    const int width = width_for(text);
-    notices_.push_back({std::move(text), width, now + LIFETIME});
+    std::string shown = fitted(text, damage_.screen().width());
+    const int width = width_for(shown);
+    notices_.push_back({std::move(text), std::move(shown), width, now + LIFETIME});
     damage_all();
 }
 
@@ -71,6 +103,6 @@ void Notices::draw(Canvas& back, Frost& frost) const {
         if (!back.clip_rect().intersects(Frost::with_shadow(panel(index))))
             continue;
         frost.draw_panel(back, panel(index), GLASS);
-        draw_content(back, panel(index), notices_[index].text, Theme::accent());
+        draw_content(back, panel(index), notices_[index].shown, Theme::accent());
     }
 }

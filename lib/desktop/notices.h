@@ -8,6 +8,7 @@
 #include "lib/desktop/damage.h"
 #include "lib/desktop/overlay.h"
 #include "lib/platform/hw.h"
+#include "lib/ui/layout_box.h"
 
 // The short texts that stack up in the top right corner and go by themselves.
 class Notices final : public Overlay {
@@ -20,6 +21,8 @@ public:
     static Rect draw_banner(Canvas& back, std::string_view text);
 
     std::vector<std::string> texts() const;
+    // The texts as they are drawn, on the screen, as the layout's checks see them.
+    std::vector<LayoutBox> layout_boxes() const;
     void add(std::string_view text, Ticks now);
     void expire(Ticks now);
 
@@ -28,6 +31,7 @@ public:
 private:
     struct Notice {
         std::string text;
+        std::string shown; // cut to the screen's width
         int width;
         Ticks last_tick;
     };

@@ -111,6 +111,8 @@ std::vector<std::string> WM::layout_faults() const {
     add("the taskbar", LayoutCheck::faults(shell_->taskbar.layout_boxes(), shell_->taskbar.area()));
     add("the switcher", LayoutCheck::faults(shell_->switcher.layout_boxes(), Rect::of(size_)));
     add("the start menu", LayoutCheck::faults(shell_->menu.layout_boxes(), work_area()));
+    add("the desktop's icons", LayoutCheck::faults(shell_->icons.layout_boxes(), work_area()));
+    add("the notices", LayoutCheck::faults(shell_->notices.layout_boxes(), Rect::of(size_)));
     for (const auto& window : shell_->stack.windows())
         if (window->visible())
             add(window->shown_title(), LayoutCheck::faults(window->frame_boxes(), window->frame()));

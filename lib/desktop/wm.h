@@ -55,8 +55,8 @@ public:
     // Bottom to top, minimized ones included. It is a copy, so windows may close while it is walked.
     WindowList windows() const;
     std::shared_ptr<Window> focused() const;
-    // What is wrong with the layout of the taskbar, of the switcher and the start menu while they are shown, and of
-    // each shown window's frame; each is one readable line.
+    // What is wrong with the layout of the taskbar, of the switcher and the start menu while they are shown, of the
+    // desktop's icons and the notices, and of each shown window's frame; each is one readable line.
     std::vector<std::string> layout_faults() const;
 
     // Shows a text in the top right corner for three seconds.

@@ -301,7 +301,7 @@ KEYS_OVER = {("Music", "smallest", ()): "Space  play or pause",
              ("Files", "smallest", ()): "Ctrl+N  new file",
              ("Code", "smallest", ()): "Ctrl+O  open",
              ("Paint", "smallest", ()): ("Ctrl+Del  clear", "B L R E F X T  tools"),
-             ("System Monitor", "smallest", ("tab",)): ("PgUp  scroll the devices back", "PgDn  scroll the devices on"),
+             ("System Monitor", "smallest", ("tab",)): ("PgUp  scroll the list back", "PgDn  scroll the list on"),
              ("Clock", "260x180", ("tab", "tab", "tab")): "Enter  Turn on",
              ("Settings", "800x140", ()): "V  About Velmar"}
 LISTS = SIZES + "cases = [" + ", ".join(f'["{app}", "{size}"]' for app, size, _ in KEYS_OVER) + "]" + r"""

@@ -2,6 +2,7 @@
 
 #include "apps/games/color_cube/color_cube_controls.h"
 #include "apps/games/color_cube/cube_geometry.h"
+#include "lib/desktop/window.h"
 
 using CubeGeometry::FACE_SIDE;
 using CubeGeometry::N_FACES;
@@ -49,10 +50,14 @@ Rect ColorCubeLayout::footer() const {
     return Rect::of(client_).inset(metrics_.margin, 0).bottom_strip(metrics_.footer_h);
 }
 
+// A window without a footer has its last turn in the corner, where the grip lies: the grid ends left of the grip.
 Rect ColorCubeLayout::turn_grid() const {
     const int rows_h = CubeMove::STEPS * (metrics_.turn_h + metrics_.turn_gap) - metrics_.turn_gap;
     const int height = metrics_.turn_header_h + metrics_.turn_header_gap + rows_h;
-    return content().bottom_strip(height).moved(0, -metrics_.footer_h);
+    const Rect grid = content().bottom_strip(height).moved(0, -metrics_.footer_h);
+    if (const Rect grip = Window::grip_mark_in(client_); grid.intersects(grip))
+        return Rect::between(grid.left(), grid.top(), grip.left(), grid.bottom());
+    return grid;
 }
 
 Rect ColorCubeLayout::turn_column(int face) const {

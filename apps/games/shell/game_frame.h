@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/desktop/window.h"
 #include "lib/ui/cell_grid.h"
 
 // What lies under a point in a board game's window.
@@ -39,10 +40,17 @@ struct GameFrame {
         return {.origin = board(count * cell).origin(), .cell = {cell, cell}, .columns = count, .rows = count};
     }
 
-    // A centred row, `drop` below the footer's top. Its buttons share the room, up to the width given.
+    // A centred row, `drop` below the footer's top. Its buttons share the room, up to the width given; a row that
+    // would reach under the grip in the window's corner is centred in the room left of it.
     constexpr CellGrid buttons(int count, Size largest, int gap, int drop) const {
-        const int width = std::max(std::min((room() - (count - 1) * gap) / count, largest.width), 1);
-        return CellGrid{.cell = {width, largest.height}, .gap = gap, .columns = count}.centered_across(
-            line_at(client.height - footer_h + drop));
+        const auto row = [&](Rect room) {
+            const int width = std::max(std::min((room.width() - (count - 1) * gap) / count, largest.width), 1);
+            return CellGrid{.cell = {width, largest.height}, .gap = gap, .columns = count}.centered_across(room);
+        };
+        const Rect line = line_at(client.height - footer_h + drop), grip = Window::grip_mark_in(client);
+        const CellGrid centred = row(line);
+        if (!centred.bounds().intersects(grip))
+            return centred;
+        return row(Rect::between(line.left(), line.top(), std::max(grip.left(), line.left()), line.bottom()));
     }
 };

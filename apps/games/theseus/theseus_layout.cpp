@@ -1,5 +1,7 @@
 #include "apps/games/theseus/theseus_layout.h"
 
+#include "lib/desktop/window.h"
+
 using namespace TheseusRules;
 
 namespace {
@@ -52,11 +54,20 @@ TheseusLayout::Metrics TheseusLayout::choose_metrics() const {
             .about_w = 54};
 }
 
+// A row centred in the window, or where its last button would lie under the grip in the corner, in the room left of
+// the grip.
 Rect TheseusLayout::row_button(Band band, int index, int count, int max_width) const {
     const int gaps = (count - 1) * metrics_.gap;
-    const int width = std::max(std::min((column().width() - gaps) / count, max_width), MIN_BUTTON_W);
-    const int left = floor_div(client_.width - count * width - gaps, 2);
-    return Rect::at(left + index * (width + metrics_.gap), band.top, width, band.height);
+    const auto button = [&](int left_edge, int right_edge, int at) {
+        const int room = std::min(right_edge, column().right()) - std::max(left_edge, column().left());
+        const int width = std::max(std::min((room - gaps) / count, max_width), MIN_BUTTON_W);
+        const int left = left_edge + floor_div(right_edge - left_edge - count * width - gaps, 2);
+        return Rect::at(left + at * (width + metrics_.gap), band.top, width, band.height);
+    };
+    const Rect grip = Window::grip_mark_in(client_);
+    if (!button(0, client_.width, count - 1).intersects(grip))
+        return button(0, client_.width, index);
+    return button(column().left(), grip.left(), index);
 }
 
 Rect TheseusLayout::button_rect(TheseusButton button) const {

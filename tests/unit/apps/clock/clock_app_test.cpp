@@ -276,15 +276,36 @@ TEST_F(ClockWindow, EveryButtonOfAViewHasAKeyListedWhereItIsLeftOut) {
 }
 
 // Wherever Lap works, its result shows: a window too low for the list of laps shows the newest one under the figures,
-// and a taller one lists them.
+// or beside the buttons where it is too low for both, and a taller one lists them. A lap never takes the place of
+// the buttons where they have the room.
 TEST_F(ClockWindow, TheNewestLapShowsAtEverySize) {
     desktop.press("tab");
     desktop.press("enter");
+    const auto controls = [&] {
+        std::vector<std::string> shown;
+        for (const App::LayoutBox& box : app->layout_boxes())
+            if (box.kind == App::LayoutBox::Kind::CONTROL && (box.text == "Lap" || box.text == "Stop"))
+                shown.push_back(box.text);
+        return shown;
+    };
     for (const int lap : {1, 2}) {
         desktop.skip(10);
-        desktop.press("l");
-        for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {240, 560}, {630, 420}}) {
+        for (const Size size : {Size{800, 140}, {640, 160}}) {
             desktop.resize(size);
+            EXPECT_THAT(controls(), testing::ElementsAre("Lap", "Stop")) << size;
+        }
+        desktop.press("l");
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H},
+                                {260, 180},
+                                {320, 240},
+                                {240, 560},
+                                {630, 420},
+                                {800, 140},
+                                {640, 160}}) {
+            desktop.resize(size);
+            if (size.height == 140 || size.height == 160) {
+                EXPECT_THAT(controls(), testing::ElementsAre("Lap", "Stop")) << size << " after lap " << lap;
+            }
             const auto boxes = app->layout_boxes();
             const auto newest = std::ranges::find_if(boxes, [&](const App::LayoutBox& box) {
                 return box.kind == App::LayoutBox::Kind::TEXT && box.text.starts_with(fmt::format("Lap {}", lap));

@@ -2,6 +2,7 @@
 
 #include "apps/code/code.h"
 #include "lib/base/text.h"
+#include "lib/desktop/keys_button.h"
 #include "lib/desktop/layout_check.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/ruby/tessarine.h"
@@ -329,6 +330,27 @@ TEST_F(CodeTest, CtrlOOpensTheFileList) {
     desktop.press("ctrl+o");
     EXPECT_FALSE(list_open());
     EXPECT_EQ(buffer().text(), text);
+}
+
+// A search that finds nothing says so at every size, and where the prompt has no room for its hint, the list of keys
+// writes its keys.
+TEST_F(CodeTest, FindingNothingIsToldAtEverySize) {
+    code->load_text("p.rb", "puts 'hay'\n");
+    press("ctrl+f");
+    desktop.type("needle\n");
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {320, 240}, {640, 400}}) {
+        desktop.resize(size);
+        const auto boxes = code->layout_boxes();
+        const auto note = std::ranges::find(boxes, CodePrompt::NOTE, &App::LayoutBox::name);
+        ASSERT_NE(note, boxes.end()) << size;
+        EXPECT_EQ(note->text, "No match") << size;
+        const auto keys = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        if (size.width < 640) {
+            ASSERT_NE(keys, boxes.end()) << size;
+            EXPECT_THAT(keys->tip, testing::IsSupersetOf({"Enter  next match", "Shift+Enter  previous match"})) << size;
+        }
+        EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size;
+    }
 }
 
 // Every label, name, number, line, prompt text and output line is told as drawn, and fits or is cut by its band.

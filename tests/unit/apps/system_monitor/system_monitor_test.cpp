@@ -3,6 +3,8 @@
 #include "apps/system_monitor/monitor_cards.h"
 #include "apps/system_monitor/monitor_graph.h"
 #include "apps/system_monitor/system_monitor.h"
+#include "lib/desktop/keys_button.h"
+#include "lib/desktop/layout_check.h"
 #include "lib/platform/pci.h"
 #include "lib/platform/serial.h"
 #include "lib/ui/ui.h"
@@ -175,7 +177,7 @@ TEST_F(MonitorWindow, ShowsItsTaskListAndItsCardsWholeAtEverySize) {
 
 // Where the side panel has no room beside the task list, it takes the list's place in turn by Tab, which the list of
 // keys writes: the devices, which scroll by the keys that it writes too, then the log, then the tasks again. No task is
-// ended while the list is out of sight.
+// ended while the list is out of sight. Each panel ends clear of the grip in the window's corner.
 TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNoRoomBeside) {
     for (uint16_t id = 0; id < 6; ++id)
         desktop.machine().add_pci({0x8086, static_cast<uint16_t>(0x1000 + id), 0x020000});
@@ -191,11 +193,20 @@ TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNo
         wait_for_sample();
         ASSERT_FALSE(app->layout().side_panel_beside());
         EXPECT_THAT(keys(), testing::IsSupersetOf({"Tab  show the devices", "Tab  show the kernel log"}));
+        const Rect grip = Window::grip_mark_in(client);
+        EXPECT_FALSE(app->layout().task_panel().intersects(grip)) << app->layout().task_panel();
         desktop.press("tab");
+        EXPECT_FALSE(app->layout().side_panel().intersects(grip)) << app->layout().side_panel();
         EXPECT_FALSE(app->layout().task_list_visible());
         EXPECT_FALSE(app->layout().tab(MonitorTab::DEVICES).empty());
-        EXPECT_THAT(keys(), testing::IsSupersetOf({"Tab  show the tasks", "PgUp  scroll the devices back",
-                                                   "PgDn  scroll the devices on"}));
+        EXPECT_THAT(keys(), testing::IsSupersetOf(
+                                {"Tab  show the tasks", "PgUp  scroll the list back", "PgDn  scroll the list on"}));
+        const auto boxes = app->layout_boxes();
+        const auto button = std::ranges::find(boxes, KeysButton::NAME, &App::LayoutBox::name);
+        ASSERT_NE(button, boxes.end());
+        const LayoutCheck::Tip list = LayoutCheck::tip(*button, app->client_rect(), boxes);
+        EXPECT_FALSE(list.cut) << "the list of keys shows its lines whole";
+        EXPECT_FALSE(list.rect.intersects(grip)) << list.rect;
         EXPECT_EQ(desktop.layout_faults(), std::vector<std::string>{});
         const int devices = count_of(PCI::scan());
         for (int page = 0; page < devices; ++page)

@@ -39,8 +39,9 @@ TEST(VovuLayout, LeavesOutWhatHasNoRoom) {
             numbers.insert(numbers.end(), {layout.detail->top(), layout.detail->height(), layout.detail_rows});
         return numbers;
     };
-    EXPECT_THAT(heights(120), ElementsAre(52, 1));
-    EXPECT_THAT(heights(249), ElementsAre(52, 8));
+    // Without the chips the status has a line of its own over the list.
+    EXPECT_THAT(heights(120), ElementsAre(68, 1));
+    EXPECT_THAT(heights(249), ElementsAre(68, 7));
     EXPECT_THAT(heights(321), ElementsAre(84, 10));
     EXPECT_THAT(heights(322), ElementsAre(84, 4, 194, 120, 6));
     EXPECT_THAT(heights(560), ElementsAre(84, 9, 294, 258, 14));
@@ -225,13 +226,44 @@ TEST_F(VovuTest, AtEverySizeEachTextFitsItsBox) {
     }
 }
 
+// What F5 and the filter do shows at every size, in the status line: beside the chips, or on a line of its own where
+// they leave it no room, with a card or without one.
+TEST_F(VovuTest, APauseAndTheFiltersComplaintShowAtEverySize) {
+    traffic(3);
+    const auto status_line = [&] {
+        const auto texts = told_texts(*vovu);
+        const auto found = texts.find("status");
+        return found == texts.end() ? std::string() : found->second;
+    };
+    for (const bool card : {true, false}) {
+        if (!card) {
+            unplug();
+            vovu = open<Vovu>();
+        }
+        for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {240, 560}, {260, 180}, {320, 240}, {860, 560}}) {
+            resize(size);
+            const std::string listening = status_line();
+            EXPECT_THAT(listening, HasSubstr(card ? "listening" : "No network card")) << size;
+            press("f5");
+            EXPECT_NE(status_line(), listening) << size;
+            EXPECT_THAT(status_line(), HasSubstr("paused")) << size;
+            press("f5");
+            EXPECT_EQ(status_line(), listening) << size;
+            type("zzz");
+            EXPECT_THAT(status_line(), StartsWith("The filter")) << size;
+            for (int typed = 0; typed < 3; ++typed)
+                press("backspace");
+        }
+    }
+}
+
 TEST_F(VovuTest, StopsTheCaptureForGoodWhenClosed) {
     close();
     vovu->tick();
     EXPECT_FALSE(network.capture().recording());
     unplug();
     vovu = open<Vovu>();
-    EXPECT_EQ(status(), "This machine has no network card.");
+    EXPECT_EQ(status(), "No network card");
 }
 
 TEST_F(VovuTest, APingWithoutACardSaysThatThereIsNone) {

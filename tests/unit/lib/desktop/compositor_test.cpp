@@ -203,8 +203,8 @@ TEST(Compositor, GlassShowsTheWallpaperAndNotTheWindowBehindIt) {
 }
 
 // A name too long for its room: the taskbar keeps its beginning and cuts it at the button's end; the title bar and the
-// switcher centre it and cut it at both ends, so a longer ending moves its beginning; a desktop label is not shortened
-// at all and reaches past its tile on both sides.
+// switcher centre it and cut it at both ends, so a longer ending moves its beginning; a desktop label keeps its
+// beginning and is cut at its tile's edges, which it never passes.
 TEST(Compositor, CutsANameTooLongForItsRoomAsEachPlaceDoes) {
     TestDesktop desktop;
     const auto app = desktop.open<ProbeApp>();
@@ -242,7 +242,10 @@ TEST(Compositor, CutsANameTooLongForItsRoomAsEachPlaceDoes) {
     EXPECT_FALSE(differs(shorter, beginning, Rect::at(104, bar_top, 112, 48)));
     EXPECT_TRUE(differs(shorter, longer, title_start));
     EXPECT_TRUE(differs(shorter, longer, switcher_start));
-    EXPECT_TRUE(differs(shorter, brief, left_of_label));
+    EXPECT_FALSE(differs(shorter, brief, left_of_label));
+    const Rect label = Rect::at(18, 12 + 66, 96, 18);
+    EXPECT_TRUE(differs(shorter, brief, label));
+    EXPECT_FALSE(differs(shorter, screen_named(UI::ellipsis(name, label.width(), Gfx::SMALL)), label));
 }
 
 TEST(Damage, JoinsCutsAndDropsRectangles) {

@@ -389,6 +389,62 @@ TEST(LayoutCheck, FailsAnAppWithControlsThatTellsNoFunctions) {
     EXPECT_THAT(desktop.layout_faults(), IsEmpty());
 }
 
+// An app of the smallest size with one box near the bottom right corner of its client area, where the grip lies.
+struct Cornered : App {
+    std::vector<LayoutBox> layout_boxes() const override { return {box}; }
+    std::vector<Function> functions() const override {
+        if (box.kind != LayoutBox::Kind::CONTROL)
+            return {};
+        return {{"go", {"Go"}, "g"}};
+    }
+
+    LayoutBox box;
+};
+
+// The grip covers a part of the corner and takes the presses there: no control and no text that must be read lies
+// under it.
+TEST(LayoutCheck, FindsWhatLiesUnderTheGrip) {
+    const Rect corner = Rect::at(Window::MIN_W - 60, Window::MIN_H - 30, 60, 30);
+    const struct {
+        const char* what;
+        LayoutBox box;
+        const char* fault;
+    } CASES[] = {
+        {"a control in the corner", {CONTROL, "Go", corner, "Go"}, "the resize grip is drawn over control"},
+        {"a control clear of the grip", {CONTROL, "Go", corner.moved(-12, 0), "Go"}, nullptr},
+        {"a control above the grip", {CONTROL, "Go", corner.moved(0, -12), "Go"}, nullptr},
+        {"a text in the corner", {TEXT, "status", corner, "Ready", Gfx::SMALL}, "the resize grip is drawn over text"},
+        {"a text that its place clips", {TEXT, "row", corner, "Ready", Gfx::SMALL, Box::Cut::CLIPPED}, nullptr},
+    };
+    for (const auto& [what, box, fault] : CASES) {
+        TestDesktop desktop;
+        auto app = std::make_shared<Cornered>();
+        app->box = box;
+        desktop.wm().open(app);
+        desktop.resize({Window::MIN_W, Window::MIN_H});
+        const std::vector<std::string> faults = desktop.layout_faults();
+        if (fault)
+            EXPECT_THAT(faults, ElementsAre(HasSubstr(fault))) << what;
+        else
+            EXPECT_THAT(faults, IsEmpty()) << what;
+    }
+}
+
+// A list as wide as the room and as low as it, below its control, would have its frame's corner under the grip: it
+// stands where it keeps clear, its lines cut where they must be.
+TEST(LayoutCheck, KeepsATipClearOfTheGrip) {
+    const Rect room = Rect::of({Window::MIN_W, Window::MIN_H});
+    std::string line = "F  ";
+    while (Gfx::text_width(line, Gfx::SMALL) + 2 * LayoutCheck::TIP_PAD < room.width() - 8)
+        line += "x";
+    const Box control{
+        .kind = CONTROL, .name = "keys", .rect = Rect::at(0, 0, 40, 20), .tip = std::vector<std::string>(5, line)};
+    const LayoutCheck::Tip tip = LayoutCheck::tip(control, room, std::span(&control, 1));
+    EXPECT_TRUE(room.contains(tip.rect)) << tip.rect;
+    EXPECT_FALSE(tip.rect.intersects(Window::grip_mark_in(room.size()))) << tip.rect;
+    EXPECT_FALSE(tip.rect.intersects(control.rect)) << tip.rect;
+}
+
 // An app that draws a stroke in its one band, once for each canvas: the canvas keeps the last picture.
 struct Banded : App {
     void draw(Canvas& canvas) override {

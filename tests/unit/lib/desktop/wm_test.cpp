@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "lib/desktop/notices.h"
 #include "lib/input/keyboard.h"
 #include "lib/input/mouse.h"
 #include "lib/input/scancode.h"
@@ -440,6 +441,44 @@ TEST(StartMenu, KeepsItsLayoutOnAWideAndANarrowScreen) {
         desktop.wm().set_shortcuts(shortcuts, {});
         desktop.press("super");
         EXPECT_THAT(desktop.wm().layout_faults(), testing::IsEmpty()) << screen;
+    }
+}
+
+// What the desktop writes by itself fits the screen whatever the names: a notice cut in the middle with an ellipsis,
+// its start and its hint whole, and each icon's label cut to its tile, so that two labels never meet.
+TEST(DesktopTexts, FitTheScreenWithAnyName) {
+    const std::string files = "spin_with_a_rather_long_file_name_number_one.rb, "
+                              "spin_with_a_rather_long_file_name_number_two.rb, "
+                              "spin_with_a_rather_long_file_name_number_six.rb";
+    const struct {
+        std::string notice, start, end;
+    } NOTICES[] = {
+        {"Building " + files + " for the start menu…  Ctrl+C stops them", "Building spin_with", "…  Ctrl+C stops them"},
+        {"Opening " + files + "…  Ctrl+C stops it", "Opening spin_with", "…  Ctrl+C stops it"},
+        {"Saved " + files + " and " + files, "Saved spin_with", "…"},
+        {"Saved it", "Saved it", "Saved it"},
+    };
+    for (const Size screen : {Size{1280, 720}, Size{640, 480}, Size{390, 700}}) {
+        TestDesktop desktop({.screen = screen});
+        std::vector<Shortcut> shortcuts;
+        for (const char* name : {"Quokka and its rather long title for the notice", "Weather", "Brisolet Games",
+                                 "spin_with_a_rather_long_file_name_number_one.rb", "Clock"})
+            shortcuts.push_back({name, {}});
+        desktop.wm().set_shortcuts(shortcuts, shortcuts);
+        for (const auto& each : NOTICES)
+            desktop.wm().notify(each.notice);
+        desktop.frame();
+        EXPECT_THAT(desktop.wm().layout_faults(), testing::IsEmpty()) << screen;
+        Damage damage(screen);
+        Notices notices(damage);
+        for (const auto& each : NOTICES)
+            notices.add(each.notice, 0);
+        const std::vector<LayoutBox> shown = notices.layout_boxes();
+        ASSERT_EQ(shown.size(), std::size(NOTICES)) << screen;
+        for (size_t index = 0; index < shown.size(); ++index) {
+            EXPECT_THAT(shown[index].text, testing::StartsWith(NOTICES[index].start)) << screen;
+            EXPECT_THAT(shown[index].text, testing::EndsWith(NOTICES[index].end)) << screen;
+        }
     }
 }
 

@@ -41,8 +41,9 @@ protected:
 TEST(CheckersLayout, FollowsTheWindow) {
     const std::tuple<Size, Rect, Rect> cases[] = {
         {{480, 580}, Rect::at(28, 72, 424, 424), Rect::at(320, 510, 144, 32)},
-        {{270, 400}, Rect::at(11, 71, 248, 248), Rect::at(180, 365, 82, 24)},
-        {{200, 120}, Rect::at(80, 35, 40, 40), Rect::at(133, 85, 58, 24)},
+        // The last button keeps clear of the grip in the window's corner.
+        {{270, 400}, Rect::at(11, 71, 248, 248), Rect::at(177, 365, 80, 24)},
+        {{200, 120}, Rect::at(80, 35, 40, 40), Rect::at(130, 85, 57, 24)},
     };
     for (const auto& [client, board, last_button] : cases) {
         const CheckersLayout layout(client);

@@ -34,7 +34,7 @@ protected:
 TEST(ChessLayout, FollowsTheWindow) {
     const std::tuple<Size, Rect, Rect, Rect> cases[] = {
         {{620, 580}, Rect::at(98, 66, 424, 424), Rect::at(314, 518, 150, 32), Rect::at(407, 270, 85, 32)},
-        {{200, 120}, Rect::at(72, 27, 56, 56), Rect::at(104, 91, 88, 22), Rect::at(147, 44, 41, 22)},
+        {{200, 120}, Rect::at(72, 27, 56, 56), Rect::at(102, 91, 86, 22), Rect::at(147, 44, 41, 22)},
         {{1280, 686}, Rect::at(376, 67, 528, 528), Rect::at(644, 624, 150, 32), Rect::at(737, 323, 85, 32)},
     };
     for (const auto& [client, board, mode_button, knight_button] : cases) {

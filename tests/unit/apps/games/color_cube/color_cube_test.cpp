@@ -30,8 +30,8 @@ TEST(ColorCubeLayout, ControlsAreHitWhereTheyLie) {
     EXPECT_EQ(full.sidebar(), Rect::at(444, 76, 180, 278));
     EXPECT_EQ(full.control_rect(17), Rect::at(526, 488, 96, 28));
     EXPECT_EQ(full.control_rect(19), Rect::at(324, 362, 300, 30));
-    EXPECT_EQ(tiny.control_rect(0), Rect::at(3, 70, 31, 15)) << "as high as its label";
-    EXPECT_EQ(tiny.control_rect(19), Rect::at(100, 54, 96, 15));
+    EXPECT_EQ(tiny.control_rect(0), Rect::at(3, 70, 30, 15)) << "as high as its label";
+    EXPECT_EQ(tiny.control_rect(19), Rect::at(96, 54, 92, 15)) << "clear of the grip";
     EXPECT_EQ(full.control_at({111, 420}), 0);
     EXPECT_EQ(full.control_at({112, 420}), std::nullopt);
     EXPECT_EQ(full.control_at({16, 454}), 1);

@@ -29,7 +29,7 @@ TEST(TheseusLayout, ButtonsAndGridAtEachSize) {
         {{339, 560},
          Rect::at(226, 20, 106, 18),
          Rect::at(253, 40, 78, 16),
-         Rect::at(7, 536, 78, 20),
+         Rect::at(6, 536, 77, 20), // clear of the grip
          Rect::at(291, 2, 42, 18),
          Rect::at(12, 138, 63, 63)},
     };

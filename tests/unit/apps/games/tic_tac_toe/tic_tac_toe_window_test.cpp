@@ -19,7 +19,7 @@ TEST(TicTacToeLayout, FollowsTheWindow) {
     EXPECT_EQ(full.buttons.rect(1), Rect::at(244, 504, 170, 32));
     EXPECT_EQ(full.hit({175, 100}), BoardHit{});
     EXPECT_EQ(smallest.cells.rect(0), Rect::at(84, 42, 9, 9));
-    EXPECT_EQ(smallest.buttons.rect(1), Rect::at(104, 88, 86, 24));
+    EXPECT_EQ(smallest.buttons.rect(1), Rect::at(103, 88, 85, 24)) << "clear of the grip";
 }
 
 // A stroke's lines step across and down in turn: lines offset along both at once would leave gaps between them.
