@@ -26,12 +26,16 @@ public:
     std::string_view name() const override { return "fake"; }
     bool present() const override { return true; }
 
-    ByteVector receive() override {
+    using NetworkCard::receive;
+    bool receive(FrameTaker& taker) override {
         if (lan_.incoming.empty())
-            return {};
-        ByteVector frame = std::move(lan_.incoming.front());
+            return false;
+        const ByteVector frame = std::move(lan_.incoming.front());
         lan_.incoming.pop_front();
-        return frame;
+        if (frame.empty())
+            return false;
+        taker.take(frame);
+        return true;
     }
 
     std::optional<size_t> frames_kept() const override { return lan_.card_keeps; }
