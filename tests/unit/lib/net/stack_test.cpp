@@ -137,6 +137,33 @@ TEST_F(Stack, TakesALimitedNumberOfFramesATurnAndCountsThemAll) {
     }
 }
 
+// Dropped where the card put it, before anything is allocated: a stranger's broadcasts, its ARP for others, packets
+// for others and for no socket or connection here.
+TEST_F(Stack, AFrameThatNothingWantsCostsNoMemory) {
+    configure();
+    hear_arp(GATEWAY);
+    const auto socket = network.open_udp(7);
+    const auto connection = network.connect(SERVER, 80);
+    const std::pair<const char*, ByteVector> frames[] = {
+        {"of a type it does not speak", EthernetFrame{MacAddress::BROADCAST, PEER_MAC, 0x88B5, ByteVector(46)}.encode()},
+        {"a stranger's ARP request for another",
+         frame(ArpPacket{.operation = ArpPacket::REQUEST, .sender_mac = PEER_MAC, .sender = OURS + 1, .target = 1})},
+        {"a runt", ByteVector(13)},
+        {"a datagram for another", frame(GATEWAY, UdpPacket{1, 7, 0, 0, Bytes::of("x")}, OURS + 1)},
+        {"a datagram for no socket", frame(GATEWAY, UdpPacket{1, 8, 0, 0, Bytes::of("x")})},
+        {"a segment for no connection", frame(SERVER, TcpSegment{.source_port = 81, .destination_port = 9})},
+        {"an echo reply that no ping awaits", frame(GATEWAY, IcmpMessage{.type = IcmpMessage::ECHO_REPLY})},
+    };
+    for (const auto& [name, bytes] : frames) {
+        incoming.assign(100, bytes);
+        const size_t before = bytes_allocated;
+        network.poll();
+        EXPECT_EQ(bytes_allocated, before) << name;
+        EXPECT_THAT(incoming, IsEmpty()) << name;
+    }
+    EXPECT_THAT(take(), ElementsAre(testing::_));
+}
+
 // Up to four ticks' worth, so that what comes in at a steady rate is not slowed by a desktop that holds the processor
 // past a tick.
 TEST_F(Stack, TakesTheFramesOfTheTicksATurnCameLate) {
