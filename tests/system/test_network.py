@@ -406,6 +406,50 @@ def test_sixteen_fetches_that_one_program_starts_at_once_all_end_whole(boot, str
             == ['=> {"1000000"=>16}']
 
 
+SILENT_NEIGHBOURS = """s = Velmar.net.open_udp(50400); n = 0; t = Port.ticks
+Serial.log("flooding")
+while Port.ticks - t < 500
+  s.send_to(IPv4.parse("10.0.2.#{200 + n % 50}"), 9, [n & 0xFF]); n += 1
+  sleep 0.001 if n % 64 == 0
+end
+Serial.log("flooded #{n} in #{Port.ticks - t}")
+"""
+BURST = """cs = 64.times.map { Velmar.net.connect(IPv4.parse("10.0.2.2"), 9) }
+Serial.log("burst")
+sleep
+"""
+
+
+def test_a_programs_silent_neighbours_cost_only_it_and_a_first_contacts_burst_leaves_whole(boot, tmp_path):
+    """A program's 64 connections at the machine's first contact with the gateway all send their SYNs at once, when it
+    answers ARP. Then a program sends without pause to fifty addresses of the local network that nobody answers for:
+    the machine asks for each about once a second, and another program's three pings of a neighbour it has not yet
+    spoken to are all answered."""
+    capture = tmp_path / "wire.pcap"
+    machine = boot(extra=plugged_into("user,ipv6=off", "e1000e", capture),
+                   files={"burst.rb": BURST, "silent.rb": SILENT_NEIGHBOURS})
+    machine.wait_for_log("net: address 10.0.2.15")
+    Terminal(machine).start("run burst.rb")
+    machine.wait_for_log("^burst$")
+    Terminal(machine).start("run silent.rb")
+    machine.wait_for_log("^flooding$")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter("Velmar.net.wait_for(Ping.new(Velmar.net, '10.0.2.3', 3)).answers") == ["=> 3"]
+    ticks = int(machine.wait_for_log(r"^flooded \d+ in (\d+)$")[1])
+
+    asked = [frame["arp.dst.proto_ipv4"] for frame in
+             tshark(capture, ["arp.dst.proto_ipv4"], f"arp.opcode == 1 && arp.src.proto_ipv4 == {GUEST}")]
+    assert asked.count(GATEWAY) == 1
+    silent = [asked.count(f"10.0.2.{last}") for last in range(200, 250)]
+    assert min(silent) >= 1 and max(silent) <= ticks / 100 + 2, silent
+    firsts = {}
+    for syn in tshark(capture, ["frame.time_relative", "tcp.srcport"],
+                      f"ip.src == {GUEST} && tcp.dstport == 9 && tcp.flags.syn == 1"):
+        firsts.setdefault(syn["tcp.srcport"], float(syn["frame.time_relative"]))
+    assert len(firsts) == 64 and max(firsts.values()) - min(firsts.values()) < 0.5
+
+
 POURING = f"""cs = 3.times.map {{ Velmar.net.connect(IPv4.parse('{SERVER}'), 8100).tap {{ _1.write('GET /') }} }}
 sleep 0.1 until cs.sum {{ _1.received.size }} == 8 << 20
 Serial.log("poured")
