@@ -145,7 +145,8 @@ TEST_F(Stack, AFrameThatNothingWantsCostsNoMemory) {
     const auto socket = network.open_udp(7);
     const auto connection = network.connect(SERVER, 80);
     const std::pair<const char*, ByteVector> frames[] = {
-        {"of a type it does not speak", EthernetFrame{MacAddress::BROADCAST, PEER_MAC, 0x88B5, ByteVector(46)}.encode()},
+        {"of a type it does not speak",
+         EthernetFrame{MacAddress::BROADCAST, PEER_MAC, 0x88B5, ByteVector(46)}.encode()},
         {"a stranger's ARP request for another",
          frame(ArpPacket{.operation = ArpPacket::REQUEST, .sender_mac = PEER_MAC, .sender = OURS + 1, .target = 1})},
         {"a runt", ByteVector(13)},
