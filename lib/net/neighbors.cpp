@@ -29,9 +29,14 @@ void Neighbors::send_to_hop(IpAddress hop, ByteVector packet, std::shared_ptr<Ke
         int& askings = askings_of_senders_[sender.get()];
         if (askings == ASKINGS_OF_A_SENDER)
             return;
-        ++askings;
         asking = asking_.emplace(hop, Asking{.asked_at = 0, .asks = 0, .started_by = sender, .held = {}}).first;
-        ask(hop, asking->second);
+        ++askings;
+        try {
+            ask(hop, asking->second);
+        } catch (...) {
+            forget(asking);
+            throw;
+        }
     }
     hold(hop, asking->second, std::move(packet), sender);
 }
@@ -111,11 +116,6 @@ void Neighbors::forget(std::map<IpAddress, Asking>::iterator asking) {
     if (--askings->second == 0)
         askings_of_senders_.erase(askings);
     asking_.erase(asking);
-}
-
-size_t Neighbors::held_of(const KeptBytes* sender) const {
-    const auto of_sender = held_of_senders_.find(sender ? sender : system_.get());
-    return of_sender == held_of_senders_.end() ? 0 : of_sender->second.size();
 }
 
 void Neighbors::learn(const Neighbor& neighbor) {

@@ -44,10 +44,6 @@ public:
     // Asks again for those it has waited a second for, and gives up on those asked often enough.
     void step();
 
-    bool knows(IpAddress address) const { return known_.contains(address); }
-    // How many of the sender's packets wait; the system's without one.
-    size_t held_of(const KeptBytes* sender = nullptr) const;
-
 private:
     struct Neighbor {
         IpAddress address;

@@ -108,6 +108,40 @@ TEST_F(Stack, SendsAnEchoRequestByteForByte) {
     EXPECT_EQ(take().at(0).bytes, expected);
 }
 
+// Running out of memory while a packet is held, or while the answer lets it go, loses no more than that packet, and
+// leaves its sender's bound as it found it.
+TEST_F(Stack, RunningOutOfMemoryAroundAHeldPacketLeavesItsSendersBoundWhole) {
+    answers_arp = false;
+    network.configure({OURS, 0xFFFF0000, GATEWAY, DNS});
+    const ProgramMark::Held program = ProgramMark::make();
+    const auto keeping = network.keeping_of(Asker(program));
+    IpAddress hop = OURS;
+    for (const bool in_the_answer : {false, true}) {
+        for (int64_t failing = 0;; ++failing) {
+            SCOPED_TRACE(testing::Message() << in_the_answer << " " << failing);
+            ++hop;
+            const auto send = [&] {
+                network.for_asker(Asker(program), [&] { network.send_udp(50000, hop, 9, ByteVector(100)); });
+            };
+            allocation_failed = false;
+            allocations_before_failure = in_the_answer ? -1 : failing;
+            static_cast<void>(attempt(send));
+            allocations_before_failure = -1;
+            incoming.push_back(frame(ArpPacket{.operation = ArpPacket::REPLY, .sender = hop, .target = OURS}));
+            allocations_before_failure = in_the_answer ? failing : -1;
+            EXPECT_NO_THROW(network.poll());
+            allocations_before_failure = -1;
+            hear_arp(hop);
+            EXPECT_LE(take().size(), 2u);
+            EXPECT_EQ(keeping->held.kept(), 0u);
+            if (!allocation_failed) {
+                EXPECT_GT(failing, 2);
+                break;
+            }
+        }
+    }
+}
+
 // A frame that nothing wants counts as a sixteenth of one: a stranger's broadcasts of a type it does not speak, its ARP
 // for others, a runt, a datagram for no socket.
 TEST_F(Stack, TakesALimitedNumberOfFramesATurnAndCountsThemAll) {
