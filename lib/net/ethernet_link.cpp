@@ -2,14 +2,19 @@
 
 #include "lib/net/wire/packets.h"
 
-ByteVector EthernetLink::receive() {
-    ByteVector frame = card_->receive();
-    if (frame.empty())
-        return frame;
-    ++frames_in_;
-    if (capture_.recording())
-        capture_.record(CapturedFrame::Direction::INCOMING, frame);
-    return frame;
+bool EthernetLink::receive(FrameTaker& taker) {
+    struct Counted : FrameTaker {
+        Counted(EthernetLink& link, FrameTaker& taker) : link(link), taker(taker) {}
+        void take(ByteView frame) override {
+            ++link.frames_in_;
+            if (link.capture_.recording())
+                link.capture_.record(CapturedFrame::Direction::INCOMING, {frame.begin(), frame.end()});
+            taker.take(frame);
+        }
+        EthernetLink& link;
+        FrameTaker& taker;
+    } counted(*this, taker);
+    return card_->receive(counted);
 }
 
 void EthernetLink::send_frame(const MacAddress& destination, uint16_t type, ByteView payload) {

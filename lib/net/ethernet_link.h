@@ -13,8 +13,9 @@ public:
     int64_t frames_in() const { return frames_in_; }
     int64_t frames_out() const { return frames_out_; }
 
-    // Empty when there is none.
-    ByteVector receive();
+    // Shows the taker the next frame where the card put it, once it is counted, and captured while somebody watches.
+    // False if none has arrived.
+    bool receive(FrameTaker& taker);
     void send_frame(const MacAddress& destination, uint16_t type, ByteView payload);
 
 private:

@@ -5,9 +5,9 @@
 #include <memory>
 
 // A bound on what the network keeps for its owner: what all the sockets (they themselves and what has arrived for
-// them), or all the connections, of one program keep together, within what those of all programs keep, so that
-// neither a program nor a peer can fill the memory however many sockets or connections the program opens. Whatever
-// keeps bytes holds its bound, and gives them back once it lets them go.
+// them), or all the connections, or all the packets waiting for their neighbours, of one program keep together, within
+// what those of all programs keep, so that neither a program nor a peer can fill the memory however many sockets or
+// connections the program opens. Whatever keeps bytes holds its bound, and gives them back once it lets them go.
 //
 // Each socket and connection also has a floor, a little that it may keep though all programs together keep all they
 // may: strangers who fill the idle sockets of other programs, or peers who pour into their connections, would leave

@@ -38,6 +38,7 @@ Network::Network(std::unique_ptr<NetworkCard> card)
       ports_(PORTS),
       datagrams_of_programs_(std::make_shared<KeptBytes>(PROGRAMS_AT_THEIR_FULLEST * DATAGRAM_BYTES_OF_A_PROGRAM)),
       stream_of_programs_(std::make_shared<KeptBytes>(PROGRAMS_AT_THEIR_FULLEST * STREAM_BYTES_OF_A_PROGRAM)),
+      held_of_programs_(std::make_shared<KeptBytes>(PROGRAMS_AT_THEIR_FULLEST * HELD_BYTES_OF_A_PROGRAM)),
       sequence_key_{Randomness::number<uint64_t>(), Randomness::number<uint64_t>()} {}
 
 // A turn that runs out of memory has failed what asked for it; the task goes on, to serve what comes next. A line
@@ -58,12 +59,14 @@ void Network::run(const Pause& pause) {
 
 // Running out of memory drops the frame being taken in, or fails the connection or operation that wanted it.
 void Network::poll() {
-    for (int taken = 0, most = frames_this_turn(); taken < most; ++taken) {
-        bool more = true;
-        if (attempt([&] { more = take_frame(); }) || !more)
+    for (int spent = 0, most = frames_this_turn() * IGNORED_FOR_ONE; spent < most;) {
+        Taken taken = Taken::NONE;
+        if (attempt([&] { taken = take_frame(); }) || taken == Taken::NONE)
             break;
+        spent += taken == Taken::USED ? IGNORED_FOR_ONE : 1;
     }
     end_for_ended_programs();
+    neighbors_.step();
     for (const auto& connection : connections_)
         if (const auto error = attempt([&] { step(connection); }))
             connection->abort(error->describe());
@@ -160,11 +163,16 @@ void Network::add_to(CountOfShares& counts, const Asker& asker, int change) {
         counts.erase(count);
 }
 
-bool Network::take_frame() {
-    const ByteVector frame = link_.receive();
-    if (!frame.empty())
-        handle_frame(frame);
-    return !frame.empty();
+Network::Taken Network::take_frame() {
+    struct Handler : FrameTaker {
+        explicit Handler(Network& network) : network(network) {}
+        void take(ByteView frame) override { used = network.handle_frame(frame); }
+        Network& network;
+        bool used = false;
+    } handler(*this);
+    if (!link_.receive(handler))
+        return Taken::NONE;
+    return handler.used ? Taken::USED : Taken::IGNORED;
 }
 
 int Network::frames_this_turn() {
@@ -340,9 +348,10 @@ std::shared_ptr<ProgramKeeping> Network::keeping_of(const Asker& asker) {
     if (auto keeping = keeping_[asker.share()].lock())
         return keeping;
     std::erase_if(keeping_, [](const auto& entry) { return entry.second.expired(); });
-    auto keeping = std::make_shared<ProgramKeeping>(DATAGRAM_BYTES_OF_A_PROGRAM, datagrams_of_programs_,
-                                                    DATAGRAM_FLOOR_OF_A_PROGRAM, STREAM_BYTES_OF_A_PROGRAM,
-                                                    stream_of_programs_, STREAM_FLOOR_OF_A_PROGRAM);
+    auto keeping = std::make_shared<ProgramKeeping>(
+        ProgramKeeping::Bound{DATAGRAM_BYTES_OF_A_PROGRAM, datagrams_of_programs_, DATAGRAM_FLOOR_OF_A_PROGRAM},
+        ProgramKeeping::Bound{STREAM_BYTES_OF_A_PROGRAM, stream_of_programs_, STREAM_FLOOR_OF_A_PROGRAM},
+        ProgramKeeping::Bound{HELD_BYTES_OF_A_PROGRAM, held_of_programs_, HELD_FLOOR_OF_A_PROGRAM});
     keeping_[asker.share()] = keeping;
     return keeping;
 }
@@ -543,13 +552,19 @@ void Network::leave(UdpSocket& socket) {
         unregister_socket(registered);
 }
 
+Asker Network::sender_of(uint16_t port) const {
+    return holder_of(port).value_or(asker_);
+}
+
+// A packet of the system's, or of a program that has ended, waits in the system's bound.
 template <typename Message>
-void Network::send_ip(uint8_t protocol, IpAddress destination, const Message& message) {
+void Network::send_ip(const Asker& sender, uint8_t protocol, IpAddress destination, const Message& message) {
     Ipv4Packet ip{
         .identification = next_packet_id_++, .protocol = protocol, .source = address(), .destination = destination};
     const ByteVector payload = message.encode(ip);
     ip.payload = payload;
-    neighbors_.send_to_hop(next_hop(destination), ip.encode());
+    const auto keeping = sender.ended() ? nullptr : keeping_of(sender);
+    neighbors_.send_to_hop(next_hop(destination), ip.encode(), keeping ? keeping->held_packets() : nullptr);
 }
 
 IpAddress Network::next_hop(IpAddress destination) const {
@@ -559,12 +574,12 @@ IpAddress Network::next_hop(IpAddress destination) const {
 
 void Network::send_udp(uint16_t source_port, IpAddress destination, uint16_t destination_port, ByteView payload) {
     refuse_unless_reachable(source_port);
-    send_ip(Ipv4Packet::UDP, destination,
+    send_ip(sender_of(source_port), Ipv4Packet::UDP, destination,
             UdpPacket{.source_port = source_port, .destination_port = destination_port, .payload = payload});
 }
 
 void Network::send_tcp(IpAddress destination, const TcpSegment& segment) {
-    send_ip(Ipv4Packet::TCP, destination, segment);
+    send_ip(sender_of(segment.source_port), Ipv4Packet::TCP, destination, segment);
 }
 
 void Network::send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence) {
@@ -572,30 +587,34 @@ void Network::send_echo(IpAddress destination, uint16_t identifier, uint16_t seq
                            .identifier = identifier,
                            .sequence = sequence,
                            .payload = Bytes::of(ECHO_DATA)};
-    send_ip(Ipv4Packet::ICMP, destination, echo);
+    const auto watching = watching_.find(identifier);
+    send_ip(watching == watching_.end() ? asker_ : watching->second.asker, Ipv4Packet::ICMP, destination, echo);
 }
 
-void Network::handle_frame(ByteView bytes) {
+bool Network::handle_frame(ByteView bytes) {
     const auto frame = EthernetFrame::parse(bytes);
     if (!frame)
-        return;
+        return false;
     if (frame->type == EthernetFrame::TYPE_ARP) {
-        if (const auto arp = ArpPacket::parse(frame->payload))
-            neighbors_.handle_arp(*arp);
-    } else if (frame->type == EthernetFrame::TYPE_IPV4) {
-        if (const auto ip = Ipv4Packet::parse(frame->payload))
-            handle_ip(*ip);
+        const auto arp = ArpPacket::parse(frame->payload);
+        return arp && neighbors_.handle_arp(*arp);
     }
+    if (frame->type == EthernetFrame::TYPE_IPV4) {
+        const auto ip = Ipv4Packet::parse(frame->payload);
+        return ip && handle_ip(*ip);
+    }
+    return false;
 }
 
-void Network::handle_ip(const Ipv4Packet& ip) {
+bool Network::handle_ip(const Ipv4Packet& ip) {
     if (ip.cut_short() || ip.in_pieces() || !for_us(ip.destination))
-        return;
+        return false;
     switch (ip.protocol) {
     case Ipv4Packet::ICMP: return handle_icmp(ip);
     case Ipv4Packet::UDP: return handle_udp(ip);
     case Ipv4Packet::TCP: return handle_tcp(ip);
     }
+    return false;
 }
 
 // Until there is an address, any packet may be the answer that brings one.
@@ -604,35 +623,46 @@ bool Network::for_us(IpAddress destination) const {
            destination == (address() | ~netmask());
 }
 
-void Network::handle_icmp(const Ipv4Packet& ip) {
+bool Network::handle_icmp(const Ipv4Packet& ip) {
     auto icmp = IcmpMessage::parse(ip.payload);
     if (!icmp)
-        return;
+        return false;
     if (icmp->type == IcmpMessage::ECHO_REQUEST) {
         icmp->type = IcmpMessage::ECHO_REPLY;
-        send_ip(Ipv4Packet::ICMP, ip.source, *icmp);
-    } else if (icmp->type == IcmpMessage::ECHO_REPLY) {
-        if (const auto watching = watching_.find(icmp->identifier); watching != watching_.end())
-            if (const auto ping = watching->second.ping.lock())
-                ping->answered(ip.source, icmp->identifier, icmp->sequence);
+        send_ip(Asker(), Ipv4Packet::ICMP, ip.source, *icmp);
+        return true;
     }
+    if (icmp->type != IcmpMessage::ECHO_REPLY)
+        return false;
+    const auto watching = watching_.find(icmp->identifier);
+    const auto ping = watching == watching_.end() ? nullptr : watching->second.ping.lock();
+    if (ping)
+        ping->answered(ip.source, icmp->identifier, icmp->sequence);
+    return ping != nullptr;
 }
 
-void Network::handle_udp(const Ipv4Packet& ip) {
+bool Network::handle_udp(const Ipv4Packet& ip) {
     const auto udp = UdpPacket::parse(ip.payload);
     if (!udp || udp->length < UdpPacket::HEADER_BYTES || udp->length > ip.payload.size())
-        return;
+        return false;
+    const auto socket = udp_socket(udp->destination_port);
+    if (!socket)
+        return false;
     const ByteView payload = udp->payload.first(udp->length - UdpPacket::HEADER_BYTES);
-    if (const auto socket = udp_socket(udp->destination_port))
-        socket->deliver({ip.source, udp->source_port, {payload.begin(), payload.end()}});
+    socket->deliver({ip.source, udp->source_port, {payload.begin(), payload.end()}});
+    return true;
 }
 
-void Network::handle_tcp(const Ipv4Packet& ip) {
+bool Network::handle_tcp(const Ipv4Packet& ip) {
     const auto tcp = TcpSegment::parse(ip.payload);
     if (!tcp)
-        return;
+        return false;
+    bool served = false;
     for (const auto& connection : connections_)
-        if (connection->serves(tcp->destination_port, ip.source, tcp->source_port))
+        if (connection->serves(tcp->destination_port, ip.source, tcp->source_port)) {
+            served = true;
             if (const auto error = attempt([&] { connection->segment(*tcp); }))
                 connection->abort(error->describe());
+        }
+    return served;
 }

@@ -21,8 +21,10 @@ class UdpSocket;
 // a poll, so any task may call anything between two of them.
 class Network {
 public:
-    // Most frames taken in a turn for each tick since the last, and most ticks made up for.
-    static constexpr int FRAMES_PER_TURN = 32, TICKS_MADE_UP = 4;
+    // Most frames taken in a turn for each tick since the last, and most ticks made up for. A frame that nothing here
+    // wants (a type it does not speak, a stranger's ARP, a datagram for no socket) is dropped where the card put it,
+    // and counts as one of IGNORED_FOR_ONE, so that a stranger's broadcasts take little of a turn from what comes in.
+    static constexpr int FRAMES_PER_TURN = 32, TICKS_MADE_UP = 4, IGNORED_FOR_ONE = 16;
     static constexpr uint16_t FIRST_FREE_PORT = 0xC000, LAST_PORT = 0xFFFF;
     static constexpr int PORTS = LAST_PORT - FIRST_FREE_PORT + 1;
     // How long a peer may remember a connection after it ended (twice the longest life of a segment), and so how long
@@ -62,6 +64,10 @@ public:
     // connections. A program that opened thousands of idle sockets has floors for a few of them; one that holds
     // little always has its lookup's answer and one fetch at a time.
     static constexpr size_t DATAGRAM_FLOOR_OF_A_PROGRAM = 64 << 10, STREAM_FLOOR_OF_A_PROGRAM = (1 << 20) + (64 << 10);
+    // Most that one program's packets take while they wait for their neighbours' card addresses, so that its silent
+    // neighbours push out only its own, and the floor that it has though programs together hold all they may: a first
+    // contact's burst of some hundred segments.
+    static constexpr size_t HELD_BYTES_OF_A_PROGRAM = 256 << 10, HELD_FLOOR_OF_A_PROGRAM = 32 << 10;
 
     struct Configuration {
         IpAddress address = IPv4::NONE, netmask = IPv4::NONE, gateway = IPv4::NONE, dns_server = IPv4::NONE;
@@ -203,13 +209,16 @@ public:
     void send_echo(IpAddress destination, uint16_t identifier, uint16_t sequence);
 
 private:
-    bool take_frame();
-    void handle_frame(ByteView bytes);
-    void handle_ip(const Ipv4Packet& ip);
+    // What became of the next frame.
+    enum class Taken { NONE, USED, IGNORED };
+    Taken take_frame();
+    // Each says whether anything wanted what it was given.
+    bool handle_frame(ByteView bytes);
+    bool handle_ip(const Ipv4Packet& ip);
     bool for_us(IpAddress destination) const;
-    void handle_icmp(const Ipv4Packet& ip);
-    void handle_udp(const Ipv4Packet& ip);
-    void handle_tcp(const Ipv4Packet& ip);
+    bool handle_icmp(const Ipv4Packet& ip);
+    bool handle_udp(const Ipv4Packet& ip);
+    bool handle_tcp(const Ipv4Packet& ip);
     int frames_this_turn();
     void step(const std::shared_ptr<TcpConnection>& connection);
     void forget_gone_connections();
@@ -225,8 +234,10 @@ private:
     template <typename Thing>
     void leave_from(std::set<Thing*> OfProgram::*things, Thing& thing);
 
+    // For whom a packet from the port goes: whoever has the port, or else whoever asks.
+    Asker sender_of(uint16_t port) const;
     template <typename Message>
-    void send_ip(uint8_t protocol, IpAddress destination, const Message& message);
+    void send_ip(const Asker& sender, uint8_t protocol, IpAddress destination, const Message& message);
     IpAddress next_hop(IpAddress destination) const;
 
     struct RegisteredSocket {
@@ -319,7 +330,7 @@ private:
     std::map<PeerPort, std::deque<Ending>> waiting_for_peers_;
     // Found by the program's share, which the key keeps from being any other's.
     std::map<ProgramMark::ShareNoted, std::weak_ptr<ProgramKeeping>, std::owner_less<>> keeping_;
-    const std::shared_ptr<KeptBytes> datagrams_of_programs_, stream_of_programs_;
+    const std::shared_ptr<KeptBytes> datagrams_of_programs_, stream_of_programs_, held_of_programs_;
     Asker asker_;
     SipHash::Key sequence_key_;
     uint16_t next_packet_id_ = 1;

@@ -6,6 +6,7 @@ import socket
 import struct
 import subprocess
 import threading
+import time
 
 import numpy
 
@@ -19,6 +20,57 @@ def plugged_into(backend, card="rtl8139", capture=None):
     """QEMU's arguments for a card on a network, whose traffic goes into the capture file if there is one."""
     dump = ["-object", f"filter-dump,id=dump,netdev=net,file={capture}"] if capture else []
     return ["-netdev", f"{backend},id=net", "-device", f"{card},netdev=net,mac={GUEST_MAC},romfile=", *dump]
+
+
+def ignored_frames(kind, count):
+    """Broadcast frames of 60 bytes from strangers, that the guest has no use for: of a type it does not speak, or ARP
+    requests from ever new senders for an address that is not the guest's."""
+    frames = []
+    for number in range(count):
+        stranger = bytes([2, 0xEE, 0, 0, number >> 8 & 0xFF, number & 0xFF])
+        if kind == "unknown type":
+            frames.append(b"\xff" * 6 + stranger + struct.pack(">H", 0x88B5) + bytes(46))
+        else:
+            sender = socket.inet_aton(f"10.0.{100 + number // 250 % 100}.{1 + number % 250}")
+            other = socket.inet_aton("10.0.2.99")
+            arp = struct.pack(">HHBBH", 1, 0x0800, 6, 4, 1) + stranger + sender + bytes(6) + other
+            frames.append((b"\xff" * 6 + stranger + struct.pack(">H", 0x0806) + arp).ljust(60, b"\0"))
+    return frames
+
+
+@contextlib.contextmanager
+def beside_a_stranger(card, kind, per_second):
+    """QEMU's arguments for a card on the user network, on a hub with a stranger who broadcasts that many frames a
+    second that the guest has no use for (ignored_frames), for as long as the context lasts."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as ours:
+        ours.bind(("127.0.0.1", 0))
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as free:
+            free.bind(("127.0.0.1", 0))
+            theirs = free.getsockname()
+        stop = threading.Event()
+        frames = ignored_frames(kind, 5000)
+
+        def broadcast():
+            sent, started = 0, time.monotonic()
+            while not stop.wait(0.005):
+                due = int((time.monotonic() - started) * per_second)
+                for frame in range(sent, due):
+                    with contextlib.suppress(OSError):
+                        ours.sendto(frames[frame % len(frames)], theirs)
+                sent = due
+
+        arguments = ["-netdev", "user,id=web,ipv6=off", "-netdev",
+                     f"socket,id=stranger,udp=127.0.0.1:{ours.getsockname()[1]},localaddr=127.0.0.1:{theirs[1]}",
+                     "-netdev", "hubport,id=hub_web,hubid=0,netdev=web",
+                     "-netdev", "hubport,id=hub_stranger,hubid=0,netdev=stranger",
+                     "-netdev", "hubport,id=net,hubid=0", "-device", f"{card},netdev=net,mac={GUEST_MAC},romfile="]
+        thread = threading.Thread(target=broadcast, daemon=True)
+        thread.start()
+        try:
+            yield arguments
+        finally:
+            stop.set()
+            thread.join()
 
 
 @contextlib.contextmanager

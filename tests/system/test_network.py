@@ -1,6 +1,7 @@
 """The three cards on QEMU's user network, and the stack, its commands and Weather against a scripted peer."""
 
 import ast
+import contextlib
 import os
 import re
 import shutil
@@ -13,8 +14,8 @@ from scapy.layers.inet import ICMP, IP, TCP, UDP
 from scapy.packet import Raw
 from scapy.layers.l2 import Ether
 
-from lan import (CARDS, GATEWAY, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, plugged_into,
-                 resetting_web_server, tshark, web_server)
+from lan import (CARDS, GATEWAY, GUEST, GUEST_MAC, MEGABYTE, assert_guest_sent_sound_frames, beside_a_stranger,
+                 plugged_into, resetting_web_server, tshark, web_server)
 from scripted_peer import FIRST_SEQUENCE, HOLDING_ANSWER, MAC, SERVER, SILENT, STRANGER, ScriptedPeer
 from test_input import USB_ONLY, devices, open_and_close_the_start_menu
 from test_live import NO_WELCOME
@@ -387,16 +388,66 @@ def test_what_a_programs_connections_keep_is_bounded_together(boot):
     assert terminal.enter("[cs.sum { _1.received.size }, cs.map(&:error)]") == [f'=> [{8 << 20}, ["", "", ""]]']
 
 
-def test_sixteen_fetches_that_one_program_starts_at_once_all_end_whole(boot):
-    """Their answers together are twice what the program's connections may keep."""
-    machine = boot(extra=plugged_into("user,ipv6=off", "e1000e"))
-    machine.wait_for_log("net: address 10.0.2.15")
-    terminal = Terminal(machine)
-    terminal.enter("irb")
-    with web_server(MEGABYTE) as url:
+@pytest.mark.parametrize("stranger", [None, "unknown type", "ARP"])
+def test_sixteen_fetches_that_one_program_starts_at_once_all_end_whole(boot, stranger):
+    """Their answers together are twice what the program's connections may keep. A stranger's 3,000 broadcasts a second
+    that the machine has no use for, of a type it does not speak or ARP requests from new senders for another, take
+    none of them."""
+    with contextlib.ExitStack() as stack:
+        extra = (stack.enter_context(beside_a_stranger("e1000e", stranger, 3000)) if stranger
+                 else plugged_into("user,ipv6=off", "e1000e"))
+        machine = boot(extra=extra)
+        machine.wait_for_log("net: address 10.0.2.15")
+        terminal = Terminal(machine)
+        terminal.enter("irb")
+        url = stack.enter_context(web_server(MEGABYTE))
         terminal.enter(f'reqs = (1..16).map {{ Velmar.net.start(HttpRequest.new(Velmar.net, "{url}?#{{_1}}")) }}; nil')
         assert terminal.enter("sleep 0.1 until reqs.all?(&:done?); reqs.map { _1.error + _1.body.bytesize.to_s }.tally") \
             == ['=> {"1000000"=>16}']
+
+
+SILENT_NEIGHBOURS = """s = Velmar.net.open_udp(50400); n = 0; t = Port.ticks
+Serial.log("flooding")
+while Port.ticks - t < 500
+  s.send_to(IPv4.parse("10.0.2.#{200 + n % 50}"), 9, [n & 0xFF]); n += 1
+  sleep 0.001 if n % 64 == 0
+end
+Serial.log("flooded #{n} in #{Port.ticks - t}")
+"""
+BURST = """cs = 64.times.map { Velmar.net.connect(IPv4.parse("10.0.2.2"), 9) }
+Serial.log("burst")
+sleep
+"""
+
+
+def test_a_programs_silent_neighbours_cost_only_it_and_a_first_contacts_burst_leaves_whole(boot, tmp_path):
+    """A program's 64 connections at the machine's first contact with the gateway all send their SYNs at once, when it
+    answers ARP. Then a program sends without pause to fifty addresses of the local network that nobody answers for:
+    the machine asks for each about once a second, and another program's three pings of a neighbour it has not yet
+    spoken to are all answered."""
+    capture = tmp_path / "wire.pcap"
+    machine = boot(extra=plugged_into("user,ipv6=off", "e1000e", capture),
+                   files={"burst.rb": BURST, "silent.rb": SILENT_NEIGHBOURS})
+    machine.wait_for_log("net: address 10.0.2.15")
+    Terminal(machine).start("run burst.rb")
+    machine.wait_for_log("^burst$")
+    Terminal(machine).start("run silent.rb")
+    machine.wait_for_log("^flooding$")
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    assert terminal.enter("Velmar.net.wait_for(Ping.new(Velmar.net, '10.0.2.3', 3)).answers") == ["=> 3"]
+    ticks = int(machine.wait_for_log(r"^flooded \d+ in (\d+)$")[1])
+
+    asked = [frame["arp.dst.proto_ipv4"] for frame in
+             tshark(capture, ["arp.dst.proto_ipv4"], f"arp.opcode == 1 && arp.src.proto_ipv4 == {GUEST}")]
+    assert asked.count(GATEWAY) == 1
+    silent = [asked.count(f"10.0.2.{last}") for last in range(200, 250)]
+    assert min(silent) >= 1 and max(silent) <= ticks / 100 + 2, silent
+    firsts = {}
+    for syn in tshark(capture, ["frame.time_relative", "tcp.srcport"],
+                      f"ip.src == {GUEST} && tcp.dstport == 9 && tcp.flags.syn == 1"):
+        firsts.setdefault(syn["tcp.srcport"], float(syn["frame.time_relative"]))
+    assert len(firsts) == 64 and max(firsts.values()) - min(firsts.values()) < 0.5
 
 
 POURING = f"""cs = 3.times.map {{ Velmar.net.connect(IPv4.parse('{SERVER}'), 8100).tap {{ _1.write('GET /') }} }}
@@ -772,8 +823,19 @@ def test_connections_aborted_to_one_silent_port_leave_it_to_everybody(boot):
     for _ in range(2):
         shell.start("run abort.rb")
         assert ast.literal_eval(machine.wait_for_log(r'^\["looped", (.*)\]$')[1]) == (16500, "")
+
+    def caught_up():
+        """On a loaded host the peer reads the loops' 66,000 frames for long after they were sent, and answers what
+        comes behind them only then: the guest's echo of this comes after all of them. Read as bytes, so that the
+        looking takes little from the peer."""
+        peer.send(IP(src=SERVER, dst=GUEST) / ICMP(id=4321, seq=1))
+        echo = socket.inet_aton(GUEST) + socket.inet_aton(SERVER) + b"\0"
+        return any(frame[12:14] == b"\x08\x00" and frame[23] == 1 and frame[26:35] == echo
+                   and frame[38:40] == (4321).to_bytes(2, "big") for frame in list(peer.wire)[-200:])
+
+    machine.wait_until(caught_up, "the peer behind the loops' frames", interval=0.5)
     silent = socket.inet_aton(SILENT)
-    machine.wait_until(lambda: sum(frame[30:34] == silent for frame in list(peer.wire)) >= 33000, "the loops' SYNs")
+    assert sum(frame[30:34] == silent for frame in list(peer.wire)) >= 33000
 
     def curls_syns():
         return [frame for frame in list(peer.wire)[mark:] if TCP in (packet := Ether(frame))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "lib/base/scope_exit.h"
 #include "lib/platform/pci.h"
 
 namespace {
@@ -181,21 +182,23 @@ void E1000::enable(const Registers& queue) {
     allow(PATIENCE_TICKS, [&] { return queue.get(RING_CONTROL) & RING_ENABLE; });
 }
 
-ByteVector E1000::receive() {
+bool E1000::receive(FrameTaker& taker) {
     const Slot slot = receiving_.current();
     const Arrival arrival = family_.queues ? read_advanced(slot.descriptor) : read_legacy(slot.descriptor);
     if (!(arrival.status & DONE))
-        return {};
+        return false;
     // The last piece of a frame that fills several buffers looks like a frame of its own.
     const bool ends = arrival.status & END_OF_FRAME, whole = ends && !inside_long_frame_;
     inside_long_frame_ = !ends;
-    ByteVector frame;
-    if (whole && !arrival.damaged && arrival.length <= slot.buffer.size())
-        frame = frame_at(slot.buffer, arrival.length);
-    make_fresh(slot);
-    receive_queue_.put(RING_TAIL, slot.index);
-    receiving_.advance();
-    return frame;
+    const ScopeExit give_back([&] {
+        make_fresh(slot);
+        receive_queue_.put(RING_TAIL, slot.index);
+        receiving_.advance();
+    });
+    if (!whole || arrival.damaged || arrival.length > slot.buffer.size())
+        return false;
+    taker.take(slot.buffer.slice(0, arrival.length).bytes());
+    return true;
 }
 
 void E1000::send(ByteView frame) {

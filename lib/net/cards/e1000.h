@@ -14,7 +14,8 @@ public:
 
     std::string_view name() const override { return family_.name; }
     bool present() const override { return true; }
-    ByteVector receive() override;
+    using NetworkCard::receive;
+    bool receive(FrameTaker& taker) override;
     // One slot always stays with the driver: with its tail at its head, the card has no room at all.
     std::optional<size_t> frames_kept() const override { return receiving_.count() - 1; }
 

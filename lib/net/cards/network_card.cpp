@@ -18,9 +18,13 @@ void NetworkCard::transmit(ByteView frame) {
         send(frame);
 }
 
-ByteVector NetworkCard::frame_at(const DmaBuffer& buffer, size_t length) {
-    const ByteView frame = buffer.slice(0, length).bytes();
-    return {frame.begin(), frame.end()};
+ByteVector NetworkCard::receive() {
+    struct Copy : FrameTaker {
+        void take(ByteView frame) override { copy.assign(frame.begin(), frame.end()); }
+        ByteVector copy;
+    } taker;
+    receive(taker);
+    return std::move(taker.copy);
 }
 
 uint16_t NetworkCard::store_frame(const DmaBuffer& buffer, ByteView frame) {

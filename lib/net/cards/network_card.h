@@ -5,6 +5,15 @@
 #include "lib/net/wire/addresses.h"
 #include "lib/platform/dma_buffer.h"
 
+// Is shown a received frame where the card put it, for as long as the call lasts: whatever it keeps, it copies.
+class FrameTaker {
+public:
+    virtual void take(ByteView frame) = 0;
+
+protected:
+    ~FrameTaker() = default;
+};
+
 // An Ethernet card, and by itself the lack of one. Cards are polled, with their interrupts masked. Frames come and go
 // without their check sequence.
 class NetworkCard {
@@ -20,8 +29,12 @@ public:
     virtual bool present() const { return false; }
     const MacAddress& mac() const { return mac_; }
 
-    // Never waits. The frame is empty if none has arrived, or if the next one had to be dropped.
-    virtual ByteVector receive() { return {}; }
+    // Never waits. Shows the taker the next frame that has arrived, in the card's own memory, which goes back to the
+    // card once the taker is done with it, however that ends. False, showing nothing, if none has arrived, or if the
+    // next one had to be dropped. So a frame that nothing wants costs no copy.
+    virtual bool receive(FrameTaker&) { return false; }
+    // The same, as a copy: empty for none.
+    ByteVector receive();
     // How many of the frames that arrive between two polls it keeps, where it loses those beyond them; none where it
     // holds them back until it has room, or takes in nothing.
     virtual std::optional<size_t> frames_kept() const { return std::nullopt; }
@@ -34,7 +47,6 @@ protected:
 
     virtual void send(ByteView) {}
 
-    static ByteVector frame_at(const DmaBuffer& buffer, size_t length);
     // Pads it with zeros to the shortest frame and answers the length stored.
     static uint16_t store_frame(const DmaBuffer& buffer, ByteView frame);
     // Gives the card time for a step. A slow card may still work, so the driver goes on either way.

@@ -2,6 +2,7 @@
 
 #include "lib/base/crc32.h"
 #include "lib/base/numbers.h"
+#include "lib/base/scope_exit.h"
 #include "lib/platform/pci.h"
 
 namespace {
@@ -76,29 +77,30 @@ void Rtl8139::move_to(size_t offset) {
     registers_.put(READ_POINTER, static_cast<uint16_t>(read_at_ - READ_POINTER_LAG));
 }
 
-ByteVector Rtl8139::receive() {
+bool Rtl8139::receive(FrameTaker& taker) {
     if (registers_.get(COMMAND) & BUFFER_EMPTY)
-        return {};
+        return false;
     const DmaBuffer header = ring_.slice(read_at_, HEADER_BYTES);
     const size_t length = header.get(FRAME_LENGTH);
     if (length < CHECKSUM_BYTES) {
         restart_receiver(); // Where the next frame begins can no longer be told.
-        return {};
+        return false;
     }
+    const ScopeExit give_back([&] { move_to(round_up(read_at_ + HEADER_BYTES + length, sizeof(uint32_t))); });
     // A longer frame is dropped and passed over. Its 16-bit length is the true one modulo 64 KiB, a multiple of the
     // ring's size, so the next header is where the card put it. Such a length can also look like a short frame's:
     // then the four bytes behind it are the frame's own, not the check sequence of those before them.
-    ByteVector frame;
-    if (header.get(FRAME_STATUS) & RECEIVED_OK && length <= LONGEST_RECEIVED) {
-        frame = frame_at(ring_.slice(read_at_ + HEADER_BYTES, length), length);
-        const size_t check_at = length - CHECKSUM_BYTES;
-        uint32_t sequence = 0; // the lowest byte first
-        for (size_t i = 0; i < CHECKSUM_BYTES; ++i)
-            sequence |= uint32_t{frame[check_at + i]} << 8 * i;
-        frame.resize(Crc32::of(ByteView(frame).first(check_at)) == sequence ? check_at : 0);
-    }
-    move_to(round_up(read_at_ + HEADER_BYTES + length, sizeof(uint32_t)));
-    return frame;
+    if (!(header.get(FRAME_STATUS) & RECEIVED_OK) || length > LONGEST_RECEIVED)
+        return false;
+    const ByteView received = ring_.slice(read_at_ + HEADER_BYTES, length).bytes();
+    const size_t check_at = length - CHECKSUM_BYTES;
+    uint32_t sequence = 0; // the lowest byte first
+    for (size_t i = 0; i < CHECKSUM_BYTES; ++i)
+        sequence |= uint32_t{received[check_at + i]} << 8 * i;
+    if (check_at == 0 || Crc32::of(received.first(check_at)) != sequence)
+        return false;
+    taker.take(received.first(check_at));
+    return true;
 }
 
 void Rtl8139::send(ByteView frame) {

@@ -12,7 +12,8 @@ public:
 
     std::string_view name() const override { return "RTL8139"; }
     bool present() const override { return true; }
-    ByteVector receive() override;
+    using NetworkCard::receive;
+    bool receive(FrameTaker& taker) override;
 
 private:
     void send(ByteView frame) override;

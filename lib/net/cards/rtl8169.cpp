@@ -1,5 +1,6 @@
 #include "lib/net/cards/rtl8169.h"
 
+#include "lib/base/scope_exit.h"
 #include "lib/platform/pci.h"
 
 namespace {
@@ -102,22 +103,24 @@ void Rtl8169::point_at(Register64 base, const DescriptorRing& ring) {
     device_->registers.put(Register32{base.offset}, static_cast<uint32_t>(address));
 }
 
-ByteVector Rtl8169::receive() {
+bool Rtl8169::receive(FrameTaker& taker) {
     if (!device_)
-        return {};
+        return false;
     DescriptorRing& receiving = device_->receiving;
     const Slot slot = receiving.current();
     if (owned_by_card(slot))
-        return {};
+        return false;
     const uint32_t flags = slot.descriptor.get(FLAGS);
     const size_t length = flags & LENGTH_MASK;
-    ByteVector frame;
-    if ((flags & (WHOLE_FRAME | RECEIVE_ERROR)) == WHOLE_FRAME && length > CHECKSUM_BYTES &&
-        length <= LONGEST_FRAME + CHECKSUM_BYTES)
-        frame = frame_at(slot.buffer, length - CHECKSUM_BYTES);
-    give_to_card(slot, DescriptorRing::BUFFER_BYTES);
-    receiving.advance();
-    return frame;
+    const ScopeExit give_back([&] {
+        give_to_card(slot, DescriptorRing::BUFFER_BYTES);
+        receiving.advance();
+    });
+    if ((flags & (WHOLE_FRAME | RECEIVE_ERROR)) != WHOLE_FRAME || length <= CHECKSUM_BYTES ||
+        length > LONGEST_FRAME + CHECKSUM_BYTES)
+        return false;
+    taker.take(slot.buffer.slice(0, length - CHECKSUM_BYTES).bytes());
+    return true;
 }
 
 std::optional<size_t> Rtl8169::frames_kept() const {

@@ -16,7 +16,8 @@ public:
 
     std::string_view name() const override { return "RTL8111/8168 (untested)"; }
     bool present() const override { return device_.has_value(); }
-    ByteVector receive() override;
+    using NetworkCard::receive;
+    bool receive(FrameTaker& taker) override;
     std::optional<size_t> frames_kept() const override;
 
 private:

@@ -1,5 +1,6 @@
 #include "tests/support/lan/fake_lan.h"
 
+#include "lib/base/scope_exit.h"
 #include "lib/net/tcp_connection.h"
 #include "lib/net/wire/dhcp_message.h"
 #include "lib/net/wire/dns_message.h"
@@ -26,12 +27,16 @@ public:
     std::string_view name() const override { return "fake"; }
     bool present() const override { return true; }
 
-    ByteVector receive() override {
+    // As a card does, it shows each frame where it keeps it. What the stack sends meanwhile joins the back.
+    using NetworkCard::receive;
+    bool receive(FrameTaker& taker) override {
         if (lan_.incoming.empty())
-            return {};
-        ByteVector frame = std::move(lan_.incoming.front());
-        lan_.incoming.pop_front();
-        return frame;
+            return false;
+        const ScopeExit passed([&] { lan_.incoming.pop_front(); });
+        if (lan_.incoming.front().empty())
+            return false;
+        taker.take(lan_.incoming.front());
+        return true;
     }
 
     std::optional<size_t> frames_kept() const override { return lan_.card_keeps; }

@@ -59,8 +59,20 @@ ByteVector from_hex(std::string_view digits) {
 }
 
 struct Stack : testing::Test, FakeMachine, FakeLan {
-    void hear_arp(IpAddress sender, IpAddress target = 0, uint16_t operation = ArpPacket::REQUEST) {
-        receive(frame(ArpPacket{.operation = operation, .sender_mac = PEER_MAC, .sender = sender, .target = target}));
+    void hear_arp(IpAddress sender, IpAddress target = OURS, uint16_t operation = ArpPacket::REPLY,
+                  const MacAddress& mac = PEER_MAC) {
+        receive(frame(ArpPacket{.operation = operation, .sender_mac = mac, .sender = sender, .target = target}));
+    }
+
+    // Whom each of the frames asks for, or 0 for one that is no ARP request.
+    static std::vector<IpAddress> asked_for(const std::vector<Sent>& sent) {
+        std::vector<IpAddress> asked;
+        for (const Sent& frame : sent)
+            asked.push_back(frame.ethernet().type == EthernetFrame::TYPE_ARP &&
+                                    frame.arp().operation == ArpPacket::REQUEST
+                                ? frame.arp().target
+                                : 0);
+        return asked;
     }
 };
 
@@ -96,18 +108,102 @@ TEST_F(Stack, SendsAnEchoRequestByteForByte) {
     EXPECT_EQ(take().at(0).bytes, expected);
 }
 
+// Running out of memory while a packet is held, or while the answer lets it go, loses no more than that packet, and
+// leaves its sender's bound as it found it.
+TEST_F(Stack, RunningOutOfMemoryAroundAHeldPacketLeavesItsSendersBoundWhole) {
+    answers_arp = false;
+    network.configure({OURS, 0xFFFF0000, GATEWAY, DNS});
+    const ProgramMark::Held program = ProgramMark::make();
+    const auto keeping = network.keeping_of(Asker(program));
+    IpAddress hop = OURS;
+    for (const bool in_the_answer : {false, true}) {
+        for (int64_t failing = 0;; ++failing) {
+            SCOPED_TRACE(testing::Message() << in_the_answer << " " << failing);
+            ++hop;
+            const auto send = [&] {
+                network.for_asker(Asker(program), [&] { network.send_udp(50000, hop, 9, ByteVector(100)); });
+            };
+            allocation_failed = false;
+            allocations_before_failure = in_the_answer ? -1 : failing;
+            static_cast<void>(attempt(send));
+            allocations_before_failure = -1;
+            incoming.push_back(frame(ArpPacket{.operation = ArpPacket::REPLY, .sender = hop, .target = OURS}));
+            allocations_before_failure = in_the_answer ? failing : -1;
+            EXPECT_NO_THROW(network.poll());
+            allocations_before_failure = -1;
+            hear_arp(hop);
+            EXPECT_LE(take().size(), 2u);
+            EXPECT_EQ(keeping->held.kept(), 0u);
+            if (!allocation_failed) {
+                EXPECT_GT(failing, 2);
+                break;
+            }
+        }
+    }
+}
+
+// A frame that nothing wants counts as a sixteenth of one: a stranger's broadcasts of a type it does not speak, its ARP
+// for others, a runt, a datagram for no socket.
 TEST_F(Stack, TakesALimitedNumberOfFramesATurnAndCountsThemAll) {
-    incoming.assign(40, ByteVector(13));
-    network.poll();
-    EXPECT_EQ(network.frames_in(), 32);
-    network.poll();
-    EXPECT_EQ(network.frames_in(), 40);
+    const auto socket = network.open_udp(7);
+    const ByteVector wanted = frame(GATEWAY, UdpPacket{1, 7, 0, 0, {}});
+    const ByteVector ignored[] = {
+        EthernetFrame{MacAddress::BROADCAST, PEER_MAC, 0x88B5, ByteVector(46)}.encode(),
+        frame(
+            ArpPacket{.operation = ArpPacket::REQUEST, .sender_mac = PEER_MAC, .sender = OURS + 1, .target = OURS + 2}),
+        ByteVector(13), frame(GATEWAY, UdpPacket{1, 8, 0, 0, {}})};
+    std::deque<ByteVector> among_ignored;
+    for (int i = 0; i < 16; ++i) {
+        among_ignored.push_back(wanted);
+        for (int j = 0; j < Network::IGNORED_FOR_ONE; ++j)
+            among_ignored.push_back(ignored[j % 4]);
+    }
+    among_ignored.push_back(wanted);
+    const std::pair<std::deque<ByteVector>, std::vector<int64_t>> cases[] = {
+        {std::deque<ByteVector>(40, wanted), {32, 40}}, {among_ignored, {16 * 17, 16 * 17 + 1}}};
+    for (const auto& [frames, taken] : cases) {
+        const int64_t before = network.frames_in();
+        incoming = frames;
+        for (const int64_t so_far : taken) {
+            network.poll();
+            EXPECT_EQ(network.frames_in() - before, so_far);
+        }
+    }
+}
+
+// Dropped where the card put it, before anything is allocated: a stranger's broadcasts, its ARP for others, packets
+// for others and for no socket or connection here.
+TEST_F(Stack, AFrameThatNothingWantsCostsNoMemory) {
+    configure();
+    hear_arp(GATEWAY);
+    const auto socket = network.open_udp(7);
+    const auto connection = network.connect(SERVER, 80);
+    const std::pair<const char*, ByteVector> frames[] = {
+        {"of a type it does not speak",
+         EthernetFrame{MacAddress::BROADCAST, PEER_MAC, 0x88B5, ByteVector(46)}.encode()},
+        {"a stranger's ARP request for another",
+         frame(ArpPacket{.operation = ArpPacket::REQUEST, .sender_mac = PEER_MAC, .sender = OURS + 1, .target = 1})},
+        {"a runt", ByteVector(13)},
+        {"a datagram for another", frame(GATEWAY, UdpPacket{1, 7, 0, 0, Bytes::of("x")}, OURS + 1)},
+        {"a datagram for no socket", frame(GATEWAY, UdpPacket{1, 8, 0, 0, Bytes::of("x")})},
+        {"a segment for no connection", frame(SERVER, TcpSegment{.source_port = 81, .destination_port = 9})},
+        {"an echo reply that no ping awaits", frame(GATEWAY, IcmpMessage{.type = IcmpMessage::ECHO_REPLY})},
+    };
+    for (const auto& [name, bytes] : frames) {
+        incoming.assign(100, bytes);
+        const size_t before = bytes_allocated;
+        network.poll();
+        EXPECT_EQ(bytes_allocated, before) << name;
+        EXPECT_THAT(incoming, IsEmpty()) << name;
+    }
+    EXPECT_THAT(take(), ElementsAre(testing::_));
 }
 
 // Up to four ticks' worth, so that what comes in at a steady rate is not slowed by a desktop that holds the processor
 // past a tick.
 TEST_F(Stack, TakesTheFramesOfTheTicksATurnCameLate) {
-    incoming.assign(1000, ByteVector(13));
+    const auto socket = network.open_udp(7);
+    incoming.assign(1000, frame(GATEWAY, UdpPacket{1, 7, 0, 0, {}}));
     network.poll();
     const std::pair<Ticks, int64_t> turns[] = {{0, 32}, {1, 32}, {3, 96}, {4, 128}, {100, 128}, {0, 32}};
     for (const auto& [late, taken] : turns) {
@@ -119,11 +215,11 @@ TEST_F(Stack, TakesTheFramesOfTheTicksATurnCameLate) {
 }
 
 TEST_F(Stack, AnswersArpOnlyForItsOwnAddress) {
-    hear_arp(GATEWAY, IPv4::NONE);
+    hear_arp(GATEWAY, IPv4::NONE, ArpPacket::REQUEST);
     configure();
-    hear_arp(GATEWAY, OURS + 1);
+    hear_arp(GATEWAY, OURS + 1, ArpPacket::REQUEST);
     EXPECT_THAT(take(), IsEmpty());
-    hear_arp(GATEWAY, OURS);
+    hear_arp(GATEWAY, OURS, ArpPacket::REQUEST);
     const Sent reply = take().at(0);
     EXPECT_EQ(reply.ethernet().destination, PEER_MAC);
     EXPECT_EQ(reply.arp().encode(), from_hex("0001080006040002"
@@ -131,32 +227,126 @@ TEST_F(Stack, AnswersArpOnlyForItsOwnAddress) {
                                              "02000a1b2c3d0a000202"));
 }
 
-TEST_F(Stack, HoldsTheNewestPacketsUntilTheNextHopIsKnown) {
+// A sender that it knows, or asks for, is updated by whatever it sends; a new one is learned only when it speaks to
+// this machine. So strangers asking each other teach it nothing, and cannot push out a neighbour it talks to; when all
+// the neighbours it keeps are known, the one longest unused makes room.
+TEST_F(Stack, LearnsANewNeighbourOnlyFromWhatIsForThisMachine) {
+    constexpr IpAddress STRANGER = OURS + 1, ASKED = OURS + 2;
+    constexpr MacAddress MOVED{{2, 0, 0, 0, 0, 9}};
+    struct Case {
+        const char* name;
+        IpAddress sender, target;
+        uint16_t operation;
+        bool learned;
+    };
+    const Case cases[] = {
+        {"a stranger's request for another", STRANGER, OURS + 3, ArpPacket::REQUEST, false},
+        {"a stranger's reply to another", STRANGER, OURS + 3, ArpPacket::REPLY, false},
+        {"a stranger's request for this machine", STRANGER, OURS, ArpPacket::REQUEST, true},
+        {"a stranger's reply to this machine", STRANGER, OURS, ArpPacket::REPLY, true},
+        {"an answer to another from one asked for", ASKED, OURS + 3, ArpPacket::REPLY, true},
+        {"a known one's request for another, from a new card", GATEWAY, OURS + 3, ArpPacket::REQUEST, true},
+    };
     answers_arp = false;
-    configure();
-    for (int sequence = 0; sequence < 17; ++sequence)
-        network.send_echo(SERVER, 1, sequence);
-    const auto questions = take();
-    ASSERT_THAT(questions, SizeIs(17));
-    EXPECT_EQ(questions[0].ethernet().destination, MacAddress::BROADCAST);
-    EXPECT_EQ(questions[0].arp().target, GATEWAY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLan lan;
+        lan.answers_arp = false;
+        lan.configure();
+        lan.receive(
+            frame(ArpPacket{.operation = ArpPacket::REPLY, .sender_mac = PEER_MAC, .sender = GATEWAY, .target = OURS}));
+        lan.network.send_echo(ASKED, 0, 0);
+        lan.take();
+        lan.receive(
+            frame(ArpPacket{.operation = c.operation, .sender_mac = MOVED, .sender = c.sender, .target = c.target}));
+        lan.take();
+        lan.network.send_echo(c.sender, 0, 1);
+        const auto sent = lan.take();
+        ASSERT_THAT(sent, SizeIs(1));
+        EXPECT_EQ(asked_for(sent)[0] == 0, c.learned);
+        if (c.learned) {
+            EXPECT_EQ(sent[0].ethernet().destination, MOVED);
+        }
+    }
 
-    hear_arp(GATEWAY, OURS + 1, ArpPacket::REPLY);
-    const auto released = take();
-    ASSERT_THAT(released, SizeIs(16));
-    EXPECT_EQ(released.front().icmp().sequence, 1);
-    EXPECT_EQ(released.back().icmp().sequence, 16);
+    configure();
+    hear_arp(GATEWAY);
+    for (IpAddress stranger = 1; stranger <= 300; ++stranger)
+        hear_arp(stranger, stranger + 1, ArpPacket::REQUEST);
+    for (IpAddress neighbor = 1; neighbor < Neighbors::KEPT_NEIGHBORS; ++neighbor)
+        hear_arp(OURS + neighbor);
+    network.send_echo(GATEWAY, 0, 0);
+    hear_arp(OURS + Neighbors::KEPT_NEIGHBORS);
+    for (const IpAddress address : {GATEWAY, OURS + 1, OURS + 2})
+        network.send_echo(address, 0, 0);
+    EXPECT_THAT(asked_for(take()), ElementsAre(0, 0, OURS + 1, 0));
 }
 
-TEST_F(Stack, ForgetsTheOldestNeighborInAFlood) {
+// It asks for a neighbour once a second, and after a few tries drops what waited and asks again only for what comes
+// next. Then all that waits leaves together, in the order it was sent.
+TEST_F(Stack, AsksForANeighbourOnceASecondAndGivesUpAfterAFew) {
     answers_arp = false;
-    for (IpAddress sender = 1; sender <= Neighbors::KEPT_NEIGHBORS + 1; ++sender)
-        hear_arp(sender);
-    network.send_echo(2, 0, 0);
-    network.send_echo(1, 0, 0);
-    const auto sent = take();
-    EXPECT_EQ(sent.at(0).ip().destination, 2u);
-    EXPECT_EQ(sent.at(1).arp().target, 1u);
+    configure();
+    std::vector<IpAddress> asked;
+    uint16_t sequence = 0;
+    for (Ticks tick = 0; tick < 450; ++tick, run(1)) {
+        network.send_echo(SERVER, 1, sequence++);
+        for (const IpAddress target : asked_for(take()))
+            asked.push_back(target);
+    }
+    EXPECT_THAT(asked, ElementsAre(GATEWAY, GATEWAY, GATEWAY, GATEWAY, GATEWAY));
+    hear_arp(GATEWAY);
+    const auto released = take();
+    ASSERT_THAT(released, SizeIs(150));
+    for (size_t i = 0; i < released.size(); ++i)
+        EXPECT_EQ(released[i].icmp().sequence, 300 + i);
+}
+
+// One program sends without pause to fifty neighbours that never answer, far beyond what its packets may take while
+// they wait: it loses its own oldest, and nobody else's. Another program's 64 connections at once, the machine's first
+// contact with the gateway, and the system's lookup of a name, all leave whole once their neighbours answer.
+TEST_F(Stack, WhatWaitsForANeighbourCountsInItsSendersBound) {
+    constexpr IpAddress SILENT = OURS + 100;
+    constexpr size_t PAYLOAD = 100;
+    answers_arp = false;
+    configure();
+    const ProgramMark::Held flooding = ProgramMark::make(), connecting = ProgramMark::make();
+    std::map<IpAddress, std::vector<uint32_t>> flooded;
+    const int floods = 6 * Network::HELD_BYTES_OF_A_PROGRAM / (PAYLOAD + Neighbors::COST_OF_HELD);
+    for (uint32_t number = 0; number < floods; ++number) {
+        const IpAddress silent = SILENT + number % 50;
+        flooded[silent].push_back(number);
+        network.for_asker(Asker(flooding), [&] {
+            network.send_udp(50000, silent, 9, NetBytes::pack(std::tie(number), ByteVector(PAYLOAD - 4)));
+        });
+    }
+    std::vector<std::shared_ptr<TcpConnection>> connections;
+    for (int i = 0; i < 64; ++i)
+        connections.push_back(network.for_asker(Asker(connecting), [&] { return network.connect(SERVER, 80); }));
+    network.send_udp(53000, DNS, 53, {});
+    const auto asked = asked_for(take());
+    EXPECT_EQ(std::set<IpAddress>(asked.begin(), asked.end()).size(), 52u);
+    EXPECT_EQ(asked.size(), 52u);
+
+    hear_arp(GATEWAY);
+    hear_arp(DNS);
+    const auto released = take();
+    ASSERT_THAT(released, SizeIs(65));
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(released[i].tcp().source_port, connections[i]->local_port());
+    EXPECT_EQ(released[64].udp().destination_port, 53);
+
+    hear_arp(SILENT + 7);
+    std::vector<uint32_t> numbers;
+    for (const Sent& sent : take()) {
+        uint32_t number = 0;
+        NetBytes::unpack(sent.udp().payload, std::tie(number));
+        numbers.push_back(number);
+    }
+    const std::vector<uint32_t>& sent = flooded[SILENT + 7];
+    ASSERT_GT(numbers.size(), 10u);
+    ASSERT_LT(numbers.size(), sent.size() / 2);
+    EXPECT_EQ(numbers, std::vector<uint32_t>(sent.end() - numbers.size(), sent.end()));
 }
 
 TEST_F(Stack, EchoesOnlySoundPacketsThatAreForIt) {
