@@ -164,7 +164,7 @@ show("kill of an unknown signal") { Process.kill("-SIG\\u{30eb}", $$) rescue [$!
   $!.message == "unsupported signal `SIG\\u{30eb}'"] }
 show("kill EXIT") { Process.kill("EXIT", $$) }
 show("to itself") { got = []; trap("USR1") { got << _1 }; [Process.kill("USR1", $$), Process.kill(:SIGUSR1, $$), got] }
-show("ignored") { trap("USR2", "IGNORE"); Process.kill("USR2", $$) }
+show("ignored") { trap("USR2", "IGNORE"); [Process.kill("USR2", $$), Process.kill(:WINCH, $$), Process.kill(:PIPE, $$)] }
 show("default") { trap("USR2", "DEFAULT"); Process.kill("USR2", $$) }
 show("interrupt") { trap("INT", "DEFAULT"); Process.kill(:INT, $$) }
 show("exit") { trap("HUP", "EXIT"); Process.kill(:HUP, $$) }
