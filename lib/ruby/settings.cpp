@@ -22,8 +22,10 @@ void rb_gc_set_count_base(size_t minor, size_t major);
 extern VALUE rb_program_traps;
 // Its at_exit and END blocks, Qnil for none (scripts/ruby-patches/).
 extern VALUE rb_program_end_procs;
-// Where ARGF keeps what ARGV stands for (scripts/ruby-patches/).
+// Where ARGF keeps what ARGV stands for, and how far ARGF has read it (scripts/ruby-patches/).
 VALUE* rb_argf_argv_place(void);
+VALUE rb_argf_reading(void);
+void rb_argf_set_reading(VALUE reading);
 }
 
 namespace Tessarine {
@@ -94,6 +96,7 @@ const Setting SETTINGS[Settings::COUNT] = {
     {[] { return rb_program_traps; }, [](VALUE value) { rb_program_traps = value; }},
     {[] { return rb_program_end_procs; }, [](VALUE value) { rb_program_end_procs = value; }},
     {[] { return *rb_argf_argv_place(); }, set_arguments},
+    {rb_argf_reading, rb_argf_set_reading},
     {collections_left_out, leave_out_collections},
 };
 

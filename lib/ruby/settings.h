@@ -11,13 +11,13 @@ namespace Tessarine {
 
 // What Ruby keeps for the whole process and a program may set for itself: the separators `$,` `$;` `$/` `$\`, `$DEBUG`,
 // `$VERBOSE`, `$0`, the default encodings, `Warning[]`, the collector's stress and whether it is disabled,
-// `$stdin`, the traps of signals, the blocks of at_exit and END and ARGV; and the collections that GC.count and GC.stat
-// leave out, those before the program started. Every task shares the one interpreter, so each program keeps its own
-// here and has them put in force while its code runs; what Ruby keeps otherwise is its defaults. What Ruby keeps for
-// the process and no program keeps, programs may not set: see close_doors().
+// `$stdin`, the traps of signals, the blocks of at_exit and END, ARGV and how far ARGF has read it; and the collections
+// that GC.count and GC.stat leave out, those before the program started. Every task shares the one interpreter, so each
+// program keeps its own here and has them put in force while its code runs; what Ruby keeps otherwise is its defaults.
+// What Ruby keeps for the process and no program keeps, programs may not set: see close_doors().
 class Settings {
 public:
-    static constexpr int COUNT = 17;
+    static constexpr int COUNT = 18;
     // The collections left out, the last of them.
     static constexpr int COLLECTIONS = COUNT - 1;
     // What is in force, as the interpreter holds it. Only a stack may hold one: the collector sees its values there.

@@ -3,6 +3,7 @@
 import re
 import shutil
 import subprocess
+import tempfile
 
 import pytest
 
@@ -155,6 +156,8 @@ rescue Exception => e
 end
 show("argv") { [ARGV, ARGV.frozen?, ARGV.map(&:frozen?), $*.equal?(ARGV), ARGF.argv.equal?(ARGV)] }
 show("argv changed") { [ARGV.shift, ARGV << "x", ARGV.pop, ARGV.push("y").size] }
+show("standard input") { STDIN.ungetc("line\\n"); [ARGV.replace([]), gets] }
+show("files") { [ARGV.replace(["no-such-file"]), (gets rescue $!.class), gets] }
 show("kill 0") { [Process.kill(0, $$), Process.kill(0, $$, Process.pid)] }
 show("trap KILL") { trap(:KILL) {} }
 show("trap STOP") { trap("STOP", "DEFAULT") }
@@ -196,11 +199,13 @@ def on_the_host_with(source, *words):
     ruby = shutil.which("ruby")
     if not ruby:
         pytest.skip("no ruby on the host")
-    return subprocess.run([ruby, "-e", ON_THE_HOST + source, *words], capture_output=True, text=True).stdout
+    with tempfile.TemporaryDirectory() as empty:
+        return subprocess.run([ruby, "-e", ON_THE_HOST + source, *words], capture_output=True, text=True, cwd=empty,
+                              stdin=subprocess.DEVNULL).stdout
 
 
 # Each line as the host's Ruby prints it for the same file, run with two words and then with none: the second run has
-# an ARGV of its own, not the one that the first changed.
+# an ARGV of its own, not the one that the first changed, and reads its standard input, though the first read files.
 def test_a_programs_argv_signals_and_refusals_answer_as_under_linux(boot):
     machine = boot(files={**NO_WELCOME, "life.rb": LIFE})
     terminal = Terminal(machine)
