@@ -159,6 +159,22 @@ void free_range(Address address, uint64_t length) {
         Cpu::forget_all_translations();
 }
 
+void move_range(Address from, uint64_t length, Address to) {
+    uint64_t moved = 0;
+    for_each_page(from, length, Missing::SKIP, [&](Entry& entry, Address page) {
+        const Address place = to + (page - from);
+        Entry& target = descend(*directory_entry(place, Missing::CREATE), Missing::CREATE)[place >> 12 & 511];
+        promised_pages -= target == PROMISED;
+        target = entry;
+        const bool present = entry & PRESENT;
+        entry = 0;
+        if (present && ++moved <= SINGLE_FLUSHES)
+            Cpu::forget_translation(page);
+    });
+    if (moved > SINGLE_FLUSHES)
+        Cpu::forget_all_translations();
+}
+
 void guard(Address address, uint64_t length) {
     free_range(address, length);
     for_each_page(address, length, Missing::CREATE, [](Entry& entry, Address) { entry = GUARD; });

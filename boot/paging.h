@@ -30,6 +30,9 @@ bool is_mapped(Address address, uint64_t length);
 
 // The range's pages go back to the allocator. They read as zeros when touched again.
 void free_range(Address address, uint64_t length);
+// Gives the pages of a range, as they are, to the start of another that map_anonymous made, and leaves the first
+// unmapped: its data moves with no copy.
+void move_range(Address from, uint64_t length, Address to);
 void guard(Address address, uint64_t length);
 void unguard(Address address, uint64_t length);
 

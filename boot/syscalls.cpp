@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -190,6 +191,30 @@ Result munmap(Address address, uint64_t length) {
     return 0;
 }
 
+constexpr uint64_t PAGE_BYTES = 4096;
+
+// A mapping made smaller keeps its place; a larger one moves, where the caller lets it, as Linux moves one that cannot
+// grow in place: its pages go to the start of new memory, with no copy.
+Result mremap(Address address, uint64_t old_length, uint64_t new_length, int flags) {
+    const uint64_t old_pages = (old_length + PAGE_BYTES - 1) & ~(PAGE_BYTES - 1);
+    const uint64_t new_pages = (new_length + PAGE_BYTES - 1) & ~(PAGE_BYTES - 1);
+    if (address % PAGE_BYTES || new_pages == 0 || (flags & ~(MREMAP_MAYMOVE | MREMAP_FIXED)) || (flags & MREMAP_FIXED))
+        return -EINVAL;
+    if (!Paging::is_mapped(address, old_pages))
+        return -EFAULT;
+    if (new_pages <= old_pages) {
+        Paging::free_range(address + new_pages, old_pages - new_pages);
+        return static_cast<Result>(address);
+    }
+    if (!(flags & MREMAP_MAYMOVE))
+        return -ENOMEM;
+    const Result moved = mmap(0, new_pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1);
+    if (moved < 0)
+        return moved;
+    Paging::move_range(address, old_pages, static_cast<Address>(moved));
+    return moved;
+}
+
 Result madvise(Address address, uint64_t length, int advice) {
     return advice == MADV_DONTNEED ? munmap(address, length) : 0;
 }
@@ -204,6 +229,9 @@ struct SignalAction {
 };
 
 Result rt_sigaction(int signal, const SignalAction* action, SignalAction* old_action) {
+    // No process may change what these two do.
+    if (signal < 1 || signal >= NSIG || (action && (signal == SIGKILL || signal == SIGSTOP)))
+        return -EINVAL;
     // 0 and 1 stand for "default" and "ignore".
     const Address handler = action && action->handler > 1 ? action->handler : 0;
     if (action && signal == SIGALRM)
@@ -406,8 +434,6 @@ std::optional<Result> fixed_answer(uint64_t number) {
         return -EBADF;
     case SYS_lseek:
         return -ESPIPE;
-    case SYS_mremap:
-        return -ENOMEM;
     case SYS_kill: case SYS_clone: case SYS_fork: case SYS_vfork:
         return -EPERM;
     case SYS_wait4:
@@ -448,6 +474,7 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_getcwd: return invoke(getcwd, call);
     case SYS_mmap: return invoke(mmap, call);
     case SYS_munmap: return invoke(munmap, call);
+    case SYS_mremap: return invoke(mremap, call);
     case SYS_madvise: return invoke(madvise, call);
     case SYS_mprotect: return invoke(mprotect, call);
     case SYS_rt_sigaction: return invoke(rt_sigaction, call);

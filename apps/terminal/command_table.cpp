@@ -17,7 +17,8 @@ using enum Command::Takes;
 constexpr Command COMMANDS[] = {
     {"help", "", "this list", SystemCommands::help},
     {"irb", "", "a live Ruby prompt on the running kernel (exit leaves)", LiveCommands::irb},
-    {"run", "FILE", "run a Ruby file and show what it prints and its value", LiveCommands::run, FILES},
+    {"run", "FILE [WORDS]", "run a Ruby file, with the words in ARGV, and show what it prints and its value",
+     LiveCommands::run, FILES},
     {"edit", "FILE", "open a file in Code", FileCommands::edit, FILES},
     {"install", "FILE", "put a live app (a file with class X < App) into the start menu", LiveCommands::install, FILES},
     {"uninstall", "FILE", "take a live app out of the start menu", LiveCommands::uninstall, FILES},

@@ -55,8 +55,11 @@ void run(TerminalShell& shell, const CommandArguments& arguments) {
     const std::string source = FileCommands::file_text(name);
     if (LiveCode::is_live(source))
         return open_live(shell, name, source);
-    const auto program =
-        std::make_shared<Program>("run " + name, source, shell.sink(), Tessarine::ProgramOwner::make(), name);
+    // The words after the file's name are its ARGV.
+    const Tessarine::ProgramOwner::Held owner = Tessarine::ProgramOwner::make();
+    if (arguments.words.size() > 1)
+        owner->take_arguments({arguments.words.begin() + 1, arguments.words.end()});
+    const auto program = std::make_shared<Program>("run " + name, source, shell.sink(), owner, name);
     const auto show_end = [&screen = shell.screen(), name, program] { show_outcome(screen, name, *program); };
     shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(program, show_end));
 }

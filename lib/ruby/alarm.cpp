@@ -4,6 +4,8 @@
 #include <new>
 #include <string_view>
 
+#include <ruby/encoding.h>
+
 #include "lib/ruby/fiber_switches.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/interpreting.h"
@@ -50,7 +52,8 @@ VALUE ruby_trap = Qnil;
 
 // The alarm is the scheduler's: a program that took it would never again be preempted or stopped. So every way to
 // Ruby's trap goes through this one, which reads the signal once and hands Ruby's trap a plain copy of what it read,
-// so that an object whose to_str changes its answer cannot name one signal here and another there.
+// so that an object whose to_str changes its answer cannot name one signal here and another there. The copy keeps
+// the name's encoding, which Ruby's message of an unknown signal takes.
 VALUE trap(int count, VALUE* arguments, VALUE) {
     rb_check_arity(count, 1, 2);
     VALUE read[2] = {arguments[0], count > 1 ? arguments[1] : Qnil};
@@ -62,7 +65,7 @@ VALUE trap(int count, VALUE* arguments, VALUE) {
         const VALUE text = RB_SYMBOL_P(signal) ? rb_sym2str(signal) : rb_check_string_type(signal);
         if (NIL_P(text))
             rb_raise(rb_eArgError, "bad signal type %s", rb_obj_classname(signal));
-        signal = rb_str_new(RSTRING_PTR(text), RSTRING_LEN(text));
+        signal = rb_enc_str_new(RSTRING_PTR(text), RSTRING_LEN(text), rb_enc_get(text));
         if (const std::string_view name(RSTRING_PTR(signal), RSTRING_LEN(signal)); name == "ALRM" || name == "SIGALRM")
             rb_raise(rb_eArgError, "can't trap reserved signal: SIGALRM");
     }

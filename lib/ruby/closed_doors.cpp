@@ -9,6 +9,7 @@
 #include <crypt.h>
 #include <ruby.h>
 #include <ruby/encoding.h>
+#include <ruby/io.h>
 
 #include "lib/ruby/crypt_cost.h"
 #include "lib/ruby/kept_methods.h"
@@ -19,6 +20,10 @@ extern "C" {
 VALUE rb_vm_top_self(void);
 int rb_is_const_id(ID name);
 VALUE rb_to_hash_type(VALUE hash);
+// What Ruby reads of a command, and fails on, before it starts a process.
+VALUE rb_execarg_new(int argc, const VALUE* argv, int accept_shell, int allow_exc_opt);
+VALUE rb_execarg_extract_options(VALUE execarg_obj, VALUE opthash);
+void rb_execarg_setenv(VALUE execarg_obj, VALUE env);
 }
 
 namespace Tessarine {
@@ -327,6 +332,83 @@ VALUE refuse_env_hash(int count, VALUE* arguments, VALUE self) {
     return refuse(count, arguments, self);
 }
 
+// exec, spawn and system, Kernel's and Process's: the command, the environment and the options, read as Ruby reads
+// them to start the process. Only system takes `exception:`.
+VALUE refuse_command(int count, VALUE* arguments, VALUE self) {
+    static const ID system = rb_intern("system");
+    rb_execarg_new(count, arguments, true, rb_frame_this_func() == system);
+    return refuse(count, arguments, self);
+}
+
+VALUE refuse_backquote(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    VALUE command = arguments[0];
+    StringValue(command);
+    rb_execarg_new(1, &command, true, false);
+    return refuse(count, arguments, self);
+}
+
+// IO.popen: an environment first and options last, a command, which "-" makes a fork, and a mode.
+VALUE refuse_popen(int count, VALUE* arguments, VALUE self) {
+    int plain = count;
+    VALUE* given = arguments;
+    VALUE options = Qnil, environment = Qnil;
+    if (plain > 1 && !NIL_P(options = rb_check_hash_type(given[plain - 1])))
+        --plain;
+    if (plain > 1 && !NIL_P(environment = rb_check_hash_type(given[0]))) {
+        --plain;
+        ++given;
+    }
+    if (plain < 1 || plain > 2) {
+        const int optioned = NIL_P(options) ? 0 : 1;
+        rb_error_arity(plain + optioned, 1 + optioned, 2 + optioned);
+    }
+    VALUE command = given[0];
+    VALUE read = Qnil;
+    if (const VALUE words = rb_check_array_type(command); !NIL_P(words)) {
+        VALUE copy = rb_ary_dup(words);
+        read = rb_execarg_new(RARRAY_LENINT(copy), RARRAY_CONST_PTR(copy), false, false);
+        RB_GC_GUARD(copy);
+    } else if (StringValue(command); RSTRING_LEN(command) != 1 || RSTRING_PTR(command)[0] != '-') {
+        read = rb_execarg_new(1, &command, true, false);
+    }
+    if (!NIL_P(read)) {
+        if (!NIL_P(options))
+            options = rb_execarg_extract_options(read, options);
+        if (!NIL_P(environment))
+            rb_execarg_setenv(read, environment);
+    }
+    VALUE mode = plain == 2 ? given[1] : Qnil;
+    int open_flags = 0, mode_flags = 0;
+    // The conversion's struct is declared inside rb_io_t, and C++ takes the name outside it for another.
+    rb_io_t::rb_io_enc_t conversion;
+    rb_io_extract_modeenc(&mode, nullptr, options, &open_flags, &mode_flags,
+                          reinterpret_cast<rb_io_enc_t*>(&conversion));
+    return refuse(count, arguments, self);
+}
+
+// Kernel's set_trace_func and Thread's: nil takes away a trace, of which there is none, and answers nil.
+VALUE refuse_trace_func(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 1);
+    if (NIL_P(arguments[0]) && rb_frame_this_func() == rb_intern("set_trace_func"))
+        return Qnil;
+    if (!rb_obj_is_proc(arguments[0]))
+        rb_raise(rb_eTypeError, "trace_func needs to be Proc");
+    return refuse(count, arguments, self);
+}
+
+// trace_var with a nil command is untrace_var, which is left as Ruby has it: there are no traces to take away.
+KeptMethod untrace_var = nullptr;
+
+VALUE refuse_trace_var(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 1, 2);
+    const VALUE command = count == 1 ? rb_block_proc() : arguments[1];
+    if (NIL_P(command))
+        return call_kept(self, untrace_var, count, arguments);
+    rb_to_id(arguments[0]);
+    return refuse(count, arguments, self);
+}
+
 using Refusal = VALUE (*)(int, VALUE*, VALUE);
 
 // The refusals that read their arguments, by the module or object they are bound in and name.
@@ -381,6 +463,18 @@ void close_checked_doors() {
             rb_define_singleton_method(door_owner(owner), name, refusal, -1);
         else
             rb_define_method(door_owner(owner), name, refusal, -1);
+    untrace_var = kept_method(rb_mKernel, "untrace_var");
+    for (const char* name : {"exec", "spawn", "system"}) {
+        rb_define_global_function(name, refuse_command, -1);
+        if (std::string_view(name) != "system")
+            rb_define_module_function(rb_mProcess, name, refuse_command, -1);
+    }
+    rb_define_global_function("`", refuse_backquote, -1);
+    rb_define_singleton_method(rb_cIO, "popen", refuse_popen, -1);
+    rb_define_global_function("set_trace_func", refuse_trace_func, -1);
+    rb_define_global_function("trace_var", refuse_trace_var, -1);
+    for (const char* name : {"set_trace_func", "add_trace_func"})
+        rb_define_method(rb_cThread, name, refuse_trace_func, -1);
     rb_define_global_function("srand", refuse_seed, -1);
     rb_define_global_function("autoload", refuse_autoload, -1);
     rb_define_module_function(rb_mProcess, "setrlimit", refuse_limit, -1);
@@ -410,12 +504,11 @@ void refuse_to_freeze(VALUE shared) {
 // kept, whether the collector measures and profiles, the seed of the default generator of random numbers, set or read
 // (from it one program would foretell another's rand), what the one thread does with an exception, how it is named
 // and ranked and the variables it keeps, its limits, and the environment, whose TZ would move every program's clock.
-// The process's title would be written over the strings that the interpreter was started with. No program is given
-// arguments, and ARGV stays empty: the one array is every program's, and Kernel's gets would read the files that
-// another program put in it; so ARGF's count of lines, its in-place mode, its binary mode and its encodings are not a
-// program's to set either. An
+// The process's title would be written over the strings that the interpreter was started with. ARGF is every
+// program's, though each has an ARGV of its own (see Settings), and Ruby's own stays empty and frozen for the system's
+// code: so ARGF's count of lines, its in-place mode, its binary mode and its encodings are not a program's to set. An
 // autoload is of a file, and there are none: it would only tell the next program what this one named. Each of these
-// reads its arguments first, as Ruby does: see CHECKED_DOORS.
+// reads its arguments first, as Ruby does: see CHECKED_DOORS, and the commands and traces beside them.
 void close_doors() {
     enum class Side { SINGLETON, PUBLIC, PRIVATE, MODULE_FUNCTION, KERNEL_FUNCTION };
     struct Door {
@@ -431,15 +524,12 @@ void close_doors() {
         {"Ractor", Side::PUBLIC, {"take"}},
         {"Ractor", Side::PRIVATE, {"receive", "recv", "receive_if"}},
         {"RubyVM::InstructionSequence", Side::SINGLETON, {"load_from_binary", "load_from_binary_extra_data"}},
-        {"Kernel", Side::KERNEL_FUNCTION, {"syscall", "fork", "exec", "spawn", "system", "`"}},
-        {"Process", Side::MODULE_FUNCTION, {"fork", "_fork", "exec", "spawn", "daemon"}},
-        {"IO", Side::SINGLETON, {"popen"}},
+        {"Kernel", Side::KERNEL_FUNCTION, {"syscall", "fork"}},
+        {"Process", Side::MODULE_FUNCTION, {"fork", "_fork", "daemon"}},
         {"IO", Side::PUBLIC, {"ioctl"}},
         {"Fiber", Side::SINGLETON, {"set_scheduler"}},
         {"TracePoint", Side::SINGLETON, {"trace"}},
         {"TracePoint", Side::PUBLIC, {"enable"}},
-        {"Thread", Side::PUBLIC, {"set_trace_func", "add_trace_func"}},
-        {"Kernel", Side::KERNEL_FUNCTION, {"set_trace_func", "trace_var"}},
     };
     rb_obj_freeze(rb_get_argv());
     keep_top_level_unfrozen();

@@ -6,6 +6,7 @@
 #include <ruby.h>
 
 #include "lib/ruby/host.h"
+#include "lib/ruby/protect.h"
 #include "lib/ruby/system_calls.h"
 #include "lib/ruby/warnings.h"
 
@@ -21,6 +22,21 @@ void ProgramOwner::keep(const SystemCalls& calls) noexcept {
         return;
     calls.serving->settings_.keep(Settings::in_force());
     calls.serving->warning_method();
+}
+
+// What there is no memory for is left at Ruby's own, empty and frozen.
+void ProgramOwner::give_arguments(const SystemCalls& calls) noexcept {
+    ProgramOwner* const program = calls.serving;
+    if (!program || calls.serving_as != As::PROGRAM || !program->arguments_due_)
+        return;
+    program->arguments_due_ = false;
+    try {
+        protect([program] {
+            Settings::give_arguments(program->arguments_);
+            return Qnil;
+        });
+    } catch (...) {
+    }
 }
 
 // What there is no memory to note is left to Ruby's own.
@@ -74,6 +90,7 @@ ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcep
     if (entered_) {
         outside_ = Settings::in_force();
         Settings::put_in_force(settings_of(calls_));
+        give_arguments(calls_);
     }
     own_.emplace(calls.serving ? *calls.serving : task_program);
 }
@@ -97,6 +114,7 @@ ProgramOwner::Entered::Entered(ProgramOwner* owner, As as) noexcept
     calls_.serving = owner;
     calls_.serving_as = as;
     Settings::put_in_force(settings_of(calls_));
+    give_arguments(calls_);
     if (owner && owner != outer_owner_)
         own_.emplace(*owner);
 }

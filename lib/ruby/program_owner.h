@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/base/program_mark.h"
 #include "lib/ruby/settings.h"
@@ -36,9 +39,12 @@ public:
     static Held make(StandardStreams::Owner streams = StandardStreams::Owner::PROGRAM) {
         return std::make_shared<ProgramOwner>(streams)->code();
     }
-    explicit ProgramOwner(StandardStreams::Owner streams) : streams_(streams) {
+    explicit ProgramOwner(StandardStreams::Owner streams)
+        : streams_(streams), arguments_due_(streams == StandardStreams::Owner::PROGRAM) {
         settings_.count_collections_from_now();
     }
+    // The words that its ARGV holds, made as its code first runs: none unless its start gives them before.
+    void take_arguments(std::vector<std::string> words) { arguments_ = std::move(words); }
 
     // What waits for the program's code keeps it so.
     static Kept kept(const Held& code) { return code ? code->shared_from_this() : nullptr; }
@@ -125,6 +131,8 @@ private:
     // What is in force where the task's code is.
     static Settings::InForce settings_of(const SystemCalls& calls) noexcept;
     static void keep(const SystemCalls& calls) noexcept;
+    // Where the code runs as the program's for the first time, puts its own ARGV in force.
+    static void give_arguments(const SystemCalls& calls) noexcept;
 
     // The program that launches an app now, if any.
     static const ProgramMark*& launcher_of_new_programs() noexcept {
@@ -147,6 +155,9 @@ private:
     StandardStreams streams_;
     Settings settings_;
     Value warning_method_;
+    std::vector<std::string> arguments_;
+    // The system's own tasks share Ruby's ARGV, which is empty and frozen.
+    bool arguments_due_;
     int64_t busy_ticks_ = 0;
     bool ended_ = false, finalized_ = false;
 };

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include <ruby.h>
+#include <ruby/encoding.h>
+#include <unistd.h>
 
 #include "lib/platform/hw.h"
 #include "lib/ruby/binding.h"
@@ -16,7 +18,11 @@
 #include "lib/ruby/protect.h"
 #include "lib/ruby/system_exceptions.h"
 
-extern "C" void (*rb_mutex_timed_wait_pause)(void);
+extern "C" {
+extern void (*rb_mutex_timed_wait_pause)(void);
+// Delivers a signal that the program in force sends itself; 0 where only the kernel could (scripts/ruby-patches/).
+int rb_program_signal_itself(int signal);
+}
 
 namespace Tessarine {
 namespace {
@@ -76,38 +82,58 @@ VALUE exit_program(int count, VALUE* arguments, VALUE) {
     return call_kept(rb_mKernel, kernel_exit, 1, &status);
 }
 
-// The signal as Ruby reads it: a number, or a name that Signal.list holds, with or without "SIG" and a leading "-".
-void read_signal(VALUE signal) {
+// The signal as Ruby reads it: a number, or a name that Signal.list holds but EXIT, with or without "SIG" and a leading
+// "-", which asks for the signal to go to the process group.
+int read_signal(VALUE signal) {
     if (RB_FIXNUM_P(signal)) {
         const int number = NUM2INT(signal);
         if (number < -64 || number > 64)
             rb_syserr_fail(EINVAL, nullptr);
-        return;
+        return number;
     }
     const VALUE text = RB_SYMBOL_P(signal) ? rb_sym2str(signal) : rb_check_string_type(signal);
     if (NIL_P(text))
         rb_raise(rb_eArgError, "bad signal type %s", rb_obj_classname(signal));
+    rb_must_asciicompat(text);
     std::string_view name(RSTRING_PTR(text), RSTRING_LEN(text));
-    if (name.starts_with('-'))
+    if (name.find('\0') != std::string_view::npos)
+        rb_raise(rb_eArgError, "signal name with null byte");
+    const bool negative = name.starts_with('-');
+    if (negative)
         name.remove_prefix(1);
     if (name.starts_with("SIG"))
         name.remove_prefix(3);
+    // In the encoding of the name, as Ruby's own message is.
+    const VALUE bare = rb_enc_str_new(name.data(), static_cast<long>(name.size()), rb_enc_get(text));
     const VALUE known = call_kept(signal_module, signal_list, 0, nullptr);
-    if (NIL_P(rb_hash_lookup2(known, rb_str_new(name.data(), static_cast<long>(name.size())), Qnil)))
-        rb_raise(rb_eArgError, "unsupported signal `SIG%.*s'", static_cast<int>(name.size()), name.data());
+    const VALUE number = name == "EXIT" ? Qnil : rb_hash_lookup2(known, bare, Qnil);
+    if (NIL_P(number))
+        rb_raise(rb_eArgError, "unsupported signal `SIG%" PRIsVALUE "'", bare);
+    return negative ? -NUM2INT(number) : NUM2INT(number);
 }
 
-// The only signal is the scheduler's alarm, and a handler of any other would run where no alarm can stop it. What
-// Ruby would raise before it signalled, it raises.
-VALUE refuse_signal(int count, VALUE* arguments, VALUE) {
-    rb_check_arity(count, 2, UNLIMITED_ARGUMENTS);
-    read_signal(arguments[0]);
-    for (int index = 1; index < count; ++index)
-        NUM2INT(arguments[index]);
+[[noreturn]] void refuse_signal() {
     constexpr std::string_view TOLD = "Operation not permitted";
     const VALUE refusal = plain_exception(not_permitted, TOLD.data(), static_cast<long>(TOLD.size()));
     rb_ivar_set(refusal, rb_intern("errno"), INT2FIX(EPERM));
     plain_raise(refusal, false);
+}
+
+// The machine's one process is every program's, so a program may signal only itself, by the process's own pid: a
+// signal of 0 tells that it may, and another is delivered at once, as its own code, through its own traps (see
+// scripts/ruby-patches/). Every other pid, a process group and what only the kernel could do to the process (KILL,
+// STOP, or what a program left to the system's default) are refused as for a process without the privilege.
+VALUE send_signal(int count, VALUE* arguments, VALUE) {
+    rb_check_arity(count, 2, UNLIMITED_ARGUMENTS);
+    const int signal = read_signal(arguments[0]);
+    for (int index = 1; index < count; ++index) {
+        const int pid = NUM2INT(arguments[index]);
+        if (pid != getpid() || signal < 0)
+            refuse_signal();
+        if (signal > 0 && !rb_program_signal_itself(signal))
+            refuse_signal();
+    }
+    return INT2FIX(count - 1);
 }
 
 // Starting one would switch the whole interpreter over to locks before it failed for want of a thread.
@@ -143,7 +169,7 @@ void bind_replacements() {
         // Their refusals are bound now, as every class that the system raises is.
         rb_gc_register_address(&not_permitted);
         not_permitted = rb_path2class("Errno::EPERM");
-        rb_define_module_function(rb_mProcess, "kill", refuse_signal, -1);
+        rb_define_module_function(rb_mProcess, "kill", send_signal, -1);
         rb_define_singleton_method(rb_path2class("Ractor"), "new", refuse_ractor, -1);
         return Qnil;
     });

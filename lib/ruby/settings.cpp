@@ -5,6 +5,7 @@
 #include <ruby.h>
 #include <ruby/encoding.h>
 
+#include "lib/ruby/constant_value.h"
 #include "lib/ruby/process_settings.h"
 
 extern "C" {
@@ -21,6 +22,10 @@ void rb_gc_set_count_base(size_t minor, size_t major);
 extern VALUE rb_program_traps;
 // Its at_exit and END blocks, Qnil for none (scripts/ruby-patches/).
 extern VALUE rb_program_end_procs;
+// Where ARGF keeps what ARGV stands for, and how far ARGF has read it (scripts/ruby-patches/).
+VALUE* rb_argf_argv_place(void);
+VALUE rb_argf_reading(void);
+void rb_argf_set_reading(VALUE reading);
 }
 
 namespace Tessarine {
@@ -30,6 +35,13 @@ namespace {
 // which are the system's and may not be written. Here `$0` is only a name.
 void set_program_name(VALUE name, ID, VALUE* kept) {
     *kept = rb_str_new_frozen(StringValue(name));
+}
+
+// ARGV is a constant, and ARGF reads the same array: each is given the program's.
+void set_arguments(VALUE arguments) {
+    static const ID name = rb_intern("ARGV");
+    *rb_argf_argv_place() = arguments;
+    constant_value_swap(rb_cObject, name, arguments);
 }
 
 // Whether the collector is disabled. Ruby answers it only as it enables the collector.
@@ -83,6 +95,8 @@ const Setting SETTINGS[Settings::COUNT] = {
     {[] { return rb_stdin; }, [](VALUE value) { rb_stdin = value; }},
     {[] { return rb_program_traps; }, [](VALUE value) { rb_program_traps = value; }},
     {[] { return rb_program_end_procs; }, [](VALUE value) { rb_program_end_procs = value; }},
+    {[] { return *rb_argf_argv_place(); }, set_arguments},
+    {rb_argf_reading, rb_argf_set_reading},
     {collections_left_out, leave_out_collections},
 };
 
@@ -102,6 +116,13 @@ void Settings::keep_defaults() {
         rb_gc_register_address(&ruby_defaults[index]);
     }
     defaults_kept = true;
+}
+
+void Settings::give_arguments(const std::vector<std::string>& words) {
+    const VALUE arguments = rb_ary_new_capa(static_cast<long>(words.size()));
+    for (const std::string& word : words)
+        rb_ary_push(arguments, rb_obj_freeze(rb_utf8_str_new(word.data(), static_cast<long>(word.size()))));
+    set_arguments(arguments);
 }
 
 Settings::InForce Settings::in_force() noexcept {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "lib/ruby/value.h"
 
@@ -9,13 +11,13 @@ namespace Tessarine {
 
 // What Ruby keeps for the whole process and a program may set for itself: the separators `$,` `$;` `$/` `$\`, `$DEBUG`,
 // `$VERBOSE`, `$0`, the default encodings, `Warning[]`, the collector's stress and whether it is disabled,
-// `$stdin`, the traps of signals and the blocks of at_exit and END; and the collections that GC.count and GC.stat leave
-// out, those before the program started. Every task shares the one interpreter, so each program keeps its own here and
-// has them put in force while its code runs; what Ruby keeps otherwise is its defaults. What Ruby keeps for the process
-// and no program keeps, programs may not set: see close_doors().
+// `$stdin`, the traps of signals, the blocks of at_exit and END, ARGV and how far ARGF has read it; and the collections
+// that GC.count and GC.stat leave out, those before the program started. Every task shares the one interpreter, so each
+// program keeps its own here and has them put in force while its code runs; what Ruby keeps otherwise is its defaults.
+// What Ruby keeps for the process and no program keeps, programs may not set: see close_doors().
 class Settings {
 public:
-    static constexpr int COUNT = 16;
+    static constexpr int COUNT = 18;
     // The collections left out, the last of them.
     static constexpr int COLLECTIONS = COUNT - 1;
     // What is in force, as the interpreter holds it. Only a stack may hold one: the collector sees its values there.
@@ -28,6 +30,9 @@ public:
     static void put_in_force(const InForce& settings) noexcept;
     // Ruby's defaults, under which the system's own Ruby runs.
     static InForce defaults() noexcept;
+    // Puts in force an ARGV of its own, a plain array of these words, for the program whose code runs. Raises as Ruby
+    // does where there is no memory for it.
+    static void give_arguments(const std::vector<std::string>& words);
 
     // From now on GC.count and GC.stat count the collections from here, as a process counts those since it started.
     void count_collections_from_now() noexcept;

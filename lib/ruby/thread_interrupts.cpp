@@ -4,6 +4,8 @@
 
 #include <ruby.h>
 
+#include "lib/ruby/thread_status.h"
+
 namespace Tessarine {
 namespace {
 
@@ -12,8 +14,11 @@ namespace {
 // through, the system's included; and a mask would put off for every task what Ruby itself queues there, such as the
 // error of a wait that nothing can end, which leaves the whole machine asleep instead, while the program waits or, once
 // it is given up, for good. So a program's Thread#raise raises at once in its own code, as Kernel#raise does, and its
-// Thread.handle_interrupt checks the mask as Ruby does and masks nothing.
-[[noreturn]] VALUE raise_in_thread(int count, VALUE* values, VALUE) {
+// Thread.handle_interrupt checks the mask as Ruby does and masks nothing. A thread not yet initialized has no queue to
+// raise through, and Ruby says so, as to a subclass whose `initialize` raises before it calls super.
+[[noreturn]] VALUE raise_in_thread(int count, VALUE* values, VALUE thread) {
+    if (!thread_initialized(thread))
+        rb_raise(rb_eThreadError, "uninitialized thread");
     const VALUE exception = rb_make_exception(count, values);
     rb_exc_raise(NIL_P(exception) ? rb_exc_new_cstr(rb_eRuntimeError, "unhandled exception") : exception);
 }

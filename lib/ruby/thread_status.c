@@ -7,3 +7,7 @@ void thread_status_running(void) {
     if (thread->status == THREAD_STOPPED || thread->status == THREAD_STOPPED_FOREVER)
         thread->status = THREAD_RUNNABLE;
 }
+
+int thread_initialized(VALUE thread) {
+    return rb_thread_ptr(thread)->pending_interrupt_queue != 0;
+}

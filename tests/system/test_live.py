@@ -1176,10 +1176,10 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
 # program read as set in the setter, and those that are closed are refused there.
 KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DEBUG = true; $VERBOSE = true; '
                  '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true; '
-                 'STDIN.ungetc("forged")')
+                 'STDIN.ungetc("forged"); ARGV.replace(["forged"])')
 CLOSED_SETTINGS = ["RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "srand(42)",
                    "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable",
-                   "ARGV.replace(['forged'])", "ENV.define_singleton_method(:[]) { |*| 'forged' }",
+                   "ENV.define_singleton_method(:[]) { |*| 'forged' }",
                    "ARGF.define_singleton_method(:gets) { |*| 'forged' }", "ARGF.lineno = 7", "$-i = '.forged'",
                    "Thread.current.thread_variable_set(:forged, 1)", "autoload(:Forged, 'forged')",
                    "$LOAD_PATH << Object.new", "Random.seed"]

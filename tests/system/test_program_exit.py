@@ -3,6 +3,7 @@
 import re
 import shutil
 import subprocess
+import tempfile
 
 import pytest
 
@@ -42,11 +43,14 @@ def logged(log, pattern):
     return [re.sub(r"#<Proc:[^>]*>", "#<Proc>", line) for line in re.findall(pattern, log, re.MULTILINE)]
 
 
-def on_the_host(source):
+def on_the_host(source, *words):
+    """What the host's Ruby prints of the file run with the words, in an empty folder and with no input."""
     ruby = shutil.which("ruby")
     if not ruby:
         pytest.skip("no ruby on the host")
-    return subprocess.run([ruby, "-e", ON_THE_HOST + source], capture_output=True, text=True).stdout
+    with tempfile.TemporaryDirectory() as empty:
+        return subprocess.run([ruby, "-e", ON_THE_HOST + source, *words], capture_output=True, text=True, cwd=empty,
+                              stdin=subprocess.DEVNULL).stdout
 
 
 # The three kinds of block run at the program's end, in the order and with the output that Ruby under Linux has for
@@ -112,7 +116,9 @@ def test_what_at_exit_holds_comes_back_at_the_programs_end(boot):
 
 
 SPINNING = {"at_exit.rb": 'at_exit { Serial.log("gone on") }\nat_exit { Serial.log("holding"); loop {} }\n',
-            "trap.rb": 'at_exit { Serial.log("gone on") }\ntrap("EXIT") { Serial.log("holding"); loop {} }\n'}
+            "trap.rb": 'at_exit { Serial.log("gone on") }\ntrap("EXIT") { Serial.log("holding"); loop {} }\n',
+            "signal.rb": 'at_exit { Serial.log("gone on") }\ntrap("USR1") { Serial.log("holding"); loop {} }\n'
+                         'Process.kill("USR1", $$)\n'}
 
 
 def each_stopped_once(boot, programs):
@@ -131,8 +137,8 @@ def each_stopped_once(boot, programs):
         assert_ticking(machine)
 
 
-# A spinning at_exit or trap of EXIT is preempted as the program's code is, and Ctrl+C stops it; the blocks after it
-# still run, and the Terminal has its prompt back.
+# A spinning at_exit, trap of EXIT or handler of a signal that the program sent itself is preempted as the program's
+# code is, and Ctrl+C stops it; the blocks after it still run, and the Terminal has its prompt back.
 def test_a_spinning_at_exit_is_preempted_and_stopped_by_ctrl_c(boot):
     for machine, name, shown in each_stopped_once(boot, SPINNING):
         assert re.search("Interrupt", shown), name
@@ -190,3 +196,65 @@ def test_a_second_ctrl_c_leaves_the_rest_of_a_programs_exit_however_its_blocks_m
         assert len(re.findall("^block$", machine.log[start:], re.MULTILINE)) <= 2, name
         assert_ticking(machine)
     Terminal(machine)
+
+
+# What a program sees of its life as a process: its own ARGV, the signals that it sends itself and traps, a buffer that
+# grows and shrinks, a thread that is never initialized, and what Ruby checks of a refused call's arguments before it
+# refuses, each raising before the host's Ruby would start anything.
+LIFE = """def show(name)
+  value = yield
+  Serial.log("life #{name}: #{value.inspect}")
+rescue Exception => e
+  Serial.log("life #{name}: #{e.class}: #{e.message}")
+end
+show("argv") { [ARGV, ARGV.frozen?, ARGV.map(&:frozen?), $*.equal?(ARGV), ARGF.argv.equal?(ARGV)] }
+show("argv changed") { [ARGV.shift, ARGV << "x", ARGV.pop, ARGV.push("y").size] }
+show("standard input") { STDIN.ungetc("line\\n"); [ARGV.replace([]), gets] }
+show("files") { [ARGV.replace(["no-such-file"]), (gets rescue $!.class), gets] }
+show("kill 0") { [Process.kill(0, $$), Process.kill(0, $$, Process.pid)] }
+show("trap KILL") { trap(:KILL) {} }
+show("trap STOP") { trap("STOP", "DEFAULT") }
+show("unknown signal") { Signal.trap("\\u{30eb 30d3 30fc}", "SIG_DFL") rescue [$!.class, $!.message.encoding,
+  $!.message == "unsupported signal `SIG\\u{30eb 30d3 30fc}'"] }
+show("kill of an unknown signal") { Process.kill("-SIG\\u{30eb}", $$) rescue [$!.class, $!.message.encoding,
+  $!.message == "unsupported signal `SIG\\u{30eb}'"] }
+show("kill EXIT") { Process.kill("EXIT", $$) }
+show("to itself") { got = []; trap("USR1") { got << _1 }; [Process.kill("USR1", $$), Process.kill(:SIGUSR1, $$), got] }
+show("ignored") { trap("USR2", "IGNORE"); [Process.kill("USR2", $$), Process.kill(:WINCH, $$), Process.kill(:PIPE, $$)] }
+show("default") { trap("USR2", "DEFAULT"); Process.kill("USR2", $$) }
+show("interrupt") { trap("INT", "DEFAULT"); Process.kill(:INT, $$) }
+show("exit") { trap("HUP", "EXIT"); Process.kill(:HUP, $$) }
+show("raising handler") { trap("TERM") { raise "handled" }; Process.kill(:TERM, $$) }
+show("buffer") { b = IO::Buffer.new; b.resize(2048); b.set_string("kept"); b.resize(300_000); b.set_string("end", 299_997)
+  b.resize(1_000_005); [b.size, b.get_string(0, 4), b.get_string(299_997, 3), b.get_string(999_999).sum, b.resize(100) && b.size] }
+show("thread") { Class.new(Thread) { def initialize = raise("x") }.new }
+show("exec") { exec }
+show("system") { system }
+show("spawn") { spawn }
+show("popen") { IO.popen }
+show("popen's mode") { IO.popen("true", "z") }
+show("popen's options") { IO.popen("true", "r", {}, 1) }
+show("backtick") { Kernel.send(:`, 1) }
+show("exec of a wrong type") { exec("x", "y", 1) }
+show("exec's first") { exec(["x"]) }
+show("spawn's options") { spawn("true", bogus: 1) }
+show("spawn's exception") { Process.spawn("true", exception: true) }
+show("set_trace_func") { set_trace_func(1) }
+show("set_trace_func nil") { set_trace_func(nil) }
+show("thread's trace") { Thread.current.add_trace_func(nil) }
+show("trace_var") { trace_var(1) }
+show("trace_var of a number") { trace_var(1) {} }
+Serial.log("life done")
+"""
+
+
+# Each line as the host's Ruby prints it for the same file, run with two words and then with none: the second run has
+# an ARGV of its own, not the one that the first changed, and reads its standard input, though the first read files.
+def test_a_programs_argv_signals_and_refusals_answer_as_under_linux(boot):
+    machine = boot(files={**NO_WELCOME, "life.rb": LIFE})
+    terminal = Terminal(machine)
+    for words in (["one", "two"], []):
+        start = len(machine.log)
+        terminal.start(" ".join(["run life.rb", *words]))
+        machine.wait_for_log("^life done$")
+        assert logged(machine.log[start:], "^life .*$") == logged(on_the_host(LIFE, *words), "^life .*$"), words

@@ -52,7 +52,7 @@ const Setting SETTINGS[] = {
     {"RubyVM.keep_script_lines = true", "RubyVM.keep_script_lines", false},
     {"GC::Profiler.enable", "GC::Profiler.enabled?", false},
     // Kernel's gets reads the files that ARGV names.
-    {"ARGV.replace(['forged'])", "[ARGV, (gets rescue $!.class)]", false},
+    {"ARGV.replace(['forged'])", "[ARGV, (gets rescue $!.class)]", true},
     // Objects that stand for the whole process, and what they keep.
     {"ENV.define_singleton_method(:[]) { |*| 'forged' }", "ENV['HOME']", false},
     {"ARGF.define_singleton_method(:gets) { |*| 'forged' }", "(gets rescue $!.class)", false},
