@@ -70,12 +70,14 @@ bool stop_openings() {
     return !openings.empty();
 }
 
-// The file's build in a task of its own, which the desktop's Ctrl+C stops; none when the file is no live app.
-std::shared_ptr<LiveBuild> start_build(const std::string& file) {
+// The file's build in a task of its own, which the desktop's Ctrl+C stops, for the app's program; none when the file is
+// no live app.
+std::shared_ptr<LiveBuild> start_build(const std::string& file,
+                                       Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make()) {
     const std::string source = Velmar::files().read(file);
     if (!LiveCode::is_live(source))
         return nullptr;
-    const auto build = std::make_shared<LiveBuild>(file, source, std::weak_ptr<OutputSink>());
+    const auto build = std::make_shared<LiveBuild>(file, source, std::weak_ptr<OutputSink>(), std::move(program));
     build->start();
     openings.push_back({build});
     Velmar::wm().hooks().interrupt = stop_openings;
@@ -91,10 +93,11 @@ std::shared_ptr<LiveApp> built_app(const LiveBuild& build, const std::string& fi
     return nullptr;
 }
 
-// From a task of the system's: the file is built in a task of its own, which this one waits for. One that the user
-// waits for says, once it is slow, how to stop it.
-std::shared_ptr<LiveApp> build_apart(const std::string& file, std::string* problem, const std::string& opened = "") {
-    const auto build = start_build(file);
+// From a task of the system's: the file is built for the app's program in a task of its own, which this one waits for.
+// One that the user waits for says, once it is slow, how to stop it.
+std::shared_ptr<LiveApp> build_apart(const std::string& file, std::string* problem, const std::string& opened,
+                                     Tessarine::ProgramOwner::Held program) {
+    const auto build = start_build(file, std::move(program));
     if (!build)
         return nullptr;
     const Ticks build_started = Port::ticks();
@@ -107,9 +110,9 @@ std::shared_ptr<LiveApp> build_apart(const std::string& file, std::string* probl
 }
 
 // The window opens once the build has finished; what kept it from opening is told.
-void open_built(const std::string& name, const std::string& file) {
+void open_built(const std::string& name, const std::string& file, Tessarine::ProgramOwner::Held program) {
     std::string problem;
-    const std::shared_ptr<LiveApp> app = build_apart(file, &problem, name);
+    const std::shared_ptr<LiveApp> app = build_apart(file, &problem, name, std::move(program));
     const Scheduler::Held held(Velmar::sched());
     if (!app)
         return Velmar::wm().notify(fmt::format("{}: {}", name, problem.empty() ? "no live app" : problem));
@@ -170,8 +173,12 @@ void publish() {
         },
         [file_of](const std::string& name) {
             const auto file = file_of(name);
+            // Made now, while the app that launches it may be the one whose call runs: the app counts in the share
+            // of its launcher, whichever task builds it.
             if (file)
-                Velmar::sched().spawn("open " + *file, [name, file = *file] { open_built(name, file); });
+                Velmar::sched().spawn("open " + *file, [name, file = *file, program = Tessarine::ProgramOwner::make()] {
+                    open_built(name, file, program);
+                });
             return file.has_value();
         },
         std::move(samples));

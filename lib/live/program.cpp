@@ -1,5 +1,6 @@
 #include "lib/live/program.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "lib/platform/port.h"
@@ -18,21 +19,44 @@ Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink>
 
 void Program::start() {
     const auto body = [self = shared_from_this()] { self->execute(); };
+    code_ = program_;
     pid_ = Velmar::sched().run_interpreted(name_, body, sink_, std::exchange(program_, nullptr));
 }
 
-void Program::stop() const {
-    Velmar::sched().stop(pid_);
+std::vector<Pid> Program::tasks() const {
+    return ends_here() ? Velmar::sched().tasks_of(code_) : std::vector<Pid>{pid_};
 }
 
-void Program::kill() const {
-    Velmar::sched().kill(pid_);
+// A stop that comes once its code has ended is for the tasks that it left.
+void Program::stop() {
+    stopped_after_ = stopped_after_ || state_ != State::RUNNING;
+    for (const Pid pid : tasks())
+        Velmar::sched().stop(pid);
+}
+
+void Program::kill() {
+    for (const Pid pid : tasks())
+        Velmar::sched().kill(pid);
 }
 
 bool Program::done() {
     if (state_ == State::RUNNING && !Velmar::sched().alive(pid_))
         end(State::KILLED);
-    return state_ != State::RUNNING;
+    if (state_ == State::RUNNING)
+        return false;
+    if (std::ranges::any_of(tasks(), [this](Pid pid) { return pid != pid_; })) {
+        outlived_ = true;
+        return false;
+    }
+    if (std::exchange(outlived_, false)) {
+        // It ended with its last task, which a stop that came meanwhile ended.
+        ended_ = Port::ticks();
+        if (stopped_after_ && state_ == State::FINISHED) {
+            state_ = State::STOPPED;
+            error_message_ = Tessarine::STOPPED;
+        }
+    }
+    return true;
 }
 
 Ticks Program::ticks() const {

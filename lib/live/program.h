@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/sched/task.h"
 
@@ -25,10 +26,12 @@ public:
 
     // Its first line runs in the scheduler's next round.
     void start();
-    // Raises Interrupt in it, which it is free to rescue.
-    void stop() const;
-    // Ends its task at once, which no rescue outlasts.
-    void kill() const;
+    // Raises Interrupt in each of its tasks, which each is free to rescue.
+    void stop();
+    // Ends its tasks at once, which no rescue outlasts.
+    void kill();
+    // A program that ends with this run is done once the last of its tasks has ended, the fibers that it adopted
+    // included; one that goes on in a longer one is done with its own task.
     bool done();
 
     State state() const { return state_; }
@@ -49,13 +52,18 @@ protected:
 private:
     void execute();
     void end(State state);
+    std::vector<Pid> tasks() const;
 
     std::string name_;
     std::string source_;
     std::string file_;
     std::weak_ptr<OutputSink> sink_;
     Tessarine::ProgramOwner::Held program_;
+    // Its code, which its tasks hold, from its start.
+    Tessarine::ProgramOwner::Noted code_;
     State state_ = State::RUNNING;
+    // Its code has ended while tasks that it left run on, and whether a stop came once it had.
+    bool outlived_ = false, stopped_after_ = false;
     std::string value_, error_class_, error_message_;
     Ticks started_, ended_ = 0;
     Pid pid_ = 0;

@@ -411,7 +411,7 @@ std::shared_ptr<UdpSocket> Network::close_udp(uint16_t port) {
     if (const auto registered = sockets_.find(port); registered != sockets_.end())
         unregister_socket(registered);
     if (socket)
-        socket->drop_received();
+        socket->left_port();
     return socket;
 }
 

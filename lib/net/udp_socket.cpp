@@ -36,6 +36,8 @@ UdpSocket::~UdpSocket() {
 void UdpSocket::send_to(IpAddress destination, uint16_t destination_port, ByteView payload) {
     asker_.refuse_if_ended();
     network_.refuse_unless_reachable(asker_, port_);
+    if (closed_)
+        throw Error("IOError", "the socket is closed");
     network_.send_udp(port_, destination, destination_port, payload);
 }
 
@@ -69,7 +71,7 @@ void UdpSocket::close() {
     network_.refuse_unless_reachable(asker_, port_);
     if (network_.udp_socket(port_).get() == this)
         network_.close_udp(port_);
-    drop_received();
+    left_port();
 }
 
 void UdpSocket::drop_received() {

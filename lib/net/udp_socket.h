@@ -45,7 +45,7 @@ public:
     // What arrives, and closing, are for its asker alone while it lives (IOError for another program).
     bool waiting() const;
 
-    // IOError once its program has ended.
+    // IOError once it is closed, or its program has ended.
     void send_to(IpAddress destination, uint16_t destination_port, ByteView payload);
     // From now on only what the filter wants is queued, so that strangers cannot crowd out what is awaited.
     void keep_only(Filter wanted) { wanted_ = std::move(wanted); }
@@ -53,8 +53,13 @@ public:
     // (only the program's own, into an empty queue).
     void deliver(UdpDatagram datagram);
     std::optional<UdpDatagram> take();
-    // Nothing more arrives, and what has is dropped.
+    // Nothing more arrives, what has is dropped, and it sends nothing from now on.
     void close();
+    // The same, where its port is closed through the network.
+    void left_port() {
+        closed_ = true;
+        drop_received();
+    }
     // What it kept is dropped and its cost given back, as when it is closed through the network or its program ends.
     void drop_received();
     // Its program has ended: it has left its port, and what it kept is given back. It sends nothing from now on, for
@@ -66,7 +71,7 @@ private:
     uint16_t port_;
     Asker asker_;
     std::shared_ptr<ProgramKeeping> keeping_;
-    bool costs_ = false;
+    bool costs_ = false, closed_ = false;
     // Oldest first. Empty, it holds no memory, so an open socket costs only itself.
     std::vector<UdpDatagram> received_;
     Filter wanted_;

@@ -80,6 +80,17 @@ Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind ki
     return next_pid_++;
 }
 
+// A task holds the very code noted, and not the code of the program's finalizers beside it or the code of a later run.
+std::vector<Pid> Scheduler::tasks_of(const Tessarine::ProgramOwner::Noted& code) const {
+    std::vector<Pid> pids;
+    if (code.expired())
+        return pids;
+    for (const auto& task : tasks_)
+        if (const auto& held = task->program(); !held.owner_before(code) && !code.owner_before(held))
+            pids.push_back(task->pid());
+    return pids;
+}
+
 std::shared_ptr<Task> Scheduler::find(Pid pid) const {
     const auto found = std::ranges::lower_bound(tasks_, pid, {}, &Task::pid);
     return found != tasks_.end() && (*found)->pid() == pid ? *found : nullptr;

@@ -260,9 +260,9 @@ def assert_saves(machine, terminal):
 def boot_with(boot, sources, files=None):
     files = {**(files or {}), **{f"{number}.rb": source for number, source in enumerate(sources)}}
     machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
-    terminal = Terminal(machine)
-    terminal.enter("run ticker.rb")
-    return machine, terminal
+    # The ticker's program lasts as long as the task that it adopts.
+    Terminal(machine).start("run ticker.rb")
+    return machine, Terminal(machine)
 
 
 def test_hostile_programs_leave_the_desktop_standing(boot):
@@ -511,10 +511,9 @@ def test_an_installed_app_that_holds_out_in_initialize_leaves_the_boot_to_ctrl_c
     # Its build is a task of its own, which the third Ctrl+C ends as it ends a program that holds out.
     stop(machine, 3)
     machine.wait_for_log("^installed app stuck.rb: killed$")
-    terminal = Terminal(machine)
-    terminal.enter("run ticker.rb")
+    Terminal(machine).start("run ticker.rb")
     assert_ticking(machine)
-    assert_saves(machine, terminal)
+    assert_saves(machine, Terminal(machine))
 
 
 def test_an_installed_app_that_spins_in_its_build_holds_back_no_other(boot):

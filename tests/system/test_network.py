@@ -880,6 +880,7 @@ GRAB = """class Grab < App
   def draw(canvas)
     return if @held
     @held = []
+    Velmar.launch("Grab") if $chain && ($launched = ($launched || 1) + 1) <= 3
     loop { @held << Velmar.net.open_udp(Velmar.net.next_port) } rescue nil
     ($grabbed ||= []) << @held.size
   end
@@ -887,15 +888,17 @@ end
 """
 
 
-def test_the_live_apps_that_a_program_launches_count_in_its_share_of_ports(boot):
-    """A program launches an app three times, whose windows each open sockets until they are refused: together they
-    hold one program's share, and a program in another Terminal still gets its whole share."""
+@pytest.mark.parametrize("launches", ["3.times { Velmar.launch('Grab') }", "$chain = true; Velmar.launch('Grab')"])
+def test_the_live_apps_that_a_program_launches_count_in_its_share_of_ports(boot, launches):
+    """A program launches an app three times, or once, and each window the next from its draw; the windows each open
+    sockets until they are refused: together they hold one program's share, and a program in another Terminal still
+    gets its whole share."""
     peer = ScriptedPeer()
     machine = boot(extra=peer.arguments(), files={**NO_WELCOME, "grab.rb": GRAB, "installed-apps": "grab.rb"})
     machine.wait_for_log("net: address 10.0.2.15")
     first = Terminal(machine)
     first.enter("irb")
-    first.start("3.times { Velmar.launch('Grab') }; Tessarine.pause until $grabbed&.size == 3; "
+    first.start(launches + "; Tessarine.pause until $grabbed&.size == 3; "
                 "Serial.log(['grabbed', $grabbed.sort, (Velmar.net.next_port rescue $!.class.name)].inspect)")
     assert ast.literal_eval(machine.wait_for_log(r'^\["grabbed", (.*)\]$')[1]) == ([0, 0, 4096], "IOError")
     second = Terminal(machine)

@@ -170,6 +170,22 @@ def test_one_ctrl_c_ends_a_program_wherever_its_end_spins(boot):
     machine.wait_for_log("^done$")
 
 
+# A fiber that a program adopts, in its code or in an at_exit block: once the program's own task has ended it logs
+# "holding", and then sleeps for good.
+LEFT_ALONE = ('Velmar.sched.adopt("ax-child", Fiber.new {{ sleep 0.1 while Velmar.sched.tasks.any? {{ _1.name == '
+              '"run {}" }}; Serial.log("holding"); begin; loop {{ sleep 0.1 }}; rescue Interrupt; Serial.log("ax-child ends"); end }})')
+ADOPTING = {"adopt.rb": LEFT_ALONE.format("adopt.rb") + "\n",
+            "adopt_at_exit.rb": f"at_exit {{ {LEFT_ALONE.format('adopt_at_exit.rb')} }}\n"}
+
+
+# The program goes on while a task that it adopted does, though its own code has ended: its Terminal has no prompt
+# until one Ctrl+C ends that task too, and tells the stop.
+def test_a_program_lasts_as_long_as_the_tasks_that_it_adopted(boot):
+    for machine, name, shown in each_stopped_once(boot, ADOPTING):
+        assert "Interrupt: stopped with Ctrl+C" in shown, name
+        machine.wait_for_log("^ax-child ends$")
+
+
 # Exit blocks that double until memory runs out, and a thousand that spin a second each, with Ctrl+C typed as the first
 # block runs and again once memory has run out, or the next block runs: the second leaves the rest of them, the
 # Terminal tells the stop, the ticker in another Terminal goes on, and a new Terminal opens.

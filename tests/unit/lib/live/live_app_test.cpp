@@ -81,6 +81,37 @@ TEST_F(LiveTest, AProgramRecordsHowItEnded) {
     }
 }
 
+// A fiber that a program adopts, in its code or at its exit, is the program's: the program is done once the fiber's
+// task has ended too, and a stop reaches that task once the program's own task has ended.
+TEST_F(LiveTest, AProgramEndsWithTheLastTaskThatItAdopted) {
+    using enum Program::State;
+    const auto named = [](const char* name) {
+        return std::ranges::count(Velmar::sched().tasks(), name, [](const auto& task) { return task->name(); });
+    };
+    const struct {
+        const char* source;
+        bool stopped;
+        Program::State state;
+    } cases[] = {
+        {"Velmar.sched.adopt('part', Fiber.new { sleep 0.2 }); 1", false, FINISHED},
+        {"Velmar.sched.adopt('part', Fiber.new { loop { sleep 0.01 } }); 1", true, STOPPED},
+        {"at_exit { Velmar.sched.adopt('part', Fiber.new { loop { sleep 0.01 } }) }", true, STOPPED},
+    };
+    for (const auto& [source, stopped, state] : cases) {
+        const auto program = start(source);
+        ASSERT_TRUE(desktop.advance_until([&] { return named("run") == 0 && named("part") == 1; })) << source;
+        EXPECT_FALSE(program->done()) << source;
+        if (stopped) {
+            desktop.advance(20);
+            EXPECT_FALSE(program->done()) << source;
+            program->stop();
+        }
+        finish(*program);
+        EXPECT_EQ(named("part"), 0) << source;
+        EXPECT_EQ(program->state(), state) << source;
+    }
+}
+
 TEST_F(LiveTest, RecognitionReadsLines) {
     EXPECT_EQ(LiveCode::app_classes("class A < App\n  class Board_2 <\tApp # note\nclass B<App\nclass C < App;\n"
                                     "# class D < App\nclass e < App\nclass F::G < App\nclass H < Live::App"),

@@ -1122,6 +1122,39 @@ TEST_F(Stack, GivesBackTheSocketOfAProgramThatEnded) {
     EXPECT_FALSE(kept->waiting());
 }
 
+// A socket sends nothing once it is closed, whichever way, nor once its program has ended, though its port is anybody's
+// again: its send_to raises as a connection's write does, and another program's socket on the port sends its own.
+TEST_F(Stack, AClosedSocketSendsNothing) {
+    configure();
+    ProgramMark::Held owner;
+    const ProgramMark::Held next = ProgramMark::make();
+    const std::pair<const char*, std::function<void(UdpSocket&)>> closings[] = {
+        {"its close", [](UdpSocket& socket) { socket.close(); }},
+        {"close_udp", [&](UdpSocket&) { network.close_udp(5000); }},
+        {"its program's end", [&](UdpSocket&) { owner.reset(); }}};
+    for (const auto& [way, closing] : closings) {
+        SCOPED_TRACE(way);
+        owner = ProgramMark::make();
+        const Asker asker(owner);
+        const auto socket = network.for_asker(asker, [&] { return network.open_udp(5000); });
+        network.for_asker(asker, [&] { closing(*socket); });
+        const auto send_closed = [&] {
+            const auto failure =
+                attempt([&] { network.for_asker(asker, [&] { socket->send_to(SERVER, 53, Bytes::of("x")); }); });
+            EXPECT_EQ(failure ? failure->class_name() : "", "IOError");
+            network.poll();
+            EXPECT_THAT(take(), IsEmpty());
+        };
+        send_closed();
+        const auto taken = network.for_asker(Asker(next), [&] { return network.open_udp(5000); });
+        send_closed();
+        network.for_asker(Asker(next), [&] { taken->send_to(SERVER, 53, Bytes::of("y")); });
+        network.poll();
+        EXPECT_THAT(take(), SizeIs(1));
+        network.close_udp(5000);
+    }
+}
+
 // A card that fails every frame makes a connection's reset fail too, beyond what the turn can put down to the
 // connection: the task says so and goes on.
 TEST(NetworkTask, LogsWhatATurnFailedOnAndGoesOn) {

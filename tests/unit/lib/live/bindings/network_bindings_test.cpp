@@ -82,7 +82,8 @@ TEST_F(NetworkBindings, CheckTheirArguments) {
         {"net.start(nil)", "TypeError"},
         {"net.watch_echoes(DnsLookup.new(net, 'a'))", "TypeError"},
         {"Ping.new(nil, 'a', 1)", "TypeError"},
-        {"net.connect(1, 2).tap(&:close).write('x')", "IOError"}};
+        {"net.connect(1, 2).tap(&:close).write('x')", "IOError"},
+        {"net.open_udp(50210).tap(&:close).send_to(2, 7781, [1])", "IOError"}};
     for (const auto& [code, result] : cases)
         EXPECT_EQ(result_of(code), result) << code;
 }
