@@ -173,9 +173,16 @@ bool Scheduler::back_from_system(bool interrupted) {
            current_->watch_.system_calls().stops.back_in_own_code(interrupted);
 }
 
-// Held code or not, on whichever fiber: the task is given up from there as at a third stop.
+// Held code or not, on whichever fiber: the task is given up from there as at a third stop, and the other tasks of its
+// program with it, as _exit ends every thread of a process.
 bool Scheduler::end_task_at_once() {
-    return current_ && current_->interpreted() && kill(current_->pid());
+    if (!current_ || !current_->interpreted())
+        return false;
+    if (const auto& program = current_->program())
+        for (const Pid pid : tasks_of(program))
+            if (pid != current_->pid())
+                kill(pid);
+    return kill(current_->pid());
 }
 
 // What the stops asked for so far make of the running code. An interpreted task that they end is killed, and what its

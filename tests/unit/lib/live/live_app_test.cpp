@@ -81,13 +81,15 @@ TEST_F(LiveTest, AProgramRecordsHowItEnded) {
     }
 }
 
+// How many of the tasks go by the name.
+long named(const char* name) {
+    return std::ranges::count(Velmar::sched().tasks(), name, [](const auto& task) { return task->name(); });
+}
+
 // A fiber that a program adopts, in its code or at its exit, is the program's: the program is done once the fiber's
 // task has ended too, and a stop reaches that task once the program's own task has ended.
 TEST_F(LiveTest, AProgramEndsWithTheLastTaskThatItAdopted) {
     using enum Program::State;
-    const auto named = [](const char* name) {
-        return std::ranges::count(Velmar::sched().tasks(), name, [](const auto& task) { return task->name(); });
-    };
     const struct {
         const char* source;
         bool stopped;
@@ -109,6 +111,17 @@ TEST_F(LiveTest, AProgramEndsWithTheLastTaskThatItAdopted) {
         finish(*program);
         EXPECT_EQ(named("part"), 0) << source;
         EXPECT_EQ(program->state(), state) << source;
+    }
+}
+
+// exit! ends every task of the program at once, as _exit ends every thread of a process, whichever of them calls it.
+TEST_F(LiveTest, ExitBangEndsEveryTaskOfTheProgram) {
+    for (const char* source : {"Velmar.sched.adopt('part', Fiber.new { loop { sleep 0.01 } }); sleep 0.05; exit!",
+                               "Velmar.sched.adopt('part', Fiber.new { sleep 0.05; exit! }); loop { sleep 0.01 }"}) {
+        const auto program = start(source);
+        finish(*program);
+        EXPECT_EQ(named("part"), 0) << source;
+        EXPECT_EQ(program->state(), Program::State::KILLED) << source;
     }
 }
 
