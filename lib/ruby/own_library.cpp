@@ -39,7 +39,7 @@ int freeze_table(VALUE, VALUE table, VALUE) {
 }
 
 int set_constant(VALUE name, VALUE value, VALUE) {
-    // Those of a load that ran out of memory half-way are there already.
+    // Those of a load that ran out of memory half-way, or of another program's, are there already.
     if (!rb_const_defined_at(normalize_module, rb_sym2id(name)))
         rb_const_set(normalize_module, rb_sym2id(name), value);
     return ST_CONTINUE;
@@ -54,25 +54,64 @@ VALUE freeze_module(VALUE) {
     return rb_obj_freeze(normalize_module);
 }
 
-// The tables take 1.5 MB, which a machine where nobody normalizes need not give: they come as the first string is
+int add_entry(VALUE key, VALUE value, VALUE table) {
+    rb_hash_aset(table, key, value);
+    return ST_CONTINUE;
+}
+
+// Joins a piece of the dump, the name of a constant, its value or some entries of its table, and the table's default,
+// to the tables.
+void join_piece(VALUE tables, VALUE piece) {
+    Check_Type(piece, T_ARRAY);
+    if (RARRAY_LEN(piece) != 3)
+        rb_raise(rb_eTypeError, "a piece of the tables of the normal forms is not whole");
+    const VALUE name = RARRAY_AREF(piece, 0), value = RARRAY_AREF(piece, 1);
+    if (!RB_TYPE_P(value, T_HASH)) {
+        rb_hash_aset(tables, name, value);
+        return;
+    }
+    VALUE table = rb_hash_lookup2(tables, name, Qundef);
+    if (table == Qundef) {
+        table = rb_hash_new();
+        rb_hash_set_ifnone(table, RARRAY_AREF(piece, 2));
+        rb_hash_aset(tables, name, table);
+    }
+    rb_hash_foreach(value, add_entry, table);
+}
+
+// The tables take 1.4 MB, which a machine where nobody normalizes need not give: they come as the first string is
 // normalized, from a dump that Marshal reads in C, where no method runs that a program could have redefined, and their
-// regular expressions are made in C too. All is built and frozen before the module, frozen since the boot, takes it
-// as its constants, with nothing in between that runs Ruby code; should the memory run out, a later normalization
-// loads them again.
+// regular expressions are made in C too. The dump comes in pieces, between which the code is preempted and stopped as
+// a program's is; another program that normalizes meanwhile loads them too, and the first to end gives the module its
+// constants. All is built and frozen before the module, frozen since the boot, takes them, with nothing in between that
+// runs Ruby code; should the load be stopped or run out of memory, a later normalization loads them again.
 void load_tables() {
     // Held to the end: Marshal's reader does not mark what it reads.
     VALUE dump = rb_str_new_static(Embedded::TABLES_MARSHAL.data(), static_cast<long>(Embedded::TABLES_MARSHAL.size()));
-    VALUE tables = rb_marshal_load(dump);
-    RB_GC_GUARD(dump);
-    Check_Type(tables, T_HASH);
+    VALUE pieces = rb_marshal_load(dump);
+    Check_Type(pieces, T_ARRAY);
+    VALUE tables = rb_hash_new();
+    for (long index = 0; index < RARRAY_LEN(pieces); ++index) {
+        rb_thread_check_ints();
+        VALUE piece = RARRAY_AREF(pieces, index);
+        Check_Type(piece, T_STRING);
+        VALUE loaded = rb_marshal_load(piece);
+        join_piece(tables, loaded);
+        RB_GC_GUARD(piece);
+        RB_GC_GUARD(loaded);
+    }
     for (const auto& [source, name] : REGEXPS) {
         const VALUE text = rb_hash_lookup2(tables, ID2SYM(rb_intern(source)), Qnil);
         Check_Type(text, T_STRING);
         rb_hash_aset(tables, ID2SYM(rb_intern(name)), rb_reg_new_str(text, ONIG_OPTION_EXTEND));
     }
     rb_hash_foreach(tables, freeze_table, Qnil);
-    RB_FL_UNSET_RAW(normalize_module, RUBY_FL_FREEZE);
-    rb_ensure(set_constants, tables, freeze_module, Qnil);
+    if (!tables_loaded) {
+        RB_FL_UNSET_RAW(normalize_module, RUBY_FL_FREEZE);
+        rb_ensure(set_constants, tables, freeze_module, Qnil);
+    }
+    RB_GC_GUARD(dump);
+    RB_GC_GUARD(pieces);
     RB_GC_GUARD(tables);
     tables_loaded = true;
 }

@@ -110,6 +110,18 @@ $breaking = false
 NORMALIZER = """Serial.log("normalized: #{["e\u0301".unicode_normalize, "ｱ①".unicode_normalize(:nfkc),
   "한".unicode_normalize(:nfd).codepoints, UnicodeNormalize::KOMPATIBLE_TABLE.frozen?].inspect}")"""
 
+# A ticker's steps during the first normalization, and the longest time it waited, in ticks.
+FIRST_NORMALIZER = """stamps = []
+ticker = Velmar.sched.adopt("ticker", Fiber.new { loop { stamps << Port.ticks; Fiber.yield } })
+sleep 0.05
+started = Port.ticks
+"e\u0301".unicode_normalize
+ended = Port.ticks
+Velmar.sched.kill(ticker)
+during = [started, *stamps.select { _1.between?(started, ended) }, ended]
+Serial.log("longest wait #{during.each_cons(2).map { _2 - _1 }.max} of #{ended - started}")
+"""
+
 
 # The tables come as the first string is normalized, and a program that breaks what their building could call, then
 # normalizes first, breaks no later program's normal forms.
@@ -281,3 +293,11 @@ def test_no_programs_wake_ups_end_anothers_waits(boot):
     Terminal(machine).start("run waiter.rb")
     waited = dict(machine.wait_for_log(rf"^({name}): (.*)$").groups() for name in WOKEN_BY_NOBODY)
     assert waited == WOKEN_BY_NOBODY
+
+
+# Reading the tables lets the other tasks run: a ticker beside the first normalization never waits long.
+def test_the_first_normalization_is_preempted(boot):
+    machine = boot(files={**NO_WELCOME, "n.rb": FIRST_NORMALIZER})
+    Terminal(machine).start("run n.rb")
+    longest, took = map(int, machine.wait_for_log(r"^longest wait (\d+) of (\d+)$").groups())
+    assert longest <= 6, (longest, took)
