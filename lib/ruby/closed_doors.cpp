@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <ruby.h>
 #include <ruby/encoding.h>
 #include <ruby/io.h>
+#include <unistd.h>
 
 #include "lib/ruby/crypt_cost.h"
 #include "lib/ruby/kept_methods.h"
@@ -160,8 +162,11 @@ VALUE refuse_without_arguments(int count, VALUE* arguments, VALUE self) {
     return refuse(count, arguments, self);
 }
 
-VALUE refuse_any_value(int count, VALUE* arguments, VALUE self) {
+// A switch that is off for good: setting it off again changes nothing, and answers what it was given.
+VALUE refuse_on(int count, VALUE* arguments, VALUE self) {
     rb_check_arity(count, 1, 1);
+    if (!RTEST(arguments[0]))
+        return arguments[0];
     return refuse(count, arguments, self);
 }
 
@@ -171,7 +176,7 @@ VALUE refuse_seed(int count, VALUE* arguments, VALUE self) {
     return refuse(count, arguments, self);
 }
 
-// ARGF.lineno= and Thread#priority=.
+// ARGF.lineno=.
 VALUE refuse_int(int count, VALUE* arguments, VALUE self) {
     rb_check_arity(count, 1, 1);
     NUM2INT(arguments[0]);
@@ -185,22 +190,9 @@ VALUE refuse_inplace_mode(int count, VALUE* arguments, VALUE self) {
     return refuse(count, arguments, self);
 }
 
-VALUE refuse_thread_name(int count, VALUE* arguments, VALUE self) {
-    rb_check_arity(count, 1, 1);
-    if (!NIL_P(arguments[0]))
-        StringValueCStr(arguments[0]);
-    return refuse(count, arguments, self);
-}
-
 VALUE refuse_title(int count, VALUE* arguments, VALUE self) {
     rb_check_arity(count, 1, 1);
     StringValueCStr(arguments[0]);
-    return refuse(count, arguments, self);
-}
-
-VALUE refuse_thread_variable(int count, VALUE* arguments, VALUE self) {
-    rb_check_arity(count, 2, 2);
-    rb_to_symbol(arguments[0]);
     return refuse(count, arguments, self);
 }
 
@@ -239,14 +231,6 @@ VALUE refuse_replica(int count, VALUE* arguments, VALUE self) {
         rb_raise(rb_eArgError, "encoding %" PRIsVALUE " is already registered", name);
     if (RSTRING_LEN(name) > ENCODING_NAME_LONGEST)
         rb_raise(rb_eArgError, "invalid encoding name: %" PRIsVALUE, name);
-    return refuse(count, arguments, self);
-}
-
-VALUE refuse_compile_option(int count, VALUE* arguments, VALUE self) {
-    rb_check_arity(count, 1, 1);
-    const VALUE option = arguments[0];
-    if (!NIL_P(option) && option != Qtrue && option != Qfalse && !RB_TYPE_P(option, T_HASH))
-        rb_raise(rb_eTypeError, "Compile option must be Hash/true/false/nil");
     return refuse(count, arguments, self);
 }
 
@@ -305,29 +289,67 @@ void check_env_pair(VALUE name, VALUE value) {
         rb_syserr_fail_str(EINVAL, rb_sprintf("setenv(%" PRIsVALUE ")", read_name));
 }
 
+// Whether the environment holds the value by the name, where nil is none: assigning it changes nothing. Both have
+// been checked.
+bool env_holds(VALUE name, VALUE value) {
+    VALUE read_name = rb_str_to_str(name);
+    const char* now = getenv(RSTRING_PTR(read_name));
+    RB_GC_GUARD(read_name);
+    if (NIL_P(value))
+        return now == nullptr;
+    const VALUE read_value = rb_str_to_str(value);
+    return now && std::string_view(now) == std::string_view(RSTRING_PTR(read_value), RSTRING_LEN(read_value));
+}
+
+size_t env_size_now() {
+    size_t size = 0;
+    for (char** entry = environ; entry && *entry; ++entry)
+        ++size;
+    return size;
+}
+
 VALUE refuse_env_assignment(int count, VALUE* arguments, VALUE self) {
     rb_check_arity(count, 2, 2);
     check_env_pair(arguments[0], arguments[1]);
+    if (env_holds(arguments[0], arguments[1]))
+        return arguments[1];
     return refuse(count, arguments, self);
 }
 
+// What the name is not set to is deleted already: the block, if any, is given the name, as Ruby's deletion does.
 VALUE refuse_env_deletion(int count, VALUE* arguments, VALUE self) {
     rb_check_arity(count, 1, 1);
-    env_text(arguments[0], "name");
+    const VALUE name = env_text(arguments[0], "name");
+    if (env_holds(name, Qnil))
+        return rb_block_given_p() ? rb_yield(name) : Qnil;
     return refuse(count, arguments, self);
 }
 
-int check_env_entry(VALUE name, VALUE value, VALUE) {
+// ENV.clear and ENV.shift of an empty environment.
+VALUE refuse_env_emptying(int count, VALUE* arguments, VALUE self) {
+    rb_check_arity(count, 0, 0);
+    if (env_size_now() == 0)
+        return rb_frame_this_func() == rb_intern("clear") ? self : Qnil;
+    return refuse(count, arguments, self);
+}
+
+int check_env_entry(VALUE name, VALUE value, VALUE changes) {
     check_env_pair(name, value);
+    // Where a block would be given the value held and the new one, what it answers might change it.
+    if (!env_holds(name, value) || (rb_block_given_p() && !env_holds(name, Qnil)))
+        *reinterpret_cast<bool*>(changes) = true;
     return ST_CONTINUE;
 }
 
-// ENV.replace, and ENV.update and merge!, which change nothing given an empty hash.
+// ENV.replace, and ENV.update and merge!, which change nothing given what the environment holds already.
 VALUE refuse_env_hash(int count, VALUE* arguments, VALUE self) {
     rb_check_arity(count, 1, 1);
     const VALUE hash = rb_to_hash_type(arguments[0]);
-    rb_hash_foreach(hash, check_env_entry, Qnil);
-    if (RHASH_SIZE(hash) == 0 && rb_frame_this_func() != rb_intern("replace"))
+    bool changes = false;
+    rb_hash_foreach(hash, check_env_entry, reinterpret_cast<VALUE>(&changes));
+    if (rb_frame_this_func() == rb_intern("replace") && env_size_now() != RHASH_SIZE(hash))
+        changes = true;
+    if (!changes)
         return self;
     return refuse(count, arguments, self);
 }
@@ -419,22 +441,10 @@ struct CheckedDoor {
     Refusal refusal;
 };
 constexpr CheckedDoor CHECKED_DOORS[] = {
-    {"RubyVM::InstructionSequence", true, "compile_option=", refuse_compile_option},
-    {"RubyVM", true, "keep_script_lines=", refuse_any_value},
-    {"GC", true, "measure_total_time=", refuse_any_value},
-    {"GC::Profiler", true, "enable", refuse_without_arguments},
-    {"GC::Profiler", true, "disable", refuse_without_arguments},
-    {"GC::Profiler", true, "clear", refuse_without_arguments},
+    {"GC", true, "auto_compact=", refuse_on},
     {"Random", true, "srand", refuse_seed},
     {"Random", true, "seed", refuse_without_arguments},
-    {"Thread", true, "abort_on_exception=", refuse_any_value},
-    {"Thread", true, "report_on_exception=", refuse_any_value},
-    {"Thread", true, "ignore_deadlock=", refuse_any_value},
-    {"Thread", false, "abort_on_exception=", refuse_any_value},
-    {"Thread", false, "report_on_exception=", refuse_any_value},
-    {"Thread", false, "priority=", refuse_int},
-    {"Thread", false, "name=", refuse_thread_name},
-    {"Thread", false, "thread_variable_set", refuse_thread_variable},
+    {"Thread", true, "ignore_deadlock=", refuse_on},
     {"Module", false, "autoload", refuse_autoload},
     {"ARGF", true, "lineno=", refuse_int},
     {"ARGF", true, "inplace_mode=", refuse_inplace_mode},
@@ -444,8 +454,8 @@ constexpr CheckedDoor CHECKED_DOORS[] = {
     {"ENV", true, "[]=", refuse_env_assignment},
     {"ENV", true, "store", refuse_env_assignment},
     {"ENV", true, "delete", refuse_env_deletion},
-    {"ENV", true, "clear", refuse_without_arguments},
-    {"ENV", true, "shift", refuse_without_arguments},
+    {"ENV", true, "clear", refuse_env_emptying},
+    {"ENV", true, "shift", refuse_env_emptying},
     {"ENV", true, "replace", refuse_env_hash},
     {"ENV", true, "update", refuse_env_hash},
     {"ENV", true, "merge!", refuse_env_hash},
@@ -500,10 +510,10 @@ void refuse_to_freeze(VALUE shared) {
 // NotImplementedError "compact() function is unimplemented on this machine", and `respond_to?` false.
 //
 // What Ruby keeps for the whole process is every task's, since they share the interpreter; what a program may set of it
-// is kept for each program in Settings. The rest is closed: the options of the compiler, whether lines of source are
-// kept, whether the collector measures and profiles, the seed of the default generator of random numbers, set or read
-// (from it one program would foretell another's rand), what the one thread does with an exception, how it is named
-// and ranked and the variables it keeps, its limits, and the environment, whose TZ would move every program's clock.
+// is kept for each program in Settings. The rest is closed: the seed of the default generator of random numbers, set
+// or read (from it one program would foretell another's rand), whether the one thread ignores a deadlock, which would
+// leave a task waiting for ever, the process's limits, and the environment, whose TZ would move every program's clock.
+// Compaction is never switched on. Each of them answers where it would change nothing.
 // The process's title would be written over the strings that the interpreter was started with. ARGF is every
 // program's, though each has an ARGV of its own (see Settings), and Ruby's own stays empty and frozen for the system's
 // code: so ARGF's count of lines, its in-place mode, its binary mode and its encodings are not a program's to set. An
@@ -517,9 +527,7 @@ void close_doors() {
         std::initializer_list<const char*> names;
     };
     static const Door DOORS[] = {
-        {"GC",
-         Side::SINGLETON,
-         {"compact", "auto_compact", "auto_compact=", "latest_compact_info", "verify_compaction_references"}},
+        {"GC", Side::SINGLETON, {"compact", "verify_compaction_references"}},
         {"Ractor", Side::SINGLETON, {"receive", "recv", "receive_if", "yield", "select"}},
         {"Ractor", Side::PUBLIC, {"take"}},
         {"Ractor", Side::PRIVATE, {"receive", "recv", "receive_if"}},

@@ -37,3 +37,11 @@ VALUE module_of_ancestor(VALUE ancestor) {
 int defines_here(VALUE ancestor, ID name) {
     return rb_method_entry_at(ancestor, name) != NULL;
 }
+
+VALUE method_here(VALUE ancestor, ID name) {
+    return (VALUE)rb_method_entry_at(ancestor, name);
+}
+
+int found_here(VALUE method, KeptMethod found) {
+    return method && ((const rb_method_entry_t*)method)->def == ((const rb_callable_method_entry_t*)found)->def;
+}

@@ -25,6 +25,10 @@ VALUE next_ancestor(VALUE ancestor);
 VALUE module_of_ancestor(VALUE ancestor);
 // Whether the entry itself holds a method by this name, the lookup's first stop if so.
 int defines_here(VALUE ancestor, ID name);
+// The method that the entry itself holds by this name, an undefinition among them, as an object, or 0.
+VALUE method_here(VALUE ancestor, ID name);
+// Whether a method that an entry holds is the one that lookup found.
+int found_here(VALUE method, KeptMethod found);
 
 #ifdef __cplusplus
 }

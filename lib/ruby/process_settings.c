@@ -1,6 +1,9 @@
 #include "lib/ruby/process_settings.h"
 
+#include "internal/compile.h"
 #include "internal/error.h"
+#include "internal/gc.h"
+#include "internal/thread.h"
 #include "internal/variable.h"
 #include "method.h"
 #include "vm_core.h"
@@ -21,6 +24,113 @@ unsigned int process_warning_categories(void) {
 
 void process_set_warning_categories(unsigned int enabled) {
     rb_warning_category_update(RB_WARN_CATEGORY_ALL_BITS, enabled);
+}
+
+enum {
+    OWN_REPORT = 1 << 0,
+    OWN_ABORT = 1 << 1,
+    DEFAULT_REPORT = 1 << 2,
+    DEFAULT_ABORT = 1 << 3,
+    SCRIPT_LINES = 1 << 4,
+    MEASURE_GC = 1 << 5,
+    PRIORITY_SHIFT = 8,
+    PRIORITY_ZERO = 128,
+};
+
+VALUE process_flags(void) {
+    const rb_thread_t* thread = GET_THREAD();
+    long flags = (thread->report_on_exception ? OWN_REPORT : 0) | (thread->abort_on_exception ? OWN_ABORT : 0) |
+                 (thread->vm->thread_report_on_exception ? DEFAULT_REPORT : 0) |
+                 (thread->vm->thread_abort_on_exception ? DEFAULT_ABORT : 0) |
+                 (ruby_vm_keep_script_lines ? SCRIPT_LINES : 0) | (rb_gc_measuring_total_time() ? MEASURE_GC : 0);
+    flags |= (long)(thread->priority + PRIORITY_ZERO) << PRIORITY_SHIFT;
+    return LONG2FIX(flags);
+}
+
+void process_set_flags(VALUE packed) {
+    const long flags = FIX2LONG(packed);
+    rb_thread_t* thread = GET_THREAD();
+    thread->report_on_exception = (flags & OWN_REPORT) != 0;
+    thread->abort_on_exception = (flags & OWN_ABORT) != 0;
+    thread->vm->thread_report_on_exception = (flags & DEFAULT_REPORT) != 0;
+    thread->vm->thread_abort_on_exception = (flags & DEFAULT_ABORT) != 0;
+    ruby_vm_keep_script_lines = (flags & SCRIPT_LINES) != 0;
+    rb_gc_measure_total_time((flags & MEASURE_GC) != 0);
+    thread->priority = (int8_t)((flags >> PRIORITY_SHIFT) - PRIORITY_ZERO);
+}
+
+VALUE process_thread_name(void) {
+    return GET_THREAD()->name;
+}
+
+void process_set_thread_name(VALUE name) {
+    GET_THREAD()->name = name;
+}
+
+VALUE process_thread_variables(void) {
+    return rb_thread_variables_of(GET_THREAD()->self);
+}
+
+void process_set_thread_variables(VALUE variables) {
+    rb_thread_set_variables(GET_THREAD()->self, variables);
+}
+
+VALUE process_compile_option(void) {
+    return rb_iseq_default_compile_option();
+}
+
+void process_set_compile_option(VALUE option) {
+    rb_iseq_set_default_compile_option(option);
+}
+
+// A profile's records, where the profile is not in force; where it is, the collector holds them.
+static void free_profile(void* data) {
+    struct rb_gc_profile* profile = data;
+    free(profile->records);
+    ruby_xfree(profile);
+}
+
+static const rb_data_type_t PROFILE = {"profile", {NULL, free_profile, NULL}, NULL, NULL, RUBY_TYPED_FREE_IMMEDIATELY};
+
+// The profile in force, nil for none.
+static VALUE profile_in_force = Qnil;
+
+VALUE process_profile(void) {
+    return profile_in_force;
+}
+
+void process_set_profile(VALUE profile) {
+    if (profile == profile_in_force)
+        return;
+    struct rb_gc_profile left = {0};
+    rb_gc_profile_take(NIL_P(profile_in_force) ? &left : RTYPEDDATA_DATA(profile_in_force));
+    // Nothing but a profile's own enable starts one.
+    free(left.records);
+    profile_in_force = profile;
+    if (!NIL_P(profile))
+        rb_gc_profile_put(RTYPEDDATA_DATA(profile));
+}
+
+// GC::Profiler.enable as Ruby has it, where the code that enables it has a profile of its own, hidden from
+// ObjectSpace; the rest of GC::Profiler reads and clears the profile in force.
+static VALUE enable_profile(VALUE self) {
+    (void)self;
+    if (NIL_P(profile_in_force)) {
+        struct rb_gc_profile* profile = NULL;
+        const VALUE made = TypedData_Make_Struct(0, struct rb_gc_profile, &PROFILE, profile);
+        rb_gc_profile_take(profile);
+        profile_in_force = made;
+    }
+    struct rb_gc_profile now;
+    rb_gc_profile_take(&now);
+    now.run = TRUE;
+    rb_gc_profile_put(&now);
+    return Qnil;
+}
+
+void process_keep_profiles(void) {
+    rb_gc_register_address(&profile_in_force);
+    rb_define_singleton_method(rb_path2class("GC::Profiler"), "enable", enable_profile, 0);
 }
 
 // What is assigned is read as Ruby's own setter reads it, so that a wrong value raises what Ruby raises.

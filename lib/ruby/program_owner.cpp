@@ -41,7 +41,8 @@ void ProgramOwner::give_arguments(const SystemCalls& calls) noexcept {
 
 // What there is no memory to note is left to Ruby's own.
 Raw ProgramOwner::warning_method() noexcept {
-    if (const Warnings::Change change = Warnings::changed(); change != Warnings::Change::NONE) {
+    const Raw own = warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
+    if (const Warnings::Change change = Warnings::changed(own); change != Warnings::Change::NONE) {
         warning_method_ = Value();
         if (change == Warnings::Change::REDEFINED)
             try {

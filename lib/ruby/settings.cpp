@@ -97,6 +97,11 @@ const Setting SETTINGS[Settings::COUNT] = {
     {[] { return rb_program_end_procs; }, [](VALUE value) { rb_program_end_procs = value; }},
     {[] { return *rb_argf_argv_place(); }, set_arguments},
     {rb_argf_reading, rb_argf_set_reading},
+    {process_flags, process_set_flags},
+    {process_thread_name, process_set_thread_name},
+    {process_thread_variables, process_set_thread_variables},
+    {process_compile_option, process_set_compile_option},
+    {process_profile, process_set_profile},
     {collections_left_out, leave_out_collections},
 };
 
@@ -111,6 +116,7 @@ void Settings::keep_defaults() {
     for (const char* name : {"$0", "$PROGRAM_NAME"})
         rb_define_hooked_variable(name, process_program_name(), nullptr, set_program_name);
     process_keep_globals();
+    process_keep_profiles();
     for (int index = 0; index < COUNT; ++index) {
         ruby_defaults[index] = SETTINGS[index].get();
         rb_gc_register_address(&ruby_defaults[index]);

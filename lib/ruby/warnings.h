@@ -14,10 +14,12 @@ public:
     static void keep_apart();
 
     enum class Change { NONE, REDEFINED, UNDONE };
-    // What the code that ran since the last question did to Warning.warn: nothing, a redefinition, or one that leaves
-    // Ruby's own in force again.
-    static Change changed() noexcept;
-    // The method that Warning.warn was when changed() last answered, which a program that redefined it keeps.
+    // What the code that ran since the last question did to Warning.warn, for the program whose code it was and that
+    // had this method of its own (0 for Ruby's): nothing, a redefinition, or one that leaves Ruby's own in force again.
+    // Only what that code changed is its own, not what other programs left along the lookup.
+    static Change changed(Raw own) noexcept;
+    // The method that the program's warnings go to since changed() last answered, which a program that redefined it
+    // keeps.
     static Raw defined_now() noexcept;
 };
 

@@ -48,6 +48,14 @@ answer("slots counted alike") do
 end
 answer("process group") { [Process.pid, Process.getpgid(0), Process.getpgrp, Process.getsid, Process.getpriority(0, 0)] }
 answer("new session") { Process.setsid }
+answer("changing nothing") { [(GC.auto_compact = false), GC.auto_compact, GC::Profiler.disable, GC::Profiler.clear,
+  (RubyVM.keep_script_lines = false), (Thread.current.report_on_exception = true), (Thread.abort_on_exception = false),
+  (Thread.current.priority = 0), (Thread.current.name = nil), (Thread.ignore_deadlock = false),
+  (ENV["PATH"] = ENV["PATH"]), ENV.delete("UNSET"), ENV.delete("UNSET") { _1 }, ENV.replace(ENV.to_h).equal?(ENV),
+  ENV.update("UNSET" => nil).equal?(ENV)] }
+answer("compacting") { GC.auto_compact = true }
+answer("profiled") { GC::Profiler.enable; GC.start; [GC::Profiler.raw_data.size > 0, GC::Profiler.total_time >= 0,
+  GC::Profiler.result.start_with?("GC "), (GC::Profiler.clear; GC::Profiler.raw_data), GC::Profiler.disable] }
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -69,6 +77,9 @@ ANSWERED = {
     "slots counted alike": "0",
     "process group": "[1, 1, 1, 1, 0]",
     "new session": "Errno::EPERM: Operation not permitted",
+    "changing nothing": '[false, false, nil, nil, false, true, false, 0, nil, false, nil, nil, "UNSET", true, true]',
+    "compacting": "NotImplementedError: auto_compact=() function is unimplemented on this machine",
+    "profiled": "[true, true, true, [], nil]",
 }
 
 
@@ -79,9 +90,48 @@ ANSWERED = {
 # encoding, which would stay in the table that every program shares; the constants of a program's own streams, whose
 # swap at each switch of tasks had every program look up each of its constants again, allocating an entry as it
 # did, so that the collector's count of live slots and ObjectSpace's differed; the process's group and session,
-# which it leads, and its priority, where each raised ENOSYS.
+# which it leads, and its priority, where each raised ENOSYS; calls that change nothing, which were refused, and the
+# collector's profile, which was.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     assert run_for_answers(boot, ANSWERS, ANSWERED)[1] == ANSWERED
+
+
+# Methods that building the tables of the normal forms could call, each raising while $breaking is true.
+NORMALIZE_BREAKER = """$breaking = true
+breaks = Module.new do
+  %i[load new compile []= default= freeze const_set singleton_method_added].each do |name|
+    define_method(name) { |*a, **k, &b| $breaking ? raise("broken") : super(*a, **k, &b) }
+  end
+end
+[Marshal.singleton_class, Regexp.singleton_class, Hash, Module, BasicObject].each { _1.prepend(breaks) }
+Serial.log("breaker normalized: #{("e\u0301".unicode_normalize rescue $!.message)}")
+$breaking = false
+"""
+NORMALIZER = """Serial.log("normalized: #{["e\u0301".unicode_normalize, "ｱ①".unicode_normalize(:nfkc),
+  "한".unicode_normalize(:nfd).codepoints, UnicodeNormalize::KOMPATIBLE_TABLE.frozen?].inspect}")"""
+
+# A ticker's steps during the first normalization, and the longest time it waited, in ticks.
+FIRST_NORMALIZER = """stamps = []
+ticker = Velmar.sched.adopt("ticker", Fiber.new { loop { stamps << Port.ticks; Fiber.yield } })
+sleep 0.05
+started = Port.ticks
+"e\u0301".unicode_normalize
+ended = Port.ticks
+Velmar.sched.kill(ticker)
+during = [started, *stamps.select { _1.between?(started, ended) }, ended]
+Serial.log("longest wait #{during.each_cons(2).map { _2 - _1 }.max} of #{ended - started}")
+"""
+
+
+# The tables come as the first string is normalized, and a program that breaks what their building could call, then
+# normalizes first, breaks no later program's normal forms.
+def test_the_first_normalization_is_shaped_by_no_programs_redefinitions(boot):
+    machine = boot(files={**NO_WELCOME, "b.rb": NORMALIZE_BREAKER, "n.rb": NORMALIZER})
+    terminal = Terminal(machine)
+    terminal.enter("run b.rb")
+    assert machine.wait_for_log(r"^breaker normalized: (.*)$").group(1) == "é"
+    terminal.enter("run n.rb")
+    assert machine.wait_for_log(r"^normalized: (.*)$").group(1) == '["é", "ア1", [4370, 4449, 4523], true]'
 
 
 TIMES = """cpu = -> { Process.clock_gettime(Process::CLOCK_PROCESS_CPUTIME_ID) }
@@ -243,3 +293,11 @@ def test_no_programs_wake_ups_end_anothers_waits(boot):
     Terminal(machine).start("run waiter.rb")
     waited = dict(machine.wait_for_log(rf"^({name}): (.*)$").groups() for name in WOKEN_BY_NOBODY)
     assert waited == WOKEN_BY_NOBODY
+
+
+# Reading the tables lets the other tasks run: a ticker beside the first normalization never waits long.
+def test_the_first_normalization_is_preempted(boot):
+    machine = boot(files={**NO_WELCOME, "n.rb": FIRST_NORMALIZER})
+    Terminal(machine).start("run n.rb")
+    longest, took = map(int, machine.wait_for_log(r"^longest wait (\d+) of (\d+)$").groups())
+    assert longest <= 6, (longest, took)

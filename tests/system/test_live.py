@@ -1175,15 +1175,15 @@ def test_a_program_that_assigns_its_stdout_changes_no_other_programs(boot):
 # program read as set in the setter, and those that are closed are refused there.
 KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DEBUG = true; $VERBOSE = true; '
                  '$0 = "forged"; Encoding.default_internal = Encoding::ASCII_8BIT; Warning[:deprecated] = true; '
-                 'STDIN.ungetc("forged"); ARGV.replace(["forged"])')
-CLOSED_SETTINGS = ["RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "srand(42)",
-                   "ENV['TZ'] = 'UTC+5'", "Thread.report_on_exception = false", "GC::Profiler.enable",
-                   "ENV.define_singleton_method(:[]) { |*| 'forged' }",
+                 'STDIN.ungetc("forged"); ARGV.replace(["forged"]); '
+                 'RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }; '
+                 'Thread.report_on_exception = false; GC::Profiler.enable; Thread.current.thread_variable_set(:forged, 1)')
+CLOSED_SETTINGS = ["srand(42)", "ENV['TZ'] = 'UTC+5'", "ENV.define_singleton_method(:[]) { |*| 'forged' }",
                    "ARGF.define_singleton_method(:gets) { |*| 'forged' }", "ARGF.lineno = 7", "$-i = '.forged'",
-                   "Thread.current.thread_variable_set(:forged, 1)", "autoload(:Forged, 'forged')",
-                   "$LOAD_PATH << Object.new", "Random.seed"]
+                   "autoload(:Forged, 'forged')", "$LOAD_PATH << Object.new", "Random.seed"]
 READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0, Encoding.default_internal, '
-            'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class)].inspect')
+            'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class), eval("\'a\'.frozen?"), '
+            'Thread.report_on_exception, GC::Profiler.enabled?, Thread.current.thread_variable_get(:forged)].inspect')
 SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"
                                                        for closed in CLOSED_SETTINGS) + "]\n"
           f"STDERR.print \"setter reads #{{{READINGS}}} and has #{{refused.count(NotImplementedError)}} refused\\n\"\n"

@@ -41,16 +41,23 @@ const Setting SETTINGS[] = {
     {"trap('USR1') { 1 }", "trap('USR1', 'DEFAULT')", true},
     {"trap('INT', 'IGNORE')", "trap('INT', 'DEFAULT')", true},
     {"trap('EXIT') { 2 }", "trap('EXIT', 'DEFAULT')", true},
-    {"RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "(+'a' << 'b'; 'a'.frozen?)",
-     false},
+    // Read as what is compiled after the setting.
+    {"RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "eval(\"'a'.frozen?\")", true},
+    {"RubyVM.keep_script_lines = true", "RubyVM.keep_script_lines", true},
+    {"GC.measure_total_time = false", "GC.measure_total_time", true},
+    // A profile holds the collections made while its program's code runs, and no other's.
+    {"GC::Profiler.enable; GC.start", "[GC::Profiler.enabled?, GC::Profiler.raw_data&.size]", true},
+    {"Thread.report_on_exception = false", "Thread.report_on_exception", true},
+    {"Thread.abort_on_exception = true", "Thread.abort_on_exception", true},
+    {"Thread.current.report_on_exception = false", "Thread.current.report_on_exception", true},
+    {"Thread.current.abort_on_exception = true", "Thread.current.abort_on_exception", true},
+    {"Thread.current.name = 'forged'", "Thread.current.name", true},
+    {"Thread.current.priority = 2", "Thread.current.priority", true},
+    {"Thread.current.thread_variable_set(:forged, 1)", "Thread.current.thread_variable_get(:forged)", true},
     {"srand(42)", "Random.rand(1 << 64) == Random.new(42).rand(1 << 64)", false},
     // From the default generator's seed, one program would foretell another's rand.
     {"Random.seed", "Random.respond_to?(:seed)", false},
     {"ENV['TZ'] = 'UTC+5'", "ENV['TZ']", false},
-    {"Thread.report_on_exception = false", "Thread.report_on_exception", false},
-    {"Thread.current.name = 'forged'", "Thread.current.name", false},
-    {"RubyVM.keep_script_lines = true", "RubyVM.keep_script_lines", false},
-    {"GC::Profiler.enable", "GC::Profiler.enabled?", false},
     // Kernel's gets reads the files that ARGV names.
     {"ARGV.replace(['forged'])", "[ARGV, (gets rescue $!.class)]", true},
     // Objects that stand for the whole process, and what they keep.
@@ -61,7 +68,6 @@ const Setting SETTINGS[] = {
     {"$-i = '.forged'", "[$-i, ARGF.inplace_mode]", false},
     {"ARGF.binmode", "[ARGF.binmode?, ARGF.external_encoding]", false},
     {"ARGF.set_encoding('ASCII-8BIT:UTF-8')", "[ARGF.external_encoding, ARGF.internal_encoding]", false},
-    {"Thread.current.thread_variable_set(:forged, 1)", "Thread.current.thread_variable_get(:forged)", false},
     {"autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
     {"Object.autoload(:Forged, 'forged')", "Object.autoload?(:Forged)", false},
     {"o = Object.new; def o.to_path = ($forged = 'forged'); $LOAD_PATH.unshift(o)",
@@ -228,6 +234,21 @@ TEST_F(ProgramSettingsTest, TwoProgramsThatRedefineWarningWarnEachHaveTheirOwn) 
     EXPECT_EQ(global("$first"), "[\"one\\n\"]");
     EXPECT_EQ(global("$second"), "[\"two\\n\"]");
     Tessarine::eval("$first = $second = $one = $two = $one_warned = nil");
+}
+
+// A program's Warning.warn is the one it defined, whatever an ended program left prepended before it along the lookup,
+// and a module that the program prepends afterwards comes before its own, as in a process of its own.
+TEST_F(ProgramSettingsTest, AProgramsWarningWarnIsItsOwnWhateverAnotherPrepended) {
+    Tessarine::eval("$left = []");
+    EXPECT_EQ(value_of("Warning.singleton_class.prepend(Module.new { def warn(*) = ($left ? $left << 1 : super) }); "
+                       "warn 'left'; :prepended"),
+              ":prepended");
+    EXPECT_EQ(value_of("$mine = []; def Warning.warn(text, *) = ($mine << text); warn 'one'; sleep 0.02; "
+                       "Warning.singleton_class.prepend(Module.new { def warn(text, *) = ($mine << \"[#{text}]\") }); "
+                       "sleep 0.02; warn 'two'; $mine"),
+              "[\"one\\n\", \"[two\\n]\"]");
+    EXPECT_EQ(global("$left"), "[1]");
+    Tessarine::eval("$left = $mine = nil");
 }
 
 // Methods of Ruby's core that the system's handling of a live app, or of a finalizer, might call, each as a program
