@@ -179,7 +179,8 @@ timed("timed wait") { m.synchronize { cv.wait(m, 0.3) } }
 timed("mutex sleep") { m.synchronize { m.sleep(0.3) } }
 waiting = false
 Velmar.sched.adopt("waker", Fiber.new { Fiber.yield until waiting; m.synchronize { cv.signal } })
-timed("signalled") { m.synchronize { waiting = true; cv.wait(m, 5) } }
+# What a woken wait answers is the whole seconds of the wall clock that it crossed, 1 where it crossed a second's turn.
+timed("signalled") { m.synchronize { waiting = true; cv.wait(m, 5) }.between?(0, 1) }
 before = ticks
 timed("beside the ticker") { m.synchronize { cv.wait(m, 0.2) }; ticks > before + 5 }
 Velmar.sched.kill(ticker)
@@ -194,7 +195,7 @@ end
 WAITED = {
     "timed wait": "[nil, 0.3]",
     "mutex sleep": "[nil, 0.3]",
-    "signalled": "[0, 0.0]",
+    "signalled": "[true, 0.0]",
     "beside the ticker": "[true, 0.2]",
 }
 
