@@ -30,8 +30,9 @@ void add_mono(std::vector<VovuPainter::Drawn>& texts, std::string name, Point pl
 } // namespace
 
 std::string VovuPainter::status(const Scene& scene) {
+    // A pause is told first, so that a complaint cut to a small window leaves it in sight.
     if (const std::string& problem = scene.list.filter().problem(); !problem.empty())
-        return "The filter does not know “" + problem + "”.";
+        return (scene.paused ? "Paused. The filter does not know “" : "The filter does not know “") + problem + "”.";
     // The list says why it is empty; the status is short enough for a small window, and tells a pause there too.
     if (!scene.has_card)
         return scene.paused ? "No network card, paused" : "No network card";
