@@ -9,7 +9,7 @@
 namespace {
 
 constexpr Color BACKGROUND = 0xFF14151D;
-constexpr int PANEL_RADIUS = 8, HINT_LINE_H = 20, HINT_CHARACTER_W = 7, NARROWEST_HINT = 20;
+constexpr int PANEL_RADIUS = 8, HINT_LINE_H = 20;
 constexpr std::string_view HINT =
     "Click a frame, or press ↑ ↓, for its headers and bytes. Type to filter: dns, tcp, 80, 10.0.2.2, in, out. "
     "F5 pauses, F6 pings the gateway, Ctrl+L empties the list, End follows the newest, Ctrl+C copies the chosen frame.";
@@ -210,7 +210,7 @@ void VovuPainter::add_detail_line(const Scene& scene, Rect area, int line, std::
 
 void VovuPainter::add_hint(Rect area, std::vector<Drawn>& texts) {
     const Point first = area.origin().moved(14, 12);
-    const auto lines = UI::wrap(HINT, std::max((area.width() - 32) / HINT_CHARACTER_W, NARROWEST_HINT));
+    const auto lines = UI::wrap_to(HINT, area.width() - 32);
     // A line whose box would reach the area's bottom edge is left out, and so are all after it.
     for (int index = 0; index < count_of(lines); ++index) {
         const Point place = first.moved(0, index * HINT_LINE_H);

@@ -260,6 +260,21 @@ TEST_F(VovuTest, APauseAndTheFiltersComplaintShowAtEverySize) {
     }
 }
 
+// The hint in the empty detail pane is broken between words, each line beginning with one, at every width.
+TEST_F(VovuTest, BreaksTheHintBetweenWords) {
+    for (int width = Window::MIN_W; width <= 400; width += 10) {
+        resize({width, 560});
+        int lines = 0;
+        for (const auto& [name, text] : told_texts(*vovu))
+            if (name.starts_with("hint line ")) {
+                ++lines;
+                EXPECT_FALSE(text.empty() || text.starts_with(' ') || text.ends_with(' '))
+                    << width << " '" << text << "'";
+            }
+        EXPECT_GT(lines, 0) << width;
+    }
+}
+
 TEST_F(VovuTest, StopsTheCaptureForGoodWhenClosed) {
     close();
     vovu->tick();
