@@ -351,7 +351,8 @@ TEST_F(Launcher, PanelCopiesLinks) {
 }
 
 TEST_F(Launcher, KeepsItsTextsAndControlsApartAtEverySize) {
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {439, 379}, {640, 470}, {1280, 700}})
+    for (const Size size :
+         {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {240, 560}, {439, 379}, {640, 470}, {1280, 700}})
         for (const bool panel_open : {false, true}) {
             desktop.resize(size);
             if (panel_open)
