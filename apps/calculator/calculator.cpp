@@ -51,7 +51,7 @@ std::vector<App::LayoutBox> Calculator::layout_boxes() const {
     if (layout.keys_shown()) {
         for (const auto& button : CalculatorKeypad::BUTTONS) {
             const Rect key = layout.key_rect(button);
-            const FontId key_font = CalculatorLayout::key_font(key.height());
+            const FontId key_font = CalculatorLayout::key_font(key.size());
             const bool labelled = key.height() >= Canvas::font_h(key_font);
             boxes.push_back({.kind = Kind::CONTROL,
                              .name = std::string(button.label),

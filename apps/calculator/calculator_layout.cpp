@@ -1,5 +1,7 @@
 #include "apps/calculator/calculator_layout.h"
 
+#include <algorithm>
+
 #include "lib/desktop/window.h"
 #include "lib/ui/ui.h"
 
@@ -50,14 +52,18 @@ bool CalculatorLayout::arrange(Arrangement arrangement, int margin, int gap, int
     const Size cell{floor_div(display_.width() + gap, columns) - gap,
                     floor_div(client_.height - top - margin + gap, rows) - gap};
     cells_ = {{margin, top}, cell, gap, columns, rows};
-    keys_fit_ = cell.height >= Canvas::font_h(key_font(cell.height)) && cell.width >= Canvas::font_h(Gfx::SMALL);
+    keys_fit_ = cell.height >= Canvas::font_h(key_font(cell)) && cell.width >= Canvas::font_h(Gfx::SMALL);
     return keys_fit_;
 }
 
-FontId CalculatorLayout::key_font(int key_height) {
-    if (key_height >= 34)
+FontId CalculatorLayout::key_font(Size key) {
+    const auto labels_fit = [&](FontId font) {
+        return std::ranges::all_of(CalculatorKeypad::BUTTONS,
+                                   [&](const auto& button) { return Canvas::text_w(button.label, font) <= key.width; });
+    };
+    if (key.height >= 34 && labels_fit(Gfx::TITLE))
         return Gfx::TITLE;
-    return key_height >= 20 ? Gfx::BOLD : Gfx::SMALL;
+    return key.height >= 20 && labels_fit(Gfx::BOLD) ? Gfx::BOLD : Gfx::SMALL;
 }
 
 Rect CalculatorLayout::display_text_room() const {

@@ -33,8 +33,8 @@ public:
     bool keys_fit() const { return keys_fit_; }
     bool keys_shown() const { return keys_fit_ && (is_wide() || !history_open_); }
 
-    // The font of a key's label, by the key's height.
-    static FontId key_font(int key_height);
+    // The largest font of a key's label that its height holds and in which every label fits its width.
+    static FontId key_font(Size key);
 
     Rect display() const { return display_; }
     // Where the display's texts may lie: clear of its edges and of the history's button.

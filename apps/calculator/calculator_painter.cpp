@@ -82,7 +82,7 @@ void CalculatorPainter::paint_key(const CalculatorKeypad::Button& button) {
     canvas_.rrect(body, radius, colors.body);
 
     const std::string_view label = model_.label_of(button);
-    if (const FontId font = CalculatorLayout::key_font(body.height()); body.height() >= Canvas::font_h(font))
+    if (const FontId font = CalculatorLayout::key_font(body.size()); body.height() >= Canvas::font_h(font))
         canvas_.text_center(body, label, colors.label, font);
 }
 

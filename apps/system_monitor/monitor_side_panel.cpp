@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <fmt/core.h>
+
 #include "lib/platform/pci.h"
 #include "lib/platform/serial.h"
 #include "lib/ui/ui.h"
@@ -17,10 +19,17 @@ constexpr std::pair<MonitorTab, std::string_view> SIDE_TABS[] = {
 };
 
 // The line is one of PCI::scan(): the address and the ids, two spaces, and the name.
+constexpr size_t ADDRESS_LENGTH = std::string_view("00:01.0  8086:7000").size();
+
+// The name as its row shows it, cut with an ellipsis to the row, clear of the scroll bar right of it.
+std::string device_name(Rect row, std::string_view line) {
+    const std::string_view name = line.substr(ADDRESS_LENGTH + 2);
+    return UI::ellipsis(name == "?" ? "Unknown device" : name, row.width());
+}
+
 void draw_device(Canvas& canvas, Rect row, std::string_view line) {
-    constexpr size_t ADDRESS_LENGTH = std::string_view("00:01.0  8086:7000").size();
-    const std::string_view address = line.substr(0, ADDRESS_LENGTH), name = line.substr(ADDRESS_LENGTH + 2);
-    const int name_end = canvas.text(row.origin(), name == "?" ? "Unknown device" : name, Theme::TEXT);
+    const std::string_view address = line.substr(0, ADDRESS_LENGTH);
+    const int name_end = canvas.text(row.origin(), device_name(row, line), Theme::TEXT);
     if (row.right() - Canvas::text_w(address, Gfx::SMALL) > name_end + 12)
         UI::text_right(canvas, {row.right(), row.top() + 2}, address, Theme::FAINT, Gfx::SMALL);
 }
@@ -33,6 +42,14 @@ int device_rows(Rect panel) {
     return std::max(device_list(panel).height() / ROW_H, 1);
 }
 
+Rect device_row(Rect list, int row) {
+    return list.top_strip(ROW_H).moved(0, row * ROW_H);
+}
+
+Rect device_scroll_area(Rect list, int rows) {
+    return list.with_height(rows * ROW_H).inset(0, 0, -PADDING, 0);
+}
+
 void draw_devices(Canvas& canvas, Rect panel, int first) {
     const Rect list = device_list(panel);
     const std::vector<std::string> lines = PCI::scan();
@@ -40,9 +57,9 @@ void draw_devices(Canvas& canvas, Rect panel, int first) {
     {
         const auto clip = canvas.clipped(panel.inset(0, 0, 8, 0));
         for (int row = 0; row < rows && first + row < count_of(lines); ++row)
-            draw_device(canvas, list.top_strip(ROW_H).moved(0, row * ROW_H), lines[first + row]);
+            draw_device(canvas, device_row(list, row), lines[first + row]);
     }
-    UI::scrollbar(canvas, list.with_height(rows * ROW_H).inset(0, 0, -PADDING, 0), first, rows, count_of(lines));
+    UI::scrollbar(canvas, device_scroll_area(list, rows), first, rows, count_of(lines));
 }
 
 int lines_out_of_view(const MonitorLayout& layout) {
@@ -92,6 +109,24 @@ void MonitorSidePanel::draw_panel(Canvas& backdrop, const MonitorLayout& layout,
     }
     if (tab_ == MonitorTab::DEVICES)
         draw_devices(backdrop, layout.side_panel(), first_device(layout));
+}
+
+void MonitorSidePanel::tell_devices(std::vector<App::LayoutBox>& boxes, const MonitorLayout& layout) const {
+    if (tab_ != MonitorTab::DEVICES || !layout.side_panel_visible())
+        return;
+    const Rect list = device_list(layout.side_panel());
+    const std::vector<std::string> lines = PCI::scan();
+    const int rows = device_rows(layout.side_panel()), first = first_device(layout);
+    for (int row = 0; row < rows && first + row < count_of(lines); ++row) {
+        const Rect line = device_row(list, row);
+        std::string name = device_name(line, lines[first + row]);
+        boxes.push_back({.kind = App::LayoutBox::Kind::TEXT,
+                         .name = fmt::format("device {}", first + row),
+                         .rect = line.with_width(std::min(Canvas::text_w(name), line.width())),
+                         .text = std::move(name)});
+    }
+    boxes.push_back(
+        UI::scrollbar_box("devices scroll bar", device_scroll_area(list, rows), first, rows, count_of(lines)));
 }
 
 void MonitorSidePanel::draw_log(Canvas& canvas, const MonitorLayout& layout) const {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "apps/system_monitor/monitor_layout.h"
+#include "lib/desktop/app.h"
 #include "lib/gfx/canvas.h"
 
 // The panel beside the task list, which shows either the PCI devices or the end of the kernel log.
@@ -19,6 +21,8 @@ public:
     // With the tabs and the devices.
     void draw_panel(Canvas& backdrop, const MonitorLayout& layout, std::optional<MonitorTab> hovered) const;
     void draw_log(Canvas& canvas, const MonitorLayout& layout) const;
+    // The names of the devices in view as they are drawn, and the list's scroll bar, while the devices are on show.
+    void tell_devices(std::vector<App::LayoutBox>& boxes, const MonitorLayout& layout) const;
 
 private:
     MonitorTab tab_ = MonitorTab::DEVICES;

@@ -139,6 +139,7 @@ std::vector<App::LayoutBox> SystemMonitor::layout_boxes() const {
         boxes.push_back({Kind::BAND, "side panel", places.side_panel()});
         boxes.push_back({Kind::CONTROL, "devices tab", places.tab(MonitorTab::DEVICES)});
         boxes.push_back({Kind::CONTROL, "log tab", places.tab(MonitorTab::KERNEL_LOG)});
+        side_panel_.tell_devices(boxes, places);
     }
     if (const auto keys = places.keys_place())
         keys_.tell(boxes, functions(), *keys, client_rect());

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr Color BACKGROUND = 0xFF14151D;
-constexpr int PANEL_RADIUS = 8, HINT_LINE_H = 20, HINT_CHARACTER_W = 7, NARROWEST_HINT = 20;
+constexpr int PANEL_RADIUS = 8, HINT_LINE_H = 20;
 constexpr std::string_view HINT =
     "Click a frame, or press ↑ ↓, for its headers and bytes. Type to filter: dns, tcp, 80, 10.0.2.2, in, out. "
     "F5 pauses, F6 pings the gateway, Ctrl+L empties the list, End follows the newest, Ctrl+C copies the chosen frame.";
@@ -30,8 +30,9 @@ void add_mono(std::vector<VovuPainter::Drawn>& texts, std::string name, Point pl
 } // namespace
 
 std::string VovuPainter::status(const Scene& scene) {
+    // A pause is told first, so that a complaint cut to a small window leaves it in sight.
     if (const std::string& problem = scene.list.filter().problem(); !problem.empty())
-        return "The filter does not know “" + problem + "”.";
+        return (scene.paused ? "Paused. The filter does not know “" : "The filter does not know “") + problem + "”.";
     // The list says why it is empty; the status is short enough for a small window, and tells a pause there too.
     if (!scene.has_card)
         return scene.paused ? "No network card, paused" : "No network card";
@@ -209,7 +210,7 @@ void VovuPainter::add_detail_line(const Scene& scene, Rect area, int line, std::
 
 void VovuPainter::add_hint(Rect area, std::vector<Drawn>& texts) {
     const Point first = area.origin().moved(14, 12);
-    const auto lines = UI::wrap(HINT, std::max((area.width() - 32) / HINT_CHARACTER_W, NARROWEST_HINT));
+    const auto lines = UI::wrap_to(HINT, area.width() - 32);
     // A line whose box would reach the area's bottom edge is left out, and so are all after it.
     for (int index = 0; index < count_of(lines); ++index) {
         const Point place = first.moved(0, index * HINT_LINE_H);

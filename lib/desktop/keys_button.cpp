@@ -140,6 +140,18 @@ void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::F
         for (size_t index = 0; index < functions.size(); ++index)
             if (!covered[index] && LayoutCheck::hidden_by(functions[index], boxes, room, list))
                 more = covered[index] = true;
+        // A covered control without a key of its own is reached by the key of another function that it serves, as
+        // Tab serves each of a row of views: the list writes that key.
+        for (size_t index = 0; index < functions.size(); ++index) {
+            if (!covered[index] || !functions[index].key.empty())
+                continue;
+            for (size_t other = 0; other < functions.size(); ++other)
+                if (!covered[other] && !functions[other].key.empty() &&
+                    std::ranges::any_of(functions[index].controls, [&](const std::string& control) {
+                        return std::ranges::count(functions[other].controls, control) > 0;
+                    }))
+                    more = covered[other] = true;
+        }
     }
     boxes.push_back(std::move(shown.back()));
 }

@@ -533,11 +533,12 @@ std::vector<std::string> LayoutCheck::window_faults(Window& window) {
     // The grip's mark is drawn over the app's corner, and a press there resizes the window: a text there is hard to
     // read, a control there cannot be pressed where the mark is, and a list laid over the window that reaches it
     // seems to run under the frame. A text that its place clips, as a row of an editor, runs under the window's edges
-    // by design.
+    // by design. A box of no width or height, as a row scrolled out of sight, is drawn nowhere.
     const Rect mark = Window::grip_mark_in(window.canvas().size());
     for (const App::LayoutBox& box : boxes) {
-        const bool placed = box.kind == App::LayoutBox::Kind::CONTROL ||
-                            (box.kind == App::LayoutBox::Kind::TEXT && box.cut == App::LayoutBox::Cut::NEVER);
+        const bool placed =
+            !box.rect.empty() && (box.kind == App::LayoutBox::Kind::CONTROL ||
+                                  (box.kind == App::LayoutBox::Kind::TEXT && box.cut == App::LayoutBox::Cut::NEVER));
         if (placed && box.rect.intersects(mark))
             found.push_back(fmt::format("the resize grip is drawn over {}", box.describe()));
         if (box.tip.empty())

@@ -190,6 +190,8 @@ std::vector<App::LayoutBox> BrisoletGames::layout_boxes() const {
         boxes.push_back({CONTROL, name, parts.cards().rect(index)});
         std::ranges::copy(card.text_boxes(parts.cards().rect(index), parts.compact(), name), std::back_inserter(boxes));
     }
+    boxes.push_back(UI::scrollbar_box("scroll bar", parts.content(), parts.first_shown(), parts.shown_count(),
+                                      BrisoletCatalog::COUNT));
     return boxes;
 }
 

@@ -21,7 +21,9 @@ CellGrid BrisoletLayout::cards() const {
     const Rect room = content();
     if (compact()) {
         const Point origin = room.origin().moved(0, -first_shown() * (LIST_ROW_H + LIST_GAP));
-        return {.origin = origin, .cell = {room.width(), LIST_ROW_H}, .gap = LIST_GAP, .rows = COUNT};
+        // A list that scrolls keeps its rows clear of the scroll bar at its right edge.
+        const int width = room.width() - (shown_count() < COUNT ? SCROLL_BAR_ROOM : 0);
+        return {.origin = origin, .cell = {width, LIST_ROW_H}, .gap = LIST_GAP, .rows = COUNT};
     }
     constexpr int COLUMNS = 2, ROWS = ceil_div(COUNT, COLUMNS);
     const Size card{(room.width() - GAP) / COLUMNS,

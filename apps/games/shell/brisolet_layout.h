@@ -25,7 +25,8 @@ public:
 
 private:
     static constexpr int HEADER_H = 132, COMPACT_HEADER_H = 34, FOOTER_H = 28, GEM_SIZE = 128;
-    static constexpr int GAP = 12, CARD_MIN_H = 44, CARD_MAX_H = 90, LIST_GAP = 4, LIST_ROW_H = 26;
+    static constexpr int GAP = 12, CARD_MIN_H = 44, CARD_MAX_H = 90, LIST_GAP = 4, LIST_ROW_H = 26,
+                         SCROLL_BAR_ROOM = 12;
 
     Rect client_;
     int scroll_;

@@ -1,5 +1,7 @@
 #include "apps/games/shell/start_screen_layout.h"
 
+#include <algorithm>
+
 #include "lib/desktop/window.h"
 
 namespace {
@@ -34,10 +36,23 @@ Metrics full_metrics(int height, bool has_subtitle) {
             .hint_gap = 8};
 }
 
+int block_height(const Metrics& sizes, int mode_count) {
+    const int buttons_h = mode_count * sizes.button_h + std::max(mode_count - 1, 0) * sizes.button_gap;
+    return sizes.gem_size + sizes.gem_gap + sizes.title_h + sizes.subtitle_h + buttons_h + 2 * sizes.button_gap +
+           sizes.hint_h;
+}
+
+// The full block needs its margin above and below it, else the hint would run past the bottom edge.
+bool fits_full(Size client, int mode_count, bool has_subtitle) {
+    const Metrics full = full_metrics(client.height, has_subtitle);
+    return client.width >= 340 && client.height >= 240 &&
+           block_height(full, mode_count) + 2 * full.margin <= client.height;
+}
+
 } // namespace
 
 StartScreenLayout::StartScreenLayout(Size client, int mode_count, bool has_subtitle)
-    : compact(client.width < 340 || client.height < 240) {
+    : compact(!fits_full(client, mode_count, has_subtitle)) {
     const Metrics sizes = compact ? compact_metrics(client.height) : full_metrics(client.height, has_subtitle);
     const int room = client.width - 2 * sizes.margin;
     const auto line = [&](int top, int height) { return Rect::at(sizes.margin, top, room, height); };
@@ -45,9 +60,7 @@ StartScreenLayout::StartScreenLayout(Size client, int mode_count, bool has_subti
     buttons = {.cell = {std::clamp(room, MIN_BUTTON_W, MAX_BUTTON_W), sizes.button_h},
                .gap = sizes.button_gap,
                .rows = mode_count};
-    const int block_h = sizes.gem_size + sizes.gem_gap + sizes.title_h + sizes.subtitle_h + buttons.size().height +
-                        2 * sizes.button_gap + sizes.hint_h;
-    const int block_top = std::max((client.height - block_h) / 2, sizes.margin);
+    const int block_top = std::max((client.height - block_height(sizes, mode_count)) / 2, sizes.margin);
 
     gem = line(block_top, sizes.gem_size).centered({sizes.gem_size, sizes.gem_size});
     title = line(gem.bottom() + sizes.gem_gap, sizes.title_h);

@@ -189,8 +189,17 @@ TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
     const struct {
         Size client;
         int rows;
-    } CASES[] = {{{340, 520}, 6}, {{340, 190}, 6}, {{260, 180}, 6}, {{240, 560}, 6},
-                 {{320, 240}, 6}, {{800, 140}, 3}, {{640, 120}, 3}, {{Window::MIN_W, Window::MIN_H}, 3}};
+    } CASES[] = {{{340, 520}, 6},
+                 {{340, 190}, 6},
+                 {{260, 180}, 6},
+                 {{240, 560}, 6},
+                 {{320, 240}, 6},
+                 {{800, 140}, 3},
+                 {{640, 120}, 3},
+                 {{Window::MIN_W, Window::MIN_H}, 3},
+                 // keys too narrow for their labels in the bold font
+                 {{Window::MIN_W, 150}, 3},
+                 {{215, 170}, 3}};
     desktop.type("123456789*987654321-1");
     for (const auto& [client, rows] : CASES) {
         desktop.resize(client);
@@ -207,8 +216,8 @@ TEST_F(CalculatorWindow, AtEverySizeItShowsOnlyWholeKeysAndTexts) {
         for (const auto& button : CalculatorKeypad::BUTTONS) {
             const Rect key = layout.key_rect(button);
             EXPECT_TRUE(Rect::of(client).contains(key)) << client << " " << button.label;
-            EXPECT_GE(key.height(), Canvas::font_h(CalculatorLayout::key_font(key.height()))) << client;
-            EXPECT_GE(key.width(), Canvas::text_w(button.label, CalculatorLayout::key_font(key.height()))) << client;
+            EXPECT_GE(key.height(), Canvas::font_h(CalculatorLayout::key_font(key.size()))) << client;
+            EXPECT_GE(key.width(), Canvas::text_w(button.label, CalculatorLayout::key_font(key.size()))) << client;
             EXPECT_FALSE(key.intersects(layout.display())) << client << " " << button.label;
             for (const Rect other : keys)
                 EXPECT_FALSE(key.intersects(other)) << client << " " << button.label;

@@ -118,7 +118,9 @@ TEST_F(FilesWindow, TabStepsThroughThePlaces) {
 
 TEST_F(FilesWindow, NothingIsDrawnOverAnythingElseAtAnySize) {
     desktop.click(row(0));
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{640, 638}, Size{1280, 638}}) {
+    // Narrow windows whose list of keys lies over the side bar, and a low one whose second row is out of sight.
+    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, Size{640, 638}, Size{1280, 638},
+                            Size{Window::MIN_W, 150}, Size{215, 200}, Size{Window::MIN_W, 560}, Size{300, 135}}) {
         desktop.resize(size);
         EXPECT_THAT(desktop.layout_faults(), testing::IsEmpty()) << size.width << "x" << size.height;
     }

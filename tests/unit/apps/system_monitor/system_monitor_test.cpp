@@ -179,6 +179,8 @@ TEST_F(MonitorWindow, ShowsItsTaskListAndItsCardsWholeAtEverySize) {
 // keys writes: the devices, which scroll by the keys that it writes too, then the log, then the tasks again. No task is
 // ended while the list is out of sight. Each panel ends clear of the grip in the window's corner.
 TEST_F(MonitorWindow, ShowsTheDevicesAndTheLogInTheTaskListsPlaceWhereTheyHaveNoRoomBeside) {
+    // A name too long for a small panel is cut with an ellipsis clear of the scroll bar.
+    desktop.machine().add_pci({0x15AD, 0x0405, 0x030000});
     for (uint16_t id = 0; id < 6; ++id)
         desktop.machine().add_pci({0x8086, static_cast<uint16_t>(0x1000 + id), 0x020000});
     spawn("worker");

@@ -215,7 +215,7 @@ TEST_F(VovuTest, AtEverySizeEachTextFitsItsBox) {
     resize({860, 560});
     const auto texts = told_texts(*vovu);
     EXPECT_EQ(texts.at("Pause"), "Resume");
-    EXPECT_THAT(texts.at("status"), StartsWith("The filter does not know"));
+    EXPECT_EQ(texts.at("status"), "Paused. The filter does not know “%”.");
     EXPECT_EQ(texts.at("empty list"), "No frame fits the filter.");
 
     unplug();
@@ -251,9 +251,27 @@ TEST_F(VovuTest, APauseAndTheFiltersComplaintShowAtEverySize) {
             EXPECT_EQ(status_line(), listening) << size;
             type("zzz");
             EXPECT_THAT(status_line(), StartsWith("The filter")) << size;
+            press("f5");
+            EXPECT_THAT(status_line(), StartsWith("Paused. The filter")) << size << " paused behind a bad filter";
+            press("f5");
             for (int typed = 0; typed < 3; ++typed)
                 press("backspace");
         }
+    }
+}
+
+// The hint in the empty detail pane is broken between words, each line beginning with one, at every width.
+TEST_F(VovuTest, BreaksTheHintBetweenWords) {
+    for (int width = Window::MIN_W; width <= 400; width += 10) {
+        resize({width, 560});
+        int lines = 0;
+        for (const auto& [name, text] : told_texts(*vovu))
+            if (name.starts_with("hint line ")) {
+                ++lines;
+                EXPECT_FALSE(text.empty() || text.starts_with(' ') || text.ends_with(' '))
+                    << width << " '" << text << "'";
+            }
+        EXPECT_GT(lines, 0) << width;
     }
 }
 

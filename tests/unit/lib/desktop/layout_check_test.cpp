@@ -428,6 +428,13 @@ TEST(LayoutCheck, FindsWhatLiesUnderTheGrip) {
         else
             EXPECT_THAT(faults, IsEmpty()) << what;
     }
+    // A row scrolled out of sight has no height, and lies under nothing.
+    TestDesktop desktop;
+    auto app = std::make_shared<Cornered>();
+    app->box = {CONTROL, "row 1", Rect::at(0, Window::MIN_H - 4, Window::MIN_W, 0)};
+    desktop.wm().open(app);
+    desktop.resize({Window::MIN_W, Window::MIN_H});
+    EXPECT_THAT(desktop.layout_faults(), testing::Not(testing::Contains(HasSubstr("grip"))));
 }
 
 // A list as wide as the room and as low as it, below its control, would have its frame's corner under the grip: it

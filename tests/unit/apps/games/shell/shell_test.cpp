@@ -99,7 +99,10 @@ TEST(StartScreen, TellsItsTextsAsDrawnAndKeepsThemApart) {
     for (const int modes : {1, 2}) {
         desktop.open<WhiteGame>(modes);
         desktop.skip(60);
-        for (const Size size : USERS_SIZES) {
+        std::vector<Size> sizes(std::begin(USERS_SIZES), std::end(USERS_SIZES));
+        // Wide enough for the full block, a little too low for it.
+        sizes.insert(sizes.end(), {{420, 260}, {1000, 270}});
+        for (const Size size : sizes) {
             desktop.resize(size);
             EXPECT_THAT(desktop.layout_faults(), IsEmpty()) << size << " with " << modes << " modes";
             for (const auto& box : desktop.window().app()->layout_boxes())
@@ -351,7 +354,8 @@ TEST_F(Launcher, PanelCopiesLinks) {
 }
 
 TEST_F(Launcher, KeepsItsTextsAndControlsApartAtEverySize) {
-    for (const Size size : {Size{Window::MIN_W, Window::MIN_H}, {439, 379}, {640, 470}, {1280, 700}})
+    for (const Size size :
+         {Size{Window::MIN_W, Window::MIN_H}, {260, 180}, {240, 560}, {439, 379}, {640, 470}, {1280, 700}})
         for (const bool panel_open : {false, true}) {
             desktop.resize(size);
             if (panel_open)
