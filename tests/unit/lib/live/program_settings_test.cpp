@@ -38,10 +38,11 @@ const Setting SETTINGS[] = {
     {"GC.stress = true", "GC.stress", true},
     {"GC.disable", "GC.disable.tap { GC.enable }", true},
     {"$stdin = Object.new", "$stdin.equal?(STDIN)", true},
-    // A fresh process's traps answer DEFAULT, and nil for EXIT.
-    {"trap('USR1') { 1 }", "trap('USR1', 'DEFAULT')", true},
-    {"trap('INT', 'IGNORE')", "trap('INT', 'DEFAULT')", true},
-    {"trap('EXIT') { 2 }", "trap('EXIT', 'DEFAULT')", true},
+    // A fresh process's traps answer DEFAULT, and nil for EXIT. Ruby reads a trap only as it sets one: each reading
+    // puts back what it read, so that the setter's trap is still set as the others read theirs.
+    {"trap('USR1') { 1 }", "trap('USR1', (kept = trap('USR1', 'DEFAULT'))); kept", true},
+    {"trap('INT', 'IGNORE')", "trap('INT', (kept = trap('INT', 'DEFAULT'))); kept", true},
+    {"trap('EXIT') { 2 }", "trap('EXIT', (kept = trap('EXIT', 'DEFAULT'))); kept", true},
     {"RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "(+'a' << 'b'; 'a'.frozen?)",
      false},
     {"srand(42)", "Random.rand(1 << 64) == Random.new(42).rand(1 << 64)", false},
