@@ -99,20 +99,22 @@ def stem(path):
 
 def left_out_methods(path):
     """The methods of the file that need what the system has not, as "CLASS#METHOD": a method is found by its def,
-    indented once, with its class the last one opened at the start of a line before it."""
+    indented once, with its class the last one opened at the start of a line before it; those that a loop defines,
+    named "test_NAME#{...}", are "CLASS#test_NAME*"."""
     needs = LEFT_OUT_METHODS.get(Path(path).name)
     if not needs:
         return []
     found, current = [], None
     text = Path(path).read_bytes()
-    starts = [match for match in re.finditer(rb"^(?:class (\w+)|  def (test_\w+))", text, re.MULTILINE)]
+    starts = [match for match in re.finditer(rb"^(?:class (\w+)|  def (test_\w+)|    define_method\(\"(test_\w*)#\{)",
+                                             text, re.MULTILINE)]
     for index, match in enumerate(starts):
         if match[1]:
             current = match[1].decode()
             continue
         end = starts[index + 1].start() if index + 1 < len(starts) else len(text)
         if current and needs.search(text[match.start():end]):
-            found.append(f"{current}#{match[2].decode()}")
+            found.append(f"{current}#{match[2].decode()}" if match[2] else f"{current}#{match[3].decode()}*")
     return found
 
 

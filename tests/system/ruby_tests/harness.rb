@@ -28,13 +28,14 @@ module RT
     STDERR.write("\nrt: #{text.scrub('?')}\n")
   end
 
-  # Each test class's methods whose names begin with "test", in order of name, as Ruby's own runner has them.
+  # Each test class's methods whose names begin with "test", in order of name, as Ruby's own runner has them, but for
+  # those SKIPPED names, or whose names begin as one that ends in "*" does.
   def self.run
     CASES.each do |test_class|
       next if test_class.name.nil?
       test_class.public_instance_methods(true).grep(/\Atest/).map(&:to_s).sort.each do |name|
         id = "#{test_class.name}##{name}"
-        next if SKIPPED.include?(id)
+        next if SKIPPED.any? { |skipped| skipped.end_with?("*") ? id.start_with?(skipped.chomp("*")) : skipped == id }
         line ["begin", id]
         @method, @programs = id, 0
         outcome, message = test_class.new(name).rt_run
