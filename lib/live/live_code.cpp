@@ -164,19 +164,6 @@ std::shared_ptr<LiveApp> Steps::app(const std::string& file_name, Tessarine::Pro
     return LiveApp::make(started.answer, file_name, kind, problem, std::move(program));
 }
 
-// The caller keeps the processor, since the native code further down must not be left half-way.
-std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name) {
-    const Scheduler::Held held(Velmar::sched());
-    Steps steps(source);
-    // What the file's own code sets is the app's, as what its methods set later is.
-    const auto program = Tessarine::ProgramOwner::make();
-    {
-        const Tessarine::ProgramOwner::Entered as_its_own(program.get(), Tessarine::ProgramOwner::As::PROGRAM);
-        steps.run();
-    }
-    return steps.app(file_name, program);
-}
-
 // Nothing of the build is on the task's own stack but what a kill may drop.
 void build_in_task(Steps& steps, std::string_view source, Pid task) {
     const std::vector<std::string> classes = classes_of(source);

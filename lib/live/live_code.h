@@ -18,7 +18,7 @@ std::vector<std::string> app_classes(std::string_view source);
 bool is_sketch(std::string_view source);
 bool is_live(std::string_view source);
 
-// Defines what every live app is built on. The system does it at boot, before any program runs; build() does it too
+// Defines what every live app is built on. The system does it at boot, before any program runs; a build does it too
 // when it has not been done.
 void load_prelude();
 
@@ -36,8 +36,6 @@ struct Steps {
     Tessarine::Guarded started;
 };
 
-// All three at once, for a new program of the app's, while the caller keeps the processor.
-std::shared_ptr<LiveApp> build(std::string_view source, const std::string& file_name);
 // The first two, in an interpreted task whose whole work it is, and which runs for the app's program: the file's code
 // is preempted as a program's is, and stopped by Ctrl+C.
 void build_in_task(Steps& steps, std::string_view source, Pid task);
@@ -45,7 +43,7 @@ void build_in_task(Steps& steps, std::string_view source, Pid task);
 // as the task's own is and stopped as it is. What the build holds is kept aside, and goes when the task is gone.
 std::shared_ptr<LiveApp> build_in_callers_task(std::string_view source, const std::string& file_name);
 
-// A message of the last build without the text that build() puts before the file's first line.
+// A message of the last build without the text that a build puts before the file's first line.
 std::string tidy(std::string message);
 
 } // namespace LiveCode

@@ -145,11 +145,6 @@ bool Network::forget(const Ending& ending) {
     return true;
 }
 
-int Network::waiting_for(IpAddress remote, uint16_t remote_port) const {
-    const auto waiting = waiting_for_peers_.find({remote, remote_port});
-    return waiting == waiting_for_peers_.end() ? 0 : static_cast<int>(waiting->second.size());
-}
-
 int Network::count_in(const CountOfShares& counts, const Asker& asker) {
     const auto count = counts.find(asker.share());
     return asker.is_program() && count != counts.end() ? count->second : 0;

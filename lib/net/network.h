@@ -152,8 +152,6 @@ public:
     // Whether a connection from the port to that peer ended in order in the last REMEMBERED_TICKS, and was not
     // forgotten since (PORTS_WAITING_FOR_A_PEER).
     bool port_remembered(uint16_t port, IpAddress remote, uint16_t remote_port) const;
-    // How many ports programs' connections leave remembered for that peer.
-    int waiting_for(IpAddress remote, uint16_t remote_port) const;
     // Of the drawn ports: in use by any program, and by the share of the one that asks now; and remembered for the
     // connections of that share.
     struct Held {

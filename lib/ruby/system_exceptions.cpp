@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lib/ruby/plain_raise.h"
 
@@ -32,13 +33,6 @@ VALUE exception_class(std::string_view name) {
     const auto found =
         std::ranges::lower_bound(at_boot, name, {}, [](const auto& entry) -> std::string_view { return entry.first; });
     return found != at_boot.end() && found->first == name ? found->second : rb_eRuntimeError;
-}
-
-std::vector<std::string_view> exception_class_names() {
-    std::vector<std::string_view> names;
-    for (const auto& entry : at_boot)
-        names.emplace_back(entry.first);
-    return names;
 }
 
 void raise_as_at_boot(std::string_view class_name, std::string_view message) {

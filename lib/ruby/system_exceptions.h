@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include <ruby.h>
 
@@ -13,8 +12,6 @@ namespace Tessarine {
 void keep_exception_classes();
 // The class by that name at boot, or RuntimeError for a name it did not have.
 VALUE exception_class(std::string_view name);
-// Every name that exception_class() knows, for a table of them.
-std::vector<std::string_view> exception_class_names();
 // Raises an exception of the class by that name at boot, with the message, as the interpreter raises its own.
 [[noreturn]] void raise_as_at_boot(std::string_view class_name, std::string_view message);
 

@@ -1,6 +1,8 @@
 """Ruby's own tests of its core classes, run file by file under the host's ruby and in a Terminal of the booted image,
 compared method by method. A method that passes under Linux and not here is a difference, unless refusals.txt names it
-as one of what docs/ruby.md refuses.
+as one of what docs/ruby.md refuses. The code that a test hands to another Ruby is a program of its own on each side:
+the host's ruby runs it as the file's run there reaches it, a Terminal of the machine runs each before the file's run
+there, which is given what each printed and how it ended; and each program's output and end are compared as well.
 
 usage: ruby_tests.py SOURCE [FILE...] [--differences] [--machines N] [--keep FOLDER]
 """
@@ -20,9 +22,21 @@ HERE = Path(__file__).resolve().parent / "ruby_tests"
 HARNESS = (HERE / "harness.rb").read_bytes()
 REFUSALS = HERE / "refusals.txt"
 RESULT = re.compile(rb"^rt: (begin|pass|fail|error|skip|done) ?(\S*) ?(.*)$", re.MULTILINE)
+# A program of its own that the file's run under Linux made, with its text, and what it printed there and its status.
+CODE = re.compile(rb"^rt: code (\S+) (\w*)$", re.MULTILINE)
+RAN = re.compile(rb"^rt: ran (\S+) (\w*) (\w*) (\d+|nil) (\d+|nil)$", re.MULTILINE)
+# How the harness's programs of their own mark what they write to STDOUT, and how they ended.
+OUT_MARK = re.compile(rb"\[\[rt-out:([0-9a-f]*)\]\]")
+END_MARK = re.compile(rb"\[\[rt-end:(\d+)\]\]")
+# What the system logs of a finalizer that raised, which Ruby's tests of finalizers make on purpose.
+FINALIZERS = r"^task finalizers: "
+# The programs that one machine holds at once, of the files that it may hold.
+PROGRAMS_A_MACHINE = 100
 # How long a method may run in the machine before it counts as one that never ends.
 PATIENCE = int(os.environ.get("RUBY_TESTS_PATIENCE", 120))
-HOST_PATIENCE = 300
+HOST_PATIENCE = 600
+# How long a program of its own may run in the machine.
+PROGRAM_PATIENCE = int(os.environ.get("RUBY_TESTS_PROGRAM_PATIENCE", 60))
 
 REQUIRE = re.compile(rb"(?<![\w.:$@])require(\s*\(?\s*['\"])")
 # The interpreter's C extensions for its own tests are built on neither side: a require of one within an expression
@@ -32,35 +46,76 @@ TEST_EXTENSION = re.compile(rb"^([ \t]*)require\s*\(?\s*(['\"]-test-/[^'\"]+['\"
 REQUIRE_RELATIVE = re.compile(rb"^(\s*)require_relative\s*\(?\s*['\"]([^'\"]+)['\"].*$", re.MULTILINE)
 
 # The files of test/ruby that a comparison runs when it is given none: all but those whose subject is something the
-# system has not (files, processes, signals, threads, loading code, the compilers to machine code), or that hold no
-# test at all.
+# system has not (files, processes, threads, loading code, the compilers to machine code), or that hold no test at
+# all. Of test_thread.rb, only the methods that need no second thread are run.
 LEFT_OUT = {
     "test_argf.rb", "test_autoload.rb", "test_default_gems.rb", "test_dir.rb", "test_dir_m17n.rb", "test_env.rb",
-    "test_file.rb", "test_file_exhaustive.rb", "test_gc_compact.rb", "test_io.rb", "test_io_buffer.rb",
-    "test_io_m17n.rb", "test_jit.rb", "test_jit_debug.rb", "test_memory_view.rb", "test_pipe.rb", "test_process.rb",
-    "test_readpartial.rb", "test_require.rb", "test_require_lib.rb", "test_rubyoptions.rb", "test_rubyvm_jit.rb",
-    "test_settracefunc.rb", "test_signal.rb", "test_stack.rb",
-    "test_system.rb", "test_thread.rb", "test_thread_cv.rb", "test_thread_queue.rb", "test_threadgroup.rb",
+    "test_file.rb", "test_file_exhaustive.rb", "test_gc_compact.rb", "test_io.rb", "test_io_m17n.rb", "test_jit.rb",
+    "test_jit_debug.rb", "test_memory_view.rb", "test_pipe.rb", "test_process.rb", "test_readpartial.rb",
+    "test_require.rb", "test_require_lib.rb", "test_rubyoptions.rb", "test_rubyvm_jit.rb", "test_settracefunc.rb",
+    "test_stack.rb", "test_system.rb", "test_thread_cv.rb", "test_thread_queue.rb", "test_threadgroup.rb",
     "test_time_tz.rb", "test_trace.rb", "test_vm_dump.rb", "test_yjit.rb",
 }
+# What the methods of a file that are left out need: a method whose text holds one of these.
+LEFT_OUT_METHODS = {"test_thread.rb": re.compile(rb"Thread\.(new|start|fork)|\.join\b|Queue|ConditionVariable|fork")}
 
 
 def default_files(source):
     return sorted(path.name for path in (Path(source) / "test" / "ruby").glob("test_*.rb") if path.name not in LEFT_OUT)
 
 
-def program(path, skipped=()):
+def ruby_string(data):
+    return b'["%s"].pack("H*")' % data.hex().encode()
+
+
+def program(path, skipped=(), separate=None):
     """The harness and the test file as one program, with what the file requires of its neighbours written in and its
     requires of libraries left to the harness. Its leading comments stay first, since they set its encoding and
-    whether its strings are frozen."""
+    whether its strings are frozen. `separate` is what the machine's programs of their own printed, by name."""
     text = Path(path).read_bytes()
     lines = text.splitlines(keepends=True)
     head = 0
     while head < len(lines) and (lines[head].startswith(b"#") or not lines[head].strip()):
         head += 1
     body = inline(b"".join(lines[head:]), Path(path).parent, set())
-    skips = b"module RT; SKIPPED = [%s]; end\n" % b", ".join(b'"%s"' % name.encode() for name in skipped)
-    return b"".join([*lines[:head], skips, HARNESS, b"\nbegin\n", body, LOADED])
+    skipped = [*skipped, *left_out_methods(path)]
+    ran = b", ".join(b'"%s" => [%s, %s, [%s, %s, 0]]' % (name.encode(), ruby_string(out), ruby_string(err),
+                                                          ruby(status), ruby(signal))
+                     for name, (out, err, status, signal) in (separate or {}).items())
+    settings = b"module RT; SKIPPED = [%s]; STEM = \"%s\"; ASSERTIONS = %s; SEPARATE = {%s}; end\n" % (
+        b", ".join(b'"%s"' % name.encode() for name in skipped), stem(path).encode(),
+        ruby_string(HARNESS + b"\ninclude Test::Unit::Assertions\n"), ran)
+    return b"".join([*lines[:head], settings, HARNESS, b"\nbegin\n", body, LOADED])
+
+
+def ruby(value):
+    return b"nil" if value is None else str(value).encode()
+
+
+def stem(path):
+    """The start of the names of the file's programs of their own."""
+    return Path(path).stem.removeprefix("test_")[:24]
+
+
+def left_out_methods(path):
+    """The methods of the file that need what the system has not, as "CLASS#METHOD": a method is found by its def,
+    indented once, with its class the last one opened at the start of a line before it; those that a loop defines,
+    named "test_NAME#{...}", are "CLASS#test_NAME*"."""
+    needs = LEFT_OUT_METHODS.get(Path(path).name)
+    if not needs:
+        return []
+    found, current = [], None
+    text = Path(path).read_bytes()
+    starts = [match for match in re.finditer(rb"^(?:class (\w+)|  def (test_\w+)|    define_method\(\"(test_\w*)#\{)",
+                                             text, re.MULTILINE)]
+    for index, match in enumerate(starts):
+        if match[1]:
+            current = match[1].decode()
+            continue
+        end = starts[index + 1].start() if index + 1 < len(starts) else len(text)
+        if current and needs.search(text[match.start():end]):
+            found.append(f"{current}#{match[2].decode()}" if match[2] else f"{current}#{match[3].decode()}*")
+    return found
 
 
 # What the file raises as it loads is reported, and the methods it defined by then run.
@@ -100,12 +155,15 @@ def parse(output):
 
 
 def run_on_host(path):
+    """Each method's outcome, and the programs of their own that the file's run made: by name, their texts, and what
+    each printed to STDOUT and STDERR and its status and signal."""
     with tempfile.TemporaryDirectory() as folder:
         program_path = Path(folder) / Path(path).name
         program_path.write_bytes(program(path))
         try:
+            # A session of its own, since its tests signal their process group.
             ran = subprocess.run(["ruby", "--disable=gems", program_path.name], cwd=folder, capture_output=True,
-                                 timeout=HOST_PATIENCE, stdin=subprocess.DEVNULL)
+                                 timeout=HOST_PATIENCE, stdin=subprocess.DEVNULL, start_new_session=True)
             output = ran.stderr
         except subprocess.TimeoutExpired as expired:
             output = expired.stderr or b""
@@ -114,10 +172,72 @@ def run_on_host(path):
         outcomes[begun] = ("error", "did not finish")
     if not done and not begun:
         outcomes.setdefault("(file)", ("error", output.decode(errors="replace")[-300:]))
-    return outcomes
+    codes = {name.decode(): bytes.fromhex(text.decode()) for name, text in CODE.findall(output)}
+    printed = {name.decode(): (bytes.fromhex(out.decode()), bytes.fromhex(err.decode()), number(status),
+                               number(signal)) for name, out, err, status, signal in RAN.findall(output)}
+    return outcomes, codes, printed
 
 
-def run_in_machine(path, folder):
+def number(text):
+    return None if text in (b"nil", None) else int(text)
+
+
+def split_written(written):
+    """What a program of its own wrote to STDOUT, what to STDERR, and the status it told, if any."""
+    out = b"".join(bytes.fromhex(chunk.decode()) for chunk in OUT_MARK.findall(written))
+    ended = END_MARK.findall(written)
+    err = END_MARK.sub(b"", OUT_MARK.sub(b"", written))
+    return out, err, int(ended[-1]) if ended else None
+
+
+def run_programs_in_machine(name, codes, folder):
+    """Runs each program of its own in a Terminal of a machine, one after the other, and answers what each printed
+    and how it ended, by name. A program that tells no status of its own (one that ended at exit!, say) has the one
+    its outcome on the screen stands for: 0 for a value, 1 for an error, and a kill's signal."""
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    from machine import Machine
+    from terminal import PROMPT, Terminal
+
+    printed = {}
+    names = list(codes)
+    for batch in range(0, len(names), PROGRAMS_A_MACHINE):
+        chosen = names[batch:batch + PROGRAMS_A_MACHINE]
+        run_folder = Path(folder) / f"{Path(name).stem}-programs-{batch}"
+        run_folder.mkdir(parents=True, exist_ok=True)
+        files = {"settings": "welcome=no\n", **{each: codes[each] for each in chosen}}
+        with Machine(run_folder, memory=256, files=files) as machine:
+            machine.tolerate(FINALIZERS)
+            machine.wait_for_desktop()
+            terminal = Terminal(machine)
+            for each in chosen:
+                start = len(machine.log_path.read_bytes())
+                terminal.start(f"run {each}")
+                deadline, shown, pressed = time.monotonic() + PROGRAM_PATIENCE, [], 0
+                while machine.process.poll() is None:
+                    shown = terminal.lines()
+                    if len(shown) > 1 and PROMPT.fullmatch(shown[-1].strip()):
+                        break
+                    if time.monotonic() > deadline and pressed < 3:
+                        machine.press("ctrl+c")
+                        pressed += 1
+                        deadline = time.monotonic() + 10
+                    time.sleep(0.2)
+                written = machine.log_path.read_bytes()[start:]
+                out, err, status = split_written(written.replace(f"shell: run {each}\n".encode(), b"", 1))
+                ending = " ".join(shown[1:-1])
+                signal = 9 if "killed" in ending else None
+                if status is None and signal is None:
+                    status = 0 if "=> " in ending else 1
+                if pressed:
+                    err += f"[did not end within {PROGRAM_PATIENCE} s]".encode()
+                printed[each] = (out, err, None if signal else status, signal)
+                if machine.process.poll() is not None or re.search(rb"^PANIC:", machine.log_path.read_bytes(),
+                                                                   re.MULTILINE):
+                    break
+    return printed
+
+
+def run_in_machine(path, folder, separate=None):
     """Boots a machine for the file and runs it in a Terminal; a method that never ends, or ends the machine, is
     marked so, and the file goes on in a new machine from the method after it."""
     sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -128,8 +248,9 @@ def run_in_machine(path, folder):
     for attempt in range(8):
         run_folder = Path(folder) / f"{Path(path).stem}-{attempt}"
         run_folder.mkdir(parents=True, exist_ok=True)
-        files = {"settings": "welcome=no\n", Path(path).name: program(path, skipped)}
+        files = {"settings": "welcome=no\n", Path(path).name: program(path, skipped, separate)}
         with Machine(run_folder, memory=256, files=files) as machine:
+            machine.tolerate(FINALIZERS)
             machine.wait_for_desktop()
             terminal = Terminal(machine)
             terminal.start(f"run {Path(path).name}")
@@ -183,20 +304,26 @@ def load_refusals():
 
 
 def compare(source, files, machines=4, keep=None):
-    """Answers, for each file, (methods, passed under Linux, passed here, the reasons of those refused, the differing
-    methods with their outcomes and messages)."""
+    """Answers, for each file, (methods, passed under Linux, passed here, the reasons of those refused, the programs
+    of their own that it ran, those that printed otherwise or ended otherwise here, the differing methods with their
+    outcomes and messages)."""
     _, refused = load_refusals()
     version = subprocess.run(["ruby", "-e", "print RUBY_VERSION"], capture_output=True, text=True).stdout
     assert version.startswith("3.1."), f"the host's ruby is {version or 'missing'}, not the image's 3.1"
     folder = keep or tempfile.mkdtemp(prefix="ruby-tests-")
     paths = [Path(source) / "test" / "ruby" / name for name in files]
-    with concurrent.futures.ThreadPoolExecutor(min(machines * 2, os.cpu_count())) as pool:
-        host = dict(zip(files, pool.map(run_on_host, paths)))
+
+    # A file's run in the machine waits for its run under Linux, which makes its programs of their own.
+    def on_both(path):
+        linux = run_on_host(path)
+        printed = run_programs_in_machine(path.name, linux[1], folder) if linux[1] else {}
+        return linux, (run_in_machine(path, folder, printed), printed)
+
     with concurrent.futures.ThreadPoolExecutor(machines) as pool:
-        ours = dict(zip(files, pool.map(lambda path: run_in_machine(path, folder), paths)))
+        both = dict(zip(files, pool.map(on_both, paths)))
     rows = {}
     for name in files:
-        linux, here = host[name], ours[name]
+        (linux, codes, printed_linux), (here, printed_here) = both[name]
         methods = sorted((set(linux) | set(here)) - {"(file)"})
         # A method that never ran here was in a file that stopped as it loaded.
         unloaded = ("missing", "never ran: " + here.get("(file)", ("", "the file ended before it"))[1])
@@ -206,17 +333,29 @@ def compare(source, files, machines=4, keep=None):
         refusals = [method for method in lost if (name, method) in refused]
         differing = [(method, *here.get(method, unloaded)) for method in lost
                      if (name, method) not in refused]
+        programs = [(program, printed_linux.get(program), printed_here.get(program)) for program in codes
+                    if printed_linux.get(program) != printed_here.get(program)]
         rows[name] = (len(methods), len(passed_linux), len(passed_here), [refused[name, method] for method in refusals],
-                      differing)
+                      len(codes), programs, differing)
     return rows
+
+
+def told(printed):
+    """A program's output and end, short."""
+    if printed is None:
+        return "did not run"
+    out, err, status, signal = printed
+    shorten = lambda data: repr(data.decode(errors="replace"))[:160]
+    return f"out {shorten(out)} err {shorten(err)} " + (f"signal {signal}" if signal else f"exit {status}")
 
 
 def report(rows, differences=False, out=sys.stdout):
     """Prints a row a file and the totals, and the refusals by reason; answers how many methods differ."""
-    print(f"{'file':32} {'methods':>8} {'Linux':>8} {'Velmar':>8} {'refused':>8} {'differ':>8}", file=out)
-    totals, reasons = [0] * 5, collections.Counter()
-    for name, (methods, linux, here, refused, differing) in rows.items():
-        row = (methods, linux, here, len(refused), len(differing))
+    print(f"{'file':32} {'methods':>8} {'Linux':>8} {'Velmar':>8} {'refused':>8} {'differ':>8} {'programs':>8} "
+          f"{'unlike':>8}", file=out)
+    totals, reasons = [0] * 7, collections.Counter()
+    for name, (methods, linux, here, refused, programs, unlike, differing) in rows.items():
+        row = (methods, linux, here, len(refused), len(differing), programs, len(unlike))
         totals = [total + value for total, value in zip(totals, row)]
         reasons.update(refused)
         print(f"{name:32} " + " ".join(f"{value:8}" for value in row), file=out)
@@ -227,6 +366,9 @@ def report(rows, differences=False, out=sys.stdout):
         for name, (*_, differing) in rows.items():
             for method, kind, message in differing:
                 print(f"{name} {method} {kind}: {message}", file=out)
+        for name, (*_, unlike, _) in rows.items():
+            for program, linux, here in unlike:
+                print(f"{name} {program}: Linux {told(linux)}; Velmar {told(here)}", file=out)
     return totals[4]
 
 

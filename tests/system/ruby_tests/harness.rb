@@ -3,10 +3,21 @@
 # a Terminal of the machine, and writes one line a test method to STDERR:
 #   rt: begin CLASS#METHOD
 #   rt: pass|fail|error|skip CLASS#METHOD MESSAGE
-# What starts another Ruby (assert_separately, assert_in_out_err and the like) is a skip on both sides.
+# The code that a test hands to another Ruby (assert_separately, assert_in_out_err, assert_normal_exit and
+# assert_ruby_status) is a program of its own: under Linux the harness runs it with the host's ruby at once, and writes
+#   rt: code NAME HEX
+# with the program's name and its text; scripts/ruby-tests runs each such program in a Terminal of the machine, and the
+# machine's run of the file is given what each printed and how it ended, as RT::SEPARATE. Each side judges the same
+# program's outcome by the test's own expectations. What else starts another Ruby is a skip on both sides.
 
 module RT
   SKIPPED = [] unless defined?(SKIPPED)
+  STEM = "program" unless defined?(STEM)
+  # By a program's name, what it wrote to STDOUT and STDERR and its status, as the machine ran it.
+  SEPARATE = {} unless defined?(SEPARATE)
+  # What a program of assert_separately holds before its code: these test cases, with their assertions at its top
+  # level.
+  ASSERTIONS = "" unless defined?(ASSERTIONS)
   CASES = []
   HOST = !defined?(Velmar)
 
@@ -17,19 +28,29 @@ module RT
     STDERR.write("\nrt: #{text.scrub('?')}\n")
   end
 
-  # Each test class's methods whose names begin with "test", in order of name, as Ruby's own runner has them.
+  # Each test class's methods whose names begin with "test", in order of name, as Ruby's own runner has them, but for
+  # those SKIPPED names, or whose names begin as one that ends in "*" does.
   def self.run
     CASES.each do |test_class|
       next if test_class.name.nil?
       test_class.public_instance_methods(true).grep(/\Atest/).map(&:to_s).sort.each do |name|
         id = "#{test_class.name}##{name}"
-        next if SKIPPED.include?(id)
+        next if SKIPPED.any? { |skipped| skipped.end_with?("*") ? id.start_with?(skipped.chomp("*")) : skipped == id }
         line ["begin", id]
+        @method, @programs = id, 0
         outcome, message = test_class.new(name).rt_run
         line [outcome, id, message]
       end
     end
     line ["done"]
+  end
+
+  # The next program's name, of the file, the method and the count of those the method has run, so that both sides
+  # name each alike.
+  def self.next_program
+    @programs = (@programs || 0) + 1
+    method = @method.to_s.bytes.inject(2_166_136_261) { |hash, byte| ((hash ^ byte) * 16_777_619) & 0xffff_ffff }
+    "#{STEM}-#{method.to_s(36)}-#{@programs}.rb"
   end
 
   def self.describe(error)
@@ -207,6 +228,25 @@ module EnvUtil
 
   def invoke_ruby(*)
     raise Test::Unit::PendedError, "invoke_ruby starts another Ruby"
+  end
+
+  # Runs the program that Ruby would be started with, and answers [stdout, stderr, status]; a program that needs what
+  # a program of the machine cannot be given (an environment, a working folder, arguments, ruby's own switches) is a
+  # skip on both sides.
+  def rt_separately(args, stdin, merge: false, prelude: "", **options)
+    text = RT::Separate.program(args, stdin, options, prelude)
+    name = RT.next_program
+    out, err, status =
+      if RT::HOST
+        STDERR.write("\nrt: code #{name} #{text.unpack1("H*")}\n")
+        RT::Separate.run_on_host(name, text, options[:timeout] || 60)
+      else
+        found = RT::SEPARATE[name]
+        raise Test::Unit::PendedError, "#{name} did not run in the machine" unless found
+        found
+      end
+    status = RT::Status.new(status)
+    merge ? [out + err, "", status] : [out, err, status]
   end
 end
 
@@ -628,10 +668,64 @@ module Test
         threads.each(&:join)
       end
 
-      # What starts another Ruby, or measures time, is no part of this comparison.
-      %i[assert_separately assert_in_out_err assert_ruby_status assert_normal_exit assert_no_memory_leak
-         assert_raise_separately assert_ractor assert_linear_performance assert_cpu_usage_low assert_segv
-         assert_fork_status].each do |name|
+      def rt_failure(status, message, output)
+        lambda do
+          text = [rt_text(message), "pid #{status.pid} exit #{status.exitstatus}"].reject(&:empty?).join(".\n")
+          output.empty? ? text : "#{text}\n#{output.gsub(/^/, "| ")}"
+        end
+      end
+
+      def assert_in_out_err(args, test_stdin = "", test_stdout = [], test_stderr = [], message = nil, success: nil,
+                            **options)
+        stdout, stderr, status = rt_separately(args, test_stdin, **options)
+        if block_given?
+          return yield(stdout.lines.map(&:chomp), stderr.lines.map(&:chomp), status)
+        end
+        all_assertions(message) do |all|
+          [["stdout", test_stdout, stdout], ["stderr", test_stderr, stderr]].each do |key, expected, actual|
+            all.for(key) do
+              if expected.is_a?(Regexp)
+                assert_match(expected, actual)
+              elsif expected.all? { |line| line.is_a?(String) }
+                assert_equal(expected, actual.lines.map(&:chomp))
+              else
+                assert_pattern_list(expected, actual)
+              end
+            end
+          end
+          all.for("success?") { assert_equal(success, status.success?) } unless success.nil?
+        end
+        status
+      end
+
+      # The code runs with what the test's own assertions need, warnings on; it passes if it prints nothing to
+      # STDERR and exits successfully.
+      def assert_separately(args, file = nil, line = nil, source = nil, ignore_stderr: nil, **options)
+        file, line, source = nil, nil, file if source.nil? && line.nil?
+        # The machine's programs share their constants: what another's test cases defined is defined again quietly.
+        prelude = "$VERBOSE = nil\n#{RT::ASSERTIONS}\n$VERBOSE = true\n"
+        _, stderr, status = rt_separately(args, source, prelude: prelude, **options)
+        assert(stderr.empty?, rt_failure(status, "assert_separately failed with error message", stderr)) unless
+          ignore_stderr
+        assert(status.success?, rt_failure(status, "assert_separately failed", stderr))
+      end
+
+      def assert_normal_exit(source, message = "", child_env: nil, **options)
+        args = child_env ? [child_env, "-W0"] : ["-W0"]
+        out, _, status = rt_separately(args, source, merge: true, **options)
+        assert(!status.signaled?, rt_failure(status, message, out))
+        status
+      end
+
+      def assert_ruby_status(args, test_stdin = "", message = nil, **options)
+        out, _, status = rt_separately(args, test_stdin, merge: true, **options)
+        assert(!status.signaled?, rt_failure(status, message, out))
+        assert(status.success?, rt_failure(status, message || "ruby exit status is not success:", out))
+      end
+
+      # What else starts another Ruby, or measures time, is no part of this comparison.
+      %i[assert_no_memory_leak assert_raise_separately assert_ractor assert_linear_performance assert_cpu_usage_low
+         assert_segv assert_fork_status].each do |name|
         define_method(name) { |*, **| skip("#{name} starts another Ruby") }
       end
     end
@@ -697,6 +791,111 @@ Test::Unit::CoreAssertions = Test::Unit::Assertions
 module Test::Unit::Runner
   def self.current_repeat_count
     0
+  end
+end
+
+module RT
+  # How a program of its own ended, as Process::Status tells it: [exit status, signal, pid].
+  class Status
+    attr_reader :exitstatus, :termsig, :pid
+
+    def initialize((exitstatus, termsig, pid))
+      @exitstatus, @termsig, @pid = exitstatus, termsig, pid || 0
+    end
+
+    def success? = exitstatus == 0
+    def exited? = !exitstatus.nil?
+    def signaled? = !termsig.nil?
+    def stopped? = false
+    def coredump? = false
+    def to_i = (exitstatus || 0) << 8 | (termsig || 0)
+    def inspect = "#<RT::Status pid #{pid} #{signaled? ? "SIG#{termsig}" : "exit #{exitstatus.inspect}"}>"
+    alias to_s inspect
+  end
+
+  # The program that Ruby would be started with, as the text of a file that both sides run.
+  module Separate
+    # What it writes to STDOUT goes to STDERR, marked, as in the machine only STDERR can be read; and its last at_exit
+    # block tells how it ended. Both are written alike under Linux, and taken apart again.
+    PROLOGUE = <<~'OWN'.gsub("\n", "; ")
+      STDOUT.singleton_class.prepend(Module.new { def write(*parts) = parts.map { _1.to_s.b }.join.then { |text| STDERR.write("[[rt-out:#{text.unpack1('H*')}]]"); text.bytesize }; def syswrite(text) = write(text); def write_nonblock(text, *) = write(text) })
+      at_exit { STDERR.write("[[rt-end:#{$!.nil? ? 0 : $!.is_a?(SystemExit) ? $!.status : 1}]]") }
+    OWN
+    IGNORED = /\A(--disable[-=](gems|did[-_]you[-_]mean|rubyopt|error_highlight)(,[\w-]+)*|-I.+|--)\z/
+
+    def self.refuse(why)
+      raise Test::Unit::PendedError, "the program needs #{why}"
+    end
+
+    def self.program(args, stdin, options, prelude = "")
+      args = args.is_a?(String) ? [args] : args.dup
+      environment = args.first.is_a?(Hash) ? args.shift : {}
+      refuse("an environment") unless environment.values.compact.empty?
+      refuse("a working folder") if options[:chdir]
+      code, head, from_stdin = [], [], true
+      until args.empty?
+        case argument = args.shift
+        when "-e" then code << args.shift.to_s
+        when /\A-e(.+)/m then code << $1
+        when "-W0" then head << "$VERBOSE = nil"
+        when "-W1" then head << "$VERBOSE = false"
+        when "-w", "-W", "-W2", "--verbose" then head << "$VERBOSE = true"
+        when "-d", "--debug" then head << "$DEBUG = true"
+        when /\A-r(.+)/ then head << "require #{$1.dump}"
+        when "-r" then head << "require #{args.shift.dump}"
+        when "-I" then args.shift
+        when "--enable=frozen-string-literal", "--enable-frozen-string-literal"
+          head.unshift("# frozen_string_literal: true")
+        when "-"
+          refuse("arguments") unless args.empty?
+        when IGNORED
+        else refuse("ruby's switch #{argument}")
+        end
+        from_stdin = false if argument.start_with?("-e")
+      end
+      if from_stdin
+        code << stdin.to_s
+        stdin = ""
+      end
+      refuse("input") unless stdin.to_s.empty?
+      # What the comparison's program wrote in for a require, within the test's strings too.
+      source = code.map(&:b).join("\n").gsub(/__rt_require\b/n, "require").gsub(/__rt_extension\(/n, "require(")
+      comments, settings = head.partition { _1.start_with?("#") }
+      before = [PROLOGUE, *settings.map { "#{_1}; " }, "\n", prelude].map(&:b).join
+      # The code keeps its lines' numbers: what comes before it is a BEGIN block after it, but where a line of its own
+      # may end the code, which a heredoc may hold too.
+      return [*comments.map { "#{_1}\n" }, before, source].map(&:b).join if source.match?(/^__END__$/n)
+      [*comments.map { "#{_1}\n" }, source, "\nBEGIN {\n", before, "\n}\n"].map(&:b).join
+    end
+
+    # What it wrote to STDOUT, to STDERR, and how it ended, if it told so.
+    def self.split(written)
+      out = String.new
+      written = written.b.gsub(/\[\[rt-out:(\h*)\]\]/n) do
+        out << [$1].pack("H*")
+        ""
+      end
+      ended = written.scan(/\[\[rt-end:(\d+)\]\]/n).last&.first&.to_i
+      [out, written.gsub(/\[\[rt-end:\d+\]\]/n, ""), ended]
+    end
+
+    def self.run_on_host(name, text, patience = 60)
+      File.binwrite(name, text)
+      reader, writer = IO.pipe
+      pid = Process.spawn("ruby", "--disable=gems", name, in: File::NULL, out: writer, err: writer, pgroup: true)
+      writer.close
+      # What it started may hold the pipe too.
+      killer = Thread.new { sleep patience; Process.kill(:KILL, -pid) }
+      written = reader.read
+      _, status = Process.wait2(pid)
+      killer.kill
+      reader.close
+      out, err, = split(written)
+      [out, err, [status.exitstatus, status.termsig, status.pid]].tap do |ran|
+        STDERR.write("\nrt: ran #{name} #{out.unpack1('H*')} #{err.unpack1('H*')} #{ran[2][0].inspect} " \
+                     "#{ran[2][1].inspect}\n")
+      end
+    end
   end
 end
 

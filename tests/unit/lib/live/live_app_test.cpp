@@ -11,6 +11,7 @@
 #include "lib/storage/file_store.h"
 #include "lib/system/velmar.h"
 #include "tests/support/desktop/installs.h"
+#include "tests/support/desktop/live_app_build.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -23,7 +24,7 @@ protected:
     LiveTest() { Bindings::install(); }
 
     std::shared_ptr<LiveApp> open(std::string_view source) {
-        auto app = LiveCode::build(source, "mine.rb");
+        auto app = build_live_app(source, "mine.rb");
         desktop.show(app);
         return app;
     }
@@ -134,15 +135,15 @@ TEST_F(LiveTest, RecognitionReadsLines) {
 }
 
 TEST_F(LiveTest, BuildFailuresNameTheFilesOwnLines) {
-    const auto syntax = attempt([] { LiveCode::build("1 +* 2\ndef draw(c, t) end", "x.rb"); });
+    const auto syntax = attempt([] { build_live_app("1 +* 2\ndef draw(c, t) end", "x.rb"); });
     EXPECT_EQ(LiveCode::tidy(syntax->message()), "(eval):1: syntax error, unexpected *\n1 +* 2\n   ^\n");
 
-    const auto app = LiveCode::build("class Bad < App\n  def initialize\n    1 / 0\n  end\nend # no line feed", "x.rb");
+    const auto app = build_live_app("class Bad < App\n  def initialize\n    1 / 0\n  end\nend # no line feed", "x.rb");
     EXPECT_TRUE(app->failed());
     EXPECT_EQ(app->failure_place() + ": " + app->failure(), "x.rb, line 3: ZeroDivisionError: divided by 0");
 
-    EXPECT_EQ(attempt([] { LiveCode::build("class App < App\nend", "x.rb"); })->class_name(), "NameError");
-    EXPECT_FALSE(LiveCode::build("class Good < App\nend", "x.rb")->failed());
+    EXPECT_EQ(attempt([] { build_live_app("class App < App\nend", "x.rb"); })->class_name(), "NameError");
+    EXPECT_FALSE(build_live_app("class Good < App\nend", "x.rb")->failed());
 }
 
 TEST_F(LiveTest, AnAppGetsItsIdentityAndItsEvents) {
@@ -171,7 +172,7 @@ TEST_F(LiveTest, AnAppGetsItsIdentityAndItsEvents) {
 TEST_F(LiveTest, ANewVersionThatNeverDrawsFallsBackOnce) {
     const auto app = open("def draw(canvas, time)\n  raise 'old' if $break_old\n  canvas.clear(Theme::BLUE)\nend");
     EXPECT_EQ(app->title(), "mine.rb — sketch");
-    app->adopt(*LiveCode::build("\n\ndef draw(canvas, time) = canvas.nothing", "mine.rb"));
+    app->adopt(*build_live_app("\n\ndef draw(canvas, time) = canvas.nothing", "mine.rb"));
     desktop.advance(LiveApp::FRAME_TICKS + 1);
     EXPECT_FALSE(app->failed());
     EXPECT_EQ(app->failure_line(), 3);

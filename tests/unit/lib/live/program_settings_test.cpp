@@ -10,6 +10,7 @@
 #include "lib/live/program.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/system/velmar.h"
+#include "tests/support/desktop/live_app_build.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -37,10 +38,11 @@ const Setting SETTINGS[] = {
     {"GC.stress = true", "GC.stress", true},
     {"GC.disable", "GC.disable.tap { GC.enable }", true},
     {"$stdin = Object.new", "$stdin.equal?(STDIN)", true},
-    // A fresh process's traps answer DEFAULT, and nil for EXIT.
-    {"trap('USR1') { 1 }", "trap('USR1', 'DEFAULT')", true},
-    {"trap('INT', 'IGNORE')", "trap('INT', 'DEFAULT')", true},
-    {"trap('EXIT') { 2 }", "trap('EXIT', 'DEFAULT')", true},
+    // A fresh process's traps answer DEFAULT, and nil for EXIT. Ruby reads a trap only as it sets one: each reading
+    // puts back what it read, so that the setter's trap is still set as the others read theirs.
+    {"trap('USR1') { 1 }", "trap('USR1', (kept = trap('USR1', 'DEFAULT'))); kept", true},
+    {"trap('INT', 'IGNORE')", "trap('INT', (kept = trap('INT', 'DEFAULT'))); kept", true},
+    {"trap('EXIT') { 2 }", "trap('EXIT', (kept = trap('EXIT', 'DEFAULT'))); kept", true},
     // Read as what is compiled after the setting.
     {"RubyVM::InstructionSequence.compile_option = { frozen_string_literal: true }", "eval(\"'a'.frozen?\")", true},
     {"RubyVM.keep_script_lines = true", "RubyVM.keep_script_lines", true},
@@ -130,7 +132,7 @@ protected:
 // the setter's own, and a live app: none but the setter reads what it set, and the system's own Ruby, the prompt's
 // answers, runs as under Ruby's defaults.
 TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
-    const auto app = LiveCode::build("def draw(canvas, time) = ($drawn = eval($reading) if $reading)", "mine.rb");
+    const auto app = build_live_app("def draw(canvas, time) = ($drawn = eval($reading) if $reading)", "mine.rb");
     desktop.show(app);
     for (const auto& [set, read, kept] : SETTINGS) {
         SCOPED_TRACE(set);
@@ -209,7 +211,7 @@ TEST_F(ProgramSettingsTest, AProgramsWarningWarnHasOnlyItsOwnWarnings) {
         EXPECT_EQ(value_of(WARN), ":kept") << "beside";
         EXPECT_EQ(global(WARN), ":kept") << "the system's";
         EXPECT_EQ(irb(Tessarine::Session(), Tessarine::ProgramOwner::make(), WARN), "=> :kept\nts> ") << "a prompt";
-        const auto app = LiveCode::build(
+        const auto app = build_live_app(
             fmt::format("$built = ({})\ndef draw(canvas, time) = ($drawn = ({}))", WARN, WARN), "mine.rb");
         desktop.show(app);
         EXPECT_EQ(global("[$built, $drawn]"), "[:kept, :kept]") << "a live app";
@@ -298,13 +300,13 @@ TEST_F(ProgramSettingsTest, TheSystemsHandlingOfLiveAppsAndFinalizersCallsNoMeth
                   ":redefined");
         Tessarine::eval(fmt::format("$forged_calls = 0; $finalized = false; $forged = '{}'", name));
 
-        const auto app = LiveCode::build("class Probe < App\n  def title = 'Probe'\n  def draw(canvas) = "
-                                         "($drawn = true)\nend",
-                                         "probe.rb");
+        const auto app = build_live_app("class Probe < App\n  def title = 'Probe'\n  def draw(canvas) = "
+                                        "($drawn = true)\nend",
+                                        "probe.rb");
         desktop.show(app);
         app->invalidate();
         desktop.frame();
-        const auto failing = LiveCode::build("def draw(canvas, time)\n  raise 'drawn'\nend", "failing.rb");
+        const auto failing = build_live_app("def draw(canvas, time)\n  raise 'drawn'\nend", "failing.rb");
         desktop.show(failing);
         Tessarine::collect_garbage();
         ASSERT_TRUE(desktop.advance_until([&] { return global("$finalized") == "true"; }));
@@ -331,8 +333,8 @@ TEST_F(ProgramSettingsTest, WhatALiveAppSetsIsItsOwn) {
         SCOPED_TRACE(set);
         const std::string reading = fmt::format("({}).inspect", read);
         const std::string before = value_of(reading);
-        const auto app = LiveCode::build(
-            fmt::format("{}\ndef draw(canvas, time) = ($drawn = {}; {})", set, reading, set), "mine.rb");
+        const auto app =
+            build_live_app(fmt::format("{}\ndef draw(canvas, time) = ($drawn = {}; {})", set, reading, set), "mine.rb");
         desktop.show(app);
         EXPECT_NE(global("$drawn"), before) << "its own";
         EXPECT_EQ(value_of(reading), before);
@@ -347,7 +349,7 @@ TEST_F(ProgramSettingsTest, WhatALiveAppSetsIsItsOwn) {
 // killed: asleep, preempted, inside a call of a live app's or at the prompt. Nothing of them is in force afterwards,
 // and once nothing holds the program, nothing holds them.
 TEST_F(ProgramSettingsTest, WhatAProgramSetsEndsWithItWhereverItIsKilled) {
-    const auto app = LiveCode::build("class Stuck < App\n  def open_file(name) = loop {}\nend", "mine.rb");
+    const auto app = build_live_app("class Stuck < App\n  def open_file(name) = loop {}\nend", "mine.rb");
     desktop.show(app);
     const char* const WHERE[] = {"sleep", "loop { }", "Velmar.wm.windows.last.app.open_file('x')"};
     for (const char* where : WHERE) {
@@ -478,9 +480,8 @@ const char* const NAMED_BREAKERS[] = {
 // A program that removes, replaces, redefines or freezes them breaks no later live app or sketch.
 TEST_F(ProgramSettingsTest, WhatLiveAppsReachByNameIsBoundAtBoot) {
     const auto answers = [&] {
-        const auto app =
-            LiveCode::build("class Probe < App\n  def title = [wm.class, icon_color].inspect\nend", "p.rb");
-        const auto sketch = LiveCode::build("def draw(canvas, time)\nend", "s.rb");
+        const auto app = build_live_app("class Probe < App\n  def title = [wm.class, icon_color].inspect\nend", "p.rb");
+        const auto sketch = build_live_app("def draw(canvas, time)\nend", "s.rb");
         desktop.show(app);
         desktop.show(sketch);
         desktop.frame();

@@ -74,6 +74,14 @@ struct Stack : testing::Test, FakeMachine, FakeLan {
                                 : 0);
         return asked;
     }
+
+    // How many ports are remembered for connections to that peer's port.
+    int ports_remembered_for(IpAddress peer, uint16_t peer_port) const {
+        int remembered = 0;
+        for (uint32_t port = 1; port <= UINT16_MAX; ++port)
+            remembered += network.port_remembered(static_cast<uint16_t>(port), peer, peer_port) ? 1 : 0;
+        return remembered;
+    }
 };
 
 TEST(Addresses, ParseOnlyDottedQuads) {
@@ -583,7 +591,7 @@ TEST_F(Stack, OnlyAConnectionClosedInOrderLeavesItsPortWaiting) {
         network.poll();
         EXPECT_TRUE(connection->gone());
         EXPECT_EQ(connection->failed(), way != Way::CLOSED_IN_ORDER) << connection->error();
-        EXPECT_EQ(network.waiting_for(SERVER, peer_port), way == Way::CLOSED_IN_ORDER ? 1 : 0);
+        EXPECT_EQ(ports_remembered_for(SERVER, peer_port), way == Way::CLOSED_IN_ORDER ? 1 : 0);
         EXPECT_EQ(network.port_remembered(connection->local_port(), SERVER, peer_port), way == Way::CLOSED_IN_ORDER);
         take();
     }
@@ -600,7 +608,7 @@ TEST_F(Stack, OnlyAConnectionClosedInOrderLeavesItsPortWaiting) {
         }
     }
     network.poll();
-    EXPECT_EQ(network.waiting_for(SERVER, 9), 0);
+    EXPECT_EQ(ports_remembered_for(SERVER, 9), 0);
     take();
 }
 
@@ -632,7 +640,7 @@ TEST_F(Stack, WhatWaitsForOnePeersPortTakesNoMoreThanItsPart) {
     std::vector<uint16_t> ended;
     for (int made = 0; made < Network::PORTS_WAITING_FOR_A_PEER + 300; ++made)
         ended.push_back(closes(made % 2 ? looping : other, 80));
-    EXPECT_EQ(network.waiting_for(SERVER, 80), Network::PORTS_WAITING_FOR_A_PEER);
+    EXPECT_EQ(ports_remembered_for(SERVER, 80), Network::PORTS_WAITING_FOR_A_PEER);
     EXPECT_FALSE(network.port_remembered(ended[299], SERVER, 80));
     EXPECT_TRUE(network.port_remembered(ended[300], SERVER, 80));
     std::vector<std::shared_ptr<TcpConnection>> systems;

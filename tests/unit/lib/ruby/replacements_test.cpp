@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "lib/ruby/tessarine.h"
@@ -102,23 +103,50 @@ TEST(Replacements, EveryReplacementOfRubysMethodsTakesEveryKindOfValue) {
               "[nil, true, [nil, 1]]");
 }
 
-// What the system keeps of the globals that a program may assign, and the globals that it refuses, take every value.
+// What the system keeps of the globals that a program may assign, and the globals that it refuses, take every value:
+// each answers it as Ruby does, kept ("=" when read back as assigned, else the class read), raised, or refused, and is
+// as before once assigned what it was.
 TEST(Replacements, EveryGlobalThatTheSystemKeepsTakesEveryKindOfValue) {
-    EXPECT_EQ(answer(R"(
-      values = [nil, true, false, 42, 2**70, 1.5, :sym, Object.new.freeze, Object.new.tap { |o| def o.x = 1 },
-                BasicObject.new]
-      %w[$0 $PROGRAM_NAME $. $-i $, $; $/ $\\ $DEBUG $VERBOSE $stdin $stdout $stderr].sum do |name|
-        before = eval(name)
-        values.count do |value|
-          eval("#{name} = value") || true
-        rescue Exception
-          true
-        ensure
-          begin; eval("#{name} = before"); rescue Exception; end
-        end
-      end
-    )"),
-              "130");
+    static constexpr std::pair<const char*, const char*> ANSWERS[] = {
+        {"$0", "TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError"},
+        {"$PROGRAM_NAME",
+         "TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError"},
+        // Refused, but for what Ruby raises first.
+        {"$.", "TypeError TypeError TypeError NotImplementedError RangeError NotImplementedError TypeError TypeError "
+               "TypeError TypeError"},
+        {"$-i", "NotImplementedError TypeError NotImplementedError TypeError TypeError TypeError TypeError TypeError "
+                "TypeError TypeError"},
+        {"$,", "= TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError"},
+        {"$;", "= TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError"},
+        {"$/", "= TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError"},
+        {"$\\", "= TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError"},
+        {"$DEBUG", "= = = = = = = = = ="},
+        {"$VERBOSE", "= = = TrueClass TrueClass TrueClass TrueClass TrueClass TrueClass TrueClass"},
+        {"$stdin", "= = = = = = = = = ="},
+        {"$stdout",
+         "TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError"},
+        {"$stderr",
+         "TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError TypeError"},
+    };
+    for (const auto& [name, answers] : ANSWERS) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(answer(fmt::format(R"(
+          values = [nil, true, false, 42, 2**70, 1.5, :sym, Object.new.freeze, Object.new.tap {{ |o| def o.x = 1 }},
+                    BasicObject.new]
+          before = {0}
+          answers = values.map do |value|
+            {0} = value
+            {0}.equal?(value) ? "=" : {0}.class.to_s
+          rescue Exception => error
+            error.class.to_s
+          ensure
+            begin; {0} = before; rescue Exception; end
+          end
+          [answers.join(" "), {0} == before]
+        )",
+                                     name)),
+                  fmt::format("[\"{}\", true]", answers));
+    }
 }
 
 } // namespace

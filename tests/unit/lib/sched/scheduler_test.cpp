@@ -307,8 +307,9 @@ TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
 }
 
 // What other tasks do to the thread that every task shares ends no timed wait of another program early: their own
-// wake-ups, the signals of their own waits, and the end of a task killed inside a wait. Under Linux each would reach
-// only its own process's thread.
+// wake-ups, the errors raised in it, the signals of their own waits, and the end of a task killed inside a wait. Under
+// Linux each would reach only its own process's thread. The waiter runs first of all, so that it is the first to find
+// the thread as the others left it.
 TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
     const struct {
         const char* way;
@@ -318,7 +319,11 @@ TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
     } ways[] = {
         {"Thread#wakeup", {"loop { Thread.current.wakeup; Fiber.yield }"}, false},
         {"Thread#run", {"loop { Thread.main.run; Fiber.yield }"}, false},
-        {"Thread#raise", {"loop { begin; Thread.current.raise('own'); rescue RuntimeError; end; Fiber.yield }"}, false},
+        // Thread#raise raises at once in the raiser's code, and a deadlock's error comes through the thread's queue.
+        {"Thread#raise and a deadlock's error",
+         {"loop { begin; Thread.current.raise('own'); rescue RuntimeError; end; "
+          "begin; Queue.new.pop; rescue Exception; end; Fiber.yield }"},
+         false},
         {"signals of its own waits",
          {"loop { $om.synchronize { $ocv.wait($om, 1) } }", "loop { $om.synchronize { $ocv.signal }; Fiber.yield }"},
          false},
@@ -330,14 +335,14 @@ TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
             SCOPED_TRACE(fmt::format("{} beside {}", wait, way));
             Tessarine::eval("$m = Mutex.new; $cv = ConditionVariable.new; $om = Mutex.new; "
                             "$ocv = ConditionVariable.new");
-            std::vector<Pid> pids;
-            for (const char* other : others)
-                pids.push_back(run_ruby(other));
             const std::string source =
                 fmt::format("now = -> {{ Process.clock_gettime(Process::CLOCK_MONOTONIC) }}; t = now.(); "
                             "r = $m.synchronize {{ {} }}; print [r, (now.() - t).round(1)].inspect",
                             wait);
             const Pid waiter = run_ruby(source.c_str());
+            std::vector<Pid> pids;
+            for (const char* other : others)
+                pids.push_back(run_ruby(other));
             for (int round = 0; round < 5; ++round)
                 scheduler.run_round();
             if (killed)

@@ -6,6 +6,7 @@
 #include "lib/live/live_code.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/system/velmar.h"
+#include "tests/support/desktop/live_app_build.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
 
@@ -16,7 +17,7 @@ protected:
     BindingsTest() {
         Bindings::install();
         desktop.show(
-            LiveCode::build("class Subject < App\ndef key(e) = $key = e\ndef mouse(e) = $mouse = e\nend", "s.rb"));
+            build_live_app("class Subject < App\ndef key(e) = $key = e\ndef mouse(e) = $mouse = e\nend", "s.rb"));
         desktop.type("x");
         desktop.click({3, 4});
     }
