@@ -660,6 +660,9 @@ const char* const ENDED_AT_ONCE[] = {
     "at_exit { $ran << :earlier }; at_exit { exit! }; $ran.clear",
     "Fiber.new { begin; exit!; ensure; $ran << :fiber; end }.resume; $ran << :after",
     "trap('EXIT') { exit!(false) }; $ran.clear",
+    // A task that the program adopted ends all of it, as a thread's _exit ends its process.
+    "Velmar.sched.adopt('bang', Fiber.new { begin; exit!; ensure; $ran << :adopted; end }); "
+    "begin; sleep 0.05; $ran << :after; ensure; $ran << :main; end",
 };
 
 TEST_F(ProgramSettingsTest, ExitBangRunsNoEnsureAndNoExitBlock) {
