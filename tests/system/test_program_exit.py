@@ -220,6 +220,10 @@ show("kill of an unknown signal") { Process.kill("-SIG\\u{30eb}", $$) rescue [$!
   $!.message == "unsupported signal `SIG\\u{30eb}'"] }
 show("kill EXIT") { Process.kill("EXIT", $$) }
 show("to itself") { got = []; trap("USR1") { got << _1 }; [Process.kill("USR1", $$), Process.kill(:SIGUSR1, $$), got] }
+show("signal in its handler") { n = depth = most = 0; trap("USR1") { most = [most, depth += 1].max; n += 1
+  Process.kill("USR1", $$) if n < 10_000; depth -= 1 }; [Process.kill("USR1", $$), n, most] }
+show("signal in another's handler") { got = []; trap("USR1") { got << 1 }
+  trap("USR2") { got << 2; Process.kill("USR1", $$); got << 3 }; [Process.kill("USR2", $$), got] }
 show("ignored") { trap("USR2", "IGNORE"); [Process.kill("USR2", $$), Process.kill(:WINCH, $$), Process.kill(:PIPE, $$)] }
 show("default") { trap("USR2", "DEFAULT"); Process.kill("USR2", $$) }
 show("interrupt") { trap("INT", "DEFAULT"); Process.kill(:INT, $$) }
