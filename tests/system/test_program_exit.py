@@ -231,6 +231,8 @@ show("exit") { trap("HUP", "EXIT"); Process.kill(:HUP, $$) }
 show("raising handler") { trap("TERM") { raise "handled" }; Process.kill(:TERM, $$) }
 show("buffer") { b = IO::Buffer.new; b.resize(2048); b.set_string("kept"); b.resize(300_000); b.set_string("end", 299_997)
   b.resize(1_000_005); [b.size, b.get_string(0, 4), b.get_string(299_997, 3), b.get_string(999_999).sum, b.resize(100) && b.size] }
+show("buffer beyond the address space") { b = IO::Buffer.new(100_000); [2**47 - 4096, 2**47, 2**62].map { |size|
+  b.resize(size) rescue $!.class } << b.size }
 show("thread") { Class.new(Thread) { def initialize = raise("x") }.new }
 show("exec") { exec }
 show("system") { system }
