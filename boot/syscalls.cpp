@@ -192,13 +192,16 @@ Result munmap(Address address, uint64_t length) {
 }
 
 constexpr uint64_t PAGE_BYTES = 4096;
+// The most that a process may map, the lower half of the address space but for its last page, as under Linux.
+constexpr uint64_t MOST_MAPPED = (uint64_t{1} << 47) - PAGE_BYTES;
 
 // A mapping made smaller keeps its place; a larger one moves, where the caller lets it, as Linux moves one that cannot
 // grow in place: its pages go to the start of new memory, with no copy.
 Result mremap(Address address, uint64_t old_length, uint64_t new_length, int flags) {
     const uint64_t old_pages = (old_length + PAGE_BYTES - 1) & ~(PAGE_BYTES - 1);
     const uint64_t new_pages = (new_length + PAGE_BYTES - 1) & ~(PAGE_BYTES - 1);
-    if (address % PAGE_BYTES || new_pages == 0 || (flags & ~(MREMAP_MAYMOVE | MREMAP_FIXED)) || (flags & MREMAP_FIXED))
+    if (address % PAGE_BYTES || new_pages == 0 || new_pages > MOST_MAPPED ||
+        (flags & ~(MREMAP_MAYMOVE | MREMAP_FIXED)) || (flags & MREMAP_FIXED))
         return -EINVAL;
     if (!Paging::is_mapped(address, old_pages))
         return -EFAULT;

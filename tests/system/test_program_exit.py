@@ -236,6 +236,10 @@ show("kill of an unknown signal") { Process.kill("-SIG\\u{30eb}", $$) rescue [$!
   $!.message == "unsupported signal `SIG\\u{30eb}'"] }
 show("kill EXIT") { Process.kill("EXIT", $$) }
 show("to itself") { got = []; trap("USR1") { got << _1 }; [Process.kill("USR1", $$), Process.kill(:SIGUSR1, $$), got] }
+show("signal in its handler") { n = depth = most = 0; trap("USR1") { most = [most, depth += 1].max; n += 1
+  Process.kill("USR1", $$) if n < 10_000; depth -= 1 }; [Process.kill("USR1", $$), n, most] }
+show("signal in another's handler") { got = []; trap("USR1") { got << 1 }
+  trap("USR2") { got << 2; Process.kill("USR1", $$); got << 3 }; [Process.kill("USR2", $$), got] }
 show("ignored") { trap("USR2", "IGNORE"); [Process.kill("USR2", $$), Process.kill(:WINCH, $$), Process.kill(:PIPE, $$)] }
 show("default") { trap("USR2", "DEFAULT"); Process.kill("USR2", $$) }
 show("interrupt") { trap("INT", "DEFAULT"); Process.kill(:INT, $$) }
@@ -243,6 +247,8 @@ show("exit") { trap("HUP", "EXIT"); Process.kill(:HUP, $$) }
 show("raising handler") { trap("TERM") { raise "handled" }; Process.kill(:TERM, $$) }
 show("buffer") { b = IO::Buffer.new; b.resize(2048); b.set_string("kept"); b.resize(300_000); b.set_string("end", 299_997)
   b.resize(1_000_005); [b.size, b.get_string(0, 4), b.get_string(299_997, 3), b.get_string(999_999).sum, b.resize(100) && b.size] }
+show("buffer beyond the address space") { b = IO::Buffer.new(100_000); [2**47 - 4096, 2**47, 2**62].map { |size|
+  b.resize(size) rescue $!.class } << b.size }
 show("thread") { Class.new(Thread) { def initialize = raise("x") }.new }
 show("exec") { exec }
 show("system") { system }
