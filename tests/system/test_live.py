@@ -489,7 +489,9 @@ def test_no_program_raises_or_hooks_into_another_task_through_the_thread_they_sh
 
 
 def test_hostile_live_apps_leave_the_desktop_standing(boot):
-    cases = [*HOSTILE, ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
+    # A live app's call has no end of its program to give, so exit! raises SystemExit there, as exit does.
+    in_a_call = {"killed": "SystemExit"}
+    cases = [*((source, presses, in_a_call.get(said, said)) for source, presses, said in HOSTILE), ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),
              (SUICIDE, 1, "Ctrl\\+C")]
     sketch = "def draw(canvas, time)\n  {}\nend"
