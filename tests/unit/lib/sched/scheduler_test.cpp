@@ -212,6 +212,13 @@ protected:
         return std::nullopt;
     }
 
+    // Killing a task takes it out of the list, so the walk is over a copy.
+    void kill_finalizers() {
+        for (const auto& task : std::vector(scheduler.tasks()))
+            if (task->name() == "finalizers")
+                scheduler.kill(task->pid());
+    }
+
     FakeMachine machine;
     RealAlarms alarms;
     std::string trace;
@@ -549,9 +556,7 @@ TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
             EXPECT_EQ(std::exchange(machine.serial, ""),
                       fmt::format("task finalizers: {}\n", Scheduler::FINALIZER_ENDED));
         }
-        for (const auto& task : scheduler.tasks())
-            if (task->name() == "finalizers")
-                scheduler.kill(task->pid());
+        kill_finalizers();
     }
 }
 
@@ -587,9 +592,7 @@ TEST_F(SchedulerTest, OneFinalizerRunsSoonAfterItsCollectionWhateverAnotherProgr
             scheduler.kill(waiter);
             run_until_gone(waiter);
         }
-        for (const auto& task : scheduler.tasks())
-            if (task->name() == "finalizers")
-                scheduler.kill(task->pid());
+        kill_finalizers();
         machine.serial.clear();
     }
 }
@@ -605,15 +608,11 @@ TEST_F(SchedulerTest, AProgramKilledInItsCollectionLeavesAnothersFinalizerToRun)
             if (!scheduler.run_round())
                 machine.advance();
         scheduler.kill(hostile);
-        for (const auto& task : scheduler.tasks())
-            if (task->name() == "finalizers")
-                scheduler.kill(task->pid());
+        kill_finalizers();
         run_until_gone(
             run_ruby("$ran = false; ObjectSpace.define_finalizer(Object.new, proc { $ran = true }); GC.start"));
         ASSERT_TRUE(run_until([] { return Tessarine::eval("$ran").inspect() == "true"; })) << rounds << " rounds";
-        for (const auto& task : scheduler.tasks())
-            if (task->name() == "finalizers")
-                scheduler.kill(task->pid());
+        kill_finalizers();
         machine.serial.clear();
     }
 }
@@ -668,9 +667,7 @@ TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
             EXPECT_TRUE(run_until([&] { return !machine.serial.empty(); })) << way << ", " << held;
             EXPECT_EQ(std::exchange(machine.serial, ""), fmt::format("task finalizers: Interrupt: {}\n", said))
                 << way << ", " << held;
-            for (const auto& task : scheduler.tasks())
-                if (task->name() == "finalizers")
-                    scheduler.kill(task->pid());
+            kill_finalizers();
         }
 }
 
