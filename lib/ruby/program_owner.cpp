@@ -112,6 +112,7 @@ ProgramOwner::Entered::~Entered() {
 void ProgramOwner::keep_programs_apart() {
     Settings::keep_defaults();
     Warnings::keep_apart();
+    ProgramGlobals::watch();
 }
 
 } // namespace Tessarine

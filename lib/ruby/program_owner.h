@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "lib/base/program_mark.h"
+#include "lib/ruby/program_globals.h"
 #include "lib/ruby/settings.h"
 #include "lib/ruby/standard_streams.h"
 #include "lib/ruby/value.h"
@@ -58,6 +59,8 @@ public:
     // That run is over or was cut short: none of its finalizers runs after.
     bool finalized() const { return finalized_; }
     void finalize() { finalized_ = true; }
+    // The plain globals that its code assigned last.
+    ProgramGlobals& globals() { return globals_; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
@@ -147,6 +150,7 @@ private:
     StandardStreams streams_;
     Settings settings_;
     Value warning_method_;
+    ProgramGlobals globals_;
     int64_t busy_ticks_ = 0;
     bool ended_ = false, finalized_ = false;
 };
