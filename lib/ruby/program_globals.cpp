@@ -1,5 +1,6 @@
 #include "lib/ruby/program_globals.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 
@@ -17,10 +18,11 @@ void ruby_plain_global_forget(ID id);
 namespace Tessarine {
 namespace {
 
-// Who assigned each plain global last, of the programs whose code has not ended.
+// Who assigned each plain global last, of the programs that are still there. It outlives every program, those that
+// objects kept at the exit hold among them.
 std::unordered_map<uintptr_t, ProgramGlobals*>& last_assigned() {
-    static std::unordered_map<uintptr_t, ProgramGlobals*> programs;
-    return programs;
+    static auto* const programs = new std::unordered_map<uintptr_t, ProgramGlobals*>;
+    return *programs;
 }
 
 } // namespace
@@ -49,10 +51,14 @@ void ProgramGlobals::assigned(uintptr_t name) noexcept {
             programs.erase(found);
         return;
     }
+    std::vector<uintptr_t>& names = program->names_;
     try {
-        program->names_.reserve(program->names_.size() + 1);
+        if (std::ranges::find(names, name) == names.end()) {
+            if (names.size() == names.capacity())
+                names.reserve(2 * names.size() + 4);
+            names.push_back(name);
+        }
         programs[name] = program;
-        program->names_.push_back(name);
     } catch (const std::bad_alloc&) {
         programs.erase(name);
     }

@@ -26,7 +26,7 @@ public:
 private:
     static void assigned(uintptr_t name) noexcept;
 
-    // Each name at most once, though another program may have assigned it since.
+    // Each name once, though another program may have assigned it since.
     std::vector<uintptr_t> names_;
 };
 
