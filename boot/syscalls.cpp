@@ -47,7 +47,9 @@ constexpr Ticks TICKS_A_SECOND = 100;
 constexpr int64_t SERIAL_AT_ONCE = 512;
 constexpr long NANOSECONDS_A_TICK = 10'000'000, MICROSECONDS_A_TICK = 10'000;
 
-constexpr uint64_t SYSTEM_RESERVE = 1 << 20, SMALL_RESERVE = 4 << 20, LARGE_RESERVE = 16 << 20;
+// What programs' code leaves free: the floor below which only the system's own code is given memory, so that the
+// desktop has it for its own work whatever the programs hold (a Terminal that the user opens among it).
+constexpr uint64_t SYSTEM_RESERVE = 1 << 20, SMALL_RESERVE = 12 << 20, LARGE_RESERVE = 16 << 20;
 constexpr uint64_t SMALL_HEAP = 1 << 20, FEWEST_STACKS = 16 << 20; // Ruby asks for no fewer than two or three
 
 int next_descriptor = FIRST_EVENT;

@@ -63,14 +63,14 @@ void WM::bury_closed_windows() {
             report_failure(window->shown_title(), *window->failure());
 }
 
-std::shared_ptr<Window> WM::open(std::shared_ptr<App> app) {
+std::shared_ptr<Window> WM::open(std::shared_ptr<App> app, int64_t room) {
     if (!app)
         throw ArgumentError("there is no app to open");
     if (app->window_is_open()) {
         focus(app->window());
         return app->window();
     }
-    if (!MemoryWatch::has_room(ROOM_TO_OPEN)) {
+    if (!MemoryWatch::has_room(room)) {
         notify("Not enough memory to open " + app->title());
         return nullptr;
     }

@@ -37,12 +37,14 @@ public:
     // The screen above the taskbar.
     Rect work_area() const { return Rect::at(0, 0, w(), bar_top()); }
 
-    // What must be free, once the garbage has been collected, for a window to open.
-    static constexpr int64_t ROOM_TO_OPEN = 32 * MIB;
+    // What must be free, once the garbage has been collected, for a window to open; and for one of the system's own
+    // apps that the desktop opens for the user, who must be able to open a Terminal and end what holds the memory
+    // however much the programs hold. Programs' code never takes the last 12 MB (see boot/syscalls.cpp).
+    static constexpr int64_t ROOM_TO_OPEN = 32 * MIB, ROOM_FOR_THE_DESKTOP = 8 * MIB;
 
-    // An app that has an open window already keeps it, and gets the focus. Without room for a new one, a notice says
+    // An app that has an open window already keeps it, and gets the focus. Without `room` for a new one, a notice says
     // so and there is none.
-    std::shared_ptr<Window> open(std::shared_ptr<App> app);
+    std::shared_ptr<Window> open(std::shared_ptr<App> app, int64_t room = ROOM_TO_OPEN);
     void close(std::shared_ptr<Window> window);
     // Also raises and restores it. None takes the focus from every window.
     void focus(std::shared_ptr<Window> window);

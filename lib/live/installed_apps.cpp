@@ -90,6 +90,7 @@ std::shared_ptr<LiveApp> built_app(const LiveBuild& build, const std::string& fi
         return build.app();
     *problem = unfinished(build);
     Serial::log("installed app {}: {}", file, *problem);
+    build.let_go_of_globals();
     return nullptr;
 }
 

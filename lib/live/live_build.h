@@ -16,6 +16,8 @@ public:
 
     // The app, whose first calls into its object, for its title and size, the caller makes.
     std::shared_ptr<LiveApp> app() const;
+    // A build that did not finish leaves no app whose methods could read what the file's code kept in globals.
+    void let_go_of_globals() const { app_program_->globals().forget(); }
 
 private:
     void interpret() override;

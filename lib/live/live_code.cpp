@@ -190,9 +190,13 @@ std::shared_ptr<LiveApp> build_in_callers_task(std::string_view source, const st
         program = buildings.back().program.get();
     }
     const ScopeExit built([task] { forget_build_of(task); });
-    {
+    try {
         const Tessarine::ProgramOwner::Entered as_its_own(program, Tessarine::ProgramOwner::As::PROGRAM);
         steps->run();
+    } catch (...) {
+        // No app is left whose methods could read what the file's code kept in globals: that comes back.
+        program->globals().forget();
+        throw;
     }
     const auto entry = std::ranges::find(buildings.rbegin(), buildings.rend(), task, &Building::task);
     return steps->app(file_name, entry->program);

@@ -24,8 +24,9 @@ namespace {
 
 // What must be left free besides the reserve for it to be taken back: what the kernel leaves below a program's small
 // mapping. So the reserve is back once an allocation as large would be made, as Ruby's own retry after a collection
-// would have made the one that failed.
-constexpr int64_t ROOM = 4 * MIB;
+// would have made the one that failed. With the reserve it comes to the desktop's floor: what a program draws of it
+// again is one megabyte of the floor at most, until a collection gives back more than the program took.
+constexpr int64_t ROOM = 11 * MIB;
 
 void* reserve = nullptr;
 // How many collections there have been, once the reserve is held; and how many when it was last asked for.
@@ -57,9 +58,9 @@ bool out_of_memory(size_t bytes) {
 
 // The reserve is a block of the C library's heap rather than a mapping of its own, so that the allocation made again
 // finds it there without asking the kernel for anything. Given back, a freed megabyte would serve only in a narrow
-// band: the kernel leaves a program's mapping of up to a megabyte 4 MB of room, and one larger 16 MB, and a request of
-// a megabyte is a mapping of a page more; a small request grows the heap by a mapping of a megabyte, which the freed
-// one serves only if nothing else has taken the memory below 5 MB meanwhile.
+// band: the kernel leaves a program's mapping of up to a megabyte 12 MB of room, and one larger 16 MB, and a request
+// of a megabyte is a mapping of a page more; a small request grows the heap by a mapping of a megabyte, which the freed
+// one serves only if nothing else has taken the memory below 13 MB meanwhile.
 //
 // Its pages are touched, so that they are the kernel's to give: a heap trimmed after a collection lies partly where the
 // kernel was told that the memory is not needed, and an allocation made again there would ask for new pages.

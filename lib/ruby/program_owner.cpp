@@ -131,6 +131,7 @@ ProgramOwner::Entered::~Entered() {
 void ProgramOwner::keep_programs_apart() {
     Settings::keep_defaults();
     Warnings::keep_apart();
+    ProgramGlobals::watch();
 }
 
 } // namespace Tessarine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/base/program_mark.h"
+#include "lib/ruby/program_globals.h"
 #include "lib/ruby/settings.h"
 #include "lib/ruby/standard_streams.h"
 #include "lib/ruby/value.h"
@@ -64,6 +65,8 @@ public:
     // That run is over or was cut short: none of its finalizers runs after.
     bool finalized() const { return finalized_; }
     void finalize() { finalized_ = true; }
+    // The plain globals that its code assigned last.
+    ProgramGlobals& globals() { return globals_; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
@@ -158,6 +161,7 @@ private:
     std::vector<std::string> arguments_;
     // The system's own tasks share Ruby's ARGV, which is empty and frozen.
     bool arguments_due_;
+    ProgramGlobals globals_;
     int64_t busy_ticks_ = 0;
     bool ended_ = false, finalized_ = false;
 };

@@ -5,6 +5,7 @@
 #include "lib/desktop/wm.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
+#include "lib/ruby/interpreting.h"
 #include "lib/sched/memory_watch.h"
 #include "lib/sched/scheduler.h"
 #include "lib/storage/file_store.h"
@@ -162,12 +163,16 @@ std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
 // window whose app is still being made, by Ruby code that its constructor or its opening runs. An installed app is
 // built before, where the alarm preempts its code: in the interpreted task that launches it, or else in a task of its
 // own.
+//
+// One of the system's own apps that the desktop opens, from the start menu or an icon, needs less room than a program's
+// app or what a program's code opens: it is the user's way to end what holds the memory.
 std::shared_ptr<App> Velmar::launch(const std::string& name) {
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {
-        if (!MemoryWatch::has_room(WM::ROOM_TO_OPEN))
-            return wm().notify("Not enough memory to open " + name);
         const bool built_in = Apps::find(name) != nullptr;
+        const int64_t room = built_in && !Tessarine::Interpreting::now() ? WM::ROOM_FOR_THE_DESKTOP : WM::ROOM_TO_OPEN;
+        if (!MemoryWatch::has_room(room))
+            return wm().notify("Not enough memory to open " + name);
         if (!built_in) {
             const AppOpener open_installed = directory.open_installed;
             if (open_installed && !sched().in_a_programs_task())
@@ -179,7 +184,7 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
             app = make_app(name);
         if (!app)
             wm().notify("No app called " + name);
-        else if (!wm().open(app))
+        else if (!wm().open(app, room))
             app = nullptr;
     });
     if (failure)

@@ -146,9 +146,10 @@ def test_ruby_keeps_little_of_the_memory_for_itself(probe):
     assert int(ask(machine, "$kept = nil; Probe.collect; Probe.used")) < baseline + MB // 2
 
 
-# The kernel leaves a program's mapping of up to a megabyte 4 MB of room, and a larger one 16 MB: a request of a megabyte
-# is refused with 10 MB free, and so would be its retry in a megabyte given back to the kernel.
-@pytest.mark.parametrize("bytes, down_to", [(64 << 10, "nil"), (MB - 64, 10 * MB), (MB, 10 * MB), (MB, "nil")])
+# The kernel leaves a program's mapping of up to a megabyte 12 MB of room, the desktop's, and a larger one 16 MB: a
+# request of a megabyte is refused with less than 17 MB free, and so would be its retry in a megabyte given back to the
+# kernel.
+@pytest.mark.parametrize("bytes, down_to", [(64 << 10, "nil"), (MB - 64, 20 * MB), (MB, 20 * MB), (MB, "nil")])
 def test_a_draw_on_the_reserve_lets_the_allocation_that_failed_go_through(probe, bytes, down_to):
     machine = probe(memory=128)
     # The memory watch may tell the program once the pieces are given back, or find the reserve back by then.

@@ -941,6 +941,30 @@ def test_memory_run_out_in_pieces_then_in_objects_ends_nothing_but_the_program(b
         assert_saves(machine, terminal)
 
 
+# One long native call in which the memory runs out, in the machine of 256 MB: a split of 9 MB into 4.5 million words,
+# whose collections find no memory for their own marking. It raises NoMemoryError in the program, with the collector's
+# heap whole for the program after it, and the ticker in another Terminal goes on.
+SPLIT = """begin
+  words = ("a " * 4_500_000).split
+  print "split: #{words.size} words"
+rescue NoMemoryError
+  print "split: NoMemoryError"
+end
+"""
+AFTER_SPLIT = "GC.start; print (1..200_000).map(&:to_s).uniq.size"
+
+
+def test_memory_running_out_inside_a_long_split_raises_no_memory_error(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "split.rb": SPLIT, "after.rb": AFTER_SPLIT})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    assert re.fullmatch("split: (4500000 words|NoMemoryError)", terminal.enter("run split.rb")[0])
+    assert_ticking(machine)
+    assert terminal.enter("run after.rb")[0] == "200000"
+    assert_ticking(machine)
+
+
 def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
     machine, terminal = boot_with(boot, [filling, "def draw(canvas, time)\nend"])

@@ -280,3 +280,58 @@ def test_a_programs_argv_signals_and_refusals_answer_as_under_linux(boot):
         terminal.start(" ".join(["run life.rb", *words]))
         machine.wait_for_log("^life done$")
         assert logged(machine.log[start:], "^life .*$") == logged(on_the_host(LIFE, *words), "^life .*$"), words
+
+
+# What the file of an installed app kept in a global while its build failed at boot comes back: a program after it has
+# the memory, and finds the global never assigned. What a program that ran to its end left in one is the next one's.
+KEEPS_IN_A_GLOBAL = '$kept = []; 150.times { $kept << "k" * 1_000_000 }; print $kept.size'
+HOG_APP = 'class Hog < App\n  $hog = []\n  200.times { $hog << "h" * 1_000_000 }\n  def title = "Hog"\nend\n'
+
+
+def test_what_a_failed_build_kept_in_globals_comes_back(boot):
+    machine = boot(files={**NO_WELCOME, "keep.rb": KEEPS_IN_A_GLOBAL, "hog.rb": HOG_APP, "installed-apps": "hog.rb",
+                          "asks.rb": "print [defined?($hog), $kept.size].inspect; $kept = nil"})
+    assert machine.wait_for_log("^installed app hog.rb: (.*)$")[1] == "NoMemoryError: failed to allocate memory"
+    terminal = Terminal(machine)
+    assert terminal.enter("run keep.rb")[0] == "150"
+    assert terminal.enter("run asks.rb")[0] == "[nil, 150]"
+    assert terminal.enter("run keep.rb")[0] == "150"
+
+
+# However much the programs hold, the desktop keeps what it needs for its own work: with every byte that a program can
+# take taken, in pieces of a megabyte, of a page and of one object, and held by a program that goes on, the start menu
+# opens a Terminal, whose ps and kill end the program; and what it held is had again. The ticker in another Terminal
+# goes on all along. NoMemoryError may come anywhere in a program that holds everything: it takes again from there.
+HOLDS_ALL = """held = []
+pieces = [-> { "h" * 1_000_000 }, -> { "h" * 4_096 }, -> { [1, 2, 3] }]
+taken = 0
+begin
+  while taken < pieces.size
+    begin
+      loop { held << pieces[taken].call }
+    rescue NoMemoryError
+      taken += 1
+    end
+  end
+  Serial.log("holding all")
+rescue NoMemoryError
+  retry
+end
+sleep
+"""
+
+
+def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_its_own(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "hold.rb": HOLDS_ALL, "keep.rb": KEEPS_IN_A_GLOBAL})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).start("run hold.rb")
+    machine.wait_for_log("^holding all$")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    pid = next(re.match(r"\s*(\d+)", line)[1] for line in terminal.enter("ps") if "run hold.rb" in line)
+    terminal.enter(f"kill {pid}")
+    assert not any("run hold.rb" in line for line in terminal.enter("ps"))
+    assert_ticking(machine)
+    assert terminal.enter("run keep.rb")[0] == "150"
+    Terminal(machine)

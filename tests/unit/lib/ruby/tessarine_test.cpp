@@ -652,6 +652,47 @@ TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
     }
 }
 
+// Memory running out inside one long native call, at its allocations in turn and for good (the reserve given up
+// already), raises NoMemoryError in the code, or the call answers; and the collector's heap is whole either way. A
+// collection is under way as the call begins, marking objects that refer to tens of thousands of others, and the
+// memory for its marking runs out with the rest.
+TEST(Tessarine, MemoryRunningOutInsideANativeCallLeavesTheHeapWhole) {
+    FakeMachine machine;
+    Tessarine::start();
+    machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
+    Tessarine::Module("Edge").def("fail_for_good", [] { MemoryReserve::fail_after(successes); });
+    EXPECT_EQ(outcome("$kept = Array.new(60_000) { |i| [i.to_s] }; $dumped = Marshal.dump($kept[0, 3_000]); nil"),
+              "nil");
+    const Cases calls = {
+        {"('a ' * 3_000).split.size", "3000"},
+        {"('ab' * 3_000).scan(/a/).size", "3000"},
+        {"('ab' * 3_000).gsub('a', 'c').count('c')", "3000"},
+        {"([[1], 'x'] * 3_000).size", "6000"},
+        {"Array.new(3_000) { |i| i % 256 }.pack('C*').size", "3000"},
+        {"('ab' * 3_000).unpack('a1' * 3_000).size", "3000"},
+        {"('\u00e9' * 3_000).encode('UTF-16LE').bytesize", "6000"},
+        {"Marshal.load($dumped).size", "3000"},
+        {"s = +''; 3_000.times { |i| s << i.to_s }; s.size", "10890"},
+        {"a = []; 3_000.times { |i| a << i.to_s }; a.size", "3000"},
+    };
+    for (const auto& [call, answer] : calls) {
+        // With no memory at all, even the rescue clause may raise it again.
+        const std::string guarded =
+            std::string("GC.start(immediate_mark: false, immediate_sweep: false); begin; Edge.fail_for_good; ") + call +
+            "; rescue NoMemoryError; end";
+        std::string shown;
+        // Every allocation of the first hundred in turn, and then more and more sparsely.
+        for (successes = 0; shown != answer && successes < 100'000; successes += 1 + successes / 100) {
+            shown = outcome_without_the_reserve(guarded.c_str());
+            ASSERT_TRUE(shown == answer || shown == "nil" || shown == "NoMemoryError: failed to allocate memory")
+                << call << " after " << successes << ": " << shown;
+            ASSERT_EQ(outcome("GC.start; GC.verify_internal_consistency; $kept.sum { _1[0].size }"), "288890")
+                << call << " after " << successes;
+        }
+        EXPECT_EQ(shown, answer) << call;
+    }
+}
+
 // Ruby divides numbers of more than 10,000 digits without its lock, and a signal stops the division between two steps
 // so that the trap runs; the division goes on afterwards. Alarms come here as in the image, and every answer is the
 // first one. The numbers are of one length, so that each division is one step and an alarm lands in the last one often.

@@ -727,7 +727,8 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
     rounds(30);
     EXPECT_TRUE(scheduler.alive(program));
 
-    memory.used_bytes = memory.total_bytes - 8 * MIB;
+    // Room for the reserve above the desktop's floor, and still less than the watch tells a program at.
+    memory.used_bytes = memory.total_bytes - 25 * MIB / 2;
     ASSERT_TRUE(run_until([] { return MemoryReserve::held(); }));
     short_of_memory();
     const Pid asker = scheduler.run_interpreted(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lib/ruby/interpreting.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/system/preferences.h"
 #include "tests/support/desktop/probe_app.h"
@@ -49,17 +50,23 @@ TEST_F(System, LaunchingOpensANewWindowOrSaysWhyNot) {
     EXPECT_EQ(wm().windows().size(), 2u);
 }
 
-// Opening one more window when memory is short would fail whichever app next grows its canvas: launched, or opened
-// by other code, such as a live app's.
+// Opening one more window when memory is short would fail whichever app next grows its canvas: launched by a program's
+// code, or opened by other code, such as a live app's. The desktop opens one of the system's own apps with less to
+// spare, since the programs never take the last 12 MB: so the user can open a Terminal however much they hold.
 TEST_F(System, LaunchingNeedsRoomToSpare) {
     HW::MemoryStats& memory = machine().memory;
     memory.used_bytes = memory.total_bytes - 20 * MIB;
-    EXPECT_EQ(Velmar::launch("Notes"), nullptr);
+    {
+        const Tessarine::Interpreting programs_code(true);
+        EXPECT_EQ(Velmar::launch("Notes"), nullptr);
+    }
     const auto other = std::make_shared<ProbeApp>();
     EXPECT_EQ(wm().open(other), nullptr);
     EXPECT_FALSE(other->window_is_open());
     EXPECT_EQ(notices(), (Names{"Not enough memory to open Notes", "Not enough memory to open " + other->title()}));
-    memory.used_bytes = memory.total_bytes - 40 * MIB;
+    memory.used_bytes = memory.total_bytes - 6 * MIB;
+    EXPECT_EQ(Velmar::launch("Notes"), nullptr);
+    memory.used_bytes = memory.total_bytes - 10 * MIB;
     EXPECT_NE(Velmar::launch("Notes"), nullptr);
     EXPECT_EQ(wm().windows().size(), 1u);
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Tessarine {
+
+// The plain globals that a program assigned last, those that hold what they are given. Ruby has one table of globals
+// for every program, through which one program may leave another what it made; but what the code of an installed
+// app's build kept there when the build failed is no app's: each such global that no other code assigned since is as
+// if it had never been assigned, and what it held comes back at the next collection. The interpreter's own globals
+// ($stdout, $;, $0 and their like) are not plain, and stay.
+class ProgramGlobals {
+public:
+    ProgramGlobals() = default;
+    ProgramGlobals(const ProgramGlobals&) = delete;
+    ~ProgramGlobals();
+
+    // From now on every assignment of a plain global is noted for the program whose own code makes it, and taken from
+    // any program by code of the system's.
+    static void watch();
+
+    // What the program put there is no longer anybody's.
+    void forget() noexcept;
+
+private:
+    static void assigned(uintptr_t name) noexcept;
+
+    // Each name once, though another program may have assigned it since.
+    std::vector<uintptr_t> names_;
+};
+
+} // namespace Tessarine
