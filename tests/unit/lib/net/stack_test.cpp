@@ -349,6 +349,26 @@ TEST_F(Stack, WhatWaitsForANeighbourCountsInItsSendersBound) {
     EXPECT_EQ(numbers, std::vector<uint32_t>(sent.end() - numbers.size(), sent.end()));
 }
 
+// Strangers on the wire cost the machine's own traffic nothing: those asking for it, hundreds of them, do not push out
+// the gateway however long it went unused, and those pinging it from addresses that never answer ARP hold up the
+// answers to their pings only, not the system's own packets for a neighbour it has yet to find.
+TEST_F(Stack, StrangersPushOutNeitherTheGatewayNorTheSystemsOwnPackets) {
+    answers_arp = false;
+    configure();
+    hear_arp(GATEWAY);
+    for (IpAddress stranger = 1; stranger <= 200; ++stranger)
+        receive(frame(OURS + 20 + stranger, IcmpMessage{.type = IcmpMessage::ECHO_REQUEST}));
+    take();
+    network.send_udp(53000, DNS, 53, {});
+    EXPECT_THAT(asked_for(take()), ElementsAre(DNS));
+
+    for (IpAddress stranger = 1; stranger <= 300; ++stranger)
+        hear_arp(OURS + stranger, OURS, ArpPacket::REQUEST, MacAddress{{2, 0, 0, 0, 1, uint8_t(stranger)}});
+    take();
+    network.send_echo(GATEWAY, 0, 0);
+    EXPECT_THAT(asked_for(take()), ElementsAre(0));
+}
+
 TEST_F(Stack, EchoesOnlySoundPacketsThatAreForIt) {
     configure();
     hear_arp(GATEWAY);
