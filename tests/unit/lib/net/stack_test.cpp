@@ -227,6 +227,26 @@ TEST_F(Stack, AnswersArpOnlyForItsOwnAddress) {
                                              "02000a1b2c3d0a000202"));
 }
 
+// ARP of another kind of card or address, or an operation that is neither question nor answer, says nothing of an
+// Ethernet card's IPv4 address: it is neither answered nor learned from.
+TEST_F(Stack, TakesOnlyArpOfEthernetAndIpv4) {
+    answers_arp = false;
+    configure();
+    const auto with = [](auto field, auto value) {
+        ArpPacket arp{.operation = ArpPacket::REQUEST, .sender_mac = PEER_MAC, .sender = GATEWAY, .target = OURS};
+        arp.*field = value;
+        return arp;
+    };
+    for (const ArpPacket& odd :
+         {with(&ArpPacket::hardware_type, uint16_t{6}), with(&ArpPacket::protocol_type, uint16_t{0x86DD}),
+          with(&ArpPacket::hardware_length, uint8_t{8}), with(&ArpPacket::protocol_length, uint8_t{16}),
+          with(&ArpPacket::operation, uint16_t{3})})
+        receive(frame(odd));
+    EXPECT_THAT(take(), IsEmpty());
+    network.send_echo(GATEWAY, 0, 0);
+    EXPECT_THAT(asked_for(take()), ElementsAre(GATEWAY));
+}
+
 // A sender that it knows, or asks for, is updated by whatever it sends; a new one is learned only when it speaks to
 // this machine. So strangers asking each other teach it nothing, and cannot push out a neighbour it talks to; when all
 // the neighbours it keeps are known, the one longest unused makes room.
