@@ -120,7 +120,8 @@ void Neighbors::forget(std::map<IpAddress, Asking>::iterator asking) {
 
 void Neighbors::learn(const Neighbor& neighbor) {
     if (!known_.contains(neighbor.address) && known_.size() == KEPT_NEIGHBORS)
-        known_.erase(std::ranges::min_element(known_, {}, [](const auto& known) { return known.second.used; }));
+        known_.erase(std::ranges::min_element(
+            known_, {}, [&](const auto& known) { return known.first == gateway_ ? UINT64_MAX : known.second.used; }));
     known_[neighbor.address] = {neighbor.mac, ++uses_};
 
     const auto asking = asking_.find(neighbor.address);

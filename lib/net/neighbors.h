@@ -18,7 +18,8 @@
 //
 // It learns as ARP was meant to: a sender that it knows, or asks for, is updated by whatever it sends, but a new one is
 // taken in only when it speaks to this machine, so that strangers asking each other cannot push out the neighbours it
-// talks to. When KEPT_NEIGHBORS are known, the one longest unused makes room.
+// talks to. When KEPT_NEIGHBORS are known, the one longest unused makes room, never the gateway: hundreds of strangers
+// asking for this machine each second would otherwise push it out between two of its programs' fetches.
 class Neighbors {
 public:
     static constexpr size_t KEPT_NEIGHBORS = 256;
@@ -35,7 +36,10 @@ public:
     explicit Neighbors(EthernetLink& link) : link_(link) {}
     Neighbors(const Neighbors&) = delete;
 
-    void set_own_address(IpAddress address) { own_address_ = address; }
+    void set_own_address(IpAddress address, IpAddress gateway) {
+        own_address_ = address;
+        gateway_ = gateway;
+    }
 
     // Whether it learned or answered anything.
     bool handle_arp(const ArpPacket& arp);
@@ -81,7 +85,7 @@ private:
     void send_arp(uint16_t operation, const Neighbor& target);
 
     EthernetLink& link_;
-    IpAddress own_address_ = IPv4::NONE;
+    IpAddress own_address_ = IPv4::NONE, gateway_ = IPv4::NONE;
     std::map<IpAddress, Known> known_;
     uint64_t uses_ = 0;
     std::map<IpAddress, Asking> asking_;

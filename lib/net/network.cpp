@@ -30,7 +30,7 @@ std::string Network::card_text() const {
 
 void Network::configure(const Configuration& configuration) {
     configuration_ = configuration;
-    neighbors_.set_own_address(address());
+    neighbors_.set_own_address(address(), gateway());
 }
 
 Network::Network(std::unique_ptr<NetworkCard> card)
@@ -553,13 +553,16 @@ Asker Network::sender_of(uint16_t port) const {
 
 // A packet of the system's, or of a program that has ended, waits in the system's bound.
 template <typename Message>
-void Network::send_ip(const Asker& sender, uint8_t protocol, IpAddress destination, const Message& message) {
+void Network::send_ip(const Asker& sender, uint8_t protocol, IpAddress destination, const Message& message,
+                      std::shared_ptr<KeptBytes> held) {
     Ipv4Packet ip{
         .identification = next_packet_id_++, .protocol = protocol, .source = address(), .destination = destination};
     const ByteVector payload = message.encode(ip);
     ip.payload = payload;
-    const auto keeping = sender.ended() ? nullptr : keeping_of(sender);
-    neighbors_.send_to_hop(next_hop(destination), ip.encode(), keeping ? keeping->held_packets() : nullptr);
+    if (!held)
+        if (const auto keeping = sender.ended() ? nullptr : keeping_of(sender))
+            held = keeping->held_packets();
+    neighbors_.send_to_hop(next_hop(destination), ip.encode(), std::move(held));
 }
 
 IpAddress Network::next_hop(IpAddress destination) const {
@@ -624,7 +627,7 @@ bool Network::handle_icmp(const Ipv4Packet& ip) {
         return false;
     if (icmp->type == IcmpMessage::ECHO_REQUEST) {
         icmp->type = IcmpMessage::ECHO_REPLY;
-        send_ip(Asker(), Ipv4Packet::ICMP, ip.source, *icmp);
+        send_ip(Asker(), Ipv4Packet::ICMP, ip.source, *icmp, held_answers_);
         return true;
     }
     if (icmp->type != IcmpMessage::ECHO_REPLY)

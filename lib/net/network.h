@@ -68,6 +68,9 @@ public:
     // neighbours push out only its own, and the floor that it has though programs together hold all they may: a first
     // contact's burst of some hundred segments.
     static constexpr size_t HELD_BYTES_OF_A_PROGRAM = 256 << 10, HELD_FLOOR_OF_A_PROGRAM = 32 << 10;
+    // What the answers to others' pings take while they wait, apart from the system's own packets, so that strangers
+    // pinging from addresses that never answer hold up only their own answers.
+    static constexpr size_t HELD_BYTES_OF_ANSWERS = 64 << 10;
 
     struct Configuration {
         IpAddress address = IPv4::NONE, netmask = IPv4::NONE, gateway = IPv4::NONE, dns_server = IPv4::NONE;
@@ -234,8 +237,10 @@ private:
 
     // For whom a packet from the port goes: whoever has the port, or else whoever asks.
     Asker sender_of(uint16_t port) const;
+    // What waits for its neighbour counts in the held bytes given, or else in the sender's.
     template <typename Message>
-    void send_ip(const Asker& sender, uint8_t protocol, IpAddress destination, const Message& message);
+    void send_ip(const Asker& sender, uint8_t protocol, IpAddress destination, const Message& message,
+                 std::shared_ptr<KeptBytes> held = nullptr);
     IpAddress next_hop(IpAddress destination) const;
 
     struct RegisteredSocket {
@@ -329,6 +334,7 @@ private:
     // Found by the program's share, which the key keeps from being any other's.
     std::map<ProgramMark::ShareNoted, std::weak_ptr<ProgramKeeping>, std::owner_less<>> keeping_;
     const std::shared_ptr<KeptBytes> datagrams_of_programs_, stream_of_programs_, held_of_programs_;
+    const std::shared_ptr<KeptBytes> held_answers_ = std::make_shared<KeptBytes>(HELD_BYTES_OF_ANSWERS);
     Asker asker_;
     SipHash::Key sequence_key_;
     uint16_t next_packet_id_ = 1;

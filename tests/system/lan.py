@@ -24,18 +24,38 @@ def plugged_into(backend, card="rtl8139", capture=None):
 
 def ignored_frames(kind, count):
     """Broadcast frames of 60 bytes from strangers, that the guest has no use for: of a type it does not speak, or ARP
-    requests from ever new senders for an address that is not the guest's."""
+    requests from ever new senders for an address that is not the guest's; or of every kind (odd_frame)."""
     frames = []
     for number in range(count):
         stranger = bytes([2, 0xEE, 0, 0, number >> 8 & 0xFF, number & 0xFF])
         if kind == "unknown type":
             frames.append(b"\xff" * 6 + stranger + struct.pack(">H", 0x88B5) + bytes(46))
+        elif kind == "every kind":
+            frames.append(odd_frame(number, stranger))
         else:
             sender = socket.inet_aton(f"10.0.{100 + number // 250 % 100}.{1 + number % 250}")
             other = socket.inet_aton("10.0.2.99")
             arp = struct.pack(">HHBBH", 1, 0x0800, 6, 4, 1) + stranger + sender + bytes(6) + other
             frames.append((b"\xff" * 6 + stranger + struct.pack(">H", 0x0806) + arp).ljust(60, b"\0"))
     return frames
+
+
+def odd_frame(number, stranger):
+    """One of the frames of every kind that the guest has no use for, the number choosing which."""
+    broadcast, other = b"\xff" * 6, socket.inet_aton("10.0.2.99")
+    sender = socket.inet_aton(f"10.0.{100 + number // 250 % 100}.{1 + number % 250}")
+    ipv4 = struct.pack(">BBHHHBBH", 0x45, 0, 48, number & 0xFFFF, 0, 64, 17, 0) + sender + other + bytes(28)
+    kinds = [
+        broadcast + stranger + b"\x86\xdd" + bytes(46),  # IPv6
+        broadcast + stranger + b"\x81\x00" + b"\x00\x05\x08\x00" + ipv4[:42],  # tagged IPv4
+        broadcast + stranger + b"\x08\x00" + ipv4,  # IPv4 for another
+        broadcast + stranger + b"\x08\x06" + struct.pack(">HHBBH", 6, 0x0800, 6, 4, 1) + bytes(38),  # other hardware
+        broadcast + stranger + b"\x08\x06" + struct.pack(">HHBBH", 1, 0x0800, 8, 4, 2) + bytes(38),  # odd lengths
+        broadcast + stranger + b"\x08\x06" + struct.pack(">HH", 1, 0x0800),  # a runt of ARP
+        broadcast + stranger[:2],  # shorter than a header
+        broadcast + stranger + b"\x88\xb5" + bytes(9000),  # too long for any card
+    ]
+    return kinds[number % len(kinds)]
 
 
 @contextlib.contextmanager

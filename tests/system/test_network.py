@@ -388,14 +388,15 @@ def test_what_a_programs_connections_keep_is_bounded_together(boot):
     assert terminal.enter("[cs.sum { _1.received.size }, cs.map(&:error)]") == [f'=> [{8 << 20}, ["", "", ""]]']
 
 
-@pytest.mark.parametrize("stranger", [None, "unknown type", "ARP"])
-def test_sixteen_fetches_that_one_program_starts_at_once_all_end_whole(boot, stranger):
+@pytest.mark.parametrize("card,stranger", [("e1000e", None), ("e1000e", "unknown type"), ("e1000e", "ARP"),
+                                           ("e1000e", "every kind"), ("rtl8139", "every kind")])
+def test_sixteen_fetches_that_one_program_starts_at_once_all_end_whole(boot, card, stranger):
     """Their answers together are twice what the program's connections may keep. A stranger's 3,000 broadcasts a second
-    that the machine has no use for, of a type it does not speak or ARP requests from new senders for another, take
-    none of them."""
+    that the machine has no use for, of a type it does not speak, ARP requests from new senders for another, or a mix of
+    every kind (among them damaged ones that the card drops, and ones too long for it), take none of them."""
     with contextlib.ExitStack() as stack:
-        extra = (stack.enter_context(beside_a_stranger("e1000e", stranger, 3000)) if stranger
-                 else plugged_into("user,ipv6=off", "e1000e"))
+        extra = (stack.enter_context(beside_a_stranger(card, stranger, 3000)) if stranger
+                 else plugged_into("user,ipv6=off", card))
         machine = boot(extra=extra)
         machine.wait_for_log("net: address 10.0.2.15")
         terminal = Terminal(machine)

@@ -195,9 +195,8 @@ bool E1000::receive(FrameTaker& taker) {
         receive_queue_.put(RING_TAIL, slot.index);
         receiving_.advance();
     });
-    if (!whole || arrival.damaged || arrival.length > slot.buffer.size())
-        return false;
-    taker.take(slot.buffer.slice(0, arrival.length).bytes());
+    if (whole && !arrival.damaged && arrival.length <= slot.buffer.size())
+        taker.take(slot.buffer.slice(0, arrival.length).bytes());
     return true;
 }
 

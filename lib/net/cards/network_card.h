@@ -30,10 +30,11 @@ public:
     const MacAddress& mac() const { return mac_; }
 
     // Never waits. Shows the taker the next frame that has arrived, in the card's own memory, which goes back to the
-    // card once the taker is done with it, however that ends. False, showing nothing, if none has arrived, or if the
-    // next one had to be dropped. So a frame that nothing wants costs no copy.
+    // card once the taker is done with it, however that ends; one that had to be dropped (damaged, or too long) is
+    // shown to nobody. False only if none has arrived, so that a stream of dropped frames is no end of what waits
+    // behind it. So a frame that nothing wants costs no copy.
     virtual bool receive(FrameTaker&) { return false; }
-    // The same, as a copy: empty for none.
+    // The same, as a copy: empty for none, or one dropped.
     ByteVector receive();
     // How many of the frames that arrive between two polls it keeps, where it loses those beyond them; none where it
     // holds them back until it has room, or takes in nothing.

@@ -91,15 +91,14 @@ bool Rtl8139::receive(FrameTaker& taker) {
     // ring's size, so the next header is where the card put it. Such a length can also look like a short frame's:
     // then the four bytes behind it are the frame's own, not the check sequence of those before them.
     if (!(header.get(FRAME_STATUS) & RECEIVED_OK) || length > LONGEST_RECEIVED)
-        return false;
+        return true;
     const ByteView received = ring_.slice(read_at_ + HEADER_BYTES, length).bytes();
     const size_t check_at = length - CHECKSUM_BYTES;
     uint32_t sequence = 0; // the lowest byte first
     for (size_t i = 0; i < CHECKSUM_BYTES; ++i)
         sequence |= uint32_t{received[check_at + i]} << 8 * i;
-    if (check_at == 0 || Crc32::of(received.first(check_at)) != sequence)
-        return false;
-    taker.take(received.first(check_at));
+    if (check_at != 0 && Crc32::of(received.first(check_at)) == sequence)
+        taker.take(received.first(check_at));
     return true;
 }
 

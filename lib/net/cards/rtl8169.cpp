@@ -116,10 +116,9 @@ bool Rtl8169::receive(FrameTaker& taker) {
         give_to_card(slot, DescriptorRing::BUFFER_BYTES);
         receiving.advance();
     });
-    if ((flags & (WHOLE_FRAME | RECEIVE_ERROR)) != WHOLE_FRAME || length <= CHECKSUM_BYTES ||
-        length > LONGEST_FRAME + CHECKSUM_BYTES)
-        return false;
-    taker.take(slot.buffer.slice(0, length - CHECKSUM_BYTES).bytes());
+    if ((flags & (WHOLE_FRAME | RECEIVE_ERROR)) == WHOLE_FRAME && length > CHECKSUM_BYTES &&
+        length <= LONGEST_FRAME + CHECKSUM_BYTES)
+        taker.take(slot.buffer.slice(0, length - CHECKSUM_BYTES).bytes());
     return true;
 }
 

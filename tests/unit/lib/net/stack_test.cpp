@@ -235,6 +235,26 @@ TEST_F(Stack, AnswersArpOnlyForItsOwnAddress) {
                                              "02000a1b2c3d0a000202"));
 }
 
+// ARP of another kind of card or address, or an operation that is neither question nor answer, says nothing of an
+// Ethernet card's IPv4 address: it is neither answered nor learned from.
+TEST_F(Stack, TakesOnlyArpOfEthernetAndIpv4) {
+    answers_arp = false;
+    configure();
+    const auto with = [](auto field, auto value) {
+        ArpPacket arp{.operation = ArpPacket::REQUEST, .sender_mac = PEER_MAC, .sender = GATEWAY, .target = OURS};
+        arp.*field = value;
+        return arp;
+    };
+    for (const ArpPacket& odd :
+         {with(&ArpPacket::hardware_type, uint16_t{6}), with(&ArpPacket::protocol_type, uint16_t{0x86DD}),
+          with(&ArpPacket::hardware_length, uint8_t{8}), with(&ArpPacket::protocol_length, uint8_t{16}),
+          with(&ArpPacket::operation, uint16_t{3})})
+        receive(frame(odd));
+    EXPECT_THAT(take(), IsEmpty());
+    network.send_echo(GATEWAY, 0, 0);
+    EXPECT_THAT(asked_for(take()), ElementsAre(GATEWAY));
+}
+
 // A sender that it knows, or asks for, is updated by whatever it sends; a new one is learned only when it speaks to
 // this machine. So strangers asking each other teach it nothing, and cannot push out a neighbour it talks to; when all
 // the neighbours it keeps are known, the one longest unused makes room.
@@ -355,6 +375,26 @@ TEST_F(Stack, WhatWaitsForANeighbourCountsInItsSendersBound) {
     ASSERT_GT(numbers.size(), 10u);
     ASSERT_LT(numbers.size(), sent.size() / 2);
     EXPECT_EQ(numbers, std::vector<uint32_t>(sent.end() - numbers.size(), sent.end()));
+}
+
+// Strangers on the wire cost the machine's own traffic nothing: those asking for it, hundreds of them, do not push out
+// the gateway however long it went unused, and those pinging it from addresses that never answer ARP hold up the
+// answers to their pings only, not the system's own packets for a neighbour it has yet to find.
+TEST_F(Stack, StrangersPushOutNeitherTheGatewayNorTheSystemsOwnPackets) {
+    answers_arp = false;
+    configure();
+    hear_arp(GATEWAY);
+    for (IpAddress stranger = 1; stranger <= 200; ++stranger)
+        receive(frame(OURS + 20 + stranger, IcmpMessage{.type = IcmpMessage::ECHO_REQUEST}));
+    take();
+    network.send_udp(53000, DNS, 53, {});
+    EXPECT_THAT(asked_for(take()), ElementsAre(DNS));
+
+    for (IpAddress stranger = 1; stranger <= 300; ++stranger)
+        hear_arp(OURS + stranger, OURS, ArpPacket::REQUEST, MacAddress{{2, 0, 0, 0, 1, uint8_t(stranger)}});
+    take();
+    network.send_echo(GATEWAY, 0, 0);
+    EXPECT_THAT(asked_for(take()), ElementsAre(0));
 }
 
 TEST_F(Stack, EchoesOnlySoundPacketsThatAreForIt) {

@@ -247,6 +247,24 @@ TEST_P(EveryCard, ReceivesRoundItsRingAndSkipsDamagedFrames) {
     }
 }
 
+// A frame that had to be dropped is no sign that none is left, or a stranger's stream of damaged frames would leave
+// the network one frame a poll.
+TEST_P(EveryCard, SaysItHasNoFrameOnlyWhenNoneHasArrived) {
+    struct Shown : FrameTaker {
+        void take(ByteView frame) override { frames.emplace_back(frame.begin(), frame.end()); }
+        std::vector<ByteVector> frames;
+    } shown;
+    const auto card = NetworkCard::find();
+    for (int i = 0; i < 3; ++i)
+        fake.arrive(pattern(60, i), true);
+    fake.arrive(pattern(60, 9));
+    int arrivals = 0;
+    while (card->receive(shown))
+        ++arrivals;
+    EXPECT_EQ(arrivals, 4);
+    EXPECT_THAT(shown.frames, ElementsAre(pattern(60, 9)));
+}
+
 TEST_P(EveryCard, SendsRoundItsRingPaddedAndNeverTooLong) {
     const auto card = NetworkCard::find();
     std::vector<ByteVector> expected;
