@@ -595,7 +595,7 @@ bool Network::handle_frame(ByteView bytes) {
         return false;
     if (frame->type == EthernetFrame::TYPE_ARP) {
         const auto arp = ArpPacket::parse(frame->payload);
-        return arp && neighbors_.handle_arp(*arp);
+        return arp && arp->is_ethernet_ipv4() && neighbors_.handle_arp(*arp);
     }
     if (frame->type == EthernetFrame::TYPE_IPV4) {
         const auto ip = Ipv4Packet::parse(frame->payload);

@@ -63,16 +63,17 @@ ByteVector EthernetFrame::encode() const {
     return pack(*this);
 }
 
-// Only a question or an answer about an Ethernet card's IPv4 address: any other kind has other lengths, and its fields
-// read as these would be nonsense.
 std::optional<ArpPacket> ArpPacket::parse(ByteView bytes) {
     ArpPacket arp;
+    return NetBytes::unpack(bytes, layout(arp)) ? std::optional(arp) : std::nullopt;
+}
+
+// Any other kind has other lengths, and its fields read as these would be nonsense.
+bool ArpPacket::is_ethernet_ipv4() const {
     const ArpPacket usual;
-    if (!NetBytes::unpack(bytes, layout(arp)) || arp.hardware_type != usual.hardware_type ||
-        arp.protocol_type != usual.protocol_type || arp.hardware_length != usual.hardware_length ||
-        arp.protocol_length != usual.protocol_length || (arp.operation != REQUEST && arp.operation != REPLY))
-        return std::nullopt;
-    return arp;
+    return hardware_type == usual.hardware_type && protocol_type == usual.protocol_type &&
+           hardware_length == usual.hardware_length && protocol_length == usual.protocol_length &&
+           (operation == REQUEST || operation == REPLY);
 }
 
 ByteVector ArpPacket::encode() const {

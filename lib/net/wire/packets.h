@@ -32,6 +32,8 @@ struct ArpPacket {
 
     static std::optional<ArpPacket> parse(ByteView bytes);
     ByteVector encode() const;
+    // A question or an answer about an Ethernet card's IPv4 address, the one kind that the stack takes.
+    bool is_ethernet_ipv4() const;
 };
 
 // An IPv4 packet (RFC 791).
