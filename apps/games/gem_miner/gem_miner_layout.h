@@ -108,7 +108,7 @@ struct GemMinerLayout : BandedBoard {
         if (texts_only)
             place_beside();
         if (buttons.count() <= NEW_BUTTON && header.height() <= HEADER_H)
-            place_keys_button(texts_only);
+            place_keys_button(texts_only, field);
         if (header.height() > HEADER_H) {
             const int columns = button_columns(client);
             buttons = CellGrid{.cell = {BUTTON_W, BUTTON_H},
@@ -138,8 +138,8 @@ struct GemMinerLayout : BandedBoard {
     }
 
     // The button of keys stands after the buttons kept between the header's texts, or beside the field where the
-    // header has no room for it.
-    void place_keys_button(bool texts_only) {
+    // header has no room for it, or else above the field, whose cells shrink to leave it that row.
+    void place_keys_button(bool texts_only, const GemField& field) {
         const int top = texts_only ? TEXTS_TOP : (header.height() - BUTTON_H) / 2;
         if (BandedBoard::place_keys({BUTTON_W, BUTTON_H}, BUTTON_GAP, top,
                                     texts_only ? header.height() - 2 * TEXTS_TOP : BUTTON_H))
@@ -147,8 +147,18 @@ struct GemMinerLayout : BandedBoard {
         // Beside the field it may narrow to its label.
         const Rect beside = Rect::between(middle.left(), middle.top(), cells.bounds().left(), middle.bottom());
         const int narrowed = std::min(KeysButton::width(), beside.width() - BUTTON_GAP / 2);
-        if (narrowed >= KeysButton::least_width() && beside.height() >= BUTTON_H)
+        if (narrowed >= KeysButton::least_width() && beside.height() >= BUTTON_H) {
             keys = Rect::at(beside.left() + (beside.width() - narrowed) / 2, beside.top() + BUTTON_GAP / 2, narrowed,
                             std::min(BUTTON_H, beside.height() - BUTTON_GAP / 2));
+            return;
+        }
+        const Rect below = middle.inset(0, BUTTON_H + BUTTON_GAP, 0, 0);
+        const int side = std::min((below.width() - 2 * MARGIN) / field.columns(),
+                                  (below.height() - (footer.empty() ? BOTTOM_EDGE : 0)) / field.rows());
+        if (side < TINY_CELL)
+            return;
+        cells = CellGrid{.cell = {side, side}, .columns = field.columns(), .rows = field.rows()}.centered_in(below);
+        keys = Rect::at(middle.left() + (middle.width() - KeysButton::width()) / 2, middle.top() + BUTTON_GAP / 2,
+                        KeysButton::width(), BUTTON_H);
     }
 };
