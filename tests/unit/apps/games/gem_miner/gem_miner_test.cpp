@@ -257,6 +257,7 @@ TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
                  {{800, 140}, "1", 11, false, false},
                  {{800, 140}, "2", 10, false, false},
                  {{800, 140}, "3", 8, false, false},
+                 {{200, 130}, "3", 7, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "1", 9, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "2", 8, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "3", 7, false, false}};
