@@ -125,6 +125,12 @@ void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::F
         const LayoutCheck::Tip tip = LayoutCheck::tip(shown.back(), room, shown);
         return room.contains(tip.rect) && !tip.rect.intersects(place) && !tip.cut;
     };
+    const auto covered_clear = [&] {
+        const Rect list = LayoutCheck::tip(shown.back(), room, shown).rect;
+        return int(std::ranges::count_if(boxes, [&](const App::LayoutBox& box) {
+            return box.rect.intersects(list) && std::ranges::count(shown.back().keep_clear, box.name);
+        }));
+    };
     for (bool more = true; more;) {
         more = false;
         // Arrows share lines only where the list needs it: a shared line is wider.
@@ -133,8 +139,10 @@ void KeysButton::tell(std::vector<App::LayoutBox>& boxes, std::span<const App::F
             if (fits())
                 break;
         }
+        // The list's own key gives way where it would move the list over a control that has no key.
+        const int clear_covered = covered_clear();
         shown.back().tip.emplace_back(KEY_LINE);
-        if (!fits())
+        if (!fits() || covered_clear() > clear_covered)
             shown.back().tip.pop_back();
         const Rect list = LayoutCheck::tip(shown.back(), room, shown).rect;
         for (size_t index = 0; index < functions.size(); ++index)

@@ -18,7 +18,7 @@ public:
     static constexpr std::string_view NAME = "keys", LABEL = "Keys";
     static constexpr int PAD = 6;
     static constexpr Key KEY = Key::F1;
-    // The list's last line, where the list has room for it.
+    // The list's last line, where the list has room for it and it moves the list over no control without a key.
     static constexpr std::string_view KEY_LINE = "F1  show or hide these keys";
 
     // The room that the button takes in a toolbar, and the least in which its label still shows whole.

@@ -108,7 +108,7 @@ struct GemMinerLayout : BandedBoard {
         if (texts_only)
             place_beside();
         if (buttons.count() <= NEW_BUTTON && header.height() <= HEADER_H)
-            place_keys_button(texts_only);
+            place_keys_button(texts_only, field);
         if (header.height() > HEADER_H) {
             const int columns = button_columns(client);
             buttons = CellGrid{.cell = {BUTTON_W, BUTTON_H},
@@ -138,17 +138,43 @@ struct GemMinerLayout : BandedBoard {
     }
 
     // The button of keys stands after the buttons kept between the header's texts, or beside the field where the
-    // header has no room for it.
-    void place_keys_button(bool texts_only) {
+    // header has no room for it. Where neither has, the cells shrink to leave it a row above the field or a column
+    // beside it, whichever keeps them the larger.
+    void place_keys_button(bool texts_only, const GemField& field) {
         const int top = texts_only ? TEXTS_TOP : (header.height() - BUTTON_H) / 2;
         if (BandedBoard::place_keys({BUTTON_W, BUTTON_H}, BUTTON_GAP, top,
                                     texts_only ? header.height() - 2 * TEXTS_TOP : BUTTON_H))
             return;
-        // Beside the field it may narrow to its label.
+        if (place_keys_beside())
+            return;
+        const int bottom = footer.empty() ? BOTTOM_EDGE : 0;
+        const Rect above = middle.inset(0, BUTTON_H + BUTTON_GAP, 0, 0);
+        const int column = KeysButton::least_width() + BUTTON_GAP / 2;
+        const int above_side =
+            std::min((above.width() - 2 * MARGIN) / field.columns(), (above.height() - bottom) / field.rows());
+        const int beside_side =
+            std::min((middle.width() - 2 * column) / field.columns(), (middle.height() - bottom) / field.rows());
+        const int side = std::max(above_side, middle.height() >= BUTTON_H ? beside_side : 0);
+        if (side < TINY_CELL)
+            return;
+        const CellGrid grid{.cell = {side, side}, .columns = field.columns(), .rows = field.rows()};
+        if (side == above_side) {
+            cells = grid.centered_in(above);
+            keys = Rect::at(middle.left() + (middle.width() - KeysButton::width()) / 2, middle.top() + BUTTON_GAP / 2,
+                            KeysButton::width(), BUTTON_H);
+        } else {
+            cells = grid.centered_in(middle);
+            place_keys_beside();
+        }
+    }
+    // Beside the field it may narrow to its label.
+    bool place_keys_beside() {
         const Rect beside = Rect::between(middle.left(), middle.top(), cells.bounds().left(), middle.bottom());
         const int narrowed = std::min(KeysButton::width(), beside.width() - BUTTON_GAP / 2);
-        if (narrowed >= KeysButton::least_width() && beside.height() >= BUTTON_H)
-            keys = Rect::at(beside.left() + (beside.width() - narrowed) / 2, beside.top() + BUTTON_GAP / 2, narrowed,
-                            std::min(BUTTON_H, beside.height() - BUTTON_GAP / 2));
+        if (narrowed < KeysButton::least_width() || beside.height() < BUTTON_H)
+            return false;
+        keys = Rect::at(beside.left() + (beside.width() - narrowed) / 2, beside.top() + BUTTON_GAP / 2, narrowed,
+                        std::min(BUTTON_H, beside.height() - BUTTON_GAP / 2));
+        return true;
     }
 };

@@ -196,10 +196,13 @@ TEST_F(VovuTest, InANarrowWindowTheColumnsEndWithTheRows) {
 }
 
 // The status, the titles, the rows, the detail lines and the hint are told as drawn, and each fits its box: empty and
-// without a card, with frames, with one chosen, and paused behind a filter it cannot read.
+// without a card, with frames, with one chosen, and paused behind a filter it cannot read. A window too low for the
+// list of keys below its button keeps the list off the filter too.
 TEST_F(VovuTest, AtEverySizeEachTextFitsItsBox) {
     traffic(30);
-    for (const Size size : USERS_SIZES) {
+    std::vector<Size> sizes(std::begin(USERS_SIZES), std::end(USERS_SIZES));
+    sizes.push_back({250, 120});
+    for (const Size size : sizes) {
         resize(size);
         EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size << " listening";
         press("up");
@@ -208,7 +211,7 @@ TEST_F(VovuTest, AtEverySizeEachTextFitsItsBox) {
     }
     press("f5");
     type("port 99999 %");
-    for (const Size size : USERS_SIZES) {
+    for (const Size size : sizes) {
         resize(size);
         EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size << " paused";
     }
@@ -220,7 +223,7 @@ TEST_F(VovuTest, AtEverySizeEachTextFitsItsBox) {
 
     unplug();
     vovu = open<Vovu>();
-    for (const Size size : USERS_SIZES) {
+    for (const Size size : sizes) {
         resize(size);
         EXPECT_THAT(layout_faults(), testing::IsEmpty()) << size << " without a card";
     }

@@ -209,8 +209,8 @@ TEST_F(GemMinerTest, ANarrowWindowLeavesOutWhatDoesNotFitWhole) {
     const struct {
         Size client;
         int buttons, rows;
-    } CASES[] = {{{644, 512}, 4, 1}, {{480, 320}, 4, 1}, {{460, 300}, 4, 1},
-                 {{240, 560}, 4, 2}, {{300, 200}, 0, 1}, {{Window::MIN_W, Window::MIN_H}, 0, 1}};
+    } CASES[] = {{{644, 512}, 4, 1}, {{480, 320}, 4, 1}, {{460, 300}, 4, 1}, {{240, 560}, 4, 2},
+                 {{300, 200}, 0, 1}, {{215, 260}, 0, 1}, {{200, 260}, 0, 1}, {{Window::MIN_W, Window::MIN_H}, 0, 1}};
     for (const auto& [client, buttons, rows] : CASES) {
         resize(client);
         const GemMinerLayout layout = game->layout();
@@ -257,6 +257,7 @@ TEST_F(GemMinerTest, ASmallWindowShrinksTheFieldToFitIt) {
                  {{800, 140}, "1", 11, false, false},
                  {{800, 140}, "2", 10, false, false},
                  {{800, 140}, "3", 8, false, false},
+                 {{200, 130}, "3", 7, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "1", 9, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "2", 8, false, false},
                  {{Window::MIN_W, Window::MIN_H}, "3", 7, false, false}};
