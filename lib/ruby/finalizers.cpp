@@ -222,7 +222,10 @@ VALUE queue_finalizer(VALUE stand_in, VALUE id) {
     const ProgramOwner* const program = program_of(stand_in);
     if (held_by(stand_in).ran || (program && program->finalized()))
         return Qnil;
-    unlist_defined(stand_in);
+    // Ruby gives a copy that `dup` or `clone` makes the finalizers of its original: the copy's going leaves the
+    // original's listed.
+    if (id == held_by(stand_in).id)
+        unlist_defined(stand_in);
     // Both or neither, should memory run out.
     const VALUE entry[] = {stand_in, id};
     const auto push = [&] {

@@ -920,6 +920,18 @@ TEST_F(SchedulerTest, AnEndedProgramsFinalizersRunAtItsEndInItsOwnTime) {
     }
 }
 
+// A copy is given its original's finalizers, as in Ruby: its going runs them, and the original's still run at the end.
+TEST_F(SchedulerTest, ACopysFinalizersLeaveItsOriginals) {
+    spawn_desktop();
+    run_until_gone(
+        run_ruby("$ran = []; $kept = Object.new; ObjectSpace.define_finalizer($kept) { $ran << _1 }; "
+                 "copy = $kept.dup; $copy = copy.object_id; copy = nil; GC.start; sleep 0.01 while $ran.empty?"));
+    EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran.size").inspect() == "2"; }));
+    EXPECT_EQ(Tessarine::eval("$ran == [$copy, $kept.object_id]").inspect(), "true")
+        << Tessarine::eval("$ran").inspect();
+    Tessarine::eval("$kept = nil");
+}
+
 // Whatever code runs for a program has all that the program has of the interpreter: a finalizer prints where its
 // program had `$stdout` go.
 TEST_F(SchedulerTest, AFinalizerPrintsWhereItsProgramDoes) {
