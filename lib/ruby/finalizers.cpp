@@ -5,7 +5,6 @@
 #include <new>
 #include <vector>
 
-#include "lib/ruby/finalizer_failure.h"
 #include "lib/ruby/held_alarms.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/machine_stack.h"
@@ -189,28 +188,6 @@ VALUE call_finalizer(VALUE callable, VALUE id) {
     if (rb_obj_is_method(callable))
         return rb_method_call(1, &id, callable);
     return rb_funcallv(callable, rb_intern("call"), 1, &id);
-}
-
-// Ruby goes on after a finalizer that raises, telling of it on the program's `$stderr` unless `$VERBOSE` is nil. The
-// system's stop of one that outlives its time is the task's, and comes out.
-void run_telling_failure(VALUE callable, VALUE id) {
-    struct Call {
-        VALUE callable, id;
-    } call{callable, id};
-    int state = 0;
-    rb_protect(
-        [](VALUE address) {
-            const auto& asked = *reinterpret_cast<const Call*>(address);
-            return call_finalizer(asked.callable, asked.id);
-        },
-        reinterpret_cast<VALUE>(&call), &state);
-    if (state == 0)
-        return;
-    const VALUE error = rb_errinfo();
-    if (!rb_obj_is_kind_of(error, rb_eException) || rb_obj_is_kind_of(error, rb_eInterrupt))
-        rb_jump_tag(state);
-    rb_set_errinfo(Qnil);
-    tell_finalizer_failure(callable, error);
 }
 
 // Ruby calls it where nothing may be raised and no alarm comes, so it runs no program's code there. Without a host it
@@ -403,7 +380,7 @@ bool run_finalizer(const ProgramOwner* program) {
             const VALUE stand_in = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
             unlist_defined(stand_in);
             held_by(stand_in).ran = true;
-            run_telling_failure(callable_of(stand_in), held_by(stand_in).id);
+            call_finalizer(callable_of(stand_in), held_by(stand_in).id);
             return Qtrue;
         }
         if (NIL_P(queue))
@@ -413,7 +390,7 @@ bool run_finalizer(const ProgramOwner* program) {
             rb_ary_behead(queue, 2);
         else
             rb_ary_delete_at(due_finalizers, place);
-        run_telling_failure(callable_of(stand_in), id);
+        call_finalizer(callable_of(stand_in), id);
         return Qtrue;
     }));
 }

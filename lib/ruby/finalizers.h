@@ -15,8 +15,7 @@ void keep_finalizers_stoppable();
 // FinalizerTasks (lib/sched/finalizer_tasks.h), which owns them with the tasks that run them: only it takes from them.
 //
 // Calls the oldest of the finalizers that are due of those the program defined (nullptr: those that no program
-// defined), if there is one, and answers whether there was. One that raises is told of as Ruby tells of it, on the
-// program's `$stderr`; the system's stop of it comes out as from eval(). Without a host,
+// defined), if there is one, and answers whether there was. What it raises comes out as from eval(). Without a host,
 // Ruby calls them at the end of a collection, as it would.
 bool run_finalizer(const ProgramOwner* program);
 // The programs that have finalizers due, oldest first, which they are to run for and which last until then; nullptr

@@ -32,8 +32,7 @@ void FinalizerTasks::killed(Pid pid) {
     }
 }
 
-// Each in turn; one that raises is told of on its program's `$stderr` and the next runs, as in Ruby, and what comes
-// out, the stop of one that outlives its time, is logged as a task's failure is. They run for
+// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. They run for
 // the program that defined them, so that what they open is that program's and counts in its share; once its code has
 // ended, the run is its code again, and what they open ends with the task. The system's own, which no program defined,
 // run for nobody's.

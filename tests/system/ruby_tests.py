@@ -28,7 +28,7 @@ RAN = re.compile(rb"^rt: ran (\S+) (\w*) (\w*) (\d+|nil) (\d+|nil)$", re.MULTILI
 # How the harness's programs of their own mark what they write to STDOUT, and how they ended.
 OUT_MARK = re.compile(rb"\[\[rt-out:([0-9a-f]*)\]\]")
 END_MARK = re.compile(rb"\[\[rt-end:(\d+)\]\]")
-# What the system logs of a finalizer that it stops, which Ruby's tests of finalizers may make run long.
+# What the system logs of a finalizer that raised, which Ruby's tests of finalizers make on purpose.
 FINALIZERS = r"^task finalizers: "
 # The programs that one machine holds at once, of the files that it may hold.
 PROGRAMS_A_MACHINE = 100
