@@ -1,6 +1,9 @@
 #include "lib/ruby/finalizers.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
+#include <vector>
 
 #include "lib/ruby/held_alarms.h"
 #include "lib/ruby/host.h"
@@ -42,7 +45,12 @@ struct FinalizerStandIn {
     VALUE id = Qnil;
     long place = -1;
     bool ran = false;
+    // When it was defined, of all the stand-ins, and whether its program's list was since put in the order of the run
+    // at the program's end.
+    unsigned long defined = 0;
+    bool in_order = false;
 };
+unsigned long stand_ins_defined = 0;
 // The stand-ins that are due, in one queue for each program that has any, each stand-in followed by the id of its
 // object: the scheduler's FinalizerTasks owns them with their tasks. Each program's run in a task of their own, so that
 // none waits for another's. A program that makes garbage faster than its finalizers run would fill the memory with
@@ -109,21 +117,53 @@ void list_defined(VALUE stand_in) {
         rb_ary_push(defined_finalizers, list = rb_obj_hide(rb_ary_new()));
     rb_ary_push(list, stand_in);
     held.place = RARRAY_LEN(list) - 1;
+    held.defined = ++stand_ins_defined;
 }
 
-// Takes the stand-in out of its program's list, if it is there, the last taking its place. It allocates nothing, for a
-// collection's end. A program that had its run has no list.
+// Ruby runs a process's finalizers at its exit object by object, the object that was given its first last, and each
+// object's in the order they were defined. The list is put in the reverse of that order, so that the run takes from
+// its end; one defined after, by a finalizer that runs then, puts it in order again.
+void put_in_order_of_the_end(VALUE list) {
+    std::vector<VALUE> stand_ins(RARRAY_CONST_PTR(list), RARRAY_CONST_PTR(list) + RARRAY_LEN(list));
+    std::map<unsigned long long, unsigned long> first_of_its_object;
+    for (const VALUE stand_in : stand_ins) {
+        const FinalizerStandIn& held = held_by(stand_in);
+        auto [first, made] = first_of_its_object.try_emplace(NUM2ULL(held.id), held.defined);
+        first->second = std::min(first->second, held.defined);
+    }
+    const auto key = [&](VALUE stand_in) {
+        const FinalizerStandIn& held = held_by(stand_in);
+        return std::pair{first_of_its_object[NUM2ULL(held.id)], ~held.defined};
+    };
+    std::ranges::sort(stand_ins, {}, key);
+    for (long place = 0; place < static_cast<long>(stand_ins.size()); ++place) {
+        FinalizerStandIn& held = held_by(stand_ins[place]);
+        held.place = place;
+        held.in_order = true;
+        RARRAY_ASET(list, place, stand_ins[place]);
+    }
+}
+
+// Takes the stand-in out of its program's list, if it is there, the last taking its place, or, once the list is in the
+// order of the run at the program's end, those after it moving up. It allocates nothing, for a collection's end. A
+// program that had its run has no list.
 void unlist_defined(VALUE stand_in) {
     FinalizerStandIn& held = held_by(stand_in);
     if (held.place < 0 || !held.program || held.program->finalized())
         return;
     const long lists = place_of(held.program.get(), defined_finalizers);
     const VALUE list = RARRAY_AREF(defined_finalizers, lists);
-    const VALUE last = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
-    held_by(last).place = held.place;
-    RARRAY_ASET(list, held.place, last);
+    if (held.in_order) {
+        for (long after = held.place + 1; after < RARRAY_LEN(list); ++after)
+            --held_by(RARRAY_AREF(list, after)).place;
+        rb_ary_delete_at(list, held.place);
+    } else {
+        const VALUE last = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
+        held_by(last).place = held.place;
+        RARRAY_ASET(list, held.place, last);
+        rb_ary_delete_at(list, RARRAY_LEN(list) - 1);
+    }
     held.place = -1;
-    rb_ary_delete_at(list, RARRAY_LEN(list) - 1);
     if (RARRAY_LEN(list) == 0)
         rb_ary_delete_at(defined_finalizers, lists);
 }
@@ -159,7 +199,10 @@ VALUE queue_finalizer(VALUE stand_in, VALUE id) {
     const ProgramOwner* const program = program_of(stand_in);
     if (held_by(stand_in).ran || (program && program->finalized()))
         return Qnil;
-    unlist_defined(stand_in);
+    // Ruby gives a copy that `dup` or `clone` makes the finalizers of its original: the copy's going leaves the
+    // original's listed.
+    if (id == held_by(stand_in).id)
+        unlist_defined(stand_in);
     // Both or neither, should memory run out.
     const VALUE entry[] = {stand_in, id};
     const auto push = [&] {
@@ -332,6 +375,8 @@ bool run_finalizer(const ProgramOwner* program) {
             const VALUE list = rb_ary_entry(defined_finalizers, place_of(program, defined_finalizers));
             if (NIL_P(list))
                 return Qfalse;
+            if (!held_by(RARRAY_AREF(list, RARRAY_LEN(list) - 1)).in_order)
+                put_in_order_of_the_end(list);
             const VALUE stand_in = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
             unlist_defined(stand_in);
             held_by(stand_in).ran = true;

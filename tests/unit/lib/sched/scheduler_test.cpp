@@ -853,10 +853,11 @@ TEST_F(SchedulerTest, AProgramsMarkEndsWithItsCodeThoughItsFinalizersWait) {
     EXPECT_EQ(finalizers.use_count(), 1) << "only the test holds the mark of the finalizers' run";
 }
 
-// Those of a program's finalizers whose objects live run at the program's end, as a process's do at its exit, in a task
-// of the program's and once: a collection after finds none of them to run again. Whatever an ended program's
-// finalizers do, spinning, sleeping or rescuing each stop, they have the time of one finalizer in all, after which
-// nothing of them is left to run; and another program's finalizer meanwhile runs as soon as ever after its collection.
+// Those of a program's finalizers whose objects live run at the program's end, as a process's do at its exit and in its
+// order, in a task of the program's and once: a collection after finds none of them to run again. Whatever an ended
+// program's finalizers do, spinning, sleeping or rescuing each stop, they have the time of one finalizer in all, after
+// which nothing of them is left to run; and another program's finalizer meanwhile runs as soon as ever after its
+// collection.
 TEST_F(SchedulerTest, AnEndedProgramsFinalizersRunAtItsEndInItsOwnTime) {
     spawn_desktop();
     const auto innocent_runs_soon = [&](const std::string& beside) {
@@ -876,7 +877,7 @@ TEST_F(SchedulerTest, AnEndedProgramsFinalizersRunAtItsEndInItsOwnTime) {
     Tessarine::eval("$go = true");
     run_until_gone(holding);
     EXPECT_TRUE(run_until([] { return Tessarine::eval("$ended.size").inspect() == "4"; }));
-    EXPECT_EQ(Tessarine::eval("$ended.sort_by(&:to_s)").inspect(), "[0, 1, 2, :second]");
+    EXPECT_EQ(Tessarine::eval("$ended").inspect(), "[2, 1, 0, :second]") << "in Ruby's order at a process's exit";
     run_until_gone(run_ruby("$kept = nil; GC.start"));
     for (int round = 0; round < 10; ++round)
         scheduler.run_round();
@@ -917,6 +918,18 @@ TEST_F(SchedulerTest, AnEndedProgramsFinalizersRunAtItsEndInItsOwnTime) {
         EXPECT_FALSE(pid_of("finalizers")) << hostile;
         EXPECT_EQ(Tessarine::eval("$hostile").inspect(), ran) << hostile << ": nothing of it runs after";
     }
+}
+
+// A copy is given its original's finalizers, as in Ruby: its going runs them, and the original's still run at the end.
+TEST_F(SchedulerTest, ACopysFinalizersLeaveItsOriginals) {
+    spawn_desktop();
+    run_until_gone(
+        run_ruby("$ran = []; $kept = Object.new; ObjectSpace.define_finalizer($kept) { $ran << _1 }; "
+                 "copy = $kept.dup; $copy = copy.object_id; copy = nil; GC.start; sleep 0.01 while $ran.empty?"));
+    EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran.size").inspect() == "2"; }));
+    EXPECT_EQ(Tessarine::eval("$ran == [$copy, $kept.object_id]").inspect(), "true")
+        << Tessarine::eval("$ran").inspect();
+    Tessarine::eval("$kept = nil");
 }
 
 // Whatever code runs for a program has all that the program has of the interpreter: a finalizer prints where its
