@@ -30,6 +30,7 @@ OUT_MARK = re.compile(rb"\[\[rt-out:([0-9a-f]*)\]\]")
 END_MARK = re.compile(rb"\[\[rt-end:(\d+)\]\]")
 # What the system logs of a finalizer that raised, which Ruby's tests of finalizers make on purpose.
 FINALIZERS = r"^task finalizers: "
+SYSTEMS_FINALIZERS = re.compile(rb"^task finalizers: [^\n]*\n", re.MULTILINE)
 # The programs that one machine holds at once, of the files that it may hold.
 PROGRAMS_A_MACHINE = 100
 # How long a method may run in the machine before it counts as one that never ends.
@@ -183,10 +184,12 @@ def number(text):
 
 
 def split_written(written):
-    """What a program of its own wrote to STDOUT, what to STDERR, and the status it told, if any."""
+    """What a program of its own wrote to STDOUT, what to STDERR, and the status it told, if any. The system's own
+    lines share the serial line with its STDERR and are not the program's: what the finalizers' task logs of a finalizer
+    that raised may be another program's, since a program's finalizers can run after its end."""
     out = b"".join(bytes.fromhex(chunk.decode()) for chunk in OUT_MARK.findall(written))
     ended = END_MARK.findall(written)
-    err = END_MARK.sub(b"", OUT_MARK.sub(b"", written))
+    err = SYSTEMS_FINALIZERS.sub(b"", END_MARK.sub(b"", OUT_MARK.sub(b"", written)))
     return out, err, int(ended[-1]) if ended else None
 
 
