@@ -30,7 +30,7 @@ OUT_MARK = re.compile(rb"\[\[rt-out:([0-9a-f]*)\]\]")
 END_MARK = re.compile(rb"\[\[rt-end:(\d+)\]\]")
 # What the system logs of a finalizer that raised, which Ruby's tests of finalizers make on purpose.
 FINALIZERS = r"^task finalizers: "
-SYSTEMS_FINALIZERS = re.compile(rb"^task finalizers: [^\n]*\n", re.MULTILINE)
+SYSTEMS_FINALIZERS = re.compile(rb"^task finalizers: [^\n]*(?:\n|\Z)", re.MULTILINE)
 # The programs that one machine holds at once, of the files that it may hold.
 PROGRAMS_A_MACHINE = 100
 # How long a method may run in the machine before it counts as one that never ends.
@@ -225,7 +225,10 @@ def run_programs_in_machine(name, codes, folder):
                         pressed += 1
                         deadline = time.monotonic() + 10
                     time.sleep(0.2)
-                written = machine.log_path.read_bytes()[start:]
+                log = machine.log_path.read_bytes()
+                # A line of the system's that was being written as the program started is not the program's either.
+                begun = SYSTEMS_FINALIZERS.match(log, log.rfind(b"\n", 0, start) + 1)
+                written = log[max(start, begun.end() if begun else 0):]
                 out, err, status = split_written(written.replace(f"shell: run {each}\n".encode(), b"", 1))
                 ending = " ".join(shown[1:-1])
                 signal = 9 if "killed" in ending else None
