@@ -54,8 +54,11 @@ Raw ProgramOwner::warning_method() noexcept {
 }
 
 ProgramOwner::Code::~Code() {
-    if (!beside)
+    if (!beside) {
         owner->ended_ = true;
+        // As a process's end takes its globals with it: those that no other program assigned since it did.
+        owner->globals_.forget();
+    }
     if (host)
         host->finalizer_due();
 }

@@ -65,7 +65,7 @@ public:
     // That run is over or was cut short: none of its finalizers runs after.
     bool finalized() const { return finalized_; }
     void finalize() { finalized_ = true; }
-    // The plain globals that its code assigned last.
+    // The plain globals that its code assigned last, which go as it ends.
     ProgramGlobals& globals() { return globals_; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
