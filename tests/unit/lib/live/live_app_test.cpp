@@ -12,6 +12,7 @@
 #include "lib/system/velmar.h"
 #include "tests/support/desktop/installs.h"
 #include "tests/support/desktop/live_app_build.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -21,7 +22,10 @@ using Names = std::vector<std::string>;
 
 class LiveTest : public testing::Test {
 protected:
-    LiveTest() { Bindings::install(); }
+    LiveTest() {
+        share_globals({"$app", "$break_old", "$builds", "$canvas", "$drawn", "$event", "$kept", "$spin", "$window"});
+        Bindings::install();
+    }
 
     std::shared_ptr<LiveApp> open(std::string_view source) {
         auto app = build_live_app(source, "mine.rb");

@@ -11,6 +11,7 @@
 #include "lib/ruby/tessarine.h"
 #include "lib/system/velmar.h"
 #include "tests/support/desktop/live_app_build.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -83,7 +84,13 @@ const Setting SETTINGS[] = {
 
 class ProgramSettingsTest : public testing::Test {
 protected:
-    ProgramSettingsTest() { Bindings::install(); }
+    ProgramSettingsTest() {
+        share_globals({"$built",        "$done",    "$drawn",       "$exited",     "$finalized", "$first",  "$forged",
+                       "$forged_calls", "$forging", "$kept_module", "$kept_names", "$left",      "$mine",   "$one",
+                       "$one_warned",   "$own",     "$ran",         "$reading",    "$redefined", "$second", "$seen",
+                       "$set",          "$two",     "$waits",       "$walked"});
+        Bindings::install();
+    }
 
     std::shared_ptr<Program> start(const std::string& source,
                                    Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make()) {
