@@ -11,7 +11,7 @@
 
 // In Ruby's build (scripts/ruby-patches/).
 extern "C" {
-extern void (*ruby_plain_global_assigned)(ID id);
+extern void (*ruby_plain_global_assigned)(ID id, int fresh);
 void ruby_plain_global_forget(ID id);
 }
 
@@ -34,11 +34,11 @@ ProgramGlobals::~ProgramGlobals() {
 }
 
 void ProgramGlobals::watch() {
-    ruby_plain_global_assigned = [](ID name) { assigned(name); };
+    ruby_plain_global_assigned = [](ID name, int fresh) { assigned(name, fresh != 0); };
 }
 
 // With no memory to note it, the global is the system's, and stays as it is.
-void ProgramGlobals::assigned(uintptr_t name) noexcept {
+void ProgramGlobals::assigned(uintptr_t name, bool fresh) noexcept {
     const SystemCalls& calls = *running_calls;
     ProgramGlobals* program =
         calls.serving && calls.serving_as == ProgramOwner::As::PROGRAM ? &calls.serving->globals() : nullptr;
@@ -51,6 +51,9 @@ void ProgramGlobals::assigned(uintptr_t name) noexcept {
             programs.erase(found);
         return;
     }
+    // One that the system's code or Ruby's assigned first is everybody's, whoever assigns it since.
+    if (found == programs.end() && !fresh)
+        return;
     std::vector<uintptr_t>& names = program->names_;
     try {
         if (std::ranges::find(names, name) == names.end()) {

@@ -6,14 +6,13 @@
 
 #include "lib/ruby/tessarine.h"
 
-// The globals through which a test's programs and the test's own code tell each other what they saw. The test's code
-// runs for no program, so a global that it has named is in the interpreter's table, every program's, where a program's
-// own would be apart from the test; named before any program runs, each is everybody's.
+// The globals through which a test's programs and the test's own code tell each other what they saw. What a program
+// brings into being of the globals goes as it ends; assigned first by the test's own code, which runs for no program,
+// each is everybody's, and keeps what the program left there for the test to read.
 inline void share_globals(std::initializer_list<std::string_view> names) {
     Tessarine::start();
-    // Each is read, as one whose value were unused would be compiled to nothing.
-    std::string named = "[";
+    std::string assigned;
     for (const std::string_view name : names)
-        named.append("defined?(").append(name).append("),");
-    Tessarine::eval(named + "]");
+        assigned.append(name).append(" = nil; ");
+    Tessarine::eval(assigned + "nil");
 }

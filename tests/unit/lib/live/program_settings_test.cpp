@@ -182,6 +182,21 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
 
 // A program that undefined Warning#warn has its warnings raise NoMethodError, as under Linux, and the others' are
 // written as before.
+// What a program brought into being of the globals goes as it ends, and what it held with it, unless another program
+// assigned it since, whose it is then; what it assigned of a global that the system had is left as it was assigned.
+TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoAsItEnds) {
+    EXPECT_EQ(value_of("$made = 'x' * 1000; $own = :program; defined?($made)"), "\"global-variable\"");
+    EXPECT_EQ(global("[defined?($made), $own]"), "[nil, :program]");
+    const auto first = start("$made = :first; $ran = true; sleep 0.01 until $done");
+    ASSERT_TRUE(desktop.advance_until([&] { return global("$ran") == "true"; }));
+    EXPECT_EQ(value_of("$made = :second"), ":second");
+    EXPECT_EQ(global("defined?($made)"), "nil") << "the second assigned it last";
+    EXPECT_EQ(value_of("$made = :third; $done = true"), "true");
+    finish(*first);
+    EXPECT_EQ(global("[defined?($made), $done]"), "[nil, true]");
+    Tessarine::eval("$own = $ran = $done = nil");
+}
+
 TEST_F(ProgramSettingsTest, AProgramThatRemovedWarningWarnGetsNoMethodError) {
     const char* const WARNS = "[(warn('x') rescue \"#{$!.class}: #{$!.message}\"), "
                               "($VERBOSE = true; Struct.new(:a).new(a: 1).a rescue $!.class)]";
