@@ -2,6 +2,9 @@
 
 #include "lib/ruby/kept_methods.h"
 
+// A program's source, run as Ruby runs a script's file (scripts/ruby-patches/).
+extern "C" VALUE rb_program_run_main(VALUE source, VALUE path, VALUE toplevel);
+
 namespace Tessarine {
 namespace {
 
@@ -26,6 +29,11 @@ VALUE evaluate(std::string_view source, std::string_view file_name) {
     const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
     return evaluate_with(copy_of_top_level(), arguments);
+}
+
+VALUE run_as_script(std::string_view source, std::string_view file_name) {
+    return rb_program_run_main(rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
+                               rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), top_level);
 }
 
 VALUE copy_of_top_level() {
