@@ -150,6 +150,9 @@ void run_at_exit(const Ending& ending) {
     const ScopeExit ended([] { running_calls->stops.end_end(); });
     interpret([&] {
         VALUE ended_by = ending.exception_.raw();
+        // A jump that left the code, which Ruby has no exception for, is no `$!` of its exit, as a script's is not.
+        if (!NIL_P(ended_by) && !NIL_P(rb_attr_get(ended_by, rb_intern("jumped"))))
+            ended_by = Qnil;
         if (const std::optional<Error>& failure = ending.failure_) {
             const std::string& message = failure->message();
             ended_by = plain_exception(exception_class(failure->class_name()), message.data(),

@@ -360,6 +360,9 @@ SCRIPT_ENDS = {
                    b"at_exit.rb:1:in `block in <main>': in the block (RuntimeError)\n"
                    b"at_exit.rb:2:in `<main>': in the code (RuntimeError)\n"
                    b"at_exit.rb:2:in `<main>': in the code (RuntimeError)\n", 1),
+    "break.rb": ('at_exit { warn "at exit #{$!.inspect}" }\no = Object.new\ndef o.each(&b) = (@b = b; self)\n'
+                 'o.extend(Enumerable).first\no.instance_variable_get(:@b).call\n',
+                 b"at exit nil\nbreak.rb: unexpected break\n", 1),
     "class_return.rb": ("class X; return; end\n",
                         b"class_return.rb:1: Invalid return in class/module body\nclass X; return; end\n"
                         b"         ^~~~~~\n", 1),

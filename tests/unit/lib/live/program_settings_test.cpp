@@ -756,6 +756,8 @@ const char* const TOLD_AT_THE_END[][2] = {
     {"at_exit { raise 'late' }; raise Interrupt\n",
      "(eval):1:in `block in <main>': late (RuntimeError)\n(eval):1:in `<main>': Interrupt (Interrupt)\n"
      "(eval):1:in `<main>': Interrupt (Interrupt)\n"},
+    {"o = Object.new\ndef o.each(&b) = (@b = b; self)\no.extend(Enumerable).first\no.instance_variable_get(:@b).call\n",
+     "(eval): unexpected break\n"},
     {"p 1 +\n", "(eval):1: syntax error, unexpected end-of-input\np 1 +\n     ^\n"},
     {"redo\n", "(eval):1: Invalid redo\n(eval): compile error (SyntaxError)\n"},
     {"return 1; raise\n", "(eval): warning: argument of top-level return is ignored\n"},
