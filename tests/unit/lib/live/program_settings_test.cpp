@@ -748,8 +748,9 @@ TEST_F(ProgramSettingsTest, TheSecondStopLeavesTheRestOfAProgramsExitAndTheThird
 }
 
 // How a program's code ends, as Ruby tells a script's on its standard error: what it raised after what its exit
-// blocks raised, what the parser or the compiler refused, the warning of a top-level return, and nothing for a signal;
-// no frame of the system's shows in its backtraces.
+// blocks raised, what the parser or the compiler refused, a jump that left it, the warning of a top-level return, and
+// nothing for a signal; no frame of the system's shows in its backtraces, and its methods' trees are read from its
+// text.
 const char* const TOLD_AT_THE_END[][2] = {
     {"def m = raise('boom')\nm\n", "(eval):1:in `m': boom (RuntimeError)\n\tfrom (eval):2:in `<main>'\n"},
     {"at_exit { $stderr.write 'at exit ' }; exit 3\n", "at exit "},
@@ -762,6 +763,7 @@ const char* const TOLD_AT_THE_END[][2] = {
     {"redo\n", "(eval):1: Invalid redo\n(eval): compile error (SyntaxError)\n"},
     {"return 1; raise\n", "(eval): warning: argument of top-level return is ignored\n"},
     {"warn caller.inspect\n", "[]\n"},
+    {"def m = 1\nwarn RubyVM::AbstractSyntaxTree.of(method(:m)).type.inspect\n", ":SCOPE\n"},
     {"raise SignalException, 'TERM'\n", ""},
 };
 
