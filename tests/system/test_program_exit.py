@@ -363,6 +363,8 @@ SCRIPT_ENDS = {
     "break.rb": ('at_exit { warn "at exit #{$!.inspect}" }\no = Object.new\ndef o.each(&b) = (@b = b; self)\n'
                  'o.extend(Enumerable).first\no.instance_variable_get(:@b).call\n',
                  b"at exit nil\nbreak.rb: unexpected break\n", 1),
+    "enumerated.rb": ("def foo = block_given? ? raise : to_enum(:foo)\nfoo.next\n",
+                      b"enumerated.rb:1:in `foo': unhandled exception\n\tfrom enumerated.rb:in `each'\n", 1),
     "class_return.rb": ("class X; return; end\n",
                         b"class_return.rb:1: Invalid return in class/module body\nclass X; return; end\n"
                         b"         ^~~~~~\n", 1),

@@ -31,7 +31,7 @@ const Setting SETTINGS[] = {
     {"$\\ = 'Q'", "$\\", true},
     {"$DEBUG = true", "$DEBUG", true},
     {"$VERBOSE = true", "$VERBOSE", true},
-    {"$0 = 'forged'", "$0", true},
+    {"$0 = 'forged'", "$0 == 'forged'", true},
     {"Encoding.default_internal = Encoding::ASCII_8BIT", "Encoding.default_internal", true},
     {"Encoding.default_external = Encoding::US_ASCII", "Encoding.default_external", true},
     {"Warning[:deprecated] = true", "Warning[:deprecated]", true},
@@ -763,6 +763,8 @@ const char* const TOLD_AT_THE_END[][2] = {
     {"redo\n", "(eval):1: Invalid redo\n(eval): compile error (SyntaxError)\n"},
     {"return 1; raise\n", "(eval): warning: argument of top-level return is ignored\n"},
     {"warn caller.inspect\n", "[]\n"},
+    {"warn $0\ndef foo = block_given? ? raise : to_enum(:foo)\nfoo.next\n",
+     "(eval)\n(eval):2:in `foo': unhandled exception\n\tfrom (eval):in `each'\n"},
     {"def m = 1\nwarn RubyVM::AbstractSyntaxTree.of(method(:m)).type.inspect\n", ":SCOPE\n"},
     {"raise SignalException, 'TERM'\n", ""},
 };
