@@ -64,7 +64,7 @@ Ticks Program::ticks() const {
 }
 
 void Program::interpret() {
-    value_ = Tessarine::eval(source_, file_).inspect();
+    value_ = Tessarine::run_script(source_, file_).inspect();
 }
 
 void Program::execute() {

@@ -1207,7 +1207,7 @@ KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DE
 CLOSED_SETTINGS = ["srand(42)", "ENV['TZ'] = 'UTC+5'", "ENV.define_singleton_method(:[]) { |*| 'forged' }",
                    "ARGF.define_singleton_method(:gets) { |*| 'forged' }", "ARGF.lineno = 7", "$-i = '.forged'",
                    "autoload(:Forged, 'forged')", "$LOAD_PATH << Object.new", "Random.seed"]
-READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0, Encoding.default_internal, '
+READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0 == "forged", Encoding.default_internal, '
             'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class), eval("\'a\'.frozen?"), '
             'Thread.report_on_exception, GC::Profiler.enabled?, Thread.current.thread_variable_get(:forged)].inspect')
 SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"
