@@ -162,6 +162,11 @@ void run_at_exit(const Ending& ending) {
     });
 }
 
+void undo_definitions() {
+    if (ProgramOwner* const program = running_calls->serving)
+        program->definitions().undo();
+}
+
 Value run(std::string_view source, std::string_view file_name) {
     return stoppably([&] { return eval(source, file_name); });
 }
