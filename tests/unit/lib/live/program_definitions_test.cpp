@@ -6,6 +6,7 @@
 #include "lib/live/live_app.h"
 #include "lib/live/program.h"
 #include "lib/ruby/tessarine.h"
+#include "tests/support/desktop/installs.h"
 #include "tests/support/desktop/live_app_build.h"
 #include "tests/support/desktop/program_runs.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -145,7 +146,7 @@ TEST_F(ProgramDefinitionsTest, AProgramsChangesAreUndoneToWhatWasThereBeforeTheF
 }
 
 // The prompt is one program for its whole session; a live app's build and its calls are the app's, whose
-// definitions stay while it is there, whatever program ends meanwhile.
+// definitions stay while it is there, whatever program ends meanwhile, and go with a build that fails.
 TEST_F(ProgramDefinitionsTest, ThePromptsAndAnAppsDefinitionsLastAsTheyDo) {
     const Tessarine::Session session;
     const auto prompt = Tessarine::ProgramOwner::make();
@@ -170,6 +171,19 @@ TEST_F(ProgramDefinitionsTest, ThePromptsAndAnAppsDefinitionsLastAsTheyDo) {
     EXPECT_EQ(global("$drawn"), ":app");
     desktop.close();
     Tessarine::eval("$drawn = nil");
+
+    // A build that fails leaves no app, whether it is an install's or a program's launch: what its file defined goes
+    // with it.
+    desktop.files().write("fails.rb",
+                          "class ::String; def from_failed = 1; end\nraise 'no' if $fail\ndef draw(c, t) end");
+    Tessarine::eval("$fail = true");
+    EXPECT_NE(install(desktop, "fails.rb").substr(0, 9), "Installed");
+    EXPECT_EQ(value_of("''.respond_to?(:from_failed)"), "false");
+    Tessarine::eval("$fail = false");
+    ASSERT_EQ(install(desktop, "fails.rb").substr(0, 9), "Installed");
+    Tessarine::eval("class String; remove_method :from_failed; end; $fail = true");
+    EXPECT_EQ(value_of("[(Velmar.launch('fails.rb') rescue $!.class), ''.respond_to?(:from_failed)]"), "[nil, false]");
+    Tessarine::eval("$fail = nil");
 }
 
 } // namespace
