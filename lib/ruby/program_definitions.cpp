@@ -84,8 +84,7 @@ private:
     std::unordered_map<uintptr_t, std::vector<Definition>> owners_;
 };
 
-ProgramDefinitions* program_of_running_code() {
-    const SystemCalls& calls = *running_calls;
+ProgramDefinitions* program_of(const SystemCalls& calls) {
     return calls.serving && calls.serving_as == ProgramOwner::As::PROGRAM ? &calls.serving->definitions() : nullptr;
 }
 
@@ -126,7 +125,7 @@ void ProgramDefinitions::watch() {
 
 // With no memory to note it, the change is the system's, and stays. A method's entry comes by its address.
 void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, bool constant, const void* before) noexcept {
-    ProgramDefinitions* const program = program_of_running_code();
+    ProgramDefinitions* const program = systems_own_ ? nullptr : program_of(*running_calls);
     Definitions& all = Definitions::instance();
     if (!program && all.empty())
         return;

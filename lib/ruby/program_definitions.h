@@ -20,6 +20,9 @@ public:
     // From now on every change of a method or a constant is noted for the program whose own code makes it.
     static void watch();
 
+    // While it is set, what the running code defines is the system's, whichever program's code runs.
+    static void systems_own(bool set) noexcept { systems_own_ = set; }
+
     // Puts back what the program changed, the last change first, in the running task, which is preempted and stopped
     // between one definition and the next: a stop leaves none of them changed.
     void undo();
@@ -32,6 +35,8 @@ public:
 
 private:
     static void changing(uintptr_t owner, uintptr_t name, bool constant, const void* before) noexcept;
+
+    static inline bool systems_own_ = false;
 
     // Each definition once, in the order it first changed them, though another program may have changed them since.
     std::vector<Key> keys_;
