@@ -41,7 +41,7 @@ const Change CHANGES[] = {
     {"class Object; public :puts; end", "Object.public_method_defined?(:puts)"},
     {"def Math.forged = 1", "Math.respond_to?(:forged)"},
     {"class << Math; def sqrt(x) = 0; end", "Math.sqrt(4)"},
-    {"def helper = 1", "respond_to?(:helper, true)"},
+    {"def made_here = 1", "respond_to?(:made_here, true)"},
     {"Comparable.module_eval { def between?(*) = :forged }", "2.between?(1, 3)"},
 };
 
