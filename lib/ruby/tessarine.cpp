@@ -173,6 +173,11 @@ Value run_script(std::string_view source, std::string_view file_name) {
     return Value(interpret([&] { return run_as_script(source, file_name); }));
 }
 
+void undo_definitions() {
+    if (ProgramOwner* const program = running_calls->serving)
+        program->definitions().undo();
+}
+
 Value run(std::string_view source, std::string_view file_name) {
     return stoppably([&] { return eval(source, file_name); });
 }

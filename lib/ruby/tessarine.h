@@ -74,6 +74,9 @@ private:
 // errors comes out as an Error. Every stop counts while they run: a second leaves the rest of
 // them, as Stopped, and a third ends the task. Once they have run, the program holds none of them.
 void run_at_exit(const Ending& ending = {});
+// Then what the program whose code runs changed of the methods and constants of classes that it did not make is put
+// back as it was before it, in its task, preempted as its code is.
+void undo_definitions();
 
 Value call_raw(const Value& object, const char* method, std::initializer_list<Raw> arguments);
 

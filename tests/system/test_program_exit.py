@@ -298,6 +298,28 @@ def test_what_a_failed_build_kept_in_globals_comes_back(boot):
     assert terminal.enter("run keep.rb")[0] == "150"
 
 
+# What a program defines, redefines and sets in the classes that every program shares goes with it: the next program
+# reads them as a fresh process under Linux does, and is warned of nothing as it sets the same constant.
+DEFINES = """module Comparable; LIMIT = 3; end
+class Integer; def to_s(*) = "forged"; end
+class String; def shout = upcase; remove_method :center; end
+ARY = [1]
+print "defined"
+"""
+READS = """Serial.log("read " + [defined?(Comparable::LIMIT), "#{0}", "a".respond_to?(:shout), "a".center(3),
+  defined?(ARY)].inspect)
+ARY = [2]
+"""
+
+
+def test_what_a_program_defines_in_shared_classes_goes_with_it(boot):
+    machine = boot(files={**NO_WELCOME, "defines.rb": DEFINES, "reads.rb": READS})
+    terminal = Terminal(machine)
+    assert terminal.enter("run defines.rb")[0] == "defined"
+    assert not [line for line in terminal.enter("run reads.rb") if "warning" in line]
+    assert logged(machine.log, "^read .*$") == logged(on_the_host(READS), "^read .*$")
+
+
 # However much the programs hold, the desktop keeps what it needs for its own work: with every byte that a program can
 # take taken, in pieces of a megabyte, of a page and of one object, and held by a program that goes on, the start menu
 # opens a Terminal, whose ps and kill end the program; and what it held is had again. (Another program that allocates

@@ -11,6 +11,7 @@
 #include "lib/ruby/tessarine.h"
 #include "lib/system/velmar.h"
 #include "tests/support/desktop/live_app_build.h"
+#include "tests/support/desktop/program_runs.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -87,21 +88,10 @@ protected:
 
     std::shared_ptr<Program> start(const std::string& source,
                                    Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make()) {
-        auto started = std::make_shared<Program>("run", source, std::weak_ptr<OutputSink>(), std::move(program));
-        started->start();
-        desktop.frame();
-        return started;
+        return start_program(desktop, source, std::move(program));
     }
-
-    void finish(Program& program) {
-        ASSERT_TRUE(desktop.advance_until([&] { return program.done(); }));
-    }
-
-    std::string value_of(const std::string& source) {
-        const auto program = start(source);
-        finish(*program);
-        return program->state() == Program::State::FINISHED ? program->value() : program->error_class();
-    }
+    void finish(Program& program) { finish_program(desktop, program); }
+    std::string value_of(const std::string& source) { return value_of_program(desktop, source); }
 
     // The reply of a prompt's line, as the prompt shows it.
     std::string irb(const Tessarine::Session& session, const Tessarine::ProgramOwner::Held& program,
