@@ -64,7 +64,7 @@ Ticks Program::ticks() const {
 }
 
 void Program::interpret() {
-    value_ = Tessarine::eval(source_, file_).inspect();
+    value_ = Tessarine::eval_program(source_, file_).inspect();
 }
 
 void Program::execute() {

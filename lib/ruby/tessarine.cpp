@@ -132,6 +132,10 @@ Value eval(std::string_view source, std::string_view file_name) {
     return Value(interpret([&] { return evaluate(source, file_name); }));
 }
 
+Value eval_program(std::string_view source, std::string_view file_name) {
+    return Value(interpret([&] { return evaluate_program(source, file_name); }));
+}
+
 void Ending::note(const std::exception& raised) noexcept {
     try {
         if (const auto* error = dynamic_cast<const RubyError*>(&raised))

@@ -33,6 +33,9 @@ void load_own_library();
 
 // Evaluates source text at the top level, with local variables of its own. Messages name it by the file name.
 Value eval(std::string_view source, std::string_view file_name = "(eval)");
+// The same for the text of a program, as Ruby runs a file: RubyVM::AbstractSyntaxTree.of reads its methods, procs
+// and frames again from its lines.
+Value eval_program(std::string_view source, std::string_view file_name);
 // The same for code that holds up its caller's task: Ctrl+C is read ahead for it.
 Value run(std::string_view source, std::string_view file_name = "(eval)");
 // What ended a program's code, as its exit sees it in `$!`: nothing where the code ran to its end.

@@ -2,6 +2,9 @@
 
 #include "lib/ruby/kept_methods.h"
 
+// The text of a program about to be evaluated, whose parse keeps its lines; the parse takes it back.
+extern "C" VALUE ruby_eval_keeping_script_lines;
+
 namespace Tessarine {
 namespace {
 
@@ -26,6 +29,22 @@ VALUE evaluate(std::string_view source, std::string_view file_name) {
     const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
     return evaluate_with(copy_of_top_level(), arguments);
+}
+
+VALUE evaluate_program(std::string_view source, std::string_view file_name) {
+    const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
+                               rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
+    const VALUE binding = copy_of_top_level();
+    // Nothing runs between this and the parse of the text, which takes it back, and no other task runs meanwhile.
+    // Should the parse never come, the text is let go of here, before any other string could be where it was.
+    struct Unnamed {
+        VALUE text;
+        ~Unnamed() {
+            if (ruby_eval_keeping_script_lines == text)
+                ruby_eval_keeping_script_lines = Qfalse;
+        }
+    } unnamed{ruby_eval_keeping_script_lines = arguments[0]};
+    return evaluate_with(binding, arguments);
 }
 
 VALUE copy_of_top_level() {

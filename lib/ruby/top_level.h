@@ -12,6 +12,9 @@ void keep_top_level();
 VALUE top_level_binding();
 // Evaluates source text in a copy of the top level's binding, naming it by the file name.
 VALUE evaluate(std::string_view source, std::string_view file_name);
+// Evaluates a program's text so, keeping its lines for RubyVM::AbstractSyntaxTree.of to read its methods, procs and
+// frames again from, as Ruby reads again the file that it ran.
+VALUE evaluate_program(std::string_view source, std::string_view file_name);
 // A binding of the top level whose local variables are its own.
 VALUE copy_of_top_level();
 // Evaluates the source, a file name and a line, in the binding.
