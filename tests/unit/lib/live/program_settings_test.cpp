@@ -170,23 +170,48 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
     }
 }
 
-// A program that undefined Warning#warn has its warnings raise NoMethodError, as under Linux, and the others' are
-// written as before.
-// What a program brought into being of the globals goes as it ends, and what it held with it, unless another program
-// assigned it since, whose it is then; what it assigned of a global that the system had is left as it was assigned.
-TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoAsItEnds) {
-    EXPECT_EQ(value_of("$made = 'x' * 1000; $own = :program; defined?($made)"), "\"global-variable\"");
-    EXPECT_EQ(global("[defined?($made), $own]"), "[nil, :program]");
-    const auto first = start("$made = :first; $ran = true; sleep 0.01 until $done");
-    ASSERT_TRUE(desktop.advance_until([&] { return global("$ran") == "true"; }));
-    EXPECT_EQ(value_of("$made = :second"), ":second");
-    EXPECT_EQ(global("defined?($made)"), "nil") << "the second assigned it last";
-    EXPECT_EQ(value_of("$made = :third; $done = true"), "true");
-    finish(*first);
-    EXPECT_EQ(global("[defined?($made), $done]"), "[nil, true]");
-    Tessarine::eval("$own = $ran = $done = nil");
+// A global is the program's that brought it into being, however it ends: it lasts while any of its tasks does, whoever
+// assigns it meanwhile, and then is as if it had never been assigned, until a program brings it into being again. One
+// that the system assigned first stays everybody's.
+TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoWhenItEnds) {
+    const struct {
+        const char* maker;
+        bool killed;
+    } ENDINGS[] = {
+        {"$made = 'x' * 1000; $ran = true; sleep 0.01 until $done", false},
+        {"$made = 'x' * 1000; $ran = true; sleep", true},
+        // Its code ends at once; the task that it adopted lasts.
+        {"Velmar.sched.adopt('part', Fiber.new { sleep 0.01 until $done }); $made = 'x' * 1000; $ran = true", false},
+    };
+    for (const auto& [maker, killed] : ENDINGS) {
+        SCOPED_TRACE(maker);
+        const auto made = start(maker);
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$ran") == "true"; }));
+        EXPECT_EQ(value_of("$made = :other; $own = :program"), ":program");
+        desktop.advance(5);
+        EXPECT_EQ(global("[$made, $own]"), "[:other, :program]") << "the maker runs";
+        if (killed)
+            made->kill();
+        else
+            Tessarine::eval("$done = true");
+        finish(*made);
+        desktop.frame();
+        EXPECT_EQ(global("[defined?($made), $own]"), "[nil, :program]");
+        Tessarine::eval("$own = $ran = $done = nil");
+    }
+
+    // A prompt's lines are one program, its session.
+    const Tessarine::Session session;
+    auto prompt = Tessarine::ProgramOwner::make();
+    irb(session, prompt, "$made = 'x' * 1000");
+    EXPECT_EQ(value_of("$made.size"), "1000") << "a program after the line";
+    EXPECT_EQ(irb(session, prompt, "$made.size"), "=> 1000\nts> ");
+    prompt.reset();
+    EXPECT_EQ(global("defined?($made)"), "nil");
 }
 
+// A program that undefined Warning#warn has its warnings raise NoMethodError, as under Linux, and the others' are
+// written as before.
 TEST_F(ProgramSettingsTest, AProgramThatRemovedWarningWarnGetsNoMethodError) {
     const char* const WARNS = "[(warn('x') rescue \"#{$!.class}: #{$!.message}\"), "
                               "($VERBOSE = true; Struct.new(:a).new(a: 1).a rescue $!.class)]";
