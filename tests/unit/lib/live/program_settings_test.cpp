@@ -170,9 +170,9 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
     }
 }
 
-// A global is the program's that brought it into being, however it ends: it lasts while any of its tasks does, whoever
-// assigns it meanwhile, and then is as if it had never been assigned, until a program brings it into being again. One
-// that the system assigned first stays everybody's.
+// A global is the program's that brought it into being, however it ends: it lasts while any of its tasks does, and
+// the finalizers that its end runs, whoever assigns it meanwhile, and then is as if it had never been assigned, until a
+// program brings it into being again. One that the system assigned first stays everybody's, and keeps what it holds.
 TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoWhenItEnds) {
     const struct {
         const char* maker;
@@ -185,7 +185,9 @@ TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoWhenItEnds) {
     };
     for (const auto& [maker, killed] : ENDINGS) {
         SCOPED_TRACE(maker);
-        const auto made = start(maker);
+        const auto made = start(fmt::format(
+            "$left = Object.new; ObjectSpace.define_finalizer($left, proc {{ $seen = [defined?($made)] }}); {}",
+            maker));
         ASSERT_TRUE(desktop.advance_until([&] { return global("$ran") == "true"; }));
         EXPECT_EQ(value_of("$made = :other; $own = :program"), ":program");
         desktop.advance(5);
@@ -195,9 +197,11 @@ TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoWhenItEnds) {
         else
             Tessarine::eval("$done = true");
         finish(*made);
-        desktop.frame();
-        EXPECT_EQ(global("[defined?($made), $own]"), "[nil, :program]");
-        Tessarine::eval("$own = $ran = $done = nil");
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$seen") != "nil"; }));
+        EXPECT_EQ(global("$seen"), "[\"global-variable\"]") << "its end's finalizer";
+        EXPECT_TRUE(desktop.advance_until([&] { return global("defined?($made)") == "nil"; }));
+        EXPECT_EQ(global("[$own, $left.class]"), "[:program, Object]");
+        Tessarine::eval("$own = $ran = $done = $left = $seen = nil");
     }
 
     // A prompt's lines are one program, its session.
