@@ -34,7 +34,8 @@ void IrbPrompt::show_end(const IrbLine& line) {
     if (line.state() == Program::State::KILLED) {
         session_ = {};
         program_ = Tessarine::ProgramOwner::make();
-        screen_.puts_line("The line was killed. This is a new session: its local variables are gone.", Theme::YELLOW);
+        screen_.puts_line("The line was killed. This is a new session: its local variables and globals are gone.",
+                          Theme::YELLOW);
     } else if (line.state() != Program::State::FINISHED) {
         show_exception(screen_, line);
     } else if (line.session_closed()) {

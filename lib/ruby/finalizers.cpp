@@ -408,6 +408,13 @@ std::vector<ProgramOwner::Kept> finalizer_programs() {
     return programs;
 }
 
+bool finalizers_wait(const ProgramOwner& program) {
+    if (NIL_P(due_finalizers) || program.finalized())
+        return false;
+    return !NIL_P(queue_of(&program)) ||
+           !NIL_P(rb_ary_entry(defined_finalizers, place_of(&program, defined_finalizers)));
+}
+
 // A program that has ended has had its run: what it defined is forgotten with it, and none of it runs after.
 void drop_finalizers(const ProgramOwner* program) {
     if (NIL_P(due_finalizers))

@@ -5,28 +5,28 @@
 
 namespace Tessarine {
 
-// The plain globals that a program assigned last, those that hold what they are given. Ruby has one table of globals
-// for every program, through which one program may leave another what it made; but what the code of an installed
-// app's build kept there when the build failed is no app's: each such global that no other code assigned since is as
-// if it had never been assigned, and what it held comes back at the next collection. The interpreter's own globals
-// ($stdout, $;, $0 and their like) are not plain, and stay.
+// The plain globals that a program brought into being, those that hold what they are given. Ruby has one table of
+// globals for every program, through which a program may hand another what it made while it runs; but a global is the
+// program's that first assigned it, and it lasts as that program does: once the program has ended, each is as if it
+// had never been assigned, whoever assigned it since, and what it held comes back at the next collection, as do the
+// globals that the code of an installed app's build kept when the build failed. One that the system's code or Ruby's
+// assigned first is everybody's for good, as are the interpreter's own globals ($stdout, $;, $0 and their like), which
+// are not plain.
 class ProgramGlobals {
 public:
     ProgramGlobals() = default;
     ProgramGlobals(const ProgramGlobals&) = delete;
-    ~ProgramGlobals();
 
-    // From now on every assignment of a plain global is noted for the program whose own code makes it, and taken from
-    // any program by code of the system's.
+    // From now on every global that a program's own code brings into being is noted for that program.
     static void watch();
 
-    // What the program put there is no longer anybody's.
+    // What the program brought into being is no longer there.
     void forget() noexcept;
 
 private:
-    static void assigned(uintptr_t name) noexcept;
+    static void assigned(uintptr_t name, bool fresh) noexcept;
 
-    // Each name once, though another program may have assigned it since.
+    // Each name once: none is brought into being again before it is forgotten.
     std::vector<uintptr_t> names_;
 };
 

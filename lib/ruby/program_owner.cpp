@@ -5,6 +5,7 @@
 
 #include <ruby.h>
 
+#include "lib/ruby/finalizers.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/system_calls.h"
@@ -54,8 +55,13 @@ Raw ProgramOwner::warning_method() noexcept {
 }
 
 ProgramOwner::Code::~Code() {
-    if (!beside)
+    if (!beside) {
         owner->ended_ = true;
+        // As a process's end takes its globals with it, once the finalizers that its exit runs have seen them: those
+        // run as its code again, whose end comes here once more.
+        if (!finalizers_wait(*owner))
+            owner->globals_.forget();
+    }
     if (host)
         host->finalizer_due();
 }

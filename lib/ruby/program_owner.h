@@ -66,7 +66,7 @@ public:
     // That run is over or was cut short: none of its finalizers runs after.
     bool finalized() const { return finalized_; }
     void finalize() { finalized_ = true; }
-    // The plain globals that its code assigned last.
+    // The plain globals that its code assigned last, which go as it ends.
     ProgramGlobals& globals() { return globals_; }
     // The methods and constants that its code changed in classes that it did not make.
     ProgramDefinitions& definitions() { return definitions_; }

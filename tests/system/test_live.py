@@ -207,7 +207,7 @@ LEAVING = [
     (PROGRAM_TICKER + "app = Velmar.launch('Yielder'); w = app.window; $f = Fiber.new { Velmar.wm.close(w) }; $f.resume; "
      "failure = app.failure; others_run.(); nil while Velmar.wm.windows.include?(w); [failure, stopped_once.()]",
      re.escape(f'["FiberError: {REFUSED}", "stopped once"]')),
-    # A second program finds that fiber ended.
+    # A second program finds that fiber ended, in a global that a program still running made.
     (PROGRAM_TICKER + "begin; $f.resume; rescue FiberError => e; end; others_run.(); [e.class, stopped_once.()]",
      re.escape('[FiberError, "stopped once"]')),
     (PROGRAM_TICKER + "o = Object.new; def o.to_int = (Fiber.yield; 1)\n"
@@ -257,10 +257,11 @@ def assert_saves(machine, terminal):
     machine.wait_for_files(lambda files: files.get("saved") == before + b".")
 
 
-def boot_with(boot, sources, files=None):
+def boot_with(boot, sources, files=None, made=""):
+    """The ticker's program lasts as long as the task that it adopts, and so do the globals that it makes first (`made`),
+    through which one of the sources hands a later one what it left."""
     files = {**(files or {}), **{f"{number}.rb": source for number, source in enumerate(sources)}}
-    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": TICKER})
-    # The ticker's program lasts as long as the task that it adopts.
+    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": made + TICKER})
     Terminal(machine).start("run ticker.rb")
     return machine, Terminal(machine)
 
@@ -272,7 +273,8 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
             "installed-apps": "looper.rb\ncloser.rb\nyielder.rb\nchain.rb"}
     # A window wants 32 MB to spare, and the last programs open apps' windows: what the programs before them took must
     # have come back, the stacks of the enumerators' fibers among it, and Ruby's caches must not sit on the memory.
-    machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps)
+    machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps,
+                                  made="$f = nil\n")
     # The finalizers that loop are left the time of one from their program's end on, and are told as stopped then.
     machine.tolerate("^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$")
     for number, (source, presses, said, preempted) in enumerate(cases):
@@ -383,7 +385,8 @@ POKES = ("print [-> { $kept.resume }, -> { $kept.transfer }, -> { $kept.raise('i
 
 
 def test_a_program_killed_in_a_callback_leaves_no_fiber_to_wake_and_no_fiber_changes_task(boot):
-    machine = boot(files={**NO_WELCOME, "t.rb": f"$ticker = Fiber.current; {TERMINAL_TICKER}",
+    # The ticker, which runs on, makes the global where the killed program leaves its fiber.
+    machine = boot(files={**NO_WELCOME, "t.rb": f"$kept = nil; $ticker = Fiber.current; {TERMINAL_TICKER}",
                           "x.rb": KILLED_IN_A_CALLBACK, "pokes.rb": POKES,
                           "kill.rb": 'Velmar.sched.kill(Velmar.sched.tasks.find { _1.name == "run x.rb" }.pid)',
                           "left.rb": 'print Velmar.sched.tasks.map(&:name).grep(/x.rb|evil/).inspect'})
@@ -757,7 +760,8 @@ Serial.log("innocent finalized")
 
 
 def test_one_programs_finalizers_take_nothing_from_anothers(boot):
-    machine, terminal = boot_with(boot, [INNOCENT_DEFINES, HOSTILE_FINALIZERS, INNOCENT_COLLECTS])
+    machine, terminal = boot_with(boot, [INNOCENT_DEFINES, HOSTILE_FINALIZERS, INNOCENT_COLLECTS],
+                                  made="$innocent = 0; $kept = nil\n")
     for number in range(3):
         terminal.start(f"run {number}.rb")
         if number < 2:
@@ -848,7 +852,8 @@ Serial.log("hostile ran #{$hostile - before} more")
 
 
 def test_a_programs_finalizers_run_at_its_end_in_its_own_time(boot):
-    machine, terminal = boot_with(boot, [ENDS_HOLDING, ENDS_HOSTILE, ONE_FINALIZER, LETS_GO])
+    machine, terminal = boot_with(boot, [ENDS_HOLDING, ENDS_HOSTILE, ONE_FINALIZER, LETS_GO],
+                                  made="$hostile = 0; $kept = $held = nil\n")
     machine.tolerate("^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$")
     plain = lambda: machine.log.splitlines().count("plain at the end")
     terminal.enter("run 0.rb")
@@ -967,7 +972,8 @@ def test_memory_running_out_inside_a_long_split_raises_no_memory_error(boot):
 
 def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
-    machine, terminal = boot_with(boot, [filling, "def draw(canvas, time)\nend"])
+    # What the closed sketch kept stays in the ticker's global.
+    machine, terminal = boot_with(boot, [filling, "def draw(canvas, time)\nend"], made="$kept = nil\n")
     machine.type("run 0.rb\n")
     assert machine.wait_for_log("^live app 0.rb: (.*)")[1] == "NoMemoryError: failed to allocate memory"
     machine.press("ctrl+w")
@@ -1210,7 +1216,7 @@ CLOSED_SETTINGS = ["srand(42)", "ENV['TZ'] = 'UTC+5'", "ENV.define_singleton_met
 READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0 == "forged", Encoding.default_internal, '
             'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class), eval("\'a\'.frozen?"), '
             'Thread.report_on_exception, GC::Profiler.enabled?, Thread.current.thread_variable_get(:forged)].inspect')
-SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"
+SETTER = ("$setter_done = false\n" + KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"
                                                        for closed in CLOSED_SETTINGS) + "]\n"
           f"STDERR.print \"setter reads #{{{READINGS}}} and has #{{refused.count(NotImplementedError)}} refused\\n\"\n"
           "sleep 0.05 until $setter_done\nSTDERR.print \"setter ends\\n\"")

@@ -476,11 +476,14 @@ def test_what_ended_programs_connections_kept_is_everybodys_again_though_globals
     """Three programs are each poured all that one program's connections may keep, keep the connections and a socket in
     globals and end, with or without a finalizer that waits for good; three programs after them are poured as much.
     Then what the first left, called by another program, says that its program has ended, and its socket sends
-    nothing."""
+    nothing. The globals are a prompt's, which made them first and outlives the six."""
     peer = ScriptedPeer()
     peer.pouring = {8100}
     machine = boot(extra=peer.arguments(), files={"pour.rb": finalizer + "\n" + POURED_AND_HELD})
     machine.wait_for_log("net: address 10.0.2.15")
+    maker = Terminal(machine)
+    maker.enter("irb")
+    maker.enter("$held = []; $sockets = []; nil")
     for wave in range(2):
         shells = [Terminal(machine) for _ in range(3)]
         for shell in shells:
@@ -929,11 +932,15 @@ Serial.log(['kept', $keeps.size, a.size, e&.message.to_s].inspect)
 def test_what_a_program_keeps_in_a_global_is_let_go_when_it_ends(boot, held, made, share, refusal):
     """A program takes all the connections or pings that its share allows, keeps them in a global and ends; it is run
     four times, one after another, and each run gets its whole share. Then another program fetches, opens a socket on
-    a drawn port and pings, and what the first run left says that its program has ended."""
+    a drawn port and pings, and what the first run left says that its program has ended. The global is a prompt's,
+    which made it first and outlives the runs."""
     peer = ScriptedPeer()
     peer.pages = {"/ok": OK + b"Content-Length: 2\r\n\r\nok"}
     machine = boot(extra=peer.arguments(), files={"keep.rb": KEEP % made})
     machine.wait_for_log("net: address 10.0.2.15")
+    maker = Terminal(machine)
+    maker.enter("irb")
+    maker.enter("$keeps = []; nil")
     shell = Terminal(machine)
     for run in range(1, 5):
         shell.start("run keep.rb")

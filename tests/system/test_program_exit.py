@@ -282,20 +282,32 @@ def test_a_programs_argv_signals_and_refusals_answer_as_under_linux(boot):
         assert logged(machine.log[start:], "^life .*$") == logged(on_the_host(LIFE, *words), "^life .*$"), words
 
 
-# What the file of an installed app kept in a global while its build failed at boot comes back: a program after it has
-# the memory, and finds the global never assigned. What a program that ran to its end left in one is the next one's.
+# What the file of an installed app kept in a global while its build failed at boot comes back, as does what a program
+# run from a Terminal kept in one once it ends: the memory in use is back within a few megabytes, beside a ticker in
+# another Terminal, the same program run again gets as far (up to its memory's end), and a program after them finds the globals never assigned.
 KEEPS_IN_A_GLOBAL = '$kept = []; 150.times { $kept << "k" * 1_000_000 }; print $kept.size'
-HOG_APP = 'class Hog < App\n  $hog = []\n  200.times { $hog << "h" * 1_000_000 }\n  def title = "Hog"\nend\n'
+HOGS = '$hog = []; begin; 200.times { $hog << "h" * 1_000_000 }; rescue NoMemoryError; end; print $hog.size'
+HOG_APP = 'class Hog < App\n  $hog_app = []\n  200.times { $hog_app << "h" * 1_000_000 }\n  def title = "Hog"\nend\n'
 
 
-def test_what_a_failed_build_kept_in_globals_comes_back(boot):
-    machine = boot(files={**NO_WELCOME, "keep.rb": KEEPS_IN_A_GLOBAL, "hog.rb": HOG_APP, "installed-apps": "hog.rb",
-                          "asks.rb": "print [defined?($hog), $kept.size].inspect; $kept = nil"})
+def test_what_a_failed_build_or_an_ended_program_kept_in_globals_comes_back(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "hogs.rb": HOGS, "hog.rb": HOG_APP,
+                          "installed-apps": "hog.rb", "asks.rb": "print [defined?($hog_app), defined?($hog)].inspect"})
     assert machine.wait_for_log("^installed app hog.rb: (.*)$")[1] == "NoMemoryError: failed to allocate memory"
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
     terminal = Terminal(machine)
-    assert terminal.enter("run keep.rb")[0] == "150"
-    assert terminal.enter("run asks.rb")[0] == "[nil, 150]"
-    assert terminal.enter("run keep.rb")[0] == "150"
+
+    def used():
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    before = used()
+    first = int(terminal.enter("run hogs.rb")[0])
+    assert first > 150
+    machine.wait_until(lambda: used() < before + 4096, "the memory that the ended program held")
+    assert int(terminal.enter("run hogs.rb")[0]) >= first - 2
+    assert terminal.enter("run asks.rb")[0] == "[nil, nil]"
+    assert_ticking(machine)
 
 
 # What a program defines, redefines and sets in the classes that every program shares goes with it: the next program

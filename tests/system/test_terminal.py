@@ -81,20 +81,21 @@ def test_irb(boot):
     assert terminal.lines()[-1] == "ts*"
     assert terminal.enter("2].sum") == ["=> 3"]
     assert terminal.enter("x / 0") == ["divided by 0 (ZeroDivisionError)"]
+    assert terminal.enter("$made = x") == ["=> 3"]
 
     terminal.start("puts :looping; loop {}")
     terminal.wait_for("^looping$")
     machine.press("ctrl+c")
     assert terminal.finish() == ["looping", f"^C  {INTERRUPT}"]
-    assert terminal.enter("x") == ["=> 3"]
+    assert terminal.enter("[x, $made]") == ["=> [3, 3]"]
 
     terminal.start("spawn('late') { pause 0.1; puts x + 1; raise 'over' }")
     terminal.wait_for(r"^4\n\[late\] RuntimeError: over$")
     assert any(" irb " in line for line in terminal.enter("ps"))
 
     assert terminal.enter("line = Velmar.sched.tasks.last.pid; spawn { kill line }; loop {}") == [
-        "The line was killed. This is a new session: its local variables are gone."]
-    assert terminal.enter("[defined?(x), files.names.include?('motd')]") == ["=> [nil, true]"]
+        "The line was killed. This is a new session: its local variables and globals are gone."]
+    assert terminal.enter("[defined?(x), defined?($made), files.names.include?('motd')]") == ["=> [nil, nil, true]"]
     assert terminal.enter("exit") == []
     assert terminal.lines()[-1] == "ruby>"
 

@@ -12,6 +12,7 @@
 #include "lib/storage/file_store.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/disk/memory_disk.h"
 #include "tests/support/machine/real_alarms.h"
@@ -25,6 +26,7 @@ using Lines = std::vector<std::string>;
 class TerminalTest : public testing::Test {
 protected:
     TerminalTest() {
+        share_globals({"$added", "$beside", "$kept_names", "$slow", "$spin", "$spin_for", "$spinning", "$ticks"});
         Bindings::install();
         desktop.resize({1200, 440});
     }

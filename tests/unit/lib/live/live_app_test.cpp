@@ -12,6 +12,7 @@
 #include "lib/system/velmar.h"
 #include "tests/support/desktop/installs.h"
 #include "tests/support/desktop/live_app_build.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -21,7 +22,11 @@ using Names = std::vector<std::string>;
 
 class LiveTest : public testing::Test {
 protected:
-    LiveTest() { Bindings::install(); }
+    LiveTest() {
+        share_globals({"$app", "$break_old", "$builds", "$canvas", "$done", "$drawn", "$event", "$kept", "$read",
+                       "$spin", "$window"});
+        Bindings::install();
+    }
 
     std::shared_ptr<LiveApp> open(std::string_view source) {
         auto app = build_live_app(source, "mine.rb");
@@ -325,6 +330,26 @@ TEST_F(LiveTest, AnInstalledFileIsBuiltOncePerRefreshAndThatAppGivesItsIcon) {
 }
 
 } // namespace
+
+// An app that a program launches is a program of its own, which outlives its launcher: it reads what the launcher made
+// of the globals while the launcher runs, and finds those globals never assigned once it has ended.
+TEST_F(LiveTest, AnAppReadsTheGlobalsOfItsLauncherWhileTheLauncherRuns) {
+    desktop.files().write("reader.rb", "class Reader < App\ndef title = 'Reader'\n"
+                                       "def open_file(name) = ($read = [defined?($handed), $handed])\nend");
+    ASSERT_EQ(install(desktop, "reader.rb").substr(0, 9), "Installed");
+    const auto launcher = start("$handed = :mine; $app = Velmar.launch('Reader'); sleep 0.01 until $done");
+    ASSERT_TRUE(desktop.advance_until([] { return Tessarine::eval("$app").inspect() != "nil"; }));
+    const auto read = [&] {
+        finish(*start("$app.open_file('x')"));
+        return Tessarine::eval("$read").inspect();
+    };
+    EXPECT_EQ(read(), "[\"global-variable\", :mine]");
+    Tessarine::eval("$done = true");
+    finish(*launcher);
+    EXPECT_EQ(read(), "[nil, nil]");
+    EXPECT_EQ(desktop.wm().windows().size(), 1u) << "the app outlives its launcher";
+    Tessarine::eval("$app = $read = $done = nil");
+}
 
 namespace {
 

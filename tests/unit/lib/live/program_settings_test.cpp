@@ -12,6 +12,7 @@
 #include "lib/system/velmar.h"
 #include "tests/support/desktop/live_app_build.h"
 #include "tests/support/desktop/program_runs.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -84,7 +85,13 @@ const Setting SETTINGS[] = {
 
 class ProgramSettingsTest : public testing::Test {
 protected:
-    ProgramSettingsTest() { Bindings::install(); }
+    ProgramSettingsTest() {
+        share_globals({"$built",        "$done",    "$drawn",       "$exited",     "$finalized", "$first",  "$forged",
+                       "$forged_calls", "$forging", "$kept_module", "$kept_names", "$left",      "$mine",   "$one",
+                       "$one_warned",   "$own",     "$ran",         "$reading",    "$redefined", "$second", "$seen",
+                       "$set",          "$two",     "$waits",       "$walked"});
+        Bindings::install();
+    }
 
     std::shared_ptr<Program> start(const std::string& source,
                                    Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make()) {
@@ -161,6 +168,50 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsOfTheInterpreterIsItsOwn) {
         EXPECT_EQ(global("$drawn"), before) << "a live app";
         Tessarine::eval("$own = $done = $drawn = $reading = nil");
     }
+}
+
+// A global is the program's that brought it into being, however it ends: it lasts while any of its tasks does, and
+// the finalizers that its end runs, whoever assigns it meanwhile, and then is as if it had never been assigned, until a
+// program brings it into being again. One that the system assigned first stays everybody's, and keeps what it holds.
+TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoWhenItEnds) {
+    const struct {
+        const char* maker;
+        bool killed;
+    } ENDINGS[] = {
+        {"$made = 'x' * 1000; $ran = true; sleep 0.01 until $done", false},
+        {"$made = 'x' * 1000; $ran = true; sleep", true},
+        // Its code ends at once; the task that it adopted lasts.
+        {"Velmar.sched.adopt('part', Fiber.new { sleep 0.01 until $done }); $made = 'x' * 1000; $ran = true", false},
+    };
+    for (const auto& [maker, killed] : ENDINGS) {
+        SCOPED_TRACE(maker);
+        const auto made = start(fmt::format(
+            "$left = Object.new; ObjectSpace.define_finalizer($left, proc {{ $seen = [defined?($made)] }}); {}",
+            maker));
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$ran") == "true"; }));
+        EXPECT_EQ(value_of("$made = :other; $own = :program"), ":program");
+        desktop.advance(5);
+        EXPECT_EQ(global("[$made, $own]"), "[:other, :program]") << "the maker runs";
+        if (killed)
+            made->kill();
+        else
+            Tessarine::eval("$done = true");
+        finish(*made);
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$seen") != "nil"; }));
+        EXPECT_EQ(global("$seen"), "[\"global-variable\"]") << "its end's finalizer";
+        EXPECT_TRUE(desktop.advance_until([&] { return global("defined?($made)") == "nil"; }));
+        EXPECT_EQ(global("[$own, $left.class]"), "[:program, Object]");
+        Tessarine::eval("$own = $ran = $done = $left = $seen = nil");
+    }
+
+    // A prompt's lines are one program, its session.
+    const Tessarine::Session session;
+    auto prompt = Tessarine::ProgramOwner::make();
+    irb(session, prompt, "$made = 'x' * 1000");
+    EXPECT_EQ(value_of("$made.size"), "1000") << "a program after the line";
+    EXPECT_EQ(irb(session, prompt, "$made.size"), "=> 1000\nts> ");
+    prompt.reset();
+    EXPECT_EQ(global("defined?($made)"), "nil");
 }
 
 // A program that undefined Warning#warn has its warnings raise NoMethodError, as under Linux, and the others' are

@@ -12,6 +12,7 @@
 #include "lib/ruby/binding.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/sched/scheduler.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/machine/allocations.h"
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/machine/real_alarms.h"
@@ -104,7 +105,14 @@ struct Recorder : OutputSink {
 
 class SchedulerTest : public testing::Test, public Scheduler::Desktop {
 protected:
-    SchedulerTest() { scheduler.set_desktop(this); }
+    SchedulerTest() {
+        share_globals({"$a",     "$again",    "$aside",   "$before", "$collected", "$copy",    "$cv",    "$done",
+                       "$ended", "$enum",     "$f",       "$first",  "$forged",    "$go",      "$going", "$good",
+                       "$heard", "$held",     "$hostile", "$ids",    "$innocent",  "$kept",    "$later", "$live",
+                       "$m",     "$noted",    "$ocv",     "$om",     "$own",       "$printed", "$ran",   "$second",
+                       "$seen",  "$spinning", "$stuck",   "$ticks",  "$victims",   "$waiting", "$waits"});
+        scheduler.set_desktop(this);
+    }
 
     void drain_stdout() override {
         const auto sink = Console::sink();

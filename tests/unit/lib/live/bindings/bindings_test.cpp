@@ -8,6 +8,7 @@
 #include "lib/system/velmar.h"
 #include "tests/support/desktop/live_app_build.h"
 #include "tests/support/desktop/probe_app.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/desktop/test_desktop.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 class BindingsTest : public testing::Test {
 protected:
     BindingsTest() {
+        share_globals({"$key", "$mouse"});
         Bindings::install();
         desktop.show(
             build_live_app("class Subject < App\ndef key(e) = $key = e\ndef mouse(e) = $mouse = e\nend", "s.rb"));

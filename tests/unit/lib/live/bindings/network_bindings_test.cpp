@@ -11,6 +11,7 @@
 #include "lib/net/udp_socket.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/desktop/installs.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/lan/networked_desktop.h"
 
 // The sanitizer's count of the bytes allocated and not yet freed.
@@ -19,7 +20,11 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace {
 
 struct NetworkBindings : testing::Test, NetworkedDesktop {
-    NetworkBindings() { Bindings::install(); }
+    NetworkBindings() {
+        share_globals({"$closed", "$connection", "$grabbed", "$held", "$op", "$outcomes", "$ping", "$programs", "$ran",
+                       "$socket", "$systems", "$tried", "$ways"});
+        Bindings::install();
+    }
 
     // The value as Ruby shows it, or the class of what was raised.
     static std::string result_of(const std::string& code) {
