@@ -212,7 +212,7 @@ def split_written(written):
     return out, err, int(ended[-1]) if ended else None
 
 
-def ended_as(shown, name, told):
+def ended_as(shown, name, exit_status):
     """A program's status and signal, as a process's wait would answer them, from how the Terminal showed its end: 0
     where it ran to its end, the signal of a SignalException or an Interrupt that ended it, 9 where it was killed, and
     otherwise the status that its SystemExit told, or 1 for an error or a jump that left its code."""
@@ -226,8 +226,8 @@ def ended_as(shown, name, told):
             return None, Signals.SIGINT.value
         if (raised := re.fullmatch(r"SignalException: (SIG\w+)", line)) and raised[1] in Signals.__members__:
             return None, Signals[raised[1]].value
-    told_exit = told is not None and any(line.startswith("SystemExit: ") for line in ending)
-    return (told if told_exit else 1), None
+    exited = exit_status is not None and any(line.startswith("SystemExit: ") for line in ending)
+    return (exit_status if exited else 1), None
 
 
 def run_programs_in_machine(name, codes, folder):
