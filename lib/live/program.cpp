@@ -20,6 +20,8 @@ Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink>
 void Program::start() {
     const auto body = [self = shared_from_this()] { self->execute(); };
     code_ = program_;
+    owner_ = Tessarine::ProgramOwner::kept(program_);
+    program_->take_file(file_);
     pid_ = Velmar::sched().run_interpreted(name_, body, sink_, std::exchange(program_, nullptr));
 }
 
@@ -44,7 +46,8 @@ bool Program::done() {
         end(State::KILLED);
     if (state_ == State::RUNNING)
         return false;
-    if (std::ranges::any_of(tasks(), [this](Pid pid) { return pid != pid_; })) {
+    if (std::ranges::any_of(tasks(), [this](Pid pid) { return pid != pid_; }) ||
+        (ends_here() && Velmar::sched().finalizing(owner_))) {
         outlived_ = true;
         return false;
     }

@@ -31,7 +31,8 @@ public:
     // Ends its tasks at once, which no rescue outlasts.
     void kill();
     // A program that ends with this run is done once the last of its tasks has ended, the fibers that it adopted
-    // included; one that goes on in a longer one is done with its own task.
+    // included, and then the finalizers that its end runs, as a process's exit is after them; one that goes on in a
+    // longer one is done with its own task.
     bool done();
 
     State state() const { return state_; }
@@ -59,8 +60,8 @@ private:
     std::string file_;
     std::weak_ptr<OutputSink> sink_;
     Tessarine::ProgramOwner::Held program_;
-    // Its code, which its tasks hold, from its start.
-    Tessarine::ProgramOwner::Noted code_;
+    // Its code, which its tasks hold, from its start, and its owner, which its finalizers keep.
+    Tessarine::ProgramOwner::Noted code_, owner_;
     State state_ = State::RUNNING;
     // Its code has ended while tasks that it left run on, and whether a stop came once it had.
     bool outlived_ = false, stopped_after_ = false;

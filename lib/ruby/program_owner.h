@@ -46,6 +46,10 @@ public:
     }
     // The words that its ARGV holds, made as its code first runs: none unless its start gives them before.
     void take_arguments(std::vector<std::string> words) { arguments_ = std::move(words); }
+    // The file that its code was read from, which Ruby names where none of its lines runs, as at its exit; empty if
+    // none was named.
+    void take_file(std::string file) { file_ = std::move(file); }
+    const std::string& file() const { return file_; }
 
     // What waits for the program's code keeps it so.
     static Kept kept(const Held& code) { return code ? code->shared_from_this() : nullptr; }
@@ -159,6 +163,7 @@ private:
     Settings settings_;
     Value warning_method_;
     std::vector<std::string> arguments_;
+    std::string file_;
     // The system's own tasks share Ruby's ARGV, which is empty and frozen.
     bool arguments_due_;
     ProgramGlobals globals_;

@@ -32,10 +32,28 @@ void FinalizerTasks::killed(Pid pid) {
     }
 }
 
-// Each in turn, and one that fails is logged as a task is, as Ruby goes on after a finalizer that raises. They run for
-// the program that defined them, so that what they open is that program's and counts in its share; once its code has
-// ended, the run is its code again, and what they open ends with the task. The system's own, which no program defined,
-// run for nobody's.
+// Without memory to look, it takes them for running still: it looks again in a later frame.
+bool FinalizerTasks::finalizing(const Tessarine::ProgramOwner::Noted& owner) const {
+    if (owner.expired())
+        return false;
+    const auto ended_and_noted = [&owner](const Tessarine::ProgramOwner::Kept& program) {
+        return program && !program.owner_before(owner) && !owner.owner_before(program) && program->ended();
+    };
+    if (std::ranges::any_of(
+            running_, [&](const Running& each) { return ended_and_noted(each.program) && scheduler_.alive(each.pid); }))
+        return true;
+    try {
+        return std::ranges::any_of(Tessarine::Scheduling::finalizer_programs(), ended_and_noted);
+    } catch (const std::bad_alloc&) {
+        return true;
+    }
+}
+
+// Each in turn; one that raises is told of on its program's `$stderr` and the next runs, as in Ruby, and what comes
+// out, the stop of one that outlives its time or the failure of one of the system's, is logged as a task's failure is.
+// They run for the program that defined them, so that what they open is that program's and counts in its share; once
+// its code has ended, the run is its code again, and what they open ends with the task. The system's own, which no
+// program defined, run for nobody's.
 //
 // Once the program has ended, those of its finalizers whose objects live run too, as a process's do at its exit, and
 // from then on what is left of them has the time of one finalizer in all, so that nothing of an ended program outlives

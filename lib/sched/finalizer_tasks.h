@@ -27,6 +27,9 @@ public:
     void start();
     // The task is killed, and the program's finalizers that wait there with it.
     void killed(Pid pid);
+    // The program noted (by its owner, as its finalizers keep it) has ended, and of its finalizers some are due or
+    // left for its end, or its task runs one.
+    bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const;
 
 private:
     void run(const Tessarine::ProgramOwner::Kept& program);

@@ -62,6 +62,8 @@ public:
     // The tasks that run the program's code noted, the fibers that it adopted among them, but not those of its
     // finalizers, whose end is not the program's.
     std::vector<Pid> tasks_of(const Tessarine::ProgramOwner::Noted& code) const;
+    // Whether the program noted, whose code has ended, has finalizers still to run, or a task that runs them.
+    bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const { return finalizers_.finalizing(owner); }
     // The task whose step runs now; between steps none, 0.
     Pid running_pid() const { return current_ ? current_->pid() : 0; }
     // Whether the code that runs now is an interpreted task's, on any fiber, held or not.

@@ -829,7 +829,8 @@ def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_h
 # What a program defined finalizers for and still holds has them run at its end, as a process has at its exit: the
 # plain program's once, though a later collection finds their objects gone. The hostile one's sleep, then spin rescuing
 # each stop, 10,000 of them: they have the time of one finalizer in all, while the ticker goes on, another program's
-# finalizer runs as soon as ever after its collection, and nothing of them is left after.
+# finalizer in another Terminal runs as soon as ever after its collection, and nothing of them is left after. The
+# hostile program's Terminal gives the prompt back once they have been ended.
 ENDS_HOLDING = """$kept = Array.new(3) { Object.new.tap { ObjectSpace.define_finalizer(_1, proc { Serial.log("plain at the end")
 }) } }"""
 ENDS_HOSTILE = """$hostile = 0
@@ -853,20 +854,50 @@ def test_a_programs_finalizers_run_at_its_end_in_its_own_time(boot):
     plain = lambda: machine.log.splitlines().count("plain at the end")
     terminal.enter("run 0.rb")
     machine.wait_until(lambda: plain() == 3, "the finalizers at the program's end")
-    terminal.enter("run 1.rb")
+    terminal.start("run 1.rb")
     machine.wait_for_log("^hostile at the end$")
     assert_ticking(machine)
-    terminal.start("run 2.rb")
+    beside = Terminal(machine)
+    beside.start("run 2.rb")
     late = [float(each) for each in machine.wait_for_log(r"^late (.*)$")[1].split()]
-    terminal.finish()
+    beside.finish()
     assert max(late) < 1, late
     machine.wait_for_log("^task finalizers: ended after 30 s, with the finalizers of its program that waited$")
     assert_ticking(machine)
-    terminal.start("run 3.rb")
+    beside.start("run 3.rb")
     machine.wait_for_log("^hostile ran 0 more$")
-    terminal.finish()
+    beside.finish()
     assert plain() == 3
-    assert_saves(machine, terminal)
+    assert_saves(machine, beside)
+
+
+# A program's finalizer that raises is told of on its own $stderr (which a Terminal's program has on the serial line)
+# as Ruby tells of it, while the program runs and at its end, and the copy of an object that it holds at its end has its
+# original's finalizer run then too. Its Terminal gives the prompt back only once they have all run, so that nothing of
+# them comes while the next program there runs, and the system's log tells of none.
+FINALIZED = """o = Object.new
+ObjectSpace.define_finalizer(o) { raise "collected" }
+o = nil
+GC.start
+a = []
+ObjectSpace.define_finalizer(a) { puts "copied" }
+$kept = [a, a.dup, Array.new(3) { |i| Object.new.tap { ObjectSpace.define_finalizer(_1) { sleep 0.2; raise "end #{i}" } } }]
+"""
+
+
+def test_a_programs_finalizers_tell_their_failures_on_its_stderr_before_its_prompt(boot):
+    machine, terminal = boot_with(boot, [FINALIZED, "puts 'later'"])
+    start = len(machine.log)
+    shown = terminal.enter("run 0.rb")
+    told = machine.log[start:]
+    assert len(re.findall(r"^0\.rb: warning: Exception in finalizer #<Proc:0x[0-9a-f]+ 0\.rb:[27]>$", told, re.M)) == 4, told
+    for error in ("collected", *(f"end {each}" for each in range(3))):
+        assert re.search(rf"^0\.rb:[27]:in `block .*in <main>': {error} \(RuntimeError\)$", told, re.M), (error, told)
+    assert shown.count("copied") == 2, shown
+    later = len(machine.log)
+    assert terminal.enter("run 1.rb")[0] == "later"
+    assert "finalizer" not in machine.log[later:]
+    assert "task finalizers" not in machine.log
 
 
 # A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then
