@@ -734,9 +734,14 @@ def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boo
     assert_saves(machine, terminal)
 
 
+# What the system logs of finalizers that it stops and ends.
+STOPPED_FINALIZERS = "^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$"
+
+
 # One program's finalizers take nothing from another's. An innocent program gives objects finalizers; a hostile one
-# undefines them, defines finalizers that spin rescuing each stop and so many slow ones that it is told to wait; then
-# the innocent lets its objects go, defines more, and sees its finalizers run.
+# undefines them, defines finalizers that spin rescuing each stop and so many slow ones that it is told to wait; then,
+# while the hostile one's Terminal waits for them, the innocent lets its objects go in another, defines more, and sees
+# its finalizers run.
 INNOCENT_DEFINES = """$innocent = 0
 final = ->(_) { $innocent += 1 }
 $kept = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, final) } }
@@ -747,6 +752,7 @@ spin = ->(_) { loop { begin; loop {}; rescue Interrupt; end } }
 slow = proc { sleep 0.05 }
 20_000.times { ObjectSpace.define_finalizer(Object.new, slow) rescue nil }
 GC.start
+Serial.log("hostile queued")
 """
 INNOCENT_COLLECTS = """$kept = nil
 GC.start
@@ -758,17 +764,20 @@ Serial.log("innocent finalized")
 
 def test_one_programs_finalizers_take_nothing_from_anothers(boot):
     machine, terminal = boot_with(boot, [INNOCENT_DEFINES, HOSTILE_FINALIZERS, INNOCENT_COLLECTS])
-    for number in range(3):
-        terminal.start(f"run {number}.rb")
-        if number < 2:
-            terminal.finish()
+    machine.tolerate(STOPPED_FINALIZERS)
+    terminal.enter("run 0.rb")
+    Terminal(machine).start("run 1.rb")
+    machine.wait_for_log("^hostile queued$")
+    terminal = Terminal(machine)
+    terminal.start("run 2.rb")
     machine.wait_for_log("^innocent finalized$")
     assert terminal.finish()[0] == '=> "innocent finalized\\n"'
     assert_saves(machine, terminal)
 
 
 # A program's one finalizer runs within a second of the collection that found it due, whatever another program's
-# waiting finalizers do, and when none wait. The innocent program logs how late each of its rounds ran.
+# waiting finalizers do, and when none wait. The innocent program logs how late each of its rounds ran, in a Terminal
+# of its own while the hostile one's waits for its finalizers, until they are ended.
 HOSTILE_QUEUES = [
     "proc { 1000.times { 'x' * 100 } }",
     "proc { raise 'no' }",
@@ -803,18 +812,21 @@ SLEEPER = "loop { sleep 1 }"
 
 
 def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_has_waiting(boot):
-    hostiles = {f"h{number}.rb": f"f = {final}; 10_000.times {{ ObjectSpace.define_finalizer(Object.new, f) }}; GC.start"
+    hostiles = {f"h{number}.rb": f"$VERBOSE = nil; f = {final}; 10_000.times {{ ObjectSpace.define_finalizer(Object.new, f) }}; "
+                                 f"GC.start; Serial.log('queued {number}')"
                 for number, final in enumerate(HOSTILE_QUEUES)}
     ending = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == 'finalizers' }"
     machine, terminal = boot_with(boot, [ONE_FINALIZER, ending], {**hostiles, "sleeper.rb": SLEEPER,
                                                                     "blocks.rb": IN_BLOCKS})
-    machine.tolerate("^task finalizers: RuntimeError: no$")
+    machine.tolerate(STOPPED_FINALIZERS)
     terminal.start("run sleeper.rb")
     terminal = Terminal(machine)
     lateness = {}
-    for hostile in [None, *hostiles]:
+    for number, hostile in enumerate([None, *hostiles]):
         if hostile:
-            terminal.enter(f"run {hostile}")
+            Terminal(machine).start(f"run {hostile}")
+            machine.wait_for_log(f"^queued {number - 1}$")
+            terminal = Terminal(machine)
         late = []
         for program, told in [("0.rb", "late"), ("blocks.rb", "in blocks late")]:
             terminal.start(f"run {program}")
@@ -850,7 +862,7 @@ Serial.log("hostile ran #{$hostile - before} more")
 
 def test_a_programs_finalizers_run_at_its_end_in_its_own_time(boot):
     machine, terminal = boot_with(boot, [ENDS_HOLDING, ENDS_HOSTILE, ONE_FINALIZER, LETS_GO])
-    machine.tolerate("^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$")
+    machine.tolerate(STOPPED_FINALIZERS)
     plain = lambda: machine.log.splitlines().count("plain at the end")
     terminal.enter("run 0.rb")
     machine.wait_until(lambda: plain() == 3, "the finalizers at the program's end")
