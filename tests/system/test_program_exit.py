@@ -245,6 +245,14 @@ show("default") { trap("USR2", "DEFAULT"); Process.kill("USR2", $$) }
 show("interrupt") { trap("INT", "DEFAULT"); Process.kill(:INT, $$) }
 show("exit") { trap("HUP", "EXIT"); Process.kill(:HUP, $$) }
 show("raising handler") { trap("TERM") { raise "handled" }; Process.kill(:TERM, $$) }
+show("beyond the signals") { [Process.kill(65, $$), Process.kill(1000, $$, $$), (Process.kill(65, 0) rescue $!.class)] }
+show("signal in a handler left by raise") { got = []; trap("USR1") { got << 1 }
+  trap("USR2") { got << 2; Process.kill("USR1", $$); raise "left" }
+  begin; Process.kill("USR2", $$); rescue => e; got << e.message; end; got }
+show("signal in a handler left by throw") { got = []; trap("USR1") { got << 1 }
+  trap("USR2") { got << 2; Process.kill("USR1", $$); throw :left }; catch(:left) { Process.kill("USR2", $$) }; got }
+show("raise of a signal's handler in another's") { trap("USR1") { raise "second" }
+  trap("USR2") { Process.kill("USR1", $$); raise "first" }; begin; Process.kill("USR2", $$); rescue => e; e.message; end }
 show("buffer") { b = IO::Buffer.new; b.resize(2048); b.set_string("kept"); b.resize(300_000); b.set_string("end", 299_997)
   b.resize(1_000_005); [b.size, b.get_string(0, 4), b.get_string(299_997, 3), b.get_string(999_999).sum, b.resize(100) && b.size] }
 show("buffer beyond the address space") { b = IO::Buffer.new(100_000); [2**47 - 4096, 2**47, 2**62].map { |size|

@@ -666,6 +666,23 @@ TEST_F(ProgramSettingsTest, EachExitBlockSeesWhatEndedTheProgramAsUnderLinux) {
     }
 }
 
+// An Interrupt that an exit block raises is told on the program's `$stderr` as Ruby tells it, that of an INT that the
+// program sent itself among them; neither a plain SignalException nor an exit is, as in Ruby.
+TEST_F(ProgramSettingsTest, AnInterruptThatAnExitBlockRaisesIsToldAsRubyTellsIt) {
+    const char* const TOLD[][2] = {
+        {"trap(:INT, 'DEFAULT'); at_exit { Process.kill(:INT, $$) }", "\"(eval):1:in `kill': Interrupt\""},
+        {"at_exit { raise SignalException, :TERM }", "nil"},
+        {"at_exit { exit 3 }", "nil"},
+    };
+    for (const auto& [source, told] : TOLD) {
+        SCOPED_TRACE(source);
+        value_of(fmt::format("$told = +''; o = Object.new; def o.write(*t) = ($told << t.join).size; $stderr = o; {}",
+                             source));
+        EXPECT_EQ(global("$told[/\\A.+$/]"), told) << global("$told");
+        Tessarine::eval("$told = nil");
+    }
+}
+
 // exit! ends the program at once, as _exit ends a process: no ensure clause and no block of its exit runs, wherever it
 // is called, and what it held comes back. A wrong status raises first, as in Ruby.
 const char* const ENDED_AT_ONCE[] = {
