@@ -28,7 +28,10 @@ RAN = re.compile(rb"^rt: ran (\S+) (\w*) (\w*) (\d+|nil) (\d+|nil)$", re.MULTILI
 # How the harness's programs of their own mark what they write to STDOUT, and how they ended.
 OUT_MARK = re.compile(rb"\[\[rt-out:([0-9a-f]*)\]\]")
 END_MARK = re.compile(rb"\[\[rt-end:(\d+)\]\]")
-# What the system logs of a finalizer that raised, which Ruby's tests of finalizers make on purpose.
+# How one ended by a signal's exception, which under Linux ends the process by that signal.
+SIGNAL_MARK = re.compile(rb"\[\[rt-signal:(\d+)\]\]")
+# What the system logs of a finalizer that it stops, or of one of its own that raised, which Ruby's tests of finalizers
+# make on purpose.
 FINALIZERS = r"^task finalizers: "
 SYSTEMS_FINALIZER_LINE = b"task finalizers: "
 SYSTEMS_FINALIZERS = re.compile(rb"^" + SYSTEMS_FINALIZER_LINE + rb"[^\n]*(?:\n|\Z)", re.MULTILINE)
@@ -185,16 +188,17 @@ def number(text):
 
 
 def split_written(written):
-    """What a program of its own wrote to STDOUT, what to STDERR, and the status it told, if any. The system's own
-    lines share the serial line with its STDERR and are not the program's: what the finalizers' task logs of a finalizer
-    that raised may be another program's, since a program's finalizers can run after its end."""
+    """What a program of its own wrote to STDOUT, what to STDERR, and the status and the signal it told, if any. The
+    system's own lines share the serial line with its STDERR and are not the program's: what the finalizers' task logs
+    of a finalizer that raised may be another program's, since a program's finalizers can run after its end."""
     out = b"".join(bytes.fromhex(chunk.decode()) for chunk in OUT_MARK.findall(written))
     ended = END_MARK.findall(written)
-    err = SYSTEMS_FINALIZERS.sub(b"", END_MARK.sub(b"", OUT_MARK.sub(b"", written)))
+    signaled = SIGNAL_MARK.findall(written)
+    err = SYSTEMS_FINALIZERS.sub(b"", SIGNAL_MARK.sub(b"", END_MARK.sub(b"", OUT_MARK.sub(b"", written))))
     # Nor is the start of such a line that was being written as the window was read.
     if (tail := err.rpartition(b"\n")[2]) and SYSTEMS_FINALIZER_LINE.startswith(tail):
         err = err[:-len(tail)]
-    return out, err, int(ended[-1]) if ended else None
+    return out, err, int(ended[-1]) if ended else None, int(signaled[-1]) if signaled else None
 
 
 def run_programs_in_machine(name, codes, folder):
@@ -233,9 +237,9 @@ def run_programs_in_machine(name, codes, folder):
                 # A line of the system's that was being written as the program started is not the program's either.
                 begun = SYSTEMS_FINALIZERS.match(log, log.rfind(b"\n", 0, start) + 1)
                 written = log[max(start, begun.end() if begun else 0):]
-                out, err, status = split_written(written.replace(f"shell: run {each}\n".encode(), b"", 1))
+                out, err, status, signal = split_written(written.replace(f"shell: run {each}\n".encode(), b"", 1))
                 ending = " ".join(shown[1:-1])
-                signal = 9 if "killed" in ending else None
+                signal = 9 if "killed" in ending else signal
                 if status is None and signal is None:
                     status = 0 if "=> " in ending else 1
                 if pressed:

@@ -816,10 +816,11 @@ module RT
   # The program that Ruby would be started with, as the text of a file that both sides run.
   module Separate
     # What it writes to STDOUT goes to STDERR, marked, as in the machine only STDERR can be read; and its last at_exit
-    # block tells how it ended. Both are written alike under Linux, and taken apart again.
+    # block tells how it ended: by its status, or by the signal of the SignalException that ended it, which ends a
+    # process by that signal. Both are written alike under Linux, and taken apart again.
     PROLOGUE = <<~'OWN'.gsub("\n", "; ")
       STDOUT.singleton_class.prepend(Module.new { def write(*parts) = parts.map { _1.to_s.b }.join.then { |text| STDERR.write("[[rt-out:#{text.unpack1('H*')}]]"); text.bytesize }; def syswrite(text) = write(text); def write_nonblock(text, *) = write(text) })
-      at_exit { STDERR.write("[[rt-end:#{$!.nil? ? 0 : $!.is_a?(SystemExit) ? $!.status : 1}]]") }
+      at_exit { STDERR.write($!.is_a?(SignalException) ? "[[rt-signal:#{$!.signo}]]" : "[[rt-end:#{$!.nil? ? 0 : $!.is_a?(SystemExit) ? $!.status : 1}]]") }
     OWN
     IGNORED = /\A(--disable[-=](gems|did[-_]you[-_]mean|rubyopt|error_highlight)(,[\w-]+)*|-I.+|--)\z/
 
@@ -876,7 +877,7 @@ module RT
         ""
       end
       ended = written.scan(/\[\[rt-end:(\d+)\]\]/n).last&.first&.to_i
-      [out, written.gsub(/\[\[rt-end:\d+\]\]/n, ""), ended]
+      [out, written.gsub(/\[\[rt-(end|signal):\d+\]\]/n, ""), ended]
     end
 
     def self.run_on_host(name, text, patience = 60)
