@@ -132,6 +132,7 @@ void ProgramOwner::keep_programs_apart() {
     Settings::keep_defaults();
     Warnings::keep_apart();
     ProgramGlobals::watch();
+    ProgramDefinitions::watch();
 }
 
 } // namespace Tessarine

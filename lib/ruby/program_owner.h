@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/base/program_mark.h"
+#include "lib/ruby/program_definitions.h"
 #include "lib/ruby/program_globals.h"
 #include "lib/ruby/settings.h"
 #include "lib/ruby/standard_streams.h"
@@ -71,6 +72,8 @@ public:
     void finalize() { finalized_ = true; }
     // The plain globals that its code assigned last.
     ProgramGlobals& globals() { return globals_; }
+    // The methods and constants that its code changed in classes that it did not make.
+    ProgramDefinitions& definitions() { return definitions_; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
@@ -167,6 +170,7 @@ private:
     // The system's own tasks share Ruby's ARGV, which is empty and frozen.
     bool arguments_due_;
     ProgramGlobals globals_;
+    ProgramDefinitions definitions_;
     int64_t busy_ticks_ = 0;
     bool ended_ = false, finalized_ = false;
 };

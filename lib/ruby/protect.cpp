@@ -14,13 +14,6 @@
 #include "lib/ruby/plain_raise.h"
 #include "lib/ruby/tessarine.h"
 
-extern "C" {
-// A name that no Ruby code can spell, and that Marshal and inspect pass over.
-ID rb_make_internal_id();
-// Whether an Interrupt that a program's exit block raised is the system's stop, which a program's end leaves untold.
-extern int (*rb_program_stop_p)(VALUE error);
-}
-
 namespace Tessarine {
 namespace {
 
@@ -85,10 +78,9 @@ std::string message_of(VALUE exception) {
 VALUE abort_tag = Qnil;
 // The name of an exception's message, had once, since making a name may allocate.
 ID message_name = 0;
-// What marks the Interrupt of a stop as the system's, a name that no program can spell: a program's end tells of an
-// Interrupt that its exit blocks raise on its `$stderr`, as Ruby does, but of a stop the Terminal tells, since a
-// `$stderr` whose write spins would have the stop spin too.
-ID stop_mark = 0;
+// The hidden mark of an exception that the system tells itself, which Ruby's printer leaves alone at a program's end
+// (scripts/ruby-patches/): no program's $stderr or method runs for it there.
+ID told_name = 0;
 
 // It asks nothing that allocates or runs Ruby code, for the queue of interrupts.
 int is_abort(VALUE exception) {
@@ -234,8 +226,7 @@ void prepare_aborts() {
     rb_gc_register_address(&abort_tag);
     abort_tag = rb_obj_hide(rb_obj_alloc(rb_cObject));
     message_name = rb_intern("mesg");
-    stop_mark = rb_make_internal_id();
-    rb_program_stop_p = [](VALUE error) { return RTEST(rb_attr_get(error, stop_mark)) ? 1 : 0; };
+    told_name = rb_intern("told");
     exception_message = kept_method(rb_eException, "message");
     exception_to_s = kept_method(rb_eException, "to_s");
 }
@@ -246,7 +237,8 @@ void prepare_aborts() {
 void raise_stopped() {
     const std::string_view why = running_calls->stops.why();
     const VALUE stopped = plain_exception(rb_eInterrupt, why.data(), static_cast<long>(why.size()));
-    rb_ivar_set(stopped, stop_mark, Qtrue);
+    // The Terminal tells the stop: what the program's end writes of it could spin where the stop has been spent.
+    rb_ivar_set(stopped, told_name, Qtrue);
     if (RTEST(ruby_debug)) {
         int line = 0;
         const char* file = plain_source_location(&line);
