@@ -54,6 +54,7 @@ private:
     void execute();
     void end(State state);
     std::vector<Pid> tasks() const;
+    int stops_in_end() const { return stops_ - stops_before_end_; }
 
     std::string name_;
     std::string source_;
@@ -65,6 +66,9 @@ private:
     State state_ = State::RUNNING;
     // Its code has ended while tasks that it left run on, and whether a stop came once it had.
     bool outlived_ = false, stopped_after_ = false;
+    // The stops typed for it, and those of them that came before its end: those after, the one that stopped its code
+    // included, count in its end whatever its code rescues, as its finalizers' there too.
+    int stops_ = 0, stops_before_end_ = 0;
     std::string value_, error_class_, error_message_;
     Ticks started_, ended_ = 0;
     Pid pid_ = 0;

@@ -49,6 +49,28 @@ bool FinalizerTasks::finalizing(const Tessarine::ProgramOwner::Noted& owner) con
     }
 }
 
+// What a Ctrl+C leaves of them it leaves between their steps, as their task's kill does.
+void FinalizerTasks::stop(const Tessarine::ProgramOwner::Noted& owner, int counted) {
+    const Tessarine::ProgramOwner::Kept program = owner.lock();
+    if (!program || !program->ended())
+        return;
+    const auto running = std::ranges::find_if(running_, [&](const Running& each) {
+        return !each.program.owner_before(owner) && !owner.owner_before(each.program) && scheduler_.alive(each.pid);
+    });
+    if (counted >= Tessarine::Stops::BEFORE_GIVING_UP) {
+        if (running == running_.end())
+            Tessarine::Scheduling::drop_finalizers(program.get());
+        else
+            scheduler_.kill(running->pid);
+        return;
+    }
+    if (counted >= Tessarine::Stops::BEFORE_ABORT)
+        Tessarine::Scheduling::drop_finalizers(program.get());
+    if (running != running_.end())
+        if (const auto task = scheduler_.find(running->pid))
+            scheduler_.ask_to_stop_in_end(*task, counted - 1);
+}
+
 // Each in turn; one that raises is told of on its program's `$stderr` and the next runs, as in Ruby, and what comes
 // out, the stop of one that outlives its time or the failure of one of the system's, is logged as a task's failure is.
 // They run for the program that defined them, so that what they open is that program's and counts in its share; once
@@ -72,7 +94,9 @@ void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
                     running->at_end = program && program->ended();
                 }
                 more = Tessarine::Scheduling::run_finalizer(program.get());
-            }))
+            });
+            // The Terminal tells of a Ctrl+C, as of one in the program's exit blocks.
+            failure && !(Tessarine::is_interrupt(*failure) && failure->message() == Tessarine::STOPPED))
             Serial::log("task {}: {}", task.name(), failure->describe());
 }
 

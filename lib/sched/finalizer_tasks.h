@@ -30,6 +30,10 @@ public:
     // The program noted (by its owner, as its finalizers keep it) has ended, and of its finalizers some are due or
     // left for its end, or its task runs one.
     bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const;
+    // A Ctrl+C into the Terminal of the program noted, whose tasks are gone, the so-manyeth that counts in its end:
+    // the finalizers of its end have it as its exit blocks have theirs. The first stops the one that runs, the second
+    // leaves the rest of them too, and the third ends them at once, their task with them.
+    void stop(const Tessarine::ProgramOwner::Noted& owner, int counted);
 
 private:
     void run(const Tessarine::ProgramOwner::Kept& program);

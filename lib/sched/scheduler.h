@@ -64,6 +64,9 @@ public:
     std::vector<Pid> tasks_of(const Tessarine::ProgramOwner::Noted& code) const;
     // Whether the program noted, whose code has ended, has finalizers still to run, or a task that runs them.
     bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const { return finalizers_.finalizing(owner); }
+    // Ctrl+C for the program noted, once its tasks are gone: the so-manyeth that counts in its end, which its
+    // finalizers have.
+    void stop_finalizers(const Tessarine::ProgramOwner::Noted& owner, int counted) { finalizers_.stop(owner, counted); }
     // The task whose step runs now; between steps none, 0.
     Pid running_pid() const { return current_ ? current_->pid() : 0; }
     // Whether the code that runs now is an interpreted task's, on any fiber, held or not.
@@ -138,6 +141,8 @@ private:
     void step(Task& task);
     void deliver_output(const Task& task);
     void ask_to_stop(Task& task, std::string_view why = Tessarine::STOPPED);
+    // The same for a task where a program's end goes on, after so many stops that counted in it.
+    void ask_to_stop_in_end(Task& task, int counted);
     bool take_stop();
     Verdict verdict(bool stop);
     void preempt();

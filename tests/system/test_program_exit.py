@@ -214,6 +214,42 @@ def test_a_second_ctrl_c_leaves_the_rest_of_a_programs_exit_however_its_blocks_m
     Terminal(machine)
 
 
+# Three finalizers left for the program's end, each spinning and rescuing every stop, one of them with an ensure
+# clause that spins too; and what each Ctrl+C waits for: the first stops the code, or a finalizer, whose rescue tells
+# it, the second leaves the rest, and the third ends them, their ensure clause too.
+HELD_TO_THE_END = ('$kept = Array.new(3) {{ "x".dup.tap {{ ObjectSpace.define_finalizer(_1, proc {{ Serial.log("finalizer")'
+                   '\n  begin; loop {{ begin; loop {{}}; rescue Interrupt => e; Serial.log("rescued #{{e.message}}"); end }}'
+                   '\n  ensure; {}; end }}) }} }}\n')
+RESCUED = "^rescued stopped with Ctrl\\+C$"
+FINALIZERS_AT_THE_END = {
+    "rescuing.rb": (HELD_TO_THE_END.format("nil"), ["^finalizer$", RESCUED]),
+    "ensuring.rb": (HELD_TO_THE_END.format('Serial.log("ensuring"); loop {}'), ["^finalizer$", RESCUED, "^ensuring$"]),
+    "stopped.rb": (HELD_TO_THE_END.format("nil") + 'at_exit { Serial.log("exit block") }\nSerial.log("holding"); loop {}\n',
+                   ["^holding$", "^finalizer$"]),
+}
+
+
+# Ctrl+C into the Terminal of a program whose finalizers spin at its end counts as in its exit blocks, the one that
+# stopped its code included, and the third ends them all at once: the prompt comes back long before the finalizers'
+# own time would have them stopped, with only the first of them run, while the ticker in another Terminal goes on.
+def test_three_ctrl_c_end_a_program_whose_finalizers_spin_at_its_end(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER,
+                          **{name: ends[0] for name, ends in FINALIZERS_AT_THE_END.items()}})
+    Terminal(machine).start("run t.rb")
+    terminal = Terminal(machine)
+    for name, (_, presses) in FINALIZERS_AT_THE_END.items():
+        start = len(machine.log)
+        terminal.start(f"run {name}")
+        for pattern in presses:
+            machine.wait_for_log(pattern)
+            machine.press("ctrl+c")
+        assert "Interrupt: stopped with Ctrl+C" in "".join(terminal.finish()), name
+        told = machine.log[start:]
+        assert re.findall("^finalizer$", told, re.MULTILINE) == ["finalizer"], (name, told)
+        assert "task finalizers" not in told and "stopped after" not in told, (name, told)
+        assert_ticking(machine)
+
+
 # What a program sees of its life as a process: its own ARGV, the signals that it sends itself and traps, a buffer that
 # grows and shrinks, a thread that is never initialized, and what Ruby checks of a refused call's arguments before it
 # refuses, each raising before the host's Ruby would start anything.
