@@ -86,7 +86,9 @@ void Program::execute() {
     if (ends_here()) {
         if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))
             failure = std::move(ended);
-        Tessarine::undo_definitions();
+        // What it defined goes after the last of its code, the finalizers of its end included.
+        if (!Velmar::sched().leave_undo_to_finalizers(owner_))
+            Tessarine::undo_definitions();
     }
     if (!failure)
         return end(State::FINISHED);

@@ -518,6 +518,14 @@ std::vector<ProgramOwner::Kept> finalizer_programs() {
     return programs;
 }
 
+bool finalizers_left(const ProgramOwner* program) {
+    if (NIL_P(due_finalizers))
+        return false;
+    return place_of(program) < RARRAY_LEN(due_finalizers) ||
+           place_of(program, defined_finalizers) < RARRAY_LEN(defined_finalizers) ||
+           place_of(program, copied_finalizers) < RARRAY_LEN(copied_finalizers);
+}
+
 // A program that has ended has had its run: what it defined is forgotten with it, and none of it runs after.
 void drop_finalizers(const ProgramOwner* program) {
     if (NIL_P(due_finalizers))

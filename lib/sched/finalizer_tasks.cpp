@@ -6,14 +6,19 @@
 #include "lib/sched/scheduler.h"
 
 // What is due stays due until a task runs it: a task that ended may leave some of its program's, and a task that there
-// was no memory to make is made in a later round.
+// was no memory to make is made in a later round. A program that has ended with its definitions left to undo has a
+// task for that, whether or not finalizers are left.
 void FinalizerTasks::start() {
     due_ |= std::erase_if(running_, [this](const Running& each) { return !scheduler_.alive(each.pid); }) > 0;
     time();
     if (!due_)
         return;
     try {
-        for (Tessarine::ProgramOwner::Kept& program : Tessarine::Scheduling::finalizer_programs())
+        std::vector<Tessarine::ProgramOwner::Kept> programs = Tessarine::Scheduling::finalizer_programs();
+        for (const Tessarine::ProgramOwner::Kept& program : undos_)
+            if (program->ended() && std::ranges::find(programs, program) == programs.end())
+                programs.push_back(program);
+        for (Tessarine::ProgramOwner::Kept& program : programs)
             if (std::ranges::find(running_, program, &Running::program) == running_.end()) {
                 running_.reserve(running_.size() + 1);
                 const Pid pid = scheduler_.run_interpreted("finalizers", [this, program] { run(program); }, {});
@@ -24,10 +29,12 @@ void FinalizerTasks::start() {
     }
 }
 
-// What it was to run goes with it: most likely more of the finalizer that held it up.
+// What it was to run goes with it: most likely more of the finalizer that held it up. What its program defined is
+// undone all the same, in a task of its own.
 void FinalizerTasks::killed(Pid pid) {
     if (const auto running = std::ranges::find(running_, pid, &Running::pid); running != running_.end()) {
         Tessarine::Scheduling::drop_finalizers(running->program.get());
+        due_ = due_ || std::ranges::find(undos_, running->program) != undos_.end();
         running_.erase(running);
     }
 }
@@ -40,7 +47,9 @@ bool FinalizerTasks::finalizing(const Tessarine::ProgramOwner::Noted& owner) con
         return program && !program.owner_before(owner) && !owner.owner_before(program) && program->ended();
     };
     if (std::ranges::any_of(
-            running_, [&](const Running& each) { return ended_and_noted(each.program) && scheduler_.alive(each.pid); }))
+            running_,
+            [&](const Running& each) { return ended_and_noted(each.program) && scheduler_.alive(each.pid); }) ||
+        std::ranges::any_of(undos_, ended_and_noted))
         return true;
     try {
         return std::ranges::any_of(Tessarine::Scheduling::finalizer_programs(), ended_and_noted);
@@ -57,6 +66,8 @@ void FinalizerTasks::stop(const Tessarine::ProgramOwner::Noted& owner, int count
     const auto running = std::ranges::find_if(running_, [&](const Running& each) {
         return !each.program.owner_before(owner) && !owner.owner_before(each.program) && scheduler_.alive(each.pid);
     });
+    if (running != running_.end() && running->undoing)
+        return;
     if (counted >= Tessarine::Stops::BEFORE_GIVING_UP) {
         if (running == running_.end())
             Tessarine::Scheduling::drop_finalizers(program.get());
@@ -69,6 +80,20 @@ void FinalizerTasks::stop(const Tessarine::ProgramOwner::Noted& owner, int count
     if (running != running_.end())
         if (const auto task = scheduler_.find(running->pid))
             scheduler_.ask_to_stop_in_end(*task, counted - 1);
+}
+
+// Without memory to keep it for then, it is undone at once.
+bool FinalizerTasks::leave_undo(const Tessarine::ProgramOwner::Noted& owner) {
+    const Tessarine::ProgramOwner::Kept program = owner.lock();
+    if (!program || (!Tessarine::Scheduling::finalizers_left(program.get()) &&
+                     std::ranges::find(running_, program, &Running::program) == running_.end()))
+        return false;
+    try {
+        undos_.push_back(program);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 // Each in turn; one that raises is told of on its program's `$stderr` and the next runs, as in Ruby, and what comes
@@ -98,6 +123,25 @@ void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
             // The Terminal tells of a Ctrl+C, as of one in the program's exit blocks.
             failure && !(Tessarine::is_interrupt(*failure) && failure->message() == Tessarine::STOPPED))
             Serial::log("task {}: {}", task.name(), failure->describe());
+    undo(program);
+}
+
+// Once the run of the finalizers of the program's end is over, or was ended, the program's last code has run: what
+// it defined goes then, whatever the stops asked of the finalizers.
+void FinalizerTasks::undo(const Tessarine::ProgramOwner::Kept& program) {
+    if (!program || !program->ended() || !program->finalized() || std::ranges::find(undos_, program) == undos_.end())
+        return;
+    Task& task = *scheduler_.current_;
+    if (const auto running = std::ranges::find(running_, task.pid(), &Running::pid); running != running_.end())
+        running->undoing = true;
+    Scheduler::settle_stops(task);
+    if (const auto failure = attempt([&] {
+            const Tessarine::ProgramOwner::Entered as_its_own(task.program().get(),
+                                                              Tessarine::ProgramOwner::As::PROGRAM);
+            program->definitions().undo();
+        }))
+        Serial::log("task {}: {}", task.name(), failure->describe());
+    std::erase(undos_, program);
 }
 
 // A finalizer that outlives its time is stopped as a program's code is, told so, and one that rescues each stop ends
@@ -107,7 +151,7 @@ void FinalizerTasks::time() {
     const Ticks now = HW::hw_ticks();
     std::vector<Pid> ending;
     for (Running& running : running_) {
-        if (now - running.began < (running.stops + 1) * Scheduler::FINALIZER_TICKS)
+        if (running.undoing || now - running.began < (running.stops + 1) * Scheduler::FINALIZER_TICKS)
             continue;
         if (++running.stops >= Tessarine::Stops::BEFORE_GIVING_UP)
             ending.push_back(running.pid);

@@ -12,7 +12,8 @@ class Scheduler;
 // class (lib/ruby/finalizers.h); only this class takes from the queues, makes a task for each program whose queue has
 // none, times the finalizer that runs there, and forgets a program's queue when its task is killed, and every queue
 // when the scheduler goes. Each program's run in a task of their own, taken in turn, so that none waits for another's;
-// at a program's end, there too, those of its finalizers whose objects live.
+// at a program's end, there too, those of its finalizers whose objects live, and after them, when there were any left
+// for then, the undo of what the program defined.
 class FinalizerTasks {
 public:
     explicit FinalizerTasks(Scheduler& scheduler) : scheduler_(scheduler) {}
@@ -34,9 +35,13 @@ public:
     // the finalizers of its end have it as its exit blocks have theirs. The first stops the one that runs, the second
     // leaves the rest of them too, and the third ends them at once, their task with them.
     void stop(const Tessarine::ProgramOwner::Noted& owner, int counted);
+    // What the program noted defined is undone after the last code that runs for it, the finalizers of its end
+    // included, in their task: answers whether it has any that its end may run, and if so keeps it for then.
+    bool leave_undo(const Tessarine::ProgramOwner::Noted& owner);
 
 private:
     void run(const Tessarine::ProgramOwner::Kept& program);
+    void undo(const Tessarine::ProgramOwner::Kept& program);
     void time();
 
     Scheduler& scheduler_;
@@ -51,6 +56,10 @@ private:
         int stops = 0;
         // Its program has ended: the time counts from the first finalizer since, for all that are left.
         bool at_end = false;
+        // Their run is over, and what the program defined is being undone, which no stop cuts short.
+        bool undoing = false;
     };
     std::vector<Running> running_;
+    // The programs whose definitions are to be undone once their end's finalizers have run, or been ended.
+    std::vector<Tessarine::ProgramOwner::Kept> undos_;
 };

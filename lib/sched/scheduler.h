@@ -67,6 +67,9 @@ public:
     // Ctrl+C for the program noted, once its tasks are gone: the so-manyeth that counts in its end, which its
     // finalizers have.
     void stop_finalizers(const Tessarine::ProgramOwner::Noted& owner, int counted) { finalizers_.stop(owner, counted); }
+    // Answers whether the program noted, whose code ends in the running task, has finalizers that its end may run, and
+    // if so leaves the undo of what it defined to the task of its finalizers, after the last of them.
+    bool leave_undo_to_finalizers(const Tessarine::ProgramOwner::Noted& owner) { return finalizers_.leave_undo(owner); }
     // The task whose step runs now; between steps none, 0.
     Pid running_pid() const { return current_ ? current_->pid() : 0; }
     // Whether the code that runs now is an interpreted task's, on any fiber, held or not.
@@ -143,6 +146,8 @@ private:
     void ask_to_stop(Task& task, std::string_view why = Tessarine::STOPPED);
     // The same for a task where a program's end goes on, after so many stops that counted in it.
     void ask_to_stop_in_end(Task& task, int counted);
+    // What the stops asked of the task is done with.
+    static void settle_stops(Task& task) { task.watch_.system_calls().stops.settle(); }
     bool take_stop();
     Verdict verdict(bool stop);
     void preempt();

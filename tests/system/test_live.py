@@ -912,6 +912,26 @@ def test_a_programs_finalizers_tell_their_failures_on_its_stderr_before_its_prom
     assert "task finalizers" not in machine.log
 
 
+# A finalizer left for the program's end still finds what the program defined: a method of String's, and the
+# singleton write of the object that it made its $stderr, which tells of the finalizer's failure on the Terminal. What
+# the finalizer defines goes with the program as the rest does.
+DEFINED_TO_THE_END = """class String; def shout = upcase + "!"; end
+told = Object.new
+def told.write(*words) = STDOUT.write(*words)
+$stderr = told
+$kept = Object.new
+ObjectSpace.define_finalizer($kept) { puts "end".shout; String.define_method(:left_by_finalizer) {}; raise "at the end" }
+"""
+
+
+def test_a_programs_finalizers_at_its_end_run_before_what_it_defined_goes(boot):
+    machine, terminal = boot_with(boot, [DEFINED_TO_THE_END, 'p %i[shout left_by_finalizer].map { "".respond_to?(_1) }'])
+    shown = "\n".join(terminal.enter("run 0.rb"))
+    for told in ("END!", "Exception in finalizer", "at the end (RuntimeError)"):
+        assert told in shown, (told, shown)
+    assert terminal.enter("run 1.rb")[0] == "[false, false]"
+
+
 # A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then
 # it lets it go and keeps symbols until the memory runs out, so that their tables grow by megabytes at a time; and it
 # makes symbols, which the collector frees, where allocations fail inside the interpreter too: it ends with them made
