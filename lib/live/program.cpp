@@ -33,12 +33,18 @@ std::vector<Pid> Program::tasks() const {
 void Program::stop() {
     stopped_after_ = stopped_after_ || state_ != State::RUNNING;
     ++stops_;
+    count_stops_in_end();
     const std::vector<Pid> pids = tasks();
     for (const Pid pid : pids)
         Velmar::sched().stop(pid);
     // Once they are gone, the finalizers of its end are what is left of it.
     if (pids.empty() && ends_here())
-        Velmar::sched().stop_finalizers(owner_, stops_in_end());
+        Velmar::sched().stop_finalizers(owner_);
+}
+
+void Program::count_stops_in_end() {
+    if (const Tessarine::ProgramOwner::Kept owner = owner_.lock())
+        owner->count_stops_in_end(stops_ - stops_before_end_);
 }
 
 void Program::kill() {
@@ -51,11 +57,8 @@ bool Program::done() {
         end(State::KILLED);
     if (state_ == State::RUNNING)
         return false;
-    // The third Ctrl+C of its end may have ended its task before the finalizers of its end began: they end too.
-    const bool others = std::ranges::any_of(tasks(), [this](Pid pid) { return pid != pid_; });
-    if (!others && ends_here() && stops_in_end() >= Tessarine::Stops::BEFORE_GIVING_UP)
-        Velmar::sched().stop_finalizers(owner_, stops_in_end());
-    if (others || (ends_here() && Velmar::sched().finalizing(owner_))) {
+    if (std::ranges::any_of(tasks(), [this](Pid pid) { return pid != pid_; }) ||
+        (ends_here() && Velmar::sched().finalizing(owner_))) {
         outlived_ = true;
         return false;
     }
@@ -82,6 +85,7 @@ void Program::execute() {
     Tessarine::Ending ending;
     auto failure = attempt([&] { ending.run([this] { interpret(); }); });
     stops_before_end_ = stops_ - (ending.stopped() ? 1 : 0);
+    count_stops_in_end();
     // As a process's exit runs what it left for then, whatever ended its code, unless it was killed.
     if (ends_here()) {
         if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))

@@ -54,7 +54,8 @@ private:
     void execute();
     void end(State state);
     std::vector<Pid> tasks() const;
-    int stops_in_end() const { return stops_ - stops_before_end_; }
+    // Tells its owner how many of the stops typed for it count in its end.
+    void count_stops_in_end();
 
     std::string name_;
     std::string source_;
@@ -67,7 +68,7 @@ private:
     // Its code has ended while tasks that it left run on, and whether a stop came once it had.
     bool outlived_ = false, stopped_after_ = false;
     // The stops typed for it, and those of them that came before its end: those after, the one that stopped its code
-    // included, count in its end whatever its code rescues, as its finalizers' there too.
+    // included, count in its end whatever its code rescues, its finalizers' there too.
     int stops_ = 0, stops_before_end_ = 0;
     std::string value_, error_class_, error_message_;
     Ticks started_, ended_ = 0;

@@ -70,6 +70,10 @@ public:
     // That run is over or was cut short: none of its finalizers runs after.
     bool finalized() const { return finalized_; }
     void finalize() { finalized_ = true; }
+    // The Ctrl+C typed for it that count in its end, the one that stopped its code included, which the finalizers of
+    // its end have as its exit blocks have them.
+    int stops_in_end() const { return stops_in_end_; }
+    void count_stops_in_end(int count) { stops_in_end_ = count; }
     // The plain globals that its code assigned last.
     ProgramGlobals& globals() { return globals_; }
     // The methods and constants that its code changed in classes that it did not make.
@@ -172,6 +176,7 @@ private:
     ProgramGlobals globals_;
     ProgramDefinitions definitions_;
     int64_t busy_ticks_ = 0;
+    int stops_in_end_ = 0;
     bool ended_ = false, finalized_ = false;
 };
 

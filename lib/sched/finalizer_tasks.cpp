@@ -59,10 +59,11 @@ bool FinalizerTasks::finalizing(const Tessarine::ProgramOwner::Noted& owner) con
 }
 
 // What a Ctrl+C leaves of them it leaves between their steps, as their task's kill does.
-void FinalizerTasks::stop(const Tessarine::ProgramOwner::Noted& owner, int counted) {
+void FinalizerTasks::stop(const Tessarine::ProgramOwner::Noted& owner) {
     const Tessarine::ProgramOwner::Kept program = owner.lock();
     if (!program || !program->ended())
         return;
+    const int counted = program->stops_in_end();
     const auto running = std::ranges::find_if(running_, [&](const Running& each) {
         return !each.program.owner_before(owner) && !owner.owner_before(each.program) && scheduler_.alive(each.pid);
     });
@@ -78,8 +79,17 @@ void FinalizerTasks::stop(const Tessarine::ProgramOwner::Noted& owner, int count
     if (counted >= Tessarine::Stops::BEFORE_ABORT)
         Tessarine::Scheduling::drop_finalizers(program.get());
     if (running != running_.end())
-        if (const auto task = scheduler_.find(running->pid))
+        if (const auto task = scheduler_.find(running->pid)) {
+            running->typed = true;
             scheduler_.ask_to_stop_in_end(*task, counted - 1);
+        }
+}
+
+// The Terminal tells of a Ctrl+C typed into it, as of one in the program's exit blocks.
+bool FinalizerTasks::typed_into_terminal(Pid pid, const Error& failure) const {
+    const auto running = std::ranges::find(running_, pid, &Running::pid);
+    return running != running_.end() && running->typed && Tessarine::is_interrupt(failure) &&
+           failure.message() == Tessarine::STOPPED;
 }
 
 // Without memory to keep it for then, it is undone at once.
@@ -117,11 +127,13 @@ void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
                     running->began = HW::hw_ticks();
                     running->stops = 0;
                     running->at_end = program && program->ended();
+                    // Two Ctrl+C in the program's end before leave the rest of it.
+                    if (running->at_end && program->stops_in_end() >= Tessarine::Stops::BEFORE_ABORT)
+                        Tessarine::Scheduling::drop_finalizers(program.get());
                 }
                 more = Tessarine::Scheduling::run_finalizer(program.get());
             });
-            // The Terminal tells of a Ctrl+C, as of one in the program's exit blocks.
-            failure && !(Tessarine::is_interrupt(*failure) && failure->message() == Tessarine::STOPPED))
+            failure && !typed_into_terminal(task.pid(), *failure))
             Serial::log("task {}: {}", task.name(), failure->describe());
     undo(program);
 }

@@ -31,16 +31,18 @@ public:
     // The program noted (by its owner, as its finalizers keep it) has ended, and of its finalizers some are due or
     // left for its end, or its task runs one.
     bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const;
-    // A Ctrl+C into the Terminal of the program noted, whose tasks are gone, the so-manyeth that counts in its end:
-    // the finalizers of its end have it as its exit blocks have theirs. The first stops the one that runs, the second
-    // leaves the rest of them too, and the third ends them at once, their task with them.
-    void stop(const Tessarine::ProgramOwner::Noted& owner, int counted);
+    // A Ctrl+C into the Terminal of the program noted, whose tasks are gone: the finalizers of its end have it as its
+    // exit blocks have theirs, counted with those that came before in its end. The first stops the one that runs, the
+    // second leaves the rest of them too, and the third ends them at once, their task with them. Where two or more
+    // came before they begin, none of them runs.
+    void stop(const Tessarine::ProgramOwner::Noted& owner);
     // What the program noted defined is undone after the last code that runs for it, the finalizers of its end
     // included, in their task: answers whether it has any that its end may run, and if so keeps it for then.
     bool leave_undo(const Tessarine::ProgramOwner::Noted& owner);
 
 private:
     void run(const Tessarine::ProgramOwner::Kept& program);
+    bool typed_into_terminal(Pid pid, const Error& failure) const;
     void undo(const Tessarine::ProgramOwner::Kept& program);
     void time();
 
@@ -56,6 +58,8 @@ private:
         int stops = 0;
         // Its program has ended: the time counts from the first finalizer since, for all that are left.
         bool at_end = false;
+        // A Ctrl+C typed into the program's Terminal has come for them.
+        bool typed = false;
         // Their run is over, and what the program defined is being undone, which no stop cuts short.
         bool undoing = false;
     };

@@ -64,9 +64,8 @@ public:
     std::vector<Pid> tasks_of(const Tessarine::ProgramOwner::Noted& code) const;
     // Whether the program noted, whose code has ended, has finalizers still to run, or a task that runs them.
     bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const { return finalizers_.finalizing(owner); }
-    // Ctrl+C for the program noted, once its tasks are gone: the so-manyeth that counts in its end, which its
-    // finalizers have.
-    void stop_finalizers(const Tessarine::ProgramOwner::Noted& owner, int counted) { finalizers_.stop(owner, counted); }
+    // Ctrl+C for the program noted, once its tasks are gone, which the finalizers of its end have.
+    void stop_finalizers(const Tessarine::ProgramOwner::Noted& owner) { finalizers_.stop(owner); }
     // Answers whether the program noted, whose code ends in the running task, has finalizers that its end may run, and
     // if so leaves the undo of what it defined to the task of its finalizers, after the last of them.
     bool leave_undo_to_finalizers(const Tessarine::ProgramOwner::Noted& owner) { return finalizers_.leave_undo(owner); }

@@ -215,39 +215,40 @@ def test_a_second_ctrl_c_leaves_the_rest_of_a_programs_exit_however_its_blocks_m
 
 
 # A method of String's, and three finalizers left for the program's end, each spinning and rescuing every stop, one of
-# them with an ensure clause that spins too; what each Ctrl+C waits for, how many of the finalizers begin and what the
-# Terminal tells. The first stops the code, an exit block or a finalizer, whose rescue tells it, the second leaves the
-# rest, and the third ends them, their ensure clause too, or the exit block's, and then none of the finalizers runs.
-HELD_TO_THE_END = ('class String; def kept_to_the_end = 1; end\n$kept = Array.new(3) {{ "x".dup.tap {{ ObjectSpace.define_finalizer(_1, proc {{ Serial.log("finalizer")'
+# them with an ensure clause that spins too; what each Ctrl+C waits for, and how many of the finalizers begin. The first
+# stops the code, an exit block or a finalizer, whose rescue tells it, the second leaves the rest, the finalizers too
+# where it comes in an exit block, and the third ends them, their ensure clause too.
+HELD_TO_THE_END = ('class String; def kept_to_the_end = 1; end\n'
+                   '$kept = Array.new(3) {{ "x".dup.tap {{ ObjectSpace.define_finalizer(_1, proc {{ Serial.log("finalizer")'
                    '\n  begin; loop {{ begin; loop {{}}; rescue Interrupt => e; Serial.log("rescued #{{e.message}}"); end }}'
                    '\n  ensure; {}; end }}) }} }}\n')
 RESCUED = "^rescued stopped with Ctrl\\+C$"
-STOPPED = "Interrupt: stopped with Ctrl+C"
 FINALIZERS_AT_THE_END = {
-    "rescuing.rb": (HELD_TO_THE_END.format("nil"), ["^finalizer$", RESCUED], 1, STOPPED),
-    "ensuring.rb": (HELD_TO_THE_END.format('Serial.log("ensuring"); loop {}'), ["^finalizer$", RESCUED, "^ensuring$"],
-                    1, STOPPED),
+    "rescuing.rb": (HELD_TO_THE_END.format("nil"), ["^finalizer$", RESCUED], 1),
+    "ensuring.rb": (HELD_TO_THE_END.format('Serial.log("ensuring"); loop {}'), ["^finalizer$", RESCUED, "^ensuring$"], 1),
     "stopped.rb": (HELD_TO_THE_END.format("nil") + 'at_exit { Serial.log("exit block") }\nSerial.log("holding"); loop {}\n',
-                   ["^holding$", "^finalizer$"], 1, STOPPED),
+                   ["^holding$", "^finalizer$"], 1),
+    "left.rb": (HELD_TO_THE_END.format("nil") + 'at_exit { Serial.log("exit block"); loop {} }\nSerial.log("holding"); loop {}\n',
+                ["^holding$", "^exit block$"], 0),
 }
 
 
 # Ctrl+C into the Terminal of a program whose finalizers spin at its end counts as in its exit blocks, the one that
 # stopped its code included, and the third ends them all at once: the prompt comes back long before the finalizers'
-# own time would have them stopped, with only the first of them run, while the ticker in another Terminal goes on. What
-# the program defined has gone all the same.
+# own time would have them stopped, with no more of them begun than the Ctrl+C left, while the ticker in another
+# Terminal goes on. What the program defined has gone all the same.
 def test_three_ctrl_c_end_a_program_whose_finalizers_spin_at_its_end(boot):
     machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "check.rb": 'p "".respond_to?(:kept_to_the_end)',
                           **{name: ends[0] for name, ends in FINALIZERS_AT_THE_END.items()}})
     Terminal(machine).start("run t.rb")
     terminal = Terminal(machine)
-    for name, (_, presses, begun, shown) in FINALIZERS_AT_THE_END.items():
+    for name, (_, presses, begun) in FINALIZERS_AT_THE_END.items():
         start = len(machine.log)
         terminal.start(f"run {name}")
         for pattern in presses:
             machine.wait_for_log(pattern)
             machine.press("ctrl+c")
-        assert shown in "".join(terminal.finish()), name
+        assert "Interrupt: stopped with Ctrl+C" in "".join(terminal.finish()), name
         told = machine.log[start:]
         assert len(re.findall("^finalizer$", told, re.MULTILINE)) == begun, (name, told)
         assert "task finalizers" not in told and "stopped after" not in told, (name, told)
