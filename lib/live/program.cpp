@@ -42,8 +42,9 @@ void Program::stop() {
         Velmar::sched().stop_finalizers(owner_);
 }
 
+// A part of a longer program has no end of its own.
 void Program::count_stops_in_end() {
-    if (const Tessarine::ProgramOwner::Kept owner = owner_.lock())
+    if (const Tessarine::ProgramOwner::Kept owner = ends_here() ? owner_.lock() : nullptr)
         owner->count_stops_in_end(stops_ - stops_before_end_);
 }
 
