@@ -54,8 +54,10 @@ Raw ProgramOwner::warning_method() noexcept {
 }
 
 ProgramOwner::Code::~Code() {
-    if (!beside)
+    if (!beside) {
         owner->ended_ = true;
+        owner->number_ = 0;
+    }
     if (host)
         host->finalizer_due();
 }
@@ -66,6 +68,7 @@ ProgramOwner::Held ProgramOwner::code() {
     // Made in place: a copy's end would be taken for the end of the code.
     const auto code = std::make_shared<Code>(shared_from_this(), ProgramMark::counted_in(share_));
     mark_ = code->mark;
+    number_ = code->numbered.number();
     Held held(code, this);
     code_ = held;
     return held;

@@ -728,7 +728,7 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
     EXPECT_TRUE(scheduler.alive(program));
 
     // Room for the reserve above the desktop's floor, and still less than the watch tells a program at.
-    memory.used_bytes = memory.total_bytes - 25 * MIB / 2;
+    memory.used_bytes = memory.total_bytes - 27 * MIB / 2;
     ASSERT_TRUE(run_until([] { return MemoryReserve::held(); }));
     short_of_memory();
     const Pid asker = scheduler.run_interpreted(
@@ -770,7 +770,7 @@ TEST_F(SchedulerTest, AnAlarmAtASwitchNeedsNoMemory) {
         MemoryReserve::fail_after(0);
         void* volatile drawn = std::malloc(100);
         std::free(drawn);
-        constexpr size_t PAGE_ENTRY = 344;
+        constexpr size_t PAGE_ENTRY = 792;
         MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
     });
     const auto filled =
