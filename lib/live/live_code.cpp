@@ -194,8 +194,10 @@ std::shared_ptr<LiveApp> build_in_callers_task(std::string_view source, const st
         const Tessarine::ProgramOwner::Entered as_its_own(program, Tessarine::ProgramOwner::As::PROGRAM);
         steps->run();
     } catch (...) {
-        // No app is left whose methods could read what the file's code kept in globals: that comes back.
+        // No app is left whose methods could read what the file's code kept in globals, or call what it defined: that
+        // comes back.
         program->globals().forget();
+        program->definitions().undo();
         throw;
     }
     const auto entry = std::ranges::find(buildings.rbegin(), buildings.rend(), task, &Building::task);

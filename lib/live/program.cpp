@@ -64,16 +64,18 @@ Ticks Program::ticks() const {
 }
 
 void Program::interpret() {
-    value_ = Tessarine::eval(source_, file_).inspect();
+    value_ = Tessarine::run_script(source_, file_).inspect();
 }
 
 void Program::execute() {
     Tessarine::Ending ending;
     auto failure = attempt([&] { ending.run([this] { interpret(); }); });
     // As a process's exit runs what it left for then, whatever ended its code, unless it was killed.
-    if (ends_here())
+    if (ends_here()) {
         if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))
             failure = std::move(ended);
+        Tessarine::undo_definitions();
+    }
     if (!failure)
         return end(State::FINISHED);
     error_message_ = failure->message();

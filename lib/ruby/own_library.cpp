@@ -6,6 +6,7 @@
 #include <ruby/re.h>
 
 #include "lib/ruby/embedded.h"
+#include "lib/ruby/program_definitions.h"
 #include "lib/ruby/top_level.h"
 
 extern "C" {
@@ -45,12 +46,16 @@ int set_constant(VALUE name, VALUE value, VALUE) {
     return ST_CONTINUE;
 }
 
+// They are every program's, as the module is: the system's own, which the end of the program that loads them does not
+// take back.
 VALUE set_constants(VALUE tables) {
+    ProgramDefinitions::systems_own(true);
     rb_hash_foreach(tables, set_constant, Qnil);
     return Qnil;
 }
 
 VALUE freeze_module(VALUE) {
+    ProgramDefinitions::systems_own(false);
     return rb_obj_freeze(normalize_module);
 }
 

@@ -135,6 +135,7 @@ void ProgramOwner::keep_programs_apart() {
     Settings::keep_defaults();
     Warnings::keep_apart();
     ProgramGlobals::watch();
+    ProgramDefinitions::watch();
 }
 
 } // namespace Tessarine

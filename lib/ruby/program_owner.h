@@ -8,6 +8,7 @@
 
 #include "lib/base/program_mark.h"
 #include "lib/ruby/held_memory.h"
+#include "lib/ruby/program_definitions.h"
 #include "lib/ruby/program_globals.h"
 #include "lib/ruby/settings.h"
 #include "lib/ruby/standard_streams.h"
@@ -70,6 +71,8 @@ public:
     void finalize() { finalized_ = true; }
     // The plain globals that its code assigned last.
     ProgramGlobals& globals() { return globals_; }
+    // The methods and constants that its code changed in classes that it did not make.
+    ProgramDefinitions& definitions() { return definitions_; }
     // The Warning.warn that the program defined, where its own warnings go whatever another program defined since, or
     // 0 where Ruby's own writes them. Its code is running.
     Raw warning_method() noexcept;
@@ -170,6 +173,7 @@ private:
     // What it holds is counted: the system's own tasks hold nothing of their own.
     bool counted_;
     ProgramGlobals globals_;
+    ProgramDefinitions definitions_;
     int64_t busy_ticks_ = 0;
     // What its objects are noted with while its code runs, or none.
     HeldMemory::Number number_ = 0;

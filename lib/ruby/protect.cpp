@@ -78,6 +78,9 @@ std::string message_of(VALUE exception) {
 VALUE abort_tag = Qnil;
 // The name of an exception's message, had once, since making a name may allocate.
 ID message_name = 0;
+// The hidden mark of an exception that the system tells itself, which Ruby's printer leaves alone at a program's end
+// (scripts/ruby-patches/): no program's $stderr or method runs for it there.
+ID told_name = 0;
 
 // It asks nothing that allocates or runs Ruby code, for the queue of interrupts.
 int is_abort(VALUE exception) {
@@ -223,6 +226,7 @@ void prepare_aborts() {
     rb_gc_register_address(&abort_tag);
     abort_tag = rb_obj_hide(rb_obj_alloc(rb_cObject));
     message_name = rb_intern("mesg");
+    told_name = rb_intern("told");
     exception_message = kept_method(rb_eException, "message");
     exception_to_s = kept_method(rb_eException, "to_s");
 }
@@ -233,6 +237,8 @@ void prepare_aborts() {
 void raise_stopped() {
     const std::string_view why = running_calls->stops.why();
     const VALUE stopped = plain_exception(rb_eInterrupt, why.data(), static_cast<long>(why.size()));
+    // The Terminal tells the stop: what the program's end writes of it could spin where the stop has been spent.
+    rb_ivar_set(stopped, told_name, Qtrue);
     if (RTEST(ruby_debug)) {
         int line = 0;
         const char* file = plain_source_location(&line);

@@ -64,7 +64,8 @@ bool evaluated_in_place();
 VALUE message_as_defined(VALUE exception);
 
 // Raises Interrupt with the message of Ctrl+C, as a stop does, running no code of a program's on the way (see
-// plain_raise.h); under `$DEBUG` the system says so itself, on the task's own output.
+// plain_raise.h); under `$DEBUG` the system says so itself, on the task's own output. The program's end does not write
+// it to the program's $stderr, since the Terminal tells it.
 [[noreturn]] void raise_stopped();
 // Leaves the innermost interpret() of the running task past every rescue clause. Call it only from a frame that owns
 // nothing.

@@ -32,6 +32,8 @@ namespace Tessarine {
 
 // What a program left for its exit, run for the program in force (scripts/ruby-patches/).
 extern "C" VALUE rb_program_exec_end_procs(VALUE ended_by);
+// How its main code ended, told on its $stderr as Ruby tells a script's (scripts/ruby-patches/).
+extern "C" int rb_program_tell_ending(VALUE errinfo);
 
 Host* host = nullptr;
 
@@ -148,6 +150,9 @@ void run_at_exit(const Ending& ending) {
     const ScopeExit ended([] { running_calls->stops.end_end(); });
     interpret([&] {
         VALUE ended_by = ending.exception_.raw();
+        // A jump that left the code, which Ruby has no exception for, is no `$!` of its exit, as a script's is not.
+        if (!NIL_P(ended_by) && !NIL_P(rb_attr_get(ended_by, rb_intern("jumped"))))
+            ended_by = Qnil;
         if (const std::optional<Error>& failure = ending.failure_) {
             const std::string& message = failure->message();
             ended_by = plain_exception(exception_class(failure->class_name()), message.data(),
@@ -156,10 +161,21 @@ void run_at_exit(const Ending& ending) {
         // Raised again as the system raises its own, since under $DEBUG Ruby's raise would write to the program's
         // $stderr, whose write may spin where the stop that ended the blocks has been spent.
         const VALUE raised = rb_program_exec_end_procs(ended_by);
+        // As at a script's exit, after its blocks: only what came out of the code itself, and not the system's stop.
+        rb_program_tell_ending(ending.exception_.raw());
         if (!NIL_P(raised))
             plain_raise(raised, false);
         return Qnil;
     });
+}
+
+Value run_script(std::string_view source, std::string_view file_name) {
+    return Value(interpret([&] { return run_as_script(source, file_name); }));
+}
+
+void undo_definitions() {
+    if (ProgramOwner* const program = running_calls->serving)
+        program->definitions().undo();
 }
 
 Value run(std::string_view source, std::string_view file_name) {

@@ -33,6 +33,10 @@ void load_own_library();
 
 // Evaluates source text at the top level, with local variables of its own. Messages name it by the file name.
 Value eval(std::string_view source, std::string_view file_name = "(eval)");
+// Runs a program's source as Ruby runs a script's file: at the top level, with local variables of its own, where a
+// `return` ends it, and with no frame of the system's in its backtraces. What the parser or the compiler finds wrong is
+// written to its $stderr as Ruby writes a script's, and comes out as the SyntaxError.
+Value run_script(std::string_view source, std::string_view file_name);
 // The same for code that holds up its caller's task: Ctrl+C is read ahead for it.
 Value run(std::string_view source, std::string_view file_name = "(eval)");
 // What ended a program's code, as its exit sees it in `$!`: nothing where the code ran to its end.
@@ -66,9 +70,13 @@ private:
 // What a process does at its exit, for the program whose code runs, as its code: its trap of EXIT, then its at_exit and
 // END blocks, the last first, each seeing as `$!` what ended the code and then what the last of them to raise raised.
 // What one of them raises is reported on its standard error, as Ruby reports it at an exit, and the rest still run;
-// the last of those errors then comes out as an Error. Every stop counts while they run: a second leaves the rest of
+// then what ended the code is told there as Ruby tells what a script's main code raised, and the last of the blocks'
+// errors comes out as an Error. Every stop counts while they run: a second leaves the rest of
 // them, as Stopped, and a third ends the task. Once they have run, the program holds none of them.
 void run_at_exit(const Ending& ending = {});
+// Then what the program whose code runs changed of the methods and constants of classes that it did not make is put
+// back as it was before it, in its task, preempted as its code is.
+void undo_definitions();
 
 Value call_raw(const Value& object, const char* method, std::initializer_list<Raw> arguments);
 

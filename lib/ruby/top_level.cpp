@@ -1,6 +1,10 @@
 #include "lib/ruby/top_level.h"
 
 #include "lib/ruby/kept_methods.h"
+#include "lib/ruby/process_settings.h"
+
+// A program's source, run as Ruby runs a script's file (scripts/ruby-patches/).
+extern "C" VALUE rb_program_run_main(VALUE source, VALUE path, VALUE toplevel);
 
 namespace Tessarine {
 namespace {
@@ -26,6 +30,14 @@ VALUE evaluate(std::string_view source, std::string_view file_name) {
     const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())), RB_INT2FIX(1)};
     return evaluate_with(copy_of_top_level(), arguments);
+}
+
+VALUE run_as_script(std::string_view source, std::string_view file_name) {
+    const VALUE path = rb_str_new_frozen(rb_utf8_str_new(file_name.data(), static_cast<long>(file_name.size())));
+    // As a script's, its `$0` is its file's name, which Ruby also gives as the place of a native call that no line of
+    // its code made, such as the `each` of an enumerator's `next`.
+    *process_program_name() = path;
+    return rb_program_run_main(rb_utf8_str_new(source.data(), static_cast<long>(source.size())), path, top_level);
 }
 
 VALUE copy_of_top_level() {

@@ -56,6 +56,10 @@ answer("changing nothing") { [(GC.auto_compact = false), GC.auto_compact, GC::Pr
 answer("compacting") { GC.auto_compact = true }
 answer("profiled") { GC::Profiler.enable; GC.start; [GC::Profiler.raw_data.size > 0, GC::Profiler.total_time >= 0,
   GC::Profiler.result.start_with?("GC "), (GC::Profiler.clear; GC::Profiler.raw_data), GC::Profiler.disable] }
+answer("syntax trees") { [RubyVM::AbstractSyntaxTree.of(method(:answer)).type,
+  RubyVM::AbstractSyntaxTree.of(proc { 1 + 2 }, keep_script_lines: true).source,
+  RubyVM::AbstractSyntaxTree.of(caller_locations(0, 1).first).first_lineno == __LINE__,
+  (eval("def evaluated = 1"); RubyVM::AbstractSyntaxTree.of(method(:evaluated)) rescue $!.message)] }
 """
 ANSWERED = {
     "quiet keywords": "[{:a=>1}]",
@@ -80,6 +84,7 @@ ANSWERED = {
     "changing nothing": '[false, false, nil, nil, false, true, false, 0, nil, false, nil, nil, "UNSET", true, true]',
     "compacting": "NotImplementedError: auto_compact=() function is unimplemented on this machine",
     "profiled": "[true, true, true, [], nil]",
+    "syntax trees": '[:SCOPE, "{ 1 + 2 }", true, "cannot get AST for method defined in eval"]',
 }
 
 
@@ -91,7 +96,8 @@ ANSWERED = {
 # swap at each switch of tasks had every program look up each of its constants again, allocating an entry as it
 # did, so that the collector's count of live slots and ObjectSpace's differed; the process's group and session,
 # which it leads, and its priority, where each raised ENOSYS; calls that change nothing, which were refused, and the
-# collector's profile, which was.
+# collector's profile, which was; and the syntax trees of a program's methods, procs and frames, which raised as for
+# code that it evaluated itself.
 def test_core_methods_answer_every_value_as_under_linux(boot):
     assert run_for_answers(boot, ANSWERS, ANSWERED)[1] == ANSWERED
 

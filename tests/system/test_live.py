@@ -1207,7 +1207,7 @@ KEPT_SETTINGS = ('GC.stress = true; $, = "!"; $; = "b"; $/ = "z"; $\\ = "Q"; $DE
 CLOSED_SETTINGS = ["srand(42)", "ENV['TZ'] = 'UTC+5'", "ENV.define_singleton_method(:[]) { |*| 'forged' }",
                    "ARGF.define_singleton_method(:gets) { |*| 'forged' }", "ARGF.lineno = 7", "$-i = '.forged'",
                    "autoload(:Forged, 'forged')", "$LOAD_PATH << Object.new", "Random.seed"]
-READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0, Encoding.default_internal, '
+READINGS = ('[[1, 2].join, "abc".split, "xyz\\n".chomp, $\\, $DEBUG, $VERBOSE, $0 == "forged", Encoding.default_internal, '
             'Warning[:deprecated], GC.stress, (+"a" << "b"), (gets rescue $!.class), eval("\'a\'.frozen?"), '
             'Thread.report_on_exception, GC::Profiler.enabled?, Thread.current.thread_variable_get(:forged)].inspect')
 SETTER = (KEPT_SETTINGS + "\nrefused = [" + ", ".join(f"begin; {closed}; :kept; rescue NotImplementedError, FrozenError; NotImplementedError; end"
@@ -1273,31 +1273,29 @@ def test_no_object_that_objectspace_hands_a_program_ends_the_machine_when_called
 
 
 # A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
-# that a program under $DEBUG made to spin nor what a program that has ended gave Exception and Interrupt. And a
-# program's own raise that spins in what it asks of the exception is preempted and stopped all the same, whether the
-# program gave the exception the method or one that ended gave it Exception. One Ctrl+C ends each program, and the
-# ticker in another Terminal goes on, while the program holds and after.
+# that a program under $DEBUG made to spin nor what the program gave Exception and Interrupt. And a program's own raise
+# that spins in what it asks of the exception is preempted and stopped all the same, whether the program gave the
+# exception the method or Exception. One Ctrl+C ends each program, and the ticker in another Terminal goes on, while
+# the program holds and after.
 HOLDING = "Serial.log('holding'); loop { }"
+SPINNING_BACKTRACE = "class Exception; def backtrace = loop { }; end"
 STOP_HIJACKERS = [
-    ("", f"$DEBUG = true; o = Object.new; def o.write(*) = loop {{ }}; $stderr = o; {HOLDING}"),
-    ("class Exception; def backtrace = loop { }; end", HOLDING),
-    ("", "Serial.log('holding'); begin; raise 'x'; rescue => e; raise e; end"),
-    ("class Exception; def set_backtrace(*) = loop { }; end", HOLDING),
-    ("class Interrupt; def initialize(*) = loop { }; end", HOLDING),
-    ("", "Serial.log('holding')\ne = RuntimeError.new('x')\ndef e.backtrace = loop { }\nraise e"),
+    f"$DEBUG = true; o = Object.new; def o.write(*) = loop {{ }}; $stderr = o; {HOLDING}",
+    f"{SPINNING_BACKTRACE}; {HOLDING}",
+    f"{SPINNING_BACKTRACE}; Serial.log('holding'); begin; raise 'x'; rescue => e; raise e; end",
+    f"class Exception; def set_backtrace(*) = loop {{ }}; end; {HOLDING}",
+    f"class Interrupt; def initialize(*) = loop {{ }}; end; {HOLDING}",
+    "Serial.log('holding')\ne = RuntimeError.new('x')\ndef e.backtrace = loop { }\nraise e",
 ]
 
 
 def test_a_ctrl_c_runs_no_code_of_a_programs_on_its_way(boot):
-    files = {f"{kind}{number}.rb": source for number, sources in enumerate(STOP_HIJACKERS)
-             for kind, source in zip(("before", "held"), sources)}
+    files = {f"held{number}.rb": source for number, source in enumerate(STOP_HIJACKERS)}
     machine = boot(files={**NO_WELCOME, **files, "t.rb": TERMINAL_TICKER, "save.rb": SAVE})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
     terminal = Terminal(machine)
-    for number, (before, _) in enumerate(STOP_HIJACKERS):
-        if before:
-            terminal.enter(f"run before{number}.rb")
+    for number in range(len(STOP_HIJACKERS)):
         terminal.start(f"run held{number}.rb")
         machine.wait_for_log("^holding$")
         assert_ticking(machine)
@@ -1632,13 +1630,13 @@ def test_a_live_app_is_built_where_the_alarm_preempts_it_and_ctrl_c_stops_it(boo
 # program has said so. Opened from the start menu, from the desktop's icon or by a program's Velmar.launch, each is
 # built where the alarm preempts it: the ticker goes on, Ctrl+C stops the build and says so, closing the program's
 # Terminal ends it, and meanwhile other apps open.
-INSTALLED_HOOKS = """Class.prepend(Module.new { define_method(:inherited) { |k| (Serial.log('holding'); loop {}) if k.name == 'Live::Spun'; super(k) } })
-HOLD = true
+INSTALLED_HOOKS = """Class.prepend(Module.new { define_method(:inherited) { |k| (Serial.log('holding'); loop {}) if k.name == 'Live::Spun'; super(k) }
+  def holding? = true })
 """
 HELD = """class Held < App
   def title = 'Held'
   def initialize
-    return unless defined?(::HOLD)
+    return unless Class.method_defined?(:holding?)
     Serial.log('holding')
     loop {}
   end

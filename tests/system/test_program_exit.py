@@ -298,6 +298,28 @@ def test_what_a_failed_build_kept_in_globals_comes_back(boot):
     assert terminal.enter("run keep.rb")[0] == "150"
 
 
+# What a program defines, redefines and sets in the classes that every program shares goes with it: the next program
+# reads them as a fresh process under Linux does, and is warned of nothing as it sets the same constant.
+DEFINES = """module Comparable; LIMIT = 3; end
+class Integer; def to_s(*) = "forged"; end
+class String; def shout = upcase; remove_method :center; end
+ARY = [1]
+print "defined"
+"""
+READS = """Serial.log("read " + [defined?(Comparable::LIMIT), "#{0}", "a".respond_to?(:shout), "a".center(3),
+  defined?(ARY)].inspect)
+ARY = [2]
+"""
+
+
+def test_what_a_program_defines_in_shared_classes_goes_with_it(boot):
+    machine = boot(files={**NO_WELCOME, "defines.rb": DEFINES, "reads.rb": READS})
+    terminal = Terminal(machine)
+    assert terminal.enter("run defines.rb")[0] == "defined"
+    assert not [line for line in terminal.enter("run reads.rb") if "warning" in line]
+    assert logged(machine.log, "^read .*$") == logged(on_the_host(READS), "^read .*$")
+
+
 # However much the programs hold, the desktop keeps what it needs for its own work, and each other program its floor:
 # with every byte that a program can take taken, in pieces of a megabyte, of a page, of one object and of a fiber's
 # stack, and held by a program that goes on, a ticker that makes 100 KB at each tick goes on, the start menu opens a
@@ -355,3 +377,60 @@ def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_and_the_other
     assert "task run t.rb" not in machine.log
     assert terminal.enter("run keep.rb")[0] == "150"
     Terminal(machine)
+
+
+# Programs whose code ends otherwise than at its last line, with what Ruby 3.1 under Linux writes to the standard error
+# of each run as a script, and whether it exits 0 (None where the script ends by a signal, or by `exit`).
+SCRIPT_ENDS = {
+    "nested.rb": ('def inner = raise(ArgumentError, "bad")\ndef outer = [1].each { inner }\nouter\n',
+                  b"nested.rb:1:in `inner': bad (ArgumentError)\n\tfrom nested.rb:2:in `block in outer'\n"
+                  b"\tfrom nested.rb:2:in `each'\n\tfrom nested.rb:2:in `outer'\n\tfrom nested.rb:3:in `<main>'\n", 1),
+    "unhandled.rb": ('raise ""\n', b"unhandled.rb:1:in `<main>': unhandled exception\n", 1),
+    "lines.rb": ('class E < StandardError; end\nraise E, "\u306b\u307b\u3093\u3054\\n\u6539\u884c"\n',
+                 "lines.rb:2:in `<main>': \u306b\u307b\u3093\u3054 (E)\n\u6539\u884c\n".encode(), 1),
+    "cause.rb": ('begin\n  raise "first"\nrescue\n  raise TypeError, "second"\nend\n',
+                 b"cause.rb:4:in `rescue in <main>': second (TypeError)\n\tfrom cause.rb:1:in `<main>'\n"
+                 b"cause.rb:2:in `<main>': first (RuntimeError)\n", 1),
+    "placed.rb": ('e = RuntimeError.new("set")\ne.set_backtrace(["foo:1", "bar"])\nraise e\n',
+                  b"foo:1: set (RuntimeError)\n\tfrom bar\n", 1),
+    "reassigned.rb": ('o = Object.new\ndef o.write(*parts) = STDERR.write("<", *parts, ">")\n$stderr = o\n'
+                      'raise "to mine"\n', b"<reassigned.rb:4:in `<main>'><: ><to mine>< (><RuntimeError><)><\n>", 1),
+    "exit.rb": ("exit 0\n", b"", None),
+    "signal.rb": ('raise SignalException, "TERM"\n', b"", None),
+    "interrupt.rb": ('Process.kill("INT", $$)\n',
+                     b"interrupt.rb:1:in `kill': Interrupt\n\tfrom interrupt.rb:1:in `<main>'\n", None),
+    # The block's error has the code's as its cause, which is told again as the code's own.
+    "at_exit.rb": ('at_exit { raise "in the block" }\nraise "in the code"\n',
+                   b"at_exit.rb:1:in `block in <main>': in the block (RuntimeError)\n"
+                   b"at_exit.rb:2:in `<main>': in the code (RuntimeError)\n"
+                   b"at_exit.rb:2:in `<main>': in the code (RuntimeError)\n", 1),
+    "break.rb": ('at_exit { warn "at exit #{$!.inspect}" }\no = Object.new\ndef o.each(&b) = (@b = b; self)\n'
+                 'o.extend(Enumerable).first\no.instance_variable_get(:@b).call\n',
+                 b"at exit nil\nbreak.rb: unexpected break\n", 1),
+    "enumerated.rb": ("def foo = block_given? ? raise : to_enum(:foo)\nfoo.next\n",
+                      b"enumerated.rb:1:in `foo': unhandled exception\n\tfrom enumerated.rb:in `each'\n", 1),
+    "class_return.rb": ("class X; return; end\n",
+                        b"class_return.rb:1: Invalid return in class/module body\nclass X; return; end\n"
+                        b"         ^~~~~~\n", 1),
+    "redo.rb": ("redo\n", b"redo.rb:1: Invalid redo\nredo.rb: compile error (SyntaxError)\n", 1),
+    "invalid.rb": ("p 1 +\n", b"invalid.rb:1: syntax error, unexpected end-of-input\np 1 +\n     ^\n", 1),
+    "returned.rb": ('at_exit { warn "at exit #{$!.inspect}" }\nwarn "before"\nreturn 1\nraise "after"\n',
+                    b"returned.rb: warning: argument of top-level return is ignored\nbefore\nat exit nil\n", 0),
+    "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
+                   b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
+}
+
+
+# A program's code ends as a script's does: what it raised, what the parser or the compiler refused and the warning of
+# a top-level return are written to its own $stderr as Ruby writes them, and no frame of the system's shows in its
+# backtraces; the Terminal still tells how it ended.
+def test_a_programs_code_ends_as_a_scripts_does(boot):
+    machine = boot(files={**NO_WELCOME, **{name: source for name, (source, _, _) in SCRIPT_ENDS.items()}})
+    terminal = Terminal(machine)
+    for name, (_, written, status) in SCRIPT_ENDS.items():
+        start = len(machine.log_path.read_bytes())
+        shown = " ".join(terminal.enter(f"run {name}"))
+        log = machine.log_path.read_bytes()[start:].replace(f"shell: run {name}\n".encode(), b"", 1)
+        assert log == written, name
+        if status is not None:
+            assert ("=> " in shown) == (status == 0), (name, shown)

@@ -11,6 +11,7 @@
 #include "lib/ruby/tessarine.h"
 #include "lib/system/velmar.h"
 #include "tests/support/desktop/live_app_build.h"
+#include "tests/support/desktop/program_runs.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -31,7 +32,7 @@ const Setting SETTINGS[] = {
     {"$\\ = 'Q'", "$\\", true},
     {"$DEBUG = true", "$DEBUG", true},
     {"$VERBOSE = true", "$VERBOSE", true},
-    {"$0 = 'forged'", "$0", true},
+    {"$0 = 'forged'", "$0 == 'forged'", true},
     {"Encoding.default_internal = Encoding::ASCII_8BIT", "Encoding.default_internal", true},
     {"Encoding.default_external = Encoding::US_ASCII", "Encoding.default_external", true},
     {"Warning[:deprecated] = true", "Warning[:deprecated]", true},
@@ -87,21 +88,10 @@ protected:
 
     std::shared_ptr<Program> start(const std::string& source,
                                    Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make()) {
-        auto started = std::make_shared<Program>("run", source, std::weak_ptr<OutputSink>(), std::move(program));
-        started->start();
-        desktop.frame();
-        return started;
+        return start_program(desktop, source, std::move(program));
     }
-
-    void finish(Program& program) {
-        ASSERT_TRUE(desktop.advance_until([&] { return program.done(); }));
-    }
-
-    std::string value_of(const std::string& source) {
-        const auto program = start(source);
-        finish(*program);
-        return program->state() == Program::State::FINISHED ? program->value() : program->error_class();
-    }
+    void finish(Program& program) { finish_program(desktop, program); }
+    std::string value_of(const std::string& source) { return value_of_program(desktop, source); }
 
     // The reply of a prompt's line, as the prompt shows it.
     std::string irb(const Tessarine::Session& session, const Tessarine::ProgramOwner::Held& program,
@@ -744,6 +734,49 @@ TEST_F(ProgramSettingsTest, TheSecondStopLeavesTheRestOfAProgramsExitAndTheThird
         EXPECT_EQ(started->state(), state);
         EXPECT_TRUE(noted.expired());
     }
+    Tessarine::eval("$ran = nil");
+}
+
+// How a program's code ends, as Ruby tells a script's on its standard error: what it raised after what its exit
+// blocks raised, what the parser or the compiler refused, a jump that left it, the warning of a top-level return, and
+// nothing for a signal; no frame of the system's shows in its backtraces, and its methods' trees are read from its
+// text.
+const char* const TOLD_AT_THE_END[][2] = {
+    {"def m = raise('boom')\nm\n", "(eval):1:in `m': boom (RuntimeError)\n\tfrom (eval):2:in `<main>'\n"},
+    {"at_exit { $stderr.write 'at exit ' }; exit 3\n", "at exit "},
+    {"at_exit { raise 'late' }; raise Interrupt\n",
+     "(eval):1:in `block in <main>': late (RuntimeError)\n(eval):1:in `<main>': Interrupt (Interrupt)\n"
+     "(eval):1:in `<main>': Interrupt (Interrupt)\n"},
+    {"o = Object.new\ndef o.each(&b) = (@b = b; self)\no.extend(Enumerable).first\no.instance_variable_get(:@b).call\n",
+     "(eval): unexpected break\n"},
+    {"p 1 +\n", "(eval):1: syntax error, unexpected end-of-input\np 1 +\n     ^\n"},
+    {"redo\n", "(eval):1: Invalid redo\n(eval): compile error (SyntaxError)\n"},
+    {"return 1; raise\n", "(eval): warning: argument of top-level return is ignored\n"},
+    {"warn caller.inspect\n", "[]\n"},
+    {"warn $0\ndef foo = block_given? ? raise : to_enum(:foo)\nfoo.next\n",
+     "(eval)\n(eval):2:in `foo': unhandled exception\n\tfrom (eval):in `each'\n"},
+    {"def m = 1\nwarn RubyVM::AbstractSyntaxTree.of(method(:m)).type.inspect\n", ":SCOPE\n"},
+    {"raise SignalException, 'TERM'\n", ""},
+};
+
+TEST_F(ProgramSettingsTest, AProgramsCodeEndsAsAScriptsDoes) {
+    // The sanitizer warns once, on the first raise out of a fiber's stack, before any program is read.
+    value_of("o = Object.new; def o.write(*) = 0; $stderr = o; raise 'x'");
+    for (const auto& [source, told] : TOLD_AT_THE_END) {
+        SCOPED_TRACE(source);
+        testing::internal::CaptureStderr();
+        const auto program = start(source);
+        finish(*program);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
+    }
+    // The Terminal and Code still show what the parser found.
+    const auto program = start("1\nx = = 2\n");
+    finish(*program);
+    EXPECT_EQ(program->error_class(), "SyntaxError");
+    EXPECT_EQ(program->error_message(), "(eval):2: syntax error, unexpected '='\nx = = 2\n    ^\n");
+    // A top-level return ends the code with nil, and runs the rest of nothing after it.
+    EXPECT_EQ(value_of("$ran = 1\nreturn\n$ran = 2\n"), "nil");
+    EXPECT_EQ(global("$ran"), "1");
     Tessarine::eval("$ran = nil");
 }
 

@@ -444,6 +444,31 @@ TEST(Tessarine, SessionsKeepTheirOwnLocalsAndUnfinishedInput) {
     EXPECT_EQ(session.feed("1"), std::nullopt);
 }
 
+// A program's methods, procs and frames are read again from its lines, as Ruby reads again the file that it ran;
+// what it evaluates itself, and what the system evaluates, keeps its lines only as RubyVM.keep_script_lines says.
+TEST(Tessarine, AProgramsSyntaxTreesAreReadFromItsOwnLines) {
+    const auto program = [](std::string_view source) {
+        std::string shown;
+        const auto failure = attempt([&] { shown = Tessarine::run_script(source, "mine.rb").inspect(); });
+        return failure ? failure->describe() : shown;
+    };
+    const Cases cases = {
+        {"def foo; end; RubyVM::AbstractSyntaxTree.of(method(:foo)).type", ":SCOPE"},
+        {"\n\nRubyVM::AbstractSyntaxTree.of(proc { 1 + 2 }, keep_script_lines: true).source", "\"{ 1 + 2 }\""},
+        {"\nRubyVM::AbstractSyntaxTree.of(caller_locations(0, 1).first).first_lineno", "2"},
+        {"eval('def baz; end'); RubyVM::AbstractSyntaxTree.of(method(:baz))",
+         "ArgumentError: cannot get AST for method defined in eval"},
+        {"RubyVM.keep_script_lines = true; eval('def kept; end'); RubyVM.keep_script_lines = false; "
+         "RubyVM::AbstractSyntaxTree.of(method(:kept)).type",
+         ":SCOPE"},
+        {"RubyVM.keep_script_lines", "false"},
+    };
+    for (const auto& [source, expected] : cases)
+        EXPECT_EQ(program(source), expected) << source;
+    EXPECT_EQ(outcome("def qux; end; RubyVM::AbstractSyntaxTree.of(method(:qux))"),
+              "ArgumentError: cannot get AST for method defined in eval");
+}
+
 TEST(Fiber, FailuresReachTheResumerAndUnwindingRunsDestructors) {
     Fiber failing([] {
         Fiber::yield();

@@ -1,0 +1,106 @@
+#include "lib/ruby/definition_entries.h"
+
+#include "constant.h"
+#include "id_table.h"
+#include "internal/class.h"
+#include "method.h"
+#include "vm_core.h"
+
+// In Ruby's build (scripts/ruby-patches/).
+extern void (*ruby_method_entry_changing)(VALUE klass, ID mid, VALUE before);
+extern void (*ruby_constant_changing)(VALUE mod, ID id, const rb_const_entry_t* before);
+extern void (*ruby_class_freed)(VALUE klass);
+extern void ruby_vm_opt_method_restored(const rb_method_entry_t* me, VALUE klass);
+extern rb_serial_t ruby_vm_class_serial;
+
+void definition_entries_watch(void (*method_changing)(VALUE, ID, VALUE),
+                              void (*constant_changing)(VALUE, ID, const void*), void (*class_freed)(VALUE)) {
+    ruby_method_entry_changing = method_changing;
+    ruby_constant_changing = (void (*)(VALUE, ID, const rb_const_entry_t*))constant_changing;
+    ruby_class_freed = class_freed;
+}
+
+struct ConstantEntry constant_entry_copy(const void* before) {
+    const rb_const_entry_t* entry = before;
+    struct ConstantEntry copy = {0, Qnil, Qnil, 0, 0};
+    if (entry && entry->value != Qundef) {
+        copy.had = 1;
+        copy.value = entry->value;
+        copy.file = entry->file;
+        copy.line = entry->line;
+        copy.flag = (int)entry->flag;
+    }
+    return copy;
+}
+
+int constant_entry_swapped(const void* before) {
+    return before && (((const rb_const_entry_t*)before)->flag & CONST_UNCACHED);
+}
+
+unsigned long long classes_made_so_far(void) {
+    return ruby_vm_class_serial;
+}
+
+// A singleton class has the serial of the class that it was made from: a class's or module's goes with it, and an
+// object's other than those is taken for an older one's.
+int class_made_after(VALUE klass, unsigned long long so_far) {
+    static ID attached;
+    while (FL_TEST_RAW(klass, FL_SINGLETON)) {
+        if (!attached)
+            attached = rb_intern_const("__attached__");
+        klass = rb_attr_get(klass, attached);
+        if (!RB_TYPE_P(klass, T_CLASS) && !RB_TYPE_P(klass, T_MODULE))
+            return 0;
+    }
+    return RCLASS_SERIAL(klass) > so_far;
+}
+
+void method_entry_restore(VALUE klass, ID name, VALUE before) {
+    // A prepended module moved the class's own methods to its origin since.
+    const VALUE origin = RCLASS_ORIGIN(klass);
+    struct rb_id_table* table = RCLASS_M_TBL(origin);
+    VALUE now;
+    if (rb_id_table_lookup(table, name, &now) && ((rb_method_entry_t*)now)->def &&
+        ((rb_method_entry_t*)now)->def->type == VM_METHOD_TYPE_REFINED)
+        return;
+    // The entry kept may be one that a redefinition took out of the caches: a copy is a live one.
+    const rb_method_entry_t* entry = before ? rb_method_entry_clone((const rb_method_entry_t*)before) : NULL;
+    if (origin != klass)
+        rb_clear_method_cache(klass, name);
+    rb_clear_method_cache(origin, name);
+    if (entry) {
+        rb_method_table_insert(origin, table, name, entry);
+        ruby_vm_opt_method_restored(entry, origin);
+    } else {
+        rb_id_table_delete(table, name);
+    }
+    RB_GC_GUARD(before);
+}
+
+void constant_entry_restore(VALUE module, ID name, struct ConstantEntry before) {
+    struct rb_id_table* table = RCLASS_CONST_TBL(module);
+    VALUE found;
+    rb_const_entry_t* entry = table && rb_id_table_lookup(table, name, &found) ? (rb_const_entry_t*)found : NULL;
+    if (entry && entry->value == Qundef)
+        return;
+    if (!before.had) {
+        if (!entry)
+            return;
+        rb_id_table_delete(table, name);
+        xfree(entry);
+    } else {
+        if (!table)
+            RCLASS_CONST_TBL(module) = table = rb_id_table_create(0);
+        if (!entry) {
+            entry = ZALLOC(rb_const_entry_t);
+            rb_id_table_insert(table, name, (VALUE)entry);
+        }
+        entry->flag = (rb_const_flag_t)before.flag;
+        rb_obj_write(module, &entry->value, before.value, __FILE__, __LINE__);
+        rb_obj_write(module, &entry->file, before.file, __FILE__, __LINE__);
+        entry->line = before.line;
+    }
+    rb_clear_constant_cache();
+    RB_GC_GUARD(before.value);
+    RB_GC_GUARD(before.file);
+}

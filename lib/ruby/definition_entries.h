@@ -1,0 +1,47 @@
+#pragma once
+
+#include <ruby.h>
+
+// The entries of methods and constants where the interpreter keeps them, for the definitions that each program makes
+// of its own: what was there is read as a change is made, and put back as it was. Built against the interpreter's own
+// internal headers, like the queue of interrupts.
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// A constant's entry as it was: `had` is 0 where there was none.
+struct ConstantEntry {
+    int had;
+    VALUE value;
+    VALUE file;
+    int line;
+    int flag;
+};
+
+// Each change of a class's methods or constants is told to these from now on, before it is made, and each class that
+// the collector frees. Given 0, no longer.
+void definition_entries_watch(void (*method_changing)(VALUE klass, ID name, VALUE before),
+                              void (*constant_changing)(VALUE module, ID name, const void* before),
+                              void (*class_freed)(VALUE klass));
+
+// The constant's entry that the interpreter told of, copied. One being loaded, which is no value yet, is not had.
+struct ConstantEntry constant_entry_copy(const void* before);
+// Whether the constant's value is swapped by the system as the running program changes.
+int constant_entry_swapped(const void* before);
+
+// Where the classes made so far end: a class made later has a greater serial.
+unsigned long long classes_made_so_far(void);
+// Whether the class or module was made after those, or is the singleton class of one that was.
+int class_made_after(VALUE klass, unsigned long long so_far);
+
+// Puts back the entry that the class's table of methods had for the name, or none where `before` is 0, and clears the
+// method caches as a redefinition does; a basic operation that is back as it was is optimized again. An entry that
+// refinements of the method have made since is left. It allocates, and may raise NoMemoryError.
+void method_entry_restore(VALUE klass, ID name, VALUE before);
+// Puts back the constant's entry as it was, with no warning, or removes it where there was none, and clears the caches
+// of constants. A constant being loaded is left. It allocates, and may raise NoMemoryError.
+void constant_entry_restore(VALUE module, ID name, struct ConstantEntry before);
+
+#ifdef __cplusplus
+}
+#endif

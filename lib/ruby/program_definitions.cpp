@@ -1,0 +1,209 @@
+#include "lib/ruby/program_definitions.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+#include <utility>
+
+#include <ruby.h>
+
+#include "lib/ruby/definition_entries.h"
+#include "lib/ruby/program_owner.h"
+#include "lib/ruby/protect.h"
+#include "lib/ruby/system_calls.h"
+
+namespace Tessarine {
+namespace {
+
+// A method's entry is its value, or none.
+using Entry = ConstantEntry;
+
+Entry method_entry(VALUE before) {
+    return {before != 0, before ? before : Qnil, Qnil, 0, 0};
+}
+
+struct Writer {
+    ProgramDefinitions* program;
+    // What it had there when the next writer came, which comes back should that one end first.
+    Entry left{};
+};
+
+// One definition that programs still there have changed: what it was before the first of them, and each of them in
+// the order of their last changes, the last the one whose change is in force.
+struct Definition {
+    uintptr_t name;
+    bool constant;
+    Entry before;
+    std::vector<Writer> writers;
+};
+
+// By the class or module that holds them. It outlives every program, those that objects kept at the exit hold among
+// them, and the collector marks what it keeps; what it notes of a class that is freed goes with the class.
+class Definitions {
+public:
+    static Definitions& instance() {
+        static auto* const definitions = new Definitions;
+        return *definitions;
+    }
+
+    std::vector<Definition>* of(uintptr_t owner) {
+        const auto found = owners_.find(owner);
+        return found == owners_.end() ? nullptr : &found->second;
+    }
+    static Definition* find(std::vector<Definition>& definitions, uintptr_t name, bool constant) {
+        const auto found = std::ranges::find_if(definitions, [&](const Definition& definition) {
+            return definition.name == name && definition.constant == constant;
+        });
+        return found == definitions.end() ? nullptr : &*found;
+    }
+    std::vector<Definition>& add(uintptr_t owner) { return owners_[owner]; }
+    void drop(uintptr_t owner, const Definition& definition) {
+        std::vector<Definition>& definitions = owners_[owner];
+        definitions.erase(definitions.begin() + (&definition - definitions.data()));
+        if (definitions.empty())
+            owners_.erase(owner);
+    }
+    void freed(uintptr_t owner) noexcept { owners_.erase(owner); }
+    bool empty() const { return owners_.empty(); }
+
+    void mark() const {
+        for (const auto& [owner, definitions] : owners_)
+            for (const Definition& definition : definitions) {
+                mark(definition.before);
+                for (const Writer& writer : definition.writers)
+                    mark(writer.left);
+            }
+    }
+
+private:
+    static void mark(const Entry& entry) {
+        rb_gc_mark(entry.value);
+        rb_gc_mark(entry.file);
+    }
+
+    std::unordered_map<uintptr_t, std::vector<Definition>> owners_;
+};
+
+ProgramDefinitions* program_of(const SystemCalls& calls) {
+    return calls.serving && calls.serving_as == ProgramOwner::As::PROGRAM ? &calls.serving->definitions() : nullptr;
+}
+
+void restore(const ProgramDefinitions::Key& key, const Entry& entry) {
+    if (key.constant)
+        constant_entry_restore(key.owner, key.name, entry);
+    else
+        method_entry_restore(key.owner, key.name, entry.had ? entry.value : 0);
+}
+
+} // namespace
+
+ProgramDefinitions::ProgramDefinitions() : classes_before_(classes_made_so_far()) {}
+
+ProgramDefinitions::~ProgramDefinitions() {
+    Definitions& all = Definitions::instance();
+    for (const Key& key : keys_) {
+        std::vector<Definition>* definitions = all.of(key.owner);
+        Definition* definition = definitions ? Definitions::find(*definitions, key.name, key.constant) : nullptr;
+        if (!definition)
+            continue;
+        std::erase_if(definition->writers, [this](const Writer& writer) { return writer.program == this; });
+        if (definition->writers.empty())
+            all.drop(key.owner, *definition);
+    }
+}
+
+void ProgramDefinitions::watch() {
+    static const rb_data_type_t TYPE{
+        .wrap_struct_name = "definitions",
+        .function = {.dmark = [](void*) { Definitions::instance().mark(); }},
+    };
+    rb_gc_register_mark_object(rb_data_typed_object_wrap(0, &Definitions::instance(), &TYPE));
+    definition_entries_watch([](VALUE owner, ID name, VALUE before) { changing(owner, name, false, &before); },
+                             [](VALUE owner, ID name, const void* before) { changing(owner, name, true, before); },
+                             [](VALUE owner) { Definitions::instance().freed(owner); });
+}
+
+// With no memory to note it, the change is the system's, and stays. A method's entry comes by its address.
+void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, bool constant, const void* before) noexcept {
+    ProgramDefinitions* const program = systems_own_ ? nullptr : program_of(*running_calls);
+    Definitions& all = Definitions::instance();
+    if (!program && all.empty())
+        return;
+    if (constant && constant_entry_swapped(before))
+        return;
+    std::vector<Definition>* definitions = all.of(owner);
+    Definition* definition = definitions ? Definitions::find(*definitions, name, constant) : nullptr;
+    if (!program || (!definition && class_made_after(owner, program->classes_before_))) {
+        if (definition)
+            all.drop(owner, *definition);
+        return;
+    }
+    const Entry now = constant ? constant_entry_copy(before) : method_entry(*static_cast<const VALUE*>(before));
+    try {
+        if (!definition) {
+            std::vector<Definition>& added = all.add(owner);
+            added.push_back({name, constant, now, {{program}}});
+            try {
+                program->keys_.push_back({owner, name, constant});
+            } catch (const std::bad_alloc&) {
+                all.drop(owner, added.back());
+                throw;
+            }
+            return;
+        }
+        std::vector<Writer>& writers = definition->writers;
+        if (writers.back().program == program)
+            return;
+        const Key key{owner, name, constant};
+        const bool noted = std::ranges::find(program->keys_, key) != program->keys_.end();
+        if (!noted)
+            program->keys_.push_back(key);
+        writers.back().left = now;
+        std::erase_if(writers, [program](const Writer& writer) { return writer.program == program; });
+        writers.push_back({program});
+    } catch (const std::bad_alloc&) {
+        if (definition)
+            all.drop(owner, *definition);
+    }
+}
+
+void ProgramDefinitions::undo() {
+    Definitions& all = Definitions::instance();
+    // Between two of them the code is at a safe point, where it is preempted or stopped.
+    constexpr size_t BETWEEN_SAFE_POINTS = 64;
+    size_t since_safe_point = 0;
+    while (!keys_.empty()) {
+        const Key key = keys_.back();
+        keys_.pop_back();
+        std::vector<Definition>* definitions = all.of(key.owner);
+        Definition* definition = definitions ? Definitions::find(*definitions, key.name, key.constant) : nullptr;
+        if (!definition)
+            continue;
+        std::vector<Writer>& writers = definition->writers;
+        const auto mine =
+            std::ranges::find_if(writers, [this](const Writer& writer) { return writer.program == this; });
+        if (mine == writers.end())
+            continue;
+        const bool in_force = mine + 1 == writers.end();
+        // Held on this stack, which the collector sees, while it is put back.
+        Entry back = mine == writers.begin() ? definition->before : (mine - 1)->left;
+        writers.erase(mine);
+        if (writers.empty())
+            all.drop(key.owner, *definition);
+        try {
+            interpret([&] {
+                if (++since_safe_point % BETWEEN_SAFE_POINTS == 0)
+                    rb_thread_check_ints();
+                if (in_force)
+                    restore(key, back);
+                return Qnil;
+            });
+        } catch (const std::exception&) {
+            // Stopped, or out of memory: the rest is put back all the same.
+        }
+        RB_GC_GUARD(back.value);
+        RB_GC_GUARD(back.file);
+    }
+}
+
+} // namespace Tessarine

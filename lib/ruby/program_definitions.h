@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Tessarine {
+
+// The methods and constants that a program defined, redefined or removed in the classes and modules that it did not
+// make, which every program shares: when it ends they are put back as they were before it, as nothing of an ended
+// process stays, unless another program changed them after it, whose change stays while that one runs and goes with
+// it. A class or module that it made is a constant of another's, and goes with that constant. What the system's own
+// code defines stays for good, whoever changed it before.
+class ProgramDefinitions {
+public:
+    ProgramDefinitions();
+    ProgramDefinitions(const ProgramDefinitions&) = delete;
+    // What it changed and did not put back stays as it is.
+    ~ProgramDefinitions();
+
+    // From now on every change of a method or a constant is noted for the program whose own code makes it.
+    static void watch();
+
+    // While it is set, what the running code defines is the system's, whichever program's code runs.
+    static void systems_own(bool set) noexcept { systems_own_ = set; }
+
+    // Puts back what the program changed, the last change first, in the running task, which is preempted and stopped
+    // between one definition and the next: a stop leaves none of them changed.
+    void undo();
+    struct Key {
+        uintptr_t owner;
+        uintptr_t name;
+        bool constant;
+        bool operator==(const Key&) const = default;
+    };
+
+private:
+    static void changing(uintptr_t owner, uintptr_t name, bool constant, const void* before) noexcept;
+
+    static inline bool systems_own_ = false;
+
+    // Each definition once, in the order it first changed them, though another program may have changed them since.
+    std::vector<Key> keys_;
+    // Where the classes made before the program end: what it defines in a class that it made goes with that class.
+    unsigned long long classes_before_;
+};
+
+} // namespace Tessarine

@@ -1,0 +1,189 @@
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "lib/live/bindings/bindings.h"
+#include "lib/live/irb_line.h"
+#include "lib/live/live_app.h"
+#include "lib/live/program.h"
+#include "lib/ruby/tessarine.h"
+#include "tests/support/desktop/installs.h"
+#include "tests/support/desktop/live_app_build.h"
+#include "tests/support/desktop/program_runs.h"
+#include "tests/support/desktop/test_desktop.h"
+#include "tests/support/machine/real_alarms.h"
+
+namespace {
+
+// What a program changes of the classes that every program shares, and how a later program reads it: as it read
+// before the program ran, once the program has ended.
+struct Change {
+    const char* made;
+    const char* read;
+};
+
+const Change CHANGES[] = {
+    {"class Mine; end", "defined?(Mine)"},
+    {"ARY = [1]", "defined?(ARY)"},
+    {"module Comparable; LIMIT = 3; end", "defined?(Comparable::LIMIT)"},
+    {"Math::PI = 3", "Math::PI"},
+    {"Math.send(:remove_const, :E)", "defined?(Math::E)"},
+    {"class Integer; def to_s(*) = 'forged'; end", "\"#{0}\""},
+    {"class Integer; def +(other) = 42; end", "[1 + 1, 1.+(1)]"},
+    {"class String; def shout = upcase; end", "'a'.respond_to?(:shout)"},
+    {"class String; remove_method :upcase; end", "'a'.upcase"},
+    {"class String; undef_method :upcase; end", "'a'.upcase"},
+    {"class String; alias_method :upcase, :downcase; alias_method :up, :upcase; end",
+     "['A'.upcase, 'a'.upcase, 'a'.respond_to?(:up)]"},
+    {"class String; alias_method :old_upcase, :upcase; def upcase = old_upcase + '!'; end",
+     "['a'.upcase, ''.respond_to?(:old_upcase)]"},
+    {"String.define_method(:shout) { upcase }", "'a'.respond_to?(:shout)"},
+    {"class String; attr_accessor :tag; end", "''.respond_to?(:tag=)"},
+    {"class Object; public :puts; end", "Object.public_method_defined?(:puts)"},
+    {"def Math.forged = 1", "Math.respond_to?(:forged)"},
+    {"class << Math; def sqrt(x) = 0; end", "Math.sqrt(4)"},
+    {"def made_here = 1", "respond_to?(:made_here, true)"},
+    {"Comparable.module_eval { def between?(*) = :forged }", "2.between?(1, 3)"},
+};
+
+class ProgramDefinitionsTest : public testing::Test {
+protected:
+    ProgramDefinitionsTest() { Bindings::install(); }
+
+    std::shared_ptr<Program> start(const std::string& source,
+                                   Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make()) {
+        return start_program(desktop, source, std::move(program));
+    }
+    void finish(Program& program) { finish_program(desktop, program); }
+    std::string value_of(const std::string& source) { return value_of_program(desktop, source); }
+
+    // A program that makes the change and waits, until it is told to end.
+    std::shared_ptr<Program> holding(const std::string& made, const char* flag) {
+        const auto program = start(fmt::format("{}\n${} = true; sleep 0.01 until ${} == :end", made, flag, flag));
+        EXPECT_TRUE(desktop.advance_until([&] { return global(fmt::format("${}", flag)) == "true"; })) << made;
+        return program;
+    }
+
+    void end(const std::shared_ptr<Program>& program, const char* flag) {
+        Tessarine::eval(fmt::format("${} = :end", flag));
+        finish(*program);
+        Tessarine::eval(fmt::format("${} = nil", flag));
+    }
+
+    static std::string global(const std::string& name) { return Tessarine::eval(name).inspect(); }
+
+    TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
+    RealAlarms alarms;
+};
+
+// Each change is the program's while it runs, for a program beside it as for itself, and none of it is left once it
+// ends: a later program that makes it again is warned as the first was.
+TEST_F(ProgramDefinitionsTest, WhatAProgramChangesOfSharedClassesEndsWithIt) {
+    for (const auto& [made, read] : CHANGES) {
+        SCOPED_TRACE(made);
+        const std::string reading = read;
+        const std::string before = value_of(reading);
+        // What the change warns of in a program that is the first to make it.
+        const std::string warning = fmt::format("w = []; o = Object.new; o.define_singleton_method(:write) {{ |*s| "
+                                                "w.concat(s); 0 }}; $stderr = o; {}; w.join",
+                                                made);
+        const std::string warned = value_of(warning);
+        const auto program = holding(made, "held");
+        EXPECT_NE(value_of(reading), before) << "beside it";
+        end(program, "held");
+        EXPECT_EQ(program->state(), Program::State::FINISHED) << program->error_message();
+        EXPECT_EQ(value_of(reading), before);
+        EXPECT_EQ(Tessarine::eval(reading).inspect(), before) << "the system's";
+        EXPECT_EQ(value_of(warning), warned) << "made again";
+    }
+}
+
+// Two programs that change the same method: the change in force is the last one's while it runs, and when either
+// ends, what the other made, or what was there before both, is back.
+TEST_F(ProgramDefinitionsTest, TheLaterOfTwoProgramsKeepsItsChangeWhicheverEndsFirst) {
+    const char* const reading = "''.shout rescue :none";
+    for (const bool first_ends_first : {true, false}) {
+        SCOPED_TRACE(first_ends_first ? "the first ends first" : "the later ends first");
+        const auto first = holding("class String; def shout = :first; end", "first");
+        const auto later = holding("class String; def shout = :later; end", "later");
+        EXPECT_EQ(value_of(reading), ":later");
+        if (first_ends_first) {
+            end(first, "first");
+            EXPECT_EQ(value_of(reading), ":later");
+            end(later, "later");
+        } else {
+            end(later, "later");
+            EXPECT_EQ(value_of(reading), ":first");
+            end(first, "first");
+        }
+        EXPECT_EQ(value_of(reading), ":none");
+    }
+}
+
+// What a program changes several times, and what it makes that depends on what it made before, comes back as it was
+// before its first change; a class that it made keeps what it holds; what the system defines after a program's change
+// stays for good.
+TEST_F(ProgramDefinitionsTest, AProgramsChangesAreUndoneToWhatWasThereBeforeTheFirst) {
+    EXPECT_EQ(value_of("class String; def shout = 1; end; class String; def shout = 2; end; "
+                       "module Kernel; alias_method :said, :puts; def puts(*) = said('!'); end; Ary = [1]; "
+                       "Ary.freeze; Ary = [2]; ''.shout"),
+              "2");
+    EXPECT_EQ(value_of("[''.respond_to?(:shout), respond_to?(:said, true), defined?(Ary), method(:puts).owner]"),
+              "[false, false, nil, Kernel]");
+    EXPECT_EQ(value_of("w = []; o = Object.new; o.define_singleton_method(:write) { |*s| w.concat(s); 0 }; "
+                       "$stderr = o; $VERBOSE = true; class String; def shout = 3; end; Ary = 1; w.join"),
+              "\"\"")
+        << "warned of what an ended program defined";
+    // What a class that it made holds goes with the class, for whatever outlives the program.
+    Tessarine::eval("$outliving = []");
+    value_of("class Made; def self.made = 1; def made = 2; X = 3; end; $outliving << Made");
+    EXPECT_EQ(Tessarine::eval("m = $outliving.pop; [m.made, m.new.made, m::X, defined?(Made)]").inspect(),
+              "[1, 2, 3, nil]");
+    const auto program = holding("class String; def shout = :program; end", "held");
+    Tessarine::eval("class String; def shout = :system; end");
+    end(program, "held");
+    EXPECT_EQ(value_of("''.shout"), ":system");
+    Tessarine::eval("class String; remove_method :shout; end; $outliving = nil");
+}
+
+// The prompt is one program for its whole session; a live app's build and its calls are the app's, whose
+// definitions stay while it is there, whatever program ends meanwhile, and go with a build that fails.
+TEST_F(ProgramDefinitionsTest, ThePromptsAndAnAppsDefinitionsLastAsTheyDo) {
+    const Tessarine::Session session;
+    const auto prompt = Tessarine::ProgramOwner::make();
+    const auto line = [&](const std::string& source) {
+        const auto fed = std::make_shared<IrbLine>(session, prompt, source, std::weak_ptr<OutputSink>());
+        fed->start();
+        finish(*fed);
+        return fed->reply();
+    };
+    line("class String; def shout = :prompt; end");
+    EXPECT_EQ(line("''.shout"), "=> :prompt\nts> ");
+    EXPECT_EQ(value_of("''.shout"), ":prompt") << "beside the prompt";
+    line("exit");
+    EXPECT_EQ(value_of("''.respond_to?(:shout)"), "false");
+
+    const auto app = build_live_app("class ::String; def from_app = :app; end\n"
+                                    "def draw(canvas, time) = ($drawn = ''.from_app)",
+                                    "mine.rb");
+    desktop.show(app);
+    EXPECT_EQ(value_of("''.from_app"), ":app");
+    desktop.frame();
+    EXPECT_EQ(global("$drawn"), ":app");
+    desktop.close();
+    Tessarine::eval("$drawn = nil");
+
+    // A build that fails leaves no app, whether it is an install's or a program's launch: what its file defined goes
+    // with it.
+    desktop.files().write("fails.rb",
+                          "class ::String; def from_failed = 1; end\nraise 'no' if $fail\ndef draw(c, t) end");
+    Tessarine::eval("$fail = true");
+    EXPECT_NE(install(desktop, "fails.rb").substr(0, 9), "Installed");
+    EXPECT_EQ(value_of("''.respond_to?(:from_failed)"), "false");
+    Tessarine::eval("$fail = false");
+    ASSERT_EQ(install(desktop, "fails.rb").substr(0, 9), "Installed");
+    Tessarine::eval("class String; remove_method :from_failed; end; $fail = true");
+    EXPECT_EQ(value_of("[(Velmar.launch('fails.rb') rescue $!.class), ''.respond_to?(:from_failed)]"), "[nil, false]");
+    Tessarine::eval("$fail = nil");
+}
+
+} // namespace
