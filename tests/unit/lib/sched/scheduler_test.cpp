@@ -1289,7 +1289,8 @@ TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadCo
 // one that asks for a program's last value, whose `inspect` waits; a bound call whose argument, called back, waits,
 // on the task's own fiber or on one of the program's; a console session on the task's stack; and a live call in a
 // native task, whose callback under a bound call three Ctrl+C give up. Killed from outside, the program waits in a
-// sleep; ended by three Ctrl+C, it holds out against the first two.
+// sleep; ended by three Ctrl+C, it holds out against the first two. What the program held counts no more once it has
+// ended, however it was ended.
 TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThem) {
     enum class Frame { LAST_VALUE, PLAIN, SESSION, LIVE_CALL };
     enum class End { KILLED, STOPPED_ON_TASK_FIBER, STOPPED_ELSEWHERE };
@@ -1323,6 +1324,8 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
         Tessarine::eval("$waiting = false");
         Tessarine::collect_garbage();
         const size_t handles = Tessarine::held_handles(), bytes = __sanitizer_get_current_allocated_bytes();
+        // What the floors of the programs that run lack, which an ended program's would add to for good.
+        const int64_t kept = Tessarine::Scheduling::kept_for_other_programs();
         const auto body = [frame, source] {
             switch (frame) {
             case Frame::LAST_VALUE: Tessarine::eval(source).inspect(); break;
@@ -1356,6 +1359,7 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
         Tessarine::collect_garbage();
         EXPECT_EQ(Tessarine::held_handles(), handles);
         EXPECT_LT(__sanitizer_get_current_allocated_bytes(), bytes + 4 * MIB);
+        EXPECT_EQ(Tessarine::Scheduling::kept_for_other_programs(), kept);
     }
     expect_sharing_until_stopped(run_ruby("loop {}"));
 }
