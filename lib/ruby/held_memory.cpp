@@ -12,7 +12,6 @@ extern "C" {
 void rb_gc_set_owner(unsigned char owner);
 unsigned char rb_gc_owner(void);
 ssize_t rb_gc_owner_held(unsigned char owner);
-ssize_t rb_gc_owner_live(unsigned char owner);
 void rb_gc_owner_forget(unsigned char owner);
 }
 
@@ -49,19 +48,13 @@ HeldMemory::Number number_for(const ProgramMark::Share* share) {
     return 0;
 }
 
-// What a program holds that is surely not garbage. What it made since the last collection may all be, and counted as
-// held it would give its floor up to another that takes the memory before that garbage is found.
-int64_t live(HeldMemory::Number number) {
-    return number ? std::max(int64_t{0}, static_cast<int64_t>(rb_gc_owner_live(number))) : 0;
-}
-
 // What the programs numbered but the one given lack of their floors.
 int64_t kept_for_all_but(HeldMemory::Number running) {
     int64_t kept = 0;
     for (int number = 1; number < NUMBERS; ++number)
         if (numberings[number].programs > 0 && number != running)
-            kept += HeldMemory::FLOOR -
-                    std::clamp(live(static_cast<HeldMemory::Number>(number)), int64_t{0}, HeldMemory::FLOOR);
+            kept += HeldMemory::FLOOR - std::clamp(HeldMemory::held(static_cast<HeldMemory::Number>(number)),
+                                                   int64_t{0}, HeldMemory::FLOOR);
     return kept;
 }
 
@@ -103,7 +96,7 @@ bool HeldMemory::program_runs() {
 
 bool HeldMemory::within_floor() {
     const Number running = rb_gc_owner();
-    return running && live(running) < FLOOR;
+    return running && held(running) < FLOOR;
 }
 
 void HeldMemory::tell_kernel(Number running) {

@@ -14,10 +14,10 @@ namespace Tessarine {
 //
 // A program that holds less than its floor has the rest of the floor kept for it: while another program's code runs,
 // the kernel refuses that code a mapping that would leave less free than the system's reserve and what is kept so for
-// the programs but the one that runs. What a program holds is reckoned so by what it held as the last collection
-// ended, or less, since what it made after may all be garbage. So a program that holds every byte it can leaves each
-// other program room to make what it needs up to its floor, and is the one told NoMemoryError. A program started after
-// it has only what the desktop keeps for itself.
+// the programs but the one that runs. Its garbage counts as held until a collection frees it, as the memory that it
+// takes is gone from what is free. So a program that holds every byte it can leaves each other program room to make
+// what it needs up to its floor, and is the one told NoMemoryError. A program started after it has only what the
+// desktop keeps for itself.
 class HeldMemory {
 public:
     // What each program may hold whatever the others do: with 26 apps open in the machine's 256 MB, those that hold

@@ -21,9 +21,9 @@ std::string outcome_of(HeldMemory::Number number, const std::string& source) {
 }
 
 // What a program makes is its own, and comes off its count when the collector frees it, in whoever's time; the floor
-// that it lacks, by what of it lived at the last collection, is kept from the others' code, and from none while it
-// runs itself or the system's code does. Programs that share a launcher's share count together; what a program held
-// counts no more once it ends, and its number goes to another only after every other number has been given.
+// that it lacks is kept from the others' code, and from none while it runs itself or the system's code does. Programs
+// that share a launcher's share count together; what a program held counts no more once it ends, and its number goes
+// to another only after every other number has been given.
 TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     FakeMachine machine;
     Tessarine::start();
@@ -43,12 +43,7 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     EXPECT_LT(HeldMemory::held(small.number()), 1'000'000);
     EXPECT_EQ(HeldMemory::held(0), 0);
 
-    // What a program made since the last collection may all be garbage: it gives up none of its floor until a
-    // collection has found what of it lives.
-    outcome("GC.start");
     const int64_t small_lacks = HeldMemory::FLOOR - HeldMemory::held(small.number());
-    outcome_of(small.number(), "8.times { 'g' * 1_000_000 }; nil");
-    EXPECT_GT(HeldMemory::held(small.number()), HeldMemory::FLOOR);
     {
         const HeldMemory::Entered entered(hog->number());
         EXPECT_EQ(HeldMemory::kept_for_others(), small_lacks);
