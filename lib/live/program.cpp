@@ -19,6 +19,9 @@ Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink>
 
 void Program::start() {
     const auto body = [self = shared_from_this()] { self->execute(); };
+    if (ends_here())
+        program_->definitions().undo_at_end();
+    owner_ = Tessarine::ProgramOwner::kept(program_);
     code_ = program_;
     pid_ = Velmar::sched().run_interpreted(name_, body, sink_, std::exchange(program_, nullptr));
 }
@@ -29,6 +32,7 @@ std::vector<Pid> Program::tasks() const {
 
 // A stop that comes once its code has ended is for the tasks that it left.
 void Program::stop() {
+    ++stops_;
     stopped_after_ = stopped_after_ || state_ != State::RUNNING;
     for (const Pid pid : tasks())
         Velmar::sched().stop(pid);
@@ -48,6 +52,8 @@ bool Program::done() {
         outlived_ = true;
         return false;
     }
+    if (undoing())
+        return false;
     if (std::exchange(outlived_, false)) {
         // It ended with its last task, which a stop that came meanwhile ended.
         ended_ = Port::ticks();
@@ -57,6 +63,15 @@ bool Program::done() {
         }
     }
     return true;
+}
+
+// What its code defined is put back once its last task has ended, however it ended, and its Terminal waits for that,
+// unless three stops have come: the rest is put back all the same, in the program's time, as little as it took to make.
+bool Program::undoing() const {
+    if (!ends_here() || stops_ >= Tessarine::Stops::BEFORE_GIVING_UP)
+        return false;
+    const Tessarine::ProgramOwner::Kept owner = owner_.lock();
+    return owner && owner->definitions().changed();
 }
 
 Ticks Program::ticks() const {
@@ -74,7 +89,7 @@ void Program::execute() {
     if (ends_here()) {
         if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))
             failure = std::move(ended);
-        Tessarine::undo_definitions();
+        Tessarine::undo_definitions_at_end(tasks().size() == 1);
     }
     if (!failure)
         return end(State::FINISHED);

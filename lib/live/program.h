@@ -53,6 +53,7 @@ private:
     void execute();
     void end(State state);
     std::vector<Pid> tasks() const;
+    bool undoing() const;
 
     std::string name_;
     std::string source_;
@@ -61,6 +62,9 @@ private:
     Tessarine::ProgramOwner::Held program_;
     // Its code, which its tasks hold, from its start.
     Tessarine::ProgramOwner::Noted code_;
+    // Its owner, which outlives the code while what the code defined is put back.
+    std::weak_ptr<Tessarine::ProgramOwner> owner_;
+    int stops_ = 0;
     State state_ = State::RUNNING;
     // Its code has ended while tasks that it left run on, and whether a stop came once it had.
     bool outlived_ = false, stopped_after_ = false;
