@@ -30,13 +30,12 @@ Serial.log("calls #{runs.transpose.map(&:min).join(" ")}")
 DEFINITIONS = """
 started = Port.ticks
 100_000.times { |i| Object.const_set("K#{i}", i); String.define_method("m#{i}") {} }
-Object.const_set(:MADE, [started, Port.ticks])
+Serial.log("definitions made from #{started} to #{Port.ticks}")
 """
 WATCHER = """
-sleep 0.01 until Object.const_defined?(:MADE)
-started, made = MADE
+sleep 0.01 until Object.const_defined?(:K0)
 sleep 0.01 while Object.const_defined?(:K0)
-Serial.log("definitions made #{made - started} undone #{Port.ticks - made}")
+Serial.log("definitions undone at #{Port.ticks}")
 """
 
 
@@ -52,10 +51,11 @@ def figures():
         terminal.start("run watcher.rb")
         defining = Terminal(machine)
         defining.start("run definitions.rb")
-        made, undone = map(int, machine.wait_for_log(r"^definitions made (\d+) undone (\d+)").groups())
+        started, made = map(int, machine.wait_for_log(r"^definitions made from (\d+) to (\d+)$").groups())
+        undone = int(machine.wait_for_log(r"^definitions undone at (\d+)$")[1])
         defining.finish()
-        yield Figure("undo of 200,000 definitions", undone / 100, "s", peer="their making", peer_value=made / 100,
-                     at_most=0.5)
+        yield Figure("undo of 200,000 definitions", (undone - made) / 100, "s", peer="their making",
+                     peer_value=(made - started) / 100, at_most=0.5)
 
         for line in ("examples", "install orbits.rb"):
             terminal.enter(line)
