@@ -414,6 +414,12 @@ SCRIPT_ENDS = {
     "invalid.rb": ("p 1 +\n", b"invalid.rb:1: syntax error, unexpected end-of-input\np 1 +\n     ^\n", 1),
     "returned.rb": ('at_exit { warn "at exit #{$!.inspect}" }\nwarn "before"\nreturn 1\nraise "after"\n',
                     b"returned.rb: warning: argument of top-level return is ignored\nbefore\nat exit nil\n", 0),
+    # A return at the top level of an exit block is the script's, and the blocks after it run; one in a proc that a
+    # method made is the method's, which has returned.
+    "end_return.rb": ('at_exit { warn "after" }\nEND { [1].each { return } }\nat_exit { warn "before" }\n',
+                      b"before\nend_return.rb: unexpected return\nafter\n", 0),
+    "method_return.rb": ("def m = proc { return }\nat_exit(&m)\n",
+                         b"method_return.rb:1:in `block in m': unexpected return (LocalJumpError)\n", 1),
     "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
                    b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
 }
