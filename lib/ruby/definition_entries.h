@@ -42,6 +42,16 @@ void method_entry_restore(VALUE klass, ID name, VALUE before);
 // of constants. A constant being loaded is left. It allocates, and may raise NoMemoryError.
 void constant_entry_restore(VALUE module, ID name, struct ConstantEntry before);
 
+// Each included class that an include, a prepend or an extend puts in a chain of ancestors is told to this from now on,
+// with the class or module whose chain it is: the copy that a module included in another module puts in the chain of
+// each class that has that other one is in that class's. Given 0, no longer.
+void inclusions_watch(void (*included)(VALUE head, VALUE iclass));
+// Takes the included class out of the chain of ancestors of the class or module, where it still is, and clears the
+// caches of its methods there, of constants and of class variables, as an include clears them; a class that has no
+// prepended module left has its basic operations optimized again. Answers whether it was there. It allocates, and may
+// raise NoMemoryError.
+int inclusion_undo(VALUE head, VALUE iclass);
+
 #ifdef __cplusplus
 }
 #endif

@@ -84,6 +84,29 @@ private:
     std::unordered_map<uintptr_t, std::vector<Definition>> owners_;
 };
 
+// The life of each class or module that a program put an included class in, by its address, which a class made once
+// it is freed may have again.
+class Lives {
+public:
+    static Lives& instance() {
+        static auto* const lives = new Lives;
+        return *lives;
+    }
+    unsigned long long of(uintptr_t head) { return lives_.try_emplace(head, ++last_).first->second; }
+    bool in(uintptr_t head, unsigned long long life) const {
+        const auto found = lives_.find(head);
+        return found != lives_.end() && found->second == life;
+    }
+    void freed(uintptr_t head) noexcept {
+        if (!lives_.empty())
+            lives_.erase(head);
+    }
+
+private:
+    std::unordered_map<uintptr_t, unsigned long long> lives_;
+    unsigned long long last_ = 0;
+};
+
 ProgramDefinitions* program_of(const SystemCalls& calls) {
     return calls.serving && calls.serving_as == ProgramOwner::As::PROGRAM ? &calls.serving->definitions() : nullptr;
 }
@@ -120,7 +143,31 @@ void ProgramDefinitions::watch() {
     rb_gc_register_mark_object(rb_data_typed_object_wrap(0, &Definitions::instance(), &TYPE));
     definition_entries_watch([](VALUE owner, ID name, VALUE before) { changing(owner, name, false, &before); },
                              [](VALUE owner, ID name, const void* before) { changing(owner, name, true, before); },
-                             [](VALUE owner) { Definitions::instance().freed(owner); });
+                             [](VALUE owner) {
+                                 Definitions::instance().freed(owner);
+                                 Lives::instance().freed(owner);
+                             });
+    inclusions_watch([](VALUE head, VALUE iclass) { included(head, iclass); });
+}
+
+// What the system includes stays, and so does what a program includes in a class or module that it made, which goes
+// with it; so does an inclusion with no memory to note it.
+void ProgramDefinitions::included(uintptr_t head, uintptr_t iclass) noexcept {
+    ProgramDefinitions* const program = systems_own_ ? nullptr : program_of(*running_calls);
+    if (!program || class_made_after(head, program->classes_before_))
+        return;
+    Lives& lives = Lives::instance();
+    try {
+        std::vector<Inclusion>& inclusions = program->inclusions_;
+        // An object that the program extends over and over is freed with its singleton class.
+        if (inclusions.size() >= 2 * program->inclusions_kept_ + 64) {
+            std::erase_if(inclusions,
+                          [&](const Inclusion& inclusion) { return !lives.in(inclusion.head, inclusion.life); });
+            program->inclusions_kept_ = inclusions.size();
+        }
+        inclusions.push_back({head, iclass, lives.of(head)});
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // With no memory to note it, the change is the system's, and stays. A method's entry comes by its address.
@@ -167,7 +214,34 @@ void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, bool constant
     }
 }
 
+// Each between two safe points, where the code is preempted or stopped: a stop comes before one, which is taken out
+// all the same.
+void ProgramDefinitions::undo_inclusions() {
+    const Lives& lives = Lives::instance();
+    while (!inclusions_.empty()) {
+        const Inclusion inclusion = inclusions_.back();
+        inclusions_.pop_back();
+        if (!lives.in(inclusion.head, inclusion.life))
+            continue;
+        for (const bool checking : {true, false}) {
+            try {
+                interpret([&] {
+                    if (checking)
+                        rb_thread_check_ints();
+                    else if (lives.in(inclusion.head, inclusion.life))
+                        inclusion_undo(inclusion.head, inclusion.iclass);
+                    return Qnil;
+                });
+            } catch (const std::exception&) {
+                // Stopped, or out of memory.
+            }
+        }
+    }
+    inclusions_kept_ = 0;
+}
+
 void ProgramDefinitions::undo() {
+    undo_inclusions();
     Definitions& all = Definitions::instance();
     // Between two of them the code is at a safe point, where it is preempted or stopped.
     constexpr size_t BETWEEN_SAFE_POINTS = 64;

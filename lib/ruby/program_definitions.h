@@ -1,15 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace Tessarine {
 
 // The methods and constants that a program defined, redefined or removed in the classes and modules that it did not
-// make, which every program shares: when it ends they are put back as they were before it, as nothing of an ended
-// process stays, unless another program changed them after it, whose change stays while that one runs and goes with
-// it. A class or module that it made is a constant of another's, and goes with that constant. What the system's own
-// code defines stays for good, whoever changed it before.
+// make, which every program shares, and the modules that it included, prepended or extended into them: when it ends
+// they are put back as they were before it, as nothing of an ended process stays, unless another program changed them
+// after it, whose change stays while that one runs and goes with it. A class or module that it made is a constant of
+// another's, and goes with that constant. What the system's own code defines stays for good, whoever changed it before.
 class ProgramDefinitions {
 public:
     ProgramDefinitions();
@@ -35,11 +36,24 @@ public:
 
 private:
     static void changing(uintptr_t owner, uintptr_t name, bool constant, const void* before) noexcept;
+    static void included(uintptr_t head, uintptr_t iclass) noexcept;
+    void undo_inclusions();
+
+    // A module's included class that the program put in the chain of ancestors of a class or module that it did not
+    // make, in that class's life: one whose class was freed since is no longer there.
+    struct Inclusion {
+        uintptr_t head;
+        uintptr_t iclass;
+        unsigned long long life;
+    };
 
     static inline bool systems_own_ = false;
 
     // Each definition once, in the order it first changed them, though another program may have changed them since.
     std::vector<Key> keys_;
+    // In the order they were put there; those of classes freed since are dropped now and then.
+    std::vector<Inclusion> inclusions_;
+    std::size_t inclusions_kept_ = 0;
     // Where the classes made before the program end: what it defines in a class that it made goes with that class.
     unsigned long long classes_before_;
 };

@@ -43,6 +43,19 @@ const Change CHANGES[] = {
     {"class << Math; def sqrt(x) = 0; end", "Math.sqrt(4)"},
     {"def made_here = 1", "respond_to?(:made_here, true)"},
     {"Comparable.module_eval { def between?(*) = :forged }", "2.between?(1, 3)"},
+    // Modules that it puts in the ancestors of classes that it did not make.
+    {"module Loud; def shout = 1; end; class String; include Loud; end",
+     "[String.ancestors, ''.respond_to?(:shout), ''.is_a?(Comparable)]"},
+    {"String.prepend(Module.new { def upcase = 'forged' })", "[String.ancestors.size, 'a'.upcase]"},
+    {"class Integer; prepend(Module.new { def +(other) = 42 }); end", "[1 + 1, 1.+(1), Integer.ancestors.size]"},
+    {"Kernel.extend(Module.new { def forged = 1 })",
+     "[Kernel.singleton_class.ancestors.size, Kernel.respond_to?(:forged)]"},
+    {"$shared.extend(Module.new { def to_s = 'forged' })", "[$shared.to_s == 'forged', $shared.singleton_methods]"},
+    {"Comparable.include(Module.new { def forged = 1; ANSWER = 42 })",
+     "[Integer.ancestors.size, 1.respond_to?(:forged), (Integer::ANSWER rescue :none)]"},
+    {"Comparable.prepend(Module.new { def between?(*) = :forged })", "[2.between?(1, 3), String.ancestors.size]"},
+    {"module Enumerable; include(Module.new { def forged = 1 }); end; module Comparable; include Enumerable; end",
+     "[String.ancestors.size, ''.respond_to?(:forged), [].respond_to?(:forged)]"},
 };
 
 class ProgramDefinitionsTest : public testing::Test {
@@ -78,6 +91,8 @@ protected:
 // Each change is the program's while it runs, for a program beside it as for itself, and none of it is left once it
 // ends: a later program that makes it again is warned as the first was.
 TEST_F(ProgramDefinitionsTest, WhatAProgramChangesOfSharedClassesEndsWithIt) {
+    // An object that every program reads.
+    Tessarine::eval("$shared = Object.new");
     for (const auto& [made, read] : CHANGES) {
         SCOPED_TRACE(made);
         const std::string reading = read;
@@ -95,28 +110,39 @@ TEST_F(ProgramDefinitionsTest, WhatAProgramChangesOfSharedClassesEndsWithIt) {
         EXPECT_EQ(Tessarine::eval(reading).inspect(), before) << "the system's";
         EXPECT_EQ(value_of(warning), warned) << "made again";
     }
+    Tessarine::eval("$shared = nil");
 }
 
-// Two programs that change the same method: the change in force is the last one's while it runs, and when either
-// ends, what the other made, or what was there before both, is back.
+// Two programs that change the same method, or put modules of their own in the same class: the change in force is the
+// last one's while it runs, and when either ends, what the other made, or what was there before both, is back.
 TEST_F(ProgramDefinitionsTest, TheLaterOfTwoProgramsKeepsItsChangeWhicheverEndsFirst) {
     const char* const reading = "''.shout rescue :none";
-    for (const bool first_ends_first : {true, false}) {
-        SCOPED_TRACE(first_ends_first ? "the first ends first" : "the later ends first");
-        const auto first = holding("class String; def shout = :first; end", "first");
-        const auto later = holding("class String; def shout = :later; end", "later");
-        EXPECT_EQ(value_of(reading), ":later");
-        if (first_ends_first) {
-            end(first, "first");
+    const std::pair<const char*, const char*> changes[] = {
+        {"class String; def shout = :first; end", "class String; def shout = :later; end"},
+        {"String.include(Module.new { def shout = :first })", "String.include(Module.new { def shout = :later })"},
+        {"String.prepend(Module.new { def shout = :first })", "String.prepend(Module.new { def shout = :later })"},
+        {"Comparable.include(Module.new { def shout = :first })", "String.prepend(Module.new { def shout = :later })"},
+    };
+    for (const auto& [by_first, by_later] : changes)
+        for (const bool first_ends_first : {true, false}) {
+            SCOPED_TRACE(fmt::format("{} / {}: {}", by_first, by_later,
+                                     first_ends_first ? "the first ends first" : "the later ends first"));
+            const std::string ancestors = value_of("String.ancestors");
+            const auto first = holding(by_first, "first");
+            const auto later = holding(by_later, "later");
             EXPECT_EQ(value_of(reading), ":later");
-            end(later, "later");
-        } else {
-            end(later, "later");
-            EXPECT_EQ(value_of(reading), ":first");
-            end(first, "first");
+            if (first_ends_first) {
+                end(first, "first");
+                EXPECT_EQ(value_of(reading), ":later");
+                end(later, "later");
+            } else {
+                end(later, "later");
+                EXPECT_EQ(value_of(reading), ":first");
+                end(first, "first");
+            }
+            EXPECT_EQ(value_of(reading), ":none");
+            EXPECT_EQ(value_of("String.ancestors"), ancestors);
         }
-        EXPECT_EQ(value_of(reading), ":none");
-    }
 }
 
 // What a program changes several times, and what it makes that depends on what it made before, comes back as it was
