@@ -14,7 +14,7 @@ extern void (*ruby_class_freed)(VALUE klass);
 extern void ruby_vm_opt_method_restored(const rb_method_entry_t* me, VALUE klass);
 extern rb_serial_t ruby_vm_class_serial;
 extern rb_serial_t ruby_vm_global_cvar_state;
-extern void (*ruby_iclass_included)(VALUE klass, VALUE iclass);
+extern void (*ruby_iclass_included)(VALUE klass, VALUE iclass, int found);
 extern void ruby_vm_unprepended(VALUE klass);
 
 void definition_entries_watch(void (*method_changing)(VALUE, ID, VALUE),
@@ -109,18 +109,18 @@ void constant_entry_restore(VALUE module, ID name, struct ConstantEntry before) 
     RB_GC_GUARD(before.file);
 }
 
-static void (*told_of_inclusion)(VALUE head, VALUE iclass);
+static void (*told_of_inclusion)(VALUE head, VALUE iclass, int found);
 
 // The class or module whose chain holds the included class that was put in for the given one: a copy put in for
 // another included class is in the chain of that one's includer.
-static void iclass_included(VALUE klass, VALUE iclass) {
+static void iclass_included(VALUE klass, VALUE iclass, int found) {
     VALUE head = klass;
     while (RB_TYPE_P(head, T_ICLASS) && RCLASS_INCLUDER(head))
         head = RCLASS_INCLUDER(head);
-    told_of_inclusion(head, iclass);
+    told_of_inclusion(head, iclass, found);
 }
 
-void inclusions_watch(void (*included)(VALUE, VALUE)) {
+void inclusions_watch(void (*included)(VALUE, VALUE, int)) {
     told_of_inclusion = included;
     ruby_iclass_included = included ? iclass_included : NULL;
 }
@@ -133,7 +133,7 @@ static enum rb_id_table_iterator_result clear_cache_of(ID name, VALUE value, voi
 
 int inclusion_undo(VALUE head, VALUE iclass) {
     // A class that the collector is about to free holds nothing that is still used.
-    if (rb_objspace_garbage_object_p(head))
+    if (rb_objspace_garbage_object_p(head) || rb_objspace_garbage_object_p(iclass))
         return 0;
     VALUE below = head;
     while (below && RCLASS_SUPER(below) != iclass)

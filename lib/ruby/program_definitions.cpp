@@ -84,27 +84,42 @@ private:
     std::unordered_map<uintptr_t, std::vector<Definition>> owners_;
 };
 
-// The life of each class or module that a program put an included class in, by its address, which a class made once
-// it is freed may have again.
-class Lives {
+// Each included class that programs still there put in the chain of ancestors of a class or module that they did not
+// make, or asked for where it was already: the class or module whose chain holds it, and those programs in the order
+// they asked, the last of which to end takes it out. It goes when the collector frees it.
+struct Inclusion {
+    uintptr_t head;
+    std::vector<ProgramDefinitions*> programs;
+};
+
+class Inclusions {
 public:
-    static Lives& instance() {
-        static auto* const lives = new Lives;
-        return *lives;
+    static Inclusions& instance() {
+        static auto* const inclusions = new Inclusions;
+        return *inclusions;
     }
-    unsigned long long of(uintptr_t head) { return lives_.try_emplace(head, ++last_).first->second; }
-    bool in(uintptr_t head, unsigned long long life) const {
-        const auto found = lives_.find(head);
-        return found != lives_.end() && found->second == life;
+
+    Inclusion* of(uintptr_t iclass) {
+        const auto found = inclusions_.find(iclass);
+        return found == inclusions_.end() ? nullptr : &found->second;
     }
-    void freed(uintptr_t head) noexcept {
-        if (!lives_.empty())
-            lives_.erase(head);
+    Inclusion& add(uintptr_t iclass, uintptr_t head) { return inclusions_[iclass] = {head, {}}; }
+    void drop(uintptr_t iclass) noexcept { inclusions_.erase(iclass); }
+    // One program less asks for it: whether it was the last.
+    bool leave(uintptr_t iclass, Inclusion& inclusion, const ProgramDefinitions* program) noexcept {
+        std::erase(inclusion.programs, program);
+        if (!inclusion.programs.empty())
+            return false;
+        drop(iclass);
+        return true;
+    }
+    void freed(uintptr_t iclass) noexcept {
+        if (!inclusions_.empty())
+            inclusions_.erase(iclass);
     }
 
 private:
-    std::unordered_map<uintptr_t, unsigned long long> lives_;
-    unsigned long long last_ = 0;
+    std::unordered_map<uintptr_t, Inclusion> inclusions_;
 };
 
 ProgramDefinitions* program_of(const SystemCalls& calls) {
@@ -123,6 +138,10 @@ void restore(const ProgramDefinitions::Key& key, const Entry& entry) {
 ProgramDefinitions::ProgramDefinitions() : classes_before_(classes_made_so_far()) {}
 
 ProgramDefinitions::~ProgramDefinitions() {
+    Inclusions& inclusions = Inclusions::instance();
+    for (const uintptr_t iclass : inclusions_)
+        if (Inclusion* const inclusion = inclusions.of(iclass))
+            inclusions.leave(iclass, *inclusion, this);
     Definitions& all = Definitions::instance();
     for (const Key& key : keys_) {
         std::vector<Definition>* definitions = all.of(key.owner);
@@ -145,28 +164,49 @@ void ProgramDefinitions::watch() {
                              [](VALUE owner, ID name, const void* before) { changing(owner, name, true, before); },
                              [](VALUE owner) {
                                  Definitions::instance().freed(owner);
-                                 Lives::instance().freed(owner);
+                                 Inclusions::instance().freed(owner);
                              });
-    inclusions_watch([](VALUE head, VALUE iclass) { included(head, iclass); });
+    inclusions_watch([](VALUE head, VALUE iclass, int found) { included(head, iclass, found); });
 }
 
-// What the system includes stays, and so does what a program includes in a class or module that it made, which goes
-// with it; so does an inclusion with no memory to note it.
-void ProgramDefinitions::included(uintptr_t head, uintptr_t iclass) noexcept {
+// What the system includes stays for good, wherever a program asked for it before, and so does what a program includes
+// in a class or module that it made, which goes with it; so does an inclusion with no memory to note it. Where the
+// module was there already, by the system's include or in a class that a program made, it stays as it is.
+void ProgramDefinitions::included(uintptr_t head, uintptr_t iclass, bool found) noexcept {
     ProgramDefinitions* const program = systems_own_ ? nullptr : program_of(*running_calls);
-    if (!program || class_made_after(head, program->classes_before_))
+    Inclusions& all = Inclusions::instance();
+    Inclusion* inclusion = all.of(iclass);
+    if (!program) {
+        if (inclusion)
+            all.drop(iclass);
         return;
-    Lives& lives = Lives::instance();
+    }
+    if (found ? !inclusion : class_made_after(head, program->classes_before_))
+        return;
     try {
-        std::vector<Inclusion>& inclusions = program->inclusions_;
+        if (!found)
+            inclusion = &all.add(iclass, head);
+        if (std::ranges::find(inclusion->programs, program) != inclusion->programs.end())
+            return;
+        std::vector<uintptr_t>& inclusions = program->inclusions_;
         // An object that the program extends over and over is freed with its singleton class.
         if (inclusions.size() >= 2 * program->inclusions_kept_ + 64) {
-            std::erase_if(inclusions,
-                          [&](const Inclusion& inclusion) { return !lives.in(inclusion.head, inclusion.life); });
+            std::erase_if(inclusions, [&](uintptr_t noted) {
+                const Inclusion* const still = all.of(noted);
+                return !still || std::ranges::find(still->programs, program) == still->programs.end();
+            });
             program->inclusions_kept_ = inclusions.size();
         }
-        inclusions.push_back({head, iclass, lives.of(head)});
+        inclusions.push_back(iclass);
+        try {
+            inclusion->programs.push_back(program);
+        } catch (const std::bad_alloc&) {
+            inclusions.pop_back();
+            throw;
+        }
     } catch (const std::bad_alloc&) {
+        if (inclusion && inclusion->programs.empty())
+            all.drop(iclass);
     }
 }
 
@@ -217,19 +257,20 @@ void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, bool constant
 // Each between two safe points, where the code is preempted or stopped: a stop comes before one, which is taken out
 // all the same.
 void ProgramDefinitions::undo_inclusions() {
-    const Lives& lives = Lives::instance();
+    Inclusions& all = Inclusions::instance();
     while (!inclusions_.empty()) {
-        const Inclusion inclusion = inclusions_.back();
+        const uintptr_t iclass = inclusions_.back();
         inclusions_.pop_back();
-        if (!lives.in(inclusion.head, inclusion.life))
-            continue;
         for (const bool checking : {true, false}) {
             try {
                 interpret([&] {
-                    if (checking)
+                    if (checking) {
                         rb_thread_check_ints();
-                    else if (lives.in(inclusion.head, inclusion.life))
-                        inclusion_undo(inclusion.head, inclusion.iclass);
+                    } else if (Inclusion* const inclusion = all.of(iclass)) {
+                        const uintptr_t head = inclusion->head;
+                        if (all.leave(iclass, *inclusion, this))
+                            inclusion_undo(head, iclass);
+                    }
                     return Qnil;
                 });
             } catch (const std::exception&) {

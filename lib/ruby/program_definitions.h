@@ -36,23 +36,16 @@ public:
 
 private:
     static void changing(uintptr_t owner, uintptr_t name, bool constant, const void* before) noexcept;
-    static void included(uintptr_t head, uintptr_t iclass) noexcept;
+    static void included(uintptr_t head, uintptr_t iclass, bool found) noexcept;
     void undo_inclusions();
-
-    // A module's included class that the program put in the chain of ancestors of a class or module that it did not
-    // make, in that class's life: one whose class was freed since is no longer there.
-    struct Inclusion {
-        uintptr_t head;
-        uintptr_t iclass;
-        unsigned long long life;
-    };
 
     static inline bool systems_own_ = false;
 
     // Each definition once, in the order it first changed them, though another program may have changed them since.
     std::vector<Key> keys_;
-    // In the order they were put there; those of classes freed since are dropped now and then.
-    std::vector<Inclusion> inclusions_;
+    // The included classes that it put in the ancestors of classes and modules that it did not make, or asked for
+    // there, in that order; those freed since are dropped now and then.
+    std::vector<uintptr_t> inclusions_;
     std::size_t inclusions_kept_ = 0;
     // Where the classes made before the program end: what it defines in a class that it made goes with that class.
     unsigned long long classes_before_;

@@ -51,6 +51,9 @@ const Change CHANGES[] = {
     {"Kernel.extend(Module.new { def forged = 1 })",
      "[Kernel.singleton_class.ancestors.size, Kernel.respond_to?(:forged)]"},
     {"$shared.extend(Module.new { def to_s = 'forged' })", "[$shared.to_s == 'forged', $shared.singleton_methods]"},
+    // Its own objects, which it extends and drops by the thousand, before it extends a class.
+    {"m = Module.new { def forged = 1 }; 2.times { 5_000.times { Object.new.extend(m) }; GC.start }; String.include(m)",
+     "''.respond_to?(:forged)"},
     {"Comparable.include(Module.new { def forged = 1; ANSWER = 42 })",
      "[Integer.ancestors.size, 1.respond_to?(:forged), (Integer::ANSWER rescue :none)]"},
     {"Comparable.prepend(Module.new { def between?(*) = :forged })", "[2.between?(1, 3), String.ancestors.size]"},
@@ -143,6 +146,19 @@ TEST_F(ProgramDefinitionsTest, TheLaterOfTwoProgramsKeepsItsChangeWhicheverEndsF
             EXPECT_EQ(value_of(reading), ":none");
             EXPECT_EQ(value_of("String.ancestors"), ancestors);
         }
+    // A module that both put in the same place is there once, as Ruby has it, while either of them runs.
+    for (const bool first_ends_first : {true, false}) {
+        SCOPED_TRACE(first_ends_first ? "the first ends first" : "the later ends first");
+        const auto first = holding("$both = Module.new { def shout = :both }; String.include($both)", "first");
+        const auto later = holding("Object.include($both); String.include($both)", "later");
+        end(first_ends_first ? first : later, first_ends_first ? "first" : "later");
+        EXPECT_EQ(value_of(reading), ":both");
+        EXPECT_EQ(value_of("[Object.new.respond_to?(:shout), String.ancestors.count($both)]"),
+                  first_ends_first ? "[true, 2]" : "[false, 1]");
+        end(first_ends_first ? later : first, first_ends_first ? "later" : "first");
+        EXPECT_EQ(value_of("[''.respond_to?(:shout), Object.new.respond_to?(:shout)]"), "[false, false]");
+        Tessarine::eval("$both = nil");
+    }
 }
 
 // What a program changes several times, and what it makes that depends on what it made before, comes back as it was
