@@ -1721,7 +1721,8 @@ def test_codes_f5_builds_a_live_app_where_the_alarm_preempts_it_and_ctrl_c_stops
                                       "hello.rb": "puts 1\n"})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
-    Terminal(machine).enter("run hooks.rb")
+    Terminal(machine).start("run hooks.rb")
+    machine.wait_for_log("^hooked$")
     machine.launch("Code")
     machine.wait_for_text("Press F5 to run")
     for number in range(3):

@@ -815,10 +815,13 @@ module RT
 
   # The program that Ruby would be started with, as the text of a file that both sides run.
   module Separate
-    # What it writes to STDOUT goes to STDERR, marked, as in the machine only STDERR can be read; and its last at_exit
-    # block tells how it ended. Both are written alike under Linux, and taken apart again.
+    # What it writes to STDOUT goes to STDERR, marked, as in the machine only STDERR can be read; its $stdout is a copy
+    # of STDOUT, whose singleton class is the program's own, so that what its finalizers write once it has ended, and
+    # what it prepended to STDOUT has gone, is marked too; and its last at_exit block tells how it ended. Both are
+    # written alike under Linux, and taken apart again.
     PROLOGUE = <<~'OWN'.gsub("\n", "; ")
       STDOUT.singleton_class.prepend(Module.new { def write(*parts) = parts.map { _1.to_s.b }.join.then { |text| STDERR.write("[[rt-out:#{text.unpack1('H*')}]]"); text.bytesize }; def syswrite(text) = write(text); def write_nonblock(text, *) = write(text) })
+      $stdout = STDOUT.clone
       at_exit { STDERR.write("[[rt-end:#{$!.nil? ? 0 : $!.is_a?(SystemExit) ? $!.status : 1}]]") }
     OWN
     IGNORED = /\A(--disable[-=](gems|did[-_]you[-_]mean|rubyopt|error_highlight)(,[\w-]+)*|-I.+|--)\z/
