@@ -338,7 +338,8 @@ def test_a_programs_argv_signals_and_refusals_answer_as_under_linux(boot):
 # run from a Terminal kept in one once it ends: the memory in use is back within a few megabytes, beside a ticker in
 # another Terminal, the same program run again gets as far (up to its memory's end), and a program after them finds the globals never assigned.
 KEEPS_IN_A_GLOBAL = '$kept = []; 150.times { $kept << "k" * 1_000_000 }; print $kept.size'
-HOGS = '$hog = []; begin; 200.times { $hog << "h" * 1_000_000 }; rescue NoMemoryError; end; print $hog.size'
+HOGS = ('$hog = []; begin; 200.times { $hog << "h" * 1_000_000 }; rescue NoMemoryError; $hog.pop; end; '
+        'print $hog.size')
 HOG_APP = 'class Hog < App\n  $hog_app = []\n  200.times { $hog_app << "h" * 1_000_000 }\n  def title = "Hog"\nend\n'
 
 
@@ -501,7 +502,7 @@ def test_a_program_starts_beside_one_that_holds_ten_thousand_fibers(boot):
 def test_every_wallpaper_is_chosen_beside_a_program_that_holds_every_byte(boot):
     machine = boot(files={**NO_WELCOME, "hold.rb": HOLDS_ALL, "fill": "now"})
     Terminal(machine).start("run hold.rb")
-    machine.wait_for_log("^holding all$")
+    machine.wait_for_log("^holding all")
     machine.launch("Settings")
     for name in ["Sunset Peaks", "Deep Sea", "Aurora", "Honeycomb", "Twilight", "Sunset Peaks"]:
         painted = machine.log.count(f"wallpaper {name} painted")
