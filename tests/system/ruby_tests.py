@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from signal import Signals
 
 HERE = Path(__file__).resolve().parent / "ruby_tests"
 HARNESS = (HERE / "harness.rb").read_bytes()
@@ -37,8 +38,9 @@ PROGRAMS_A_MACHINE = 100
 # How long a method may run in the machine before it counts as one that never ends.
 PATIENCE = int(os.environ.get("RUBY_TESTS_PATIENCE", 120))
 HOST_PATIENCE = 600
-# How long a program of its own may run in the machine.
-PROGRAM_PATIENCE = int(os.environ.get("RUBY_TESTS_PROGRAM_PATIENCE", 60))
+# How long a program of its own may run in the machine, which QEMU emulates: a program that checks the collector's heap
+# over and over, and takes 4 s under Linux, takes some 100 s there.
+PROGRAM_PATIENCE = int(os.environ.get("RUBY_TESTS_PROGRAM_PATIENCE", 180))
 
 REQUIRE = re.compile(rb"(?<![\w.:$@])require(\s*\(?\s*['\"])")
 # The interpreter's C extensions for its own tests are built on neither side: a require of one within an expression
@@ -97,6 +99,19 @@ def ruby(value):
 def stem(path):
     """The start of the names of the file's programs of their own."""
     return Path(path).stem.removeprefix("test_")[:24]
+
+
+def programs_of(file, method):
+    """The start of the names of the programs of their own that a method ("CLASS#METHOD") of the file runs, as the
+    harness names them."""
+    hashed = 2_166_136_261
+    for byte in method.encode():
+        hashed = ((hashed ^ byte) * 16_777_619) & 0xffff_ffff
+    digits = ""
+    while hashed or not digits:
+        hashed, digit = divmod(hashed, 36)
+        digits = "0123456789abcdefghijklmnopqrstuvwxyz"[digit] + digits
+    return f"{stem(file)}-{digits}-"
 
 
 def left_out_methods(path):
@@ -197,10 +212,27 @@ def split_written(written):
     return out, err, int(ended[-1]) if ended else None
 
 
+def ended_as(shown, name, exit_status):
+    """A program's status and signal, as a process's wait would answer them, from how the Terminal showed its end: 0
+    where it ran to its end, the signal of a SignalException or an Interrupt that ended it, 9 where it was killed, and
+    otherwise the status that its SystemExit told, or 1 for an error or a jump that left its code."""
+    ending = [line.strip() for line in shown]
+    if ending and ending[-1] == f"{name}: killed":
+        return None, 9
+    if ending and ending[-1].startswith(f"ran {name} in "):
+        return 0, None
+    for line in ending:
+        if line.startswith("^C  Interrupt"):
+            return None, Signals.SIGINT.value
+        if (raised := re.fullmatch(r"SignalException: (SIG\w+)", line)) and raised[1] in Signals.__members__:
+            return None, Signals[raised[1]].value
+    exited = exit_status is not None and any(line.startswith("SystemExit: ") for line in ending)
+    return (exit_status if exited else 1), None
+
+
 def run_programs_in_machine(name, codes, folder):
     """Runs each program of its own in a Terminal of a machine, one after the other, and answers what each printed
-    and how it ended, by name. A program that tells no status of its own (one that ended at exit!, say) has the one
-    its outcome on the screen stands for: 0 for a value, 1 for an error, and a kill's signal."""
+    and how it ended, by name."""
     sys.path.insert(0, str(Path(__file__).resolve().parent))
     from machine import Machine
     from terminal import PROMPT, Terminal
@@ -234,10 +266,7 @@ def run_programs_in_machine(name, codes, folder):
                 begun = SYSTEMS_FINALIZERS.match(log, log.rfind(b"\n", 0, start) + 1)
                 written = log[max(start, begun.end() if begun else 0):]
                 out, err, status = split_written(written.replace(f"shell: run {each}\n".encode(), b"", 1))
-                ending = " ".join(shown[1:-1])
-                signal = 9 if "killed" in ending else None
-                if status is None and signal is None:
-                    status = 0 if "=> " in ending else 1
+                status, signal = ended_as(shown[1:-1], each, status)
                 if pressed:
                     err += f"[did not end within {PROGRAM_PATIENCE} s]".encode()
                 printed[each] = (out, err, None if signal else status, signal)
@@ -343,11 +372,26 @@ def compare(source, files, machines=4, keep=None):
         refusals = [method for method in lost if (name, method) in refused]
         differing = [(method, *here.get(method, unloaded)) for method in lost
                      if (name, method) not in refused]
+        # A refused method's programs of their own need what it needs.
+        refused_programs = tuple(programs_of(name, method) for file, method in refused if file == name)
         programs = [(program, printed_linux.get(program), printed_here.get(program)) for program in codes
-                    if printed_linux.get(program) != printed_here.get(program)]
+                    if comparable(printed_linux.get(program)) != comparable(printed_here.get(program))
+                    and not program.startswith(refused_programs)]
         rows[name] = (len(methods), len(passed_linux), len(passed_here), [refused[name, method] for method in refusals],
                       len(codes), programs, differing)
     return rows
+
+
+# An object's address, which its inspect shows: each process has its own.
+ADDRESS = re.compile(rb"\b0x[0-9a-f]{16}\b")
+
+
+def comparable(printed):
+    """What a program printed and how it ended, with the addresses of objects left out."""
+    if printed is None:
+        return None
+    out, err, *ended = printed
+    return (ADDRESS.sub(b"0x_", out), ADDRESS.sub(b"0x_", err), *ended)
 
 
 def told(printed):

@@ -17,3 +17,38 @@ def test_core_tests_pass_as_under_linux(tmp_path):
                  for method, kind, message in found]
     assert not differing, "\n".join(differing)
     assert all(linux > 0 for _, linux, *_ in rows.values()), rows
+
+
+# A test file whose programs of their own end in each of the ways that a process may: each side's method checks the
+# status and signal that its side's run gave, and the comparison what each printed, which shows an object's address.
+ENDINGS = r'''require "test/unit"
+
+class TestEndings < Test::Unit::TestCase
+  ENDINGS = {
+    "1" => [0, nil],
+    "exit 3" => [3, nil],
+    "at_exit { exit 7 }" => [7, nil],
+    "Object.new.nope" => [1, nil],
+    "o = Object.new; def o.each(&b) = (@b = b; self); o.extend(Enumerable).first; o.instance_variable_get(:@b).call" =>
+      [1, nil],
+    "Process.kill(:INT, $$)" => [nil, 2],
+    'raise SignalException, "TERM"' => [nil, 15],
+  }
+
+  def test_endings
+    ENDINGS.each do |code, ended|
+      assert_in_out_err([], code) { |_, _, status| assert_equal(ended, [status.exitstatus, status.termsig], code) }
+    end
+  end
+end
+'''
+
+
+def test_programs_of_their_own_end_as_under_linux(tmp_path):
+    (tmp_path / "test" / "ruby").mkdir(parents=True)
+    (tmp_path / "test" / "ruby" / "test_endings.rb").write_text(ENDINGS)
+    rows = ruby_tests.compare(tmp_path, ["test_endings.rb"], machines=1, keep=tmp_path / "machines")
+    methods, linux, here, _, programs, unlike, differing = rows["test_endings.rb"]
+    assert (methods, linux, here, programs) == (1, 1, 1, 7), rows
+    assert not unlike, "\n".join(f"{name}: Linux {ruby_tests.told(on_linux)}; Velmar {ruby_tests.told(on_velmar)}"
+                                 for name, on_linux, on_velmar in unlike)

@@ -816,10 +816,11 @@ module RT
   # The program that Ruby would be started with, as the text of a file that both sides run.
   module Separate
     # What it writes to STDOUT goes to STDERR, marked, as in the machine only STDERR can be read; and its last at_exit
-    # block tells how it ended. Both are written alike under Linux, and taken apart again.
+    # block tells the status of an exit that ended it, which the Terminal does not show. Both are written alike under
+    # Linux, and taken apart again.
     PROLOGUE = <<~'OWN'.gsub("\n", "; ")
       STDOUT.singleton_class.prepend(Module.new { def write(*parts) = parts.map { _1.to_s.b }.join.then { |text| STDERR.write("[[rt-out:#{text.unpack1('H*')}]]"); text.bytesize }; def syswrite(text) = write(text); def write_nonblock(text, *) = write(text) })
-      at_exit { STDERR.write("[[rt-end:#{$!.nil? ? 0 : $!.is_a?(SystemExit) ? $!.status : 1}]]") }
+      at_exit { STDERR.write("[[rt-end:#{$!.status}]]") if $!.is_a?(SystemExit) }
     OWN
     IGNORED = /\A(--disable[-=](gems|did[-_]you[-_]mean|rubyopt|error_highlight)(,[\w-]+)*|-I.+|--)\z/
 
