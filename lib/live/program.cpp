@@ -20,6 +20,8 @@ Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink>
 void Program::start() {
     const auto body = [self = shared_from_this()] { self->execute(); };
     code_ = program_;
+    owner_ = Tessarine::ProgramOwner::kept(program_);
+    program_->take_file(file_);
     pid_ = Velmar::sched().run_interpreted(name_, body, sink_, std::exchange(program_, nullptr));
 }
 
@@ -30,8 +32,20 @@ std::vector<Pid> Program::tasks() const {
 // A stop that comes once its code has ended is for the tasks that it left.
 void Program::stop() {
     stopped_after_ = stopped_after_ || state_ != State::RUNNING;
-    for (const Pid pid : tasks())
+    ++stops_;
+    count_stops_in_end();
+    const std::vector<Pid> pids = tasks();
+    for (const Pid pid : pids)
         Velmar::sched().stop(pid);
+    // Once they are gone, the finalizers of its end are what is left of it.
+    if (pids.empty() && ends_here())
+        Velmar::sched().stop_finalizers(owner_);
+}
+
+// A part of a longer program has no end of its own.
+void Program::count_stops_in_end() {
+    if (const Tessarine::ProgramOwner::Kept owner = ends_here() ? owner_.lock() : nullptr)
+        owner->count_stops_in_end(stops_ - stops_before_end_);
 }
 
 void Program::kill() {
@@ -44,7 +58,8 @@ bool Program::done() {
         end(State::KILLED);
     if (state_ == State::RUNNING)
         return false;
-    if (std::ranges::any_of(tasks(), [this](Pid pid) { return pid != pid_; })) {
+    if (std::ranges::any_of(tasks(), [this](Pid pid) { return pid != pid_; }) ||
+        (ends_here() && Velmar::sched().finalizing(owner_))) {
         outlived_ = true;
         return false;
     }
@@ -70,11 +85,15 @@ void Program::interpret() {
 void Program::execute() {
     Tessarine::Ending ending;
     auto failure = attempt([&] { ending.run([this] { interpret(); }); });
+    stops_before_end_ = stops_ - (ending.stopped() ? 1 : 0);
+    count_stops_in_end();
     // As a process's exit runs what it left for then, whatever ended its code, unless it was killed.
     if (ends_here()) {
         if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))
             failure = std::move(ended);
-        Tessarine::undo_definitions();
+        // What it defined goes after the last of its code, the finalizers of its end included.
+        if (!Velmar::sched().leave_undo_to_finalizers(owner_))
+            Tessarine::undo_definitions();
     }
     if (!failure)
         return end(State::FINISHED);

@@ -31,7 +31,8 @@ public:
     // Ends its tasks at once, which no rescue outlasts.
     void kill();
     // A program that ends with this run is done once the last of its tasks has ended, the fibers that it adopted
-    // included; one that goes on in a longer one is done with its own task.
+    // included, and then the finalizers that its end runs, as a process's exit is after them; one that goes on in a
+    // longer one is done with its own task.
     bool done();
 
     State state() const { return state_; }
@@ -53,17 +54,22 @@ private:
     void execute();
     void end(State state);
     std::vector<Pid> tasks() const;
+    // Tells its owner how many of the stops typed for it count in its end.
+    void count_stops_in_end();
 
     std::string name_;
     std::string source_;
     std::string file_;
     std::weak_ptr<OutputSink> sink_;
     Tessarine::ProgramOwner::Held program_;
-    // Its code, which its tasks hold, from its start.
-    Tessarine::ProgramOwner::Noted code_;
+    // Its code, which its tasks hold, from its start, and its owner, which its finalizers keep.
+    Tessarine::ProgramOwner::Noted code_, owner_;
     State state_ = State::RUNNING;
     // Its code has ended while tasks that it left run on, and whether a stop came once it had.
     bool outlived_ = false, stopped_after_ = false;
+    // The stops typed for it, and those of them that came before its end: those after, the one that stopped its code
+    // included, count in its end whatever its code rescues, its finalizers' there too.
+    int stops_ = 0, stops_before_end_ = 0;
     std::string value_, error_class_, error_message_;
     Ticks started_, ended_ = 0;
     Pid pid_ = 0;

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "lib/ruby/finalizer_failure.h"
 #include "lib/ruby/held_alarms.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/machine_stack.h"
@@ -19,8 +20,12 @@ VALUE rb_obj_hide(VALUE object);
 VALUE rb_callable_receiver(VALUE callable);
 // Drops so many elements from the front of an Array.
 VALUE rb_ary_behead(VALUE array, long count);
+// A Hash's keys, in their order, as Hash#keys answers them.
+VALUE rb_hash_keys(VALUE hash);
 // A name that no Ruby code can spell, and that Marshal and inspect pass over.
 ID rb_make_internal_id();
+// Called with each copy that dup or clone makes of an object with finalizers, and its original.
+extern void (*rb_finalizer_copied_hook)(VALUE copy, VALUE original);
 }
 
 namespace Tessarine {
@@ -64,9 +69,12 @@ constexpr long FINALIZERS_DUE_OF_A_PROGRAM = 10'000, FINALIZERS_DUE_AT_MOST = 4 
 // out as it is queued costs nothing more for a program that defines many.
 VALUE defined_finalizers = Qnil;
 // What an object keeps of the stand-ins that were registered for it, so that a program that undefines its finalizers
-// registers the other programs' again.
+// registers the other programs' again. A copy that dup or clone makes shares its original's, as Ruby's own.
 ID registered_id = 0;
 VALUE ruby_undefine_finalizer = Qnil;
+// The copies of objects that programs gave finalizers, one entry for each program that has any: a stand-in of the
+// program and the ids of the copies, a Hash until the program's end and then an Array. A copy's going takes its id out.
+VALUE copied_finalizers = Qnil, ruby_id2ref = Qnil;
 
 const rb_data_type_t STAND_IN = {
     "finalizer",
@@ -168,6 +176,32 @@ void unlist_defined(VALUE stand_in) {
         rb_ary_delete_at(defined_finalizers, lists);
 }
 
+// Ruby runs a process's finalizers at its exit for the copies of its objects too, so each copy is noted for the end of
+// each program that gave its original a finalizer and whose code runs.
+void note_copy(VALUE copy, VALUE original) {
+    const VALUE registered = host ? rb_attr_get(original, registered_id) : Qnil;
+    if (NIL_P(registered))
+        return;
+    const VALUE id = rb_obj_id(copy);
+    for (long each = 0; each < RARRAY_LEN(registered); ++each) {
+        const VALUE stand_in = RARRAY_AREF(registered, each);
+        const ProgramOwner* const program = program_of(stand_in);
+        if (!program || program->ended())
+            continue;
+        VALUE entry = rb_ary_entry(copied_finalizers, place_of(program, copied_finalizers));
+        if (NIL_P(entry))
+            rb_ary_push(copied_finalizers, entry = rb_obj_hide(rb_assoc_new(stand_in, rb_obj_hide(rb_hash_new()))));
+        rb_hash_aset(RARRAY_AREF(entry, 1), id, Qtrue);
+    }
+}
+
+// A copy that has gone had its finalizers queued. It allocates nothing, for a collection's end.
+void forget_copy(const ProgramOwner* program, VALUE id) {
+    const VALUE entry = rb_ary_entry(copied_finalizers, place_of(program, copied_finalizers));
+    if (!NIL_P(entry) && RB_TYPE_P(RARRAY_AREF(entry, 1), T_HASH))
+        rb_hash_delete(RARRAY_AREF(entry, 1), id);
+}
+
 long due_of(const ProgramOwner* program) {
     const VALUE queue = queue_of(program);
     return NIL_P(queue) ? 0 : RARRAY_LEN(queue) / 2;
@@ -190,6 +224,70 @@ VALUE call_finalizer(VALUE callable, VALUE id) {
     return rb_funcallv(callable, rb_intern("call"), 1, &id);
 }
 
+// Ruby goes on after a finalizer that raises, telling of it on the program's `$stderr` unless `$VERBOSE` is nil; the
+// Terminal, and all else that shows a program's output, takes the program's end as after its finalizers', so what one
+// tells at that end is the program's too. The system's stop of one that outlives its time is the task's, and comes out,
+// as does the failure of one that no program defined, which the system logs.
+void run_telling_failure(VALUE callable, VALUE id, const ProgramOwner* program) {
+    if (!program) {
+        call_finalizer(callable, id);
+        return;
+    }
+    struct Call {
+        VALUE callable, id;
+    } call{callable, id};
+    int state = 0;
+    rb_protect(
+        [](VALUE address) {
+            const auto& asked = *reinterpret_cast<const Call*>(address);
+            return call_finalizer(asked.callable, asked.id);
+        },
+        reinterpret_cast<VALUE>(&call), &state);
+    if (state == 0)
+        return;
+    const VALUE error = rb_errinfo();
+    if (!rb_obj_is_kind_of(error, rb_eException) || rb_obj_is_kind_of(error, rb_eInterrupt))
+        rb_jump_tag(state);
+    rb_set_errinfo(Qnil);
+    tell_finalizer_failure(callable, error, program->file().empty() ? nullptr : program->file().c_str());
+}
+
+// At the program's end, the finalizers of one of its objects' copies that lives, of those that the program gave the
+// original: the last copy made first, as Ruby runs first the objects that it took last. Those given to the copy itself
+// are listed as its original's are. Answers whether there was one to look at.
+bool run_for_a_copy(const ProgramOwner* program) {
+    const long place = place_of(program, copied_finalizers);
+    const VALUE entry = rb_ary_entry(copied_finalizers, place);
+    if (NIL_P(entry))
+        return false;
+    VALUE ids = RARRAY_AREF(entry, 1);
+    if (RB_TYPE_P(ids, T_HASH))
+        RARRAY_ASET(entry, 1, ids = rb_obj_hide(rb_hash_keys(ids)));
+    if (RARRAY_LEN(ids) == 0) {
+        rb_ary_delete_at(copied_finalizers, place);
+        return false;
+    }
+    const VALUE id = rb_ary_pop(ids);
+    int state = 0;
+    const VALUE copy = rb_protect([](VALUE asked) { return rb_method_call(1, &asked, ruby_id2ref); }, id, &state);
+    // One that has gone had them queued.
+    if (state != 0) {
+        if (!rb_obj_is_kind_of(rb_errinfo(), rb_eRangeError))
+            rb_jump_tag(state);
+        rb_set_errinfo(Qnil);
+        return true;
+    }
+    const VALUE registered = rb_attr_get(copy, registered_id);
+    if (NIL_P(registered))
+        return true;
+    const VALUE stand_ins = rb_ary_dup(registered);
+    for (long each = 0; each < RARRAY_LEN(stand_ins); ++each)
+        if (const VALUE stand_in = RARRAY_AREF(stand_ins, each);
+            program_of(stand_in) == program && held_by(stand_in).id != id)
+            run_telling_failure(callable_of(stand_in), id, program);
+    return true;
+}
+
 // Ruby calls it where nothing may be raised and no alarm comes, so it runs no program's code there. Without a host it
 // calls the callable at once, as Ruby would.
 VALUE queue_finalizer(VALUE stand_in, VALUE id) {
@@ -203,6 +301,8 @@ VALUE queue_finalizer(VALUE stand_in, VALUE id) {
     // original's listed.
     if (id == held_by(stand_in).id)
         unlist_defined(stand_in);
+    else
+        forget_copy(program, id);
     // Both or neither, should memory run out.
     const VALUE entry[] = {stand_in, id};
     const auto push = [&] {
@@ -335,11 +435,13 @@ VALUE collect_over_a_cleared_stack(VALUE ruby_collect, int count, VALUE* argumen
 
 void keep_finalizers_stoppable() {
     for (VALUE* kept : {&ruby_define_finalizer, &ruby_undefine_finalizer, &stand_in_class, &due_finalizers,
-                        &defined_finalizers, &ruby_start, &ruby_garbage_collect})
+                        &defined_finalizers, &copied_finalizers, &ruby_id2ref, &ruby_start, &ruby_garbage_collect})
         rb_gc_register_address(kept);
     registered_id = rb_make_internal_id();
     due_finalizers = rb_obj_hide(rb_ary_new());
     defined_finalizers = rb_obj_hide(rb_ary_new());
+    copied_finalizers = rb_obj_hide(rb_ary_new());
+    rb_finalizer_copied_hook = note_copy;
     stand_in_class = rb_class_new(rb_cObject);
     rb_undef_alloc_func(stand_in_class);
     rb_define_method(stand_in_class, "call", queue_finalizer, 1);
@@ -351,6 +453,7 @@ void keep_finalizers_stoppable() {
     ruby_define_finalizer = hidden_original(object_space, "define_finalizer");
     rb_define_module_function(object_space, "define_finalizer", define_finalizer, -1);
     ruby_undefine_finalizer = hidden_original(object_space, "undefine_finalizer");
+    ruby_id2ref = hidden_original(object_space, "_id2ref");
     rb_define_module_function(object_space, "undefine_finalizer", undefine_finalizer, 1);
     ruby_start = hidden_original(rb_mGC, "start");
     rb_define_singleton_method(
@@ -366,21 +469,27 @@ void keep_finalizers_stoppable() {
         -1);
 }
 
-// Once the program has ended, those it defined whose objects live come after those that are due.
+// Once the program has ended, those of the copies of its objects that live come after those that are due, and then
+// those it defined whose objects live.
 bool run_finalizer(const ProgramOwner* program) {
     return RTEST(interpret([program] {
         const long place = place_of(program);
         const VALUE queue = rb_ary_entry(due_finalizers, place);
         if (NIL_P(queue) && program && program->ended() && !program->finalized()) {
+            if (run_for_a_copy(program))
+                return Qtrue;
             const VALUE list = rb_ary_entry(defined_finalizers, place_of(program, defined_finalizers));
-            if (NIL_P(list))
+            // Its run is over: what it left is forgotten with it, as a process's are at its exit.
+            if (NIL_P(list)) {
+                const_cast<ProgramOwner*>(program)->finalize();
                 return Qfalse;
+            }
             if (!held_by(RARRAY_AREF(list, RARRAY_LEN(list) - 1)).in_order)
                 put_in_order_of_the_end(list);
             const VALUE stand_in = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
             unlist_defined(stand_in);
             held_by(stand_in).ran = true;
-            call_finalizer(callable_of(stand_in), held_by(stand_in).id);
+            run_telling_failure(callable_of(stand_in), held_by(stand_in).id, program);
             return Qtrue;
         }
         if (NIL_P(queue))
@@ -390,7 +499,7 @@ bool run_finalizer(const ProgramOwner* program) {
             rb_ary_behead(queue, 2);
         else
             rb_ary_delete_at(due_finalizers, place);
-        call_finalizer(callable_of(stand_in), id);
+        run_telling_failure(callable_of(stand_in), id, program);
         return Qtrue;
     }));
 }
@@ -401,18 +510,20 @@ std::vector<ProgramOwner::Kept> finalizer_programs() {
         return programs;
     for (long each = 0; each < RARRAY_LEN(due_finalizers); ++each)
         programs.push_back(held_by(RARRAY_AREF(RARRAY_AREF(due_finalizers, each), 0)).program);
-    for (long each = 0; each < RARRAY_LEN(defined_finalizers); ++each)
-        if (const ProgramOwner::Kept& program = held_by(RARRAY_AREF(RARRAY_AREF(defined_finalizers, each), 0)).program;
-            program->ended() && !program->finalized() && place_of(program.get()) == RARRAY_LEN(due_finalizers))
-            programs.push_back(program);
+    for (const VALUE lists : {defined_finalizers, copied_finalizers})
+        for (long each = 0; each < RARRAY_LEN(lists); ++each)
+            if (const ProgramOwner::Kept& program = held_by(RARRAY_AREF(RARRAY_AREF(lists, each), 0)).program;
+                program->ended() && !program->finalized() && std::ranges::find(programs, program) == programs.end())
+                programs.push_back(program);
     return programs;
 }
 
-bool finalizers_wait(const ProgramOwner& program) {
-    if (NIL_P(due_finalizers) || program.finalized())
+bool finalizers_left(const ProgramOwner* program) {
+    if (NIL_P(due_finalizers))
         return false;
-    return !NIL_P(queue_of(&program)) ||
-           !NIL_P(rb_ary_entry(defined_finalizers, place_of(&program, defined_finalizers)));
+    return place_of(program) < RARRAY_LEN(due_finalizers) ||
+           place_of(program, defined_finalizers) < RARRAY_LEN(defined_finalizers) ||
+           place_of(program, copied_finalizers) < RARRAY_LEN(copied_finalizers);
 }
 
 // A program that has ended has had its run: what it defined is forgotten with it, and none of it runs after.
@@ -423,6 +534,7 @@ void drop_finalizers(const ProgramOwner* program) {
     if (program && program->ended()) {
         const_cast<ProgramOwner*>(program)->finalize();
         protect([program] { return rb_ary_delete_at(defined_finalizers, place_of(program, defined_finalizers)); });
+        protect([program] { return rb_ary_delete_at(copied_finalizers, place_of(program, copied_finalizers)); });
     }
 }
 
@@ -430,9 +542,11 @@ void drop_finalizers() {
     if (NIL_P(due_finalizers))
         return;
     protect([] { return rb_ary_clear(due_finalizers); });
-    for (long each = 0; each < RARRAY_LEN(defined_finalizers); ++each)
-        held_by(RARRAY_AREF(RARRAY_AREF(defined_finalizers, each), 0)).program->finalize();
+    for (const VALUE lists : {defined_finalizers, copied_finalizers})
+        for (long each = 0; each < RARRAY_LEN(lists); ++each)
+            held_by(RARRAY_AREF(RARRAY_AREF(lists, each), 0)).program->finalize();
     protect([] { return rb_ary_clear(defined_finalizers); });
+    protect([] { return rb_ary_clear(copied_finalizers); });
 }
 
 } // namespace Tessarine

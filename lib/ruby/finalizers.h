@@ -21,9 +21,8 @@ bool run_finalizer(const ProgramOwner* program);
 // The programs that have finalizers due, oldest first, which they are to run for and which last until then; nullptr
 // for those that no program defined.
 std::vector<ProgramOwner::Kept> finalizer_programs();
-// Whether the program, whose code has ended, still has finalizers to run: those that are due, and those whose objects
-// live, which its end runs as a process's exit does.
-bool finalizers_wait(const ProgramOwner& program);
+// Whether the program has finalizers due, or left for its end.
+bool finalizers_left(const ProgramOwner* program);
 // Forgets those that are due of the program, or of all.
 void drop_finalizers(const ProgramOwner* program);
 void drop_finalizers();

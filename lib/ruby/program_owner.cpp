@@ -59,7 +59,7 @@ ProgramOwner::Code::~Code() {
         owner->ended_ = true;
         // As a process's end takes its globals with it, once the finalizers that its exit runs have seen them: those
         // run as its code again, whose end comes here once more.
-        if (!finalizers_wait(*owner))
+        if (owner->finalized() || !finalizers_left(&*owner))
             owner->globals_.forget();
     }
     if (host)

@@ -47,6 +47,10 @@ public:
     }
     // The words that its ARGV holds, made as its code first runs: none unless its start gives them before.
     void take_arguments(std::vector<std::string> words) { arguments_ = std::move(words); }
+    // The file that its code was read from, which Ruby names where none of its lines runs, as at its exit; empty if
+    // none was named.
+    void take_file(std::string file) { file_ = std::move(file); }
+    const std::string& file() const { return file_; }
 
     // What waits for the program's code keeps it so.
     static Kept kept(const Held& code) { return code ? code->shared_from_this() : nullptr; }
@@ -66,7 +70,11 @@ public:
     // That run is over or was cut short: none of its finalizers runs after.
     bool finalized() const { return finalized_; }
     void finalize() { finalized_ = true; }
-    // The plain globals that its code assigned last, which go as it ends.
+    // The Ctrl+C typed for it that count in its end, the one that stopped its code included, which the finalizers of
+    // its end have as its exit blocks have them.
+    int stops_in_end() const { return stops_in_end_; }
+    void count_stops_in_end(int count) { stops_in_end_ = count; }
+    // The plain globals that its code brought into being, which go as it ends.
     ProgramGlobals& globals() { return globals_; }
     // The methods and constants that its code changed in classes that it did not make.
     ProgramDefinitions& definitions() { return definitions_; }
@@ -162,11 +170,13 @@ private:
     Settings settings_;
     Value warning_method_;
     std::vector<std::string> arguments_;
+    std::string file_;
     // The system's own tasks share Ruby's ARGV, which is empty and frozen.
     bool arguments_due_;
     ProgramGlobals globals_;
     ProgramDefinitions definitions_;
     int64_t busy_ticks_ = 0;
+    int stops_in_end_ = 0;
     bool ended_ = false, finalized_ = false;
 };
 

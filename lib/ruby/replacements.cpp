@@ -82,15 +82,14 @@ VALUE exit_program(int count, VALUE* arguments, VALUE) {
     return call_kept(rb_mKernel, kernel_exit, 1, &status);
 }
 
+// The highest signal of the system's.
+constexpr int HIGHEST_SIGNAL = 64;
+
 // The signal as Ruby reads it: a number, or a name that Signal.list holds but EXIT, with or without "SIG" and a leading
 // "-", which asks for the signal to go to the process group.
 int read_signal(VALUE signal) {
-    if (RB_FIXNUM_P(signal)) {
-        const int number = NUM2INT(signal);
-        if (number < -64 || number > 64)
-            rb_syserr_fail(EINVAL, nullptr);
-        return number;
-    }
+    if (RB_FIXNUM_P(signal))
+        return NUM2INT(signal);
     const VALUE text = RB_SYMBOL_P(signal) ? rb_sym2str(signal) : rb_check_string_type(signal);
     if (NIL_P(text))
         rb_raise(rb_eArgError, "bad signal type %s", rb_obj_classname(signal));
@@ -122,12 +121,18 @@ int read_signal(VALUE signal) {
 // The machine's one process is every program's, so a program may signal only itself, by the process's own pid: a
 // signal of 0 tells that it may, and another is delivered at once, as its own code, through its own traps (see
 // scripts/ruby-patches/). Every other pid, a process group and what only the kernel could do to the process (KILL,
-// STOP, or what a program left to the system's default) are refused as for a process without the privilege.
+// STOP, or what a program left to the system's default) are refused as for a process without the privilege. A number
+// beyond the system's signals is refused as the kernel refuses it, but to the process itself, where Ruby queues it for
+// its own handling and it never comes.
 VALUE send_signal(int count, VALUE* arguments, VALUE) {
     rb_check_arity(count, 2, UNLIMITED_ARGUMENTS);
     const int signal = read_signal(arguments[0]);
     for (int index = 1; index < count; ++index) {
         const int pid = NUM2INT(arguments[index]);
+        if (pid == getpid() && signal > HIGHEST_SIGNAL)
+            continue;
+        if (signal < -HIGHEST_SIGNAL || signal > HIGHEST_SIGNAL)
+            rb_syserr_fail(EINVAL, nullptr);
         if (pid != getpid() || signal < 0)
             refuse_signal();
         if (signal > 0 && !rb_program_signal_itself(signal))

@@ -48,6 +48,7 @@ public:
 
     static bool run_finalizer(const ProgramOwner* program) { return Tessarine::run_finalizer(program); }
     static std::vector<ProgramOwner::Kept> finalizer_programs() { return Tessarine::finalizer_programs(); }
+    static bool finalizers_left(const ProgramOwner* program) { return Tessarine::finalizers_left(program); }
     static void drop_finalizers(const ProgramOwner* program) { Tessarine::drop_finalizers(program); }
     static void drop_finalizers() { Tessarine::drop_finalizers(); }
 

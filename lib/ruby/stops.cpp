@@ -15,6 +15,8 @@
 //                        2 read ahead                answered ABORT
 //                        a stop, 2 unheeded in the end  answered ABORT
 //   begin_end()          (any)                       in the end, one more unheeded if the code was stopped
+//   go_on_with_end()     (any)                       in the end, at least as many unheeded as counted there
+//   settle()             (any)                       NOTHING, none unheeded or read ahead, not in the end
 //   abort()              exit NONE                   exit ABORT
 //   give_up()            exit below the one given    exit as given
 //   land_abort()         exit ABORT                  exit NONE
@@ -75,6 +77,17 @@ bool Stops::back_in_own_code(bool interrupted) {
 void Stops::begin_end(bool stopped) {
     ending_ = true;
     unheeded_ += stopped ? 1 : 0;
+}
+
+void Stops::go_on_with_end(int counted) {
+    ending_ = true;
+    unheeded_ = std::max(unheeded_, counted);
+}
+
+void Stops::settle() {
+    asked_ = Asked::NOTHING;
+    unheeded_ = read_ahead_ = 0;
+    ending_ = false;
 }
 
 void Stops::abort() {

@@ -102,6 +102,11 @@ public:
     // program's code counts as the first, when `stopped` says so.
     void begin_end(bool stopped);
     void end_end() { ending_ = false; }
+    // The program's end goes on here, in another task, after so many stops that counted in it before: every stop
+    // counts from now on as there.
+    void go_on_with_end(int counted);
+    // What was asked of the code that ran before is done with: the code after has none of it.
+    void settle();
 
     // A step of the task begins and ends; the end answers whether an abort was raised in it.
     void begin_step() { aborted_in_step_ = false; }

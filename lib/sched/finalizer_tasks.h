@@ -12,7 +12,8 @@ class Scheduler;
 // class (lib/ruby/finalizers.h); only this class takes from the queues, makes a task for each program whose queue has
 // none, times the finalizer that runs there, and forgets a program's queue when its task is killed, and every queue
 // when the scheduler goes. Each program's run in a task of their own, taken in turn, so that none waits for another's;
-// at a program's end, there too, those of its finalizers whose objects live.
+// at a program's end, there too, those of its finalizers whose objects live, and after them, when there were any left
+// for then, the undo of what the program defined.
 class FinalizerTasks {
 public:
     explicit FinalizerTasks(Scheduler& scheduler) : scheduler_(scheduler) {}
@@ -27,9 +28,22 @@ public:
     void start();
     // The task is killed, and the program's finalizers that wait there with it.
     void killed(Pid pid);
+    // The program noted (by its owner, as its finalizers keep it) has ended, and of its finalizers some are due or
+    // left for its end, or its task runs one.
+    bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const;
+    // A Ctrl+C into the Terminal of the program noted, whose tasks are gone: the finalizers of its end have it as its
+    // exit blocks have theirs, counted with those that came before in its end. The first stops the one that runs, the
+    // second leaves the rest of them too, and the third ends them at once, their task with them. Where two or more
+    // came before they begin, none of them runs.
+    void stop(const Tessarine::ProgramOwner::Noted& owner);
+    // What the program noted defined is undone after the last code that runs for it, the finalizers of its end
+    // included, in their task: answers whether it has any that its end may run, and if so keeps it for then.
+    bool leave_undo(const Tessarine::ProgramOwner::Noted& owner);
 
 private:
     void run(const Tessarine::ProgramOwner::Kept& program);
+    bool typed_into_terminal(Pid pid, const Error& failure) const;
+    void undo(const Tessarine::ProgramOwner::Kept& program);
     void time();
 
     Scheduler& scheduler_;
@@ -44,6 +58,12 @@ private:
         int stops = 0;
         // Its program has ended: the time counts from the first finalizer since, for all that are left.
         bool at_end = false;
+        // A Ctrl+C typed into the program's Terminal has come for them.
+        bool typed = false;
+        // Their run is over, and what the program defined is being undone, which no stop cuts short.
+        bool undoing = false;
     };
     std::vector<Running> running_;
+    // The programs whose definitions are to be undone once their end's finalizers have run, or been ended.
+    std::vector<Tessarine::ProgramOwner::Kept> undos_;
 };

@@ -105,6 +105,11 @@ void Scheduler::ask_to_stop(Task& task, std::string_view why) {
     task.watch_.system_calls().stops.ask(why);
 }
 
+void Scheduler::ask_to_stop_in_end(Task& task, int counted) {
+    task.watch_.system_calls().stops.go_on_with_end(counted);
+    ask_to_stop(task);
+}
+
 bool Scheduler::kill(Pid pid) {
     const auto task = find(pid);
     if (!task || task->is_system())

@@ -62,6 +62,13 @@ public:
     // The tasks that run the program's code noted, the fibers that it adopted among them, but not those of its
     // finalizers, whose end is not the program's.
     std::vector<Pid> tasks_of(const Tessarine::ProgramOwner::Noted& code) const;
+    // Whether the program noted, whose code has ended, has finalizers still to run, or a task that runs them.
+    bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const { return finalizers_.finalizing(owner); }
+    // Ctrl+C for the program noted, once its tasks are gone, which the finalizers of its end have.
+    void stop_finalizers(const Tessarine::ProgramOwner::Noted& owner) { finalizers_.stop(owner); }
+    // Answers whether the program noted, whose code ends in the running task, has finalizers that its end may run, and
+    // if so leaves the undo of what it defined to the task of its finalizers, after the last of them.
+    bool leave_undo_to_finalizers(const Tessarine::ProgramOwner::Noted& owner) { return finalizers_.leave_undo(owner); }
     // The task whose step runs now; between steps none, 0.
     Pid running_pid() const { return current_ ? current_->pid() : 0; }
     // Whether the code that runs now is an interpreted task's, on any fiber, held or not.
@@ -136,6 +143,10 @@ private:
     void step(Task& task);
     void deliver_output(const Task& task);
     void ask_to_stop(Task& task, std::string_view why = Tessarine::STOPPED);
+    // The same for a task where a program's end goes on, after so many stops that counted in it.
+    void ask_to_stop_in_end(Task& task, int counted);
+    // What the stops asked of the task is done with.
+    static void settle_stops(Task& task) { task.watch_.system_calls().stops.settle(); }
     bool take_stop();
     Verdict verdict(bool stop);
     void preempt();

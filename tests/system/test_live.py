@@ -737,9 +737,14 @@ def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boo
     assert_saves(machine, terminal)
 
 
+# What the system logs of finalizers that it stops and ends.
+STOPPED_FINALIZERS = "^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$"
+
+
 # One program's finalizers take nothing from another's. An innocent program gives objects finalizers; a hostile one
-# undefines them, defines finalizers that spin rescuing each stop and so many slow ones that it is told to wait; then
-# the innocent lets its objects go, defines more, and sees its finalizers run.
+# undefines them, defines finalizers that spin rescuing each stop and so many slow ones that it is told to wait; then,
+# while the hostile one's Terminal waits for them, the innocent lets its objects go in another, defines more, and sees
+# its finalizers run.
 INNOCENT_DEFINES = """$innocent = 0
 final = ->(_) { $innocent += 1 }
 $kept = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, final) } }
@@ -750,6 +755,7 @@ spin = ->(_) { loop { begin; loop {}; rescue Interrupt; end } }
 slow = proc { sleep 0.05 }
 20_000.times { ObjectSpace.define_finalizer(Object.new, slow) rescue nil }
 GC.start
+Serial.log("hostile queued")
 """
 INNOCENT_COLLECTS = """$kept = nil
 GC.start
@@ -762,17 +768,20 @@ Serial.log("innocent finalized")
 def test_one_programs_finalizers_take_nothing_from_anothers(boot):
     machine, terminal = boot_with(boot, [INNOCENT_DEFINES, HOSTILE_FINALIZERS, INNOCENT_COLLECTS],
                                   made="$innocent = 0; $kept = nil\n")
-    for number in range(3):
-        terminal.start(f"run {number}.rb")
-        if number < 2:
-            terminal.finish()
+    machine.tolerate(STOPPED_FINALIZERS)
+    terminal.enter("run 0.rb")
+    Terminal(machine).start("run 1.rb")
+    machine.wait_for_log("^hostile queued$")
+    terminal = Terminal(machine)
+    terminal.start("run 2.rb")
     machine.wait_for_log("^innocent finalized$")
     assert terminal.finish()[0] == '=> "innocent finalized\\n"'
     assert_saves(machine, terminal)
 
 
 # A program's one finalizer runs within a second of the collection that found it due, whatever another program's
-# waiting finalizers do, and when none wait. The innocent program logs how late each of its rounds ran.
+# waiting finalizers do, and when none wait. The innocent program logs how late each of its rounds ran, in a Terminal
+# of its own while the hostile one's waits for its finalizers, until they are ended.
 HOSTILE_QUEUES = [
     "proc { 1000.times { 'x' * 100 } }",
     "proc { raise 'no' }",
@@ -807,18 +816,21 @@ SLEEPER = "loop { sleep 1 }"
 
 
 def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_has_waiting(boot):
-    hostiles = {f"h{number}.rb": f"f = {final}; 10_000.times {{ ObjectSpace.define_finalizer(Object.new, f) }}; GC.start"
+    hostiles = {f"h{number}.rb": f"$VERBOSE = nil; f = {final}; 10_000.times {{ ObjectSpace.define_finalizer(Object.new, f) }}; "
+                                 f"GC.start; Serial.log('queued {number}')"
                 for number, final in enumerate(HOSTILE_QUEUES)}
     ending = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == 'finalizers' }"
     machine, terminal = boot_with(boot, [ONE_FINALIZER, ending], {**hostiles, "sleeper.rb": SLEEPER,
                                                                     "blocks.rb": IN_BLOCKS})
-    machine.tolerate("^task finalizers: RuntimeError: no$")
+    machine.tolerate(STOPPED_FINALIZERS)
     terminal.start("run sleeper.rb")
     terminal = Terminal(machine)
     lateness = {}
-    for hostile in [None, *hostiles]:
+    for number, hostile in enumerate([None, *hostiles]):
         if hostile:
-            terminal.enter(f"run {hostile}")
+            Terminal(machine).start(f"run {hostile}")
+            machine.wait_for_log(f"^queued {number - 1}$")
+            terminal = Terminal(machine)
         late = []
         for program, told in [("0.rb", "late"), ("blocks.rb", "in blocks late")]:
             terminal.start(f"run {program}")
@@ -833,7 +845,8 @@ def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_h
 # What a program defined finalizers for and still holds has them run at its end, as a process has at its exit: the
 # plain program's once, though a later collection finds their objects gone. The hostile one's sleep, then spin rescuing
 # each stop, 10,000 of them: they have the time of one finalizer in all, while the ticker goes on, another program's
-# finalizer runs as soon as ever after its collection, and nothing of them is left after.
+# finalizer in another Terminal runs as soon as ever after its collection, and nothing of them is left after. The
+# hostile program's Terminal gives the prompt back once they have been ended.
 ENDS_HOLDING = """$kept = Array.new(3) { Object.new.tap { ObjectSpace.define_finalizer(_1, proc { Serial.log("plain at the end")
 }) } }"""
 ENDS_HOSTILE = """$hostile = 0
@@ -854,24 +867,74 @@ Serial.log("hostile ran #{$hostile - before} more")
 def test_a_programs_finalizers_run_at_its_end_in_its_own_time(boot):
     machine, terminal = boot_with(boot, [ENDS_HOLDING, ENDS_HOSTILE, ONE_FINALIZER, LETS_GO],
                                   made="$hostile = 0; $kept = $held = nil\n")
-    machine.tolerate("^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$")
+    machine.tolerate(STOPPED_FINALIZERS)
     plain = lambda: machine.log.splitlines().count("plain at the end")
     terminal.enter("run 0.rb")
     machine.wait_until(lambda: plain() == 3, "the finalizers at the program's end")
-    terminal.enter("run 1.rb")
+    terminal.start("run 1.rb")
     machine.wait_for_log("^hostile at the end$")
     assert_ticking(machine)
-    terminal.start("run 2.rb")
+    beside = Terminal(machine)
+    beside.start("run 2.rb")
     late = [float(each) for each in machine.wait_for_log(r"^late (.*)$")[1].split()]
-    terminal.finish()
+    beside.finish()
     assert max(late) < 1, late
     machine.wait_for_log("^task finalizers: ended after 30 s, with the finalizers of its program that waited$")
     assert_ticking(machine)
-    terminal.start("run 3.rb")
+    beside.start("run 3.rb")
     machine.wait_for_log("^hostile ran 0 more$")
-    terminal.finish()
+    beside.finish()
     assert plain() == 3
-    assert_saves(machine, terminal)
+    assert_saves(machine, beside)
+
+
+# A program's finalizer that raises is told of on its own $stderr (which a Terminal's program has on the serial line)
+# as Ruby tells of it, while the program runs and at its end, and the copy of an object that it holds at its end has its
+# original's finalizer run then too. Its Terminal gives the prompt back only once they have all run, so that nothing of
+# them comes while the next program there runs, and the system's log tells of none.
+FINALIZED = """o = Object.new
+ObjectSpace.define_finalizer(o) { raise "collected" }
+o = nil
+GC.start
+a = []
+ObjectSpace.define_finalizer(a) { puts "copied" }
+$kept = [a, a.dup, Array.new(3) { |i| Object.new.tap { ObjectSpace.define_finalizer(_1) { sleep 0.2; raise "end #{i}" } } }]
+"""
+
+
+def test_a_programs_finalizers_tell_their_failures_on_its_stderr_before_its_prompt(boot):
+    machine, terminal = boot_with(boot, [FINALIZED, "puts 'later'"])
+    start = len(machine.log)
+    shown = terminal.enter("run 0.rb")
+    told = machine.log[start:]
+    assert len(re.findall(r"^0\.rb: warning: Exception in finalizer #<Proc:0x[0-9a-f]+ 0\.rb:[27]>$", told, re.M)) == 4, told
+    for error in ("collected", *(f"end {each}" for each in range(3))):
+        assert re.search(rf"^0\.rb:[27]:in `block .*in <main>': {error} \(RuntimeError\)$", told, re.M), (error, told)
+    assert shown.count("copied") == 2, shown
+    later = len(machine.log)
+    assert terminal.enter("run 1.rb")[0] == "later"
+    assert "finalizer" not in machine.log[later:]
+    assert "task finalizers" not in machine.log
+
+
+# A finalizer left for the program's end still finds what the program defined: a method of String's, and the
+# singleton write of the object that it made its $stderr, which tells of the finalizer's failure on the Terminal. What
+# the finalizer defines goes with the program as the rest does.
+DEFINED_TO_THE_END = """class String; def shout = upcase + "!"; end
+told = Object.new
+def told.write(*words) = STDOUT.write(*words)
+$stderr = told
+$kept = Object.new
+ObjectSpace.define_finalizer($kept) { puts "end".shout; String.define_method(:left_by_finalizer) {}; raise "at the end" }
+"""
+
+
+def test_a_programs_finalizers_at_its_end_run_before_what_it_defined_goes(boot):
+    machine, terminal = boot_with(boot, [DEFINED_TO_THE_END, 'p %i[shout left_by_finalizer].map { "".respond_to?(_1) }'])
+    shown = "\n".join(terminal.enter("run 0.rb"))
+    for told in ("END!", "Exception in finalizer", "at the end (RuntimeError)"):
+        assert told in shown, (told, shown)
+    assert terminal.enter("run 1.rb")[0] == "[false, false]"
 
 
 # A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then

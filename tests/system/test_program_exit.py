@@ -214,6 +214,48 @@ def test_a_second_ctrl_c_leaves_the_rest_of_a_programs_exit_however_its_blocks_m
     Terminal(machine)
 
 
+# A method of String's, and three finalizers left for the program's end, each spinning and rescuing every stop, one of
+# them with an ensure clause that spins too; what each Ctrl+C waits for, and how many of the finalizers begin. The first
+# stops the code, an exit block or a finalizer, whose rescue tells it, the second leaves the rest, the finalizers too
+# where it comes in an exit block, and the third ends them, their ensure clause too.
+HELD_TO_THE_END = ('class String; def kept_to_the_end = 1; end\n'
+                   '$kept = Array.new(3) {{ "x".dup.tap {{ ObjectSpace.define_finalizer(_1, proc {{ Serial.log("finalizer")'
+                   '\n  begin; loop {{ begin; loop {{}}; rescue Interrupt => e; Serial.log("rescued #{{e.message}}"); end }}'
+                   '\n  ensure; {}; end }}) }} }}\n')
+RESCUED = "^rescued stopped with Ctrl\\+C$"
+FINALIZERS_AT_THE_END = {
+    "rescuing.rb": (HELD_TO_THE_END.format("nil"), ["^finalizer$", RESCUED], 1),
+    "ensuring.rb": (HELD_TO_THE_END.format('Serial.log("ensuring"); loop {}'), ["^finalizer$", RESCUED, "^ensuring$"], 1),
+    "stopped.rb": (HELD_TO_THE_END.format("nil") + 'at_exit { Serial.log("exit block") }\nSerial.log("holding"); loop {}\n',
+                   ["^holding$", "^finalizer$"], 1),
+    "left.rb": (HELD_TO_THE_END.format("nil") + 'at_exit { Serial.log("exit block"); loop {} }\nSerial.log("holding"); loop {}\n',
+                ["^holding$", "^exit block$"], 0),
+}
+
+
+# Ctrl+C into the Terminal of a program whose finalizers spin at its end counts as in its exit blocks, the one that
+# stopped its code included, and the third ends them all at once: the prompt comes back long before the finalizers'
+# own time would have them stopped, with no more of them begun than the Ctrl+C left, while the ticker in another
+# Terminal goes on. What the program defined has gone all the same.
+def test_three_ctrl_c_end_a_program_whose_finalizers_spin_at_its_end(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "check.rb": 'p "".respond_to?(:kept_to_the_end)',
+                          **{name: ends[0] for name, ends in FINALIZERS_AT_THE_END.items()}})
+    Terminal(machine).start("run t.rb")
+    terminal = Terminal(machine)
+    for name, (_, presses, begun) in FINALIZERS_AT_THE_END.items():
+        start = len(machine.log)
+        terminal.start(f"run {name}")
+        for pattern in presses:
+            machine.wait_for_log(pattern)
+            machine.press("ctrl+c")
+        assert "Interrupt: stopped with Ctrl+C" in "".join(terminal.finish()), name
+        told = machine.log[start:]
+        assert len(re.findall("^finalizer$", told, re.MULTILINE)) == begun, (name, told)
+        assert "task finalizers" not in told and "stopped after" not in told, (name, told)
+        assert terminal.enter("run check.rb")[0] == "false", name
+        assert_ticking(machine)
+
+
 # What a program sees of its life as a process: its own ARGV, the signals that it sends itself and traps, a buffer that
 # grows and shrinks, a thread that is never initialized, and what Ruby checks of a refused call's arguments before it
 # refuses, each raising before the host's Ruby would start anything.
@@ -245,6 +287,14 @@ show("default") { trap("USR2", "DEFAULT"); Process.kill("USR2", $$) }
 show("interrupt") { trap("INT", "DEFAULT"); Process.kill(:INT, $$) }
 show("exit") { trap("HUP", "EXIT"); Process.kill(:HUP, $$) }
 show("raising handler") { trap("TERM") { raise "handled" }; Process.kill(:TERM, $$) }
+show("beyond the signals") { [Process.kill(65, $$), Process.kill(1000, $$, $$), (Process.kill(65, 0) rescue $!.class)] }
+show("signal in a handler left by raise") { got = []; trap("USR1") { got << 1 }
+  trap("USR2") { got << 2; Process.kill("USR1", $$); raise "left" }
+  begin; Process.kill("USR2", $$); rescue => e; got << e.message; end; got }
+show("signal in a handler left by throw") { got = []; trap("USR1") { got << 1 }
+  trap("USR2") { got << 2; Process.kill("USR1", $$); throw :left }; catch(:left) { Process.kill("USR2", $$) }; got }
+show("raise of a signal's handler in another's") { trap("USR1") { raise "second" }
+  trap("USR2") { Process.kill("USR1", $$); raise "first" }; begin; Process.kill("USR2", $$); rescue => e; e.message; end }
 show("buffer") { b = IO::Buffer.new; b.resize(2048); b.set_string("kept"); b.resize(300_000); b.set_string("end", 299_997)
   b.resize(1_000_005); [b.size, b.get_string(0, 4), b.get_string(299_997, 3), b.get_string(999_999).sum, b.resize(100) && b.size] }
 show("buffer beyond the address space") { b = IO::Buffer.new(100_000); [2**47 - 4096, 2**47, 2**62].map { |size|

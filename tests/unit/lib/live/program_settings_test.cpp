@@ -335,11 +335,12 @@ TEST_F(ProgramSettingsTest, TheSystemsHandlingOfLiveAppsAndFinalizersCallsNoMeth
         EXPECT_EQ(value_of(fmt::format(
                       "{}.prepend(Module.new {{ define_method(:{}) {{ |*a, **k, &b| ($forged_calls += 1 if $forged == "
                       "'{}' && caller_locations(1, 1).first&.path != '(eval)'); "
-                      "super(*a, **k, &b) }} }}); ObjectSpace.define_finalizer(Object.new, proc {{ $finalized = true "
-                      "}}); :redefined",
+                      "super(*a, **k, &b) }} }}); :redefined",
                       name.substr(0, hash), name.substr(hash + 1), name)),
                   ":redefined");
         Tessarine::eval(fmt::format("$forged_calls = 0; $finalized = false; $forged = '{}'", name));
+        // Its end runs the finalizer, if no collection has before.
+        value_of("ObjectSpace.define_finalizer(Object.new, proc { $finalized = true }); nil");
 
         const auto app = build_live_app("class Probe < App\n  def title = 'Probe'\n  def draw(canvas) = "
                                         "($drawn = true)\nend",
@@ -668,6 +669,19 @@ TEST_F(ProgramSettingsTest, AnotherProgramsEndRunsNoneOfAProgramsExitBlocks) {
     Tessarine::eval("$ran = $done = $waits = nil");
 }
 
+// A program is done once the finalizers that its end runs have run, those that were due as its code ended and those
+// whose objects it left, as a process's exit is after them: what they print is its own, never the next program's.
+TEST_F(ProgramSettingsTest, AProgramIsDoneOnceTheFinalizersOfItsEndHaveRun) {
+    for (const char* left : {"$kept = o", "o = nil; GC.start"}) {
+        SCOPED_TRACE(left);
+        const auto program = start(fmt::format(
+            "o = Object.new; ObjectSpace.define_finalizer(o) {{ sleep 0.05; $finalized = true }}; {}", left));
+        finish(*program);
+        EXPECT_EQ(global("$finalized"), "true");
+        Tessarine::eval("$kept = $finalized = nil");
+    }
+}
+
 // What each block of a program's exit sees as $!: what ended its code, then what the last block to raise raised, as
 // under Linux.
 const char* const SEEN_AT_EXIT[][2] = {
@@ -690,6 +704,23 @@ TEST_F(ProgramSettingsTest, EachExitBlockSeesWhatEndedTheProgramAsUnderLinux) {
         value_of(source);
         EXPECT_EQ(global("$seen"), fmt::format("\"{}\"", seen));
         Tessarine::eval("$seen = nil");
+    }
+}
+
+// An Interrupt that an exit block raises is told on the program's `$stderr` as Ruby tells it, that of an INT that the
+// program sent itself among them; neither a plain SignalException nor an exit is, as in Ruby.
+TEST_F(ProgramSettingsTest, AnInterruptThatAnExitBlockRaisesIsToldAsRubyTellsIt) {
+    const char* const TOLD[][2] = {
+        {"trap(:INT, 'DEFAULT'); at_exit { Process.kill(:INT, $$) }", "\"(eval):1:in `kill': Interrupt\""},
+        {"at_exit { raise SignalException, :TERM }", "nil"},
+        {"at_exit { exit 3 }", "nil"},
+    };
+    for (const auto& [source, told] : TOLD) {
+        SCOPED_TRACE(source);
+        value_of(fmt::format("$told = +''; o = Object.new; def o.write(*t) = ($told << t.join).size; $stderr = o; {}",
+                             source));
+        EXPECT_EQ(global("$told[/\\A.+$/]"), told) << global("$told");
+        Tessarine::eval("$told = nil");
     }
 }
 

@@ -232,6 +232,7 @@ TEST(Tessarine, RefusalsReadTheirArgumentsAsRubyDoes) {
         {"Process.kill('USR1'.encode('UTF-16LE'), $$)",
          "Encoding::CompatibilityError: ASCII incompatible encoding: UTF-16LE"},
         {"[Process.kill(0, $$), Process.kill(0, $$, $$)]", "[1, 2]"},
+        {"[Process.kill(65, $$), Process.kill(1000, $$, $$)]", "[1, 2]"},
         {"trap('USR1') { $got = _1 }; [Process.kill(:USR1, $$), $got, trap('USR1', 'DEFAULT').class]", "[1, 10, Proc]"},
         {"Class.new(Thread) { def initialize = raise('x') }.new", "ThreadError: uninitialized thread"},
         {"exec", "ArgumentError: wrong number of arguments (given 0, expected 1+)"},

@@ -492,7 +492,8 @@ TEST_F(SchedulerTest, FinalizersRunInATaskOfTheirOwn) {
     expect_sharing_until_stopped(program);
 
     EXPECT_TRUE(scheduler.kill(*first));
-    run_until_gone(run_ruby("$good = 0; bad = ->(_) { raise IndexError, 'gone' }; good = ->(_) { $good += 1 }; "
+    run_until_gone(run_ruby("$VERBOSE = nil; $good = 0; bad = ->(_) { raise IndexError, 'gone' }; "
+                            "good = ->(_) { $good += 1 }; "
                             "100.times { o = Object.new; ObjectSpace.define_finalizer(o, bad); "
                             "ObjectSpace.define_finalizer(o, good) }; GC.start"));
     const auto second = pid_of("finalizers");
@@ -501,10 +502,7 @@ TEST_F(SchedulerTest, FinalizersRunInATaskOfTheirOwn) {
     run_until_gone(*second);
     const int good = std::stoi(Tessarine::eval("$good").inspect());
     EXPECT_GT(good, 0);
-    std::string failures;
-    for (int each = 0; each < good; ++each)
-        failures += "task finalizers: IndexError: gone\n";
-    EXPECT_EQ(machine.serial, failures);
+    EXPECT_EQ(machine.serial, "") << "a finalizer's failure is its program's, as Ruby tells of it";
 }
 
 // A program that makes garbage faster than its finalizers run is told so, before they fill the memory; the desktop
@@ -940,6 +938,28 @@ TEST_F(SchedulerTest, ACopysFinalizersLeaveItsOriginals) {
     Tessarine::eval("$kept = nil");
 }
 
+// A copy that lives at its program's end has the finalizers that it shares with its original run then, as Ruby runs a
+// process's at its exit: those the original had as it was copied and those given to it since, the last copy first and
+// the original last, and none of them again.
+TEST_F(SchedulerTest, ACopysFinalizersRunAtItsProgramsEnd) {
+    spawn_desktop();
+    run_until_gone(run_ruby("$ran = []; a = Object.new; ObjectSpace.define_finalizer(a) { $ran << [:first, _1] }; "
+                            "$kept = [a, a.dup, a.clone]; ObjectSpace.define_finalizer(a) { $ran << [:second, _1] }"));
+    EXPECT_TRUE(run_until([] { return Tessarine::eval("$ran.size").inspect() == "6"; }))
+        << Tessarine::eval("$ran").inspect();
+    EXPECT_EQ(Tessarine::eval("a, dup, clone = $kept.map(&:object_id); "
+                              "$ran == [[:first, clone], [:second, clone], [:first, dup], [:second, dup], "
+                              "[:first, a], [:second, a]]")
+                  .inspect(),
+              "true")
+        << Tessarine::eval("[$ran, $kept.map(&:object_id)]").inspect();
+    Tessarine::eval("$kept = nil; GC.start");
+    for (int round = 0; round < 10; ++round)
+        scheduler.run_round();
+    EXPECT_EQ(Tessarine::eval("$ran.size").inspect(), "6");
+    Tessarine::eval("$ran = nil");
+}
+
 // Whatever code runs for a program has all that the program has of the interpreter: a finalizer prints where its
 // program had `$stdout` go.
 TEST_F(SchedulerTest, AFinalizerPrintsWhereItsProgramDoes) {
@@ -949,6 +969,46 @@ TEST_F(SchedulerTest, AFinalizerPrintsWhereItsProgramDoes) {
                  "GC.start"));
     EXPECT_TRUE(run_until([] { return Tessarine::eval("$printed.uniq").inspect() == "[\"f\"]"; }));
     Tessarine::eval("$printed = nil");
+}
+
+// A finalizer that raises is told of as Ruby tells of it, on its program's `$stderr`, unless `$VERBOSE` is nil, and the
+// next runs; the system's log is left to the system. One that runs at its program's end writes there too, never to
+// the `$stderr` of a program that runs then.
+TEST_F(SchedulerTest, AFinalizerThatRaisesIsToldOfOnItsProgramsStderr) {
+    spawn_desktop();
+    const Pid later = run_ruby("$later = +''; err = Object.new; def err.write(*text) = ($later << text.join).size; "
+                               "$stderr = err; sleep 0.01 until $done");
+    for (int round = 0; round < 10; ++round)
+        scheduler.run_round();
+    const struct {
+        const char* verbose;
+        const char* when;
+        bool told;
+    } cases[] = {{"nil", "o = nil; GC.start", false},
+                 {"false", "o = nil; GC.start", true},
+                 {"true", "$kept = o", true},
+                 {"nil", "$kept = o", false}};
+    for (const auto& [verbose, when, told] : cases) {
+        const std::string way = fmt::format("$VERBOSE = {}; {}", verbose, when);
+        run_until_gone(
+            run_ruby(fmt::format("$VERBOSE = {}; $good = false; $told = +''; err = Object.new; "
+                                 "def err.write(*text) = ($told << text.join).size; $stderr = err; "
+                                 "o = Object.new.tap {{ ObjectSpace.define_finalizer(_1) {{ raise 'finalizing' }} }}; "
+                                 "ObjectSpace.define_finalizer(o) {{ $good = true }}; {}",
+                                 verbose, when)
+                         .c_str()));
+        EXPECT_TRUE(run_until([] { return Tessarine::eval("$good").inspect() == "true"; })) << way;
+        EXPECT_EQ(Tessarine::eval("$told =~ /\\Awarning: Exception in finalizer #<Proc:0x\\h+ .*>\\n.*:in "
+                                  "`block (\\(2 levels\\) )?in <main>': finalizing \\(RuntimeError\\)\\n/m")
+                      .inspect(),
+                  told ? "0" : "nil")
+            << way << ": " << Tessarine::eval("$told").inspect();
+        Tessarine::eval("$kept = nil; GC.start");
+    }
+    EXPECT_EQ(Tessarine::eval("$later").inspect(), "\"\"");
+    EXPECT_EQ(machine.serial, "");
+    Tessarine::eval("$done = true");
+    run_until_gone(later);
 }
 
 TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
