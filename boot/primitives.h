@@ -108,4 +108,9 @@ void hw_count_processor_time(std::optional<ProcessorTime> step);
 // memory that the system keeps in reserve.
 void hw_set_interpreting(bool interpreting);
 
+// Says what the code that runs must leave free besides the system's reserve for the floors of the programs but its own,
+// where it is a program's code, and none where it is the system's: a program's mapping, of a fiber's stack too, leaves
+// both.
+void hw_keep_for_other_programs(std::optional<uint64_t> bytes);
+
 } // namespace HW

@@ -15,6 +15,8 @@ struct Process {
     Address alternate_stack_top = 0;
     // See HW::hw_set_interpreting.
     volatile bool interpreting = false;
+    // See HW::hw_keep_for_other_programs: negative where the system's code runs.
+    volatile int64_t kept_for_others = -1;
     ByteQueue<256 * 1024> console;
     // See HW::hw_count_processor_time.
     std::optional<HW::ProcessorTime> processor_time;

@@ -166,12 +166,16 @@ Result getcwd(char* buffer, uint64_t size) {
 }
 
 // What a mapping must leave free. Ruby is in no state to go on once it has been refused the little that its own heaps
-// grow by, or the stack of the fiber that it is switching to. So those may come closer, but each of them rings the
-// alarm, and the scheduler stops the program before one is refused.
+// grow by, or the stack of the fiber that the system switches to. So those may come closer, but each of them rings the
+// alarm, and the scheduler stops the program before one is refused. A program's code leaves the floors of the other
+// programs too, and asks for its fibers' stacks out of its own memory: refused one, Ruby raises FiberError in it.
 uint64_t reserve_for(uint64_t length, Paging::Use use) {
-    if (!process.interpreting || (use == Paging::Use::STACK && length <= FEWEST_STACKS))
+    if (!process.interpreting)
         return SYSTEM_RESERVE;
-    return length <= SMALL_HEAP ? SMALL_RESERVE : LARGE_RESERVE;
+    const uint64_t reserve = length <= SMALL_HEAP ? SMALL_RESERVE : LARGE_RESERVE;
+    if (process.kept_for_others >= 0)
+        return reserve + static_cast<uint64_t>(process.kept_for_others);
+    return use == Paging::Use::STACK && length <= FEWEST_STACKS ? SYSTEM_RESERVE : reserve;
 }
 
 Result mmap(Address address, uint64_t length, int, int flags, int descriptor) {

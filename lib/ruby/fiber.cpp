@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/tessarine.h"
+
+extern "C" void rb_fiber_prepare_stack(VALUE fiber);
 
 namespace {
 
@@ -26,9 +29,18 @@ void switch_to(const Tessarine::Value& fiber, Order new_order) {
 
 } // namespace
 
+// A task's stack is the system's to give, from the memory that the desktop keeps for its own work, as the rest of a
+// task's start is: a program always starts, whatever the others hold, and is told of the memory that it lacks as it
+// runs.
 Fiber::Fiber(std::function<void()> body)
     : body_(std::move(body)),
-      fiber_(Tessarine::protect([this] { return rb_fiber_new(enter, RB_LONG2FIX(reinterpret_cast<long>(this))); })) {}
+      fiber_(Tessarine::protect([this] { return rb_fiber_new(enter, RB_LONG2FIX(reinterpret_cast<long>(this))); })) {
+    const Tessarine::HeldMemory::Entered system(0);
+    Tessarine::protect([this] {
+        rb_fiber_prepare_stack(fiber_.raw());
+        return Qnil;
+    });
+}
 
 Fiber::Fiber(Tessarine::Value fiber) : fiber_(std::move(fiber)) {
     if (!RTEST(rb_obj_is_fiber(fiber_.raw())))

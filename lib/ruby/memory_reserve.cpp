@@ -22,11 +22,10 @@ int __real_posix_memalign(void** memory, size_t alignment, size_t bytes);
 namespace MemoryReserve {
 namespace {
 
-// What must be left free besides the reserve for it to be taken back: what the kernel leaves below a program's small
-// mapping. So the reserve is back once an allocation as large would be made, as Ruby's own retry after a collection
-// would have made the one that failed. With the reserve it comes to the desktop's floor: what a program draws of it
-// again is one megabyte of the floor at most, until a collection gives back more than the program took.
-constexpr int64_t ROOM = 11 * MIB;
+// What must be left free besides the reserve for it to be taken back: the desktop's floor, which the kernel leaves
+// below a program's small mapping. So the reserve is back once an allocation as large would be made, and a megabyte
+// more: it is the programs' memory, and what a program draws of it never takes from the floor.
+constexpr int64_t ROOM = 12 * MIB;
 
 void* reserve = nullptr;
 // How many collections there have been, once the reserve is held; and how many when it was last asked for.

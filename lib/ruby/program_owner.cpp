@@ -57,6 +57,7 @@ Raw ProgramOwner::warning_method() noexcept {
 ProgramOwner::Code::~Code() {
     if (!beside) {
         owner->ended_ = true;
+        owner->number_ = 0;
         // As a process's end takes its globals with it, once the finalizers that its exit runs have seen them: those
         // run as its code again, whose end comes here once more.
         if (owner->finalized() || !finalizers_left(&*owner))
@@ -72,6 +73,7 @@ ProgramOwner::Held ProgramOwner::code() {
     // Made in place: a copy's end would be taken for the end of the code.
     const auto code = std::make_shared<Code>(shared_from_this(), ProgramMark::counted_in(share_));
     mark_ = code->mark;
+    number_ = code->numbered.number();
     Held held(code, this);
     code_ = held;
     return held;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/base/program_mark.h"
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/program_definitions.h"
 #include "lib/ruby/program_globals.h"
 #include "lib/ruby/settings.h"
@@ -42,7 +43,9 @@ public:
         return std::make_shared<ProgramOwner>(streams)->code();
     }
     explicit ProgramOwner(StandardStreams::Owner streams)
-        : streams_(streams), arguments_due_(streams == StandardStreams::Owner::PROGRAM) {
+        : streams_(streams),
+          arguments_due_(streams == StandardStreams::Owner::PROGRAM),
+          counted_(streams == StandardStreams::Owner::PROGRAM) {
         settings_.count_collections_from_now();
     }
     // The words that its ARGV holds, made as its code first runs: none unless its start gives them before.
@@ -103,6 +106,7 @@ private:
     // runs: each is entered in the order written here, once the settings are, and left in the reverse order.
     struct Own {
         ProgramOwner& owner;
+        HeldMemory::Entered memory{owner.number_};
         StandardStreams::Entered streams{owner.streams_};
     };
 
@@ -162,6 +166,8 @@ private:
         ProgramMark::Held mark;
         // Finalizers' code beside the program's, whose end is not the program's.
         bool beside = false;
+        // What the program holds counts while its code runs. The system's own tasks hold nothing of their own.
+        HeldMemory::Numbered numbered{owner->counted_ ? owner->share_.get() : nullptr};
         ~Code();
     };
     Noted code_;
@@ -173,10 +179,14 @@ private:
     std::string file_;
     // The system's own tasks share Ruby's ARGV, which is empty and frozen.
     bool arguments_due_;
+    // What it holds is counted: the system's own tasks hold nothing of their own.
+    bool counted_;
     ProgramGlobals globals_;
     ProgramDefinitions definitions_;
     int64_t busy_ticks_ = 0;
     int stops_in_end_ = 0;
+    // What its objects are noted with while its code runs, or none.
+    HeldMemory::Number number_ = 0;
     bool ended_ = false, finalized_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/fiber_switches.h"
 #include "lib/ruby/finalizers.h"
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/program_owner.h"
@@ -58,6 +59,10 @@ public:
     static size_t reserve_bytes() { return MemoryReserve::bytes_held(); }
     static size_t reserve_draws() { return MemoryReserve::draws(); }
     static bool reserve_held() { return MemoryReserve::held(); }
+    // What the code that runs leaves free for the floors of the programs but its own (see HeldMemory).
+    static int64_t kept_for_other_programs() { return HeldMemory::kept_for_others(); }
+    static bool program_runs() { return HeldMemory::program_runs(); }
+    static bool within_floor() { return HeldMemory::within_floor(); }
 };
 
 } // namespace Tessarine

@@ -9,12 +9,27 @@ namespace {
 
 // While one program sits on the memory, the others may go on as long as they grow by less than this.
 constexpr int64_t LEEWAY = 3 * MIB / 2;
+// What the kernel leaves free below a program's small mapping.
+constexpr int64_t DESKTOP_FLOOR = 12 * MIB;
 
 // Ruby's reserve counts as free: it goes to the first allocation that would fail.
-int64_t available() {
+int64_t free_bytes() {
     const HW::MemoryStats memory = HW::hw_stat();
     return memory.total_bytes - memory.used_bytes - memory.promised_bytes +
            static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes());
+}
+
+// What is kept for the floors of the programs but the one whose code runs is not the running code's, where that one
+// holds more than its own floor: between steps, that is every program's. A program within its floor is judged by what
+// is free.
+int64_t available() {
+    const int64_t kept = Tessarine::Scheduling::kept_for_other_programs();
+    return free_bytes() - (Tessarine::Scheduling::within_floor() ? 0 : kept);
+}
+
+// The system's own work takes what is free, the programs' floors too, as the programs are told before they reach it.
+int64_t available_to_open() {
+    return Tessarine::Scheduling::program_runs() ? available() : free_bytes();
 }
 
 } // namespace
@@ -32,10 +47,13 @@ bool MemoryWatch::exhausted(bool drew) {
         if (!Tessarine::Scheduling::reserve_held())
             return told();
     }
-    if (available() >= limit_)
+    // A program within its floor takes what is free down to the desktop's floor, where the kernel refuses it what the
+    // others lack of theirs.
+    const int64_t limit = Tessarine::Scheduling::within_floor() ? std::min(limit_, DESKTOP_FLOOR) : limit_;
+    if (available() >= limit)
         return false;
     Tessarine::Scheduling::collect_garbage();
-    if (available() >= limit_)
+    if (available() >= limit)
         return false;
     return told();
 }
@@ -47,14 +65,14 @@ bool MemoryWatch::told() {
 }
 
 bool MemoryWatch::has_room(int64_t bytes) {
-    if (available() >= bytes)
+    if (available_to_open() >= bytes)
         return true;
     Tessarine::Scheduling::collect_garbage();
-    return available() >= bytes;
+    return available_to_open() >= bytes;
 }
 
 void MemoryWatch::reclaim() {
-    const bool due = available() < SHORT && HW::hw_ticks() >= next_reclaim_;
+    const bool due = free_bytes() < SHORT && HW::hw_ticks() >= next_reclaim_;
     if (std::exchange(garbage_expected_, false) || due) {
         Tessarine::Scheduling::collect_garbage();
         next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;

@@ -5,7 +5,9 @@
 
 // Keeps Ruby code from using up the memory that the system needs. The kernel refuses a mapping that it cannot back,
 // but Ruby may not survive losing the very last of many small ones; so code that creeps up on the limit is told a
-// little earlier, at an alarm, and so is a program whose allocation failed and was given Ruby's memory reserve.
+// little earlier, at an alarm, and so is a program whose allocation failed and was given Ruby's memory reserve. What is
+// free for a program leaves the other programs their floors, so a program that holds little of its floor is told later
+// than one that holds every byte it can.
 class MemoryWatch {
 public:
     static constexpr int64_t EXHAUSTED = 14 * MIB, SHORT = 20 * MIB;

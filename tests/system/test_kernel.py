@@ -125,7 +125,8 @@ def test_exhaustion_ends_the_program_and_the_memory_comes_back(probe):
         ("a = []; loop { a << 'x' * 1_000_000 }", "NoMemoryError"),
         ("a = []; loop { a << 'x' * 5_000 }", "NoMemoryError"),
         ("a = nil; loop { a = [a] }", "NoMemoryError"),
-        ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", "NoMemoryError"),
+        # Ruby tells a fiber that it has no stack for with FiberError.
+        ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", ("NoMemoryError", "FiberError: can't alloc")),
         ("'x' * 2**33", "NoMemoryError"),
         ("a = []; loop { a << 'x' * 1_000_000 }", "NoMemoryError"),
     ]:

@@ -36,7 +36,7 @@ HOSTILE = [
       for step in ("[n].map { down.(n + 1) }", "[1].each { down.(n + 1) }")),
     ("a = []; loop { a << 'x' * 1_000_000 }", ENDS, "NoMemoryError"),
     ("a = []; loop { a << Canvas.new(900, 900, 1) }", ENDS, "NoMemoryError"),
-    ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", ENDS, "NoMemoryError"),
+    ("a = []; loop { a << Fiber.new { Fiber.yield }.tap(&:resume) }", ENDS, "NoMemoryError|FiberError: can't alloc"),
     ("Array.new(2**40)", ENDS, "NoMemoryError"),
     ("exit", ENDS, "SystemExit"),
     ("exit!", ENDS, "killed"),

@@ -382,41 +382,89 @@ def test_what_a_program_defines_in_shared_classes_goes_with_it(boot):
     assert logged(machine.log, "^read .*$") == logged(on_the_host(READS), "^read .*$")
 
 
-# However much the programs hold, the desktop keeps what it needs for its own work: with every byte that a program can
-# take taken, in pieces of a megabyte, of a page and of one object, and held by a program that goes on, the start menu
-# opens a Terminal, whose ps and kill end the program; and what it held is had again. (Another program that allocates
-# meanwhile may be told NoMemoryError: memory has no share of each program's yet.) NoMemoryError may come anywhere in a
-# program that holds everything, its sleep too: it takes again from there.
-HOLDS_ALL = """held = []
-pieces = [-> { "h" * 1_000_000 }, -> { "h" * 4_096 }, -> { [1, 2, 3] }]
+# However much the programs hold, the desktop keeps what it needs for its own work, and each other program its floor:
+# with every byte that a program can take taken, in pieces of a megabyte, of a page, of one object and of a fiber's
+# stack, and held by a program that goes on, a ticker that makes 100 KB at each tick goes on, the start menu opens a
+# Terminal, a small program that waited in another makes two megabytes once told to from a Terminal opened before the
+# hog began, and ps and kill end the hog; and what it held is had again. (The desktop's own work, the window of a
+# Terminal that the user opens among it, takes from the programs' floors too.) The fibers are told as Ruby tells a fiber
+# that it has no stack for. NoMemoryError may come anywhere in a program that holds everything, its sleep too: it takes
+# again from there.
+HOLDS_ALL = """sleep 0.1 until Velmar.files.names.include?("fill")
+held = []
+pieces = [-> { "h" * 1_000_000 }, -> { "h" * 4_096 }, -> { [1, 2, 3] }, -> { Fiber.new { Fiber.yield }.tap(&:resume) }]
 taken = 0
 told = false
 begin
   while taken < pieces.size
     begin
       loop { held << pieces[taken].call }
-    rescue NoMemoryError
+    rescue NoMemoryError, FiberError => e
       taken += 1
     end
   end
-  told ||= Serial.log("holding all") || true
+  told ||= Serial.log("holding all, the fibers told #{e.class}") || true
   sleep
 rescue NoMemoryError
   retry
 end
 """
+CHURNING_TICKER = '4000.times { |i| kept = "t" * 100_000; STDERR.puts "tick #{i}"; sleep 0.1 }'
+SMALL = """Serial.log("small waits")
+sleep 0.1 until Velmar.files.names.include?("go")
+kept = Array.new(32) { "s" * 65_536 }
+Serial.log("small holds #{kept.sum(&:size)}")
+"""
 
 
-def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_its_own(boot):
-    machine = boot(files={**NO_WELCOME, "hold.rb": HOLDS_ALL, "keep.rb": KEEPS_IN_A_GLOBAL})
+def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_and_the_others_their_own(boot):
+    machine = boot(files={**NO_WELCOME, "hold.rb": HOLDS_ALL, "keep.rb": KEEPS_IN_A_GLOBAL, "t.rb": CHURNING_TICKER,
+                          "small.rb": SMALL})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).start("run small.rb")
+    machine.wait_for_log("^small waits$")
     Terminal(machine).start("run hold.rb")
-    machine.wait_for_log("^holding all$")
+    beside = Terminal(machine)
+    beside.enter("write fill now")
+    told = machine.wait_for_log("^holding all, the fibers told (.*)$")[1]
+    assert told in ("FiberError", "NoMemoryError")
+    assert_ticking(machine)
+    beside.enter("write go now")
+    machine.wait_for_log(f"^small holds {32 * 65_536}$")
     terminal = Terminal(machine)
     pid = next(re.match(r"\s*(\d+)", line)[1] for line in terminal.enter("ps") if "run hold.rb" in line)
     terminal.enter(f"kill {pid}")
     assert not any("run hold.rb" in line for line in terminal.enter("ps"))
+    assert_ticking(machine)
+    assert "task run t.rb" not in machine.log
     assert terminal.enter("run keep.rb")[0] == "150"
     Terminal(machine)
+
+
+# However many fibers a program holds, the stack of a program's first task is the desktop's to give: a program run
+# beside it in another Terminal starts and prints, each time.
+HOLDS_FIBERS = """fibers = []
+full = false
+begin
+  fibers << Fiber.new { Fiber.yield }.tap(&:resume) until full || fibers.size == 10_000
+  full = true
+  Serial.log("holding fibers")
+  sleep
+rescue FiberError, NoMemoryError
+  full = true
+  retry
+end
+"""
+
+
+def test_a_program_starts_beside_one_that_holds_ten_thousand_fibers(boot):
+    machine = boot(files={**NO_WELCOME, "fibers.rb": HOLDS_FIBERS, "hello.rb": 'print "hello"'})
+    Terminal(machine).start("run fibers.rb")
+    machine.wait_for_log("^holding fibers$")
+    beside = Terminal(machine)
+    for _ in range(3):
+        assert beside.enter("run hello.rb")[0] == "hello"
 
 
 # Programs whose code ends otherwise than at its last line, with what Ruby 3.1 under Linux writes to the standard error

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,7 @@ public:
     size_t dma_left;
     bool refuses_mappings = false;
     bool interpreting = false;
+    std::optional<uint64_t> kept_for_others;
     std::optional<HW::ProcessorTime> processor_time;
     std::vector<CountedStep> counted_steps;
     // Real alarms ring for Ruby code only while this is set: cleared, code that wakes from its pauses meets none, as a

@@ -158,7 +158,7 @@ TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
     ASSERT_FALSE(MemoryReserve::held());
     // Each page of Ruby's objects is a mapping of its own, described by an entry of this size from the C library's
     // heap, without which the page is not had. (Should the size change, the objects are bounded.)
-    constexpr size_t PAGE_ENTRY = 344;
+    constexpr size_t PAGE_ENTRY = 792;
     for (int tries = 0; tries < 3; ++tries) {
         MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
         EXPECT_EQ(outcome("k = []; 4_000_000.times { k << Object.new }; :all_made"),

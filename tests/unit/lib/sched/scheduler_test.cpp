@@ -734,7 +734,7 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
     EXPECT_TRUE(scheduler.alive(program));
 
     // Room for the reserve above the desktop's floor, and still less than the watch tells a program at.
-    memory.used_bytes = memory.total_bytes - 25 * MIB / 2;
+    memory.used_bytes = memory.total_bytes - 27 * MIB / 2;
     ASSERT_TRUE(run_until([] { return MemoryReserve::held(); }));
     short_of_memory();
     const Pid asker = scheduler.run_interpreted(
@@ -776,7 +776,7 @@ TEST_F(SchedulerTest, AnAlarmAtASwitchNeedsNoMemory) {
         MemoryReserve::fail_after(0);
         void* volatile drawn = std::malloc(100);
         std::free(drawn);
-        constexpr size_t PAGE_ENTRY = 344;
+        constexpr size_t PAGE_ENTRY = 792;
         MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
     });
     const auto filled =
@@ -1357,7 +1357,8 @@ TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadCo
 // one that asks for a program's last value, whose `inspect` waits; a bound call whose argument, called back, waits,
 // on the task's own fiber or on one of the program's; a console session on the task's stack; and a live call in a
 // native task, whose callback under a bound call three Ctrl+C give up. Killed from outside, the program waits in a
-// sleep; ended by three Ctrl+C, it holds out against the first two.
+// sleep; ended by three Ctrl+C, it holds out against the first two. What the program held counts no more once it has
+// ended, however it was ended.
 TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThem) {
     enum class Frame { LAST_VALUE, PLAIN, SESSION, LIVE_CALL };
     enum class End { KILLED, STOPPED_ON_TASK_FIBER, STOPPED_ELSEWHERE };
@@ -1391,6 +1392,8 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
         Tessarine::eval("$waiting = false");
         Tessarine::collect_garbage();
         const size_t handles = Tessarine::held_handles(), bytes = __sanitizer_get_current_allocated_bytes();
+        // What the floors of the programs that run lack, which an ended program's would add to for good.
+        const int64_t kept = Tessarine::Scheduling::kept_for_other_programs();
         const auto body = [frame, source] {
             switch (frame) {
             case Frame::LAST_VALUE: Tessarine::eval(source).inspect(); break;
@@ -1424,6 +1427,7 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
         Tessarine::collect_garbage();
         EXPECT_EQ(Tessarine::held_handles(), handles);
         EXPECT_LT(__sanitizer_get_current_allocated_bytes(), bytes + 4 * MIB);
+        EXPECT_EQ(Tessarine::Scheduling::kept_for_other_programs(), kept);
     }
     expect_sharing_until_stopped(run_ruby("loop {}"));
 }

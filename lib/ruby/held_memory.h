@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "lib/base/numbers.h"
+#include "lib/base/program_mark.h"
+
+namespace Tessarine {
+
+// What each program holds of the interpreter's memory, and the floor of it that no other program may take. Each share
+// of programs (see ProgramMark::Share) has a number, which the collector notes with each object made while its code
+// runs, and counts the object's slot and the bytes allocated meanwhile or freed with its objects
+// (scripts/ruby-patches/). The system's own code has none, and what it makes is nobody's.
+//
+// A program that holds less than its floor has the rest of the floor kept for it: while another program's code runs,
+// the kernel refuses that code a mapping that would leave less free than the system's reserve and what is kept so for
+// the programs but the one that runs. Its garbage counts as held until a collection frees it, as the memory that it
+// takes is gone from what is free. So a program that holds every byte it can leaves each other program room to make
+// what it needs up to its floor, and is the one told NoMemoryError. A program started after it has only what the
+// desktop keeps for itself.
+class HeldMemory {
+public:
+    // What each program may hold whatever the others do: with 26 apps open in the machine's 256 MB, those that hold
+    // less keep no more than a hundred megabytes from the one program that would take it all.
+    static constexpr int64_t FLOOR = 4 * MIB;
+    using Number = unsigned char;
+
+    // The number of a share, while any program counts in it, or none for no share. What it held counts no more once
+    // none does.
+    class Numbered {
+    public:
+        explicit Numbered(const ProgramMark::Share* share) noexcept;
+        Numbered(const Numbered&) = delete;
+        ~Numbered();
+        Number number() const { return number_; }
+
+    private:
+        Number number_;
+    };
+
+    // While the code of the program numbered so runs: what is made is its, and what the kernel gives it leaves the
+    // others' floors. They nest.
+    class [[nodiscard]] Entered {
+    public:
+        explicit Entered(Number number) noexcept;
+        Entered(const Entered&) = delete;
+        ~Entered();
+
+    private:
+        Number outer_;
+    };
+
+    // What the program numbered so holds now, in bytes; none for the system's code.
+    static int64_t held(Number number);
+    // What the code that runs must leave free for the other programs' floors: where the system's runs, every program's.
+    // The kernel is told it again, as what the programs hold changes.
+    static int64_t kept_for_others();
+    // Whether the code that runs is a program's, whose objects are counted.
+    static bool program_runs();
+    // Whether it is a program's that holds less than its floor.
+    static bool within_floor();
+
+private:
+    static void tell_kernel(Number running);
+};
+
+} // namespace Tessarine

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "lib/ruby/held_memory.h"
+#include "lib/ruby/memory_reserve.h"
+#include "lib/ruby/tessarine.h"
+#include "tests/support/machine/fake_machine.h"
+
+namespace {
+
+using Tessarine::HeldMemory;
+
+std::string outcome(const std::string& source) {
+    std::string shown;
+    const auto failure = attempt([&] { shown = Tessarine::eval(source).inspect(); });
+    return failure ? failure->describe() : shown;
+}
+
+std::string outcome_of(HeldMemory::Number number, const std::string& source) {
+    const HeldMemory::Entered entered(number);
+    return outcome(source);
+}
+
+// What a program makes is its own, and comes off its count when the collector frees it, in whoever's time; the floor
+// that it lacks is kept from the others' code, and from none while it runs itself or the system's code does. Programs
+// that share a launcher's share count together; what a program held counts no more once it ends, and its number goes
+// to another only after every other number has been given.
+TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
+    FakeMachine machine;
+    Tessarine::start();
+    const ProgramMark::Share shares[3];
+    auto hog = std::make_unique<HeldMemory::Numbered>(&shares[0]);
+    const HeldMemory::Numbered small(&shares[1]), launched(&shares[1]), system(nullptr);
+    ASSERT_NE(hog->number(), 0);
+    EXPECT_EQ(launched.number(), small.number());
+    EXPECT_NE(hog->number(), small.number());
+    EXPECT_EQ(system.number(), 0);
+
+    EXPECT_EQ(outcome_of(hog->number(), "$hog = Array.new(8) { 'h' * 1_000_000 }; $hog.size"), "8");
+    EXPECT_EQ(outcome_of(small.number(), "$small = 'v' * 100_000; $small.size"), "100000");
+    EXPECT_GE(HeldMemory::held(hog->number()), 8'000'000);
+    EXPECT_LT(HeldMemory::held(hog->number()), 9'000'000);
+    EXPECT_GE(HeldMemory::held(small.number()), 100'000);
+    EXPECT_LT(HeldMemory::held(small.number()), 1'000'000);
+    EXPECT_EQ(HeldMemory::held(0), 0);
+
+    const int64_t small_lacks = HeldMemory::FLOOR - HeldMemory::held(small.number());
+    {
+        const HeldMemory::Entered entered(hog->number());
+        EXPECT_EQ(HeldMemory::kept_for_others(), small_lacks);
+        EXPECT_EQ(machine.kept_for_others, std::optional(static_cast<uint64_t>(small_lacks)));
+        const HeldMemory::Entered inner(small.number());
+        EXPECT_EQ(machine.kept_for_others, std::optional(uint64_t{0}));
+    }
+    EXPECT_EQ(machine.kept_for_others, std::nullopt);
+    EXPECT_NEAR(HeldMemory::kept_for_others(), small_lacks, 4 * KIB);
+
+    // Freed in the system's time, the hog's strings come off its count.
+    outcome("$hog = nil; GC.start");
+    EXPECT_LT(HeldMemory::held(hog->number()), 1'000'000);
+
+    const HeldMemory::Number ended = hog->number();
+    outcome_of(ended, "$left = 'l' * 1_000_000; nil");
+    hog.reset();
+    EXPECT_EQ(HeldMemory::held(ended), 0);
+    EXPECT_NEAR(HeldMemory::kept_for_others(), small_lacks, 4 * KIB);
+    const HeldMemory::Numbered next(&shares[2]);
+    EXPECT_NE(next.number(), ended);
+    EXPECT_EQ(HeldMemory::held(next.number()), 0);
+    outcome("$small = $left = nil; GC.start");
+}
+
+// Allocations that fail in turn, where the collector counts them, are counted as they were made: once what the source
+// made is freed, the count is back where it was. (The source's value is left on the stack, where the collector finds
+// it, until other code has run.)
+TEST(HeldMemory, AllocationsThatFailAreNotCounted) {
+    FakeMachine machine;
+    Tessarine::start();
+    const ProgramMark::Share share;
+    const HeldMemory::Numbered program(&share);
+    const char* const sources[] = {
+        "$x = 'x' * 2_000_000",
+        "$x = Array.new(50_000) { _1 }",
+        "$x = Array.new(300) { 'y' * 1_000 }.join",
+        "$x = {}; 2_000.times { $x[_1] = _1.to_s }",
+    };
+    outcome("GC.start");
+    for (const char* source : sources)
+        for (size_t successes = 0;; ++successes) {
+            outcome_of(program.number(), "$x = nil; GC.start");
+            const int64_t before = HeldMemory::held(program.number());
+            MemoryReserve::fail_after(successes, 0, SIZE_MAX, 1);
+            outcome_of(program.number(), source);
+            const bool failed = MemoryReserve::stop_failing();
+            outcome_of(program.number(), "$x = nil");
+            outcome("[1].map { _1 + 1 }");
+            outcome_of(program.number(), "GC.start");
+            EXPECT_NEAR(HeldMemory::held(program.number()), before, 64 * KIB) << source << " " << successes;
+            if (!failed || successes > 40)
+                break;
+        }
+}
+
+} // namespace
