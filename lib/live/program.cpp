@@ -19,6 +19,8 @@ Program::Program(std::string name, std::string source, std::weak_ptr<OutputSink>
 
 void Program::start() {
     const auto body = [self = shared_from_this()] { self->execute(); };
+    if (ends_here())
+        program_->definitions().undo_at_end();
     code_ = program_;
     owner_ = Tessarine::ProgramOwner::kept(program_);
     program_->take_file(file_);
@@ -63,6 +65,8 @@ bool Program::done() {
         outlived_ = true;
         return false;
     }
+    if (undoing())
+        return false;
     if (std::exchange(outlived_, false)) {
         // It ended with its last task, which a stop that came meanwhile ended.
         ended_ = Port::ticks();
@@ -72,6 +76,15 @@ bool Program::done() {
         }
     }
     return true;
+}
+
+// What its code defined is put back once its last task has ended, however it ended, and its Terminal waits for that,
+// unless three stops have come: the rest is put back all the same, in the program's time, as little as it took to make.
+bool Program::undoing() const {
+    if (!ends_here() || stops_ >= Tessarine::Stops::BEFORE_GIVING_UP)
+        return false;
+    const Tessarine::ProgramOwner::Kept owner = owner_.lock();
+    return owner && owner->definitions().changed();
 }
 
 Ticks Program::ticks() const {
@@ -91,9 +104,10 @@ void Program::execute() {
     if (ends_here()) {
         if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))
             failure = std::move(ended);
-        // What it defined goes after the last of its code, the finalizers of its end included.
+        // What it defined goes once the last of its code has run: its other tasks, and the finalizers of its end,
+        // whose task puts it back after them.
         if (!Velmar::sched().leave_undo_to_finalizers(owner_))
-            Tessarine::undo_definitions();
+            Tessarine::undo_definitions_at_end(tasks().size() == 1);
     }
     if (!failure)
         return end(State::FINISHED);

@@ -56,13 +56,15 @@ private:
     std::vector<Pid> tasks() const;
     // Tells its owner how many of the stops typed for it count in its end.
     void count_stops_in_end();
+    bool undoing() const;
 
     std::string name_;
     std::string source_;
     std::string file_;
     std::weak_ptr<OutputSink> sink_;
     Tessarine::ProgramOwner::Held program_;
-    // Its code, which its tasks hold, from its start, and its owner, which its finalizers keep.
+    // Its code, which its tasks hold, from its start, and its owner, which outlives the code while its finalizers
+    // run and what the code defined is put back.
     Tessarine::ProgramOwner::Noted code_, owner_;
     State state_ = State::RUNNING;
     // Its code has ended while tasks that it left run on, and whether a stop came once it had.

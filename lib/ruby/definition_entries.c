@@ -3,19 +3,24 @@
 #include "constant.h"
 #include "id_table.h"
 #include "internal/class.h"
+#include "internal/variable.h"
 #include "method.h"
 #include "vm_core.h"
 
 // In Ruby's build (scripts/ruby-patches/).
 extern void (*ruby_method_entry_changing)(VALUE klass, ID mid, VALUE before);
 extern void (*ruby_constant_changing)(VALUE mod, ID id, const rb_const_entry_t* before);
+extern void (*ruby_class_variable_changing)(VALUE klass, ID id, const VALUE* before);
 extern void (*ruby_class_freed)(VALUE klass);
 extern void ruby_vm_opt_method_restored(const rb_method_entry_t* me, VALUE klass);
 extern rb_serial_t ruby_vm_class_serial;
+extern rb_serial_t ruby_vm_global_cvar_state;
 
 void definition_entries_watch(void (*method_changing)(VALUE, ID, VALUE),
-                              void (*constant_changing)(VALUE, ID, const void*), void (*class_freed)(VALUE)) {
+                              void (*constant_changing)(VALUE, ID, const void*),
+                              void (*class_variable_changing)(VALUE, ID, const VALUE*), void (*class_freed)(VALUE)) {
     ruby_method_entry_changing = method_changing;
+    ruby_class_variable_changing = class_variable_changing;
     ruby_constant_changing = (void (*)(VALUE, ID, const rb_const_entry_t*))constant_changing;
     ruby_class_freed = class_freed;
 }
@@ -103,4 +108,17 @@ void constant_entry_restore(VALUE module, ID name, struct ConstantEntry before) 
     rb_clear_constant_cache();
     RB_GC_GUARD(before.value);
     RB_GC_GUARD(before.file);
+}
+
+// What the caches of class variables found is looked up again.
+void class_variable_restore(VALUE module, ID name, int had, VALUE before) {
+    st_table* table = RCLASS_IV_TBL(module);
+    if (had) {
+        rb_class_ivar_set(module, name, before);
+    } else if (table) {
+        st_data_t key = (st_data_t)name;
+        st_delete(table, &key, NULL);
+    }
+    ++ruby_vm_global_cvar_state;
+    RB_GC_GUARD(before);
 }

@@ -2,9 +2,9 @@
 
 #include <ruby.h>
 
-// The entries of methods and constants where the interpreter keeps them, for the definitions that each program makes
-// of its own: what was there is read as a change is made, and put back as it was. Built against the interpreter's own
-// internal headers, like the queue of interrupts.
+// The entries of methods, constants and class variables where the interpreter keeps them, for the definitions that each
+// program makes of its own: what was there is read as a change is made, and put back as it was. Built against the
+// interpreter's own internal headers, like the queue of interrupts.
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -18,10 +18,12 @@ struct ConstantEntry {
     int flag;
 };
 
-// Each change of a class's methods or constants is told to these from now on, before it is made, and each class that
-// the collector frees. Given 0, no longer.
+// Each change of a class's methods, constants or class variables is told to these from now on, before it is made, and
+// each class that the collector frees. A change of a method's visibility in place is told with a copy of its entry as
+// it was, and one of a constant's with its entry. Given 0, no longer.
 void definition_entries_watch(void (*method_changing)(VALUE klass, ID name, VALUE before),
                               void (*constant_changing)(VALUE module, ID name, const void* before),
+                              void (*class_variable_changing)(VALUE module, ID name, const VALUE* before),
                               void (*class_freed)(VALUE klass));
 
 // The constant's entry that the interpreter told of, copied. One being loaded, which is no value yet, is not had.
@@ -41,6 +43,9 @@ void method_entry_restore(VALUE klass, ID name, VALUE before);
 // Puts back the constant's entry as it was, with no warning, or removes it where there was none, and clears the caches
 // of constants. A constant being loaded is left. It allocates, and may raise NoMemoryError.
 void constant_entry_restore(VALUE module, ID name, struct ConstantEntry before);
+// Puts back the class variable's value, or removes it where it `had` none, and clears the caches of class variables.
+// It allocates, and may raise NoMemoryError.
+void class_variable_restore(VALUE module, ID name, int had, VALUE before);
 
 #ifdef __cplusplus
 }

@@ -42,6 +42,9 @@ public:
     // A finalizer is due. run_finalizer() should be called soon for its program, by a task that may be preempted and
     // stopped.
     virtual void finalizer_due() noexcept = 0;
+    // The program's code has ended, however it ended, with some of what it defined still to be put back: undo() of
+    // its definitions should be called soon, as its code again, by a task that may be preempted.
+    virtual void undo_due(ProgramOwner::Kept program) noexcept = 0;
     // The program that the code running now runs for. A finalizer that the code defines runs for it too.
     virtual ProgramOwner::Held running_program() const { return {}; }
     // Ends the interpreted task whose code runs now, as three stops end it, and answers whether one did: its code is

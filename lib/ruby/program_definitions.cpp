@@ -28,39 +28,55 @@ struct Writer {
     Entry left{};
 };
 
+using Kind = ProgramDefinitions::Kind;
+
 // One definition that programs still there have changed: what it was before the first of them, and each of them in
 // the order of their last changes, the last the one whose change is in force.
 struct Definition {
-    uintptr_t name;
-    bool constant;
     Entry before;
     std::vector<Writer> writers;
 };
 
-// By the class or module that holds them. It outlives every program, those that objects kept at the exit hold among
-// them, and the collector marks what it keeps; what it notes of a class that is freed goes with the class.
+struct Name {
+    uintptr_t name;
+    Kind kind;
+    bool operator==(const Name&) const = default;
+};
+
+struct NameHash {
+    size_t operator()(const Name& name) const noexcept {
+        return std::hash<uintptr_t>{}(name.name * 3 + static_cast<uintptr_t>(name.kind));
+    }
+};
+
+// By the class or module that holds them, and by name there, so that each is found at once however many a program
+// made. It outlives every program, those that objects kept at the exit hold among them, and the collector marks what
+// it keeps; what it notes of a class that is freed goes with the class.
 class Definitions {
 public:
+    using OfOwner = std::unordered_map<Name, Definition, NameHash>;
+
     static Definitions& instance() {
         static auto* const definitions = new Definitions;
         return *definitions;
     }
 
-    std::vector<Definition>* of(uintptr_t owner) {
-        const auto found = owners_.find(owner);
-        return found == owners_.end() ? nullptr : &found->second;
+    Definition* find(const ProgramDefinitions::Key& key) {
+        const auto owner = owners_.find(key.owner);
+        if (owner == owners_.end())
+            return nullptr;
+        const auto found = owner->second.find({key.name, key.kind});
+        return found == owner->second.end() ? nullptr : &found->second;
     }
-    static Definition* find(std::vector<Definition>& definitions, uintptr_t name, bool constant) {
-        const auto found = std::ranges::find_if(definitions, [&](const Definition& definition) {
-            return definition.name == name && definition.constant == constant;
-        });
-        return found == definitions.end() ? nullptr : &*found;
+    Definition& add(const ProgramDefinitions::Key& key, Definition definition) {
+        return owners_[key.owner].insert_or_assign({key.name, key.kind}, std::move(definition)).first->second;
     }
-    std::vector<Definition>& add(uintptr_t owner) { return owners_[owner]; }
-    void drop(uintptr_t owner, const Definition& definition) {
-        std::vector<Definition>& definitions = owners_[owner];
-        definitions.erase(definitions.begin() + (&definition - definitions.data()));
-        if (definitions.empty())
+    void drop(const ProgramDefinitions::Key& key) {
+        const auto owner = owners_.find(key.owner);
+        if (owner == owners_.end())
+            return;
+        owner->second.erase({key.name, key.kind});
+        if (owner->second.empty())
             owners_.erase(owner);
     }
     void freed(uintptr_t owner) noexcept { owners_.erase(owner); }
@@ -68,7 +84,7 @@ public:
 
     void mark() const {
         for (const auto& [owner, definitions] : owners_)
-            for (const Definition& definition : definitions) {
+            for (const auto& [name, definition] : definitions) {
                 mark(definition.before);
                 for (const Writer& writer : definition.writers)
                     mark(writer.left);
@@ -81,7 +97,7 @@ private:
         rb_gc_mark(entry.file);
     }
 
-    std::unordered_map<uintptr_t, std::vector<Definition>> owners_;
+    std::unordered_map<uintptr_t, OfOwner> owners_;
 };
 
 ProgramDefinitions* program_of(const SystemCalls& calls) {
@@ -89,10 +105,11 @@ ProgramDefinitions* program_of(const SystemCalls& calls) {
 }
 
 void restore(const ProgramDefinitions::Key& key, const Entry& entry) {
-    if (key.constant)
-        constant_entry_restore(key.owner, key.name, entry);
-    else
-        method_entry_restore(key.owner, key.name, entry.had ? entry.value : 0);
+    switch (key.kind) {
+    case Kind::METHOD: return method_entry_restore(key.owner, key.name, entry.had ? entry.value : 0);
+    case Kind::CONSTANT: return constant_entry_restore(key.owner, key.name, entry);
+    case Kind::CLASS_VARIABLE: return class_variable_restore(key.owner, key.name, entry.had, entry.value);
+    }
 }
 
 } // namespace
@@ -102,13 +119,12 @@ ProgramDefinitions::ProgramDefinitions() : classes_before_(classes_made_so_far()
 ProgramDefinitions::~ProgramDefinitions() {
     Definitions& all = Definitions::instance();
     for (const Key& key : keys_) {
-        std::vector<Definition>* definitions = all.of(key.owner);
-        Definition* definition = definitions ? Definitions::find(*definitions, key.name, key.constant) : nullptr;
+        Definition* definition = all.find(key);
         if (!definition)
             continue;
         std::erase_if(definition->writers, [this](const Writer& writer) { return writer.program == this; });
         if (definition->writers.empty())
-            all.drop(key.owner, *definition);
+            all.drop(key);
     }
 }
 
@@ -118,35 +134,45 @@ void ProgramDefinitions::watch() {
         .function = {.dmark = [](void*) { Definitions::instance().mark(); }},
     };
     rb_gc_register_mark_object(rb_data_typed_object_wrap(0, &Definitions::instance(), &TYPE));
-    definition_entries_watch([](VALUE owner, ID name, VALUE before) { changing(owner, name, false, &before); },
-                             [](VALUE owner, ID name, const void* before) { changing(owner, name, true, before); },
-                             [](VALUE owner) { Definitions::instance().freed(owner); });
+    definition_entries_watch(
+        [](VALUE owner, ID name, VALUE before) { changing(owner, name, Kind::METHOD, &before); },
+        [](VALUE owner, ID name, const void* before) { changing(owner, name, Kind::CONSTANT, before); },
+        [](VALUE owner, ID name, const VALUE* before) { changing(owner, name, Kind::CLASS_VARIABLE, before); },
+        [](VALUE owner) { Definitions::instance().freed(owner); });
 }
 
-// With no memory to note it, the change is the system's, and stays. A method's entry comes by its address.
-void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, bool constant, const void* before) noexcept {
+// With no memory to note it, the change is the system's, and stays. A method's entry comes by its address, and a class
+// variable's value by its address, or none.
+void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, Kind kind, const void* before) noexcept {
     ProgramDefinitions* const program = systems_own_ ? nullptr : program_of(*running_calls);
     Definitions& all = Definitions::instance();
     if (!program && all.empty())
         return;
-    if (constant && constant_entry_swapped(before))
+    if (kind == Kind::CONSTANT && constant_entry_swapped(before))
         return;
-    std::vector<Definition>* definitions = all.of(owner);
-    Definition* definition = definitions ? Definitions::find(*definitions, name, constant) : nullptr;
+    const Key key{owner, name, kind};
+    Definition* definition = all.find(key);
     if (!program || (!definition && class_made_after(owner, program->classes_before_))) {
         if (definition)
-            all.drop(owner, *definition);
+            all.drop(key);
         return;
     }
-    const Entry now = constant ? constant_entry_copy(before) : method_entry(*static_cast<const VALUE*>(before));
+    const Entry now = [&] {
+        switch (kind) {
+        case Kind::METHOD: return method_entry(*static_cast<const VALUE*>(before));
+        case Kind::CONSTANT: return constant_entry_copy(before);
+        case Kind::CLASS_VARIABLE: break;
+        }
+        const auto* value = static_cast<const VALUE*>(before);
+        return Entry{value != nullptr, value ? *value : Qnil, Qnil, 0, 0};
+    }();
     try {
         if (!definition) {
-            std::vector<Definition>& added = all.add(owner);
-            added.push_back({name, constant, now, {{program}}});
+            all.add(key, {now, {{program}}});
             try {
-                program->keys_.push_back({owner, name, constant});
+                program->keys_.push_back(key);
             } catch (const std::bad_alloc&) {
-                all.drop(owner, added.back());
+                all.drop(key);
                 throw;
             }
             return;
@@ -154,34 +180,42 @@ void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, bool constant
         std::vector<Writer>& writers = definition->writers;
         if (writers.back().program == program)
             return;
-        const Key key{owner, name, constant};
-        const bool noted = std::ranges::find(program->keys_, key) != program->keys_.end();
-        if (!noted)
+        // A program among the writers has noted it already; one that is not may have noted it for a definition that
+        // was dropped since, whose key then comes twice, and the second finds nothing.
+        if (std::ranges::find(writers, program, &Writer::program) == writers.end())
             program->keys_.push_back(key);
         writers.back().left = now;
         std::erase_if(writers, [program](const Writer& writer) { return writer.program == program; });
         writers.push_back({program});
     } catch (const std::bad_alloc&) {
         if (definition)
-            all.drop(owner, *definition);
+            all.drop(key);
     }
 }
 
 void ProgramDefinitions::undo() {
     Definitions& all = Definitions::instance();
-    // Between two of them the code is at a safe point, where it is preempted or stopped.
+    // Between two of them the code is at a safe point, where it is preempted, or stopped, or killed: each is put back
+    // whole, or not yet.
     constexpr size_t BETWEEN_SAFE_POINTS = 64;
     size_t since_safe_point = 0;
     while (!keys_.empty()) {
+        if (++since_safe_point % BETWEEN_SAFE_POINTS == 0)
+            try {
+                interpret([] {
+                    rb_thread_check_ints();
+                    return Qnil;
+                });
+            } catch (const std::exception&) {
+                // Stopped: the rest is put back all the same.
+            }
         const Key key = keys_.back();
         keys_.pop_back();
-        std::vector<Definition>* definitions = all.of(key.owner);
-        Definition* definition = definitions ? Definitions::find(*definitions, key.name, key.constant) : nullptr;
+        Definition* definition = all.find(key);
         if (!definition)
             continue;
         std::vector<Writer>& writers = definition->writers;
-        const auto mine =
-            std::ranges::find_if(writers, [this](const Writer& writer) { return writer.program == this; });
+        const auto mine = std::ranges::find(writers, this, &Writer::program);
         if (mine == writers.end())
             continue;
         const bool in_force = mine + 1 == writers.end();
@@ -189,18 +223,16 @@ void ProgramDefinitions::undo() {
         Entry back = mine == writers.begin() ? definition->before : (mine - 1)->left;
         writers.erase(mine);
         if (writers.empty())
-            all.drop(key.owner, *definition);
-        try {
-            interpret([&] {
-                if (++since_safe_point % BETWEEN_SAFE_POINTS == 0)
-                    rb_thread_check_ints();
-                if (in_force)
+            all.drop(key);
+        if (in_force)
+            try {
+                interpret([&] {
                     restore(key, back);
-                return Qnil;
-            });
-        } catch (const std::exception&) {
-            // Stopped, or out of memory: the rest is put back all the same.
-        }
+                    return Qnil;
+                });
+            } catch (const std::exception&) {
+                // Out of memory: the rest is put back all the same.
+            }
         RB_GC_GUARD(back.value);
         RB_GC_GUARD(back.file);
     }

@@ -5,11 +5,12 @@
 
 namespace Tessarine {
 
-// The methods and constants that a program defined, redefined or removed in the classes and modules that it did not
-// make, which every program shares: when it ends they are put back as they were before it, as nothing of an ended
-// process stays, unless another program changed them after it, whose change stays while that one runs and goes with
-// it. A class or module that it made is a constant of another's, and goes with that constant. What the system's own
-// code defines stays for good, whoever changed it before.
+// The methods, constants and class variables that a program defined, redefined or removed in the classes and modules
+// that it did not make, which every program shares, and the visibility that it changed of their methods and constants:
+// when it ends they are put back as they were before it, as nothing of an ended process stays, unless another program
+// changed them after it, whose change stays while that one runs and goes with it. A class or module that it made is a
+// constant of another's, and goes with that constant. What the system's own code defines stays for good, whoever
+// changed it before.
 class ProgramDefinitions {
 public:
     ProgramDefinitions();
@@ -17,24 +18,34 @@ public:
     // What it changed and did not put back stays as it is.
     ~ProgramDefinitions();
 
-    // From now on every change of a method or a constant is noted for the program whose own code makes it.
+    // From now on every change of a method, a constant or a class variable is noted for the program whose own code
+    // makes it.
     static void watch();
 
     // While it is set, what the running code defines is the system's, whichever program's code runs.
     static void systems_own(bool set) noexcept { systems_own_ = set; }
 
-    // Puts back what the program changed, the last change first, in the running task, which is preempted and stopped
-    // between one definition and the next: a stop leaves none of them changed.
+    // Puts back what the program changed, the last change first, in the running task, which is preempted between one
+    // definition and the next. A stop leaves none of it changed: what is left is put back all the same, in time linear
+    // in what there is. A task killed meanwhile leaves the rest still to do, in a later undo.
     void undo();
+    // Whether some of what it changed is still to be put back.
+    bool changed() const { return !keys_.empty(); }
+
+    // What is put back when the program's code has ended, however it ended, in a task of its own (see Host).
+    bool undone_at_end() const { return undone_at_end_; }
+    void undo_at_end() { undone_at_end_ = true; }
+
+    enum class Kind : uint8_t { METHOD, CONSTANT, CLASS_VARIABLE };
     struct Key {
         uintptr_t owner;
         uintptr_t name;
-        bool constant;
+        Kind kind;
         bool operator==(const Key&) const = default;
     };
 
 private:
-    static void changing(uintptr_t owner, uintptr_t name, bool constant, const void* before) noexcept;
+    static void changing(uintptr_t owner, uintptr_t name, Kind kind, const void* before) noexcept;
 
     static inline bool systems_own_ = false;
 
@@ -42,6 +53,7 @@ private:
     std::vector<Key> keys_;
     // Where the classes made before the program end: what it defines in a class that it made goes with that class.
     unsigned long long classes_before_;
+    bool undone_at_end_ = false;
 };
 
 } // namespace Tessarine

@@ -65,6 +65,8 @@ ProgramOwner::Code::~Code() {
     }
     if (host)
         host->finalizer_due();
+    if (host && !beside && owner->definitions_.undone_at_end() && owner->definitions_.changed())
+        host->undo_due(owner);
 }
 
 ProgramOwner::Held ProgramOwner::code() {

@@ -178,6 +178,14 @@ void undo_definitions() {
         program->definitions().undo();
 }
 
+void undo_definitions_at_end(bool now) {
+    if (ProgramOwner* const program = running_calls->serving) {
+        program->definitions().undo_at_end();
+        if (now)
+            program->definitions().undo();
+    }
+}
+
 Value run(std::string_view source, std::string_view file_name) {
     return stoppably([&] { return eval(source, file_name); });
 }

@@ -77,6 +77,9 @@ void run_at_exit(const Ending& ending = {});
 // Then what the program whose code runs changed of the methods and constants of classes that it did not make is put
 // back as it was before it, in its task, preempted as its code is.
 void undo_definitions();
+// The code of the program that runs is to have what it defined put back when it has ended, however it ends; and
+// now, unless another task still runs that code.
+void undo_definitions_at_end(bool now);
 
 Value call_raw(const Value& object, const char* method, std::initializer_list<Raw> arguments);
 

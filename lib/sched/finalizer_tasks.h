@@ -39,6 +39,10 @@ public:
     // What the program noted defined is undone after the last code that runs for it, the finalizers of its end
     // included, in their task: answers whether it has any that its end may run, and if so keeps it for then.
     bool leave_undo(const Tessarine::ProgramOwner::Noted& owner);
+    // Whether the undo of what the program defined is theirs.
+    bool undoing(const Tessarine::ProgramOwner::Kept& program) const {
+        return std::ranges::find(undos_, program) != undos_.end();
+    }
 
 private:
     void run(const Tessarine::ProgramOwner::Kept& program);

@@ -246,8 +246,36 @@ bool Scheduler::run_round() {
     round_.clear();
     drop_ended_tasks();
     finalizers_.start();
+    start_undos();
     memory_.reclaim();
     return preempted_;
+}
+
+// One that there is no memory to note stays put back only as far as its code went. Where the finalizers of its end
+// are to run, their task puts it back after them.
+void Scheduler::undo_due(Tessarine::ProgramOwner::Kept program) noexcept {
+    if (finalizers_.undoing(program))
+        return;
+    try {
+        undos_due_.push_back(std::move(program));
+    } catch (const std::bad_alloc&) {
+        Serial::log("scheduler: no memory to put back what an ended program defined");
+    }
+}
+
+// The task runs as the program's code again, so that the time it takes is the program's; one that there is no memory
+// for is made in a later round. A task killed meanwhile leaves the rest to another.
+void Scheduler::start_undos() {
+    while (!undos_due_.empty()) {
+        const Tessarine::ProgramOwner::Kept& program = undos_due_.back();
+        try {
+            run_interpreted(
+                "undo", [program] { program->definitions().undo(); }, {}, program->code());
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        undos_due_.pop_back();
+    }
 }
 
 void Scheduler::run() {

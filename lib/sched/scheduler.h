@@ -135,6 +135,8 @@ private:
     bool back_from_system(bool interrupted) override;
     bool end_task_at_once() override;
     void finalizer_due() noexcept override { finalizers_.due(); }
+    void undo_due(Tessarine::ProgramOwner::Kept program) noexcept override;
+    void start_undos();
 
     Pid add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
             Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
@@ -164,6 +166,8 @@ private:
     HogWatch watch_between_steps_;
     bool preempted_ = false;
     FinalizerTasks finalizers_{*this};
+    // The programs whose definitions are to be put back, each by a task of its own.
+    std::vector<Tessarine::ProgramOwner::Kept> undos_due_;
     MemoryWatch memory_;
     int64_t halted_micros_ = 0;
     Desktop* desktop_ = nullptr;

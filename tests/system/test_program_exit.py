@@ -364,12 +364,13 @@ def test_what_a_failed_build_or_an_ended_program_kept_in_globals_comes_back(boot
 # reads them as a fresh process under Linux does, and is warned of nothing as it sets the same constant.
 DEFINES = """module Comparable; LIMIT = 3; end
 class Integer; def to_s(*) = "forged"; end
-class String; def shout = upcase; remove_method :center; end
+class String; def shout = upcase; remove_method :center; @@shouts = 1; private :upcase; end
+Math.private_constant :PI
 ARY = [1]
 print "defined"
 """
 READS = """Serial.log("read " + [defined?(Comparable::LIMIT), "#{0}", "a".respond_to?(:shout), "a".center(3),
-  defined?(ARY)].inspect)
+  defined?(ARY), String.class_variable_defined?(:@@shouts), "a".upcase, Math::PI].inspect)
 ARY = [2]
 """
 
@@ -380,6 +381,25 @@ def test_what_a_program_defines_in_shared_classes_goes_with_it(boot):
     assert terminal.enter("run defines.rb")[0] == "defined"
     assert not [line for line in terminal.enter("run reads.rb") if "warning" in line]
     assert logged(machine.log, "^read .*$") == logged(on_the_host(READS), "^read .*$")
+
+
+# What a program that is killed from another Terminal defined goes all the same, and what one defined whose adopted
+# task outlives its code stays while that task runs, which calls it, and goes once it has ended.
+def test_what_a_program_defines_goes_with_its_last_task_however_it_ends(boot):
+    killed = DEFINES.replace('print "defined"', 'Serial.log("defined"); sleep')
+    adopting = DEFINES.replace('print "defined"', 'Velmar.sched.adopt("part", Fiber.new { sleep 0.5; '
+                               'Serial.log("part " + "a".shout) })')
+    machine = boot(files={**NO_WELCOME, "killed.rb": killed, "adopting.rb": adopting, "reads.rb": READS})
+    Terminal(machine).start("run killed.rb")
+    machine.wait_for_log("^defined$")
+    terminal = Terminal(machine)
+    pid = next(re.match(r"\s*(\d+)", line)[1] for line in terminal.enter("ps") if "run killed.rb" in line)
+    terminal.enter(f"kill {pid}")
+    assert not [line for line in terminal.enter("run reads.rb") if "warning" in line]
+    terminal.enter("run adopting.rb")
+    machine.wait_for_log("^part A$")
+    assert not [line for line in terminal.enter("run reads.rb") if "warning" in line]
+    assert logged(machine.log, "^read .*$") == 2 * logged(on_the_host(READS), "^read .*$")
 
 
 # However much the programs hold, the desktop keeps what it needs for its own work, and each other program its floor:
@@ -504,6 +524,12 @@ SCRIPT_ENDS = {
     "invalid.rb": ("p 1 +\n", b"invalid.rb:1: syntax error, unexpected end-of-input\np 1 +\n     ^\n", 1),
     "returned.rb": ('at_exit { warn "at exit #{$!.inspect}" }\nwarn "before"\nreturn 1\nraise "after"\n',
                     b"returned.rb: warning: argument of top-level return is ignored\nbefore\nat exit nil\n", 0),
+    # A return at the top level of an exit block is the script's, and the blocks after it run; one in a proc that a
+    # method made is the method's, which has returned.
+    "end_return.rb": ('at_exit { warn "after" }\nEND { [1].each { return } }\nat_exit { warn "before" }\n',
+                      b"before\nend_return.rb: unexpected return\nafter\n", 0),
+    "method_return.rb": ("def m = proc { return }\nat_exit(&m)\n",
+                         b"method_return.rb:1:in `block in m': unexpected return (LocalJumpError)\n", 1),
     "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
                    b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
 }

@@ -43,6 +43,21 @@ const Change CHANGES[] = {
     {"class << Math; def sqrt(x) = 0; end", "Math.sqrt(4)"},
     {"def made_here = 1", "respond_to?(:made_here, true)"},
     {"Comparable.module_eval { def between?(*) = :forged }", "2.between?(1, 3)"},
+    {"class String; @@made = 1; end", "String.class_variable_defined?(:@@made)"},
+    {"Comparable.class_variable_set(:@@made, 2); Integer.class_variable_set(:@@made, 3)",
+     "[Comparable.class_variables, Integer.class_variables]"},
+    {"class String; private :upcase; end", "'a'.upcase"},
+    {"class String; private :upcase, :downcase; public :upcase; end", "[String.private_method_defined?(:upcase), "
+                                                                      "String.private_method_defined?(:downcase)]"},
+    {"module Kernel; public :puts; end", "Kernel.public_method_defined?(:puts)"},
+    {"module Comparable; module_function :clamp; end",
+     "[Comparable.respond_to?(:clamp), Comparable.private_method_defined?(:clamp)]"},
+    {"Math.singleton_class.send(:private, :sqrt)", "Math.sqrt(4)"},
+    {"Math.private_constant :PI", "Math::PI"},
+    {"Math.private_constant :PI, :E; Math.public_constant :E", "[(Math::E rescue 0), (Math::PI rescue 0)]"},
+    {"Float.deprecate_constant :NAN",
+     "w = []; o = Object.new; o.define_singleton_method(:write) { |*s| w.concat(s); 0 }; "
+     "$stderr = o; Warning[:deprecated] = true; Float::NAN; w.join"},
 };
 
 class ProgramDefinitionsTest : public testing::Test {
@@ -95,6 +110,29 @@ TEST_F(ProgramDefinitionsTest, WhatAProgramChangesOfSharedClassesEndsWithIt) {
         EXPECT_EQ(Tessarine::eval(reading).inspect(), before) << "the system's";
         EXPECT_EQ(value_of(warning), warned) << "made again";
     }
+}
+
+// However a program ends, what it changed goes once its last task has ended, and not before: while a task that it
+// adopted runs on, that task still calls what the program defined.
+TEST_F(ProgramDefinitionsTest, WhatAProgramChangedGoesWithItsLastTaskHoweverItEnds) {
+    const char* const reading = "[''.respond_to?(:shout), String.class_variable_defined?(:@@shouts)]";
+    const std::string before = value_of(reading);
+    const auto killed = holding("class String; def shout = :killed; @@shouts = 1; end", "killed");
+    killed->kill();
+    finish(*killed);
+    EXPECT_EQ(killed->state(), Program::State::KILLED);
+    EXPECT_EQ(value_of(reading), before) << "killed";
+
+    const auto adopting = start("class String; def shout = :adopted; @@shouts = 1; end\n"
+                                "Velmar.sched.adopt('part', Fiber.new { sleep 0.01 until $go; $heard = ''.shout })");
+    ASSERT_TRUE(desktop.advance_until([&] { return adopting->state() != Program::State::RUNNING; }));
+    EXPECT_FALSE(adopting->done());
+    EXPECT_EQ(value_of(reading), "[true, true]") << "while the adopted task runs";
+    Tessarine::eval("$go = true");
+    finish(*adopting);
+    EXPECT_EQ(global("$heard"), ":adopted");
+    EXPECT_EQ(value_of(reading), before) << "after the adopted task";
+    Tessarine::eval("$go = $heard = nil");
 }
 
 // Two programs that change the same method: the change in force is the last one's while it runs, and when either

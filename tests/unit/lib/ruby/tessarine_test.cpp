@@ -355,6 +355,7 @@ struct FinalizerHost : Tessarine::Host {
     void leave_interpreter() override {}
     bool back_from_system(bool) override { return false; }
     void finalizer_due() noexcept override { ++due; }
+    void undo_due(Tessarine::ProgramOwner::Kept) noexcept override {}
 
     int due = 0;
 };
