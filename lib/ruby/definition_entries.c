@@ -3,6 +3,7 @@
 #include "constant.h"
 #include "id_table.h"
 #include "internal/class.h"
+#include "internal/gc.h"
 #include "internal/variable.h"
 #include "method.h"
 #include "vm_core.h"
@@ -15,6 +16,8 @@ extern void (*ruby_class_freed)(VALUE klass);
 extern void ruby_vm_opt_method_restored(const rb_method_entry_t* me, VALUE klass);
 extern rb_serial_t ruby_vm_class_serial;
 extern rb_serial_t ruby_vm_global_cvar_state;
+extern void (*ruby_iclass_included)(VALUE klass, VALUE iclass, int found);
+extern void ruby_vm_unprepended(VALUE klass);
 
 void definition_entries_watch(void (*method_changing)(VALUE, ID, VALUE),
                               void (*constant_changing)(VALUE, ID, const void*),
@@ -121,4 +124,57 @@ void class_variable_restore(VALUE module, ID name, int had, VALUE before) {
     }
     ++ruby_vm_global_cvar_state;
     RB_GC_GUARD(before);
+}
+
+static void (*told_of_inclusion)(VALUE head, VALUE iclass, int found);
+
+// The class or module whose chain holds the included class that was put in for the given one: a copy put in for
+// another included class is in the chain of that one's includer.
+static void iclass_included(VALUE klass, VALUE iclass, int found) {
+    VALUE head = klass;
+    while (RB_TYPE_P(head, T_ICLASS) && RCLASS_INCLUDER(head))
+        head = RCLASS_INCLUDER(head);
+    told_of_inclusion(head, iclass, found);
+}
+
+void inclusions_watch(void (*included)(VALUE, VALUE, int)) {
+    told_of_inclusion = included;
+    ruby_iclass_included = included ? iclass_included : NULL;
+}
+
+static enum rb_id_table_iterator_result clear_cache_of(ID name, VALUE value, void* iclass) {
+    (void)value;
+    rb_clear_method_cache((VALUE)iclass, name);
+    return ID_TABLE_CONTINUE;
+}
+
+int inclusion_undo(VALUE head, VALUE iclass) {
+    // A class that the collector is about to free holds nothing that is still used.
+    if (rb_objspace_garbage_object_p(head) || rb_objspace_garbage_object_p(iclass))
+        return 0;
+    VALUE below = head;
+    while (below && RCLASS_SUPER(below) != iclass)
+        below = RCLASS_SUPER(below);
+    if (!below)
+        return 0;
+    // What the methods of its module were found for is looked up again, as when one of them is removed.
+    struct rb_id_table* methods = RCLASS_M_TBL(iclass);
+    if (methods)
+        rb_id_table_foreach(methods, clear_cache_of, (void*)iclass);
+    const VALUE super = RCLASS_SUPER(iclass);
+    if (super) {
+        RCLASS_SET_SUPER(below, super);
+    } else {
+        rb_class_remove_from_super_subclasses(below);
+        rb_obj_write(below, &RCLASS(below)->super, super, __FILE__, __LINE__);
+    }
+    // Neither an include of its module nor a method defined there reaches it any more.
+    rb_class_remove_from_module_subclasses(iclass);
+    rb_class_remove_from_super_subclasses(iclass);
+    ++ruby_vm_global_cvar_state;
+    rb_clear_constant_cache();
+    if (RB_TYPE_P(head, T_CLASS))
+        ruby_vm_unprepended(head);
+    RB_GC_GUARD(iclass);
+    return 1;
 }

@@ -47,6 +47,17 @@ void constant_entry_restore(VALUE module, ID name, struct ConstantEntry before);
 // It allocates, and may raise NoMemoryError.
 void class_variable_restore(VALUE module, ID name, int had, VALUE before);
 
+// Each included class that an include, a prepend or an extend puts in a chain of ancestors is told to this from now on,
+// with the class or module whose chain it is (the copy that a module included in another module puts in the chain of
+// each class that has that other one is in that class's), and each that it found there already, or in a superclass's,
+// where `found` is 1. Given 0, no longer.
+void inclusions_watch(void (*included)(VALUE head, VALUE iclass, int found));
+// Takes the included class out of the chain of ancestors of the class or module, where both are still used, and clears
+// the caches of its methods there, of constants and of class variables, as an include clears them; a class that has no
+// prepended module left has its basic operations optimized again. Answers whether it was there. It allocates, and may
+// raise NoMemoryError.
+int inclusion_undo(VALUE head, VALUE iclass);
+
 #ifdef __cplusplus
 }
 #endif

@@ -100,6 +100,44 @@ private:
     std::unordered_map<uintptr_t, OfOwner> owners_;
 };
 
+// Each included class that programs still there put in the chain of ancestors of a class or module that they did not
+// make, or asked for where it was already: the class or module whose chain holds it, and those programs in the order
+// they asked, the last of which to end takes it out. It goes when the collector frees it.
+struct Inclusion {
+    uintptr_t head;
+    std::vector<ProgramDefinitions*> programs;
+};
+
+class Inclusions {
+public:
+    static Inclusions& instance() {
+        static auto* const inclusions = new Inclusions;
+        return *inclusions;
+    }
+
+    Inclusion* of(uintptr_t iclass) {
+        const auto found = inclusions_.find(iclass);
+        return found == inclusions_.end() ? nullptr : &found->second;
+    }
+    Inclusion& add(uintptr_t iclass, uintptr_t head) { return inclusions_[iclass] = {head, {}}; }
+    void drop(uintptr_t iclass) noexcept { inclusions_.erase(iclass); }
+    // One program less asks for it: whether it was the last.
+    bool leave(uintptr_t iclass, Inclusion& inclusion, const ProgramDefinitions* program) noexcept {
+        std::erase(inclusion.programs, program);
+        if (!inclusion.programs.empty())
+            return false;
+        drop(iclass);
+        return true;
+    }
+    void freed(uintptr_t iclass) noexcept {
+        if (!inclusions_.empty())
+            inclusions_.erase(iclass);
+    }
+
+private:
+    std::unordered_map<uintptr_t, Inclusion> inclusions_;
+};
+
 ProgramDefinitions* program_of(const SystemCalls& calls) {
     return calls.serving && calls.serving_as == ProgramOwner::As::PROGRAM ? &calls.serving->definitions() : nullptr;
 }
@@ -117,6 +155,10 @@ void restore(const ProgramDefinitions::Key& key, const Entry& entry) {
 ProgramDefinitions::ProgramDefinitions() : classes_before_(classes_made_so_far()) {}
 
 ProgramDefinitions::~ProgramDefinitions() {
+    Inclusions& inclusions = Inclusions::instance();
+    for (const uintptr_t iclass : inclusions_)
+        if (Inclusion* const inclusion = inclusions.of(iclass))
+            inclusions.leave(iclass, *inclusion, this);
     Definitions& all = Definitions::instance();
     for (const Key& key : keys_) {
         Definition* definition = all.find(key);
@@ -138,7 +180,52 @@ void ProgramDefinitions::watch() {
         [](VALUE owner, ID name, VALUE before) { changing(owner, name, Kind::METHOD, &before); },
         [](VALUE owner, ID name, const void* before) { changing(owner, name, Kind::CONSTANT, before); },
         [](VALUE owner, ID name, const VALUE* before) { changing(owner, name, Kind::CLASS_VARIABLE, before); },
-        [](VALUE owner) { Definitions::instance().freed(owner); });
+        [](VALUE owner) {
+            Definitions::instance().freed(owner);
+            Inclusions::instance().freed(owner);
+        });
+    inclusions_watch([](VALUE head, VALUE iclass, int found) { included(head, iclass, found); });
+}
+
+// What the system includes stays for good, wherever a program asked for it before, and so does what a program includes
+// in a class or module that it made, which goes with it; so does an inclusion with no memory to note it. Where the
+// module was there already, by the system's include or in a class that a program made, it stays as it is.
+void ProgramDefinitions::included(uintptr_t head, uintptr_t iclass, bool found) noexcept {
+    ProgramDefinitions* const program = systems_own_ ? nullptr : program_of(*running_calls);
+    Inclusions& all = Inclusions::instance();
+    Inclusion* inclusion = all.of(iclass);
+    if (!program) {
+        if (inclusion)
+            all.drop(iclass);
+        return;
+    }
+    if (found ? !inclusion : class_made_after(head, program->classes_before_))
+        return;
+    try {
+        if (!found)
+            inclusion = &all.add(iclass, head);
+        if (std::ranges::find(inclusion->programs, program) != inclusion->programs.end())
+            return;
+        std::vector<uintptr_t>& inclusions = program->inclusions_;
+        // An object that the program extends over and over is freed with its singleton class.
+        if (inclusions.size() >= 2 * program->inclusions_kept_ + 64) {
+            std::erase_if(inclusions, [&](uintptr_t noted) {
+                const Inclusion* const still = all.of(noted);
+                return !still || std::ranges::find(still->programs, program) == still->programs.end();
+            });
+            program->inclusions_kept_ = inclusions.size();
+        }
+        inclusions.push_back(iclass);
+        try {
+            inclusion->programs.push_back(program);
+        } catch (const std::bad_alloc&) {
+            inclusions.pop_back();
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        if (inclusion && inclusion->programs.empty())
+            all.drop(iclass);
+    }
 }
 
 // With no memory to note it, the change is the system's, and stays. A method's entry comes by its address, and a class
@@ -193,7 +280,39 @@ void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, Kind kind, co
     }
 }
 
+// Each between two safe points, where the code is preempted or stopped: a stop comes before one, which is taken out
+// all the same.
+void ProgramDefinitions::undo_inclusions() {
+    Inclusions& all = Inclusions::instance();
+    while (!inclusions_.empty()) {
+        try {
+            interpret([] {
+                rb_thread_check_ints();
+                return Qnil;
+            });
+        } catch (const std::exception&) {
+            // Stopped: the rest is taken out all the same.
+        }
+        const uintptr_t iclass = inclusions_.back();
+        inclusions_.pop_back();
+        try {
+            interpret([&] {
+                if (Inclusion* const inclusion = all.of(iclass)) {
+                    const uintptr_t head = inclusion->head;
+                    if (all.leave(iclass, *inclusion, this))
+                        inclusion_undo(head, iclass);
+                }
+                return Qnil;
+            });
+        } catch (const std::exception&) {
+            // Out of memory: the rest is taken out all the same.
+        }
+    }
+    inclusions_kept_ = 0;
+}
+
 void ProgramDefinitions::undo() {
+    undo_inclusions();
     Definitions& all = Definitions::instance();
     // Between two of them the code is at a safe point, where it is preempted, or stopped, or killed: each is put back
     // whole, or not yet.

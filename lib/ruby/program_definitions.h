@@ -1,16 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace Tessarine {
 
 // The methods, constants and class variables that a program defined, redefined or removed in the classes and modules
-// that it did not make, which every program shares, and the visibility that it changed of their methods and constants:
-// when it ends they are put back as they were before it, as nothing of an ended process stays, unless another program
-// changed them after it, whose change stays while that one runs and goes with it. A class or module that it made is a
-// constant of another's, and goes with that constant. What the system's own code defines stays for good, whoever
-// changed it before.
+// that it did not make, which every program shares, the visibility that it changed of their methods and constants, and
+// the modules that it included, prepended or extended into them: when it ends they are put back as they were before
+// it, as nothing of an ended process stays, unless another program changed them after it, whose change stays while
+// that one runs and goes with it. A class or module that it made is a constant of another's, and goes with that
+// constant. What the system's own code defines stays for good, whoever changed it before.
 class ProgramDefinitions {
 public:
     ProgramDefinitions();
@@ -30,7 +31,7 @@ public:
     // in what there is. A task killed meanwhile leaves the rest still to do, in a later undo.
     void undo();
     // Whether some of what it changed is still to be put back.
-    bool changed() const { return !keys_.empty(); }
+    bool changed() const { return !keys_.empty() || !inclusions_.empty(); }
 
     // What is put back when the program's code has ended, however it ended, in a task of its own (see Host).
     bool undone_at_end() const { return undone_at_end_; }
@@ -46,11 +47,17 @@ public:
 
 private:
     static void changing(uintptr_t owner, uintptr_t name, Kind kind, const void* before) noexcept;
+    static void included(uintptr_t head, uintptr_t iclass, bool found) noexcept;
+    void undo_inclusions();
 
     static inline bool systems_own_ = false;
 
     // Each definition once, in the order it first changed them, though another program may have changed them since.
     std::vector<Key> keys_;
+    // The included classes that it put in the ancestors of classes and modules that it did not make, or asked for
+    // there, in that order; those freed since are dropped now and then.
+    std::vector<uintptr_t> inclusions_;
+    std::size_t inclusions_kept_ = 0;
     // Where the classes made before the program end: what it defines in a class that it made goes with that class.
     unsigned long long classes_before_;
     bool undone_at_end_ = false;

@@ -1598,14 +1598,15 @@ def test_what_a_program_does_to_its_stdout_and_stderr_reaches_no_other_program(b
     assert "forged" not in machine.log
 
 
-# What the system's own Ruby uses, as a program breaks it: sleep, Fiber.yield and exit! of the programs beside it and
-# after it, their top-level definitions and the prompt's answers are as ever.
+# What the system's own Ruby uses, as a program that goes on breaks it: sleep, Fiber.yield and exit! of the programs
+# beside it, their top-level definitions and the prompt's answers are as ever.
 BREAKER = """begin; Object.send(:remove_const, :Tessarine); rescue Exception; end
 begin; Object.freeze; rescue Exception; end
 %w[Integer Array Hash String Range Struct Rational Exception].each { |name|
   Object.const_get(name).prepend(Module.new { def inspect = raise("wrapped") }) }
 Kernel.prepend(Module.new { def inspect = loop { } })
 STDERR.puts "broken"
+sleep
 """
 AFTER_BREAKER = """sleep 0.1; Fiber.yield; def defined_here = :defined
 at_exit { STDERR.puts "at_exit ran" }
@@ -1617,7 +1618,7 @@ def test_a_program_that_breaks_what_the_systems_ruby_uses_breaks_nothing_for_the
     machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "b.rb": BREAKER, "a.rb": AFTER_BREAKER})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
-    Terminal(machine).enter("run b.rb")
+    Terminal(machine).start("run b.rb")
     machine.wait_for_log("^broken$")
     assert_ticking(machine)
     assert "a.rb: killed" in "".join(Terminal(machine).enter("run a.rb"))
@@ -1669,11 +1670,13 @@ def test_a_program_that_breaks_what_live_apps_reach_breaks_no_live_app(boot):
 
 
 # A program's hooks of what making a live app's classes and its object calls, each spinning once the build of the
-# file that names its class reaches it.
+# file that names its class reaches it, while the program that put them there goes on.
 BUILD_HOOKS = """spin = -> { Serial.log('holding'); loop {} }
 Class.prepend(Module.new { define_method(:inherited) { |k| spin.() if k.name == 'Live::Spun0'; super(k) } })
 Module.prepend(Module.new { define_method(:method_added) { |m| spin.() if m == :spun1; super(m) } })
 Object.prepend(Module.new { define_method(:initialize) { |*a| spin.() if self.class.name == 'Live::Spun2'; super(*a) } })
+Serial.log('hooked')
+sleep
 """
 
 
@@ -1683,8 +1686,9 @@ def test_a_live_app_is_built_where_the_alarm_preempts_it_and_ctrl_c_stops_it(boo
                                       "plain.rb": "class Plain < App\n  def title = 'Plain'\nend"})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
+    Terminal(machine).start("run hooks.rb")
+    machine.wait_for_log("^hooked$")
     terminal = Terminal(machine)
-    terminal.enter("run hooks.rb")
     for name in spun:
         terminal.start(f"run {name}")
         machine.wait_for_log("^holding$")
@@ -1695,12 +1699,14 @@ def test_a_live_app_is_built_where_the_alarm_preempts_it_and_ctrl_c_stops_it(boo
     assert_ticking(machine)
 
 
-# Installed apps as a program's hook spins in the making of one's class, and the other's own initialize spins once the
-# program has said so. Opened from the start menu, from the desktop's icon or by a program's Velmar.launch, each is
-# built where the alarm preempts it: the ticker goes on, Ctrl+C stops the build and says so, closing the program's
-# Terminal ends it, and meanwhile other apps open.
+# Installed apps as the hook of a program that goes on spins in the making of one's class, and the other's own
+# initialize spins once the program has said so. Opened from the start menu, from the desktop's icon or by a program's
+# Velmar.launch, each is built where the alarm preempts it: the ticker goes on, Ctrl+C stops the build and says so,
+# closing the program's Terminal ends it, and meanwhile other apps open.
 INSTALLED_HOOKS = """Class.prepend(Module.new { define_method(:inherited) { |k| (Serial.log('holding'); loop {}) if k.name == 'Live::Spun'; super(k) }
   def holding? = true })
+Serial.log('hooked')
+sleep
 """
 HELD = """class Held < App
   def title = 'Held'
@@ -1721,7 +1727,8 @@ def test_an_installed_app_is_built_where_the_alarm_preempts_it_and_ctrl_c_or_clo
                                       "installed-apps": "spun.rb\nheld.rb\nplain.rb"})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
-    Terminal(machine).enter("run hooks.rb")
+    Terminal(machine).start("run hooks.rb")
+    machine.wait_for_log("^hooked$")
 
     def stopped_beside_the_ticker(name):
         machine.wait_for_log("^holding$")
@@ -1783,7 +1790,8 @@ def test_codes_f5_builds_a_live_app_where_the_alarm_preempts_it_and_ctrl_c_stops
                                       "hello.rb": "puts 1\n"})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
-    Terminal(machine).enter("run hooks.rb")
+    Terminal(machine).start("run hooks.rb")
+    machine.wait_for_log("^hooked$")
     machine.launch("Code")
     machine.wait_for_text("Press F5 to run")
     for number in range(3):

@@ -360,17 +360,23 @@ def test_what_a_failed_build_or_an_ended_program_kept_in_globals_comes_back(boot
     assert_ticking(machine)
 
 
-# What a program defines, redefines and sets in the classes that every program shares goes with it: the next program
-# reads them as a fresh process under Linux does, and is warned of nothing as it sets the same constant.
+# What a program defines, redefines and sets in the classes that every program shares, and the modules that it puts in
+# their ancestors, go with it: the next program reads them as a fresh process under Linux does, and is warned of
+# nothing as it sets the same constant.
 DEFINES = """module Comparable; LIMIT = 3; end
 class Integer; def to_s(*) = "forged"; end
 class String; def shout = upcase; remove_method :center; @@shouts = 1; private :upcase; end
 Math.private_constant :PI
 ARY = [1]
+module Loud; def upcase = "LOUD"; def loud = 1; end
+String.prepend(Loud)
+Comparable.include(Module.new { def compared = 1 })
+Kernel.extend(Module.new { def kernel_extra = 1 })
 print "defined"
 """
 READS = """Serial.log("read " + [defined?(Comparable::LIMIT), "#{0}", "a".respond_to?(:shout), "a".center(3),
-  defined?(ARY), String.class_variable_defined?(:@@shouts), "a".upcase, Math::PI].inspect)
+  defined?(ARY), String.class_variable_defined?(:@@shouts), "a".upcase, Math::PI, String.ancestors,
+  "a".respond_to?(:loud), 1.respond_to?(:compared), Kernel.respond_to?(:kernel_extra)].inspect)
 ARY = [2]
 """
 

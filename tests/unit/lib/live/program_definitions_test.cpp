@@ -58,6 +58,22 @@ const Change CHANGES[] = {
     {"Float.deprecate_constant :NAN",
      "w = []; o = Object.new; o.define_singleton_method(:write) { |*s| w.concat(s); 0 }; "
      "$stderr = o; Warning[:deprecated] = true; Float::NAN; w.join"},
+    // Modules that it puts in the ancestors of classes that it did not make.
+    {"module Loud; def shout = 1; end; class String; include Loud; end",
+     "[String.ancestors, ''.respond_to?(:shout), ''.is_a?(Comparable)]"},
+    {"String.prepend(Module.new { def upcase = 'forged' })", "[String.ancestors.size, 'a'.upcase]"},
+    {"class Integer; prepend(Module.new { def +(other) = 42 }); end", "[1 + 1, 1.+(1), Integer.ancestors.size]"},
+    {"Kernel.extend(Module.new { def forged = 1 })",
+     "[Kernel.singleton_class.ancestors.size, Kernel.respond_to?(:forged)]"},
+    {"$shared.extend(Module.new { def to_s = 'forged' })", "[$shared.to_s == 'forged', $shared.singleton_methods]"},
+    // Its own objects, which it extends and drops by the thousand, before it extends a class.
+    {"m = Module.new { def forged = 1 }; 2.times { 5_000.times { Object.new.extend(m) }; GC.start }; String.include(m)",
+     "''.respond_to?(:forged)"},
+    {"Comparable.include(Module.new { def forged = 1; ANSWER = 42 })",
+     "[Integer.ancestors.size, 1.respond_to?(:forged), (Integer::ANSWER rescue :none)]"},
+    {"Comparable.prepend(Module.new { def between?(*) = :forged })", "[2.between?(1, 3), String.ancestors.size]"},
+    {"module Enumerable; include(Module.new { def forged = 1 }); end; module Comparable; include Enumerable; end",
+     "[String.ancestors.size, ''.respond_to?(:forged), [].respond_to?(:forged)]"},
 };
 
 class ProgramDefinitionsTest : public testing::Test {
@@ -93,6 +109,8 @@ protected:
 // Each change is the program's while it runs, for a program beside it as for itself, and none of it is left once it
 // ends: a later program that makes it again is warned as the first was.
 TEST_F(ProgramDefinitionsTest, WhatAProgramChangesOfSharedClassesEndsWithIt) {
+    // An object that every program reads.
+    Tessarine::eval("$shared = Object.new");
     for (const auto& [made, read] : CHANGES) {
         SCOPED_TRACE(made);
         const std::string reading = read;
@@ -110,6 +128,7 @@ TEST_F(ProgramDefinitionsTest, WhatAProgramChangesOfSharedClassesEndsWithIt) {
         EXPECT_EQ(Tessarine::eval(reading).inspect(), before) << "the system's";
         EXPECT_EQ(value_of(warning), warned) << "made again";
     }
+    Tessarine::eval("$shared = nil");
 }
 
 // However a program ends, what it changed goes once its last task has ended, and not before: while a task that it
@@ -135,25 +154,48 @@ TEST_F(ProgramDefinitionsTest, WhatAProgramChangedGoesWithItsLastTaskHoweverItEn
     Tessarine::eval("$go = $heard = nil");
 }
 
-// Two programs that change the same method: the change in force is the last one's while it runs, and when either
-// ends, what the other made, or what was there before both, is back.
+// Two programs that change the same method, or put modules of their own in the same class: the change in force is the
+// last one's while it runs, and when either ends, what the other made, or what was there before both, is back.
 TEST_F(ProgramDefinitionsTest, TheLaterOfTwoProgramsKeepsItsChangeWhicheverEndsFirst) {
     const char* const reading = "''.shout rescue :none";
+    const std::pair<const char*, const char*> changes[] = {
+        {"class String; def shout = :first; end", "class String; def shout = :later; end"},
+        {"String.include(Module.new { def shout = :first })", "String.include(Module.new { def shout = :later })"},
+        {"String.prepend(Module.new { def shout = :first })", "String.prepend(Module.new { def shout = :later })"},
+        {"Comparable.include(Module.new { def shout = :first })", "String.prepend(Module.new { def shout = :later })"},
+    };
+    for (const auto& [by_first, by_later] : changes)
+        for (const bool first_ends_first : {true, false}) {
+            SCOPED_TRACE(fmt::format("{} / {}: {}", by_first, by_later,
+                                     first_ends_first ? "the first ends first" : "the later ends first"));
+            const std::string ancestors = value_of("String.ancestors");
+            const auto first = holding(by_first, "first");
+            const auto later = holding(by_later, "later");
+            EXPECT_EQ(value_of(reading), ":later");
+            if (first_ends_first) {
+                end(first, "first");
+                EXPECT_EQ(value_of(reading), ":later");
+                end(later, "later");
+            } else {
+                end(later, "later");
+                EXPECT_EQ(value_of(reading), ":first");
+                end(first, "first");
+            }
+            EXPECT_EQ(value_of(reading), ":none");
+            EXPECT_EQ(value_of("String.ancestors"), ancestors);
+        }
+    // A module that both put in the same place is there once, as Ruby has it, while either of them runs.
     for (const bool first_ends_first : {true, false}) {
         SCOPED_TRACE(first_ends_first ? "the first ends first" : "the later ends first");
-        const auto first = holding("class String; def shout = :first; end", "first");
-        const auto later = holding("class String; def shout = :later; end", "later");
-        EXPECT_EQ(value_of(reading), ":later");
-        if (first_ends_first) {
-            end(first, "first");
-            EXPECT_EQ(value_of(reading), ":later");
-            end(later, "later");
-        } else {
-            end(later, "later");
-            EXPECT_EQ(value_of(reading), ":first");
-            end(first, "first");
-        }
-        EXPECT_EQ(value_of(reading), ":none");
+        const auto first = holding("$both = Module.new { def shout = :both }; String.include($both)", "first");
+        const auto later = holding("Object.include($both); String.include($both)", "later");
+        end(first_ends_first ? first : later, first_ends_first ? "first" : "later");
+        EXPECT_EQ(value_of(reading), ":both");
+        EXPECT_EQ(value_of("[Object.new.respond_to?(:shout), String.ancestors.count($both)]"),
+                  first_ends_first ? "[true, 2]" : "[false, 1]");
+        end(first_ends_first ? later : first, first_ends_first ? "later" : "first");
+        EXPECT_EQ(value_of("[''.respond_to?(:shout), Object.new.respond_to?(:shout)]"), "[false, false]");
+        Tessarine::eval("$both = nil");
     }
 }
 

@@ -100,6 +100,18 @@ protected:
     void finish(Program& program) { finish_program(desktop, program); }
     std::string value_of(const std::string& source) { return value_of_program(desktop, source); }
 
+    // A program that makes its changes and goes on, and so keeps them, until it is let go.
+    std::shared_ptr<Program> keeping(const std::string& source) {
+        const auto program = start(fmt::format("{}\n$keeping = true; sleep 0.01 until $keeping == :done", source));
+        EXPECT_TRUE(desktop.advance_until([&] { return global("$keeping") == "true"; })) << source;
+        return program;
+    }
+    void let_go(Program& program) {
+        Tessarine::eval("$keeping = :done");
+        finish(program);
+        Tessarine::eval("$keeping = nil");
+    }
+
     // The reply of a prompt's line, as the prompt shows it.
     std::string irb(const Tessarine::Session& session, const Tessarine::ProgramOwner::Held& program,
                     const std::string& line) {
@@ -279,18 +291,19 @@ TEST_F(ProgramSettingsTest, TwoProgramsThatRedefineWarningWarnEachHaveTheirOwn) 
     Tessarine::eval("$first = $second = $one = $two = $one_warned = nil");
 }
 
-// A program's Warning.warn is the one it defined, whatever an ended program left prepended before it along the lookup,
-// and a module that the program prepends afterwards comes before its own, as in a process of its own.
+// A program's Warning.warn is the one it defined, whatever another program that goes on prepended before it along the
+// lookup, and a module that the program prepends afterwards comes before its own, as in a process of its own.
 TEST_F(ProgramSettingsTest, AProgramsWarningWarnIsItsOwnWhateverAnotherPrepended) {
     Tessarine::eval("$left = []");
-    EXPECT_EQ(value_of("Warning.singleton_class.prepend(Module.new { def warn(*) = ($left ? $left << 1 : super) }); "
-                       "warn 'left'; :prepended"),
-              ":prepended");
+    const auto other =
+        keeping("Warning.singleton_class.prepend(Module.new { def warn(*) = ($left ? $left << 1 : super) }); "
+                "warn 'left'");
     EXPECT_EQ(value_of("$mine = []; def Warning.warn(text, *) = ($mine << text); warn 'one'; sleep 0.02; "
                        "Warning.singleton_class.prepend(Module.new { def warn(text, *) = ($mine << \"[#{text}]\") }); "
                        "sleep 0.02; warn 'two'; $mine"),
               "[\"one\\n\", \"[two\\n]\"]");
     EXPECT_EQ(global("$left"), "[1]");
+    let_go(*other);
     Tessarine::eval("$left = $mine = nil");
 }
 
@@ -326,18 +339,18 @@ const char* const REDEFINED[] = {
     "Proc#call",
 };
 
-// Opening, drawing and a raise in draw of a live app, and a finalizer's run, call none of them.
+// Opening, drawing and a raise in draw of a live app, and a finalizer's run, call none of them, while the program that
+// redefined them goes on.
 TEST_F(ProgramSettingsTest, TheSystemsHandlingOfLiveAppsAndFinalizersCallsNoMethodThatAProgramRedefined) {
     for (const char* redefined : REDEFINED) {
         SCOPED_TRACE(redefined);
         const std::string_view name(redefined);
         const auto hash = name.find('#');
-        EXPECT_EQ(value_of(fmt::format(
-                      "{}.prepend(Module.new {{ define_method(:{}) {{ |*a, **k, &b| ($forged_calls += 1 if $forged == "
-                      "'{}' && caller_locations(1, 1).first&.path != '(eval)'); "
-                      "super(*a, **k, &b) }} }}); :redefined",
-                      name.substr(0, hash), name.substr(hash + 1), name)),
-                  ":redefined");
+        const auto redefining = keeping(fmt::format(
+            "{}.prepend(Module.new {{ define_method(:{}) {{ |*a, **k, &b| ($forged_calls += 1 if $forged == "
+            "'{}' && caller_locations(1, 1).first&.path != '(eval)'); "
+            "super(*a, **k, &b) }} }}); ObjectSpace.define_finalizer(Object.new, proc {{ $finalized = true }})",
+            name.substr(0, hash), name.substr(hash + 1), name));
         Tessarine::eval(fmt::format("$forged_calls = 0; $finalized = false; $forged = '{}'", name));
         // Its end runs the finalizer, if no collection has before.
         value_of("ObjectSpace.define_finalizer(Object.new, proc { $finalized = true }); nil");
@@ -360,6 +373,7 @@ TEST_F(ProgramSettingsTest, TheSystemsHandlingOfLiveAppsAndFinalizersCallsNoMeth
         desktop.close();
         desktop.close();
         desktop.frame();
+        let_go(*redefining);
         Tessarine::eval("$drawn = nil");
     }
 }
@@ -439,15 +453,14 @@ const char* const BREAKERS[] = {
 };
 
 // A program that removes, redefines or freezes what the system's Ruby uses changes nothing for another program, one
-// asleep beside it or one after it, nor for a prompt.
+// asleep beside it or one started while it goes on, nor for a prompt.
 TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
     const char* const AFTER = "sleep 0.01; Fiber.yield; def defined_at_top = :defined; @top = 1; defined_at_top";
     Tessarine::eval("$kept_module = Tessarine");
     for (const char* breaker : BREAKERS) {
         SCOPED_TRACE(breaker);
         const auto beside = start("sleep 0.01 until $forging; sleep 0.02; :woke");
-        const auto breaking = start(fmt::format("begin; {}; rescue Exception; end; $forging = true", breaker));
-        finish(*breaking);
+        const auto breaking = keeping(fmt::format("begin; {}; rescue Exception; end; $forging = true", breaker));
         finish(*beside);
         EXPECT_EQ(beside->state() == Program::State::FINISHED ? beside->value() : beside->error_class(), ":woke");
         EXPECT_EQ(value_of(AFTER), ":defined");
@@ -459,7 +472,9 @@ TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
         }
         const Tessarine::Session session;
         EXPECT_EQ(irb(session, Tessarine::ProgramOwner::make(), "def at_prompt = [1]; at_prompt"), "=> [1]\nts> ");
-        Tessarine::eval("$forging = false; Object.const_set(:Tessarine, $kept_module) unless defined?(Tessarine)");
+        Tessarine::eval("$forging = false");
+        let_go(*breaking);
+        Tessarine::eval("Object.const_set(:Tessarine, $kept_module) unless defined?(Tessarine)");
     }
 }
 
@@ -519,7 +534,7 @@ const char* const NAMED_BREAKERS[] = {
     "Port.define_singleton_method(:ticks) { raise 'forged' }",
 };
 
-// A program that removes, replaces, redefines or freezes them breaks no later live app or sketch.
+// A program that removes, replaces, redefines or freezes them breaks no live app or sketch built while it goes on.
 TEST_F(ProgramSettingsTest, WhatLiveAppsReachByNameIsBoundAtBoot) {
     const auto answers = [&] {
         const auto app = build_live_app("class Probe < App\n  def title = [wm.class, icon_color].inspect\nend", "p.rb");
@@ -537,8 +552,9 @@ TEST_F(ProgramSettingsTest, WhatLiveAppsReachByNameIsBoundAtBoot) {
     Tessarine::eval("$kept_names = %i[Live Velmar Port Fiber Theme].to_h { [_1, Object.const_get(_1)] }");
     for (const char* breaker : NAMED_BREAKERS) {
         SCOPED_TRACE(breaker);
-        value_of(fmt::format("begin; {}; rescue Exception; end", breaker));
+        const auto breaking = keeping(fmt::format("begin; {}; rescue Exception; end", breaker));
         EXPECT_EQ(answers(), before);
+        let_go(*breaking);
         Tessarine::eval("$VERBOSE = nil; $kept_names.each { |name, kept| Object.const_set(name, kept) unless "
                         "Object.const_defined?(name) && Object.const_get(name).equal?(kept) }; $VERBOSE = false");
     }
@@ -571,14 +587,14 @@ const char* const ANSWERS[][2] = {
     {"eval('[-> {}, proc {}]', nil, 'f.rb', 3)", "[#<Proc:0x f.rb:3 (lambda)>, #<Proc:0x f.rb:3>]"},
 };
 
-// The prompt answers with Ruby's inspects as they were at boot, whatever a program wrapped them with.
+// The prompt answers with Ruby's inspects as they were at boot, whatever a program that goes on wrapped them with.
 TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
-    EXPECT_EQ(value_of("%w[Integer Float String Symbol NilClass TrueClass FalseClass Array Hash Module Kernel Range "
-                       "Struct Time Rational Exception Encoding IO Proc]"
-                       ".each { |name| Object.const_get(name).prepend(Module.new { "
-                       "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? raise('wrapped') : "
-                       "super }) }; $forging = true; :wrapped"),
-              ":wrapped");
+    const auto wrapping =
+        keeping("%w[Integer Float String Symbol NilClass TrueClass FalseClass Array Hash Module Kernel "
+                "Range Struct Time Rational Exception Encoding IO Proc]"
+                ".each { |name| Object.const_get(name).prepend(Module.new { "
+                "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? "
+                "raise('wrapped') : super }) }; $forging = true");
     const Tessarine::Session session;
     const auto prompt = Tessarine::ProgramOwner::make();
     expect_answers(session, prompt, ANSWERS);
@@ -590,6 +606,7 @@ TEST_F(ProgramSettingsTest, ThePromptAnswersWithRubysOwnInspect) {
               "=> #<Object:0x>\nts> ")
         << "a spinning Kernel#inspect";
     Tessarine::eval("$forging = false");
+    let_go(*wrapping);
 }
 
 // What the prompt shows of each of the interpreter's classes whose own inspect shows what it holds, or that a program
@@ -627,14 +644,14 @@ const char* const EVERY_CLASS[][2] = {
      "[#<Ractor:#1 running>, #<RuntimeError: #<Ractor:#1 running>>]"},
 };
 
-// The interpreter's own inspects show what they hold as the prompt shows it, whatever a program wrapped.
+// The interpreter's own inspects show what they hold as the prompt shows it, whatever a program that goes on wrapped.
 TEST_F(ProgramSettingsTest, ThePromptShowsWhatEveryClassOfTheInterpreterHolds) {
-    EXPECT_EQ(value_of("ObjectSpace.each_object(Module).select(&:name).each { |m| m.prepend(Module.new { "
-                       "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? raise('wrapped') : "
-                       "super }) rescue nil }; $forging = true; :wrapped"),
-              ":wrapped");
+    const auto wrapping = keeping("ObjectSpace.each_object(Module).select(&:name).each { |m| m.prepend(Module.new { "
+                                  "def inspect = $forging ? raise('wrapped') : super; def to_s = $forging ? "
+                                  "raise('wrapped') : super }) rescue nil }; $forging = true");
     expect_answers(Tessarine::Session(), Tessarine::ProgramOwner::make(), EVERY_CLASS);
     Tessarine::eval("$forging = false");
+    let_go(*wrapping);
 }
 
 // The prompt's walk of a long array is preempted, and the programs that run meanwhile show their values by their own
