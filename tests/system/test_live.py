@@ -1341,6 +1341,27 @@ def test_no_object_that_objectspace_hands_a_program_ends_the_machine_when_called
     assert_saves(machine, terminal)
 
 
+# The lines of a program's text that its code keeps for RubyVM::AbstractSyntaxTree.of, and the text itself, are out of
+# ObjectSpace's sight, the program's own and the next one's, as Ruby keeps none of a script's: a program that cleared
+# each frozen Array of Strings that it found met them.
+SEEN_TEXT = """texts = ObjectSpace.each_object(Array).select { |a| a.frozen? && a.first.to_s.start_with?("x1 = 1") }.map(&:size) +
+  ObjectSpace.each_object(String).select { _1.include?("x1 = 1") && _1.include?("x2 = 2\\n") }.map(&:size)
+"""
+KEEPS_LINES = "".join(f"x{number} = {number}\n" for number in range(1, 25)) + SEEN_TEXT + """def m = 1
+print "own #{texts} #{RubyVM::AbstractSyntaxTree.of(method(:m)).children.last.type}",
+  " #{RubyVM::AbstractSyntaxTree.of(method(:m), keep_script_lines: true).source}",
+  " #{RubyVM::InstructionSequence.of(method(:m)).script_lines.inspect}"
+"""
+
+
+def test_the_lines_that_a_program_keeps_are_seen_by_no_program(boot):
+    assert KEEPS_LINES.count("\n") == 30
+    machine = boot(files={**NO_WELCOME, "lines.rb": KEEPS_LINES, "seen.rb": SEEN_TEXT + "print \"next #{texts}\""})
+    terminal = Terminal(machine)
+    assert terminal.enter("run lines.rb")[0] == "own [] LIT def m = 1 nil"
+    assert terminal.enter("run seen.rb")[0] == "next []"
+
+
 # A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
 # that a program under $DEBUG made to spin nor what the program gave Exception and Interrupt. And a program's own raise
 # that spins in what it asks of the exception is preempted and stopped all the same, whether the program gave the
