@@ -80,11 +80,12 @@ bool Program::done() {
 
 // What its code defined is put back once its last task has ended, however it ended, and its Terminal waits for that,
 // unless three stops have come: the rest is put back all the same, in the program's time, as little as it took to make.
+// Where the task of its finalizers puts it back after them, the Terminal waits for those of its end only.
 bool Program::undoing() const {
     if (!ends_here() || stops_ >= Tessarine::Stops::BEFORE_GIVING_UP)
         return false;
     const Tessarine::ProgramOwner::Kept owner = owner_.lock();
-    return owner && owner->definitions().changed();
+    return owner && owner->definitions().changed() && !Velmar::sched().undo_left_to_finalizers(owner);
 }
 
 Ticks Program::ticks() const {

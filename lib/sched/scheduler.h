@@ -69,6 +69,10 @@ public:
     // Answers whether the program noted, whose code ends in the running task, has finalizers that its end may run, and
     // if so leaves the undo of what it defined to the task of its finalizers, after the last of them.
     bool leave_undo_to_finalizers(const Tessarine::ProgramOwner::Noted& owner) { return finalizers_.leave_undo(owner); }
+    // Whether that undo is left to them still, which the program's end waits for as it waits for them.
+    bool undo_left_to_finalizers(const Tessarine::ProgramOwner::Kept& program) const {
+        return finalizers_.undoing(program);
+    }
     // The task whose step runs now; between steps none, 0.
     Pid running_pid() const { return current_ ? current_->pid() : 0; }
     // Whether the code that runs now is an interpreted task's, on any fiber, held or not.

@@ -403,7 +403,7 @@ def test_what_a_program_defines_goes_with_its_last_task_however_it_ends(boot):
     terminal.enter(f"kill {pid}")
     assert not [line for line in terminal.enter("run reads.rb") if "warning" in line]
     terminal.enter("run adopting.rb")
-    machine.wait_for_log("^part A$")
+    machine.wait_for_log("^part LOUD$")
     assert not [line for line in terminal.enter("run reads.rb") if "warning" in line]
     assert logged(machine.log, "^read .*$") == 2 * logged(on_the_host(READS), "^read .*$")
 

@@ -9,6 +9,7 @@
 #include "tests/support/desktop/installs.h"
 #include "tests/support/desktop/live_app_build.h"
 #include "tests/support/desktop/program_runs.h"
+#include "tests/support/desktop/shared_globals.h"
 #include "tests/support/desktop/test_desktop.h"
 #include "tests/support/machine/real_alarms.h"
 
@@ -78,7 +79,10 @@ const Change CHANGES[] = {
 
 class ProgramDefinitionsTest : public testing::Test {
 protected:
-    ProgramDefinitionsTest() { Bindings::install(); }
+    ProgramDefinitionsTest() {
+        share_globals({"$both", "$go", "$heard"});
+        Bindings::install();
+    }
 
     std::shared_ptr<Program> start(const std::string& source,
                                    Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make()) {

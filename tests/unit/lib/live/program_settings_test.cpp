@@ -89,7 +89,7 @@ protected:
         share_globals({"$built",        "$done",    "$drawn",       "$exited",     "$finalized", "$first",  "$forged",
                        "$forged_calls", "$forging", "$kept_module", "$kept_names", "$left",      "$mine",   "$one",
                        "$one_warned",   "$own",     "$ran",         "$reading",    "$redefined", "$second", "$seen",
-                       "$set",          "$two",     "$waits",       "$walked"});
+                       "$set",          "$told",    "$two",         "$waits",      "$walked"});
         Bindings::install();
     }
 

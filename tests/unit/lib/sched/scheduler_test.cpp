@@ -106,11 +106,11 @@ struct Recorder : OutputSink {
 class SchedulerTest : public testing::Test, public Scheduler::Desktop {
 protected:
     SchedulerTest() {
-        share_globals({"$a",     "$again",    "$aside",   "$before", "$collected", "$copy",    "$cv",    "$done",
-                       "$ended", "$enum",     "$f",       "$first",  "$forged",    "$go",      "$going", "$good",
-                       "$heard", "$held",     "$hostile", "$ids",    "$innocent",  "$kept",    "$later", "$live",
-                       "$m",     "$noted",    "$ocv",     "$om",     "$own",       "$printed", "$ran",   "$second",
-                       "$seen",  "$spinning", "$stuck",   "$ticks",  "$victims",   "$waiting", "$waits"});
+        share_globals({"$a",     "$again",    "$aside",   "$before", "$collected", "$copy",    "$cv",      "$done",
+                       "$ended", "$enum",     "$f",       "$first",  "$forged",    "$go",      "$going",   "$good",
+                       "$heard", "$held",     "$hostile", "$ids",    "$innocent",  "$kept",    "$later",   "$live",
+                       "$m",     "$noted",    "$ocv",     "$om",     "$own",       "$printed", "$ran",     "$second",
+                       "$seen",  "$spinning", "$stuck",   "$ticks",  "$told",      "$victims", "$waiting", "$waits"});
         scheduler.set_desktop(this);
     }
 
