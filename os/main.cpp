@@ -99,8 +99,9 @@ int main() {
     usb.start();
 
     const std::unique_ptr<WM> wm = start_window_manager(host_link, usb);
-    Wallpapers wallpapers(sched, Screen::size(),
-                          [&](Wallpapers::Picture picture) { wm->set_wallpaper(std::move(picture)); });
+    Wallpapers wallpapers(
+        sched, Screen::size(), [&](Wallpapers::Picture picture) { wm->set_wallpaper(std::move(picture)); },
+        [&](std::string_view text) { wm->notify(text); });
     wallpapers.keep_default(wm->wallpaper());
 
     Apps::set_table(built_in_apps(), launcher_games());

@@ -18,7 +18,7 @@ Compositor::Compositor(Scene scene, Damage& damage, std::shared_ptr<const Canvas
 void Compositor::set_wallpaper(std::shared_ptr<const Canvas> picture) {
     if (!picture || picture->size() != back_.size())
         throw ArgumentError("a wallpaper must be {} x {} pixels", back_.w(), back_.h());
-    frost_ = Frost(*picture);
+    frost_.cover(*picture);
     wallpaper_ = std::move(picture);
     damage_.add_all();
 }

@@ -5,8 +5,13 @@ Frost::Frost(const Canvas& wallpaper)
       glass_(wallpaper.size()),
       columns_(ceil_div(wallpaper.w(), TILE_W)),
       ready_(columns_ * ceil_div(wallpaper.h(), TILE_H)) {
+    cover(wallpaper);
+}
+
+void Frost::cover(const Canvas& wallpaper) {
     small_.scale(wallpaper, small_.bounds());
     small_.blur(BLUR_RADIUS);
+    ready_.assign(ready_.size(), false);
 }
 
 const Canvas& Frost::glass(Rect area) {

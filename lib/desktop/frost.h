@@ -21,6 +21,10 @@ public:
 
     explicit Frost(const Canvas& wallpaper);
 
+    // Frosts another wallpaper of the same size in the canvases that this one has, so that a change of wallpaper needs
+    // no memory of its own for the glass.
+    void cover(const Canvas& wallpaper);
+
     // A canvas of the screen's size that is ready inside the area.
     const Canvas& glass(Rect area);
     void draw_panel(Canvas& back, Rect area, const Panel& panel);

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "lib/base/dice.h"
+#include "lib/wallpapers/aurora.h"
 #include "lib/wallpapers/aurora_sky.h"
+#include "lib/wallpapers/wallpaper_job.h"
 
 namespace {
 
-// The sky is soft enough to be painted at a fraction of the size and stretched.
-constexpr int SKY_DIVISOR = 4;
 constexpr int STARS = 260, STAR_SEED = 20261212, STARS_PER_HALO = 17;
 constexpr Color HALO_COLOR = 0x3CFFF0FF, NAME_COLOR = 0x30FFFFFF, EDGE_COLOR = 0x70FFB3C8;
 
@@ -66,12 +66,22 @@ void stars(Canvas& canvas) {
 } // namespace
 
 Canvas Wallpaper::paint(Size size) {
-    Canvas canvas(size);
-    canvas.scale(sky({size.width / SKY_DIVISOR, size.height / SKY_DIVISOR}), canvas.bounds());
+    return WallpaperJob(std::make_unique<AuroraWallpaper>(), size).finish();
+}
+
+void AuroraWallpaper::prepare(Size size) {
+    sky_ = Wallpaper::sky(size);
+}
+
+void AuroraWallpaper::paint_row(Canvas& canvas, int row) const {
+    canvas.copy_area(sky_, Rect::at(0, row, sky_.w(), 1));
+}
+
+void AuroraWallpaper::paint_details(Canvas& canvas) const {
     stars(canvas);
-    ruby(canvas, {static_cast<int>(size.width * GEM_ACROSS), size.height / 2}, size.height / 5);
+    const Size size = canvas.size();
+    Wallpaper::ruby(canvas, {static_cast<int>(size.width * Wallpaper::GEM_ACROSS), size.height / 2}, size.height / 5);
     canvas.text(size.width - 300, size.height - 150, "Velmar", NAME_COLOR, Gfx::HUGE);
-    return canvas;
 }
 
 void Wallpaper::ruby(Canvas& canvas, Point center, int size) {

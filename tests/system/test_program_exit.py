@@ -11,6 +11,8 @@ from terminal import Terminal
 from test_live import TERMINAL_TICKER, assert_ticking
 
 NO_WELCOME = {"settings": "welcome=no\n"}
+# In the order that Settings shows them, and that its number keys choose.
+WALLPAPERS = ["Aurora", "Sunset Peaks", "Deep Sea", "Honeycomb", "Twilight"]
 # Serial.log, for the same file under the host's Ruby.
 ON_THE_HOST = "module Serial; def self.log(text) = puts(text); end\n"
 
@@ -491,6 +493,22 @@ def test_a_program_starts_beside_one_that_holds_ten_thousand_fibers(boot):
     beside = Terminal(machine)
     for _ in range(3):
         assert beside.enter("run hello.rb")[0] == "hello"
+
+
+# The desktop's own work beside such a program: every wallpaper chosen in turn in Settings, the boot one among them, is
+# painted, since a painting has what it needs before it starts and no wallpaper keeps more than another; and a Terminal
+# still opens after, whose ps sees the program.
+def test_every_wallpaper_is_chosen_beside_a_program_that_holds_every_byte(boot):
+    machine = boot(files={**NO_WELCOME, "hold.rb": HOLDS_ALL, "fill": "now"})
+    Terminal(machine).start("run hold.rb")
+    machine.wait_for_log("^holding all$")
+    machine.launch("Settings")
+    for name in ["Sunset Peaks", "Deep Sea", "Aurora", "Honeycomb", "Twilight", "Sunset Peaks"]:
+        painted = machine.log.count(f"wallpaper {name} painted")
+        machine.type(str(WALLPAPERS.index(name) + 1))
+        machine.wait_until(lambda: machine.log.count(f"wallpaper {name} painted") > painted, f"{name} painted")
+    terminal = Terminal(machine)
+    assert any("run hold.rb" in line for line in terminal.enter("ps"))
 
 
 # Programs whose code ends otherwise than at its last line, with what Ruby 3.1 under Linux writes to the standard error

@@ -47,7 +47,17 @@ struct WallpapersTest : testing::Test {
     FakeMachine machine;
     Scheduler scheduler;
     std::vector<Wallpapers::Picture> installed;
-    Wallpapers wallpapers{scheduler, {64, 36}, [this](Wallpapers::Picture picture) { installed.push_back(picture); }};
+    std::vector<std::string> told;
+    // What installing a picture needs of its own.
+    bool room_to_install = true;
+    Wallpapers wallpapers{scheduler,
+                          {64, 36},
+                          [this](Wallpapers::Picture picture) {
+                              if (!room_to_install)
+                                  throw std::bad_alloc();
+                              installed.push_back(picture);
+                          },
+                          [this](std::string_view text) { told.emplace_back(text); }};
 };
 
 // The sums come from evaluating each design's formulas pixel by pixel, without any of the shortcuts.
@@ -132,12 +142,59 @@ TEST_F(WallpapersTest, TheKeptDefaultReturnsAtOnceAndEndsThePainting) {
     EXPECT_THAT(installed, ElementsAre(aurora));
 }
 
+// Another picture on the desktop lets the boot wallpaper go, but for what its thumbnail needs; chosen again, it is
+// painted as at boot, and kept again.
+TEST_F(WallpapersTest, TheDefaultIsKeptOnlyWhileItIsShown) {
+    const auto aurora = std::make_shared<const Canvas>(Wallpaper::paint({64, 36}));
+    wallpapers.keep_default(aurora);
+    wallpapers.choose("Twilight");
+    run_rounds();
+    EXPECT_EQ(aurora.use_count(), 1);
+    EXPECT_NE(wallpapers.thumbnail("Aurora", {8, 4}).get(7, 3), 0xFF10131F);
+
+    wallpapers.choose("Aurora");
+    EXPECT_EQ(wallpapers.percent(), 0);
+    run_rounds();
+    ASSERT_EQ(installed.size(), 2u);
+    EXPECT_EQ(first_difference(*installed[1], *aurora), "");
+    wallpapers.choose("Aurora");
+    EXPECT_THAT(installed, ElementsAre(testing::_, installed[1], installed[1]));
+}
+
 TEST_F(WallpapersTest, ChoosingAgainReplacesAKilledPainter) {
     wallpapers.choose("Deep Sea");
     scheduler.kill(scheduler.tasks().front()->pid());
     wallpapers.choose("Honeycomb");
     run_rounds();
     EXPECT_EQ(installed.size(), 1u);
+}
+
+// Without the memory for a painting, before it or as it is installed, the picture on the desktop stays and the user is
+// told; the painter lives on for the next choice.
+TEST_F(WallpapersTest, WithoutTheMemoryThePictureStaysAndTheUserIsTold) {
+    wallpapers.choose("Twilight");
+    run_rounds();
+    const HW::MemoryStats plenty = machine.memory;
+    machine.memory.used_bytes = machine.memory.total_bytes;
+    wallpapers.choose("Deep Sea");
+    EXPECT_EQ(wallpapers.current(), "Twilight");
+    EXPECT_EQ(wallpapers.percent(), std::nullopt);
+
+    machine.memory = plenty;
+    room_to_install = false;
+    wallpapers.choose("Honeycomb");
+    EXPECT_EQ(wallpapers.current(), "Honeycomb");
+    run_rounds();
+    EXPECT_EQ(wallpapers.current(), "Twilight");
+    EXPECT_THAT(told, ElementsAre("Not enough memory to paint Deep Sea: the wallpaper stays Twilight",
+                                  "Not enough memory to paint Honeycomb: the wallpaper stays Twilight"));
+    EXPECT_FALSE(machine.logged("task wallpaper"));
+
+    room_to_install = true;
+    wallpapers.choose("Deep Sea");
+    run_rounds();
+    EXPECT_EQ(installed.size(), 2u);
+    EXPECT_EQ(wallpapers.current(), "Deep Sea");
 }
 
 TEST_F(WallpapersTest, AThumbnailIsPaintedAtItsOwnSize) {
