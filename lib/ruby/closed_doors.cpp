@@ -72,8 +72,11 @@ const char* name_of_shared(VALUE object) {
 // A singleton class holds the singleton methods of its object, which every program goes on defining as it defines
 // methods in the object itself, and the singleton class of that one holds its own: so each along the chain is kept
 // unfrozen with the object, told as Ruby names it.
+// The names these refusals ask for are made at boot, never first under a shortage, whose error would leave them half
+// made for every program after.
+ID attached = 0, system_name = 0;
+
 void refuse_to_freeze_top_level(VALUE object) {
-    static const ID attached = rb_intern("__attached__");
     VALUE of = object;
     int depth = 0;
     for (; RB_TYPE_P(of, T_CLASS) && FL_TEST(of, FL_SINGLETON); ++depth)
@@ -357,8 +360,7 @@ VALUE refuse_env_hash(int count, VALUE* arguments, VALUE self) {
 // exec, spawn and system, Kernel's and Process's: the command, the environment and the options, read as Ruby reads
 // them to start the process. Only system takes `exception:`.
 VALUE refuse_command(int count, VALUE* arguments, VALUE self) {
-    static const ID system = rb_intern("system");
-    rb_execarg_new(count, arguments, true, rb_frame_this_func() == system);
+    rb_execarg_new(count, arguments, true, rb_frame_this_func() == system_name);
     return refuse(count, arguments, self);
 }
 
@@ -540,6 +542,8 @@ void close_doors() {
         {"TracePoint", Side::PUBLIC, {"enable"}},
     };
     rb_obj_freeze(rb_get_argv());
+    attached = rb_intern("__attached__");
+    system_name = rb_intern("system");
     keep_top_level_unfrozen();
     rb_define_method(rb_cString, "crypt", crypt_within_limits, 1);
     for (const auto& [owner, side, names] : DOORS) {

@@ -19,10 +19,12 @@ namespace {
 enum class FiberMark { GIVEN_UP, IN_TRANSFER };
 
 // Each mark is kept in the fiber itself, so that it goes with it. No program can name it, and a fiber that a program
-// froze is marked all the same.
+// froze is marked all the same. Their names are made at boot: made first under a shortage, the error would leave the
+// name half made, and a killed program's fibers could then not be given up.
+ID given_up_mark = 0, in_transfer_mark = 0;
+
 ID name_of(FiberMark mark) {
-    static const ID given_up = rb_intern("given up"), in_transfer = rb_intern("in a transfer");
-    return mark == FiberMark::GIVEN_UP ? given_up : in_transfer;
+    return mark == FiberMark::GIVEN_UP ? given_up_mark : in_transfer_mark;
 }
 
 // False when there was no memory to mark it.
@@ -152,6 +154,8 @@ void keep_fibers_in_calls() {
     root_fiber = rb_fiber_current();
     rb_gc_register_address(&fiber_error);
     fiber_error = rb_path2class("FiberError");
+    given_up_mark = rb_intern("given up");
+    in_transfer_mark = rb_intern("in a transfer");
 }
 
 [[noreturn]] void give_up(Stops::Exit how) {

@@ -170,7 +170,10 @@ ProgramDefinitions::~ProgramDefinitions() {
     }
 }
 
+// Both tables are made here, at boot: the collector's callbacks reach them, and one first made under a shortage could
+// have its making entered again by a collection that its allocation ran.
 void ProgramDefinitions::watch() {
+    Inclusions::instance();
     static const rb_data_type_t TYPE{
         .wrap_struct_name = "definitions",
         .function = {.dmark = [](void*) { Definitions::instance().mark(); }},

@@ -38,10 +38,12 @@ void set_program_name(VALUE name, ID, VALUE* kept) {
 }
 
 // ARGV is a constant, and ARGF reads the same array: each is given the program's.
+// Its name is made at boot.
+ID arguments_name = 0;
+
 void set_arguments(VALUE arguments) {
-    static const ID name = rb_intern("ARGV");
     *rb_argf_argv_place() = arguments;
-    constant_value_swap(rb_cObject, name, arguments);
+    constant_value_swap(rb_cObject, arguments_name, arguments);
 }
 
 // Whether the collector is disabled. Ruby answers it only as it enables the collector.
@@ -113,6 +115,7 @@ bool defaults_kept = false;
 } // namespace
 
 void Settings::keep_defaults() {
+    arguments_name = rb_intern("ARGV");
     for (const char* name : {"$0", "$PROGRAM_NAME"})
         rb_define_hooked_variable(name, process_program_name(), nullptr, set_program_name);
     process_keep_globals();
