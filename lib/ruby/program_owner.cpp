@@ -58,6 +58,8 @@ ProgramOwner::Code::~Code() {
     if (!beside) {
         owner->ended_ = true;
         owner->number_ = 0;
+        if (owner->killed_)
+            drop_finalizers(&*owner);
         // As a process's end takes its globals with it, once the finalizers that its exit runs have seen them: those
         // run as its code again, whose end comes here once more.
         if (owner->finalized() || !finalizers_left(&*owner))
@@ -67,6 +69,12 @@ ProgramOwner::Code::~Code() {
         host->finalizer_due();
     if (host && !beside && owner->definitions_.undone_at_end() && owner->definitions_.changed())
         host->undo_due(owner);
+}
+
+void ProgramOwner::finalize() noexcept {
+    finalized_ = true;
+    if (ended_ && code_.expired())
+        globals_.forget();
 }
 
 ProgramOwner::Held ProgramOwner::code() {

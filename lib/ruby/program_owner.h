@@ -72,7 +72,11 @@ public:
     bool ended() const { return ended_; }
     // That run is over or was cut short: none of its finalizers runs after.
     bool finalized() const { return finalized_; }
-    void finalize() { finalized_ = true; }
+    // Where its code has ended already, its globals go with that run, as they would with the code's end.
+    void finalize() noexcept;
+    // Its code was killed from outside, as a process is: none of the finalizers of its end runs.
+    bool killed() const { return killed_; }
+    void note_killed() { killed_ = true; }
     // The Ctrl+C typed for it that count in its end, the one that stopped its code included, which the finalizers of
     // its end have as its exit blocks have them.
     int stops_in_end() const { return stops_in_end_; }
@@ -187,7 +191,7 @@ private:
     int stops_in_end_ = 0;
     // What its objects are noted with while its code runs, or none.
     HeldMemory::Number number_ = 0;
-    bool ended_ = false, finalized_ = false;
+    bool ended_ = false, finalized_ = false, killed_ = false;
 };
 
 } // namespace Tessarine

@@ -31,12 +31,14 @@ void FinalizerTasks::start() {
 
 // What it was to run goes with it: most likely more of the finalizer that held it up. What its program defined is
 // undone all the same, in a task of its own.
-void FinalizerTasks::killed(Pid pid) {
-    if (const auto running = std::ranges::find(running_, pid, &Running::pid); running != running_.end()) {
-        Tessarine::Scheduling::drop_finalizers(running->program.get());
-        due_ = due_ || std::ranges::find(undos_, running->program) != undos_.end();
-        running_.erase(running);
-    }
+bool FinalizerTasks::killed(Pid pid) {
+    const auto running = std::ranges::find(running_, pid, &Running::pid);
+    if (running == running_.end())
+        return false;
+    Tessarine::Scheduling::drop_finalizers(running->program.get());
+    due_ = due_ || std::ranges::find(undos_, running->program) != undos_.end();
+    running_.erase(running);
+    return true;
 }
 
 // Without memory to look, it takes them for running still: it looks again in a later frame.

@@ -27,8 +27,8 @@ public:
     // Between rounds, since a finalizer is queued wherever a collection ends: stops or ends those that outlive their
     // time, and makes the tasks that are wanted.
     void start();
-    // The task is killed, and the program's finalizers that wait there with it.
-    void killed(Pid pid);
+    // The task is killed, and the program's finalizers that wait there with it: answers whether it was theirs.
+    bool killed(Pid pid);
     // The program noted (by its owner, as its finalizers keep it) has ended, and of its finalizers some are due or
     // left for its end, or its task runs one.
     bool finalizing(const Tessarine::ProgramOwner::Noted& owner) const;

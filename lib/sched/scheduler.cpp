@@ -120,7 +120,11 @@ bool Scheduler::kill(Pid pid) {
     // A fiber that never ran as the task's has none of its frames: it may be anybody's.
     if (task->interpreted() && task->fiber_ && task->runs() > 0)
         task->watch_.system_calls().give_up_for_killed_task(task->fiber_->raw());
-    finalizers_.killed(pid);
+    // A program whose last task is killed from outside ends as a killed process does, with none of its exit handlers
+    // run, the finalizers of its end among them.
+    if (!finalizers_.killed(pid) && task->interpreted() && task.get() != current_ && task->program() &&
+        tasks_of(task->program()).empty())
+        task->program()->note_killed();
     if (task->interpreted() && task->runs() > 0)
         memory_.expect_garbage();
     return true;

@@ -573,3 +573,56 @@ def test_a_programs_code_ends_as_a_scripts_does(boot):
         assert log == written, name
         if status is not None:
             assert ("=> " in shown) == (status == 0), (name, shown)
+
+
+# A program that holds every byte, with objects given finalizers and fibers resumed among what it holds, killed from
+# another Terminal: its globals and memory come back, so that a large program runs.
+HOLDS_ALL_WITH_FINALIZERS = """$keep = []
+fails = 0
+i = 0
+size = 4000
+begin
+  while fails < 40
+    begin
+      i += 1
+      $keep << ("x" * size) << [i, i] << {i => i} << (2**300 + i) << :"sym_#{i}_hog" << Array.new(50)
+      o = Object.new
+      ObjectSpace.define_finalizer(o, proc { }) if i % 20 == 0
+      $keep << o
+      $keep << Fiber.new { Fiber.yield }.tap(&:resume) if i % 40 == 0
+      fails = 0
+    rescue NoMemoryError, FiberError
+      fails += 1
+      size = [size / 2, 8].max
+    end
+  end
+  $hog_full = true
+  Serial.log("holding all with finalizers") unless $told
+  $told = true
+  sleep
+rescue NoMemoryError
+  fails += 1
+  retry
+end
+"""
+LARGE = 'a = []; 120.times { a << "z" * 1_000_000 }; print a.size'
+
+
+def test_a_killed_program_that_holds_all_and_has_finalizers_gives_everything_back(boot):
+    machine = boot(files={**NO_WELCOME, "hog.rb": HOLDS_ALL_WITH_FINALIZERS, "large.rb": LARGE,
+                          "asks.rb": "print [defined?($hog_full), defined?($keep)].inspect"})
+    terminal = Terminal(machine)
+
+    def used():
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    before = used()
+    Terminal(machine).start("run hog.rb")
+    machine.wait_for_log("^holding all with finalizers$")
+    terminal = Terminal(machine)
+    pid = next(re.match(r"\s*(\d+)", line)[1] for line in terminal.enter("ps") if "run hog.rb" in line)
+    full = used()
+    terminal.enter(f"kill {pid}")
+    machine.wait_until(lambda: terminal.enter("run asks.rb")[0] == "[nil, nil]", "the killed program's globals gone")
+    machine.wait_until(lambda: used() < before + (full - before) // 4, "the memory that the killed program held")
+    assert terminal.enter("run large.rb")[0] == "120"

@@ -209,9 +209,13 @@ TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoWhenItEnds) {
         else
             Tessarine::eval("$done = true");
         finish(*made);
-        ASSERT_TRUE(desktop.advance_until([&] { return global("$seen") != "nil"; }));
-        EXPECT_EQ(global("$seen"), "[\"global-variable\"]") << "its end's finalizer";
+        // A killed program runs none of its end's finalizers, as a killed process runs none of its exit handlers.
+        if (!killed) {
+            ASSERT_TRUE(desktop.advance_until([&] { return global("$seen") != "nil"; }));
+            EXPECT_EQ(global("$seen"), "[\"global-variable\"]") << "its end's finalizer";
+        }
         EXPECT_TRUE(desktop.advance_until([&] { return global("defined?($made)") == "nil"; }));
+        EXPECT_EQ(global("$seen"), killed ? "nil" : "[\"global-variable\"]");
         EXPECT_EQ(global("[$own, $left.class]"), "[:program, Object]");
         Tessarine::eval("$own = $ran = $done = $left = $seen = nil");
     }
@@ -697,6 +701,55 @@ TEST_F(ProgramSettingsTest, AProgramIsDoneOnceTheFinalizersOfItsEndHaveRun) {
         EXPECT_EQ(global("$finalized"), "true");
         Tessarine::eval("$kept = $finalized = nil");
     }
+}
+
+// However the finalizers of a program's end fail or are cut short, and however the program ends, its globals go and
+// what it defined is undone; a killed program's run none of them.
+TEST_F(ProgramSettingsTest, AProgramsGlobalsAndDefinitionsGoHoweverTheFinalizersOfItsEndFail) {
+    enum class End { OF_ITS_CODE, PROGRAM_KILLED, FINALIZERS_KILLED };
+    const struct {
+        const char* finalizer;
+        const char* tail;
+        End end;
+        const char* ran;
+    } WAYS[] = {
+        {"$ran += 1; raise NoMemoryError", "", End::OF_ITS_CODE, "1"},
+        {"$ran += 1; raise NoMemoryError", "sleep", End::PROGRAM_KILLED, "0"},
+        {"$ran += 1; sleep", "", End::FINALIZERS_KILLED, "1"},
+        // Killed while a finalizer of its, whose object it let go of, runs beside it.
+        {"$ran += 1",
+         "o = Object.new; ObjectSpace.define_finalizer(o) { $ran += 1; sleep 0.05 }; o = nil; GC.start; sleep",
+         End::PROGRAM_KILLED, "1"},
+    };
+    for (const auto& [finalizer, tail, end, ran] : WAYS) {
+        SCOPED_TRACE(fmt::format("{} / {}", finalizer, tail));
+        Tessarine::eval("$ran = 0; $up = nil");
+        const auto made = start(fmt::format(
+            "$made = 'x' * 1000; class Object; def made_by_the_ended = 1; end; $kept_for_the_end = Object.new\n"
+            "ObjectSpace.define_finalizer($kept_for_the_end) {{ {} }}; $up = true; {}",
+            finalizer, tail));
+        ASSERT_TRUE(desktop.advance_until([&] { return global("$up") == "true"; }));
+        if (end == End::PROGRAM_KILLED) {
+            if (std::string_view(tail).starts_with("o =")) {
+                ASSERT_TRUE(desktop.advance_until([&] { return global("$ran") == "1"; }));
+            }
+            made->kill();
+        } else if (end == End::FINALIZERS_KILLED) {
+            ASSERT_TRUE(desktop.advance_until([&] { return global("$ran") == "1"; }));
+            const auto tasks = Velmar::sched().tasks();
+            const auto finalizers =
+                std::ranges::find_if(tasks, [](const auto& task) { return task->name() == "finalizers"; });
+            ASSERT_NE(finalizers, tasks.end());
+            Velmar::sched().kill((*finalizers)->pid());
+        }
+        finish(*made);
+        const char* const LEFT =
+            "[defined?($made), defined?($kept_for_the_end), Object.method_defined?(:made_by_the_ended)]";
+        EXPECT_TRUE(desktop.advance_until([&] { return global(LEFT) == "[nil, nil, false]"; })) << global(LEFT);
+        desktop.advance(10);
+        EXPECT_EQ(global("$ran"), ran);
+    }
+    Tessarine::eval("$ran = $up = nil");
 }
 
 // What each block of a program's exit sees as $!: what ended its code, then what the last block to raise raised, as
