@@ -188,6 +188,14 @@ Fault resolve_fault(Address address) {
     if (!is_mapped(address, 1))
         return Fault::WILD;
     ++page_faults;
+    // A page of a stack was never promised, and takes none that a heap was: with none to spare, for it and the tables
+    // that would map it, its touch is the stack's end, as its guard page is, and ends the code that grew it, not the
+    // machine. A promised page's tables are there from its mapping.
+    Entry* directory = directory_entry(address, Missing::SKIP);
+    const Entry* table = directory ? descend(*directory, Missing::SKIP) : nullptr;
+    const bool promised = table && table[address >> 12 & 511] == PROMISED;
+    if (!promised && !can_spare(3 * PAGE_BYTES))
+        return Fault::GUARD;
     Entry& entry = descend(*directory_entry(address, Missing::CREATE), Missing::CREATE)[address >> 12 & 511];
     if (entry == GUARD)
         return Fault::GUARD;
