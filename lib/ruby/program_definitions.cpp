@@ -138,6 +138,17 @@ private:
     std::unordered_map<uintptr_t, Inclusion> inclusions_;
 };
 
+// Where the code is preempted, or stopped; a stop leaves what is being put back to be put back all the same.
+void reach_safe_point() {
+    try {
+        interpret([] {
+            rb_thread_check_ints();
+            return Qnil;
+        });
+    } catch (const std::exception&) {
+    }
+}
+
 ProgramDefinitions* program_of(const SystemCalls& calls) {
     return calls.serving && calls.serving_as == ProgramOwner::As::PROGRAM ? &calls.serving->definitions() : nullptr;
 }
@@ -288,14 +299,7 @@ void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, Kind kind, co
 void ProgramDefinitions::undo_inclusions() {
     Inclusions& all = Inclusions::instance();
     while (!inclusions_.empty()) {
-        try {
-            interpret([] {
-                rb_thread_check_ints();
-                return Qnil;
-            });
-        } catch (const std::exception&) {
-            // Stopped: the rest is taken out all the same.
-        }
+        reach_safe_point();
         const uintptr_t iclass = inclusions_.back();
         inclusions_.pop_back();
         try {
@@ -323,14 +327,7 @@ void ProgramDefinitions::undo() {
     size_t since_safe_point = 0;
     while (!keys_.empty()) {
         if (++since_safe_point % BETWEEN_SAFE_POINTS == 0)
-            try {
-                interpret([] {
-                    rb_thread_check_ints();
-                    return Qnil;
-                });
-            } catch (const std::exception&) {
-                // Stopped: the rest is put back all the same.
-            }
+            reach_safe_point();
         const Key key = keys_.back();
         keys_.pop_back();
         Definition* definition = all.find(key);
