@@ -363,6 +363,32 @@ def test_what_a_failed_build_or_an_ended_program_kept_in_globals_comes_back(boot
     assert_ticking(machine)
 
 
+# Programs that each make 40,000 globals of new names, by `eval`, leave none of their entries in the table of globals:
+# each run finds as many globals as the first did, and the memory in use after the fifth is about what it was after
+# the first. The names themselves last, as every name that code has used does; they are made beforehand, so that only
+# what comes back is counted.
+MANY_NAMES = 40_000
+NAMES = f'5.times {{ |k| eval((0...{MANY_NAMES}).map {{ |i| ":$g#{{k}}_#{{i}}" }}.join(";")) }}'
+MAKES_GLOBALS = f'k = ARGV[0]; {MANY_NAMES}.times {{ |i| eval("$g#{{k}}_#{{i}} = #{{i}}") }}; print global_variables.size'
+
+
+def test_the_globals_that_programs_make_by_the_thousand_leave_no_entries(boot):
+    machine = boot(files={**NO_WELCOME, "names.rb": NAMES, "makes.rb": MAKES_GLOBALS, "gc.rb": "GC.start"})
+    terminal = Terminal(machine)
+
+    def used():
+        terminal.enter("run gc.rb")
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    terminal.enter("run names.rb")
+    counts, in_use = [], []
+    for run in range(5):
+        counts.append(int(terminal.enter(f"run makes.rb {run}")[0]))
+        in_use.append(used())
+    assert counts == [counts[0]] * 5
+    assert in_use[-1] - in_use[0] < 4096, in_use
+
+
 # What a program defines, redefines and sets in the classes that every program shares, and the modules that it puts in
 # their ancestors, go with it: the next program reads them as a fresh process under Linux does, and is warned of
 # nothing as it sets the same constant.

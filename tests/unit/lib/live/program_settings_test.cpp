@@ -230,6 +230,37 @@ TEST_F(ProgramSettingsTest, TheGlobalsThatAProgramMadeGoWhenItEnds) {
     EXPECT_EQ(global("defined?($made)"), "nil");
 }
 
+// Every name that an ended program used as a global leaves the table of globals, whether it assigned it, read it, asked
+// `defined?` of it or made it an alias, of its own global, of the interpreter's or of another program's; so a program
+// that makes names by the thousand leaves no entries behind. A name whose entry it made, but that a program still
+// running assigned first, keeps what that one gave it, and leaves the table as that one ends.
+TEST_F(ProgramSettingsTest, TheNamesThatAProgramUsedAsGlobalsLeaveTheTableWithIt) {
+    Tessarine::eval("$keeping = nil");
+    const char* const COUNT = "global_variables.size";
+    const std::string before = global(COUNT);
+    const auto used = start("300.times { |i| eval(\"$made_#{i} = #{i}; $read_#{i}; defined?($asked_#{i}); "
+                            "alias $alias_#{i} $made_#{i}; alias $unset_alias_#{i} $unset_#{i}\") }\n"
+                            "$late; $ran = true; sleep 0.01 until $done\n"
+                            "alias $their_alias $theirs; alias $out_alias $stdout; $seen = [$their_alias, $made_1]");
+    ASSERT_TRUE(desktop.advance_until([&] { return global("$ran") == "true"; }));
+    const auto other = keeping("$theirs = :kept; $late = :theirs");
+    EXPECT_NE(global(COUNT), before);
+    Tessarine::eval("$done = true");
+    finish(*used);
+    EXPECT_EQ(used->state(), Program::State::FINISHED) << used->error_message();
+    EXPECT_EQ(global("$seen"), "[:kept, 1]");
+    // Read by programs, whose reads leave the table with them too.
+    EXPECT_EQ(value_of("[$theirs, $late, defined?($their_alias), defined?($out_alias), defined?($alias_1), "
+                       "$stdout.respond_to?(:write)]"),
+              "[:kept, :theirs, nil, nil, nil, true]");
+    EXPECT_EQ(value_of("[global_variables.grep(/made_|read_|asked_|alias_|unset_/), $alias_2 = 2, $made_2]"),
+              "[[], 2, nil]")
+        << "a later program";
+    let_go(*other);
+    EXPECT_EQ(global(COUNT), before);
+    Tessarine::eval("$ran = $done = $seen = nil");
+}
+
 // A program that undefined Warning#warn has its warnings raise NoMethodError, as under Linux, and the others' are
 // written as before.
 TEST_F(ProgramSettingsTest, AProgramThatRemovedWarningWarnGetsNoMethodError) {
