@@ -253,8 +253,8 @@ TEST_F(ProgramSettingsTest, TheNamesThatAProgramUsedAsGlobalsLeaveTheTableWithIt
     EXPECT_EQ(value_of("[$theirs, $late, defined?($their_alias), defined?($out_alias), defined?($alias_1), "
                        "$stdout.respond_to?(:write)]"),
               "[:kept, :theirs, nil, nil, nil, true]");
-    EXPECT_EQ(value_of("[global_variables.grep(/made_|read_|asked_|alias_|unset_/), $alias_2 = 2, $made_2]"),
-              "[[], 2, nil]")
+    EXPECT_EQ(value_of("[global_variables.grep(/made_|read_|asked_|alias_|unset_/).size, $alias_2 = 2, $made_2]"),
+              "[0, 2, nil]")
         << "a later program";
     let_go(*other);
     EXPECT_EQ(global(COUNT), before);
