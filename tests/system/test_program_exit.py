@@ -419,6 +419,51 @@ def test_what_a_program_defines_goes_with_its_last_task_however_it_ends(boot):
 AFTER_THE_OTHERS = ('sleep 0.05 while Velmar.sched.tasks.any? {{ |task| task.name == "undo" || '
                     'task.name.match?(/\\A(irb|run [{}]\\d+\\.rb)\\z/) }}\n')
 
+# What a prompt's session defined, set, included and assigned goes with it however the session ends, as any program's
+# does: by a line killed from another Terminal, or with its window, at the prompt or as a line runs; a later program
+# reads what a fresh process does.
+SESSION = ["class String; def secret = 1; @@cv = 1; @kept = 2; end", "$x = 1", "class Object; include Comparable; end",
+           "Comparable.freeze"]
+SESSION_READS = ('Serial.log("read " + ["a".respond_to?(:secret), String.class_variable_defined?(:@@cv), '
+                 'String.instance_variables, defined?($x), Object.include?(Comparable), Comparable.frozen?].inspect)\n')
+
+
+def kill_from_another(machine, terminal):
+    terminal.start('Serial.log("asleep"); sleep')
+    machine.wait_for_log("^asleep$")
+    other = Terminal(machine)
+    pid = next(found[1] for line in other.enter("ps") if (found := re.match(r"\s*(\d+)\s+irb\s", line)))
+    other.enter(f"kill {pid}")
+
+
+def close_the_window(machine, terminal):
+    machine.press("ctrl+w")
+
+
+def close_the_window_as_a_line_sleeps(machine, terminal):
+    terminal.start('Serial.log("asleep"); sleep')
+    machine.wait_for_log("^asleep$")
+    machine.press("ctrl+w")
+
+
+SESSION_ENDS = {"killed from another Terminal": kill_from_another, "its window closed": close_the_window,
+                "its window closed as a line sleeps": close_the_window_as_a_line_sleeps}
+
+
+def test_what_a_prompts_session_defined_goes_however_the_session_ends(boot):
+    machine = boot(files={**NO_WELCOME, "reads.rb": AFTER_THE_OTHERS.format("ab") + SESSION_READS})
+    expected = logged(on_the_host(SESSION_READS), "^read .*$")
+    for name, end in SESSION_ENDS.items():
+        terminal = Terminal(machine)
+        terminal.enter("irb")
+        for line in SESSION:
+            terminal.enter(line)
+        start = len(machine.log)
+        end(machine, terminal)
+        Terminal(machine).enter("run reads.rb")
+        assert logged(machine.log[start:], "^read .*$") == expected, name
+
+
 # A module that a program includes where another program's is already, through a superclass (Array's Comparable
 # through Object's) or an object's class, is that one's while both run, as one interpreter has it; once that one has
 # ended, however it ended, the later program has its own where it asked, and sees what a fresh process sees, until it
