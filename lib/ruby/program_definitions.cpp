@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -123,10 +124,12 @@ struct Inclusion {
 
 class Inclusions {
 public:
-    // A module to include again for a program that asked for it where another's was.
+    // A module to include again for a program that asked for it where another's was, while the table of heads has
+    // that ask still: a class freed meanwhile takes it with it.
     struct Due {
         ProgramDefinitions* program;
         uintptr_t head;
+        uintptr_t iclass;
         uintptr_t module;
     };
 
@@ -172,19 +175,44 @@ public:
         forget(iclass, inclusion, program);
         if (!inclusion.programs.empty())
             return false;
-        if (const uintptr_t module = inclusion_module(iclass); module != Qnil)
-            for (const Inclusion::Elsewhere& each : inclusion.elsewhere)
-                if (still_asked(iclass, each) && std::ranges::none_of(due_, [&](const Due& due) {
-                        return due.head == each.head && due.program == each.program;
-                    }))
-                    try {
-                        due_.push_back({each.program, each.head, module});
-                    } catch (const std::bad_alloc&) {
-                        // Out of memory: that program has it no more.
-                    }
+        const uintptr_t module = inclusion_module(iclass);
+        std::erase_if(inclusion.elsewhere, [&](const Inclusion::Elsewhere& each) {
+            if (module == Qnil || !still_asked(iclass, each))
+                return false;
+            try {
+                due_.push_back({each.program, each.head, iclass, module});
+                return true;
+            } catch (const std::bad_alloc&) {
+                // Out of memory: that program has it no more.
+                return false;
+            }
+        });
         drop(iclass);
         return true;
     }
+    // The next that is due and still asked for, taken from those due, or none.
+    std::optional<Due> next_due() noexcept {
+        while (!due_.empty()) {
+            const Due due = due_.back();
+            due_.pop_back();
+            const Inclusion::Elsewhere asked{due.program, due.head};
+            if (still_asked(due.iclass, asked)) {
+                unask(due.iclass, asked);
+                return due;
+            }
+        }
+        return std::nullopt;
+    }
+    // The program wants none of those due any more.
+    void not_due(const ProgramDefinitions* program) noexcept {
+        std::erase_if(due_, [&](const Due& due) {
+            if (due.program != program)
+                return false;
+            unask(due.iclass, {due.program, due.head});
+            return true;
+        });
+    }
+    bool any_due() const { return !due_.empty(); }
     // One program less asks for it, which leaves it where it is: those that asked for it elsewhere keep it there.
     void leave_as_it_is(uintptr_t iclass, Inclusion& inclusion, const ProgramDefinitions* program) noexcept {
         forget(iclass, inclusion, program);
@@ -200,16 +228,12 @@ public:
         inclusion.elsewhere.clear();
         if (inclusion.programs.empty())
             drop(iclass);
-        std::erase_if(due_, [program](const Due& due) { return due.program == program; });
     }
-    std::vector<Due>& due() { return due_; }
     void freed(uintptr_t klass) noexcept {
         if (!inclusions_.empty())
             drop(klass);
         if (!heads_.empty())
             heads_.erase(klass);
-        if (!due_.empty())
-            std::erase_if(due_, [klass](const Due& due) { return due.head == klass; });
     }
     void mark() const {
         for (const Due& due : due_)
@@ -291,7 +315,7 @@ ProgramDefinitions::~ProgramDefinitions() {
     for (const uintptr_t iclass : inclusions_)
         if (Inclusion* const inclusion = inclusions.of(iclass))
             inclusions.leave_as_it_is(iclass, *inclusion, this);
-    std::erase_if(inclusions.due(), [this](const Inclusions::Due& due) { return due.program == this; });
+    inclusions.not_due(this);
     Definitions& all = Definitions::instance();
     for (const Key& key : keys_) {
         Definition* definition = all.find(key);
@@ -438,14 +462,12 @@ void ProgramDefinitions::changing(uintptr_t owner, uintptr_t name, Kind kind, co
 // between safe points too.
 void ProgramDefinitions::undo_inclusions() {
     Inclusions& all = Inclusions::instance();
-    std::vector<Inclusions::Due>& due = all.due();
-    std::erase_if(due, [this](const Inclusions::Due& each) { return each.program == this; });
-    while (!inclusions_.empty() || !due.empty()) {
+    all.not_due(this);
+    while (!inclusions_.empty() || all.any_due()) {
         reach_safe_point();
         try {
-            if (!due.empty()) {
-                Inclusions::Due again = due.back();
-                due.pop_back();
+            if (std::optional<Inclusions::Due> due = all.next_due()) {
+                Inclusions::Due& again = *due;
                 const ScopeExit done([] { including_for_ = nullptr; });
                 including_for_ = again.program;
                 interpret([&] {
@@ -455,6 +477,8 @@ void ProgramDefinitions::undo_inclusions() {
                 RB_GC_GUARD(again.module);
                 continue;
             }
+            if (inclusions_.empty())
+                continue;
             const uintptr_t iclass = inclusions_.back();
             inclusions_.pop_back();
             interpret([&] {
