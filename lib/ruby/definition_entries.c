@@ -211,3 +211,9 @@ void inclusion_again(VALUE head, VALUE module) {
     rb_include_module(head, module);
     RB_GC_GUARD(module);
 }
+
+void inclusion_copies(VALUE module, void (*each)(VALUE iclass, void* data), void* data) {
+    for (const rb_subclass_entry_t* entry = RCLASS_SUBCLASSES(module); entry; entry = entry->next)
+        if (entry->klass && RB_TYPE_P(entry->klass, T_ICLASS) && !rb_objspace_garbage_object_p(entry->klass))
+            each(entry->klass, data);
+}

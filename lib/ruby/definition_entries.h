@@ -65,6 +65,9 @@ void inclusions_watch(void (*included)(VALUE head, VALUE iclass, int found));
 int inclusion_undo(VALUE head, VALUE iclass);
 // The module whose included class it is, or Qnil where it is none's.
 VALUE inclusion_module(VALUE iclass);
+// Calls `each` with each included class of the module that the collector has not found unused, in whichever chain.
+// Neither may allocate.
+void inclusion_copies(VALUE module, void (*each)(VALUE iclass, void* data), void* data);
 // Includes the module into the class or module (a singleton class for an extend) as an include does, where the class is
 // still used; what the include tells goes to the watcher. It allocates, and may raise.
 void inclusion_again(VALUE head, VALUE module);

@@ -126,11 +126,14 @@ class Inclusions {
 public:
     // A module to include again for a program that asked for it where another's was, while the table of heads has
     // that ask still: a class freed meanwhile takes it with it.
+    // Or one that it included into a module, whose classes had it through the other's: included into the module
+    // again, it is in those classes again, while the program asks for it there still.
     struct Due {
         ProgramDefinitions* program;
         uintptr_t head;
         uintptr_t iclass;
         uintptr_t module;
+        bool into_module = false;
     };
 
     static Inclusions& instance() {
@@ -187,6 +190,8 @@ public:
                 return false;
             }
         });
+        if (module != Qnil)
+            due_in_modules(iclass, module, program);
         drop(iclass);
         return true;
     }
@@ -196,7 +201,11 @@ public:
             const Due due = due_.back();
             due_.pop_back();
             const Inclusion::Elsewhere asked{due.program, due.head};
-            if (still_asked(due.iclass, asked)) {
+            if (due.into_module) {
+                const Inclusion* const still = of(due.iclass);
+                if (still && std::ranges::find(still->programs, due.program) != still->programs.end())
+                    return due;
+            } else if (still_asked(due.iclass, asked)) {
                 unask(due.iclass, asked);
                 return due;
             }
@@ -208,7 +217,8 @@ public:
         std::erase_if(due_, [&](const Due& due) {
             if (due.program != program)
                 return false;
-            unask(due.iclass, {due.program, due.head});
+            if (!due.into_module)
+                unask(due.iclass, {due.program, due.head});
             return true;
         });
     }
@@ -247,6 +257,31 @@ private:
         bool operator==(const Asked&) const = default;
     };
 
+    // The programs that included the module into another module, other than where it goes, and other than the one
+    // whose end takes it out, which takes those out too.
+    void due_in_modules(uintptr_t going, uintptr_t module, const ProgramDefinitions* ending) noexcept {
+        struct Going {
+            Inclusions& all;
+            uintptr_t iclass, module;
+            const ProgramDefinitions* ending;
+        } going_out{*this, going, module, ending};
+        inclusion_copies(
+            module,
+            [](VALUE copy, void* data) {
+                const Going& going = *static_cast<const Going*>(data);
+                const Inclusion* const other = copy == going.iclass ? nullptr : going.all.of(copy);
+                if (!other || !RB_TYPE_P(other->head, T_MODULE))
+                    return;
+                for (ProgramDefinitions* const program : other->programs)
+                    if (program != going.ending)
+                        try {
+                            going.all.due_.push_back({program, other->head, copy, going.module, true});
+                        } catch (const std::bad_alloc&) {
+                            // Out of memory: its module's classes have it no more.
+                        }
+            },
+            &going_out);
+    }
     bool still_asked(uintptr_t iclass, const Inclusion::Elsewhere& each) const {
         const auto asked = heads_.find(each.head);
         return asked != heads_.end() &&

@@ -206,19 +206,21 @@ TEST_F(ProgramDefinitionsTest, TheLaterOfTwoProgramsKeepsItsChangeWhicheverEndsF
         EXPECT_EQ(value_of("[''.respond_to?(:shout), Object.new.respond_to?(:shout)]"), "[false, false]");
         Tessarine::eval("$both = nil");
     }
-    // One that the later asks for where the first's is already, through a superclass or an object's class, some of
-    // whose objects are freed meanwhile, is the first's while both run; once the first has ended, the later has its own
-    // where it asked, until it ends too.
+    // One that the later asks for where the first's is already, through a superclass, a module or an object's class,
+    // some of whose objects are freed meanwhile, is the first's while both run; once the first has ended, the later has
+    // its own where it asked, until it ends too.
     const auto first = holding("$both = Module.new { def shout = :both }; Object.include($both)", "first");
-    const auto later = holding("String.include($both); $heard = Object.new.extend($both); "
+    const auto later = holding("String.include($both); Enumerable.include($both); $heard = Object.new.extend($both); "
                                "2.times { 2_000.times { Object.new.extend($both) }; GC.start }",
                                "later");
     end(first, "first");
-    EXPECT_EQ(value_of("[''.shout, $heard.shout, Object.new.respond_to?(:shout), String.ancestors.count($both)]"),
-              "[:both, :both, false, 1]");
+    EXPECT_EQ(value_of("[''.shout, $heard.shout, Object.new.respond_to?(:shout), String.ancestors.count($both), "
+                       "Array.ancestors.take(3) == [Array, Enumerable, $both]]"),
+              "[:both, :both, false, 1, true]");
     end(later, "later");
-    EXPECT_EQ(value_of("[''.respond_to?(:shout), $heard.respond_to?(:shout), String.ancestors.count($both)]"),
-              "[false, false, 0]");
+    EXPECT_EQ(value_of("[''.respond_to?(:shout), $heard.respond_to?(:shout), [].respond_to?(:shout), "
+                       "String.ancestors.count($both)]"),
+              "[false, false, false, 0]");
     Tessarine::eval("$both = nil; $heard = nil");
 }
 
