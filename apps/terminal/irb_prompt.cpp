@@ -4,6 +4,7 @@
 #include "apps/terminal/program_job.h"
 #include "lib/base/text.h"
 #include "lib/live/irb_line.h"
+#include "lib/ruby/stops.h"
 
 namespace {
 
@@ -24,16 +25,31 @@ IrbPrompt::IrbPrompt(TerminalScreen& screen) : screen_(screen) {
                       Theme::DIM);
 }
 
+Tessarine::ProgramOwner::Held IrbPrompt::new_session() {
+    Tessarine::ProgramOwner::Held session = Tessarine::ProgramOwner::make();
+    session->definitions().undo_at_end();
+    return session;
+}
+
 std::unique_ptr<TerminalJob> IrbPrompt::feed(const std::string& text, std::weak_ptr<OutputSink> sink) {
     const auto line = std::make_shared<IrbLine>(session_, program_, text, std::move(sink));
-    return std::make_unique<ProgramJob>(line, [this, line] { show_end(*line); });
+    return std::make_unique<ProgramJob>(
+        line, [this, line] { show_end(*line); }, [this, line] { return settled(*line); });
+}
+
+bool IrbPrompt::settled(const IrbLine& line) {
+    if (ended_session_ &&
+        (line.stops() >= Tessarine::Stops::BEFORE_GIVING_UP || !ended_session_->definitions().changed()))
+        ended_session_ = nullptr;
+    return !ended_session_;
 }
 
 void IrbPrompt::show_end(const IrbLine& line) {
     prompt_ = FIRST_PROMPT;
     if (line.state() == Program::State::KILLED) {
         session_ = {};
-        program_ = Tessarine::ProgramOwner::make();
+        ended_session_ = Tessarine::ProgramOwner::kept(program_);
+        program_ = new_session();
         screen_.puts_line("The line was killed. This is a new session: its local variables and globals are gone.",
                           Theme::YELLOW);
     } else if (line.state() != Program::State::FINISHED) {

@@ -29,13 +29,20 @@ public:
 private:
     static constexpr const char* FIRST_PROMPT = "ts> ";
 
+    // A session's definitions are undone however it ends: by `exit`, by a killed line, or with the prompt.
+    static Tessarine::ProgramOwner::Held new_session();
     void show_end(const IrbLine& line);
     void show_reply(std::string_view reply);
+    // The next prompt waits for what the session that a killed line ended defined to be put back, as the Terminal
+    // waits for an ended program's, unless three Ctrl+C came.
+    bool settled(const IrbLine& line);
 
     TerminalScreen& screen_;
     Tessarine::Session session_;
     // Its lines are one program while the session lasts: what one of them opens, the next one reaches.
-    Tessarine::ProgramOwner::Held program_ = Tessarine::ProgramOwner::make();
+    Tessarine::ProgramOwner::Held program_ = new_session();
+    // A session that a killed line ended, while what it defined is put back.
+    Tessarine::ProgramOwner::Kept ended_session_;
     std::string prompt_ = FIRST_PROMPT;
     bool ended_ = false;
 };

@@ -40,6 +40,8 @@ public:
     const std::string& value() const { return value_; }
     const std::string& error_class() const { return error_class_; }
     const std::string& error_message() const { return error_message_; }
+    // The Ctrl+C typed for it so far.
+    int stops() const { return stops_; }
     // From its making until now, or until its end.
     Ticks ticks() const;
 

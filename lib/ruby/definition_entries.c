@@ -18,6 +18,7 @@ extern rb_serial_t ruby_vm_class_serial;
 extern rb_serial_t ruby_vm_global_cvar_state;
 extern void (*ruby_iclass_included)(VALUE klass, VALUE iclass, int found);
 extern void ruby_vm_unprepended(VALUE klass);
+extern void (*ruby_module_freezing)(VALUE mod, int frozen);
 
 void definition_entries_watch(void (*method_changing)(VALUE, ID, VALUE),
                               void (*constant_changing)(VALUE, ID, const void*),
@@ -126,6 +127,26 @@ void class_variable_restore(VALUE module, ID name, int had, VALUE before) {
     RB_GC_GUARD(before);
 }
 
+void module_freezes_watch(void (*freezing)(VALUE, int)) {
+    ruby_module_freezing = freezing;
+}
+
+// With the flag alone, as a freeze sets it: a freeze of its own would be told again.
+void module_frozen_restore(VALUE module, int frozen) {
+    const VALUE singleton = RBASIC(module)->klass;
+    const int own_singleton = singleton && FL_TEST_RAW(singleton, FL_SINGLETON) &&
+                              rb_attr_get(singleton, rb_intern_const("__attached__")) == module;
+    if (frozen) {
+        FL_SET_RAW(module, FL_FREEZE);
+        if (own_singleton)
+            FL_SET_RAW(singleton, FL_FREEZE);
+    } else {
+        FL_UNSET_RAW(module, FL_FREEZE);
+        if (own_singleton)
+            FL_UNSET_RAW(singleton, FL_FREEZE);
+    }
+}
+
 static void (*told_of_inclusion)(VALUE head, VALUE iclass, int found);
 
 // The class or module whose chain holds the included class that was put in for the given one: a copy put in for
@@ -177,4 +198,22 @@ int inclusion_undo(VALUE head, VALUE iclass) {
         ruby_vm_unprepended(head);
     RB_GC_GUARD(iclass);
     return 1;
+}
+
+VALUE inclusion_module(VALUE iclass) {
+    const VALUE module = RBASIC(iclass)->klass;
+    return module && RB_TYPE_P(module, T_MODULE) ? module : Qnil;
+}
+
+void inclusion_again(VALUE head, VALUE module) {
+    if (rb_objspace_garbage_object_p(head) || rb_objspace_garbage_object_p(module))
+        return;
+    rb_include_module(head, module);
+    RB_GC_GUARD(module);
+}
+
+void inclusion_copies(VALUE module, void (*each)(VALUE iclass, void* data), void* data) {
+    for (const rb_subclass_entry_t* entry = RCLASS_SUBCLASSES(module); entry; entry = entry->next)
+        if (entry->klass && RB_TYPE_P(entry->klass, T_ICLASS) && !rb_objspace_garbage_object_p(entry->klass))
+            each(entry->klass, data);
 }

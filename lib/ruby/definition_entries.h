@@ -47,6 +47,12 @@ void constant_entry_restore(VALUE module, ID name, struct ConstantEntry before);
 // It allocates, and may raise NoMemoryError.
 void class_variable_restore(VALUE module, ID name, int had, VALUE before);
 
+// Each freeze of a class or a module is told to this from now on, before it is made, with whether it was frozen
+// already. Given 0, no longer.
+void module_freezes_watch(void (*freezing)(VALUE module, int frozen));
+// Freezes the class or module, or thaws it, and its singleton class with it, as its freeze froze that.
+void module_frozen_restore(VALUE module, int frozen);
+
 // Each included class that an include, a prepend or an extend puts in a chain of ancestors is told to this from now on,
 // with the class or module whose chain it is (the copy that a module included in another module puts in the chain of
 // each class that has that other one is in that class's), and each that it found there already, or in a superclass's,
@@ -57,6 +63,14 @@ void inclusions_watch(void (*included)(VALUE head, VALUE iclass, int found));
 // prepended module left has its basic operations optimized again. Answers whether it was there. It allocates, and may
 // raise NoMemoryError.
 int inclusion_undo(VALUE head, VALUE iclass);
+// The module whose included class it is, or Qnil where it is none's.
+VALUE inclusion_module(VALUE iclass);
+// Calls `each` with each included class of the module that the collector has not found unused, in whichever chain.
+// Neither may allocate.
+void inclusion_copies(VALUE module, void (*each)(VALUE iclass, void* data), void* data);
+// Includes the module into the class or module (a singleton class for an extend) as an include does, where the class is
+// still used; what the include tells goes to the watcher. It allocates, and may raise.
+void inclusion_again(VALUE head, VALUE module);
 
 #ifdef __cplusplus
 }

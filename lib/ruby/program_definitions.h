@@ -6,12 +6,12 @@
 
 namespace Tessarine {
 
-// The methods, constants and class variables that a program defined, redefined or removed in the classes and modules
-// that it did not make, which every program shares, the visibility that it changed of their methods and constants, and
-// the modules that it included, prepended or extended into them: when it ends they are put back as they were before
-// it, as nothing of an ended process stays, unless another program changed them after it, whose change stays while
-// that one runs and goes with it. A class or module that it made is a constant of another's, and goes with that
-// constant. What the system's own code defines stays for good, whoever changed it before.
+// The methods, constants, class variables and instance variables that a program defined, redefined or removed in the
+// classes and modules that it did not make, which every program shares, the visibility that it changed of their methods
+// and constants, its freeze of them, and the modules that it included, prepended or extended into them: when it ends
+// they are put back as they were before it, as nothing of an ended process stays, unless another program changed them
+// after it, whose change stays while that one runs and goes with it. A class or module that it made is a constant of
+// another's, and goes with that constant. What the system's own code defines stays for good, whoever changed it before.
 class ProgramDefinitions {
 public:
     ProgramDefinitions();
@@ -37,7 +37,9 @@ public:
     bool undone_at_end() const { return undone_at_end_; }
     void undo_at_end() { undone_at_end_ = true; }
 
-    enum class Kind : uint8_t { METHOD, CONSTANT, CLASS_VARIABLE };
+    // A class variable's kind serves for the instance variables of a class or module too, which share its table; a
+    // freeze has no name.
+    enum class Kind : uint8_t { METHOD, CONSTANT, CLASS_VARIABLE, FROZEN };
     struct Key {
         uintptr_t owner;
         uintptr_t name;
@@ -51,6 +53,8 @@ private:
     void undo_inclusions();
 
     static inline bool systems_own_ = false;
+    // While a module is included again for a program that asked for it where an ended one's was.
+    static inline ProgramDefinitions* including_for_ = nullptr;
 
     // Each definition once, in the order it first changed them, though another program may have changed them since.
     std::vector<Key> keys_;

@@ -389,9 +389,9 @@ def test_the_globals_that_programs_make_by_the_thousand_leave_no_entries(boot):
     assert in_use[-1] - in_use[0] < 4096, in_use
 
 
-# What a program defines, redefines and sets in the classes that every program shares, and the modules that it puts in
-# their ancestors, go with it: the next program reads them as a fresh process under Linux does, and is warned of
-# nothing as it sets the same constant.
+# What a program defines, redefines and sets in the classes that every program shares, their instance variables, their
+# freeze, and the modules that it puts in their ancestors, go with it: the next program reads them as a fresh process
+# under Linux does, and is warned of nothing as it sets the same constant.
 DEFINES = """module Comparable; LIMIT = 3; end
 class Integer; def to_s(*) = "forged"; end
 class String; def shout = upcase; remove_method :center; @@shouts = 1; private :upcase; end
@@ -401,11 +401,15 @@ module Loud; def upcase = "LOUD"; def loud = 1; end
 String.prepend(Loud)
 Comparable.include(Module.new { def compared = 1 })
 Kernel.extend(Module.new { def kernel_extra = 1 })
+class Hash; @kept = [1]; end
+Comparable.singleton_class.instance_variable_set(:@kept, 1)
+Comparable.freeze
 print "defined"
 """
 READS = """Serial.log("read " + [defined?(Comparable::LIMIT), "#{0}", "a".respond_to?(:shout), "a".center(3),
   defined?(ARY), String.class_variable_defined?(:@@shouts), "a".upcase, Math::PI, String.ancestors,
-  "a".respond_to?(:loud), 1.respond_to?(:compared), Kernel.respond_to?(:kernel_extra)].inspect)
+  "a".respond_to?(:loud), 1.respond_to?(:compared), Kernel.respond_to?(:kernel_extra), Hash.instance_variables,
+  Comparable.singleton_class.instance_variables, Comparable.frozen?].inspect)
 ARY = [2]
 """
 
@@ -435,6 +439,115 @@ def test_what_a_program_defines_goes_with_its_last_task_however_it_ends(boot):
     machine.wait_for_log("^part LOUD$")
     assert not [line for line in terminal.enter("run reads.rb") if "warning" in line]
     assert logged(machine.log, "^read .*$") == 2 * logged(on_the_host(READS), "^read .*$")
+
+
+# What runs before a reader in the image: it waits for the programs before it, and what they left, to be gone.
+AFTER_THE_OTHERS = ('sleep 0.05 while Velmar.sched.tasks.any? {{ |task| task.name == "undo" || '
+                    'task.name.match?(/\\A(irb|run [{}]\\d+\\.rb)\\z/) }}\n')
+
+# What a prompt's session defined, set, included and assigned goes with it however the session ends, as any program's
+# does: by a line killed from another Terminal, or with its window, at the prompt or as a line runs; a later program
+# reads what a fresh process does.
+SESSION = ["class String; def secret = 1; @@cv = 1; @kept = 2; end", "$x = 1", "class Object; include Comparable; end",
+           "Comparable.freeze"]
+SESSION_READS = ('Serial.log("read " + ["a".respond_to?(:secret), String.class_variable_defined?(:@@cv), '
+                 'String.instance_variables, defined?($x), Object.include?(Comparable), Comparable.frozen?].inspect)\n')
+
+
+def kill_from_another(machine, terminal):
+    terminal.start('Serial.log("asleep"); sleep')
+    machine.wait_for_log("^asleep$")
+    other = Terminal(machine)
+    pid = next(found[1] for line in other.enter("ps") if (found := re.match(r"\s*(\d+)\s+irb\s", line)))
+    other.enter(f"kill {pid}")
+
+
+def close_the_window(machine, terminal):
+    machine.press("ctrl+w")
+
+
+def close_the_window_as_a_line_sleeps(machine, terminal):
+    terminal.start('Serial.log("asleep"); sleep')
+    machine.wait_for_log("^asleep$")
+    machine.press("ctrl+w")
+
+
+SESSION_ENDS = {"killed from another Terminal": kill_from_another, "its window closed": close_the_window,
+                "its window closed as a line sleeps": close_the_window_as_a_line_sleeps}
+
+
+def test_what_a_prompts_session_defined_goes_however_the_session_ends(boot):
+    machine = boot(files={**NO_WELCOME, "reads.rb": AFTER_THE_OTHERS.format("ab") + SESSION_READS})
+    expected = logged(on_the_host(SESSION_READS), "^read .*$")
+    for name, end in SESSION_ENDS.items():
+        terminal = Terminal(machine)
+        terminal.enter("irb")
+        for line in SESSION:
+            terminal.enter(line)
+        start = len(machine.log)
+        end(machine, terminal)
+        Terminal(machine).enter("run reads.rb")
+        assert logged(machine.log[start:], "^read .*$") == expected, name
+
+
+# A module that a program includes where another program's is already, through a superclass (Array's Comparable
+# through Object's) or an object's class, is that one's while both run, as one interpreter has it; once that one has
+# ended, however it ended, the later program has its own where it asked, and sees what a fresh process sees, until it
+# ends too. Where each includes into a class of its own choosing, each keeps its own; where the later ends first, the
+# earlier's stays.
+INCLUDES = {"object": "class Object; include Comparable; end\n",
+            "array": "class Array; include Comparable; end\no = Object.new; o.extend(Comparable)\n"}
+SEES = ('Serial.log("{} sees " + [Array.ancestors, Object.ancestors, Hash.include?(Comparable), '
+        '(o rescue Object.new).is_a?(Comparable)].inspect)\n')
+WAITS = 'Serial.log("{0} {1}")\nsleep 0.05 until Velmar.files.names.include?("{0}-{1}")\n'
+INCLUSION_ORDERS = {  # what the first includes, what the second does, and how the first ends, or the second first
+    "into a superclass, the first ends": ("object", "array", "ends"),
+    "into a superclass, the first is killed": ("object", "array", "killed"),
+    "into a subclass, the first ends": ("array", "object", "ends"),
+    "into a superclass, the second ends first": ("object", "array", "second"),
+}
+
+
+def test_a_module_included_by_two_programs_is_each_ones_own_once_the_other_has_ended(boot):
+    files = {**NO_WELCOME, **{f"{ended}.rb": AFTER_THE_OTHERS.format(ended) + SEES.format("later")
+                              for ended in ("ab", "b")}}
+    for number, (first, second, how) in enumerate(INCLUSION_ORDERS.values()):
+        files[f"a{number}.rb"] = INCLUDES[first] + WAITS.format(f"a{number}", "ends")
+        files[f"b{number}.rb"] = INCLUDES[second] + WAITS.format(f"b{number}", "looks") + (
+            "" if how == "second" else
+            f"sleep 0.05 while Velmar.sched.tasks.any? {{ |task| %w[undo run\\ a{number}.rb].include?(task.name) }}\n"
+        ) + SEES.format(f"b{number}") + WAITS.format(f"b{number}", "ends")
+    machine = boot(files=files)
+
+    def read(alone, ended="ab"):
+        start = len(machine.log)
+        Terminal(machine).enter(f"run {ended}.rb")
+        assert logged(machine.log[start:], "^later sees .*$") == logged(on_the_host(alone + SEES.format("later")),
+                                                                       "^later sees .*$"), name
+
+    for number, (name, (first, second, how)) in enumerate(INCLUSION_ORDERS.items()):
+        Terminal(machine).start(f"run a{number}.rb")
+        machine.wait_for_log(f"^a{number} ends$")
+        Terminal(machine).start(f"run b{number}.rb")
+        machine.wait_for_log(f"^b{number} looks$")
+        told = Terminal(machine)
+        if how == "second":
+            told.enter(f"write b{number}-looks now")
+            machine.wait_for_log(f"^b{number} ends$")
+            told.enter(f"write b{number}-ends now")
+            read(INCLUDES[first], "b")
+            told.enter(f"write a{number}-ends now")
+        else:
+            if how == "killed":
+                told.enter("kill " + next(re.match(r"\s*(\d+)", line)[1] for line in told.enter("ps")
+                                          if f"run a{number}.rb" in line))
+            else:
+                told.enter(f"write a{number}-ends now")
+            told.enter(f"write b{number}-looks now")
+            seen = logged(machine.wait_for_log(f"^b{number} sees .*$")[0], "^.*$")
+            assert seen == logged(on_the_host(INCLUDES[second] + SEES.format(f"b{number}")), "^b.*$"), name
+            told.enter(f"write b{number}-ends now")
+        read("")
 
 
 # However much the programs hold, the desktop keeps what it needs for its own work, and each other program its floor:

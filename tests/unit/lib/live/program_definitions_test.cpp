@@ -56,6 +56,11 @@ const Change CHANGES[] = {
     {"Math.singleton_class.send(:private, :sqrt)", "Math.sqrt(4)"},
     {"Math.private_constant :PI", "Math::PI"},
     {"Math.private_constant :PI, :E; Math.public_constant :E", "[(Math::E rescue 0), (Math::PI rescue 0)]"},
+    // The instance variables of a class or module, and its freeze, which a later program's definitions would meet.
+    {"class Hash; @kept = [1]; end; Comparable.singleton_class.instance_variable_set(:@kept, 2)",
+     "[Hash.instance_variables, Comparable.singleton_class.instance_variables]"},
+    {"Comparable.freeze; Object.instance_method(:freeze).bind_call(Math)",
+     "[Comparable.frozen?, Comparable.singleton_class.frozen?, Math.frozen?]"},
     {"Float.deprecate_constant :NAN",
      "w = []; o = Object.new; o.define_singleton_method(:write) { |*s| w.concat(s); 0 }; "
      "$stderr = o; Warning[:deprecated] = true; Float::NAN; w.join"},
@@ -201,6 +206,22 @@ TEST_F(ProgramDefinitionsTest, TheLaterOfTwoProgramsKeepsItsChangeWhicheverEndsF
         EXPECT_EQ(value_of("[''.respond_to?(:shout), Object.new.respond_to?(:shout)]"), "[false, false]");
         Tessarine::eval("$both = nil");
     }
+    // One that the later asks for where the first's is already, through a superclass, a module or an object's class,
+    // some of whose objects are freed meanwhile, is the first's while both run; once the first has ended, the later has
+    // its own where it asked, until it ends too.
+    const auto first = holding("$both = Module.new { def shout = :both }; Object.include($both)", "first");
+    const auto later = holding("String.include($both); Enumerable.include($both); $heard = Object.new.extend($both); "
+                               "2.times { 2_000.times { Object.new.extend($both) }; GC.start }",
+                               "later");
+    end(first, "first");
+    EXPECT_EQ(value_of("[''.shout, $heard.shout, Object.new.respond_to?(:shout), String.ancestors.count($both), "
+                       "Array.ancestors.take(3) == [Array, Enumerable, $both]]"),
+              "[:both, :both, false, 1, true]");
+    end(later, "later");
+    EXPECT_EQ(value_of("[''.respond_to?(:shout), $heard.respond_to?(:shout), [].respond_to?(:shout), "
+                       "String.ancestors.count($both)]"),
+              "[false, false, false, 0]");
+    Tessarine::eval("$both = nil; $heard = nil");
 }
 
 // What a program changes several times, and what it makes that depends on what it made before, comes back as it was
