@@ -47,7 +47,7 @@ void Program::stop() {
 // A part of a longer program has no end of its own.
 void Program::count_stops_in_end() {
     if (const Tessarine::ProgramOwner::Kept owner = ends_here() ? owner_.lock() : nullptr)
-        owner->count_stops_in_end(stops_ - stops_before_end_);
+        owner->count_stops_in_end(stops_);
 }
 
 void Program::kill() {
@@ -99,8 +99,6 @@ void Program::interpret() {
 void Program::execute() {
     Tessarine::Ending ending;
     auto failure = attempt([&] { ending.run([this] { interpret(); }); });
-    stops_before_end_ = stops_ - (ending.stopped() ? 1 : 0);
-    count_stops_in_end();
     // As a process's exit runs what it left for then, whatever ended its code, unless it was killed.
     if (ends_here()) {
         if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))

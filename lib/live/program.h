@@ -56,7 +56,7 @@ private:
     void execute();
     void end(State state);
     std::vector<Pid> tasks() const;
-    // Tells its owner how many of the stops typed for it count in its end.
+    // Tells its owner how many stops were typed for it, which count in its end.
     void count_stops_in_end();
     bool undoing() const;
 
@@ -71,9 +71,9 @@ private:
     State state_ = State::RUNNING;
     // Its code has ended while tasks that it left run on, and whether a stop came once it had.
     bool outlived_ = false, stopped_after_ = false;
-    // The stops typed for it, and those of them that came before its end: those after, the one that stopped its code
-    // included, count in its end whatever its code rescues, its finalizers' there too.
-    int stops_ = 0, stops_before_end_ = 0;
+    // The stops typed for it: each counts, in its code and in its end, its finalizers' there too, whatever its code
+    // rescued.
+    int stops_ = 0;
     std::string value_, error_class_, error_message_;
     Ticks started_, ended_ = 0;
     Pid pid_ = 0;

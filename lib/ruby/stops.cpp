@@ -7,16 +7,16 @@
 //   transition           from                        to
 //   ask()                NOTHING                     INTERRUPT
 //                        INTERRUPT_AGAIN             ABORT
-//                        (any)                       the same, one more unheeded
+//                        (any)                       the same, one more unheeded, and one more typed for a Ctrl+C
 //   take(), aside        INTERRUPT                   INTERRUPT_AGAIN, raised
 //   take(), own code     (any but NOTHING)           NOTHING, none unheeded (but in the end), raised
-//   verdict()            3 unheeded, or 3 read ahead exit GIVE_UP_TASK (or GIVE_UP_CALL, and none read ahead)
+//   verdict()            3 unheeded, typed or read ahead exit GIVE_UP_TASK (or GIVE_UP_CALL, 3 read ahead, none then)
 //                        ABORT                       INTERRUPT_AGAIN, answered ABORT
 //                        2 read ahead                answered ABORT
-//                        a stop, 2 unheeded in the end  answered ABORT
+//                        a stop, 2 typed, or 2 unheeded in the end  answered ABORT
 //   begin_end()          (any)                       in the end, one more unheeded if the code was stopped
 //   go_on_with_end()     (any)                       in the end, at least as many unheeded as counted there
-//   settle()             (any)                       NOTHING, none unheeded or read ahead, not in the end
+//   settle()             (any)                       NOTHING, none unheeded, typed or read ahead, not in the end
 //   abort()              exit NONE                   exit ABORT
 //   give_up()            exit below the one given    exit as given
 //   land_abort()         exit ABORT                  exit NONE
@@ -25,6 +25,7 @@ namespace Tessarine {
 
 void Stops::ask(std::string_view why) {
     why_ = why;
+    typed_ += why == STOPPED ? 1 : 0;
     if (asked_ == Asked::NOTHING)
         asked_ = Asked::INTERRUPT;
     else if (asked_ == Asked::INTERRUPT_AGAIN)
@@ -48,11 +49,12 @@ bool Stops::take(bool in_own_code) {
 }
 
 // A Ctrl+C read ahead counts over the stretch of code that holds the processor, since the code may rescue each; the
-// stops typed for a task count until its own code has one. A task of the system's ends the call alone, and its next
-// call has the next Ctrl+C as its first.
+// stops typed for a task count until its own code has one, and every Ctrl+C counts over the task's life, as the
+// user typed it: the code that rescued the first is left at the second, and ended at the third. A task of the
+// system's ends the call alone, and its next call has the next Ctrl+C as its first.
 Verdict Stops::verdict(bool stop, bool interpreted, bool read_ahead_counts) {
     const int read = read_ahead_counts ? read_ahead_ : 0;
-    if (interpreted && (unheeded_ >= BEFORE_GIVING_UP || read >= BEFORE_GIVING_UP))
+    if (interpreted && (unheeded_ >= BEFORE_GIVING_UP || typed_ >= BEFORE_GIVING_UP || read >= BEFORE_GIVING_UP))
         return Verdict::GIVE_UP_TASK;
     if (!interpreted && read >= BEFORE_GIVING_UP) {
         read_ahead_ = 0;
@@ -62,7 +64,7 @@ Verdict Stops::verdict(bool stop, bool interpreted, bool read_ahead_counts) {
         asked_ = Asked::INTERRUPT_AGAIN;
         return Verdict::ABORT;
     }
-    if (read >= BEFORE_ABORT || (ending_ && stop && unheeded_ >= BEFORE_ABORT))
+    if (read >= BEFORE_ABORT || (stop && interpreted && left()) || (ending_ && stop && unheeded_ >= BEFORE_ABORT))
         return Verdict::ABORT;
     return stop ? Verdict::INTERRUPT : Verdict::CONTINUE;
 }
@@ -86,7 +88,7 @@ void Stops::go_on_with_end(int counted) {
 
 void Stops::settle() {
     asked_ = Asked::NOTHING;
-    unheeded_ = read_ahead_ = 0;
+    unheeded_ = typed_ = read_ahead_ = 0;
     ending_ = false;
 }
 

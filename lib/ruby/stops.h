@@ -70,8 +70,10 @@ public:
     bool giving_up() const { return exit_ >= Exit::GIVE_UP_CALL; }
 
     // Ctrl+C typed for the task, or a stop for what `why` says, which outlives the task: the Interrupt that a stop
-    // raises tells what the last one asked for stopped the code.
+    // raises tells what the last one asked for stopped the code. Every Ctrl+C counts, whatever the code rescued.
     void ask(std::string_view why = STOPPED);
+    // Two Ctrl+C have come: what the code has yet to run is left, but for its ensure clauses.
+    bool left() const { return typed_ >= BEFORE_ABORT; }
     std::string_view why() const { return why_; }
     // Ctrl+C read ahead for the code that holds the processor, and the start of a stretch of such code.
     void count_read_ahead() { ++read_ahead_; }
@@ -117,6 +119,8 @@ private:
     std::string_view why_ = STOPPED;
     // Stops typed for the task since its own code last had one.
     int unheeded_ = 0;
+    // Ctrl+C typed for the task, from its start: the task's own code may rescue the first, but not the second.
+    int typed_ = 0;
     int read_ahead_ = 0;
     Exit exit_ = Exit::NONE;
     bool aborted_in_step_ = false;

@@ -34,6 +34,9 @@ namespace Tessarine {
 extern "C" VALUE rb_program_exec_end_procs(VALUE ended_by);
 // How its main code ended, told on its $stderr as Ruby tells a script's (scripts/ruby-patches/).
 extern "C" int rb_program_tell_ending(VALUE errinfo);
+// The blocks and the trap of EXIT that the program in force left for its exit (scripts/ruby-patches/).
+extern "C" VALUE rb_program_end_procs;
+extern "C" VALUE rb_program_take_exit_trap(void);
 
 Host* host = nullptr;
 
@@ -148,6 +151,12 @@ void Ending::note(const std::exception& raised) noexcept {
 void run_at_exit(const Ending& ending) {
     running_calls->stops.begin_end(ending.stopped_);
     const ScopeExit ended([] { running_calls->stops.end_end(); });
+    // Two Ctrl+C before the end leave all of it, as the second leaves the rest of it once it has begun.
+    if (running_calls->stops.left()) {
+        rb_program_end_procs = Qnil;
+        protect([] { return rb_program_take_exit_trap(); });
+        return;
+    }
     interpret([&] {
         VALUE ended_by = ending.exception_.raw();
         // A jump that left the code, which Ruby has no exception for, is no `$!` of its exit, as a script's is not.

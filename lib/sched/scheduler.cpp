@@ -183,14 +183,20 @@ bool Scheduler::back_from_system(bool interrupted) {
 }
 
 // Held code or not, on whichever fiber: the task is given up from there as at a third stop, and the other tasks of its
-// program with it, as _exit ends every thread of a process.
+// program with it, its code's, those it adopted and those of its finalizers, as _exit ends every thread of a process,
+// which runs none of its exit handlers: the finalizers of its end are forgotten, as a killed program's are.
 bool Scheduler::end_task_at_once() {
     if (!current_ || !current_->interpreted())
         return false;
-    if (const auto& program = current_->program())
-        for (const Pid pid : tasks_of(program))
-            if (pid != current_->pid())
-                kill(pid);
+    if (const auto& program = current_->program()) {
+        program->note_killed();
+        std::vector<Pid> others;
+        for (const auto& task : tasks_)
+            if (task.get() != current_ && task->program().get() == program.get())
+                others.push_back(task->pid());
+        for (const Pid pid : others)
+            kill(pid);
+    }
     return kill(current_->pid());
 }
 

@@ -513,9 +513,10 @@ def test_an_installed_app_that_holds_out_in_initialize_leaves_the_boot_to_ctrl_c
     stuck = f"class Stuck < App\n  def initialize\n    said = 'holding'\n    {CATCHING}\n  end\nend\n"
     machine = boot(files={**NO_WELCOME, "stuck.rb": stuck, "installed-apps": "stuck.rb", "save.rb": SAVE,
                           "ticker.rb": TICKER})
-    # Its build is a task of its own, which the third Ctrl+C ends as it ends a program that holds out.
-    stop(machine, 3)
-    machine.wait_for_log("^installed app stuck.rb: killed$")
+    # Its build is a task of its own, whose code the second Ctrl+C leaves, whatever it rescues and catches, as it
+    # leaves a program's that rescued the first.
+    stop(machine, 2)
+    machine.wait_for_log(r"^installed app stuck.rb: Interrupt: stopped with Ctrl\+C$")
     Terminal(machine).start("run ticker.rb")
     assert_ticking(machine)
     assert_saves(machine, Terminal(machine))

@@ -14,7 +14,7 @@ NO_WELCOME = {"settings": "welcome=no\n"}
 # In the order that Settings shows them, and that its number keys choose.
 WALLPAPERS = ["Aurora", "Sunset Peaks", "Deep Sea", "Honeycomb", "Twilight"]
 # Serial.log, for the same file under the host's Ruby.
-ON_THE_HOST = "module Serial; def self.log(text) = puts(text); end\n"
+ON_THE_HOST = "$stdout.sync = true\nmodule Serial; def self.log(text) = puts(text); end\n"
 
 # What runs at the exit, and in which order: the trap of EXIT, the at_exit and END blocks, the last first, one that
 # raises and one that exits among them.
@@ -71,13 +71,18 @@ def test_a_programs_exit_runs_its_own_blocks_and_traps_as_under_linux(boot):
     assert logged(machine.log, "^(?:fresh|ids) .*$") == logged(on_the_host(FRESH), "^(?:fresh|ids) .*$")
 
 
-# What a program's exit sees of its end in $!, and what exit! leaves unrun, each program alone.
+# What a program's exit sees of its end in $!, and what exit! leaves unrun, each program alone: the finalizers of its end
+# too, and the rest of them where one calls it.
 ENDINGS = {
     "raised.rb": 'at_exit { Serial.log("seen #{$!.inspect}") }; raise "boom"',
     "exited.rb": 'END { Serial.log("seen #{$!.inspect} #{$!.status}") }; exit 3',
     "aborted.rb": 'at_exit { Serial.log("seen #{$!.class} #{$!.status}") }; abort',
     "bang.rb": 'at_exit { Serial.log("seen at_exit") }; begin; exit!(3); ensure; Serial.log("seen ensure"); end',
     "process_bang.rb": 'at_exit { Serial.log("seen at_exit") }; Process.exit!(true)',
+    "bang_finalized.rb": 'ObjectSpace.define_finalizer($held = Object.new, proc { Serial.log("seen finalizer") }); exit!',
+    "bang_in_finalizer.rb": 'at_exit { Serial.log("seen at_exit") }\n'
+                            '$held = [1, 2].map { |n| Object.new.tap { ObjectSpace.define_finalizer(_1, proc {\n'
+                            '  Serial.log("seen finalizer #{n}"); exit!(4) }) } }',
 }
 
 
@@ -214,6 +219,45 @@ def test_a_second_ctrl_c_leaves_the_rest_of_a_programs_exit_however_its_blocks_m
         assert len(re.findall("^block$", machine.log[start:], re.MULTILINE)) <= 2, name
         assert_ticking(machine)
     Terminal(machine)
+
+
+# Code that rescues the first Ctrl+C and holds on after it, logging "holding" before each wait: in the program's code,
+# in a fiber, in a task that it adopted, in an exit block or in a finalizer of its end after code that rescued the
+# first. Any line "kept" tells that code ran past the second Ctrl+C, but for an ensure clause, which logs "ensured".
+KEEPING = ('begin; Serial.log("holding"); loop {}; rescue Interrupt; end\n'
+           'begin; Serial.log("holding"); loop {}; rescue Interrupt; Serial.log("kept"); ensure; Serial.log("ensured"); end\n'
+           'Serial.log("kept")\n')
+RESCUED_FIRST = 'begin; Serial.log("holding"); loop {}; rescue Interrupt; end\n'
+KEPT_PAST_THE_SECOND = {
+    "code.rb": ('at_exit { Serial.log("kept") }\n' + KEEPING, True),
+    "fiber.rb": (f'at_exit {{ Serial.log("kept") }}\nFiber.new {{\n{KEEPING}}}.resume\n', True),
+    "adopted.rb": (f'Velmar.sched.adopt("keeping", Fiber.new {{\n{KEEPING}}})\n', True),
+    "exit_block.rb": ('at_exit { Serial.log("kept") }\nat_exit { begin; Serial.log("holding"); loop {}; rescue Interrupt; '
+                      'Serial.log("kept"); end }\n' + RESCUED_FIRST, False),
+    "finalizer.rb": ('$held = Object.new\nObjectSpace.define_finalizer($held, proc { begin; Serial.log("holding"); '
+                     'loop {}; rescue Interrupt; Serial.log("kept"); end })\n' + RESCUED_FIRST, False),
+}
+
+
+# Every Ctrl+C into a program counts, whatever its code rescued: the second leaves the code that kept the first, past
+# its rescue clauses, wherever it runs, and what its end had yet to run, while the ticker in another Terminal goes on.
+def test_a_second_ctrl_c_leaves_code_that_rescued_the_first_wherever_it_runs(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER,
+                          **{name: source for name, (source, _) in KEPT_PAST_THE_SECOND.items()}})
+    # The adopted task's end is logged as a task's.
+    machine.tolerate(r"^task keeping: Interrupt: stopped with Ctrl\+C$")
+    Terminal(machine).start("run t.rb")
+    terminal = Terminal(machine)
+    for name, (_, ensured) in KEPT_PAST_THE_SECOND.items():
+        start = len(machine.log)
+        terminal.start(f"run {name}")
+        for _ in range(2):
+            machine.wait_for_log("^holding$")
+            machine.press("ctrl+c")
+        assert "Interrupt: stopped with Ctrl+C" in "".join(terminal.finish()), name
+        told = re.findall("^(?:kept|ensured)$", machine.log[start:], re.MULTILINE)
+        assert told == (["ensured"] if ensured else []), (name, told)
+        assert_ticking(machine)
 
 
 # A method of String's, and three finalizers left for the program's end, each spinning and rescuing every stop, one of

@@ -836,6 +836,10 @@ const char* const ENDED_AT_ONCE[] = {
     // A task that the program adopted ends all of it, as a thread's _exit ends its process.
     "Velmar.sched.adopt('bang', Fiber.new { begin; exit!; ensure; $ran << :adopted; end }); "
     "begin; sleep 0.05; $ran << :after; ensure; $ran << :main; end",
+    // Nor do the finalizers that its end would run.
+    "ObjectSpace.define_finalizer($held = Object.new, proc { $ran << :finalizer }); exit!",
+    "ObjectSpace.define_finalizer($held = Object.new, proc { $ran << :finalizer }); "
+    "Velmar.sched.adopt('bang', Fiber.new { exit! }); sleep",
 };
 
 TEST_F(ProgramSettingsTest, ExitBangRunsNoEnsureAndNoExitBlock) {
@@ -897,6 +901,27 @@ const StoppedEnd STOPPED_ENDS[] = {
      {1, 2, 3},
      "[:a, :e, :f]",
      Program::State::KILLED},
+    // Every stop counts from the program's start: the code that rescued the first is left at the second, past its
+    // rescue clauses, in a task that it adopted too, and its exit then runs none of its blocks.
+    {"at_exit { $ran << :exit }; loop { begin; $ran << :a; loop { }; rescue Interrupt; end }",
+     {1, 2},
+     "[:a, :a]",
+     Program::State::STOPPED},
+    {"Velmar.sched.adopt('kept', Fiber.new { loop { begin; $ran << :a; loop { }; rescue Interrupt; end } })",
+     {1, 2},
+     "[:a, :a]",
+     Program::State::STOPPED},
+    {"begin; loop { begin; $ran << :a; loop { }; rescue Interrupt; end }; ensure; begin; $ran << :e; loop { }; "
+     "ensure; loop { }; end; end",
+     {1, 2, 3},
+     "[:a, :a, :e]",
+     Program::State::KILLED},
+    // One that the code rescued counts in its end.
+    {"at_exit { $ran << :c }; at_exit { begin; $ran << :b; loop { }; rescue Interrupt; $ran << :kept; end }; "
+     "begin; $ran << :a; loop { }; rescue Interrupt; end",
+     {1, 2},
+     "[:a, :b]",
+     Program::State::STOPPED},
 };
 
 TEST_F(ProgramSettingsTest, TheSecondStopLeavesTheRestOfAProgramsExitAndTheThirdEndsIt) {
@@ -907,7 +932,8 @@ TEST_F(ProgramSettingsTest, TheSecondStopLeavesTheRestOfAProgramsExitAndTheThird
         Tessarine::eval("$ran = []");
         const auto started = start(source, std::exchange(program, nullptr));
         for (const int count : stop_at) {
-            ASSERT_TRUE(desktop.advance_until([&] { return global("$ran.size") == std::to_string(count); }));
+            ASSERT_TRUE(desktop.advance_until([&] { return global("$ran.size") == std::to_string(count); }))
+                << global("$ran");
             desktop.advance(3);
             started->stop();
         }

@@ -1854,11 +1854,10 @@ TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndTheLogOnceItIsGone) {
 }
 
 // Each way that a task's Ruby runs, against the first, second and third stop, where the code rescues Interrupt each
-// time and has more ensure clauses than the stops get through, each of which starts over. A program preempted on its
-// own fiber holds nothing up and keeps rescuing. Code that holds the processor, or that the system's code runs for the
-// task, is left past its rescue clauses by the second stop, and given up by the third with its ensure clauses unrun:
-// the whole program, or a native task's call alone, after which the task's next call has a first stop again. Code that
-// sleeps under a bound call has its sleeps aborted too, so the abort runs out of ensure clauses before a third stop
+// time and has more ensure clauses than the stops get through, each of which starts over. Wherever the code runs, its
+// own fiber too, it is left past its rescue clauses by the second stop, and given up by the third with its ensure
+// clauses unrun: the whole program, or a native task's call alone, after which the task's next call has a first stop
+// again. Code that sleeps has its sleeps aborted too, so the abort runs out of ensure clauses before a third stop
 // comes, and goes on as the Interrupt of a stop in the program's own code, which ends stopped. Beside
 // every row a ticker, a program of its own as one run in another terminal, goes on ticking and is never ended, and
 // the next program is preempted and stopped once by one stop.
@@ -1881,7 +1880,7 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
     using enum Typed;
     static constexpr const char* CALLBACK = "o = Object.new; def o.to_int = (f(16); 1); Probe.take(o)";
     static constexpr Row ROWS[] = {
-        {"the task's own fiber", "f(16)", "loop {}", IN_TERMINAL, {RESCUED, RESCUED, RESCUED}},
+        {"the task's own fiber", "f(16)", "loop {}", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
         {"a program's fiber", "Fiber.new { f(16) }.resume", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
         {"a program's fiber that the abort ends",
          "f(16)",
@@ -1892,7 +1891,7 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         {"a held operation", "Probe.hold(-> { f(16) })", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
         {"a native task's call", nullptr, "loop {}", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
         {"a native task's call that sleeps", nullptr, "sleep 0.5", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
-        {"a pause", "f(16)", "sleep 0.5", IN_TERMINAL, {RESCUED, RESCUED, RESCUED}},
+        {"a pause", "f(16)", "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, STOPPED}},
         {"a pause under a bound call", CALLBACK, "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, STOPPED}},
     };
     static constexpr const char* NAMES[] = {"rescued", "aborted", "ended", "call ended", "ensured"};
