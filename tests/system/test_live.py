@@ -1362,6 +1362,23 @@ def test_the_lines_that_a_program_keeps_are_seen_by_no_program(boot):
     assert terminal.enter("run seen.rb")[0] == "next []"
 
 
+# A program that walks its own Hashes and calls a method of each key, as Ruby's own tests of ObjectSpace do with what
+# they find, meets none of the interpreter's hidden objects, whose class is no class: the lines that its code keeps of
+# its text were the keys of a Hash that the compiler had left in sight, and the machine stopped.
+WALKERS = [
+    "# frozen_string_literal: true\nObjectSpace.each_object(Hash) { |h| h.each_key { _1.to_s } }",
+    "ObjectSpace.each_object(Hash) { |h| h.keys.each { _1.to_s } }",
+]
+
+
+def test_a_program_that_walks_its_objects_calls_only_what_ruby_code_may(boot):
+    machine = boot(files={**NO_WELCOME, **{f"walk{number}.rb": f"{source}\nprint 'walked'"
+                                            for number, source in enumerate(WALKERS)}})
+    terminal = Terminal(machine)
+    for number, source in enumerate(WALKERS):
+        assert terminal.enter(f"run walk{number}.rb")[0] == "walked", source
+
+
 # A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
 # that a program under $DEBUG made to spin nor what the program gave Exception and Interrupt. And a program's own raise
 # that spins in what it asks of the exception is preempted and stopped all the same, whether the program gave the
