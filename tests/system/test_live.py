@@ -1431,6 +1431,38 @@ def test_no_program_finds_anothers_objects(boot):
     assert seeker.enter(f"run seek.rb {kept}")[0] == unseen
 
 
+# A walk of ObjectSpace past a million objects of another program's is preempted as the rest of the walker's code is:
+# another program's waits stay short beside it, though the walk takes a tenth of a second or more each time.
+MANY_OBJECTS = "kept = Array.new(1_500_000) { Object.new }; Serial.log('held'); sleep"
+OBJECT_WALKER = """clock = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+walks = 3.times.map { started = clock.(); ObjectSpace.each_object(Thread::Mutex).count; clock.() - started }
+Serial.log("walked #{walks.min}")
+"""
+SHORT_WAITER = """clock = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+longest, last = 0, clock.()
+Serial.log("waiting")
+until Velmar.files.exist?("walked")
+  sleep 0.01
+  longest, last = [longest, clock.() - last].max, clock.()
+end
+Serial.log("longest #{longest}")
+"""
+
+
+def test_a_walk_past_anothers_objects_is_preempted(boot):
+    machine = boot(files={**NO_WELCOME, "hold.rb": MANY_OBJECTS, "walk.rb": OBJECT_WALKER, "wait.rb": SHORT_WAITER})
+    Terminal(machine).start("run hold.rb")
+    machine.wait_for_log("^held$")
+    Terminal(machine).start("run wait.rb")
+    machine.wait_for_log("^waiting$")
+    walker = Terminal(machine)
+    walker.enter("run walk.rb")
+    walk = float(machine.wait_for_log(r"^walked (.*)$").group(1))
+    walker.enter("write walked 1")
+    longest = float(machine.wait_for_log(r"^longest (.*)$").group(1))
+    assert longest < walk / 2, (longest, walk)
+
+
 # A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
 # that a program under $DEBUG made to spin nor what the program gave Exception and Interrupt. And a program's own raise
 # that spins in what it asks of the exception is preempted and stopped all the same, whether the program gave the
