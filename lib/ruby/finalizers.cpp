@@ -7,6 +7,7 @@
 
 #include "lib/ruby/finalizer_failure.h"
 #include "lib/ruby/held_alarms.h"
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/machine_stack.h"
 #include "lib/ruby/originals.h"
@@ -269,7 +270,12 @@ bool run_for_a_copy(const ProgramOwner* program) {
     }
     const VALUE id = rb_ary_pop(ids);
     int state = 0;
-    const VALUE copy = rb_protect([](VALUE asked) { return rb_method_call(1, &asked, ruby_id2ref); }, id, &state);
+    // As the system's code, which finds any object by its id: the program's code has ended, and its finalizers may
+    // run under another number than its objects were made under.
+    const VALUE copy = [id, &state] {
+        const HeldMemory::Entered system(0);
+        return rb_protect([](VALUE asked) { return rb_method_call(1, &asked, ruby_id2ref); }, id, &state);
+    }();
     // One that has gone had them queued.
     if (state != 0) {
         if (!rb_obj_is_kind_of(rb_errinfo(), rb_eRangeError))

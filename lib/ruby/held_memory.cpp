@@ -13,6 +13,8 @@ void rb_gc_set_owner(unsigned char owner);
 unsigned char rb_gc_owner(void);
 ssize_t rb_gc_owner_held(unsigned char owner);
 void rb_gc_owner_forget(unsigned char owner);
+// Notes what the owner left as left by an owner that ended, which ObjectSpace shows nobody.
+void rb_gc_owner_leave(unsigned char owner);
 }
 
 namespace Tessarine {
@@ -23,7 +25,8 @@ struct Numbering {
     const ProgramMark::Share* share = nullptr;
     int programs = 0;
 };
-constexpr int NUMBERS = 256;
+// The last of the 256 that a slot can note marks what the programs that ended left, and is given to none.
+constexpr int NUMBERS = 255;
 std::array<Numbering, NUMBERS> numberings;
 // Numbers are given in turn, so that the objects left by a program that ended long ago are all that may still carry
 // its number when another share is given it.
@@ -40,6 +43,8 @@ HeldMemory::Number number_for(const ProgramMark::Share* share) {
         if (numberings[number].programs == 0) {
             numberings[number] = {share, 1};
             rb_gc_owner_forget(static_cast<HeldMemory::Number>(number));
+            // Or the new share would find what the last one left in ObjectSpace.
+            rb_gc_owner_leave(static_cast<HeldMemory::Number>(number));
             last_given = number;
             return static_cast<HeldMemory::Number>(number);
         }

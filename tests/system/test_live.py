@@ -1363,6 +1363,107 @@ def test_the_lines_that_a_program_keeps_are_seen_by_no_program(boot):
     assert terminal.enter("run seen.rb")[0] == "next []"
 
 
+# A program that walks its own Hashes and calls a method of each key, as Ruby's own tests of ObjectSpace do with what
+# they find, meets none of the interpreter's hidden objects, whose class is no class: the lines that its code keeps of
+# its text were the keys of a Hash that the compiler had left in sight, and the machine stopped.
+WALKERS = [
+    "# frozen_string_literal: true\nObjectSpace.each_object(Hash) { |h| h.each_key { _1.to_s } }",
+    "ObjectSpace.each_object(Hash) { |h| h.keys.each { _1.to_s } }",
+]
+
+
+def test_a_program_that_walks_its_objects_calls_only_what_ruby_code_may(boot):
+    machine = boot(files={**NO_WELCOME, **{f"walk{number}.rb": f"{source}\nprint 'walked'"
+                                            for number, source in enumerate(WALKERS)}})
+    terminal = Terminal(machine)
+    for number, source in enumerate(WALKERS):
+        assert terminal.enter(f"run walk{number}.rb")[0] == "walked", source
+
+
+# What one program makes, of each kind, is out of another's sight, as another process's objects are under Linux:
+# ObjectSpace finds none of it by kind or by id, nor Class#subclasses and Symbol.all_symbols, while the program runs and
+# once it has ended; nor any String that holds a word of its text, its first line included. The other still finds its
+# own objects and the interpreter's classes and modules.
+KEPT_KINDS = {
+    "String": '"secret" + "-string"',
+    "Array": '["secret"]',
+    "Hash": '{"secret" => 1}',
+    "Proc": 'proc { "secret" }',
+    "Object": "Secret.new",
+    "Class": "Secret",
+    "Fiber": "Fiber.new { Fiber.yield }.tap(&:resume)",
+    "Thread::Mutex": "Thread::Mutex.new.tap(&:lock)",
+    "Symbol": '"secret_symbol".to_sym',
+    "Exception": 'RuntimeError.new("secret")',
+}
+KEEPER_OF_KINDS = """# secret: the first line of a program that keeps one object of each kind
+class Secret; end
+kept = {""" + ", ".join(f'"{kind}" => {made}' for kind, made in KEPT_KINDS.items()) + """}
+Serial.log("kept #{kept.map { |kind, o| "#{kind}=#{o.object_id}" }.join(' ')}")
+sleep 0.05 until Velmar.files.exist?("done")
+Serial.log("the keeper ends")
+"""
+SEEKER_OF_KINDS = """word = %w[se cret].join
+kept = ARGV.to_h { _1.split("=") }.transform_values(&:to_i)
+found = kept.select do |kind, id|
+  ObjectSpace.each_object(Object.const_get(kind)).any? { _1.object_id == id } || (ObjectSpace._id2ref(id) rescue nil) ||
+    Object.subclasses.any? { _1.object_id == id } || Symbol.all_symbols.any? { _1.object_id == id }
+end
+texts = ObjectSpace.each_object(String).count { _1.include?(word) && !_1.equal?(word) }
+mine, my_class, my_symbol = Object.new, Class.new, "mine_#{kept.size}".to_sym
+own = [[String, Comparable, Kernel, Class].all? { ObjectSpace.each_object(Module).include?(_1) },
+  ObjectSpace.each_object(Object).any? { _1.equal?(mine) }, ObjectSpace._id2ref(mine.object_id).equal?(mine),
+  Object.subclasses.include?(my_class), Symbol.all_symbols.include?(my_symbol)]
+print "found #{found.keys} texts #{texts} own #{own}"
+"""
+
+
+def test_no_program_finds_anothers_objects(boot):
+    machine = boot(files={**NO_WELCOME, "keep.rb": KEEPER_OF_KINDS, "seek.rb": SEEKER_OF_KINDS})
+    keeper = Terminal(machine)
+    keeper.start("run keep.rb")
+    kept = machine.wait_for_log(r"^kept (.*)$").group(1)
+    assert len(kept.split()) == len(KEPT_KINDS)
+    seeker = Terminal(machine)
+    unseen = "found [] texts 0 own [true, true, true, true, true]"
+    assert seeker.enter(f"run seek.rb {kept}")[0] == unseen
+    seeker.enter("write done 1")
+    machine.wait_for_log("^the keeper ends$")
+    assert seeker.enter(f"run seek.rb {kept}")[0] == unseen
+
+
+# A walk of ObjectSpace past a million objects of another program's is preempted as the rest of the walker's code is:
+# another program's waits stay short beside it, though the walk takes a tenth of a second or more each time.
+MANY_OBJECTS = "kept = Array.new(1_500_000) { Object.new }; Serial.log('held'); sleep"
+OBJECT_WALKER = """clock = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+walks = 3.times.map { started = clock.(); ObjectSpace.each_object(Thread::Mutex).count; clock.() - started }
+Serial.log("walked #{walks.min}")
+"""
+SHORT_WAITER = """clock = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+longest, last = 0, clock.()
+Serial.log("waiting")
+until Velmar.files.exist?("walked")
+  sleep 0.01
+  longest, last = [longest, clock.() - last].max, clock.()
+end
+Serial.log("longest #{longest}")
+"""
+
+
+def test_a_walk_past_anothers_objects_is_preempted(boot):
+    machine = boot(files={**NO_WELCOME, "hold.rb": MANY_OBJECTS, "walk.rb": OBJECT_WALKER, "wait.rb": SHORT_WAITER})
+    Terminal(machine).start("run hold.rb")
+    machine.wait_for_log("^held$")
+    Terminal(machine).start("run wait.rb")
+    machine.wait_for_log("^waiting$")
+    walker = Terminal(machine)
+    walker.enter("run walk.rb")
+    walk = float(machine.wait_for_log(r"^walked (.*)$").group(1))
+    walker.enter("write walked 1")
+    longest = float(machine.wait_for_log(r"^longest (.*)$").group(1))
+    assert longest < walk / 2, (longest, walk)
+
+
 # A Ctrl+C raises Interrupt where no alarm is answered, so its raise calls no code of a program's: neither the $stderr
 # that a program under $DEBUG made to spin nor what the program gave Exception and Interrupt. And a program's own raise
 # that spins in what it asks of the exception is preempted and stopped all the same, whether the program gave the

@@ -298,9 +298,9 @@ def test_the_time_query_takes_its_answer_behind_a_crowd(boot):
 def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports(boot):
     """The first program, at a prompt in its own Terminal, connects and aborts more often than its share of ports, then
     opens a socket below the drawn ports and sockets on drawn ones until it is refused, then one more below them, and
-    waits. The second, in another, tries every
-    way to the first one's socket, by its port and as found, aborts a connection of the first's that it found, and
-    connects. Then the first asks the time server from its socket and hears the answer."""
+    waits. The second, in another, finds none of the first one's sockets and connections in ObjectSpace, tries every
+    way to the first one's socket, by its port and as handed over in a global, aborts a connection of the first's that
+    it was handed, and connects. Then the first asks the time server from its socket and hears the answer."""
     peer = ScriptedPeer()
     machine = boot(extra=peer.arguments())
     machine.wait_for_log("net: address 10.0.2.15")
@@ -309,8 +309,8 @@ def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports
     first.enter(f"c = nil; n = 0; begin; 5000.times {{ (c = Velmar.net.connect(IPv4.parse('{SILENT}'), 80)).abort; "
                 "n += 1 }; rescue IOError => e; end; Serial.log(['looped', n, e&.message.to_s].inspect)")
     assert ast.literal_eval(machine.wait_for_log(r'^\["looped", (.*)\]$')[1]) == (5000, "")
-    first.enter("s = Velmar.net.open_udp(5000); more = []; begin; loop { more << Velmar.net.open_udp(Velmar.net."
-                "next_port) }; rescue IOError => e; more << Velmar.net.open_udp(30000); "
+    first.enter("s = Velmar.net.open_udp(5000); $handed = [s, c]; more = []; begin; loop { more << Velmar.net."
+                "open_udp(Velmar.net.next_port) }; rescue IOError => e; more << Velmar.net.open_udp(30000); "
                 "Serial.log(['share', more.size - 1, e.message].inspect); end")
     made, refusal = ast.literal_eval(machine.wait_for_log(r'^\["share", (.*)\]$')[1])
     assert (made, refusal) == (4096, "this program holds all 4096 local ports that one program may have at once; "
@@ -321,16 +321,16 @@ def test_a_program_reaches_only_its_own_socket_and_holds_only_its_share_of_ports
 
     second = Terminal(machine)
     second.enter("irb")
-    second.enter("net = Velmar.net; found = ObjectSpace.each_object(UdpSocket).find { _1.port rescue $!.message "
-                 "=~ /^port 5000 / }; "
+    second.enter("net = Velmar.net; seen = ObjectSpace.each_object(UdpSocket).count + "
+                 "ObjectSpace.each_object(TcpConnection).count; found, connection = $handed; "
                  f"server = IPv4.parse('{SERVER}'); silent = IPv4.parse('{SILENT}')")
     second.enter("ways = [-> { net.open_udp(5000) }, -> { net.close_udp(5000) }, "
                  "-> { net.send_udp(5000, server, 123, [0x23] + [0] * 47) }, -> { found.send_to(server, 123, [0]) }, "
-                 "-> { found.take }, -> { found.close }, "
-                 "-> { ObjectSpace.each_object(TcpConnection).first.abort }]; nil")
-    second.enter("Serial.log(['reach', *ways.map { (_1.call; 'done') rescue $!.message }, "
+                 "-> { found.take }, -> { found.close }, -> { connection.abort }]; nil")
+    second.enter("Serial.log(['reach', seen, *ways.map { (_1.call; 'done') rescue $!.message }, "
                  "(net.connect(silent, 80).tap(&:abort).local_port rescue $!.message)].inspect); $asked = true")
-    *reached, port = ast.literal_eval(machine.wait_for_log(r'^\["reach", (.*)\]$')[1])
+    seen, *reached, port = ast.literal_eval(machine.wait_for_log(r'^\["reach", (.*)\]$')[1])
+    assert seen == 0
     assert reached[:6] == ["port 5000 is another program's"] * 6
     assert re.fullmatch(r"port \d+ is another program's", reached[6]), reached
     assert isinstance(port, int), port

@@ -152,9 +152,9 @@ TEST_F(NetworkBindings, LeaveTheSystemsSocketsAlone) {
 }
 
 // Two programs, each a task of its own, and the first one's lines that are one program as a prompt's are: the second
-// reaches the first's socket, connection and ping by no way, whether it names the port or found them, while the first's
-// later line and a fiber that it hands to the scheduler are a part of it and reach them. Once the first has ended, the
-// port is anybody's.
+// finds none of the first's socket, connection and ping in ObjectSpace and reaches them by no way, whether it names the
+// port or is handed them, while the first's later line and a fiber that it hands to the scheduler are a part of it and
+// reach them. Once the first has ended, the port is anybody's.
 TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
     names = {{"a", SERVER}};
     Tessarine::ProgramOwner::Held first = Tessarine::ProgramOwner::make();
@@ -170,7 +170,8 @@ TEST_F(NetworkBindings, AProgramReachesOnlyWhatWorksForIt) {
         {"Velmar.net.open_udp(5000)", socket_refused},
         {"Velmar.net.close_udp(5000)", socket_refused},
         {"Velmar.net.send_udp(5000, Velmar.net.dns_server, 53, [0] * 13)", socket_refused},
-        {"ObjectSpace.each_object(UdpSocket).find { _1.port == 5000 }.close", socket_refused},
+        {"ObjectSpace.each_object(UdpSocket).count + ObjectSpace.each_object(TcpConnection).count", "0"},
+        {"$socket.close", socket_refused},
         {"$socket.send_to(Velmar.net.dns_server, 53, [0] * 13)", socket_refused},
         {"$socket.take", socket_refused},
         {"$connection.write('x')", connection_refused},
