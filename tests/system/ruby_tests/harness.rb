@@ -234,7 +234,7 @@ module EnvUtil
   # a program of the machine cannot be given (an environment, a working folder, arguments, ruby's own switches) is a
   # skip on both sides.
   def rt_separately(args, stdin, merge: false, prelude: "", **options)
-    text = RT::Separate.program(args, stdin, options, prelude)
+    text, script = RT::Separate.program(args, stdin, options, prelude)
     name = RT.next_program
     out, err, status =
       if RT::HOST
@@ -246,6 +246,9 @@ module EnvUtil
         found
       end
     status = RT::Status.new(status)
+    # Ruby names the code that it reads from its input "-", and that of -e "-e", where each side here names the file
+    # that it ran.
+    out, err = [out, err].map { _1.b.gsub(name.b, script) }
     merge ? [out + err, "", status] : [out, err, status]
   end
 end
@@ -467,19 +470,23 @@ module Test
         assert(!collection.all? { |element| yield(element) }, rt_message(message, "Expected not all to hold"))
       end
 
+      # Each pattern, a String or a Regexp, matches where the one before it left off, the first at the start; `:*` lets
+      # anything come before the next, or after the last, which the text otherwise ends with.
       def assert_pattern_list(patterns, actual, message = nil)
-        rest = actual
+        rest, anywhere = actual, false
         patterns.each do |pattern|
-          if pattern.is_a?(String)
-            at = rest.index(pattern)
-            assert(at, rt_message(message, -> { "Expected #{mu_pp(pattern)} in #{mu_pp(rest)}" }))
-            rest = rest[at + pattern.size..]
-          else
-            match = pattern.match(rest)
-            assert(match, rt_message(message, -> { "Expected #{mu_pp(pattern)} to match #{mu_pp(rest)}" }))
-            rest = match.post_match
-          end
+          next anywhere = true if pattern == :*
+          at, size = if pattern.is_a?(String)
+                       [rest.index(pattern), pattern.size]
+                     else
+                       (match = pattern.match(rest)) && [match.begin(0), match.end(0) - match.begin(0)]
+                     end
+          where = anywhere ? "" : "the start of "
+          assert(at && (anywhere || at.zero?),
+                 rt_message(message, -> { "Expected #{mu_pp(pattern)} to match #{where}#{mu_pp(rest)}" }))
+          rest, anywhere = rest[at + size..], false
         end
+        assert(anywhere || rest.empty?, rt_message(message, -> { "Expected no more, not #{mu_pp(rest)}" }))
       end
 
       def rt_expects(expected, error)
@@ -828,6 +835,7 @@ module RT
       raise Test::Unit::PendedError, "the program needs #{why}"
     end
 
+    # The program's text, and the name that Ruby gives its code.
     def self.program(args, stdin, options, prelude = "")
       args = args.is_a?(String) ? [args] : args.dup
       environment = args.first.is_a?(Hash) ? args.shift : {}
@@ -865,8 +873,9 @@ module RT
       before = [PROLOGUE, *settings.map { "#{_1}; " }, "\n", prelude].map(&:b).join
       # The code keeps its lines' numbers: what comes before it is a BEGIN block after it, but where a line of its own
       # may end the code, which a heredoc may hold too.
-      return [*comments.map { "#{_1}\n" }, before, source].map(&:b).join if source.match?(/^__END__$/n)
-      [*comments.map { "#{_1}\n" }, source, "\nBEGIN {\n", before, "\n}\n"].map(&:b).join
+      script = from_stdin ? "-" : "-e"
+      return [[*comments.map { "#{_1}\n" }, before, source].map(&:b).join, script] if source.match?(/^__END__$/n)
+      [[*comments.map { "#{_1}\n" }, source, "\nBEGIN {\n", before, "\n}\n"].map(&:b).join, script]
     end
 
     # What it wrote to STDOUT, to STDERR, and how it ended, if it told so.
