@@ -55,14 +55,20 @@ def test_programs_of_their_own_end_as_under_linux(tmp_path):
 
 
 # The harness judges a program of its own as Ruby's own assertions do: Ruby names the code that it reads from its input
-# "-" and that of -e "-e", and a list of patterns matches from the start to the end of the text, where `:*` stands for
-# anything.
+# "-" and that of -e "-e", what it printed is text, a list of patterns matches from the start to the end of the text,
+# where `:*` stands for anything, and the assertions in a program run whatever `method_missing` it defined.
 JUDGED = r'''require "test/unit"
 
 class TestJudged < Test::Unit::TestCase
   def test_names
     assert_in_out_err([], "raise 'x'", [], ["-:1:in `<main>': x (RuntimeError)"])
     assert_in_out_err(["-e", "warn __FILE__"], "", [], ["-e"])
+  end
+
+  def test_text
+    assert_in_out_err([], "warn 'é'", [], ["é"])
+    assert_separately([], "$VERBOSE = nil; class ::Object; def method_missing(*) = raise('no'); end
+      assert_raise_with_message(RuntimeError, 'no', 'told') { 1.foo }")
   end
 
   def test_pattern_lists
@@ -77,6 +83,7 @@ end
 
 
 def test_the_harness_judges_programs_of_their_own_as_rubys_assertions_do(tmp_path):
-    (tmp_path / "test_judged.rb").write_text(JUDGED)
+    (tmp_path / "test_judged.rb").write_text(JUDGED, encoding="utf-8")
     outcomes = ruby_tests.run_on_host(tmp_path / "test_judged.rb")[0]
-    assert outcomes == {f"TestJudged#{name}": ("pass", "") for name in ("test_names", "test_pattern_lists")}, outcomes
+    methods = ("names", "pattern_lists", "text")
+    assert outcomes == {f"TestJudged#test_{name}": ("pass", "") for name in methods}, outcomes

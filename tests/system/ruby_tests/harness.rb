@@ -247,8 +247,9 @@ module EnvUtil
       end
     status = RT::Status.new(status)
     # Ruby names the code that it reads from its input "-", and that of -e "-e", where each side here names the file
-    # that it ran.
-    out, err = [out, err].map { _1.b.gsub(name.b, script) }
+    # that it ran; and what it printed is read as text of the encoding asked for, or of the default.
+    encoding = options[:encoding] || Encoding.default_external
+    out, err = [out, err].map { _1.b.gsub(name.b, script).force_encoding(encoding) }
     merge ? [out + err, "", status] : [out, err, status]
   end
 end
@@ -512,7 +513,9 @@ module Test
 
       # A regexp's match is the caller's $~ afterwards, as the tests that read $1 expect.
       def assert_raise_with_message(kind, expected, message = nil, &block)
-        error = EnvUtil.with_default_internal(expected.encoding) { assert_raise(kind, *message, &block) }
+        # Not `*message`, which would ask a String for `to_a`, and so call a program's own `method_missing`.
+        expected_raise = message.nil? ? [kind] : [kind, message]
+        error = EnvUtil.with_default_internal(expected.encoding) { assert_raise(*expected_raise, &block) }
         if expected.is_a?(Regexp)
           assert(expected =~ error.message,
                  rt_message(message, -> { "Expected #{mu_pp(expected)} to match #{mu_pp(error.message)}" }))
