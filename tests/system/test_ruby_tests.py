@@ -55,8 +55,9 @@ def test_programs_of_their_own_end_as_under_linux(tmp_path):
 
 
 # The harness judges a program of its own as Ruby's own assertions do: Ruby names the code that it reads from its input
-# "-" and that of -e "-e", what it printed is text, a list of patterns matches from the start to the end of the text,
-# where `:*` stands for anything, and the assertions in a program run whatever `method_missing` it defined.
+# "-" and that of -e "-e", gives it the words after them as its ARGV, and what it printed is text; a list of patterns
+# matches from the start to the end of the text, where `:*` stands for anything; the code of assert_separately keeps its
+# source's encoding, and its assertions run whatever `method_missing` it defined.
 JUDGED = r'''require "test/unit"
 
 class TestJudged < Test::Unit::TestCase
@@ -65,10 +66,16 @@ class TestJudged < Test::Unit::TestCase
     assert_in_out_err(["-e", "warn __FILE__"], "", [], ["-e"])
   end
 
+  def test_arguments
+    assert_in_out_err(["-", "a b", "--"], "p ARGV, ARGV[0].frozen?", ['["a b", "--"]', "true"], [])
+    assert_in_out_err(["-e", "p ARGV", "x"], "", ['["x"]'], [])
+  end
+
   def test_text
     assert_in_out_err([], "warn 'é'", [], ["é"])
     assert_separately([], "$VERBOSE = nil; class ::Object; def method_missing(*) = raise('no'); end
       assert_raise_with_message(RuntimeError, 'no', 'told') { 1.foo }")
+    assert_separately([], "assert_equal(Encoding::BINARY, __ENCODING__)".b)
   end
 
   def test_pattern_lists
@@ -85,5 +92,5 @@ end
 def test_the_harness_judges_programs_of_their_own_as_rubys_assertions_do(tmp_path):
     (tmp_path / "test_judged.rb").write_text(JUDGED, encoding="utf-8")
     outcomes = ruby_tests.run_on_host(tmp_path / "test_judged.rb")[0]
-    methods = ("names", "pattern_lists", "text")
+    methods = ("names", "arguments", "pattern_lists", "text")
     assert outcomes == {f"TestJudged#test_{name}": ("pass", "") for name in methods}, outcomes

@@ -832,10 +832,14 @@ module RT
       STDOUT.singleton_class.prepend(Module.new { def write(*parts) = parts.map { _1.to_s.b }.join.then { |text| STDERR.write("[[rt-out:#{text.unpack1('H*')}]]"); text.bytesize }; def syswrite(text) = write(text); def write_nonblock(text, *) = write(text) })
       at_exit { STDERR.write("[[rt-end:#{$!.status}]]") if $!.is_a?(SystemExit) }
     OWN
-    IGNORED = /\A(--disable[-=](gems|did[-_]you[-_]mean|rubyopt|error_highlight)(,[\w-]+)*|-I.+|--)\z/
+    IGNORED = /\A(--disable[-=](gems?|did[-_]you[-_]mean|rubyopt|error_highlight)(,[\w-]+)*|-I.+|--)\z/
 
     def self.refuse(why)
       raise Test::Unit::PendedError, "the program needs #{why}"
+    end
+
+    def self.argv(words)
+      "ARGV.replace([#{words.map { "#{_1.dump}.freeze" }.join(', ')}])"
     end
 
     # The program's text, and the name that Ruby gives its code.
@@ -858,15 +862,22 @@ module RT
         when "-I" then args.shift
         when "--enable=frozen-string-literal", "--enable-frozen-string-literal"
           head.unshift("# frozen_string_literal: true")
+        # What follows the code's "-", or the first word that is no switch after -e, is its ARGV, of frozen strings.
         when "-"
-          refuse("arguments") unless args.empty?
+          head << argv(args.slice!(0..))
         when IGNORED
+        when /\A[^-]/
+          refuse("a file of its own") if from_stdin
+          head << argv([argument, *args.slice!(0..)])
         else refuse("ruby's switch #{argument}")
         end
         from_stdin = false if argument.start_with?("-e")
       end
       if from_stdin
         code << stdin.to_s
+        # The code of assert_separately keeps the encoding of the test's own source.
+        head.unshift("# encoding: #{stdin.encoding}") unless prelude.empty? || !stdin.is_a?(String) ||
+                                                            stdin.encoding == Encoding::UTF_8
         stdin = ""
       end
       refuse("input") unless stdin.to_s.empty?
