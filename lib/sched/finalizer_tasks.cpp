@@ -21,7 +21,12 @@ void FinalizerTasks::start() {
         for (Tessarine::ProgramOwner::Kept& program : programs)
             if (std::ranges::find(running_, program, &Running::program) == running_.end()) {
                 running_.reserve(running_.size() + 1);
-                const Pid pid = scheduler_.run_interpreted("finalizers", [this, program] { run(program); }, {});
+                // It runs for the program from its first step: a task that began as its own and turned to the
+                // program inside a step would have the program's entries, left in a later step, put back its own
+                // streams, and the program's `$stdout` would be the task's from then on.
+                const Pid pid = scheduler_.run_interpreted(
+                    "finalizers", [this, program] { run(program); }, {},
+                    program ? program->finalizers_code() : Tessarine::ProgramOwner::make());
                 running_.push_back({.program = std::move(program), .pid = pid, .began = HW::hw_ticks()});
             }
         due_ = false;
@@ -119,7 +124,6 @@ bool FinalizerTasks::leave_undo(const Tessarine::ProgramOwner::Noted& owner) {
 // it.
 void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
     Task& task = *scheduler_.current_;
-    task.run_for(program ? program->finalizers_code() : Tessarine::ProgramOwner::make());
     for (bool more = true; more;)
         if (const auto failure = attempt([&] {
                 const Tessarine::ProgramOwner::Entered as_its_own(task.program().get(),

@@ -54,7 +54,6 @@ void Task::step() {
 void Task::end() {
     // Another task may still run for the program, or a prompt hold it for its next line.
     program_.reset();
-    runs_for_.reset();
     const std::unique_ptr<Fiber> fiber = std::move(fiber_);
     if (fiber && !interpreted())
         fiber->unwind();

@@ -31,11 +31,8 @@ public:
     int64_t runs() const { return runs_; }
     Ticks busy_ticks() const { return busy_ticks_; }
     const std::weak_ptr<OutputSink>& sink() const { return sink_; }
-    // The program it runs for, until it ends: its own, unless it has been given another to run for.
-    const Tessarine::ProgramOwner::Held& program() const { return runs_for_ ? runs_for_ : program_; }
-    // From now on it runs for this program, as a task of finalizers does for the program that defined them: the
-    // program's code that it runs is entered as that program's, its streams included.
-    void run_for(Tessarine::ProgramOwner::Held program) { runs_for_ = std::move(program); }
+    // The program it runs for, until it ends.
+    const Tessarine::ProgramOwner::Held& program() const { return program_; }
     // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
     bool stop_asked() const { return watch_.system_calls().stops.asked() != Tessarine::Stops::Asked::NOTHING; }
     // Those that came during its current step.
@@ -60,7 +57,6 @@ private:
     Kind kind_;
     std::weak_ptr<OutputSink> sink_;
     Tessarine::ProgramOwner::Held program_;
-    Tessarine::ProgramOwner::Held runs_for_;
     HogWatch watch_;
     bool killed_ = false;
     int alarms_ = 0;     // in the current step

@@ -938,6 +938,32 @@ def test_a_programs_finalizers_at_its_end_run_before_what_it_defined_goes(boot):
     assert terminal.enter("run 1.rb")[0] == "[false, false]"
 
 
+# A program's STDOUT and `$stdout` stay its own while its finalizers run beside its code, in steps of their task that
+# end inside them (each sleeps): its STDOUT, whose write it redefined as a test harness does, and then the object that
+# it made its `$stdout`.
+STREAMS_BESIDE_FINALIZERS = """def STDOUT.mine = true
+finalized = lambda do
+  ran = 0
+  3.times { ObjectSpace.define_finalizer(Object.new, proc { sleep 0.05; ran += 1 }) }
+  GC.start
+  sleep 0.05 until ran == 3
+end
+finalized.()
+seen = [$stdout.respond_to?(:mine), STDOUT.respond_to?(:mine)]
+mine = Object.new
+def mine.write(*words) = STDOUT.write(*words)
+$stdout = mine
+finalized.()
+Serial.log("streams #{[*seen, $stdout.equal?(mine), STDOUT.respond_to?(:mine)]}")
+"""
+
+
+def test_a_programs_streams_stay_its_own_while_its_finalizers_run_beside_it(boot):
+    machine, terminal = boot_with(boot, [STREAMS_BESIDE_FINALIZERS])
+    terminal.enter("run 0.rb")
+    assert machine.wait_for_log("^streams (.*)$")[1] == "[true, true, true, true]"
+
+
 # A program that takes the memory in every way there is, is told NoMemoryError each time and keeps what it took. Then
 # it lets it go and keeps symbols until the memory runs out, so that their tables grow by megabytes at a time; and it
 # makes symbols, which the collector frees, where allocations fail inside the interpreter too: it ends with them made

@@ -52,3 +52,45 @@ def test_programs_of_their_own_end_as_under_linux(tmp_path):
     assert (methods, linux, here, programs) == (1, 1, 1, 7), rows
     assert not unlike, "\n".join(f"{name}: Linux {ruby_tests.told(on_linux)}; Velmar {ruby_tests.told(on_velmar)}"
                                  for name, on_linux, on_velmar in unlike)
+
+
+# The harness judges a program of its own as Ruby's own assertions do: Ruby names the code that it reads from its input
+# "-" and that of -e "-e", gives it the words after them as its ARGV, and what it printed is text; a list of patterns
+# matches from the start to the end of the text, where `:*` stands for anything; the code of assert_separately keeps its
+# source's encoding, and its assertions run whatever `method_missing` it defined.
+JUDGED = r'''require "test/unit"
+
+class TestJudged < Test::Unit::TestCase
+  def test_names
+    assert_in_out_err([], "raise 'x'", [], ["-:1:in `<main>': x (RuntimeError)"])
+    assert_in_out_err(["-e", "warn __FILE__"], "", [], ["-e"])
+  end
+
+  def test_arguments
+    assert_in_out_err(["-", "a b", "--"], "p ARGV, ARGV[0].frozen?", ['["a b", "--"]', "true"], [])
+    assert_in_out_err(["-e", "p ARGV", "x"], "", ['["x"]'], [])
+  end
+
+  def test_text
+    assert_in_out_err([], "warn 'é'", [], ["é"])
+    assert_separately([], "$VERBOSE = nil; class ::Object; def method_missing(*) = raise('no'); end
+      assert_raise_with_message(RuntimeError, 'no', 'told') { 1.foo }")
+    assert_separately([], "assert_equal(Encoding::BINARY, __ENCODING__)".b)
+  end
+
+  def test_pattern_lists
+    assert_in_out_err([], "END { raise 'e1' }; END { puts 'e2' }; END { raise 'e3' }", %w[e2], [:*, /e3/, :*, /e1/, :*])
+    assert_pattern_list(["a", :*, /c/], "abc")
+    [[[/b/], "ab"], [[/a/], "ab"], [[/b/, :*, /a/], "ab"]].each do |patterns, text|
+      assert_raise(Test::Unit::AssertionFailedError, patterns.inspect) { assert_pattern_list(patterns, text) }
+    end
+  end
+end
+'''
+
+
+def test_the_harness_judges_programs_of_their_own_as_rubys_assertions_do(tmp_path):
+    (tmp_path / "test_judged.rb").write_text(JUDGED, encoding="utf-8")
+    outcomes = ruby_tests.run_on_host(tmp_path / "test_judged.rb")[0]
+    methods = ("names", "arguments", "pattern_lists", "text")
+    assert outcomes == {f"TestJudged#test_{name}": ("pass", "") for name in methods}, outcomes

@@ -234,7 +234,7 @@ module EnvUtil
   # a program of the machine cannot be given (an environment, a working folder, arguments, ruby's own switches) is a
   # skip on both sides.
   def rt_separately(args, stdin, merge: false, prelude: "", **options)
-    text = RT::Separate.program(args, stdin, options, prelude)
+    text, script = RT::Separate.program(args, stdin, options, prelude)
     name = RT.next_program
     out, err, status =
       if RT::HOST
@@ -246,6 +246,10 @@ module EnvUtil
         found
       end
     status = RT::Status.new(status)
+    # Ruby names the code that it reads from its input "-", and that of -e "-e", where each side here names the file
+    # that it ran; and what it printed is read as text of the encoding asked for, or of the default.
+    encoding = options[:encoding] || Encoding.default_external
+    out, err = [out, err].map { _1.b.gsub(name.b, script).force_encoding(encoding) }
     merge ? [out + err, "", status] : [out, err, status]
   end
 end
@@ -467,19 +471,23 @@ module Test
         assert(!collection.all? { |element| yield(element) }, rt_message(message, "Expected not all to hold"))
       end
 
+      # Each pattern, a String or a Regexp, matches where the one before it left off, the first at the start; `:*` lets
+      # anything come before the next, or after the last, which the text otherwise ends with.
       def assert_pattern_list(patterns, actual, message = nil)
-        rest = actual
+        rest, anywhere = actual, false
         patterns.each do |pattern|
-          if pattern.is_a?(String)
-            at = rest.index(pattern)
-            assert(at, rt_message(message, -> { "Expected #{mu_pp(pattern)} in #{mu_pp(rest)}" }))
-            rest = rest[at + pattern.size..]
-          else
-            match = pattern.match(rest)
-            assert(match, rt_message(message, -> { "Expected #{mu_pp(pattern)} to match #{mu_pp(rest)}" }))
-            rest = match.post_match
-          end
+          next anywhere = true if pattern == :*
+          at, size = if pattern.is_a?(String)
+                       [rest.index(pattern), pattern.size]
+                     else
+                       (match = pattern.match(rest)) && [match.begin(0), match.end(0) - match.begin(0)]
+                     end
+          where = anywhere ? "" : "the start of "
+          assert(at && (anywhere || at.zero?),
+                 rt_message(message, -> { "Expected #{mu_pp(pattern)} to match #{where}#{mu_pp(rest)}" }))
+          rest, anywhere = rest[at + size..], false
         end
+        assert(anywhere || rest.empty?, rt_message(message, -> { "Expected no more, not #{mu_pp(rest)}" }))
       end
 
       def rt_expects(expected, error)
@@ -505,7 +513,9 @@ module Test
 
       # A regexp's match is the caller's $~ afterwards, as the tests that read $1 expect.
       def assert_raise_with_message(kind, expected, message = nil, &block)
-        error = EnvUtil.with_default_internal(expected.encoding) { assert_raise(kind, *message, &block) }
+        # Not `*message`, which would ask a String for `to_a`, and so call a program's own `method_missing`.
+        expected_raise = message.nil? ? [kind] : [kind, message]
+        error = EnvUtil.with_default_internal(expected.encoding) { assert_raise(*expected_raise, &block) }
         if expected.is_a?(Regexp)
           assert(expected =~ error.message,
                  rt_message(message, -> { "Expected #{mu_pp(expected)} to match #{mu_pp(error.message)}" }))
@@ -822,12 +832,17 @@ module RT
       STDOUT.singleton_class.prepend(Module.new { def write(*parts) = parts.map { _1.to_s.b }.join.then { |text| STDERR.write("[[rt-out:#{text.unpack1('H*')}]]"); text.bytesize }; def syswrite(text) = write(text); def write_nonblock(text, *) = write(text) })
       at_exit { STDERR.write("[[rt-end:#{$!.status}]]") if $!.is_a?(SystemExit) }
     OWN
-    IGNORED = /\A(--disable[-=](gems|did[-_]you[-_]mean|rubyopt|error_highlight)(,[\w-]+)*|-I.+|--)\z/
+    IGNORED = /\A(--disable[-=](gems?|did[-_]you[-_]mean|rubyopt|error_highlight)(,[\w-]+)*|-I.+|--)\z/
 
     def self.refuse(why)
       raise Test::Unit::PendedError, "the program needs #{why}"
     end
 
+    def self.argv(words)
+      "ARGV.replace([#{words.map { "#{_1.dump}.freeze" }.join(', ')}])"
+    end
+
+    # The program's text, and the name that Ruby gives its code.
     def self.program(args, stdin, options, prelude = "")
       args = args.is_a?(String) ? [args] : args.dup
       environment = args.first.is_a?(Hash) ? args.shift : {}
@@ -847,15 +862,22 @@ module RT
         when "-I" then args.shift
         when "--enable=frozen-string-literal", "--enable-frozen-string-literal"
           head.unshift("# frozen_string_literal: true")
+        # What follows the code's "-", or the first word that is no switch after -e, is its ARGV, of frozen strings.
         when "-"
-          refuse("arguments") unless args.empty?
+          head << argv(args.slice!(0..))
         when IGNORED
+        when /\A[^-]/
+          refuse("a file of its own") if from_stdin
+          head << argv([argument, *args.slice!(0..)])
         else refuse("ruby's switch #{argument}")
         end
         from_stdin = false if argument.start_with?("-e")
       end
       if from_stdin
         code << stdin.to_s
+        # The code of assert_separately keeps the encoding of the test's own source.
+        head.unshift("# encoding: #{stdin.encoding}") unless prelude.empty? || !stdin.is_a?(String) ||
+                                                            stdin.encoding == Encoding::UTF_8
         stdin = ""
       end
       refuse("input") unless stdin.to_s.empty?
@@ -865,8 +887,9 @@ module RT
       before = [PROLOGUE, *settings.map { "#{_1}; " }, "\n", prelude].map(&:b).join
       # The code keeps its lines' numbers: what comes before it is a BEGIN block after it, but where a line of its own
       # may end the code, which a heredoc may hold too.
-      return [*comments.map { "#{_1}\n" }, before, source].map(&:b).join if source.match?(/^__END__$/n)
-      [*comments.map { "#{_1}\n" }, source, "\nBEGIN {\n", before, "\n}\n"].map(&:b).join
+      script = from_stdin ? "-" : "-e"
+      return [[*comments.map { "#{_1}\n" }, before, source].map(&:b).join, script] if source.match?(/^__END__$/n)
+      [[*comments.map { "#{_1}\n" }, source, "\nBEGIN {\n", before, "\n}\n"].map(&:b).join, script]
     end
 
     # What it wrote to STDOUT, to STDERR, and how it ended, if it told so.
