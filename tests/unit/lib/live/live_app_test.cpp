@@ -192,6 +192,23 @@ TEST_F(LiveTest, ANewVersionThatNeverDrawsFallsBackOnce) {
     EXPECT_TRUE(desktop.machine().logged("live app mine.rb: RuntimeError: old"));
 }
 
+// The desktop's frames come when they can: every second tick, say, or a tick late now and then. One that comes a
+// whole frame late makes up for nothing.
+TEST_F(LiveTest, ASketchDrawsEveryThirdTickWhenTheFramesComeLate) {
+    open("$drawn = 0\ndef draw(canvas, time) = $drawn += 1");
+    const auto drawn_in = [&](const std::vector<Ticks>& steps) {
+        Tessarine::eval("$drawn = 0");
+        for (int round = 0; round < 20; ++round)
+            for (const Ticks step : steps)
+                desktop.skip(step);
+        return Tessarine::eval("$drawn").as<int>();
+    };
+    // A window is drawn now and then besides, whatever the pace.
+    EXPECT_NEAR(drawn_in({2, 2, 2}), 120 / 3.0, 2);
+    EXPECT_NEAR(drawn_in({1, 1, 1, 1, 2, 1, 2, 1}), 200 / 3.0, 2);
+    EXPECT_NEAR(drawn_in({7, 2}), 20, 2);
+}
+
 TEST_F(LiveTest, NothingThatAnAppDoesReachesTheDesktop) {
     const std::pair<const char*, const char*> cases[] = {
         {"def tick = raise(Exception, 'bare')", "Exception: bare"},
