@@ -2,7 +2,6 @@
 
 #include "lib/desktop/notices.h"
 #include "lib/desktop/window_painter.h"
-#include "lib/gfx/display.h"
 
 Compositor::Compositor(Scene scene, Damage& damage, std::shared_ptr<const Canvas> wallpaper, Address framebuffer)
     : scene_(std::move(scene)),
@@ -24,15 +23,14 @@ void Compositor::set_wallpaper(std::shared_ptr<const Canvas> picture) {
 }
 
 void Compositor::composite(Point pointer) {
-    const std::vector<Rect> damaged = damage_.take();
-    for (const Rect rect : damaged)
+    for (const Rect rect : damage_.take())
         repaint(rect);
-    pointer_.update(back_, pointer, damaged);
+    pointer_.move(back_, pointer);
 }
 
 void Compositor::show_banner(std::string_view text) {
     const Rect banner = Notices::draw_banner(back_, text);
-    Display::present(back_, framebuffer_, banner);
+    pointer_.present(back_, banner);
     damage_.add(banner);
 }
 
@@ -44,7 +42,7 @@ void Compositor::repaint(Rect rect) {
         const auto clip = back_.clipped(in_bar);
         draw_overlays();
     }
-    Display::present(back_, framebuffer_, rect);
+    pointer_.present(back_, rect);
 }
 
 void Compositor::compose(Rect rect) {

@@ -1,6 +1,7 @@
 #include "lib/desktop/pointer_sprite.h"
 
 #include <string_view>
+#include <utility>
 
 #include "lib/gfx/display.h"
 
@@ -46,13 +47,28 @@ PointerSprite::PointerSprite(Address framebuffer) : framebuffer_(framebuffer), a
     stamp(arrow_, 0, OUTLINE, Gfx::WHITE);
 }
 
-void PointerSprite::update(const Canvas& back, Point tip, std::span<const Rect> repainted) {
+void PointerSprite::present(const Canvas& back, Rect area) {
+    if (!area.intersects(shown_))
+        return Display::present(back, framebuffer_, area);
+    for (const Rect piece : area.around(area.intersection(shown_)))
+        Display::present(back, framebuffer_, piece);
+    show(back);
+}
+
+void PointerSprite::move(const Canvas& back, Point tip) {
     const Rect place = Rect::at(tip, SIZE);
-    if (place != shown_)
-        Display::present(back, framebuffer_, std::exchange(shown_, place));
-    else if (std::ranges::none_of(repainted, [&](Rect rect) { return rect.intersects(place); }))
+    if (place == shown_)
         return;
-    scratch_.draw(back, -tip);
+    const Rect left = std::exchange(shown_, place);
+    show(back);
+    if (!left.intersects(place))
+        return Display::present(back, framebuffer_, left);
+    for (const Rect piece : left.around(left.intersection(place)))
+        Display::present(back, framebuffer_, piece);
+}
+
+void PointerSprite::show(const Canvas& back) {
+    scratch_.draw(back, -shown_.origin());
     scratch_.draw_alpha(arrow_, {});
-    Display::present_at(scratch_, framebuffer_, back.size(), tip);
+    Display::present_at(scratch_, framebuffer_, back.size(), shown_.origin());
 }

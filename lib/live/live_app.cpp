@@ -49,11 +49,14 @@ Size size_from(const Tessarine::Value& answer) {
     return {saturate<int>(integer_of(numbers[0])), saturate<int>(integer_of(numbers[1]))};
 }
 
-// Whether the interval has passed since the last time that it had.
+// Whether the interval has passed since the last time that it had. The times keep to the grid of the first, so that a
+// time met a tick late, as the desktop's frames come when they can, costs no later one; one met a whole interval late
+// starts the grid again, rather than making up for what was missed in a burst.
 bool due(std::optional<Ticks>& last, Ticks interval) {
-    if (last && Port::ticks() - *last < interval)
+    const Ticks now = Port::ticks();
+    if (last && now - *last < interval)
         return false;
-    last = Port::ticks();
+    last = last && now - *last < 2 * interval ? *last + interval : now;
     return true;
 }
 

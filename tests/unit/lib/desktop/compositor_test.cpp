@@ -193,6 +193,18 @@ TEST(Compositor, TheBannerShowsAtOnceAndGoesWithTheNextFrame) {
     EXPECT_EQ(first_difference(desktop.screen(), before), "");
 }
 
+// What is copied to the screen under the arrow goes with the arrow, or the screen would be without it until the end of
+// the frame. The banner is copied outside any frame, so there it would stay without it until the next.
+TEST(Compositor, ThePointerStaysOnTopOfWhatIsPresentedUnderIt) {
+    constexpr Color OUTLINE = 0x101018;
+    TestDesktop desktop;
+    desktop.point({640, 30});
+    const Color beside = desktop.screen().get(630, 30);
+    desktop.wm().announce("Busy");
+    EXPECT_NE(desktop.screen().get(630, 30), beside);
+    EXPECT_EQ(desktop.screen().get(640, 30), OUTLINE);
+}
+
 TEST(Compositor, GlassShowsTheWallpaperAndNotTheWindowBehindIt) {
     TestDesktop desktop;
     desktop.press("super");

@@ -192,6 +192,24 @@ TEST_F(LiveTest, ANewVersionThatNeverDrawsFallsBackOnce) {
     EXPECT_TRUE(desktop.machine().logged("live app mine.rb: RuntimeError: old"));
 }
 
+// The desktop's frames come when they can: every second tick, say, or a tick late now and then. One that comes a
+// whole frame late makes up for nothing.
+TEST_F(LiveTest, ASketchDrawsEveryThirdTickWhenTheFramesComeLate) {
+    open("$drawn = 0\ndef draw(canvas, time) = $drawn += 1");
+    const auto drawn_in = [&](const std::vector<Ticks>& steps) {
+        Tessarine::eval("$drawn = 0");
+        for (int round = 0; round < 20; ++round)
+            for (const Ticks step : steps)
+                desktop.skip(step);
+        return Tessarine::eval("$drawn").as<int>();
+    };
+    // A window is drawn now and then besides, more often on a busy machine: so there may be more draws, never fewer.
+    // Without the grid the first two would draw 30 and 60 times; with what was missed made up for, the last 40.
+    EXPECT_GE(drawn_in({2, 2, 2}), 120 / 3);
+    EXPECT_GE(drawn_in({1, 1, 1, 1, 2, 1, 2, 1}), 200 / 3);
+    EXPECT_LT(drawn_in({7, 2}), 30);
+}
+
 TEST_F(LiveTest, NothingThatAnAppDoesReachesTheDesktop) {
     const std::pair<const char*, const char*> cases[] = {
         {"def tick = raise(Exception, 'bare')", "Exception: bare"},
