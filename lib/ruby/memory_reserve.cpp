@@ -31,6 +31,10 @@ void* reserve = nullptr;
 // How many collections there have been, once the reserve is held; and how many when it was last asked for.
 size_t (*collections_so_far)() = nullptr;
 size_t collections = 0;
+// Whether the code that runs has its refused allocations made again after a trim; none until it is said.
+bool (*trims_for)() = nullptr;
+// Whether it is asked for once more, as the pages that a collection freed have gone back to the kernel since.
+bool asked_again = false;
 // Told of each draw, which it ascribes to the code that runs; and how many there have been.
 void (*note_draw)() = nullptr;
 size_t draws_so_far = 0;
@@ -89,21 +93,31 @@ bool draw() {
 // Asked for again after each collection since it was given up, by the next allocation or question. (A hook at the end
 // of each collection would do it sooner, but any hook on the collector slows every allocation of an object.)
 void take_back() {
-    if (reserve || !collections_so_far || collections_so_far() == collections)
+    if (reserve || !collections_so_far || (collections_so_far() == collections && !asked_again))
         return;
+    asked_again = false;
     collections = collections_so_far();
     const HW::MemoryStats memory = HW::hw_stat();
     if (memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
         reserve = set_aside();
 }
 
-// An allocation that fails while the reserve is held is made once more, in its place, if the reserve is enough for
-// it. One that asks for more fails as it would have: such are a program's own strings and arrays, and tables whose
-// growth leaves them as they were when it fails.
+// An allocation that the kernel refuses is made again once the C library's heap has given back its free pages, for code
+// that trims_for() lets: what a collection freed lies there in pieces that a request of another size, or one that is a
+// mapping of its own, would not use, while the kernel leaves a program only what is free besides the other programs'
+// floors. (Any other code would take those pages only to be refused again at the next, and each trim walks the heap.)
+// One that fails again while the reserve is held is made once more, in its place, if the reserve is enough for it. One
+// that asks for more fails as it would have: such are a program's own strings and arrays, and tables whose growth
+// leaves them as they were when it fails.
 template <typename Allocate>
 void* allocated(size_t bytes, const Allocate& allocate) {
     take_back();
-    void* memory = out_of_memory(bytes) ? nullptr : allocate();
+    const bool failing = out_of_memory(bytes);
+    void* memory = failing ? nullptr : allocate();
+    if (!memory && !failing && trims_for && trims_for()) {
+        malloc_trim(0);
+        memory = allocate();
+    }
     return memory || bytes > BYTES || !draw() ? memory : allocate();
 }
 
@@ -118,6 +132,14 @@ void hold(size_t (*collections)(), void (*drawn)()) {
 bool held() {
     take_back();
     return reserve != nullptr;
+}
+
+void trim_for(bool (*may_trim)()) {
+    trims_for = may_trim;
+}
+
+void ask_again() {
+    asked_again = true;
 }
 
 size_t bytes_held() {

@@ -30,6 +30,12 @@ constexpr size_t MAPPED_FROM = 128 * KIB;
 void hold(size_t (*collections)(), void (*drawn)());
 // Whether the reserve is set aside, once it is asked for again if a collection has come since it was given up.
 bool held();
+// Which code has an allocation that the kernel refused made again once the C library's heap has given back its free
+// pages: that of a program within its floor, say, whose own garbage lies there.
+void trim_for(bool (*may_trim)());
+// Asks for it again at the next question, once what a collection freed has gone back to the kernel: asked for within
+// the collection, it may have found no room that the collection was yet to give.
+void ask_again();
 // What it holds: memory that is not in use, and is there for whichever allocation fails first.
 size_t bytes_held();
 // How many times it has been given up.

@@ -15,6 +15,7 @@
 #include "lib/ruby/boot_inspect.h"
 #include "lib/ruby/closed_doors.h"
 #include "lib/ruby/embedded.h"
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/own_library.h"
@@ -117,6 +118,7 @@ void start() {
         prepare_aborts();
         trap_the_alarm();
         MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });
+        MemoryReserve::trim_for([] { return HeldMemory::within_floor(); });
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();
@@ -311,6 +313,7 @@ void collect_garbage() {
         protect([] { return rb_gc_enable(), rb_gc_start(); });
     }
     malloc_trim(0);
+    MemoryReserve::ask_again();
 }
 
 } // namespace Tessarine
