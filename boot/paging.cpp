@@ -30,6 +30,8 @@ constexpr uint64_t STACK_CHARGE = 128;
 // With less than this free, memory is short for stacks: a stack then grows only where the code that grows it can be
 // told so, and the collector takes what it will touch before it starts. Ruby's own heaps leave more than this free.
 constexpr uint64_t STACK_SHORTAGE = 8 << 20;
+// What pages given ahead of a stack's touch leave, for the stacks that grow by touch alone, the system's among them.
+constexpr uint64_t LEFT_BY_TAKING = 2 << 20;
 // Beyond this many pages, one flush of all translations is cheaper than one for each.
 constexpr uint64_t SINGLE_FLUSHES = 32;
 
@@ -224,7 +226,7 @@ bool stack_pages_there(Address low, Address high, bool take) {
         if (entry & PRESENT)
             continue;
         // A guard page is the stack's end, and a promised one no stack's.
-        if (!take || entry != 0 || resolve_fault(page) != Fault::RESOLVED)
+        if (!take || entry != 0 || !can_spare(LEFT_BY_TAKING) || resolve_fault(page) != Fault::RESOLVED)
             return false;
     }
     return true;
