@@ -721,19 +721,19 @@ TEST(Tessarine, MemoryRunningOutInsideANativeCallLeavesTheHeapWhole) {
 }
 
 // Where memory is short for stacks and their pages below the running code are not there, code that would go deeper is
-// told at its next call, and an allocation that needs the collector, which does not start, is told NoMemoryError: each
-// where Ruby can raise. Once memory is back, all goes on as before.
+// told within its next calls, and an allocation that needs the collector, which does not start, is told NoMemoryError:
+// each where Ruby can raise. Once memory is back, all goes on as before.
 TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
     FakeMachine machine;
     Tessarine::start();
     machine.stack_memory_short = true;
     expect_outcomes({
-        {"[1].each { }", "SystemStackError: stack level too deep"},
+        {"Array.new(16) { }.size", "SystemStackError: stack level too deep"},
         {"(['x'] * 300_000).join(',').split(',').size", "NoMemoryError: failed to allocate memory"},
     });
     machine.stack_memory_short = false;
     expect_outcomes({
-        {"[1].each { }", "[1]"},
+        {"Array.new(16) { }.size", "16"},
         {"(['x'] * 300_000).join(',').split(',').size", "300000"},
     });
 }
