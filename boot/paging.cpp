@@ -27,6 +27,11 @@ constexpr uint64_t PAGE_ATTRIBUTES = 0x0007040600070106;
 
 // Stacks are charged this fraction of their size, about what their first and last pages and tables come to.
 constexpr uint64_t STACK_CHARGE = 128;
+// With less than this free, memory is short for stacks: a stack then grows only where the code that grows it can be
+// told so, and the collector takes what it will touch before it starts. Ruby's own heaps leave more than this free.
+constexpr uint64_t STACK_SHORTAGE = 8 << 20;
+// What pages given ahead of a stack's touch leave, for the stacks that grow by touch alone, the system's among them.
+constexpr uint64_t LEFT_BY_TAKING = 2 << 20;
 // Beyond this many pages, one flush of all translations is cheaper than one for each.
 constexpr uint64_t SINGLE_FLUSHES = 32;
 
@@ -202,6 +207,29 @@ Fault resolve_fault(Address address) {
     promised_pages -= entry == PROMISED;
     entry = page_allocator.alloc_page() | MAPPED;
     return Fault::RESOLVED;
+}
+
+bool stack_memory_short() {
+    return !can_spare(STACK_SHORTAGE);
+}
+
+bool stack_pages_there(Address low, Address high, bool take) {
+    for (Address page = page_floor(low); page < high; page += PAGE_BYTES) {
+        // Memory below the demand-paged range is mapped one to one, all of it there.
+        if (page < DEMAND_PAGED)
+            continue;
+        if (!is_mapped(page, PAGE_BYTES))
+            return false;
+        Entry* directory = directory_entry(page, Missing::SKIP);
+        const Entry* table = directory ? descend(*directory, Missing::SKIP) : nullptr;
+        const Entry entry = table ? table[page >> 12 & 511] : 0;
+        if (entry & PRESENT)
+            continue;
+        // A guard page is the stack's end, and a promised one no stack's.
+        if (!take || entry != 0 || !can_spare(LEFT_BY_TAKING) || resolve_fault(page) != Fault::RESOLVED)
+            return false;
+    }
+    return true;
 }
 
 HW::MemoryStats stats() {

@@ -41,6 +41,14 @@ enum class Fault { RESOLVED, GUARD, WILD };
 // For a touch of a page that is not present.
 Fault resolve_fault(Address address);
 
+// Whether so little is free that a stack may grow only where its pages are there already, or are taken with
+// stack_pages_there before the code that needs them runs.
+bool stack_memory_short();
+// Whether every page of a stack's range is there; with `take`, those that are not are given first, for as long as
+// memory allows, which leaves some for the stacks that grow by touch alone. False for a range that reaches a guard page
+// or lies outside every mapping.
+bool stack_pages_there(Address low, Address high, bool take);
+
 HW::MemoryStats stats();
 
 } // namespace Paging

@@ -68,6 +68,7 @@ MemoryStats hw_stat() { return Paging::stats(); }
 void hw_set_interpreting(bool interpreting) { process.interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { process.kept_for_others = bytes ? int64_t(*bytes) : -1; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { process.processor_time = step; }
+bool hw_stack_room(Address low, Address high, bool take) { return !Paging::stack_memory_short() || Paging::stack_pages_there(low, high, take); }
 // clang-format on
 
 uint64_t hw_rdmsr(uint32_t number) {

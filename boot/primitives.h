@@ -113,4 +113,9 @@ void hw_set_interpreting(bool interpreting);
 // both.
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes);
 
+// Whether a stack may grow into the range, from `low` up to `high`, its top: always while memory is not short; once it
+// is, only if every page of it is there, after those missing have been given where `take` asks for them and there is
+// memory for them. Short of that, the code that would grow it must be told before it touches the range.
+bool hw_stack_room(Address low, Address high, bool take);
+
 } // namespace HW

@@ -9,9 +9,21 @@ __attribute__((noinline)) int machine_stack_holds(const void* address) {
     return running && (const char*)address >= here && (const char*)address < (const char*)running->machine.stack_start;
 }
 
+enum { PAGE_BYTES = 4096 };
+
+// Not inlined, so that the room asked for lies below every frame of its callers.
+__attribute__((noinline)) static int room_below(size_t bytes, int take) {
+    const char* const here = __builtin_frame_address(0);
+    return machine_stack_room_between(here - bytes, here, take);
+}
+
 // How far below the code that an interrupt stops it clears: the frames of an alarm and of the preemption that it ends in
 // take a few kilobytes.
 enum { CLEARED_BYTES = 16 * 1024 };
+
+__attribute__((noinline)) int machine_stack_room(size_t bytes, int take) {
+    return room_below(bytes, take);
+}
 
 int __real_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing);
 
@@ -26,7 +38,17 @@ __attribute__((noinline)) void machine_stack_clear_below(void) {
     const char* const end = (const char*)running->machine.stack_start - running->machine.stack_maxsize;
     if (top <= end || top > (char*)running->machine.stack_start)
         return;
-    char* const bottom = top - end > CLEARED_BYTES ? top - CLEARED_BYTES : (char*)end;
+    char* bottom = top - end > CLEARED_BYTES ? top - CLEARED_BYTES : (char*)end;
+    // While memory is short, a page that is not there yet holds nothing to clear, and is not touched: a touch with no
+    // page to give would end the code well below the stack pointer, where no stack's end is looked for.
+    for (char* page = (char*)((uintptr_t)top & ~(uintptr_t)(PAGE_BYTES - 1)); page > bottom; page -= PAGE_BYTES) {
+        if (!machine_stack_room_between(page - PAGE_BYTES, page, 0)) {
+            bottom = page;
+            break;
+        }
+    }
+    if (bottom >= top)
+        return;
     size_t words = (size_t)(top - bottom) / sizeof(VALUE);
     void* at = bottom;
     __asm__ volatile("rep stosq" : "+D"(at), "+c"(words) : "a"(0) : "memory");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stddef.h>
+
 // The machine stack of the fiber that runs now, as the interpreter keeps it. It is built against the interpreter's own
 // internal headers: should a new version of the interpreter keep it otherwise, the build fails rather than the machine.
 #ifdef __cplusplus
@@ -13,6 +15,11 @@ int machine_stack_holds(const void* address);
 // Clears the stack below every frame of its callers, for so far as the frames of an interrupt or a collection reach:
 // the frames laid there later hold no word left over from deeper work done there earlier. Not inlined.
 void machine_stack_clear_below(void);
+// Whether the running stack may grow by this many bytes below the caller's frame: its pages are there or, with `take`,
+// have been given now, or memory is not short (HW::hw_stack_room). Not inlined.
+int machine_stack_room(size_t bytes, int take);
+// The same for a range of the running stack, from `low` up to `high`.
+int machine_stack_room_between(const void* low, const void* high, int take);
 
 #ifdef __cplusplus
 }

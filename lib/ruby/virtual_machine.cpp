@@ -10,6 +10,8 @@
 #include <sys/mman.h>
 
 #include "lib/base/numbers.h"
+#include "lib/platform/hw.h"
+#include "lib/ruby/machine_stack.h"
 #include "lib/ruby/memory_reserve.h"
 
 extern "C" {
@@ -19,6 +21,12 @@ int posix_madvise(void* stack, size_t length, int) noexcept {
     ASAN_UNPOISON_MEMORY_REGION(stack, length);
     return madvise(stack, length, MADV_DONTNEED);
 }
+
+int machine_stack_room_between(const void* low, const void* high, int take) {
+    return HW::hw_stack_room(reinterpret_cast<Address>(low), reinterpret_cast<Address>(high), take);
+}
+
+extern int (*ruby_machine_stack_room)(size_t bytes, int take);
 }
 
 namespace Tessarine {
@@ -38,6 +46,8 @@ void start_virtual_machine() {
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(MemoryReserve::MAPPED_FROM));
     setenv("RUBY_FIBER_MACHINE_STACK_SIZE", std::to_string(MACHINE_STACK_BYTES).c_str(), 1);
     setenv("RUBY_FIBER_VM_STACK_SIZE", std::to_string(VM_STACK_BYTES).c_str(), 1);
+
+    ruby_machine_stack_room = machine_stack_room;
 
     RUBY_INIT_STACK;
     ruby_init();

@@ -1060,6 +1060,33 @@ def test_memory_running_out_inside_a_long_split_raises_no_memory_error(boot):
     assert_ticking(machine)
 
 
+# Sixteen fibers that recurse deep, through a native call at each level, once the heaps have taken all that they may:
+# their stacks' pages, never promised, have no memory left for them. Each is told where Ruby can raise, and neither the
+# collector that runs meanwhile nor the clearing of a stack below an interrupt meets a page that is not there. At the
+# bottom they wait, all deep at once, or go back up one at a time. What they answer is kept where it needs no memory.
+DEEP = """ONE = [1].freeze
+def deep(n) = n == 0 ? %s : ONE.each { deep(n - 1) }
+fibers = Array.new(16) { Fiber.new { begin; Fiber.yield; deep(3000); :deep; rescue SystemStackError; :stack; rescue NoMemoryError; :memory; end } }
+fibers.each(&:resume)
+held = []
+ends = Array.new(16)
+[4_194_305, 1_048_576, 65_536, 4096].each { |size| begin; loop { held << "h" * size }; rescue NoMemoryError; end }
+fibers.each_with_index { |fiber, i| ends[i] = fiber.resume }; held = nil; GC.start; print ends.tally.inspect
+"""
+
+
+def test_stacks_that_grow_past_the_memory_are_told_and_end_nothing_but_the_program(boot):
+    machine, terminal = boot_with(boot, [DEEP % "Fiber.yield(:deep)", DEEP % ":deep"])
+    for number in range(2):
+        # The program may be told of the memory that it lacks between its fibers' turns, as anywhere else.
+        ends = terminal.enter(f"run {number}.rb")[0]
+        tally = re.fullmatch(r"\{(:(?:stack|memory|deep)=>\d+(?:, )?)+\}", ends)
+        assert ends == "NoMemoryError: failed to allocate memory" or (
+            tally and sum(map(int, re.findall(r"=>(\d+)", ends))) == 16), ends
+        assert_ticking(machine)
+        assert_saves(machine, terminal)
+
+
 def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
     # What the closed sketch kept stays in the ticker's global.

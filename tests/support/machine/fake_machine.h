@@ -77,6 +77,9 @@ public:
     bool refuses_mappings = false;
     bool interpreting = false;
     std::optional<uint64_t> kept_for_others;
+    // While set, memory is short for stacks and no page of one is there beyond what it has touched: every stack is
+    // taken for as deep as it may grow.
+    bool stack_memory_short = false;
     std::optional<HW::ProcessorTime> processor_time;
     std::vector<CountedStep> counted_steps;
     // Real alarms ring for Ruby code only while this is set: cleared, code that wakes from its pauses meets none, as a

@@ -54,6 +54,7 @@ MemoryStats hw_stat() { return machine().memory; }
 void hw_set_interpreting(bool interpreting) { machine().interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { machine().kept_for_others = bytes; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { machine().count_processor_time(step); }
+bool hw_stack_room(Address, Address, bool) { return !machine().stack_memory_short; }
 // clang-format on
 
 void hw_poke64(Address address, uint64_t value) {

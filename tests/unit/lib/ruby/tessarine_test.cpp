@@ -720,6 +720,24 @@ TEST(Tessarine, MemoryRunningOutInsideANativeCallLeavesTheHeapWhole) {
     }
 }
 
+// Where memory is short for stacks and their pages below the running code are not there, code that would go deeper is
+// told within its next calls, and an allocation that needs the collector, which does not start, is told NoMemoryError:
+// each where Ruby can raise. Once memory is back, all goes on as before.
+TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
+    FakeMachine machine;
+    Tessarine::start();
+    machine.stack_memory_short = true;
+    expect_outcomes({
+        {"Array.new(16) { }.size", "SystemStackError: stack level too deep"},
+        {"(['x'] * 300_000).join(',').split(',').size", "NoMemoryError: failed to allocate memory"},
+    });
+    machine.stack_memory_short = false;
+    expect_outcomes({
+        {"Array.new(16) { }.size", "16"},
+        {"(['x'] * 300_000).join(',').split(',').size", "300000"},
+    });
+}
+
 // Ruby divides numbers of more than 10,000 digits without its lock, and a signal stops the division between two steps
 // so that the trap runs; the division goes on afterwards. Alarms come here as in the image, and every answer is the
 // first one. The numbers are of one length, so that each division is one step and an alarm lands in the last one often.
