@@ -1,5 +1,10 @@
 #include "lib/desktop/window.h"
 
+#include <new>
+
+#include "lib/desktop/wm.h"
+#include "lib/sched/memory_watch.h"
+
 namespace {
 
 constexpr int LIGHT_PITCH = 20, LIGHT_HIT_RADIUS = 8;
@@ -48,26 +53,63 @@ void Window::move_to(Point corner) {
     corner_ = {std::clamp(corner.x, -FARTHEST, FARTHEST), std::clamp(corner.y, -FARTHEST, FARTHEST)};
 }
 
+namespace {
+
+Size limited(Size client) {
+    return {std::clamp(client.width, Window::MIN_W, Window::MAX_W),
+            std::clamp(client.height, Window::MIN_H, Window::MAX_H)};
+}
+
+int64_t area(Size size) {
+    return int64_t{size.width} * size.height;
+}
+
+// What must be free for a window to grow to a size: what the desktop keeps for its own frames, the canvas, and as much
+// again for what the app makes at that size (a backdrop of the window's size, say).
+int64_t room_to_grow(Size size) {
+    return WM::ROOM_BESIDE_A_GROWN_WINDOW + 2 * area(size) * static_cast<int64_t>(sizeof(Color));
+}
+
+} // namespace
+
+bool Window::may_take(Size client) {
+    const Size size = limited(client);
+    if (area(size) <= area(canvas_->size()) || MemoryWatch::has_room(room_to_grow(size)))
+        return true;
+    refused_ = true;
+    return false;
+}
+
 void Window::resize(Size client) {
-    const Size size{std::clamp(client.width, MIN_W, MAX_W), std::clamp(client.height, MIN_H, MAX_H)};
-    if (size == canvas_->size() || !is_open())
+    const Size size = limited(client);
+    if (size == canvas_->size() || !is_open() || !may_take(size))
         return;
-    canvas_ = std::make_shared<Canvas>(size, Theme::WINDOW);
+    try {
+        canvas_ = std::make_shared<Canvas>(size, Theme::WINDOW);
+    } catch (const std::bad_alloc&) {
+        refused_ = true;
+        return;
+    }
     dirty_ = true;
     call([&](App& app) { app.resized(size); });
 }
 
-void Window::dock(Rect place) {
+bool Window::dock(Rect place) {
+    if (!may_take({place.width(), place.height() - TITLE_H}))
+        return false;
     if (!docked())
         free_frame_ = frame();
     maximized_ = false;
     fill(place);
+    return true;
 }
 
 void Window::undock() {
     if (!docked())
         return;
     const Rect place = *free_frame_;
+    if (!may_take({place.width(), place.height() - TITLE_H}))
+        return;
     detach();
     fill(place);
 }
@@ -80,8 +122,7 @@ void Window::detach() {
 void Window::toggle_maximize(Rect work_area) {
     if (maximized_)
         return undock();
-    dock(work_area);
-    maximized_ = docked();
+    maximized_ = dock(work_area);
 }
 
 void Window::fill(Rect place) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/base/error.h"
@@ -80,10 +81,16 @@ public:
     void invalidate() { dirty_ = true; }
 
     void move_to(Point corner);
-    // A new size, once limited, brings a blank canvas and a call of the app's resized().
+    // A new size, once limited, brings a blank canvas and a call of the app's resized(). A window grows only while the
+    // desktop keeps room for its own work beside the canvas and what the app makes at that size: else it keeps its
+    // size, as it does where there is no memory for the canvas, and the refusal is noted.
     void resize(Size client);
-    // Fills the place, title bar included, and remembers where the window was free.
-    void dock(Rect place);
+    // Whether growing has been refused since the last call.
+    bool take_refusal() { return std::exchange(refused_, false); }
+    // Fills the place, title bar included, and remembers where the window was free; unless it may not grow to it.
+    // Answers whether it took the place.
+    bool dock(Rect place);
+    // Back to where it was free, unless it may not grow to that.
     void undock();
     // Makes the window free where it stands.
     void detach();
@@ -110,6 +117,8 @@ private:
     Window(std::shared_ptr<App> app, Point corner, Size client);
 
     void fill(Rect place);
+    // Whether the window may take this client size, once limited; a refusal is noted.
+    bool may_take(Size client);
     // Answers whether the title or the icon has changed.
     bool refresh_label();
     void redraw();
@@ -124,6 +133,7 @@ private:
     int64_t draws_ = 0;
     bool maximized_ = false;
     bool closing_ = false;
+    bool refused_ = false;
     std::optional<Rect> free_frame_;
     std::optional<Error> failure_;
     std::string shown_title_;

@@ -46,6 +46,13 @@ void WM::frame() {
     stack.redraw_apps();
     stack.close_failed();
     bury_closed_windows();
+    // A corner dragged on is refused at each step, and told once while the notice shows.
+    for (const auto& window : stack.windows())
+        if (window->take_refusal()) {
+            const std::string refusal = "Not enough memory to enlarge " + window->shown_title();
+            if (const auto shown = shell_->notices.texts(); std::ranges::find(shown, refusal) == shown.end())
+                notify(refusal);
+        }
 
     // No app runs from here on, so what the pieces see now is what gets painted.
     const Ticks now = Port::ticks();

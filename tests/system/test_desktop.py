@@ -7,6 +7,7 @@ from PIL import ImageChops, ImageStat
 
 import keys
 from desktop import OUT_OF_THE_WAY, TASKBAR_TOP, TITLE_H, Window, find_focused_window
+from terminal import Terminal
 
 WORK_AREA = (0, 0, 1280, TASKBAR_TOP)
 
@@ -143,3 +144,72 @@ def test_the_pointer_moves_while_a_wallpaper_is_painted(boot):
     assert machine.screenshot().getpixel((900, 100)) == pointer_outline
     machine.qmp("cont")
     machine.wait_for_log(done)
+
+
+# A program that holds every byte that it can leaves the desktop its own: windows open and grow until there is no room
+# for one more, and then the last grows neither by a double click on its title bar, a snap nor its corner. It keeps its
+# size and says why, no app and no frame of the desktop fails, and once it has closed the start menu opens a Terminal.
+HOLDS = """held = []
+pieces = [-> { "h" * 1_000_000 }, -> { "h" * 4_096 }]
+taken = 0
+begin
+  while taken < pieces.size
+    begin
+      loop { held << pieces[taken].call }
+    rescue NoMemoryError
+      taken += 1
+    end
+  end
+  Serial.log("holding all") if taken == pieces.size
+  taken += 1
+  sleep
+rescue NoMemoryError
+  retry
+end
+"""
+GROWN = ["Music", "Files", "Notes", "Clock", "Calculator", "Paint", "Weather", "About", "Settings", "Code"]
+
+
+def open_or_refused(machine, name):
+    machine.press("super")
+    machine.click(*machine.wait_until(lambda: machine.menu_item(name), f"{name!r} in the start menu"))
+    machine.move(*OUT_OF_THE_WAY)
+    refusal = f"Not enough memory to open {name}"
+    machine.wait_until(lambda: machine.find_text(refusal) or machine.find_text(name, "BOLD", (0, 0, 1280, 672)),
+                                f"{name} or its refusal")
+    return None if machine.find_text(refusal) else machine.focused_window()
+
+
+def test_no_window_grows_into_what_the_desktop_needs(boot):
+    machine = boot(files={"settings": "welcome=no\n", "hold.rb": HOLDS})
+    Terminal(machine).start("run hold.rb")
+    machine.wait_for_log("^holding all$")
+    opened = []
+    for name in GROWN:
+        window = open_or_refused(machine, name)
+        if not window:
+            break
+        opened.append(name)
+        grow(machine, window)
+    else:
+        pytest.fail("every window opened")
+    window = machine.focused_window()
+    grow(machine, window)
+    machine.wait_for_text(f"Not enough memory to enlarge {opened[-1]}")
+    assert machine.focused_window() == window
+    machine.press("ctrl+w")
+    machine.settle()
+    assert open_or_refused(machine, "Terminal")
+    machine.wait_for_text("Type help, or irb", "MONO")
+    machine.check()
+
+
+def grow(machine, window):
+    """Maximizes the window, snaps it to the right half and drags its corner: what of that it is allowed."""
+    machine.double_click(*window.at(window.width // 2, -10))
+    window = machine.focused_window()
+    machine.drag(window.at(window.width // 2, -10), (1279, 300))
+    window = machine.focused_window()
+    machine.drag(window.at(window.width - 5, window.height - 5), (1270, 660))
+    machine.move(*OUT_OF_THE_WAY)
+    machine.settle()

@@ -4,6 +4,7 @@
 #include "lib/input/keyboard.h"
 #include "lib/input/mouse.h"
 #include "lib/input/scancode.h"
+#include "lib/ruby/scheduling.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -302,6 +303,40 @@ TEST_F(Desktop, TheGripResizesWithinLimitsAndNeverSnaps) {
     resize({1600, 1000});
     EXPECT_EQ(app->take_calls(),
               (Calls{"resized 1280x638", "resized 800x438", "resized 200x120", "resized 1600x1000"}));
+}
+
+// A full screen's canvas and what an app makes at its size must fit beside what the desktop needs for its own work, as
+// a new window must: else the window keeps its size and the user is told. 6 MB is room for a half of the screen, 9 MB
+// for all of it.
+TEST_F(Desktop, AWindowGrowsOnlyWithRoomBesideTheDesktopsOwn) {
+    const auto app = probe();
+    const Rect free = window().frame();
+    const auto leave_free = [this](int64_t bytes) {
+        HW::MemoryStats& memory = machine().memory;
+        memory.used_bytes = memory.total_bytes - bytes + static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes());
+    };
+    leave_free(6 * MIB);
+
+    tap(free.origin().moved(60, 17));
+    pull(window().grip().center(), {1270, 665});
+    EXPECT_EQ(window().frame(), free);
+    EXPECT_FALSE(window().docked());
+    EXPECT_EQ(notices(), Names{"Not enough memory to enlarge Probe"}) << "told once while it shows";
+
+    pull(window().title_bar().center(), {1279, 300});
+    const Rect half = Rect::at(640, 0, 640, 672);
+    EXPECT_EQ(window().frame(), half);
+    wm().maximize(app->window());
+    frame();
+    EXPECT_EQ(window().frame(), half) << "a snapped window stays snapped";
+    EXPECT_FALSE(window().maximized());
+    resize({300, 200});
+    EXPECT_EQ(window().canvas().size(), (Size{300, 200})) << "shrinking needs no room";
+
+    leave_free(9 * MIB);
+    wm().maximize(app->window());
+    EXPECT_TRUE(window().maximized());
+    EXPECT_EQ(app->take_calls(), (Calls{"resized 640x638", "resized 300x200", "resized 1280x638"}));
 }
 
 TEST_F(Desktop, AWindowThatGoesOutOfSightLetsGoOfThePointer) {
