@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "lib/desktop/wm.h"
 #include "lib/sched/memory_watch.h"
 
 namespace {
@@ -67,7 +66,7 @@ int64_t area(Size size) {
 // What must be free for a window to grow to a size: what the desktop keeps for its own frames, the canvas, and as much
 // again for what the app makes at that size (a backdrop of the window's size, say).
 int64_t room_to_grow(Size size) {
-    return WM::ROOM_BESIDE_A_GROWN_WINDOW + 2 * area(size) * static_cast<int64_t>(sizeof(Color));
+    return Window::ROOM_BESIDE_WHEN_GROWN + 2 * area(size) * static_cast<int64_t>(sizeof(Color));
 }
 
 } // namespace

@@ -41,9 +41,6 @@ public:
     // apps that the desktop opens for the user, who must be able to open a Terminal and end what holds the memory
     // however much the programs hold. Programs' code never takes the last 12 MB (see boot/syscalls.cpp).
     static constexpr int64_t ROOM_TO_OPEN = 32 * MIB, ROOM_FOR_THE_DESKTOP = 8 * MIB;
-    // What must stay free beside what a window takes to grow, for the desktop's own frames: so that the user can still
-    // maximize the Terminal that they opened beside a program that holds all it can, and no more than that.
-    static constexpr int64_t ROOM_BESIDE_A_GROWN_WINDOW = 2 * MIB;
 
     // An app that has an open window already keeps it, and gets the focus. Without `room` for a new one, a notice says
     // so and there is none.
