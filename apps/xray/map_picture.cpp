@@ -1,8 +1,11 @@
 #include "apps/xray/map_picture.h"
 
+#include <new>
 #include <unordered_map>
 
+#include "lib/desktop/window.h"
 #include "lib/gfx/theme.h"
+#include "lib/sched/memory_watch.h"
 
 namespace {
 
@@ -38,19 +41,32 @@ MapPicture::MapPicture(const GraphMapData& data) : nodes_(data.nodes()) {
     }
 }
 
-void MapPicture::draw(Canvas& canvas, const MapCamera& camera) {
+bool MapPicture::draw(Canvas& canvas, const MapCamera& camera) {
     const Point anchor = camera.anchor() - camera.view().origin();
-    if (picture_.size() != camera.view().size() || scale_ != camera.current_scale())
-        repaint(camera, anchor);
-    else if (anchor != anchor_)
+    if (picture_.size() != camera.view().size() || scale_ != camera.current_scale()) {
+        if (!repaint(camera, anchor))
+            return false;
+    } else if (anchor != anchor_) {
         shift(anchor);
+    }
     canvas.draw(picture_, camera.view().origin());
+    return true;
 }
 
-void MapPicture::repaint(const MapCamera& camera, Point anchor) {
+// The pictures of the old size go before those of the new are made, so that the two never stand side by side.
+bool MapPicture::repaint(const MapCamera& camera, Point anchor) {
     if (const Size size = camera.view().size(); size != picture_.size()) {
-        spare_ = Canvas(size);
-        picture_ = Canvas(size);
+        spare_ = picture_ = Canvas();
+        const int64_t bytes = 2 * int64_t{size.width} * size.height * static_cast<int64_t>(sizeof(Color));
+        if (!MemoryWatch::has_room(Window::ROOM_BESIDE_WHEN_GROWN + bytes))
+            return false;
+        try {
+            spare_ = Canvas(size);
+            picture_ = Canvas(size);
+        } catch (const std::bad_alloc&) {
+            spare_ = picture_ = Canvas();
+            return false;
+        }
     }
     scale_ = camera.current_scale();
     anchor_ = anchor;
@@ -58,6 +74,7 @@ void MapPicture::repaint(const MapCamera& camera, Point anchor) {
     for (const GraphMapNode& node : nodes_)
         offsets_.push_back(camera.offset_of({node.x, node.y}));
     paint(picture_.bounds());
+    return true;
 }
 
 void MapPicture::shift(Point anchor) {

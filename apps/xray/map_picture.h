@@ -16,7 +16,8 @@ public:
 
     explicit MapPicture(const GraphMapData& data);
 
-    void draw(Canvas& canvas, const MapCamera& camera);
+    // Answers whether it drew: a picture of a new size is made only while the desktop keeps its room beside it.
+    bool draw(Canvas& canvas, const MapCamera& camera);
 
 private:
     // An edge whose two nodes exist, by their indexes.
@@ -25,7 +26,7 @@ private:
         Color color;
     };
 
-    void repaint(const MapCamera& camera, Point anchor);
+    bool repaint(const MapCamera& camera, Point anchor);
     void shift(Point anchor);
     void paint(Rect area);
 

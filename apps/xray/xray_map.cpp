@@ -9,6 +9,7 @@ using enum XrayMap::Result;
 namespace {
 
 constexpr std::string_view UNAVAILABLE = "This kernel was built without the map data.";
+constexpr std::string_view NO_ROOM = "Not enough memory to draw the map";
 
 constexpr int PANEL_MARGIN = 10, PANEL_RADIUS = 8;
 constexpr int LEGEND_W = 280, LEGEND_H = 42, DETAILS_W = 360, DETAILS_H = 70;
@@ -130,7 +131,11 @@ void XrayMap::draw(Canvas& canvas) {
         return;
     }
     const auto clip = canvas.clipped(view);
-    picture_.draw(canvas, camera_);
+    if (!picture_.draw(canvas, camera_)) {
+        canvas.fill(view, Theme::FIELD);
+        canvas.text_center(view, NO_ROOM, Theme::DIM);
+        return;
+    }
     if (selected_)
         draw_selection(canvas);
     if (legend_shown())

@@ -9,8 +9,9 @@ namespace {
 
 constexpr int START_W = 56, BUTTONS_LEFT = 64, SETTINGS_W = 32, SHOW_DESKTOP_W = 12;
 constexpr int CLOCK_GAP = 8, CLOCK_PAD = 10;
-// A window's slot includes the gap after its button. A button too narrow for a title shows the icon alone.
-constexpr int WIDEST_SLOT = 168, BUTTON_GAP = 8, TITLED_FROM = 72;
+// A window's slot includes the gap after its button. A button too narrow for a title shows the icon alone; the least
+// slot still shows it, smaller.
+constexpr int WIDEST_SLOT = 168, LEAST_SLOT = 32, BUTTON_GAP = 8, TITLED_FROM = 72, PAGE_SLOT = 56;
 constexpr int BUTTON_INSET = 6, BUTTON_RADIUS = 8, ICON = 24, ICON_TOP = 12, ICON_LEFT = 8, LEAST_ICON = 12;
 constexpr int ACCENT_W = 20;
 constexpr Color BUTTON_LIT = 0x40FFFFFF, BUTTON_PLAIN = 0x18FFFFFF;
@@ -38,9 +39,38 @@ Rect Taskbar::settings_zone() const {
     return area_.left_strip(SETTINGS_W).moved(clock_left_ - CLOCK_GAP - SETTINGS_W, 0);
 }
 
-int Taskbar::slot_width() const {
-    const int room = settings_zone().left() - BUTTONS_LEFT;
-    return std::clamp(room / std::max(count_of(stack_.in_opening_order()), 1), 1, WIDEST_SLOT);
+Taskbar::Pages Taskbar::pages() const {
+    const int room = settings_zone().left() - BUTTONS_LEFT, count = std::max(count_of(stack_.in_opening_order()), 1);
+    if (count * LEAST_SLOT <= room)
+        return {std::clamp(room / count, 1, WIDEST_SLOT), count, 1};
+    const int per_page = std::max((room - PAGE_SLOT) / LEAST_SLOT, 1);
+    return {std::max((room - PAGE_SLOT) / per_page, 1), per_page, (count + per_page - 1) / per_page};
+}
+
+int Taskbar::shown_page(const Pages& pages) const {
+    return std::min(page_, pages.count - 1);
+}
+
+Rect Taskbar::page_zone(const Pages& pages) const {
+    if (pages.count == 1)
+        return {};
+    return area_.left_strip(PAGE_SLOT - BUTTON_GAP).moved(BUTTONS_LEFT + pages.per_page * pages.slot, 0);
+}
+
+std::string Taskbar::page_label(const Pages& pages) const {
+    return fmt::format("{}/{}", shown_page(pages) + 1, pages.count);
+}
+
+template <typename Visit>
+void Taskbar::for_each_shown(Visit visit) const {
+    const Pages pages = this->pages();
+    const WindowList& windows = stack_.in_opening_order();
+    const int first = shown_page(pages) * pages.per_page, end = std::min(first + pages.per_page, count_of(windows));
+    Rect column = area_.left_strip(pages.slot - BUTTON_GAP).moved(BUTTONS_LEFT, 0);
+    for (int index = first; index < end; ++index) {
+        visit(index, *windows[index], column);
+        column = column.moved(pages.slot, 0);
+    }
 }
 
 void Taskbar::make_glass(Frost& frost) {
@@ -68,9 +98,15 @@ void Taskbar::press(Point pointer) {
     if (show_desktop_zone().contains(pointer))
         return stack_.toggle_desktop();
 
+    const Pages pages = this->pages();
+    if (page_zone(pages).contains(pointer)) {
+        page_ = (shown_page(pages) + 1) % pages.count;
+        return damage_.add(area_);
+    }
     const WindowList& windows = stack_.in_opening_order();
-    const int index = floor_div(pointer.x - BUTTONS_LEFT, slot_width());
-    if (index < 0 || index >= count_of(windows))
+    const int column = floor_div(pointer.x - BUTTONS_LEFT, pages.slot);
+    const int index = shown_page(pages) * pages.per_page + column;
+    if (column < 0 || column >= pages.per_page || index >= count_of(windows))
         return;
     if (windows[index] == stack_.focused())
         stack_.minimize(windows[index]);
@@ -79,14 +115,27 @@ void Taskbar::press(Point pointer) {
 }
 
 void Taskbar::refresh(Ticks now) {
-    if (std::exchange(seen_revision_, stack_.revision()) != stack_.revision())
+    if (std::exchange(seen_revision_, stack_.revision()) != stack_.revision()) {
         damage_.add(area_);
+        follow_focus();
+    }
     if (std::exchange(seen_menu_open_, menu_.is_open()) != menu_.is_open())
         damage_.add(start_zone());
     if (!clock_checked_ || now - *clock_checked_ >= CLOCK_CHECK_TICKS) {
         clock_checked_ = now;
         read_clock();
     }
+}
+
+// A window that takes the focus, as a new one does, shows its button; turning the pages leaves the focus where it is.
+void Taskbar::follow_focus() {
+    const std::shared_ptr<Window>& focused = stack_.focused();
+    if (focused == seen_focus_.lock())
+        return;
+    seen_focus_ = focused;
+    const WindowList& windows = stack_.in_opening_order();
+    if (const auto found = std::ranges::find(windows, focused); focused && found != windows.end())
+        page_ = static_cast<int>(found - windows.begin()) / pages().per_page;
 }
 
 void Taskbar::read_clock() {
@@ -108,12 +157,8 @@ void Taskbar::draw(Canvas& back, Frost&) const {
         return;
     back.draw(glass_, area_.origin());
     draw_start_button(back);
-    const int slot = slot_width();
-    Rect column = area_.left_strip(slot - BUTTON_GAP).moved(BUTTONS_LEFT, 0);
-    for (const auto& window : stack_.in_opening_order()) {
-        draw_window_button(back, *window, column);
-        column = column.moved(slot, 0);
-    }
+    for_each_shown([&](int, const Window& window, Rect column) { draw_window_button(back, window, column); });
+    draw_page_button(back, pages());
     draw_settings_button(back);
     draw_clock(back);
 }
@@ -163,6 +208,14 @@ void Taskbar::draw_window_button(Canvas& back, const Window& window, Rect column
         back.fill(column.center().x - accent_w / 2, column.top() + 40, accent_w, 2, Theme::accent());
 }
 
+void Taskbar::draw_page_button(Canvas& back, const Pages& pages) const {
+    const Rect zone = page_zone(pages);
+    if (zone.empty())
+        return;
+    back.rrect(button_rect(zone), BUTTON_RADIUS, BUTTON_PLAIN);
+    back.text_center(zone, page_label(pages), Theme::TEXT, Gfx::SMALL);
+}
+
 void Taskbar::draw_settings_button(Canvas& back) const {
     const Rect zone = settings_zone();
     back.rrect(zone.inset(2, BUTTON_INSET), BUTTON_RADIUS, settings_hot_ ? BUTTON_LIT : BUTTON_PLAIN);
@@ -189,20 +242,22 @@ void Taskbar::draw_clock(Canvas& back) const {
 std::vector<App::LayoutBox> Taskbar::layout_boxes() const {
     using enum App::LayoutBox::Kind;
     std::vector<App::LayoutBox> boxes{{CONTROL, "start", start_zone().inset(8, BUTTON_INSET)}};
-    const int slot = slot_width();
-    Rect column = area_.left_strip(slot - BUTTON_GAP).moved(BUTTONS_LEFT, 0);
-    int index = 0;
-    for (const auto& window : stack_.in_opening_order()) {
-        const std::string button = fmt::format("button {}", index++);
+    for_each_shown([&](int index, const Window& window, Rect column) {
+        const std::string button = fmt::format("button {}", index);
         boxes.push_back({CONTROL, button, button_rect(column)});
         if (const auto icon = icon_rect(column))
-            boxes.push_back(
-                {.kind = CONTROL, .name = fmt::format("icon {}", index - 1), .rect = *icon, .owner = button});
+            boxes.push_back({.kind = CONTROL, .name = fmt::format("icon {}", index), .rect = *icon, .owner = button});
         if (const auto box = title_rect(column))
-            boxes.push_back({TEXT, fmt::format("title {}", index - 1), *box,
-                             UI::ellipsis(window->shown_title(), box->width()), Gfx::UI, App::LayoutBox::Cut::NEVER,
+            boxes.push_back({TEXT, fmt::format("title {}", index), *box,
+                             UI::ellipsis(window.shown_title(), box->width()), Gfx::UI, App::LayoutBox::Cut::NEVER,
                              button});
-        column = column.moved(slot, 0);
+    });
+    if (const Pages pages = this->pages(); pages.count > 1) {
+        const Rect zone = page_zone(pages);
+        const std::string label = page_label(pages);
+        const Size size{Gfx::text_width(label, Gfx::SMALL), Gfx::line_height(Gfx::SMALL)};
+        boxes.push_back({CONTROL, "pages", button_rect(zone), label});
+        boxes.push_back({TEXT, "page", zone.centered(size), label, Gfx::SMALL, App::LayoutBox::Cut::NEVER, "pages"});
     }
     boxes.push_back({CONTROL, "settings", settings_zone().inset(2, BUTTON_INSET)});
     boxes.push_back({TEXT, "time", time_rect(), time_, Gfx::CLOCK_TIME});

@@ -6,6 +6,7 @@
 #include "apps/xray/data/xray_pack.h"
 #include "apps/xray/xray.h"
 #include "lib/desktop/keys_button.h"
+#include "lib/ruby/scheduling.h"
 #include "lib/ui/editing/highlighter.h"
 #include "lib/ui/ui.h"
 #include "tests/support/desktop/test_desktop.h"
@@ -211,6 +212,25 @@ TEST_F(XrayTest, EitherBlobCanBeMissing) {
     expect_no_data_text();
     press({"m"});
     EXPECT_TRUE(xray->map_mode());
+}
+
+// The map's pictures are made only while the desktop keeps its room beside them: else the map says so, and the app
+// goes on, drawing them once memory allows.
+TEST_F(XrayTest, TheMapWaitsForTheMemoryOfItsPictures) {
+    open();
+    HW::MemoryStats& memory = desktop.machine().memory;
+    const int64_t used = memory.used_bytes;
+    memory.used_bytes = memory.total_bytes - 2 * MIB + static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes());
+    press({"m"});
+    ASSERT_TRUE(xray->map_mode());
+    const Canvas waiting = desktop.canvas();
+
+    memory.used_bytes = used;
+    press({"home"});
+    EXPECT_TRUE(xray->window_is_open());
+    EXPECT_NE(first_difference(waiting, desktop.canvas()), "");
+    // The note's letters, where the map now is.
+    EXPECT_GT(count_pixels(waiting, waiting.bounds(), Theme::DIM), pixels(desktop.canvas().bounds(), Theme::DIM));
 }
 
 TEST_F(XrayTest, ADamagedChunkShowsTheNoDataText) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "lib/desktop/layout_check.h"
 #include "lib/desktop/notices.h"
+#include "lib/desktop/taskbar.h"
 #include "lib/input/keyboard.h"
 #include "lib/input/mouse.h"
 #include "lib/input/scancode.h"
@@ -465,6 +467,48 @@ TEST(NarrowTaskbar, KeepsTheIconsOfManyWindowsApart) {
         desktop.show(app);
         EXPECT_THAT(desktop.wm().layout_faults(), testing::IsEmpty()) << count << " windows";
     }
+}
+
+// However many windows are open, the taskbar reaches each: a button that shows the window's icon, on a page that the
+// button after the buttons turns to, and the page follows the focus.
+TEST(CrowdedTaskbar, ReachesEveryWindow) {
+    const TestDesktop desktop;
+    Damage damage({1280, 720});
+    const DesktopHooks hooks;
+    const Rect work = Rect::of({1280, 672});
+    WindowStack stack(damage, work);
+    StartMenu menu(damage, hooks, work);
+    Taskbar bar(damage, hooks, stack, menu, Rect::at(0, 672, 1280, 48));
+    WindowList opened;
+    for (int count = 0; count < 150; ++count)
+        opened.push_back(stack.open(std::make_shared<ProbeApp>(), 0));
+    bar.refresh(0);
+    EXPECT_THAT(LayoutCheck::faults(bar.layout_boxes(), bar.area()), testing::IsEmpty());
+
+    const auto box = [&](const std::string& name) -> std::optional<Rect> {
+        const auto boxes = bar.layout_boxes();
+        const auto found = std::ranges::find(boxes, name, &LayoutBox::name);
+        return found == boxes.end() ? std::nullopt : std::optional(found->rect);
+    };
+    for (int index = 0; index < count_of(opened); ++index) {
+        for (int turns = 0; !box(fmt::format("icon {}", index)) && turns < 10; ++turns)
+            bar.press(box("pages").value_or(Rect{}).center());
+        const auto icon = box(fmt::format("icon {}", index));
+        ASSERT_TRUE(icon) << "window " << index;
+        EXPECT_GE(icon->width(), 16);
+        bar.press(icon->center());
+        ASSERT_EQ(stack.focused(), opened[index]) << "window " << index;
+    }
+    for (const int index : {3, 149, 70}) {
+        stack.focus(opened[index]);
+        bar.refresh(0);
+        EXPECT_TRUE(box(fmt::format("icon {}", index))) << "window " << index;
+    }
+    for (int count = 0; count < 120; ++count)
+        stack.close(opened[count]);
+    bar.refresh(0);
+    EXPECT_TRUE(box("icon 0"));
+    EXPECT_FALSE(box("pages"));
 }
 
 TEST(StartMenu, KeepsItsLayoutOnAWideAndANarrowScreen) {

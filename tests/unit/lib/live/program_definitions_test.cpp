@@ -61,9 +61,11 @@ const Change CHANGES[] = {
      "[Hash.instance_variables, Comparable.singleton_class.instance_variables]"},
     {"Comparable.freeze; Object.instance_method(:freeze).bind_call(Math)",
      "[Comparable.frozen?, Comparable.singleton_class.frozen?, Math.frozen?]"},
+    // The system reads it too, so the reading puts back the settings that it takes for itself.
     {"Float.deprecate_constant :NAN",
      "w = []; o = Object.new; o.define_singleton_method(:write) { |*s| w.concat(s); 0 }; "
-     "$stderr = o; Warning[:deprecated] = true; Float::NAN; w.join"},
+     "kept = [$stderr, Warning[:deprecated]]; $stderr = o; Warning[:deprecated] = true; "
+     "Float::NAN; $stderr, Warning[:deprecated] = kept; w.join"},
     // Modules that it puts in the ancestors of classes that it did not make.
     {"module Loud; def shout = 1; end; class String; include Loud; end",
      "[String.ancestors, ''.respond_to?(:shout), ''.is_a?(Comparable)]"},
