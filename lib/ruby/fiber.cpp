@@ -5,6 +5,7 @@
 #include "lib/ruby/held_memory.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/tessarine.h"
+#include "lib/ruby/unseen.h"
 
 extern "C" void rb_fiber_prepare_stack(VALUE fiber);
 
@@ -40,6 +41,13 @@ Fiber::Fiber(std::function<void()> body)
         rb_fiber_prepare_stack(fiber_.raw());
         return Qnil;
     });
+    Tessarine::Unseen::hide(fiber_.raw());
+    hidden_ = true;
+}
+
+Fiber::~Fiber() {
+    if (hidden_)
+        Tessarine::Unseen::show(fiber_.raw());
 }
 
 Fiber::Fiber(Tessarine::Value fiber) : fiber_(std::move(fiber)) {

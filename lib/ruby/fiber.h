@@ -9,8 +9,10 @@
 // A stackful coroutine. It is one of Ruby's own, so the collector scans its stack and its body may call into Ruby.
 class Fiber {
 public:
-    // The body does not begin before the first resume().
+    // The body does not begin before the first resume(). The fiber is the system's, which ObjectSpace shows no
+    // program: the code of whichever program runs on it is seen through it by none but that code, by Fiber.current.
     explicit Fiber(std::function<void()> body);
+    ~Fiber();
     // Takes over a fiber that Ruby code made.
     explicit Fiber(Tessarine::Value fiber);
     Fiber(const Fiber&) = delete;
@@ -40,5 +42,6 @@ private:
     std::function<void()> body_;
     Tessarine::Value fiber_;
     bool started_ = false;
+    bool hidden_ = false;
     std::optional<Error> failure_;
 };
