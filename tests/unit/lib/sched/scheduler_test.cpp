@@ -1661,12 +1661,16 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
             waiting = scheduler.spawn(
                 "disk",
                 [&] {
+                    Tessarine::call(Tessarine::eval("-> (fiber) { $kept = fiber }"), "call",
+                                    Tessarine::Value(Tessarine::current_fiber()));
                     for (; !system_ends; Fiber::yield())
                         ++others;
                 },
                 Task::Kind::SYSTEM);
-            // The only fiber made since, but for the one that evaluates this.
-            Tessarine::eval("$kept = (ObjectSpace.each_object(Fiber).to_a - $before - [Fiber.current]).first");
+            ASSERT_TRUE(run_until(kept));
+            // ObjectSpace shows no program the task's fiber: it is had from the task itself.
+            EXPECT_EQ(Tessarine::eval("(ObjectSpace.each_object(Fiber).to_a - $before).include?($kept)").inspect(),
+                      "false");
         } else if (maker == ROOT) {
             // Ruby run from here runs on a fiber of its own.
             Tessarine::call(Tessarine::eval("-> (fiber) { $kept = fiber }"), "call",
