@@ -39,15 +39,9 @@ Fiber::Fiber(std::function<void()> body)
     const Tessarine::HeldMemory::Entered system(0);
     Tessarine::protect([this] {
         rb_fiber_prepare_stack(fiber_.raw());
+        Tessarine::Unseen::hide_for_good(fiber_.raw());
         return Qnil;
     });
-    Tessarine::Unseen::hide(fiber_.raw());
-    hidden_ = true;
-}
-
-Fiber::~Fiber() {
-    if (hidden_)
-        Tessarine::Unseen::show(fiber_.raw());
 }
 
 Fiber::Fiber(Tessarine::Value fiber) : fiber_(std::move(fiber)) {

@@ -10,9 +10,9 @@
 class Fiber {
 public:
     // The body does not begin before the first resume(). The fiber is the system's, which ObjectSpace shows no
-    // program: the code of whichever program runs on it is seen through it by none but that code, by Fiber.current.
+    // program while it lives, though its task is given up: the code of whichever program runs on it has it from
+    // Fiber.current alone.
     explicit Fiber(std::function<void()> body);
-    ~Fiber();
     // Takes over a fiber that Ruby code made.
     explicit Fiber(Tessarine::Value fiber);
     Fiber(const Fiber&) = delete;
@@ -42,6 +42,5 @@ private:
     std::function<void()> body_;
     Tessarine::Value fiber_;
     bool started_ = false;
-    bool hidden_ = false;
     std::optional<Error> failure_;
 };

@@ -1695,6 +1695,8 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
                 EXPECT_TRUE(scheduler.kill(*waiting));
                 run_until_gone(*waiting);
                 waiting.reset();
+                // Given up, it still shows none of the frames that it holds.
+                EXPECT_EQ(Tessarine::eval("ObjectSpace.each_object(Fiber).include?($kept)").inspect(), "false");
             }
         }
         const std::string trier = maker == TRIER ? source : TRY;
