@@ -5,6 +5,7 @@
 #include "lib/ruby/held_memory.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/tessarine.h"
+#include "lib/ruby/unseen.h"
 
 extern "C" void rb_fiber_prepare_stack(VALUE fiber);
 
@@ -38,6 +39,7 @@ Fiber::Fiber(std::function<void()> body)
     const Tessarine::HeldMemory::Entered system(0);
     Tessarine::protect([this] {
         rb_fiber_prepare_stack(fiber_.raw());
+        Tessarine::Unseen::hide_for_good(fiber_.raw());
         return Qnil;
     });
 }

@@ -9,7 +9,9 @@
 // A stackful coroutine. It is one of Ruby's own, so the collector scans its stack and its body may call into Ruby.
 class Fiber {
 public:
-    // The body does not begin before the first resume().
+    // The body does not begin before the first resume(). The fiber is the system's, which ObjectSpace shows no
+    // program while it lives, though its task is given up: the code of whichever program runs on it has it from
+    // Fiber.current alone.
     explicit Fiber(std::function<void()> body);
     // Takes over a fiber that Ruby code made.
     explicit Fiber(Tessarine::Value fiber);

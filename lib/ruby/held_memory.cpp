@@ -20,46 +20,73 @@ void rb_gc_owner_leave(unsigned char owner);
 namespace Tessarine {
 namespace {
 
-// Each number but none's, with the share that has it and how many programs of it run.
+// Each number but none's: the program that has it, and the share that it counts in, by its place among the shares.
 struct Numbering {
+    bool given = false;
+    int share = 0;
+};
+// What each share counted in is: by which share, and how many numbered programs count in it.
+struct Sharing {
     const ProgramMark::Share* share = nullptr;
     int programs = 0;
 };
-// The last of the 256 that a slot can note marks what the programs that ended left, and is given to none.
-constexpr int NUMBERS = 255;
-std::array<Numbering, NUMBERS> numberings;
+std::array<Numbering, HeldMemory::CROWD + 1> numberings;
+std::array<Sharing, HeldMemory::CROWD + 1> sharings;
 // Numbers are given in turn, so that the objects left by a program that ended long ago are all that may still carry
-// its number when another share is given it.
+// its number when another program is given it.
 int last_given = 0;
 
-HeldMemory::Number number_for(const ProgramMark::Share* share) {
-    for (int number = 1; number < NUMBERS; ++number)
-        if (numberings[number].programs > 0 && numberings[number].share == share) {
-            ++numberings[number].programs;
-            return static_cast<HeldMemory::Number>(number);
-        }
-    for (int tried = 1; tried < NUMBERS; ++tried) {
-        const int number = (last_given + tried - 1) % (NUMBERS - 1) + 1;
-        if (numberings[number].programs == 0) {
-            numberings[number] = {share, 1};
-            rb_gc_owner_forget(static_cast<HeldMemory::Number>(number));
-            // Or the new share would find what the last one left in ObjectSpace.
-            rb_gc_owner_leave(static_cast<HeldMemory::Number>(number));
-            last_given = number;
-            return static_cast<HeldMemory::Number>(number);
-        }
-    }
-    // More programs than numbers: what the rest hold is nobody's, as the system's is.
-    return 0;
+// A number that had gone, given again: what the last program that had it left is no program's now.
+void give(HeldMemory::Number number, int share) {
+    rb_gc_owner_forget(number);
+    rb_gc_owner_leave(number);
+    numberings[number] = {true, share};
+    ++sharings[share].programs;
 }
 
-// What the programs numbered but the one given lack of their floors.
+HeldMemory::Number number_for(const ProgramMark::Share* share) {
+    for (int tried = 1; tried <= HeldMemory::LAST; ++tried) {
+        const int number = (last_given + tried - 1) % HeldMemory::LAST + 1;
+        if (numberings[number].given)
+            continue;
+        // The share's place, where programs count in it already, or a free one; never the crowd's.
+        int place = 0;
+        for (int at = 1; at < HeldMemory::CROWD && !place; ++at)
+            if (sharings[at].programs > 0 && sharings[at].share == share)
+                place = at;
+        for (int at = 1; at < HeldMemory::CROWD && !place; ++at)
+            if (sharings[at].programs == 0)
+                place = at;
+        sharings[place].share = share;
+        give(static_cast<HeldMemory::Number>(number), place);
+        last_given = number;
+        return static_cast<HeldMemory::Number>(number);
+    }
+    // Past every number, the programs share one, and one share, whose objects no program sees, not even their own.
+    if (!numberings[HeldMemory::CROWD].given)
+        give(HeldMemory::CROWD, HeldMemory::CROWD);
+    else
+        ++sharings[HeldMemory::CROWD].programs;
+    return HeldMemory::CROWD;
+}
+
+// What the programs of each share hold together, by the share's place.
+std::array<int64_t, HeldMemory::CROWD + 1> held_by_shares() {
+    std::array<int64_t, HeldMemory::CROWD + 1> held{};
+    for (int number = 1; number <= HeldMemory::CROWD; ++number)
+        if (numberings[number].given)
+            held[numberings[number].share] += rb_gc_owner_held(static_cast<HeldMemory::Number>(number));
+    return held;
+}
+
+// What the shares but the running program's lack of their floors.
 int64_t kept_for_all_but(HeldMemory::Number running) {
+    const std::array<int64_t, HeldMemory::CROWD + 1> held = held_by_shares();
+    const int own = running ? numberings[running].share : 0;
     int64_t kept = 0;
-    for (int number = 1; number < NUMBERS; ++number)
-        if (numberings[number].programs > 0 && number != running)
-            kept += HeldMemory::FLOOR - std::clamp(HeldMemory::held(static_cast<HeldMemory::Number>(number)),
-                                                   int64_t{0}, HeldMemory::FLOOR);
+    for (int place = 1; place <= HeldMemory::CROWD; ++place)
+        if (sharings[place].programs > 0 && place != own)
+            kept += HeldMemory::FLOOR - std::clamp(held[place], int64_t{0}, HeldMemory::FLOOR);
     return kept;
 }
 
@@ -68,8 +95,13 @@ int64_t kept_for_all_but(HeldMemory::Number running) {
 HeldMemory::Numbered::Numbered(const ProgramMark::Share* share) noexcept : number_(share ? number_for(share) : 0) {}
 
 HeldMemory::Numbered::~Numbered() {
-    if (number_ && --numberings[number_].programs == 0) {
-        numberings[number_].share = nullptr;
+    if (!number_)
+        return;
+    Sharing& sharing = sharings[numberings[number_].share];
+    if (--sharing.programs == 0)
+        sharing.share = nullptr;
+    if (number_ != CROWD || sharing.programs == 0) {
+        numberings[number_] = {};
         rb_gc_owner_forget(number_);
     }
 }
@@ -86,7 +118,7 @@ HeldMemory::Entered::~Entered() {
 
 // A count may fall below nothing: what one program grew of another's string is freed with the other's objects.
 int64_t HeldMemory::held(Number number) {
-    return number ? std::max(int64_t{0}, static_cast<int64_t>(rb_gc_owner_held(number))) : 0;
+    return number && numberings[number].given ? std::max(int64_t{0}, held_by_shares()[numberings[number].share]) : 0;
 }
 
 int64_t HeldMemory::kept_for_others() {

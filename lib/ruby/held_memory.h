@@ -7,26 +7,32 @@
 
 namespace Tessarine {
 
-// What each program holds of the interpreter's memory, and the floor of it that no other program may take. Each share
-// of programs (see ProgramMark::Share) has a number, which the collector notes with each object made while its code
-// runs, and counts the object's slot and the bytes allocated meanwhile or freed with its objects
-// (scripts/ruby-patches/). The system's own code has none, and what it makes is nobody's.
+// What each program holds of the interpreter's memory, and the floor of it that no other program may take. Each program
+// has a number, which the collector notes with each object made while its code runs, and counts the object's slot and
+// the bytes allocated meanwhile or freed with its objects (scripts/ruby-patches/); ObjectSpace shows a program the
+// objects of its own number only, besides the system's. The number says whose an object is, apart from the share of
+// programs that it counts in (see ProgramMark::Share): an app that a program launches has a number of its own, and
+// what it holds counts in its launcher's share. The system's own code has none, and what it makes is nobody's.
 //
-// A program that holds less than its floor has the rest of the floor kept for it: while another program's code runs,
-// the kernel refuses that code a mapping that would leave less free than the system's reserve and what is kept so for
-// the programs but the one that runs. Its garbage counts as held until a collection frees it, as the memory that it
-// takes is gone from what is free. So a program that holds every byte it can leaves each other program room to make
-// what it needs up to its floor, and is the one told NoMemoryError. A program started after it has only what the
-// desktop keeps for itself.
+// A share that holds less than its floor has the rest of the floor kept for it: while another share's code runs, the
+// kernel refuses that code a mapping that would leave less free than the system's reserve and what is kept so for the
+// shares but the one that runs. Its garbage counts as held until a collection frees it, as the memory that it takes is
+// gone from what is free. So a program that holds every byte it can leaves each other program room to make what it
+// needs up to its floor, and is the one told NoMemoryError. A program started after it has only what the desktop keeps
+// for itself.
 class HeldMemory {
 public:
     // What each program may hold whatever the others do: with 26 apps open in the machine's 256 MB, those that hold
     // less keep no more than a hundred megabytes from the one program that would take it all.
     static constexpr int64_t FLOOR = 4 * MIB;
     using Number = unsigned char;
+    // The numbers that one program has at a time. Past them, the programs share the crowd's number, whose objects
+    // ObjectSpace shows no program, not even the one that made them, and its one share; the number after it marks
+    // what programs that ended left.
+    static constexpr Number LAST = 253, CROWD = 254;
 
-    // The number of a share, while any program counts in it, or none for no share. What it held counts no more once
-    // none does.
+    // The number of a program that counts in the share given, while it lives, or none for no share. What it held counts
+    // no more once it has ended.
     class Numbered {
     public:
         explicit Numbered(const ProgramMark::Share* share) noexcept;
@@ -50,7 +56,7 @@ public:
         Number outer_;
     };
 
-    // What the program numbered so holds now, in bytes; none for the system's code.
+    // What the share of the program numbered so holds now, in bytes; none for the system's code.
     static int64_t held(Number number);
     // What the code that runs must leave free for the other programs' floors: where the system's runs, every program's.
     // The kernel is told it again, as what the programs hold changes.

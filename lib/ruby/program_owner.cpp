@@ -63,7 +63,7 @@ ProgramOwner::Code::~Code() {
         // As a process's end takes its globals with it, once the finalizers that its exit runs have seen them: those
         // run as its code again, whose end comes here once more.
         if (owner->finalized() || !finalizers_left(&*owner))
-            owner->globals_.forget();
+            owner->forget_at_end();
     }
     if (host)
         host->finalizer_due();
@@ -74,7 +74,12 @@ ProgramOwner::Code::~Code() {
 void ProgramOwner::finalize() noexcept {
     finalized_ = true;
     if (ended_ && code_.expired())
-        globals_.forget();
+        forget_at_end();
+}
+
+void ProgramOwner::forget_at_end() noexcept {
+    globals_.forget();
+    numbered_.reset();
 }
 
 ProgramOwner::Held ProgramOwner::code() {
@@ -83,7 +88,9 @@ ProgramOwner::Held ProgramOwner::code() {
     // Made in place: a copy's end would be taken for the end of the code.
     const auto code = std::make_shared<Code>(shared_from_this(), ProgramMark::counted_in(share_));
     mark_ = code->mark;
-    number_ = code->numbered.number();
+    if (!numbered_)
+        numbered_.emplace(counted_ ? share_.get() : nullptr);
+    number_ = numbered_->number();
     Held held(code, this);
     code_ = held;
     return held;

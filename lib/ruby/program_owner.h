@@ -170,10 +170,11 @@ private:
         ProgramMark::Held mark;
         // Finalizers' code beside the program's, whose end is not the program's.
         bool beside = false;
-        // What the program holds counts while its code runs. The system's own tasks hold nothing of their own.
-        HeldMemory::Numbered numbered{owner->counted_ ? owner->share_.get() : nullptr};
         ~Code();
     };
+    // Where its code has ended, whatever its finalizers still have to run: the number goes once they are over, so
+    // that they see the program's objects, as at a process's exit.
+    void forget_at_end() noexcept;
     Noted code_;
     ProgramMark::Noted mark_;
     StandardStreams streams_;
@@ -189,8 +190,10 @@ private:
     ProgramDefinitions definitions_;
     int64_t busy_ticks_ = 0;
     int stops_in_end_ = 0;
-    // What its objects are noted with while its code runs, or none.
+    // What its objects are noted with while its code runs, or none; and its number, from its code's start to the end
+    // of the finalizers that its end runs. The system's own tasks hold nothing of their own.
     HeldMemory::Number number_ = 0;
+    std::optional<HeldMemory::Numbered> numbered_;
     bool ended_ = false, finalized_ = false, killed_ = false;
 };
 

@@ -16,10 +16,14 @@ namespace {
 Raw hidden_class = RAW_NIL;
 std::unordered_set<Raw> hidden;
 
+// The attribute that an object hidden for good carries, which Ruby code has no name for.
+ID hidden_for_good = 0;
+
 int unseen(VALUE object) {
     return static_cast<int>(
         (hidden_class != RAW_NIL && (object == hidden_class || RBASIC_CLASS(object) == hidden_class)) ||
-        (!hidden.empty() && hidden.contains(object)));
+        (!hidden.empty() && hidden.contains(object)) ||
+        (hidden_for_good && FL_TEST_RAW(object, FL_EXIVAR) && rb_ivar_defined(object, hidden_for_good)));
 }
 
 } // namespace
@@ -39,6 +43,13 @@ void hide(Raw object) noexcept {
 
 void show(Raw object) noexcept {
     hidden.erase(object);
+}
+
+void hide_for_good(Raw object) {
+    if (!hidden_for_good)
+        hidden_for_good = rb_intern("__unseen__");
+    rb_ivar_set(object, hidden_for_good, Qtrue);
+    rb_objspace_unseen_p = unseen;
 }
 
 } // namespace Tessarine::Unseen

@@ -12,5 +12,7 @@ void hide_instances_of(Raw class_of_them);
 // The object, until it is shown again. An object that cannot be noted for want of memory stays in sight.
 void hide(Raw object) noexcept;
 void show(Raw object) noexcept;
+// The object, for as long as it lives: the note is the object's own. It raises where there is no memory for it.
+void hide_for_good(Raw object);
 
 } // namespace Tessarine::Unseen

@@ -3,6 +3,7 @@
 import base64
 import re
 
+import pytest
 from terminal import Terminal
 
 NO_WELCOME = {"settings": "welcome=no\n"}
@@ -1483,6 +1484,75 @@ def test_no_program_finds_anothers_objects(boot):
     seeker.enter("write done 1")
     machine.wait_for_log("^the keeper ends$")
     assert seeker.enter(f"run seek.rb {kept}")[0] == unseen
+
+
+# The same keeping and seeking, as code that a program or an app reads and runs; no text of either names the secret.
+KEEPING = ("class Secret; end\nkept = {" + ", ".join(f'"{kind}" => {made}' for kind, made in KEPT_KINDS.items()) +
+           "}\n[kept, kept.map { |kind, o| \"#{kind}=#{o.object_id}\" }.join(' ')]").replace('"secret', '"se#{}cret')
+SEEKING = SEEKER_OF_KINDS.replace("ARGV", "words").replace("print ", "")
+# An app that a program launches is a program of its own, though it counts in its launcher's share: neither finds the
+# other's objects, either way round.
+LAUNCHED_SEEKER = """class Seeker < App
+  def title = "Seeker"
+
+  def open_file(ids)
+    words = ids.split
+    Serial.log("the app: #{eval(Velmar.files.read("seeking.rb"))}")
+    @kept, mine = eval(Velmar.files.read("keeping.rb").gsub("Secret", "Hidden").gsub('se#{}cret', 'hid#{}den'))
+    Velmar.files["app-ids"] = mine
+  end
+end
+"""
+LAUNCHER_AND_SEEKER = """app = Velmar.launch("Seeker")
+held, ids = eval(Velmar.files.read("keeping.rb"))
+app.open_file(ids)
+Velmar.wm.close(app.window)
+words = Velmar.files.read("app-ids").split
+print eval(Velmar.files.read("seeking.rb").sub("se cret", "hid den"))
+"""
+# A program that waits deep in its own methods, with its fiber's locals, and one that looks for it through the fibers
+# that it finds.
+DEEP_WAITER = """Thread.current[:secret] = Thread.current.thread_variable_set(:secret, 1)
+def secret_depth(n) = n.zero? ? (Serial.log("waits"); sleep) : secret_depth(n - 1)
+secret_depth(3)
+"""
+FIBER_SEEKER = """fs = ObjectSpace.each_object(Fiber).to_a - [Fiber.current]
+print [fs.map { [_1.backtrace, _1.inspect, _1.alive?] }.flatten.grep(/secret|wait\\.rb/),
+  Thread.current[:secret], Thread.current.thread_variable_get(:secret)].inspect
+"""
+# The finalizers of a program's end see what it still holds, as those of a process's exit do.
+SEEN_AT_THE_END = """$kept = [Object.new]
+id = $kept.object_id
+ObjectSpace.define_finalizer(Object.new, proc {
+  Serial.log("the end sees #{[ObjectSpace.each_object(Array).any? { _1.object_id == id },
+    (ObjectSpace._id2ref(id).equal?($kept) rescue $!.class)]}")
+})
+"""
+
+
+UNSEEN = "found [] texts 0 own [true, true, true, true, true]"
+# The ways in: the program that waits first in a Terminal of its own, if any, the one that looks then, with what it
+# prints, and what the log says after.
+WAYS_IN = {
+    "a launched app": (None, "launch.rb", [UNSEEN], f"^the app: {re.escape(UNSEEN)}$"),
+    "a task's fiber": ("wait.rb", "fibers.rb", ["[[], nil, nil]"], None),
+    "the finalizers of an end": (None, "end.rb", None, r"^the end sees \[true, true\]$"),
+}
+
+
+@pytest.mark.parametrize("way", WAYS_IN)
+def test_a_program_finds_its_own_objects_and_no_others_whichever_way_in(boot, way):
+    waiter, looker, printed, logged = WAYS_IN[way]
+    machine = boot(files={**NO_WELCOME, "seeker.rb": LAUNCHED_SEEKER, "installed-apps": "seeker.rb",
+                          "keeping.rb": KEEPING, "seeking.rb": SEEKING, "launch.rb": LAUNCHER_AND_SEEKER,
+                          "wait.rb": DEEP_WAITER, "fibers.rb": FIBER_SEEKER, "end.rb": SEEN_AT_THE_END})
+    if waiter:
+        Terminal(machine).start(f"run {waiter}")
+        machine.wait_for_log("^waits$")
+    lines = Terminal(machine).enter(f"run {looker}")
+    assert printed is None or lines[:1] == printed
+    if logged:
+        machine.wait_for_log(logged)
 
 
 # A walk of ObjectSpace past a million objects of another program's is preempted as the rest of the walker's code is:

@@ -1,3 +1,6 @@
+#include <set>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "lib/ruby/held_memory.h"
@@ -22,8 +25,8 @@ std::string outcome_of(HeldMemory::Number number, const std::string& source) {
 
 // What a program makes is its own, and comes off its count when the collector frees it, in whoever's time; the floor
 // that it lacks is kept from the others' code, and from none while it runs itself or the system's code does. Programs
-// that share a launcher's share count together; what a program held counts no more once it ends, and its number goes
-// to another only after every other number has been given.
+// that share a launcher's share have numbers of their own and count together; what a program held counts no more once
+// it ends, and its number goes to another only after every other number has been given.
 TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     FakeMachine machine;
     Tessarine::start();
@@ -31,7 +34,7 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     auto hog = std::make_unique<HeldMemory::Numbered>(&shares[0]);
     const HeldMemory::Numbered small(&shares[1]), launched(&shares[1]), system(nullptr);
     ASSERT_NE(hog->number(), 0);
-    EXPECT_EQ(launched.number(), small.number());
+    EXPECT_NE(launched.number(), small.number());
     EXPECT_NE(hog->number(), small.number());
     EXPECT_EQ(system.number(), 0);
 
@@ -39,8 +42,10 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     EXPECT_EQ(outcome_of(small.number(), "$small = 'v' * 100_000; $small.size"), "100000");
     EXPECT_GE(HeldMemory::held(hog->number()), 8'000'000);
     EXPECT_LT(HeldMemory::held(hog->number()), 9'000'000);
-    EXPECT_GE(HeldMemory::held(small.number()), 100'000);
+    EXPECT_EQ(outcome_of(launched.number(), "$launched = 'w' * 200_000; $launched.size"), "200000");
+    EXPECT_GE(HeldMemory::held(small.number()), 300'000);
     EXPECT_LT(HeldMemory::held(small.number()), 1'000'000);
+    EXPECT_EQ(HeldMemory::held(launched.number()), HeldMemory::held(small.number()));
     EXPECT_EQ(HeldMemory::held(0), 0);
 
     const int64_t small_lacks = HeldMemory::FLOOR - HeldMemory::held(small.number());
@@ -49,6 +54,11 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
         EXPECT_EQ(HeldMemory::kept_for_others(), small_lacks);
         EXPECT_EQ(machine.kept_for_others, std::optional(static_cast<uint64_t>(small_lacks)));
         const HeldMemory::Entered inner(small.number());
+        EXPECT_EQ(machine.kept_for_others, std::optional(uint64_t{0}));
+    }
+    {
+        // The launched app's floor is its launcher's, kept from the hog but not from the app; the hog holds its own.
+        const HeldMemory::Entered entered(launched.number());
         EXPECT_EQ(machine.kept_for_others, std::optional(uint64_t{0}));
     }
     EXPECT_EQ(machine.kept_for_others, std::nullopt);
@@ -66,7 +76,7 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     const HeldMemory::Numbered next(&shares[2]);
     EXPECT_NE(next.number(), ended);
     EXPECT_EQ(HeldMemory::held(next.number()), 0);
-    outcome("$small = $left = nil; GC.start");
+    outcome("$small = $launched = $left = nil; GC.start");
 }
 
 // ObjectSpace shows a program what it made and what the system's code made, but nothing of another program's, by walk
@@ -105,6 +115,42 @@ TEST(HeldMemory, NoProgramFindsAnothersObjects) {
     // A symbol that a program names is its own too, whoever made it first.
     EXPECT_EQ(outcome_of(seeker.number(), "named = $kept[1].to_s.to_sym; Symbol.all_symbols.include?(named)"), "true");
     outcome("$kept = $shared = nil");
+}
+
+// However many programs run, none finds another's objects: past the numbers that a slot can note, the programs share
+// the crowd's, whose objects none sees, not even the code that made them; a number that comes free is given again.
+TEST(HeldMemory, ProgramsPastTheNumbersFindNoneOfEachOthers) {
+    FakeMachine machine;
+    Tessarine::start();
+    std::vector<ProgramMark::Share> shares(HeldMemory::LAST + 3);
+    std::vector<std::unique_ptr<HeldMemory::Numbered>> programs;
+    std::set<HeldMemory::Number> numbers;
+    for (size_t i = 0; i + 1 < shares.size(); ++i) {
+        programs.push_back(std::make_unique<HeldMemory::Numbered>(&shares[i]));
+        numbers.insert(programs.back()->number());
+    }
+    EXPECT_EQ(numbers.size(), HeldMemory::LAST + 1);
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), HeldMemory::CROWD);
+    EXPECT_EQ(programs[HeldMemory::LAST]->number(), HeldMemory::CROWD);
+    EXPECT_EQ(programs.back()->number(), HeldMemory::CROWD);
+
+    const std::string id = outcome_of(HeldMemory::CROWD, "$crowd = Object.new; $crowd.object_id");
+    const std::string finds = "[ObjectSpace.each_object(Object).count { _1.equal?($crowd) }, "
+                              "(ObjectSpace._id2ref(" +
+                              id + ").class rescue $!.class)]";
+    EXPECT_EQ(outcome_of(HeldMemory::CROWD, finds), "[0, RangeError]");
+    EXPECT_EQ(outcome_of(programs[0]->number(), finds), "[0, RangeError]");
+    EXPECT_EQ(outcome(finds), "[1, Object]");
+    EXPECT_GT(HeldMemory::held(HeldMemory::CROWD), 0);
+
+    programs.back().reset();
+    EXPECT_GT(HeldMemory::held(HeldMemory::CROWD), 0);
+    const HeldMemory::Number freed = programs[7]->number();
+    programs[7].reset();
+    const HeldMemory::Numbered next(&shares.back());
+    EXPECT_EQ(next.number(), freed);
+    outcome("$crowd = nil");
 }
 
 // Allocations that fail in turn, where the collector counts them, are counted as they were made: once what the source

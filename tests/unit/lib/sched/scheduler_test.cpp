@@ -859,6 +859,19 @@ TEST_F(SchedulerTest, AProgramsMarkEndsWithItsCodeThoughItsFinalizersWait) {
     EXPECT_EQ(finalizers.use_count(), 1) << "only the test holds the mark of the finalizers' run";
 }
 
+// The finalizers of a program's end see what it still holds, by walk and by id, as those of a process's exit do: its
+// objects keep its number, which no other program is given, until they are over.
+TEST_F(SchedulerTest, TheFinalizersOfAnEndSeeTheProgramsObjects) {
+    static std::string seen;
+    seen.clear();
+    Tessarine::Module("Seen").def("note", [](const std::string& what) { seen = what; });
+    run_until_gone(run_ruby("$kept = [Object.new]; id = $kept.object_id; ObjectSpace.define_finalizer(Object.new, "
+                            "proc { Seen.note([ObjectSpace.each_object(Array).any? { _1.object_id == id }, "
+                            "(ObjectSpace._id2ref(id).equal?($kept) rescue $!.class)].inspect) })"));
+    ASSERT_TRUE(run_until([] { return !seen.empty(); }));
+    EXPECT_EQ(seen, "[true, true]");
+}
+
 // Those of a program's finalizers whose objects live run at the program's end, as a process's do at its exit and in its
 // order, in a task of the program's and once: a collection after finds none of them to run again. Whatever an ended
 // program's finalizers do, spinning, sleeping or rescuing each stop, they have the time of one finalizer in all, after
@@ -1661,12 +1674,16 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
             waiting = scheduler.spawn(
                 "disk",
                 [&] {
+                    Tessarine::call(Tessarine::eval("-> (fiber) { $kept = fiber }"), "call",
+                                    Tessarine::Value(Tessarine::current_fiber()));
                     for (; !system_ends; Fiber::yield())
                         ++others;
                 },
                 Task::Kind::SYSTEM);
-            // The only fiber made since, but for the one that evaluates this.
-            Tessarine::eval("$kept = (ObjectSpace.each_object(Fiber).to_a - $before - [Fiber.current]).first");
+            ASSERT_TRUE(run_until(kept));
+            // ObjectSpace shows no program the task's fiber: it is had from the task itself.
+            EXPECT_EQ(Tessarine::eval("(ObjectSpace.each_object(Fiber).to_a - $before).include?($kept)").inspect(),
+                      "false");
         } else if (maker == ROOT) {
             // Ruby run from here runs on a fiber of its own.
             Tessarine::call(Tessarine::eval("-> (fiber) { $kept = fiber }"), "call",
@@ -1678,6 +1695,8 @@ TEST_F(SchedulerTest, NoWayIntoAFiberReachesOneThatIsNotAProgramsToUse) {
                 EXPECT_TRUE(scheduler.kill(*waiting));
                 run_until_gone(*waiting);
                 waiting.reset();
+                // Given up, it still shows none of the frames that it holds.
+                EXPECT_EQ(Tessarine::eval("ObjectSpace.each_object(Fiber).include?($kept)").inspect(), "false");
             }
         }
         const std::string trier = maker == TRIER ? source : TRY;
