@@ -9,6 +9,11 @@ void App::invalidate() {
         own->invalidate();
 }
 
+void App::rest() {
+    if (const auto own = window())
+        own->rest();
+}
+
 bool App::window_is_open() const {
     const auto own = window();
     return own && own->is_open();

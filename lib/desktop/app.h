@@ -40,7 +40,7 @@ public:
     virtual void draw(Canvas&) {}
     virtual void key(const KeyEvent&) {}
     virtual void mouse(const MouseEvent&) {}
-    // Once a frame unless minimized, and once more when the window has just been closed or minimized.
+    // Once a frame unless minimized or at rest, and once more when the window has just been closed or minimized.
     virtual void tick() {}
     // The window already has the new size and will be drawn.
     virtual void resized(Size) {}
@@ -79,6 +79,10 @@ public:
 
     // Asks for a draw() in this frame, or in the next one when called from draw().
     void invalidate();
+    // Asks for no ticks until something new comes: an event, a new size or output for the app, an invalidate(), the
+    // window shown again or its focus changed. For an app whose picture stands still meanwhile, so that it costs the
+    // frames nothing; the last tick of a closed or minimized window still comes.
+    void rest();
 
     // None before the app is opened, and again once its closed window has been destroyed.
     std::shared_ptr<Window> window() const { return window_.lock(); }

@@ -135,12 +135,17 @@ bool Window::refresh_label() {
         changed |= fresh != shown;
         shown = std::move(fresh);
     };
-    call([&](App& app) {
+    ask([&](App& app) {
         update(shown_title_, app.title());
         if (dirty_)
             update(shown_icon_, AppIcon::of(app));
     });
     return changed;
+}
+
+void Window::step() {
+    if (!resting_)
+        ask([](App& app) { app.tick(); });
 }
 
 void Window::draw_ahead() {
@@ -155,5 +160,5 @@ void Window::redraw() {
     ++draws_;
     const auto canvas = canvas_;
     canvas->noclip();
-    call([&](App& app) { app.draw(*canvas); });
+    ask([&](App& app) { app.draw(*canvas); });
 }

@@ -82,7 +82,10 @@ public:
     // Has the app draw now what its window is due to show, as the next frame would, for a look at it before that
     // frame; the window stays due, so that the frame still puts it on the screen.
     void draw_ahead();
-    void invalidate() { dirty_ = true; }
+    void invalidate() {
+        dirty_ = true;
+        resting_ = false;
+    }
 
     void move_to(Point corner);
     // A new size, once limited, brings a blank canvas and a call of the app's resized(). A window grows only while the
@@ -100,15 +103,20 @@ public:
     void detach();
     void toggle_maximize(Rect work_area);
 
-    // Runs action(app). An exception from it is kept as the window's failure, for which the window manager closes the
-    // window; until then the app is called no more.
+    // Runs action(app), which brings the app something new: so an app at rest is ticked again. An exception from it is
+    // kept as the window's failure, for which the window manager closes the window; until then the app is called no
+    // more.
     template <typename Action>
     void call(Action&& action) {
-        if (failure_)
-            return;
-        if (auto failure = attempt([&] { action(*app_); }))
-            failure_ = std::move(failure);
+        resting_ = false;
+        ask(action);
     }
+    // The app's tick in a frame, which an app at rest goes without.
+    void step();
+    // No steps until the app is called again or asks for a draw, or the window is shown again or gains or loses the
+    // focus.
+    void rest() { resting_ = true; }
+    bool resting() const { return resting_; }
     const std::optional<Error>& failure() const { return failure_; }
 
 private:
@@ -126,6 +134,14 @@ private:
     // Answers whether the title or the icon has changed.
     bool refresh_label();
     void redraw();
+    // As call(), for what the desktop asks of the app in its frames, which leaves an app at rest as it is.
+    template <typename Action>
+    void ask(Action&& action) {
+        if (failure_)
+            return;
+        if (auto failure = attempt([&] { action(*app_); }))
+            failure_ = std::move(failure);
+    }
 
     std::shared_ptr<App> app_;
     Point corner_;
@@ -134,6 +150,7 @@ private:
     State state_ = State::VISIBLE;
     Ticks shown_at_ = 0;
     bool dirty_ = true;
+    bool resting_ = false;
     int64_t draws_ = 0;
     bool maximized_ = false;
     bool closing_ = false;

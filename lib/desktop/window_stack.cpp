@@ -17,7 +17,8 @@ Size drawable(Size client) {
     return {std::clamp(client.width, LEAST, MOST), std::clamp(client.height, LEAST, MOST)};
 }
 
-void tick(Window& window) {
+// The last tick, when the window has just been closed or minimized, which reaches an app at rest too.
+void last_tick(Window& window) {
     window.call([](App& app) { app.tick(); });
 }
 
@@ -84,7 +85,7 @@ void WindowStack::close(std::shared_ptr<Window> window) {
     if (Console::sink() == window->app())
         Console::set_sink({});
     hide(*window, Window::State::CLOSED);
-    tick(*window);
+    last_tick(*window);
     closed_.push_back(std::move(window));
 }
 
@@ -95,6 +96,10 @@ void WindowStack::focus(std::shared_ptr<Window> window) {
     ++revision_;
     if (focus_ && focus_ != window && focus_->visible())
         damage_chrome(*focus_);
+    if (focus_ != window)
+        for (Window* changed : {focus_.get(), window.get()})
+            if (changed)
+                changed->resting_ = false;
     focus_ = window;
     if (!window)
         return;
@@ -128,8 +133,10 @@ void WindowStack::hide(Window& window, Window::State state) {
 }
 
 void WindowStack::show(Window& window) {
-    if (window.minimized())
+    if (window.minimized()) {
         window.shown_at_ = Port::ticks();
+        window.resting_ = false;
+    }
     window.state_ = Window::State::VISIBLE;
 }
 
@@ -154,7 +161,7 @@ void WindowStack::toggle_desktop() {
     // The last ticks wait until all are hidden, for an app may close other windows in its tick.
     for (const auto& window : visible)
         if (window->is_open())
-            tick(*window);
+            last_tick(*window);
 }
 
 void WindowStack::restore_desktop() {
@@ -166,7 +173,7 @@ void WindowStack::restore_desktop() {
 void WindowStack::tick_apps() {
     for_each_window([](const auto& window) {
         if (window->visible())
-            tick(*window);
+            window->step();
     });
 }
 

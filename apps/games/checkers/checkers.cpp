@@ -41,6 +41,10 @@ void Checkers::game_tick(Ticks now) {
     set_shown(*this, pulse_, game_.capture_required() ? pulse_value(now) : 0);
 }
 
+bool Checkers::game_idle() const {
+    return !game_.animation() && !computer_.searching() && !game_.capture_required();
+}
+
 void Checkers::game_key(const KeyEvent& event) {
     if (const auto arrow = event.arrow())
         game_.move_cursor(arrow->y, arrow->x);

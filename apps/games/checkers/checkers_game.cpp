@@ -81,6 +81,7 @@ void CheckersGame::clear_selection() {
 void CheckersGame::play(const CheckersMoves& hops) {
     for (const CheckersMove& hop : hops)
         last_hop_ = state_.apply_hop(hop.from, hop.to);
+    capture_required_ = jumps_due(state_);
     cursor_ = last_hop_.value().to;
     selected_ = state_.must_continue_from();
     message_ = {};

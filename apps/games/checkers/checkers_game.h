@@ -12,7 +12,8 @@ public:
 
     static constexpr CheckersPlayer COMPUTER_PLAYER = CheckersPlayer::BLACK;
 
-    explicit CheckersGame(Mode mode = Mode::COMPUTER, const CheckersState& state = {}) : mode_(mode), state_(state) {}
+    explicit CheckersGame(Mode mode = Mode::COMPUTER, const CheckersState& state = {})
+        : mode_(mode), state_(state), capture_required_(jumps_due(state)) {}
 
     Mode mode() const { return mode_; }
     const CheckersState& state() const { return state_; }
@@ -24,7 +25,8 @@ public:
     std::string status_text() const;
 
     bool computer_turn() const;
-    bool capture_required() const { return !state_.over() && are_jumps(state_.legal_moves()); }
+    // Worked out once a move, for the notice asks for it in every frame.
+    bool capture_required() const { return capture_required_; }
     CheckersMoves moves_from(int square) const;
 
     // Two columns along a row, or one row up or down.
@@ -39,9 +41,11 @@ public:
 
 private:
     void toggle_piece(int square);
+    static bool jumps_due(const CheckersState& state) { return !state.over() && are_jumps(state.legal_moves()); }
 
     Mode mode_;
     CheckersState state_;
+    bool capture_required_;
     int cursor_ = 20; // the left end of Red's front row
     std::optional<int> selected_;
     std::string_view message_;

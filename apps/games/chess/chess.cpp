@@ -47,6 +47,10 @@ void Chess::game_tick(Ticks now) {
         set_shown(*this, pulse_slot_, now / PULSE_SLOT_TICKS);
 }
 
+bool Chess::game_idle() const {
+    return !game_.thinking() && !game_.animation() && game_.state().status() != ChessState::Status::CHECK;
+}
+
 void Chess::game_key(const KeyEvent& event) {
     if (game_.promotion_open() ? promotion_key(event) : board_key(event))
         invalidate();

@@ -23,6 +23,7 @@ private:
     void game_key(const KeyEvent& event) override;
     void game_mouse(const MouseEvent& event) override;
     void game_tick(Ticks now) override;
+    bool game_idle() const override;
     std::vector<LayoutBox> game_boxes() const override;
     std::vector<Function> game_functions() const override;
 

@@ -27,6 +27,8 @@ BrisoletGames::BrisoletGames() : intro_(card_stage(LAST_GAME)) {}
 void BrisoletGames::tick() {
     if (intro_.tick(Port::ticks()))
         invalidate();
+    else
+        rest();
 }
 
 void BrisoletGames::key(const KeyEvent& event) {

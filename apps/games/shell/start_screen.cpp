@@ -55,6 +55,8 @@ StartScreen::StartScreen(App& app, std::string subtitle, int mode_count)
 std::optional<StartScreen::Mode> StartScreen::tick(Ticks now) {
     if (chosen_at_ || intro_.tick(now))
         app_.invalidate();
+    else
+        app_.rest(); // until the player comes to choose
     if (!chosen_at_ || now - *chosen_at_ < FADE_OUT_TICKS)
         return std::nullopt;
     return focus_.is_on(0) ? Mode::ONE : Mode::TWO;

@@ -48,6 +48,8 @@ void StartScreenHost::tick() {
         invalidate();
     }
     game_tick(now);
+    if (!screen_fade_started_at_ && game_idle())
+        rest();
 }
 
 std::vector<App::LayoutBox> StartScreenHost::layout_boxes() const {

@@ -30,6 +30,8 @@ protected:
     virtual void game_mouse(const MouseEvent& event) = 0;
     // Not called once the window has closed.
     virtual void game_tick(Ticks /*now*/) {}
+    // Whether the game's picture stands still until its next event, so that it needs no ticks meanwhile.
+    virtual bool game_idle() const { return false; }
     virtual std::vector<LayoutBox> game_boxes() const { return {}; }
     virtual std::vector<Function> game_functions() const { return {}; }
     // The boxes of a board and a row of buttons under it, to which a board game adds its texts.

@@ -14,7 +14,7 @@
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/pictures/pictures.h"
 
-// An app that counts how often it is drawn.
+// An app that counts how often it is drawn and ticked.
 template <typename Kind>
 struct DrawCounted : Kind {
     using Kind::Kind;
@@ -23,8 +23,12 @@ struct DrawCounted : Kind {
         ++draws;
         Kind::draw(canvas);
     }
+    void tick() override {
+        ++ticks;
+        Kind::tick();
+    }
 
-    int draws = 0;
+    int draws = 0, ticks = 0;
 };
 
 // A whole desktop in memory, installed as Velmar's services: keys, pointer and ticks go in, pixels come out.
@@ -84,6 +88,13 @@ public:
         app.draws = 0;
         advance(ticks);
         return app.draws;
+    }
+    // How often the app is ticked in the next ticks.
+    template <typename Kind>
+    int ticks_in(Ticks ticks, DrawCounted<Kind>& app) {
+        app.ticks = 0;
+        advance(ticks);
+        return app.ticks;
     }
 
     // A key's name after any modifiers: "enter", "f5", "ctrl+s", "ctrl+shift+left".

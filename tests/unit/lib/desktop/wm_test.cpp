@@ -132,6 +132,43 @@ TEST_F(Desktop, OnlyVisibleAppsAreTickedAndOnlyInvalidOnesDrawn) {
     EXPECT_EQ(app->draws, 4);
 }
 
+TEST_F(Desktop, AnAppAtRestIsTickedOnceMoreForEachNewThing) {
+    const auto app = probe();
+    app->on_call = [&app](const std::string& call) {
+        if (call == "tick")
+            app->rest();
+    };
+    app->ticks = 0;
+    advance(10);
+    EXPECT_EQ(app->ticks, 1);
+    Console::set_sink(app);
+    const std::pair<const char*, std::function<void()>> news[] = {
+        {"a key", [&] { press("a"); }},
+        {"the pointer",
+         [&] {
+             move(Point{5, 5});
+         }},
+        {"a new size",
+         [&] {
+             resize(Size{300, 300});
+         }},
+        {"output", [&] { print("x"); }},
+        {"a draw asked for", [&] { app->invalidate(); }},
+        {"shown again", [&] { (wm().minimize(app->window()), wm().focus(app->window())); }},
+        {"the focus lost", [&] { probe("Other"); }},
+    };
+    for (const auto& [what, bring] : news) {
+        const int before = app->ticks;
+        bring();
+        advance(10);
+        EXPECT_EQ(app->ticks, before + 1) << what;
+    }
+    int last_ticks = 0;
+    app->on_call = [&](const std::string& call) { last_ticks += call == "tick" && !app->window_is_open(); };
+    wm().close(app->window());
+    EXPECT_EQ(last_ticks, 1);
+}
+
 TEST_F(Desktop, AnAppMayCloseItselfInAnyCallAndLivesUntilTheFrameEnds) {
     const auto bystander = probe("B");
     for (const std::string fatal : {"key a", "down 5,5", "tick", "draw", "resized 300x300", "write x", "closed"}) {

@@ -96,6 +96,22 @@ TEST_F(CheckersWindow, GuidesThePlayerThroughAForcedMultipleCapture) {
     EXPECT_EQ(jumping.status_text(), "Black to move");
 }
 
+// An idle window costs the desktop nothing at each frame; the search and the notice of a capture want their ticks.
+TEST_F(CheckersWindow, IsTickedOnlyWhileItsPictureMovesOrTheComputerThinks) {
+    EXPECT_EQ(desktop.ticks_in(20, *checkers), 0) << "after the fade";
+    click({21, 17});
+    EXPECT_EQ(desktop.ticks_in(5, *checkers), 5) << "in the slide";
+    ASSERT_TRUE(desktop.advance_until([&] { return !game.computer_turn(); }));
+    desktop.skip(CheckersAnimation::HOP_TICKS);
+    EXPECT_EQ(desktop.ticks_in(20, *checkers), 0) << "after the answer's slide";
+
+    desktop.click(checkers->layout().buttons.rect(CheckersLayout::TWO_BUTTON).center());
+    click({21, 17, 10, 15, 20, 16, 6, 10, 25, 21, 9, 13});
+    ASSERT_EQ(game.status_text(), "A capture is required.");
+    desktop.skip(CheckersAnimation::HOP_TICKS);
+    EXPECT_EQ(desktop.ticks_in(20, *checkers), 20) << "with a capture required";
+}
+
 TEST_F(CheckersWindow, KeepsTheCursorOnDarkSquares) {
     const std::pair<const char*, int> walk[] = {{"left", 20}, {"up", 16},   {"right", 17}, {"down", 21},
                                                 {"down", 24}, {"down", 28}, {"down", 28}};

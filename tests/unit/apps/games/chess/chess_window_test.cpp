@@ -83,6 +83,18 @@ TEST_F(ChessWindow, SlidesKingAndRookTogetherAndThenRests) {
     EXPECT_FALSE(shows_white_piece("e1") || shows_white_piece("h1"));
 }
 
+// An idle window costs the desktop nothing at each frame.
+TEST_F(ChessWindow, IsTickedOnlyWhileItsPictureMoves) {
+    EXPECT_EQ(desktop.ticks_in(20, *chess), 0) << "after the fade";
+    click("e2 e4");
+    EXPECT_EQ(desktop.ticks_in(5, *chess), 5) << "in the slide";
+    desktop.skip(ChessAnimation::DURATION);
+    EXPECT_EQ(desktop.ticks_in(20, *chess), 0) << "after the slide";
+    click("f7 f6 d1 h5");
+    desktop.skip(ChessAnimation::DURATION);
+    EXPECT_EQ(desktop.ticks_in(20, *chess), 20) << "in check";
+}
+
 TEST_F(ChessWindow, PulsesInCheckButNotInMate) {
     click("e2 e4 f7 f6 d1 h5");
     EXPECT_EQ(status(), "Black to move — check");

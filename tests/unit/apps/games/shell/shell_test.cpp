@@ -144,6 +144,7 @@ TEST(StartScreen, FadesOutAndTheGameInAndDrawsOnlyMeanwhile) {
     desktop.skip(52);
     EXPECT_EQ(desktop.pixel(corner), Theme::PANEL);
     EXPECT_EQ(desktop.draws_in(5, *game), 0);
+    EXPECT_EQ(desktop.ticks_in(5, *game), 0);
     desktop.move(corner);
     EXPECT_EQ(desktop.pixel(corner), Theme::FIELD);
 
@@ -284,6 +285,7 @@ TEST_F(Launcher, MovesTheFocusWithoutWrappingAndLaunches) {
     EXPECT_THAT(launcher->footer_text(), HasSubstr("Opened Tic-Tac-Toe"));
     desktop.skip(64);
     EXPECT_EQ(desktop.draws_in(5, *launcher), 0);
+    EXPECT_EQ(desktop.ticks_in(5, *launcher), 0);
 }
 
 // Until a card begins to fade in, its cover hides it and four pixels around it: no more, so the top of the focus ring
