@@ -517,8 +517,16 @@ def close_the_window_as_a_line_sleeps(machine, terminal):
     machine.press("ctrl+w")
 
 
+def close_the_window_as_a_line_rescues_every_stop(machine, terminal):
+    terminal.start('Velmar.sched.adopt("held", Fiber.new { loop { begin; sleep; rescue Interrupt; end } })')
+    terminal.start('Serial.log("asleep"); loop { begin; loop {}; rescue Interrupt; end }')
+    machine.wait_for_log("^asleep$")
+    machine.press("ctrl+w")
+
+
 SESSION_ENDS = {"killed from another Terminal": kill_from_another, "its window closed": close_the_window,
-                "its window closed as a line sleeps": close_the_window_as_a_line_sleeps}
+                "its window closed as a line sleeps": close_the_window_as_a_line_sleeps,
+                "its window closed as a line rescues every stop": close_the_window_as_a_line_rescues_every_stop}
 
 
 def test_what_a_prompts_session_defined_goes_however_the_session_ends(boot):
@@ -531,8 +539,10 @@ def test_what_a_prompts_session_defined_goes_however_the_session_ends(boot):
             terminal.enter(line)
         start = len(machine.log)
         end(machine, terminal)
-        Terminal(machine).enter("run reads.rb")
+        other = Terminal(machine)
+        other.enter("run reads.rb")
         assert logged(machine.log[start:], "^read .*$") == expected, name
+        assert [line for line in other.enter("ps") if re.match(r"\s*\d+\s+(irb|held)\s", line)] == [], name
 
 
 # A module that a program includes where another program's is already, through a superclass (Array's Comparable
