@@ -922,6 +922,12 @@ const StoppedEnd STOPPED_ENDS[] = {
      {1, 2, 3},
      "[:a, :e, :f]",
      Program::State::KILLED},
+    // So in the finalizers of its end, whose third ends the program as killed.
+    {"ObjectSpace.define_finalizer($held = Object.new, proc { begin; $ran << :a; loop { }; ensure; begin; "
+     "$ran << :e; loop { }; ensure; $ran << :f; loop { Port.ticks }; end; end })",
+     {1, 2, 3},
+     "[:a, :e, :f]",
+     Program::State::KILLED},
     {"begin; loop { begin; $ran << :a; loop { }; rescue Interrupt; end }; ensure; begin; $ran << :e; loop { }; "
      "ensure; loop { }; end; end",
      {1, 2, 3},
