@@ -5,6 +5,8 @@
 #include "lib/base/text.h"
 #include "lib/live/irb_line.h"
 #include "lib/ruby/stops.h"
+#include "lib/sched/scheduler.h"
+#include "lib/system/velmar.h"
 
 namespace {
 
@@ -35,6 +37,11 @@ std::unique_ptr<TerminalJob> IrbPrompt::feed(const std::string& text, std::weak_
     const auto line = std::make_shared<IrbLine>(session_, program_, text, std::move(sink));
     return std::make_unique<ProgramJob>(
         line, [this, line] { show_end(*line); }, [this, line] { return settled(*line); });
+}
+
+void IrbPrompt::close() {
+    for (const Pid pid : Velmar::sched().tasks_of(program_))
+        Velmar::sched().kill(pid);
 }
 
 bool IrbPrompt::settled(const IrbLine& line) {

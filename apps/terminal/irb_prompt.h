@@ -25,6 +25,9 @@ public:
 
     // Starts the line. Its job must not outlive the prompt.
     std::unique_ptr<TerminalJob> feed(const std::string& text, std::weak_ptr<OutputSink> sink);
+    // Its window has closed: the session ends as a process that its terminal killed, every task of it at once, the
+    // line that runs and those that its lines adopted, whatever they rescue.
+    void close();
 
 private:
     static constexpr const char* FIRST_PROMPT = "ts> ";

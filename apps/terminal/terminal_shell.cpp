@@ -54,6 +54,8 @@ void TerminalShell::close() {
     if (Console::sink().get() == &terminal_)
         Console::set_sink({});
     typed_ahead_.clear();
+    if (irb_)
+        irb_->close();
     for (auto& slot : jobs_)
         if (const auto job = std::move(slot))
             job->abandon();

@@ -23,6 +23,8 @@ void Program::start() {
         program_->definitions().undo_at_end();
     code_ = program_;
     owner_ = Tessarine::ProgramOwner::kept(program_);
+    if (ends_here())
+        ending_ = Tessarine::ProgramOwner::kept(program_);
     program_->take_file(file_);
     pid_ = Velmar::sched().run_interpreted(name_, body, sink_, std::exchange(program_, nullptr));
 }
@@ -68,13 +70,16 @@ bool Program::done() {
     if (undoing())
         return false;
     if (std::exchange(outlived_, false)) {
-        // It ended with its last task, which a stop that came meanwhile ended.
+        // It ended with its last task, which a stop that came meanwhile ended, or a kill, or an exit! in its end.
         ended_ = Port::ticks();
-        if (stopped_after_ && state_ == State::FINISHED) {
+        if (ending_ && ending_->killed())
+            state_ = State::KILLED;
+        else if (stopped_after_ && state_ == State::FINISHED) {
             state_ = State::STOPPED;
             error_message_ = Tessarine::STOPPED;
         }
     }
+    ending_.reset();
     return true;
 }
 

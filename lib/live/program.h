@@ -68,6 +68,9 @@ private:
     // Its code, which its tasks hold, from its start, and its owner, which outlives the code while its finalizers
     // run and what the code defined is put back.
     Tessarine::ProgramOwner::Noted code_, owner_;
+    // Its owner until it is done, which tells whether what its code left was killed: its other tasks, or the
+    // finalizers of its end.
+    Tessarine::ProgramOwner::Kept ending_;
     State state_ = State::RUNNING;
     // Its code has ended while tasks that it left run on, and whether a stop came once it had.
     bool outlived_ = false, stopped_after_ = false;

@@ -105,14 +105,18 @@ public:
     static Raw enter(int count, const Raw* arguments, Raw self) {
         if (!running_calls->begin_call())
             refuse_for_want_of_memory();
+        // An ensure clause that an abort runs on its way out may call the system, and goes on after.
+        const Stops::Exit under_way = running_calls->stops.exit();
         try {
             const Raw result = invoke(coerced(gather(count, arguments, self), std::index_sequence_for<Parameters...>()),
                                       std::index_sequence_for<Parameters...>());
-            // The task may have changed meanwhile, by a preemption and back. An abort or a giving up goes on, even
-            // where the system's code let it go.
+            // The task may have changed meanwhile, by a preemption and back. An abort or a giving up that came during
+            // the call goes on, even where the system's code let it go.
             const bool deeper = running_calls->end_call() > 0;
+            const Stops::Exit exit = running_calls->stops.exit();
             if (running_calls->stops.calm() ||
-                (running_calls->stops.exit() == Stops::Exit::NONE && (deeper || !stopped_on_return())))
+                ((exit == Stops::Exit::NONE || (exit == Stops::Exit::ABORT && under_way == Stops::Exit::ABORT)) &&
+                 (deeper || !stopped_on_return())))
                 return result;
         } catch (const std::exception& failure) {
             end_call_failing(failure);

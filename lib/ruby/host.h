@@ -37,7 +37,8 @@ public:
     virtual void enter_interpreter() = 0;
     virtual void leave_interpreter() = 0;
     // Asked when the outermost of the SystemCalls returns to the task's code, after a stop was raised inside or with
-    // an Interrupt on its way out. Answers whether to raise Interrupt there, for a stop that was swallowed inside.
+    // an Interrupt on its way out. Answers whether to raise Interrupt there, for a stop that was swallowed inside; or
+    // throws what the stops typed so far make of the code there, as an alarm would.
     virtual bool back_from_system(bool interrupted) = 0;
     // A finalizer is due. run_finalizer() should be called soon for its program, by a task that may be preempted and
     // stopped.

@@ -74,7 +74,8 @@ public:
     bool finalized() const { return finalized_; }
     // Where its code has ended already, its globals go with that run, as they would with the code's end.
     void finalize() noexcept;
-    // Its code was killed from outside, as a process is: none of the finalizers of its end runs.
+    // Its code was killed from outside, as a process is, or ended at once by exit!, or its end was cut short in the
+    // finalizers' task: none of the finalizers of its end runs, and it is told killed.
     bool killed() const { return killed_; }
     void note_killed() { killed_ = true; }
     // The Ctrl+C typed for it that count in its end, the one that stopped its code included, which the finalizers of

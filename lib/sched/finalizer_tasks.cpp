@@ -35,11 +35,14 @@ void FinalizerTasks::start() {
 }
 
 // What it was to run goes with it: most likely more of the finalizer that held it up. What its program defined is
-// undone all the same, in a task of its own.
+// undone all the same, in a task of its own. A kill or a third Ctrl+C that cuts the end of a program short there ends
+// the program as killed, as it would its code; their own time running out does not.
 bool FinalizerTasks::killed(Pid pid) {
     const auto running = std::ranges::find(running_, pid, &Running::pid);
     if (running == running_.end())
         return false;
+    if (running->program && running->program->ended() && running->stops < Tessarine::Stops::BEFORE_GIVING_UP)
+        running->program->note_killed();
     Tessarine::Scheduling::drop_finalizers(running->program.get());
     due_ = due_ || std::ranges::find(undos_, running->program) != undos_.end();
     running_.erase(running);

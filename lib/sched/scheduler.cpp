@@ -176,10 +176,14 @@ bool Scheduler::take_stop() {
     return current_ && current_->watch_.system_calls().stops.take(current_->watch_.in_own_code());
 }
 
-// So a stop that code further in swallowed is raised out of the call that the task's own code made, at once.
+// So a stop that code further in swallowed is raised out of the call that the task's own code made, at once, and
+// counts as at an alarm: the second leaves the code past its rescue clauses, and the third ends the task.
 bool Scheduler::back_from_system(bool interrupted) {
-    return current_ && current_->watch_.in_own_code() &&
-           current_->watch_.system_calls().stops.back_in_own_code(interrupted);
+    if (!current_ || !current_->watch_.in_own_code() ||
+        !current_->watch_.system_calls().stops.back_in_own_code(interrupted))
+        return false;
+    Tessarine::Scheduling::stop_from_call(verdict(true));
+    return true;
 }
 
 // Held code or not, on whichever fiber: the task is given up from there as at a third stop, and the other tasks of its

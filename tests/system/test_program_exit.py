@@ -280,9 +280,9 @@ FINALIZERS_AT_THE_END = {
 
 
 # Ctrl+C into the Terminal of a program whose finalizers spin at its end counts as in its exit blocks, the one that
-# stopped its code included, and the third ends them all at once: the prompt comes back long before the finalizers'
-# own time would have them stopped, with no more of them begun than the Ctrl+C left, while the ticker in another
-# Terminal goes on. What the program defined has gone all the same.
+# stopped its code included, and the third ends them all at once, as it kills a program: the prompt comes back long
+# before the finalizers' own time would have them stopped, with no more of them begun than the Ctrl+C left, while the
+# ticker in another Terminal goes on. What the program defined has gone all the same.
 def test_three_ctrl_c_end_a_program_whose_finalizers_spin_at_its_end(boot):
     machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "check.rb": 'p "".respond_to?(:kept_to_the_end)',
                           **{name: ends[0] for name, ends in FINALIZERS_AT_THE_END.items()}})
@@ -294,7 +294,8 @@ def test_three_ctrl_c_end_a_program_whose_finalizers_spin_at_its_end(boot):
         for pattern in presses:
             machine.wait_for_log(pattern)
             machine.press("ctrl+c")
-        assert "Interrupt: stopped with Ctrl+C" in "".join(terminal.finish()), name
+        expected = f"{name}: killed" if len(presses) == 3 else "Interrupt: stopped with Ctrl+C"
+        assert expected in "".join(terminal.finish()), name
         told = machine.log[start:]
         assert len(re.findall("^finalizer$", told, re.MULTILINE)) == begun, (name, told)
         assert "task finalizers" not in told and "stopped after" not in told, (name, told)
@@ -516,8 +517,16 @@ def close_the_window_as_a_line_sleeps(machine, terminal):
     machine.press("ctrl+w")
 
 
+def close_the_window_as_a_line_rescues_every_stop(machine, terminal):
+    terminal.start('Velmar.sched.adopt("held", Fiber.new { loop { begin; sleep; rescue Interrupt; end } })')
+    terminal.start('Serial.log("asleep"); loop { begin; loop {}; rescue Interrupt; end }')
+    machine.wait_for_log("^asleep$")
+    machine.press("ctrl+w")
+
+
 SESSION_ENDS = {"killed from another Terminal": kill_from_another, "its window closed": close_the_window,
-                "its window closed as a line sleeps": close_the_window_as_a_line_sleeps}
+                "its window closed as a line sleeps": close_the_window_as_a_line_sleeps,
+                "its window closed as a line rescues every stop": close_the_window_as_a_line_rescues_every_stop}
 
 
 def test_what_a_prompts_session_defined_goes_however_the_session_ends(boot):
@@ -530,8 +539,10 @@ def test_what_a_prompts_session_defined_goes_however_the_session_ends(boot):
             terminal.enter(line)
         start = len(machine.log)
         end(machine, terminal)
-        Terminal(machine).enter("run reads.rb")
+        other = Terminal(machine)
+        other.enter("run reads.rb")
         assert logged(machine.log[start:], "^read .*$") == expected, name
+        assert [line for line in other.enter("ps") if re.match(r"\s*\d+\s+(irb|held)\s", line)] == [], name
 
 
 # A module that a program includes where another program's is already, through a superclass (Array's Comparable
@@ -809,3 +820,63 @@ def test_a_killed_program_that_holds_all_and_has_finalizers_gives_everything_bac
     machine.wait_until(lambda: terminal.enter("run asks.rb")[0] == "[nil, nil]", "the killed program's globals gone")
     machine.wait_until(lambda: used() < before + (full - before) // 4, "the memory that the killed program held")
     assert terminal.enter("run large.rb")[0] == "120"
+
+
+
+def kill_from_another_terminal(machine, task):
+    """Kills the first task of that name that `ps` in a new Terminal lists, and closes that Terminal."""
+    other = Terminal(machine)
+    pid = next(found[1] for line in other.enter("ps") if (found := re.match(rf"\s*(\d+)\s+{task}\s", line)))
+    other.enter(f"kill {pid}")
+    machine.press("ctrl+w")
+
+
+# Code that logs as it spins, in nested ensure clauses, and a finalizer of the program's end that runs the code given.
+SPIN_IN_ENSURES = ('begin; Serial.log("holding"); loop {}; ensure; begin; Serial.log("ensuring"); loop {}; ensure; '
+                   'Serial.log("ensured"); loop {}; end; end')
+FINALIZED_BY = '$k = Object.new; ObjectSpace.define_finalizer($k, proc {{ {} }})\n'
+THREE_STOPS = [("^holding$", "ctrl+c"), ("^ensuring$", "ctrl+c"), ("^ensured$", "ctrl+c")]
+# Each kind of end: the program, what is done to it once it logs each line (a Ctrl+C, or a kill of the task named
+# from another Terminal), and what its Terminal then tells of its end.
+ENDS = {
+    "ran.rb": ("1 + 1", [], r"^=> 2 ran ran\.rb in \d+ ms$"),
+    "raised.rb": ('raise "boom"', [], r"^RuntimeError: boom$"),
+    "exited.rb": ("exit 3", [], r"^SystemExit: exit$"),
+    "aborted.rb": ('abort "gone"', [], r"^SystemExit: gone$"),
+    "bang.rb": ("exit!(3)", [], r"^bang\.rb: killed$"),
+    "stopped.rb": ('Serial.log("holding"); loop {}', [("^holding$", "ctrl+c")],
+                   r"^\^C  Interrupt: stopped with Ctrl\+C$"),
+    "left.rb": ('begin; Serial.log("holding"); loop {}; rescue Interrupt; Serial.log("rescued"); loop {}; end',
+                [("^holding$", "ctrl+c"), ("^rescued$", "ctrl+c")], r"^\^C  Interrupt: stopped with Ctrl\+C$"),
+    "ended.rb": (SPIN_IN_ENSURES, THREE_STOPS, r"^ended\.rb: killed$"),
+    "killed.rb": ('Serial.log("holding"); sleep', [("^holding$", "run killed\\.rb")], r"^killed\.rb: killed$"),
+    "bang_in_finalizer.rb": (FINALIZED_BY.format("exit!"), [], r"^bang_in_finalizer\.rb: killed$"),
+    "process_bang_in_finalizer.rb": (FINALIZED_BY.format("Process.exit!(3)"), [],
+                                     r"^process_bang_in_finalizer\.rb: killed$"),
+    "finalizers_ended.rb": (FINALIZED_BY.format(SPIN_IN_ENSURES), THREE_STOPS, r"^finalizers_ended\.rb: killed$"),
+    "finalizers_killed.rb": (FINALIZED_BY.format('Serial.log("holding"); sleep'), [("^holding$", "finalizers")],
+                             r"^finalizers_killed\.rb: killed$"),
+}
+
+
+# The Terminal tells how each program ended as docs/ruby.md has it: its value and time where it ran to its end, the
+# error's class and message where it raised or exited, the stop where one or two Ctrl+C ended it, and the program
+# killed where exit! or Process.exit! ended it, in its code or in a finalizer of its end, or where a third Ctrl+C or a
+# kill from another Terminal did, in its code or in its finalizers.
+def test_the_terminal_tells_each_kind_of_end_of_a_program(boot):
+    machine = boot(files={**NO_WELCOME, **{name: source for name, (source, _, _) in ENDS.items()}})
+    machine.tolerate(r"^raised\.rb:|^gone$|^task finalizers:")
+    terminal = Terminal(machine)
+    told = {}
+    for name, (_, done_to_it, _) in ENDS.items():
+        terminal.start(f"run {name}")
+        for pattern, action in done_to_it:
+            machine.wait_for_log(pattern)
+            if action == "ctrl+c":
+                machine.press("ctrl+c")
+            else:
+                kill_from_another_terminal(machine, action)
+        # Once the other Terminal has closed.
+        machine.wait_until(lambda: terminal.lines()[:1] == [f"ruby> run {name}"], f"the Terminal of {name}")
+        told[name] = " ".join(line.strip() for line in terminal.finish() if line.strip())
+    assert {name: told[name] for name, (_, _, pattern) in ENDS.items() if not re.search(pattern, told[name])} == {}

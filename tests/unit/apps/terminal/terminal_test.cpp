@@ -415,20 +415,22 @@ TEST_F(TerminalTest, PrintsWhatEscapesTheSessionAndGoesOn) {
     EXPECT_THAT(enter("1"), ElementsAre("=> 1"));
 }
 
-TEST_F(TerminalTest, TasksOutliveTheWindow) {
+// What a command spawned outlives the window, and says what it has to say in the log. The prompt's session ends with
+// the window, as a process that its terminal killed: its line, whatever it rescues, and the tasks that its lines
+// adopted end at once, their ensure clauses unrun.
+TEST_F(TerminalTest, TasksOutliveTheWindowButThePromptsSession) {
     const size_t system_tasks = desktop.sched().tasks().size();
     enter("spawn");
     enter("irb");
     enter("spawn('late') { pause 0.2; raise 'gone' }");
-    start("begin; sleep; ensure; puts 'still here'; end");
+    start("begin; loop { begin; sleep; rescue Interrupt; end }; ensure; puts 'still ' + 'here'; end");
     const std::weak_ptr<Terminal> watcher = std::exchange(terminal, nullptr);
     desktop.close();
     EXPECT_TRUE(desktop.advance_until([&] { return desktop.sched().tasks().size() == system_tasks; }));
     EXPECT_TRUE(watcher.expired());
-    // With no window to print into, what they say goes to the log.
-    EXPECT_TRUE(desktop.machine().logged("still here"));
-    EXPECT_TRUE(desktop.machine().logged("[late] RuntimeError: gone"));
     EXPECT_TRUE(desktop.machine().logged("[primes] the 2000th prime is 17389"));
+    EXPECT_FALSE(desktop.machine().logged("still here"));
+    EXPECT_FALSE(desktop.machine().logged("[late]"));
 }
 
 // Scrolling back is a function only once the output is longer than the window, and its bar shows then.

@@ -826,7 +826,7 @@ TEST_F(ProgramSettingsTest, AnInterruptThatAnExitBlockRaisesIsToldAsRubyTellsIt)
 }
 
 // exit! ends the program at once, as _exit ends a process: no ensure clause and no block of its exit runs, wherever it
-// is called, and what it held comes back. A wrong status raises first, as in Ruby.
+// is called, what it held comes back, and the program is told killed. A wrong status raises first, as in Ruby.
 const char* const ENDED_AT_ONCE[] = {
     "begin; exit!(3); ensure; $ran << :ensure; end; $ran << :after",
     "Process.exit!(true); $ran << :after",
@@ -840,6 +840,9 @@ const char* const ENDED_AT_ONCE[] = {
     "ObjectSpace.define_finalizer($held = Object.new, proc { $ran << :finalizer }); exit!",
     "ObjectSpace.define_finalizer($held = Object.new, proc { $ran << :finalizer }); "
     "Velmar.sched.adopt('bang', Fiber.new { exit! }); sleep",
+    // Nor the rest of them, where one of them calls it.
+    "$held = [1, 2].map { Object.new.tap { ObjectSpace.define_finalizer(_1, proc { $ran.clear; exit! }) } }",
+    "$held = Object.new.tap { ObjectSpace.define_finalizer(_1, proc { $ran.clear; Process.exit!(3) }) }",
 };
 
 TEST_F(ProgramSettingsTest, ExitBangRunsNoEnsureAndNoExitBlock) {
@@ -853,6 +856,7 @@ TEST_F(ProgramSettingsTest, ExitBangRunsNoEnsureAndNoExitBlock) {
         finish(*started);
         desktop.frame();
         EXPECT_EQ(global("$ran"), "[]");
+        EXPECT_EQ(started->state(), Program::State::KILLED);
         EXPECT_TRUE(noted.expired());
     }
     Tessarine::eval("$ran = []");
@@ -911,6 +915,19 @@ const StoppedEnd STOPPED_ENDS[] = {
      {1, 2},
      "[:a, :a]",
      Program::State::STOPPED},
+    // The ensure clauses that the second leaves the code by run until the third, the system's methods that they call
+    // among them.
+    {"begin; $ran << :a; loop { }; ensure; begin; $ran << :e; loop { }; ensure; $ran << :f; loop { Port.ticks }; "
+     "end; end",
+     {1, 2, 3},
+     "[:a, :e, :f]",
+     Program::State::KILLED},
+    // So in the finalizers of its end, whose third ends the program as killed.
+    {"ObjectSpace.define_finalizer($held = Object.new, proc { begin; $ran << :a; loop { }; ensure; begin; "
+     "$ran << :e; loop { }; ensure; $ran << :f; loop { Port.ticks }; end; end })",
+     {1, 2, 3},
+     "[:a, :e, :f]",
+     Program::State::KILLED},
     {"begin; loop { begin; $ran << :a; loop { }; rescue Interrupt; end }; ensure; begin; $ran << :e; loop { }; "
      "ensure; loop { }; end; end",
      {1, 2, 3},

@@ -1876,14 +1876,12 @@ TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndTheLogOnceItIsGone) {
 // time and has more ensure clauses than the stops get through, each of which starts over. Wherever the code runs, its
 // own fiber too, it is left past its rescue clauses by the second stop, and given up by the third with its ensure
 // clauses unrun: the whole program, or a native task's call alone, after which the task's next call has a first stop
-// again. Code that sleeps has its sleeps aborted too, so the abort runs out of ensure clauses before a third stop
-// comes, and goes on as the Interrupt of a stop in the program's own code, which ends stopped. Beside
-// every row a ticker, a program of its own as one run in another terminal, goes on ticking and is never ended, and
+// again. The ensure clauses that the abort runs may sleep, as they may spin, until the third. Beside every row a
+// ticker, a program of its own as one run in another terminal, goes on ticking and is never ended, and
 // the next program is preempted and stopped once by one stop.
 TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
-    // What a stop leaves of the code. STOPPED is an abort that has come out of a call as the Interrupt of a stop, which
-    // the program's own code does not rescue there: its ensure clause runs and it ends, as a stopped program does.
-    enum class Outcome { RESCUED, ABORTED, ENDED, CALL_ENDED, STOPPED };
+    // What a stop leaves of the code.
+    enum class Outcome { RESCUED, ABORTED, ENDED, CALL_ENDED };
     // Typed in the program's terminal while it is preempted, or read ahead from the keyboard while the code holds the
     // processor.
     enum class Typed { IN_TERMINAL, READ_AHEAD };
@@ -1910,10 +1908,10 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         {"a held operation", "Probe.hold(-> { f(16) })", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
         {"a native task's call", nullptr, "loop {}", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
         {"a native task's call that sleeps", nullptr, "sleep 0.5", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
-        {"a pause", "f(16)", "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, STOPPED}},
-        {"a pause under a bound call", CALLBACK, "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, STOPPED}},
+        {"a pause", "f(16)", "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
+        {"a pause under a bound call", CALLBACK, "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
     };
-    static constexpr const char* NAMES[] = {"rescued", "aborted", "ended", "call ended", "ensured"};
+    static constexpr const char* NAMES[] = {"rescued", "aborted", "ended", "call ended"};
     // An abort may go on through the ensure clauses that it meets, so those that it ran in a row tell of one.
     static constexpr const char* ENSURING =
         "def f(n) = n == 0 ? loop {{ begin; $waits += 1; {}; rescue Interrupt; $seen << :rescued; end }} : "
@@ -1988,9 +1986,8 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         std::vector<std::string> expected;
         for (const Outcome outcome : outcomes)
             expected.emplace_back(NAMES[static_cast<int>(outcome)]);
-        const bool stopped = outcomes.back() == STOPPED;
-        if (!place || stopped)
-            expected.emplace_back(stopped ? "ended" : "rescued");
+        if (!place)
+            expected.emplace_back("rescued");
         const auto seen = observed();
         const std::string all = fmt::format("{}", fmt::join(seen, ", "));
         for (size_t stop = 0; stop < expected.size(); ++stop)
@@ -2012,7 +2009,7 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         EXPECT_TRUE(run_until([&] { return ticker_sink->text.size() > ticked + 3; }));
         EXPECT_TRUE(scheduler.alive(ticker));
         // Killed, or its call given up, the code has nothing to say; nor has the ticker.
-        EXPECT_EQ(std::exchange(machine.serial, ""), stopped ? "task program: Interrupt: stopped with Ctrl+C\n" : "");
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
         EXPECT_EQ(window->text, "");
         expect_sharing_until_stopped(run_ruby("loop {}"));
         given_back_by.reset();
