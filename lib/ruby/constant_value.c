@@ -39,3 +39,25 @@ VALUE constant_value_swap(VALUE module, ID name, VALUE value) {
         rb_clear_constant_cache();
     return before;
 }
+
+VALUE constant_value_of(VALUE module, ID name) {
+    const VALUE missing = ruby_vm_const_missing_count;
+    const rb_const_entry_t* entry = rb_const_lookup(module, name);
+    ruby_vm_const_missing_count = missing;
+    return entry && entry->value != Qundef ? entry->value : Qnil;
+}
+
+static VALUE remove_constant(VALUE arguments) {
+    const VALUE* given = (const VALUE*)arguments;
+    return rb_const_remove(given[0], (ID)given[1]);
+}
+
+void constant_value_remove(VALUE module, ID name) {
+    if (constant_value_of(module, name) == Qnil)
+        return;
+    const VALUE given[] = {module, (VALUE)name};
+    int failed = 0;
+    rb_protect(remove_constant, (VALUE)given, &failed);
+    if (failed)
+        rb_set_errinfo(Qnil);
+}

@@ -13,6 +13,10 @@ extern "C" {
 // made of it. A constant that code removed is defined again, and nil answered; only then does it allocate, and when it
 // cannot, the constant stays undefined. It never raises.
 VALUE constant_value_swap(VALUE module, ID name, VALUE value);
+// The constant's value, nil where code removed it or left it to be loaded, read as no evaluation of it is.
+VALUE constant_value_of(VALUE module, ID name);
+// Removes the constant, where there is one, as code may. It never raises.
+void constant_value_remove(VALUE module, ID name);
 
 #ifdef __cplusplus
 }

@@ -46,6 +46,30 @@ void set_arguments(VALUE arguments) {
     constant_value_swap(rb_cObject, arguments_name, arguments);
 }
 
+// RubyVM::OPTS is an array that code may change: each program is given one of its own, a copy of the interpreter's,
+// and the interpreter's is frozen, so that nothing a program puts in one outlives the program. Code that removed the
+// constant has none, nil here. Their names are made at boot.
+VALUE virtual_machine = Qnil;
+ID options_name = 0;
+
+VALUE options() {
+    return constant_value_of(virtual_machine, options_name);
+}
+
+void set_options(VALUE own) {
+    if (own == Qnil)
+        constant_value_remove(virtual_machine, options_name);
+    else
+        constant_value_swap(virtual_machine, options_name, own);
+}
+
+VALUE copy_of_options(VALUE interpreters) {
+    const VALUE own = rb_ary_new_capa(RARRAY_LEN(interpreters));
+    for (long index = 0; index < RARRAY_LEN(interpreters); ++index)
+        rb_ary_push(own, rb_str_dup(RARRAY_AREF(interpreters, index)));
+    return own;
+}
+
 // Whether the collector is disabled. Ruby answers it only as it enables the collector.
 VALUE collector_disabled() {
     const VALUE disabled = rb_gc_enable();
@@ -104,6 +128,7 @@ const Setting SETTINGS[Settings::COUNT] = {
     {process_thread_variables, process_set_thread_variables},
     {process_compile_option, process_set_compile_option},
     {process_profile, process_set_profile},
+    {options, set_options},
     {collections_left_out, leave_out_collections},
 };
 
@@ -116,6 +141,12 @@ bool defaults_kept = false;
 
 void Settings::keep_defaults() {
     arguments_name = rb_intern("ARGV");
+    virtual_machine = rb_const_get(rb_cObject, rb_intern("RubyVM"));
+    options_name = rb_intern("OPTS");
+    const VALUE interpreters_options = options();
+    for (long index = 0; index < RARRAY_LEN(interpreters_options); ++index)
+        rb_obj_freeze(RARRAY_AREF(interpreters_options, index));
+    rb_obj_freeze(interpreters_options);
     for (const char* name : {"$0", "$PROGRAM_NAME"})
         rb_define_hooked_variable(name, process_program_name(), nullptr, set_program_name);
     process_keep_globals();
@@ -132,6 +163,7 @@ void Settings::give_arguments(const std::vector<std::string>& words) {
     for (const std::string& word : words)
         rb_ary_push(arguments, rb_obj_freeze(rb_utf8_str_new(word.data(), static_cast<long>(word.size()))));
     set_arguments(arguments);
+    set_options(copy_of_options(ruby_defaults[OPTIONS]));
 }
 
 Settings::InForce Settings::in_force() noexcept {

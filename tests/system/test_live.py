@@ -1555,6 +1555,42 @@ def test_a_program_finds_its_own_objects_and_no_others_whichever_way_in(boot, wa
         machine.wait_for_log(logged)
 
 
+# The system's own objects that every program reaches, by a walk or by a constant's name, keep nothing of a program's:
+# what one parks in each of them is found by no other, while it runs or once it has ended, and its memory comes back.
+PARKER = """parked = "p" * 60_000_000
+ObjectSpace.each_object(Object) do |o|
+  next if o.frozen? || o.is_a?(Module) || o.equal?(self) || o.equal?(Thread.current)
+  o.instance_variable_set(:@parked, parked) rescue nil
+  o << parked if o.is_a?(Array)
+  o << %w[qzx parked].join if o.is_a?(String)
+  o[:$parked] = parked if o.is_a?(Hash) && !o.compare_by_identity?
+end
+RubyVM::OPTS << parked
+Serial.log("parked")
+sleep 0.05 until Velmar.files.exist?("done")
+"""
+SEEKER_OF_PARKED = """mark = %w[qzx parked].join
+found = ObjectSpace.each_object(Object).count do |o|
+  !o.is_a?(Module) && (o.instance_variable_defined?(:@parked) || (o.is_a?(Hash) && o.key?(:$parked)) ||
+    (o.is_a?(String) && o.include?(mark) && !o.equal?(mark)))
+end
+big = RubyVM::OPTS.count { _1.size > 1000 }
+room = ARGV[0] ? (GC.start; ("w" * 120_000_000).size rescue $!.class) : nil
+print "found #{found} options #{big} room #{room.inspect}"
+"""
+
+
+def test_no_program_leaves_its_objects_in_the_systems(boot):
+    machine = boot(files={**NO_WELCOME, "park.rb": PARKER, "seek.rb": SEEKER_OF_PARKED})
+    parker = Terminal(machine)
+    parker.start("run park.rb")
+    machine.wait_for_log("^parked$")
+    seeker = Terminal(machine)
+    assert seeker.enter("run seek.rb")[0] == "found 0 options 0 room nil"
+    seeker.enter("write done 1")
+    parker.finish()
+    assert seeker.enter("run seek.rb room")[0] == "found 0 options 0 room 120000000"
+
 # A walk of ObjectSpace past a million objects of another program's is preempted as the rest of the walker's code is:
 # another program's waits stay short beside it, though the walk takes a tenth of a second or more each time.
 MANY_OBJECTS = "kept = Array.new(1_500_000) { Object.new }; Serial.log('held'); sleep"

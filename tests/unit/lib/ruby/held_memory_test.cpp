@@ -79,9 +79,9 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     outcome("$small = $launched = $left = nil; GC.start");
 }
 
-// ObjectSpace shows a program what it made and what the system's code made, but nothing of another program's, by walk
-// or by id, while that one runs or once it has ended: not after its number has gone round to another either. The
-// system's code sees everything, and a symbol that a second program names is shared from then on.
+// ObjectSpace shows a program what it made and what the system's code made that it cannot change, but nothing of
+// another program's, by walk or by id, while that one runs or once it has ended: not after its number has gone round to
+// another either. The system's code sees everything, and a symbol that a second program names is shared from then on.
 TEST(HeldMemory, NoProgramFindsAnothersObjects) {
     FakeMachine machine;
     Tessarine::start();
@@ -89,17 +89,18 @@ TEST(HeldMemory, NoProgramFindsAnothersObjects) {
     auto maker = std::make_unique<HeldMemory::Numbered>(&shares[0]);
     const HeldMemory::Numbered seeker(&shares[1]);
     const HeldMemory::Number made_by = maker->number();
-    outcome("$shared = Object.new");
+    outcome("$shared = Object.new.freeze; $open = [Object.new]");
     const std::string id = outcome_of(made_by, "$kept = [Class.new, :\"kept_#{rand}\".to_sym]; $kept.object_id");
     const std::string finds = "[ObjectSpace.each_object(Array).count { _1.equal?($kept) }, "
                               "ObjectSpace.each_object.count { _1.equal?($kept) },"
                               " Object.subclasses.count($kept[0]), Symbol.all_symbols.count($kept[1]),"
                               " (ObjectSpace._id2ref(" +
                               id +
-                              ").size rescue $!.class), ObjectSpace.each_object(Object).count { _1.equal?($shared) }]";
-    EXPECT_EQ(outcome_of(made_by, finds), "[1, 1, 1, 1, 2, 1]");
-    EXPECT_EQ(outcome(finds), "[1, 1, 1, 1, 2, 1]");
-    const std::string unseen = "[0, 0, 0, 0, RangeError, 1]";
+                              ").size rescue $!.class), ObjectSpace.each_object(Object).count { _1.equal?($shared) },"
+                              " ObjectSpace.each_object.count { _1.equal?($open) || _1.equal?($open[0]) }]";
+    EXPECT_EQ(outcome_of(made_by, finds), "[1, 1, 1, 1, 2, 1, 0]");
+    EXPECT_EQ(outcome(finds), "[1, 1, 1, 1, 2, 1, 2]");
+    const std::string unseen = "[0, 0, 0, 0, RangeError, 1, 0]";
     EXPECT_EQ(outcome_of(seeker.number(), finds), unseen);
 
     maker.reset();
@@ -114,7 +115,7 @@ TEST(HeldMemory, NoProgramFindsAnothersObjects) {
     }
     // A symbol that a program names is its own too, whoever made it first.
     EXPECT_EQ(outcome_of(seeker.number(), "named = $kept[1].to_s.to_sym; Symbol.all_symbols.include?(named)"), "true");
-    outcome("$kept = $shared = nil");
+    outcome("$kept = $shared = $open = nil");
 }
 
 // However many programs run, none finds another's objects: past the numbers that a slot can note, the programs share
