@@ -1088,6 +1088,83 @@ def test_stacks_that_grow_past_the_memory_are_told_and_end_nothing_but_the_progr
         assert_saves(machine, terminal)
 
 
+# Native walks of nested data, a million deep, and what each may answer under Linux: those that a walk before them left
+# half done take what it left for a recursion, and stop there. Beside the ticker, each answers so or is told
+# SystemStackError, or NoMemoryError where the memory runs out, in rounds whose garbage brings collections on while the walks are at their deepest, or while their
+# overflow is told; under stress, a collection is asked for at each allocation there.
+NESTED = """a = []; 1_000_000.times { a = [a] }
+b = []; 1_000_000.times { b = [b] }
+h = {}; 300_000.times { h = {k: h} }
+g = {}; 100_000.times { g = {k: g} }
+dumped = "\\x04\\b" + "[\\x06" * 1_000_000 + "[\\x00"
+walk = ->(x) { x.is_a?(Array) ? x.map(&walk) : x }
+def stressed
+  GC.stress = true
+  yield
+ensure
+  GC.stress = false
+end
+"""
+WALKS = [
+    ("Marshal.dump(a).size", r"\d+"),
+    ("a == b", "true"),
+    ("a.hash", r"-?\d+"),
+    ("a.inspect.size", r"\d+"),
+    ("a.join.size", "0"),
+    ("a <=> b", "0"),
+    ("a.eql?(b)", "true"),
+    ("h.eql?(g)", "true|false"),
+    ("h == g", "true|false"),
+    ("h.hash", r"-?\d+"),
+    ("h.inspect.size", r"\d+"),
+    ("Marshal.dump(h).size", r"\d+"),
+    ("walk.(a).size", "1"),
+    ("[[a], [b]].sort.size", "2"),
+    ("[a, b].sort_by { _1 }.size", "2"),
+    ("a.flatten.size", "0"),
+    ("{a => 1}.size", "1"),
+    ("Marshal.load(dumped).size", "1"),
+    ("stressed { a.hash }", r"-?\d+"),
+    ("stressed { Marshal.load(dumped).size }", "1"),
+]
+ROUNDS = 3
+# The garbage of the first two walks brings a collection on while the third one's overflow is told.
+FIRST_WALKS = """a = []; 1_000_000.times { a = [a] }
+b = []; 1_000_000.times { b = [b] }
+h = {}; 300_000.times { h = {k: h} }
+r = []
+[-> { Marshal.dump(a).size }, -> { a == b }, -> { a.hash }, -> { a.inspect.size }].each_with_index do |f, i|
+  t = Port.ticks
+  r << "#{i}:" + (begin; f.().inspect[0, 20]; rescue Exception => e; e.class.to_s; end) + "@#{Port.ticks - t}"
+  STDERR.puts "deep: #{r.last}"
+end
+"""
+
+
+def test_native_walks_of_deep_data_are_told_beside_the_ticker(boot):
+    calls = ", ".join(f"-> {{ {source} }}" for source, _ in WALKS)
+    source = NESTED + (f"{ROUNDS}.times {{ [{calls}].each_with_index {{ |f, i| Serial.log(\"walk #{{i}}: \" + "
+                       "begin; f.().to_s; rescue SystemStackError, NoMemoryError => e; e.class.name; end) } }\n"
+                       "puts 'walked'\n")
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "first.rb": FIRST_WALKS, "deep.rb": source,
+                          "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    terminal.enter("run first.rb")
+    assert re.findall(r"^deep: (\d):(\w+)@\d+$", machine.log, re.MULTILINE) == [
+        (str(number), "SystemStackError") for number in range(4)]
+    assert_ticking(machine)
+    assert terminal.enter("run deep.rb")[0] == "walked"
+    said = re.findall(r"^walk (\d+): (.*)$", machine.log, re.MULTILINE)
+    assert [int(number) for number, _ in said] == list(range(len(WALKS))) * ROUNDS
+    for number, answer in said:
+        walk, expected = WALKS[int(number)]
+        assert re.fullmatch(f"SystemStackError|NoMemoryError|{expected}", answer), (walk, answer)
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
 def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
     # What the closed sketch kept stays in the ticker's global.
