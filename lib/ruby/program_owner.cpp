@@ -40,6 +40,21 @@ void ProgramOwner::give_arguments(const SystemCalls& calls) noexcept {
     }
 }
 
+// What there is no memory for is left at the system's, as before.
+void ProgramOwner::give_top_level(const SystemCalls& calls) noexcept {
+    ProgramOwner* const program = calls.serving;
+    if (!program || calls.serving_as != As::PROGRAM || !program->top_level_due_)
+        return;
+    program->top_level_due_ = false;
+    try {
+        protect([] {
+            Settings::give_top_level();
+            return Qnil;
+        });
+    } catch (...) {
+    }
+}
+
 // What there is no memory to note is left to Ruby's own.
 Raw ProgramOwner::warning_method() noexcept {
     const Raw own = warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();
@@ -112,6 +127,7 @@ ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcep
         give_arguments(calls_);
     }
     own_.emplace(calls.serving ? *calls.serving : task_program);
+    give_top_level(calls_);
 }
 
 ProgramOwner::Step::~Step() {
@@ -136,6 +152,7 @@ ProgramOwner::Entered::Entered(ProgramOwner* owner, As as) noexcept
     give_arguments(calls_);
     if (owner && owner != outer_owner_)
         own_.emplace(*owner);
+    give_top_level(calls_);
 }
 
 ProgramOwner::Entered::~Entered() {

@@ -45,6 +45,7 @@ public:
     explicit ProgramOwner(StandardStreams::Owner streams)
         : streams_(streams),
           arguments_due_(streams == StandardStreams::Owner::PROGRAM),
+          top_level_due_(streams == StandardStreams::Owner::PROGRAM),
           counted_(streams == StandardStreams::Owner::PROGRAM) {
         settings_.count_collections_from_now();
     }
@@ -155,6 +156,8 @@ private:
     static void keep(const SystemCalls& calls) noexcept;
     // Where the code runs as the program's for the first time, puts its own ARGV in force.
     static void give_arguments(const SystemCalls& calls) noexcept;
+    // And its own top level, made where its objects are noted as its own.
+    static void give_top_level(const SystemCalls& calls) noexcept;
 
     // The program that launches an app now, if any.
     static const ProgramMark*& launcher_of_new_programs() noexcept {
@@ -183,6 +186,9 @@ private:
     std::string file_;
     // The system's own tasks share Ruby's ARGV, which is empty and frozen.
     bool arguments_due_;
+    // As a process's, its `main`, TOPLEVEL_BINDING and what it keeps on the thread object are its own; the system's
+    // own tasks share the interpreter's.
+    bool top_level_due_;
     // What it holds is counted: the system's own tasks hold nothing of their own.
     bool counted_;
     ProgramGlobals globals_;

@@ -291,4 +291,48 @@ TEST_F(ProgramDefinitionsTest, ThePromptsAndAnAppsDefinitionsLastAsTheyDo) {
     Tessarine::eval("$fail = nil");
 }
 
+// What a program keeps on its top level's `main`, on the thread object and on TOPLEVEL_BINDING, which a process under
+// Linux has of its own: what it reads of its own, and what a fresh process reads, beside it and after it, however it
+// keeps them there.
+struct Kept {
+    const char* made;
+    const char* read;
+    const char* own;
+};
+
+const Kept TOP_LEVEL[] = {
+    {"@kept = 'main'; instance_variable_set(:@more, 1)", "[@kept, instance_variables]", "[\"main\", [:@kept, :@more]]"},
+    {"def self.kept = 1; singleton_class.include(Comparable)",
+     "[respond_to?(:kept), singleton_class.include?(Comparable), to_s]", "[true, true, \"main\"]"},
+    {"@kept = 1; freeze", "[frozen?, (@again = 1 rescue $!.class)]", "[true, FrozenError]"},
+    {"Thread.current.instance_variable_set(:@kept, 'thread')",
+     "[Thread.current.instance_variable_get(:@kept), Thread.main.instance_variables]", "[\"thread\", [:@kept]]"},
+    {"Thread.current.thread_variable_set(:kept, 1)", "Thread.current.thread_variable_get(:kept)", "1"},
+    {"Thread.current.thread_variable_set(:kept, 1); Thread.current.freeze",
+     "[Thread.current.frozen?, Thread.current.thread_variable_get(:kept), "
+     "(Thread.current.thread_variable_set(:again, 1) rescue $!.class), (Thread.current[:again] = 1 rescue $!.class), "
+     "Fiber.new { (Thread.current[:again] = 1 rescue $!.class) }.resume]",
+     "[true, 1, FrozenError, FrozenError, FrozenError]"},
+    {"TOPLEVEL_BINDING.local_variable_set(:kept, 'binding')",
+     "[(TOPLEVEL_BINDING.local_variable_get(:kept) rescue $!.class), TOPLEVEL_BINDING.local_variables]",
+     "[\"binding\", [:kept]]"},
+    {"TOPLEVEL_BINDING.freeze", "[TOPLEVEL_BINDING.frozen?, TOPLEVEL_BINDING.receiver.equal?(self)]", "[true, true]"},
+};
+
+TEST_F(ProgramDefinitionsTest, WhatAProgramKeepsAtItsTopLevelIsItsOwn) {
+    for (const auto& [made, read, own] : TOP_LEVEL) {
+        SCOPED_TRACE(made);
+        const std::string reading = read;
+        const std::string before = value_of(reading);
+        const auto program = holding(fmt::format("{}\n$heard = ({})", made, read), "held");
+        EXPECT_EQ(global("$heard"), own) << "its own";
+        EXPECT_EQ(value_of(reading), before) << "beside it";
+        end(program, "held");
+        EXPECT_EQ(program->state(), Program::State::FINISHED) << program->error_message();
+        EXPECT_EQ(value_of(reading), before) << "after it";
+        EXPECT_EQ(Tessarine::eval(reading).inspect(), before) << "the system's";
+    }
+    Tessarine::eval("$heard = nil");
+}
+
 } // namespace
