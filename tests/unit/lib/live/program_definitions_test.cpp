@@ -304,14 +304,14 @@ const Kept TOP_LEVEL[] = {
     {"@kept = 'main'; instance_variable_set(:@more, 1)", "[@kept, instance_variables]", "[\"main\", [:@kept, :@more]]"},
     {"def self.kept = 1; singleton_class.include(Comparable)",
      "[respond_to?(:kept), singleton_class.include?(Comparable), to_s]", "[true, true, \"main\"]"},
-    {"@kept = 1; freeze", "[frozen?, (@again = 1 rescue $!.class)]", "[true, FrozenError]"},
+    {"@kept = 1; freeze", "[frozen?, (instance_variable_set(:@again, 1) rescue $!.class)]", "[true, FrozenError]"},
     {"Thread.current.instance_variable_set(:@kept, 'thread')",
      "[Thread.current.instance_variable_get(:@kept), Thread.main.instance_variables]", "[\"thread\", [:@kept]]"},
     {"Thread.current.thread_variable_set(:kept, 1)", "Thread.current.thread_variable_get(:kept)", "1"},
     {"Thread.current.thread_variable_set(:kept, 1); Thread.current.freeze",
      "[Thread.current.frozen?, Thread.current.thread_variable_get(:kept), "
-     "(Thread.current.thread_variable_set(:again, 1) rescue $!.class), (Thread.current[:again] = 1 rescue $!.class), "
-     "Fiber.new { (Thread.current[:again] = 1 rescue $!.class) }.resume]",
+     "(Thread.current.thread_variable_set(:again, 1) rescue $!.class), (Thread.current.send(:[]=, :again, 1) rescue $!.class), "
+     "Fiber.new { (Thread.current.send(:[]=, :again, 1) rescue $!.class) }.resume]",
      "[true, 1, FrozenError, FrozenError, FrozenError]"},
     {"TOPLEVEL_BINDING.local_variable_set(:kept, 'binding')",
      "[(TOPLEVEL_BINDING.local_variable_get(:kept) rescue $!.class), TOPLEVEL_BINDING.local_variables]",
@@ -333,6 +333,23 @@ TEST_F(ProgramDefinitionsTest, WhatAProgramKeepsAtItsTopLevelIsItsOwn) {
         EXPECT_EQ(Tessarine::eval(reading).inspect(), before) << "the system's";
     }
     Tessarine::eval("$heard = nil");
+
+    // A prompt's session is one program, line after line, and its top level goes with it.
+    const Tessarine::Session session;
+    const auto prompt = Tessarine::ProgramOwner::make();
+    const auto line = [&](const std::string& source) {
+        const auto fed = std::make_shared<IrbLine>(session, prompt, source, std::weak_ptr<OutputSink>());
+        fed->start();
+        finish(*fed);
+        return fed->reply();
+    };
+    const char* const reading = "[@kept, Thread.current.instance_variables, self.to_s]";
+    const std::string before = value_of(reading);
+    line("@kept = 1; Thread.current.instance_variable_set(:@kept, 2)");
+    EXPECT_EQ(line(reading), "=> [1, [:@kept], \"main\"]\nts> ");
+    EXPECT_EQ(value_of(reading), before) << "beside the prompt";
+    line("exit");
+    EXPECT_EQ(value_of(reading), before);
 }
 
 } // namespace
