@@ -310,7 +310,8 @@ const Kept TOP_LEVEL[] = {
     {"Thread.current.thread_variable_set(:kept, 1)", "Thread.current.thread_variable_get(:kept)", "1"},
     {"Thread.current.thread_variable_set(:kept, 1); Thread.current.freeze",
      "[Thread.current.frozen?, Thread.current.thread_variable_get(:kept), "
-     "(Thread.current.thread_variable_set(:again, 1) rescue $!.class), (Thread.current.send(:[]=, :again, 1) rescue $!.class), "
+     "(Thread.current.thread_variable_set(:again, 1) rescue $!.class), "
+     "(Thread.current.send(:[]=, :again, 1) rescue $!.class), "
      "Fiber.new { (Thread.current.send(:[]=, :again, 1) rescue $!.class) }.resume]",
      "[true, 1, FrozenError, FrozenError, FrozenError]"},
     {"TOPLEVEL_BINDING.local_variable_set(:kept, 'binding')",
