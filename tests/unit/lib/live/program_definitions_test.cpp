@@ -111,6 +111,15 @@ protected:
 
     static std::string global(const std::string& name) { return Tessarine::eval(name).inspect(); }
 
+    // What the prompt's session answers the line, as the line of a program of the prompt's.
+    std::string reply_to(const Tessarine::Session& session, const Tessarine::ProgramOwner::Held& prompt,
+                         const std::string& source) {
+        const auto fed = std::make_shared<IrbLine>(session, prompt, source, std::weak_ptr<OutputSink>());
+        fed->start();
+        finish(*fed);
+        return fed->reply();
+    }
+
     TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
     RealAlarms alarms;
 };
@@ -255,12 +264,7 @@ TEST_F(ProgramDefinitionsTest, AProgramsChangesAreUndoneToWhatWasThereBeforeTheF
 TEST_F(ProgramDefinitionsTest, ThePromptsAndAnAppsDefinitionsLastAsTheyDo) {
     const Tessarine::Session session;
     const auto prompt = Tessarine::ProgramOwner::make();
-    const auto line = [&](const std::string& source) {
-        const auto fed = std::make_shared<IrbLine>(session, prompt, source, std::weak_ptr<OutputSink>());
-        fed->start();
-        finish(*fed);
-        return fed->reply();
-    };
+    const auto line = [&](const std::string& source) { return reply_to(session, prompt, source); };
     line("class String; def shout = :prompt; end");
     EXPECT_EQ(line("''.shout"), "=> :prompt\nts> ");
     EXPECT_EQ(value_of("''.shout"), ":prompt") << "beside the prompt";
@@ -338,12 +342,7 @@ TEST_F(ProgramDefinitionsTest, WhatAProgramKeepsAtItsTopLevelIsItsOwn) {
     // A prompt's session is one program, line after line, and its top level goes with it.
     const Tessarine::Session session;
     const auto prompt = Tessarine::ProgramOwner::make();
-    const auto line = [&](const std::string& source) {
-        const auto fed = std::make_shared<IrbLine>(session, prompt, source, std::weak_ptr<OutputSink>());
-        fed->start();
-        finish(*fed);
-        return fed->reply();
-    };
+    const auto line = [&](const std::string& source) { return reply_to(session, prompt, source); };
     const char* const reading = "[@kept, Thread.current.instance_variables, self.to_s]";
     const std::string before = value_of(reading);
     line("@kept = 1; Thread.current.instance_variable_set(:@kept, 2)");
