@@ -4,9 +4,10 @@
 
 // What a program has of its own at its top level, as a process has: the object `main` that its code runs in, with
 // the singleton methods that the system's has, TOPLEVEL_BINDING, whose receiver that object is, and the instance
-// variables of the one thread object, its thread variables among them, with whether it is frozen. Each is held in one
-// hidden object, which the system's settings keep for each program and put in force while its code runs. Built
-// against the interpreter's own internal headers.
+// variables of the one thread object, its thread variables among them, with whether it is frozen, and those of
+// ThreadGroup::Default, Ractor.current and the RubyVM object. All of it is held in one hidden object, which the
+// system's settings keep for each program and put in force while its code runs. Built against the interpreter's own
+// internal headers.
 #ifdef __cplusplus
 extern "C" {
 #endif

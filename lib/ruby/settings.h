@@ -12,10 +12,10 @@ namespace Tessarine {
 // What Ruby keeps for the whole process and a program may set for itself: the separators `$,` `$;` `$/` `$\`, `$DEBUG`,
 // `$VERBOSE`, `$0`, the default encodings, `Warning[]`, the collector's stress and whether it is disabled,
 // `$stdin`, the traps of signals and the blocks of at_exit and END, ARGV and how far ARGF has read it, what the thread
-// does with an exception, its name and priority, its top level (`main`, TOPLEVEL_BINDING and the instance variables,
-// thread variables and freeze of the thread object), whether the compiler keeps lines of source and its default
-// options, whether GC.stat measures the time of collections and what GC::Profiler keeps; and the collections that
-// GC.count and GC.stat leave out, those before the program started. Every task shares the one interpreter, so each
+// does with an exception, its name and priority, its top level (`main`, TOPLEVEL_BINDING, and the instance variables
+// and freeze of the thread object, its group and the Ractor), whether the compiler keeps lines of source and its
+// default options, whether GC.stat measures the time of collections and what GC::Profiler keeps; and the collections
+// that GC.count and GC.stat leave out, those before the program started. Every task shares the one interpreter, so each
 // program keeps its own here and has them put in force while its code runs; what Ruby keeps otherwise is its defaults.
 // What Ruby keeps for the process and no program keeps, programs may not set: see close_doors().
 class Settings {

@@ -309,6 +309,9 @@ const Kept TOP_LEVEL[] = {
     {"def self.kept = 1; singleton_class.include(Comparable)",
      "[respond_to?(:kept), singleton_class.include?(Comparable), to_s]", "[true, true, \"main\"]"},
     {"@kept = 1; freeze", "[frozen?, (instance_variable_set(:@again, 1) rescue $!.class)]", "[true, FrozenError]"},
+    {"singleton_class.singleton_class.freeze",
+     "[singleton_class.singleton_class.frozen?, (singleton_class.define_singleton_method(:x) {} rescue $!.class)]",
+     "[true, FrozenError]"},
     {"Thread.current.instance_variable_set(:@kept, 'thread')",
      "[Thread.current.instance_variable_get(:@kept), Thread.main.instance_variables]", "[\"thread\", [:@kept]]"},
     {"Thread.current.thread_variable_set(:kept, 1)", "Thread.current.thread_variable_get(:kept)", "1"},
@@ -318,6 +321,10 @@ const Kept TOP_LEVEL[] = {
      "(Thread.current.send(:[]=, :again, 1) rescue $!.class), "
      "Fiber.new { (Thread.current.send(:[]=, :again, 1) rescue $!.class) }.resume]",
      "[true, 1, FrozenError, FrozenError, FrozenError]"},
+    {"ThreadGroup::Default.instance_variable_set(:@kept, 1); Ractor.current.instance_variable_set(:@kept, 2); "
+     "ThreadGroup::Default.freeze",
+     "[ThreadGroup::Default.instance_variables, Ractor.current.instance_variables, ThreadGroup::Default.frozen?]",
+     "[[:@kept], [:@kept], true]"},
     {"TOPLEVEL_BINDING.local_variable_set(:kept, 'binding')",
      "[(TOPLEVEL_BINDING.local_variable_get(:kept) rescue $!.class), TOPLEVEL_BINDING.local_variables]",
      "[\"binding\", [:kept]]"},
