@@ -7,12 +7,11 @@
 #include "internal/gc.h"
 #include "internal/object.h"
 #include "lib/ruby/constant_value.h"
+#include "ractor_core.h"
 #include "vm_core.h"
 
 // The instance variables of an object, all of them, moved to one that has none (scripts/ruby-patches/).
 void rb_generic_ivars_move(VALUE from, VALUE to);
-
-#include "ractor_core.h"
 
 // The objects that every program reaches and may keep instance variables on, or freeze, as a process keeps its own:
 // the thread, which is Thread.current and Thread.main, its group ThreadGroup::Default, Ractor.current and the
@@ -113,10 +112,6 @@ void own_top_level_put(VALUE top_level) {
     GET_THREAD()->top_self = RARRAY_AREF(top_level, MAIN);
     constant_value_swap(rb_cObject, binding_name, RARRAY_AREF(top_level, BINDING));
     in_force = top_level;
-}
-
-VALUE own_top_level_self(void) {
-    return RARRAY_AREF(in_force, MAIN);
 }
 
 VALUE own_top_level_binding(void) {

@@ -20,8 +20,7 @@ VALUE own_top_level_new(void);
 // variables, the room to move them.
 VALUE own_top_level_in_force(void);
 void own_top_level_put(VALUE top_level);
-// The receiver and the binding of the top level in force.
-VALUE own_top_level_self(void);
+// The binding of the top level in force.
 VALUE own_top_level_binding(void);
 
 #ifdef __cplusplus
