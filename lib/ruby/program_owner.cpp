@@ -41,7 +41,8 @@ void ProgramOwner::give_arguments(const SystemCalls& calls) noexcept {
 }
 
 // What there is no memory for is left at the system's, as before.
-void ProgramOwner::give_top_level(const SystemCalls& calls) noexcept {
+void ProgramOwner::give_top_level() noexcept {
+    const SystemCalls& calls = *running_calls;
     ProgramOwner* const program = calls.serving;
     if (!program || calls.serving_as != As::PROGRAM || !program->top_level_due_)
         return;
@@ -127,7 +128,6 @@ ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcep
         give_arguments(calls_);
     }
     own_.emplace(calls.serving ? *calls.serving : task_program);
-    give_top_level(calls_);
 }
 
 ProgramOwner::Step::~Step() {
@@ -152,7 +152,6 @@ ProgramOwner::Entered::Entered(ProgramOwner* owner, As as) noexcept
     give_arguments(calls_);
     if (owner && owner != outer_owner_)
         own_.emplace(*owner);
-    give_top_level(calls_);
 }
 
 ProgramOwner::Entered::~Entered() {

@@ -103,6 +103,10 @@ public:
         const ProgramMark* outer_;
     };
 
+    // Where the running code is a program's own, and the program has not yet got one, puts in force a top level of its
+    // own, made in its task as its code starts, where its objects are noted as its own.
+    static void give_top_level() noexcept;
+
     // How code runs for the program: as its own code, or as the system's code on its behalf, under Ruby's defaults.
     enum class As { PROGRAM, SYSTEM };
 
@@ -156,8 +160,6 @@ private:
     static void keep(const SystemCalls& calls) noexcept;
     // Where the code runs as the program's for the first time, puts its own ARGV in force.
     static void give_arguments(const SystemCalls& calls) noexcept;
-    // And its own top level, made where its objects are noted as its own.
-    static void give_top_level(const SystemCalls& calls) noexcept;
 
     // The program that launches an app now, if any.
     static const ProgramMark*& launcher_of_new_programs() noexcept {

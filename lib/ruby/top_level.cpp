@@ -3,6 +3,7 @@
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/own_top_level.h"
 #include "lib/ruby/process_settings.h"
+#include "lib/ruby/program_owner.h"
 
 // A program's source, run as Ruby runs a script's file (scripts/ruby-patches/).
 extern "C" VALUE rb_program_run_main(VALUE source, VALUE path, VALUE toplevel);
@@ -36,11 +37,13 @@ VALUE run_as_script(std::string_view source, std::string_view file_name) {
     // As a script's, its `$0` is its file's name, which Ruby also gives as the place of a native call that no line of
     // its code made, such as the `each` of an enumerator's `next`.
     *process_program_name() = path;
+    ProgramOwner::give_top_level();
     return rb_program_run_main(rb_utf8_str_new(source.data(), static_cast<long>(source.size())), path,
                                top_level_binding());
 }
 
 VALUE copy_of_top_level() {
+    ProgramOwner::give_top_level();
     return call_kept(top_level_binding(), copy, 0, nullptr);
 }
 
