@@ -56,7 +56,7 @@ VALUE crypt_within_limits(VALUE text, VALUE salt) {
     return rb_str_new_cstr(hashed);
 }
 
-// Where every program's top-level `def` and instance variables go, the prompt's own helpers, and the modules that
+// Where every program's top-level `def` goes, the system's top level, the prompt's own helpers, and the modules that
 // every build of a live app opens: frozen, they would stop every later program's first definition.
 constexpr size_t MOST_KEPT_UNFROZEN = 8;
 // The longest name that Ruby gives an encoding.

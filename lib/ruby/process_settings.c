@@ -67,14 +67,6 @@ void process_set_thread_name(VALUE name) {
     GET_THREAD()->name = name;
 }
 
-VALUE process_thread_variables(void) {
-    return rb_thread_variables_of(GET_THREAD()->self);
-}
-
-void process_set_thread_variables(VALUE variables) {
-    rb_thread_set_variables(GET_THREAD()->self, variables);
-}
-
 VALUE process_compile_option(void) {
     return rb_iseq_default_compile_option();
 }

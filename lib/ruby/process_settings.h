@@ -18,11 +18,9 @@ void process_set_warning_categories(unsigned int enabled);
 // lines of source, whether GC.stat measures the time of collections, and the thread's priority, in one Integer.
 VALUE process_flags(void);
 void process_set_flags(VALUE flags);
-// The thread's name, and its variables, nil for none.
+// The thread's name.
 VALUE process_thread_name(void);
 void process_set_thread_name(VALUE name);
-VALUE process_thread_variables(void);
-void process_set_thread_variables(VALUE variables);
 // The default options of the compiler, in one Integer.
 VALUE process_compile_option(void);
 void process_set_compile_option(VALUE option);

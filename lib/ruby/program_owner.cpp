@@ -40,6 +40,22 @@ void ProgramOwner::give_arguments(const SystemCalls& calls) noexcept {
     }
 }
 
+// What there is no memory for is left at the system's, as before.
+void ProgramOwner::give_top_level() noexcept {
+    const SystemCalls& calls = *running_calls;
+    ProgramOwner* const program = calls.serving;
+    if (!program || calls.serving_as != As::PROGRAM || !program->top_level_due_)
+        return;
+    program->top_level_due_ = false;
+    try {
+        protect([] {
+            Settings::give_top_level();
+            return Qnil;
+        });
+    } catch (...) {
+    }
+}
+
 // What there is no memory to note is left to Ruby's own.
 Raw ProgramOwner::warning_method() noexcept {
     const Raw own = warning_method_.raw() == RAW_NIL ? 0 : warning_method_.raw();

@@ -45,6 +45,7 @@ public:
     explicit ProgramOwner(StandardStreams::Owner streams)
         : streams_(streams),
           arguments_due_(streams == StandardStreams::Owner::PROGRAM),
+          top_level_due_(streams == StandardStreams::Owner::PROGRAM),
           counted_(streams == StandardStreams::Owner::PROGRAM) {
         settings_.count_collections_from_now();
     }
@@ -102,6 +103,10 @@ public:
         ProgramMark::Held launcher_;
         const ProgramMark* outer_;
     };
+
+    // Where the running code is a program's own, and the program has not yet got one, puts in force a top level of its
+    // own, made in its task as its code starts, where its objects are noted as its own.
+    static void give_top_level() noexcept;
 
     // How code runs for the program: as its own code, or as the system's code on its behalf, under Ruby's defaults.
     enum class As { PROGRAM, SYSTEM };
@@ -185,6 +190,9 @@ private:
     std::string file_;
     // The system's own tasks share Ruby's ARGV, which is empty and frozen.
     bool arguments_due_;
+    // As a process's, its `main`, TOPLEVEL_BINDING and what it keeps on the thread object are its own; the system's
+    // own tasks share the interpreter's.
+    bool top_level_due_;
     // What it holds is counted: the system's own tasks hold nothing of their own.
     bool counted_;
     ProgramGlobals globals_;

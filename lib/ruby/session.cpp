@@ -52,7 +52,7 @@ enum Field : long { BINDING, PENDING, LINE, CLOSED };
 
 Session::Session()
     : session_(protect([] {
-          const VALUE fields[] = {copy_of_top_level(), rb_str_new(nullptr, 0), RB_INT2FIX(1), Qfalse};
+          const VALUE fields[] = {Qnil, rb_str_new(nullptr, 0), RB_INT2FIX(1), Qfalse};
           return rb_obj_hide(rb_ary_new_from_values(std::size(fields), fields));
       })) {}
 
@@ -74,6 +74,9 @@ std::optional<std::string> Session::feed(std::string_view line) const {
             // What the line answers is shown as its own inspect shows it, but for Ruby's own values: see
             // inspect_as_at_boot().
             const ProgramOwner::Entered as_program(running_calls->serving, ProgramOwner::As::PROGRAM);
+            // The session's top level is the program's own, made as the program's first line is run.
+            if (NIL_P(RARRAY_AREF(session, BINDING)))
+                protect([&] { return rb_ary_store(session, BINDING, copy_of_top_level()), Qnil; });
             const VALUE shown = interpret([&] {
                 const VALUE arguments[] = {rb_utf8_str_new(source.data(), static_cast<long>(source.size())),
                                            rb_utf8_str_new(FILE_NAME.data(), static_cast<long>(FILE_NAME.size())),

@@ -6,6 +6,7 @@
 #include <ruby/encoding.h>
 
 #include "lib/ruby/constant_value.h"
+#include "lib/ruby/own_top_level.h"
 #include "lib/ruby/process_settings.h"
 
 extern "C" {
@@ -125,7 +126,7 @@ const Setting SETTINGS[Settings::COUNT] = {
     {rb_argf_reading, rb_argf_set_reading},
     {process_flags, process_set_flags},
     {process_thread_name, process_set_thread_name},
-    {process_thread_variables, process_set_thread_variables},
+    {own_top_level_in_force, own_top_level_put},
     {process_compile_option, process_set_compile_option},
     {process_profile, process_set_profile},
     {options, set_options},
@@ -164,6 +165,10 @@ void Settings::give_arguments(const std::vector<std::string>& words) {
         rb_ary_push(arguments, rb_obj_freeze(rb_utf8_str_new(word.data(), static_cast<long>(word.size()))));
     set_arguments(arguments);
     set_options(copy_of_options(ruby_defaults[OPTIONS]));
+}
+
+void Settings::give_top_level() {
+    own_top_level_put(own_top_level_new());
 }
 
 Settings::InForce Settings::in_force() noexcept {

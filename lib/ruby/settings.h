@@ -12,8 +12,9 @@ namespace Tessarine {
 // What Ruby keeps for the whole process and a program may set for itself: the separators `$,` `$;` `$/` `$\`, `$DEBUG`,
 // `$VERBOSE`, `$0`, the default encodings, `Warning[]`, the collector's stress and whether it is disabled,
 // `$stdin`, the traps of signals and the blocks of at_exit and END, ARGV and how far ARGF has read it, what the thread
-// does with an exception, its name, priority and variables, whether the compiler keeps lines of source and its default
-// options, whether GC.stat measures the time of collections, what GC::Profiler keeps and RubyVM::OPTS; and the
+// does with an exception, its name and priority, its top level (`main`, TOPLEVEL_BINDING, and the instance variables
+// and freeze of the thread object, its group and the Ractor), whether the compiler keeps lines of source and its
+// default options, whether GC.stat measures the time of collections, what GC::Profiler keeps and RubyVM::OPTS; and the
 // collections that GC.count and GC.stat leave out, those before the program started. Every task shares the one
 // interpreter, so each program keeps its own here and has them put in force while its code runs; what Ruby keeps
 // otherwise is its defaults. What Ruby keeps for the process and no program keeps, programs may not set: see
@@ -38,6 +39,9 @@ public:
     // Puts in force an ARGV of its own, a plain array of these words, and a RubyVM::OPTS of its own, for the program
     // whose code runs. Raises as Ruby does where there is no memory for them.
     static void give_arguments(const std::vector<std::string>& words);
+    // Puts in force a top level of its own, made now, for the program whose code runs. Raises as Ruby does where there
+    // is no memory for it.
+    static void give_top_level();
 
     // From now on GC.count and GC.stat count the collections from here, as a process counts those since it started.
     void count_collections_from_now() noexcept;

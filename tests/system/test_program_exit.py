@@ -822,7 +822,6 @@ def test_a_killed_program_that_holds_all_and_has_finalizers_gives_everything_bac
     assert terminal.enter("run large.rb")[0] == "120"
 
 
-
 def kill_from_another_terminal(machine, task):
     """Kills the first task of that name that `ps` in a new Terminal lists, and closes that Terminal."""
     other = Terminal(machine)
@@ -880,3 +879,44 @@ def test_the_terminal_tells_each_kind_of_end_of_a_program(boot):
         machine.wait_until(lambda: terminal.lines()[:1] == [f"ruby> run {name}"], f"the Terminal of {name}")
         told[name] = " ".join(line.strip() for line in terminal.finish() if line.strip())
     assert {name: told[name] for name, (_, _, pattern) in ENDS.items() if not re.search(pattern, told[name])} == {}
+
+
+# What a program keeps on its top level's `main`, on the thread object and on TOPLEVEL_BINDING, 90 MB in all, and
+# their freeze, are its own as a process's are: a program beside it reads a fresh process's, and once it has ended,
+# killed or by itself, a later one has the memory too, which it would not have if those stayed.
+KEEPS_AT_TOP = """@big = "x" * 30_000_000
+Thread.current.instance_variable_set(:@big2, "y" * 30_000_000)
+TOPLEVEL_BINDING.local_variable_set(:big3, "z" * 30_000_000)
+Thread.current.freeze
+TOPLEVEL_BINDING.freeze
+Serial.log("kept")
+sleep if ARGV[0]
+"""
+READS_TOP = """Serial.log("top " + [(@big || "").size, (Thread.current.instance_variable_get(:@big2) || "").size,
+  (TOPLEVEL_BINDING.local_variable_get(:big3) rescue "").size, Thread.current.frozen?, TOPLEVEL_BINDING.frozen?,
+  (Thread.current[:q] = 1), Thread.current.thread_variable_set(:q, 2)].inspect)
+if ARGV[0]
+  GC.start
+  Serial.log("made #{("w" * 110_000_000).size / 1_000_000} MB")
+end
+"""
+FRESH_TOP = "top [0, 0, 0, false, false, 1, 2]"
+
+
+def test_what_a_program_keeps_at_its_top_level_is_its_own_and_goes_with_it(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "keeps.rb": KEEPS_AT_TOP, "reads.rb": READS_TOP})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    Terminal(machine).start("run keeps.rb sleep")
+    machine.wait_for_log("^kept$")
+    terminal = Terminal(machine)
+    start = len(machine.log)
+    terminal.enter("run reads.rb")
+    pid = next(re.match(r"\s*(\d+)", line)[1] for line in terminal.enter("ps") if "run keeps.rb" in line)
+    terminal.enter(f"kill {pid}")
+    terminal.enter("run reads.rb big")
+    terminal.enter("run keeps.rb")
+    terminal.enter("run reads.rb big")
+    assert logged(machine.log[start:], "^(?:top|made|kept) .*$|^kept$") == [
+        FRESH_TOP, FRESH_TOP, "made 110 MB", "kept", FRESH_TOP, "made 110 MB"]
+    assert_ticking(machine)

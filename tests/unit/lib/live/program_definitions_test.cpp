@@ -113,6 +113,15 @@ protected:
 
     static std::string global(const std::string& name) { return Tessarine::eval(name).inspect(); }
 
+    // What the prompt's session answers the line, as the line of a program of the prompt's.
+    std::string reply_to(const Tessarine::Session& session, const Tessarine::ProgramOwner::Held& prompt,
+                         const std::string& source) {
+        const auto fed = std::make_shared<IrbLine>(session, prompt, source, std::weak_ptr<OutputSink>());
+        fed->start();
+        finish(*fed);
+        return fed->reply();
+    }
+
     TestDesktop desktop{{.screen = {800, 600}, .apps = {Apps::entry<App>("Paint")}}};
     RealAlarms alarms;
 };
@@ -257,12 +266,7 @@ TEST_F(ProgramDefinitionsTest, AProgramsChangesAreUndoneToWhatWasThereBeforeTheF
 TEST_F(ProgramDefinitionsTest, ThePromptsAndAnAppsDefinitionsLastAsTheyDo) {
     const Tessarine::Session session;
     const auto prompt = Tessarine::ProgramOwner::make();
-    const auto line = [&](const std::string& source) {
-        const auto fed = std::make_shared<IrbLine>(session, prompt, source, std::weak_ptr<OutputSink>());
-        fed->start();
-        finish(*fed);
-        return fed->reply();
-    };
+    const auto line = [&](const std::string& source) { return reply_to(session, prompt, source); };
     line("class String; def shout = :prompt; end");
     EXPECT_EQ(line("''.shout"), "=> :prompt\nts> ");
     EXPECT_EQ(value_of("''.shout"), ":prompt") << "beside the prompt";
@@ -291,6 +295,70 @@ TEST_F(ProgramDefinitionsTest, ThePromptsAndAnAppsDefinitionsLastAsTheyDo) {
     Tessarine::eval("class String; remove_method :from_failed; end; $fail = true");
     EXPECT_EQ(value_of("[(Velmar.launch('fails.rb') rescue $!.class), ''.respond_to?(:from_failed)]"), "[nil, false]");
     Tessarine::eval("$fail = nil");
+}
+
+// What a program keeps on its top level's `main`, on the thread object and on TOPLEVEL_BINDING, which a process under
+// Linux has of its own: what it reads of its own, and what a fresh process reads, beside it and after it, however it
+// keeps them there.
+struct Kept {
+    const char* made;
+    const char* read;
+    const char* own;
+};
+
+const Kept TOP_LEVEL[] = {
+    {"@kept = 'main'; instance_variable_set(:@more, 1)", "[@kept, instance_variables]", "[\"main\", [:@kept, :@more]]"},
+    {"def self.kept = 1; singleton_class.include(Comparable)",
+     "[respond_to?(:kept), singleton_class.include?(Comparable), to_s]", "[true, true, \"main\"]"},
+    {"@kept = 1; freeze", "[frozen?, (instance_variable_set(:@again, 1) rescue $!.class)]", "[true, FrozenError]"},
+    {"singleton_class.singleton_class.freeze",
+     "[singleton_class.singleton_class.frozen?, (singleton_class.define_singleton_method(:x) {} rescue $!.class)]",
+     "[true, FrozenError]"},
+    {"Thread.current.instance_variable_set(:@kept, 'thread')",
+     "[Thread.current.instance_variable_get(:@kept), Thread.main.instance_variables]", "[\"thread\", [:@kept]]"},
+    {"Thread.current.thread_variable_set(:kept, 1)", "Thread.current.thread_variable_get(:kept)", "1"},
+    {"Thread.current.thread_variable_set(:kept, 1); Thread.current.freeze",
+     "[Thread.current.frozen?, Thread.current.thread_variable_get(:kept), "
+     "(Thread.current.thread_variable_set(:again, 1) rescue $!.class), "
+     "(Thread.current.send(:[]=, :again, 1) rescue $!.class), "
+     "Fiber.new { (Thread.current.send(:[]=, :again, 1) rescue $!.class) }.resume]",
+     "[true, 1, FrozenError, FrozenError, FrozenError]"},
+    {"ThreadGroup::Default.instance_variable_set(:@kept, 1); Ractor.current.instance_variable_set(:@kept, 2); "
+     "ThreadGroup::Default.freeze",
+     "[ThreadGroup::Default.instance_variables, Ractor.current.instance_variables, ThreadGroup::Default.frozen?]",
+     "[[:@kept], [:@kept], true]"},
+    {"TOPLEVEL_BINDING.local_variable_set(:kept, 'binding')",
+     "[(TOPLEVEL_BINDING.local_variable_get(:kept) rescue $!.class), TOPLEVEL_BINDING.local_variables]",
+     "[\"binding\", [:kept]]"},
+    {"TOPLEVEL_BINDING.freeze", "[TOPLEVEL_BINDING.frozen?, TOPLEVEL_BINDING.receiver.equal?(self)]", "[true, true]"},
+};
+
+TEST_F(ProgramDefinitionsTest, WhatAProgramKeepsAtItsTopLevelIsItsOwn) {
+    for (const auto& [made, read, own] : TOP_LEVEL) {
+        SCOPED_TRACE(made);
+        const std::string reading = read;
+        const std::string before = value_of(reading);
+        const auto program = holding(fmt::format("{}\n$heard = ({})", made, read), "held");
+        EXPECT_EQ(global("$heard"), own) << "its own";
+        EXPECT_EQ(value_of(reading), before) << "beside it";
+        end(program, "held");
+        EXPECT_EQ(program->state(), Program::State::FINISHED) << program->error_message();
+        EXPECT_EQ(value_of(reading), before) << "after it";
+        EXPECT_EQ(Tessarine::eval(reading).inspect(), before) << "the system's";
+    }
+    Tessarine::eval("$heard = nil");
+
+    // A prompt's session is one program, line after line, and its top level goes with it.
+    const Tessarine::Session session;
+    const auto prompt = Tessarine::ProgramOwner::make();
+    const auto line = [&](const std::string& source) { return reply_to(session, prompt, source); };
+    const char* const reading = "[@kept, Thread.current.instance_variables, self.to_s]";
+    const std::string before = value_of(reading);
+    line("@kept = 1; Thread.current.instance_variable_set(:@kept, 2)");
+    EXPECT_EQ(line(reading), "=> [1, [:@kept], \"main\"]\nts> ");
+    EXPECT_EQ(value_of(reading), before) << "beside the prompt";
+    line("exit");
+    EXPECT_EQ(value_of(reading), before);
 }
 
 } // namespace

@@ -513,10 +513,10 @@ TEST_F(ProgramSettingsTest, WhatTheSystemsRubyUsesIsBoundAtBoot) {
     }
 }
 
-// The objects that every program goes on giving singleton methods, and how a program might freeze where they go.
+// The objects that every program goes on giving singleton methods, and how a program might freeze where they go. The
+// top level's `main` is each program's own, which it may freeze as a process may.
 const char* const TOP_LEVEL[][2] = {
-    {"self", "main"},     {"Object", "Object"}, {"BasicObject", "BasicObject"},
-    {"Kernel", "Kernel"}, {"Fiber", "Fiber"},   {"Live", "Live"},
+    {"Object", "Object"}, {"BasicObject", "BasicObject"}, {"Kernel", "Kernel"}, {"Fiber", "Fiber"}, {"Live", "Live"},
 };
 const char* const FREEZES[] = {
     "{}.singleton_class.freeze",
