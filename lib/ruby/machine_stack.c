@@ -9,6 +9,11 @@ __attribute__((noinline)) int machine_stack_holds(const void* address) {
     return running && (const char*)address >= here && (const char*)address < (const char*)running->machine.stack_start;
 }
 
+const void* machine_stack_base(void) {
+    const rb_execution_context_t* running = rb_current_execution_context(false);
+    return running ? running->machine.stack_start : NULL;
+}
+
 enum { PAGE_BYTES = 4096 };
 
 // Not inlined, so that the room asked for lies below every frame of its callers.

@@ -12,6 +12,9 @@ extern "C" {
 // base of the stack, which is what the collector scans for objects, of the running fiber and of every suspended one
 // that it keeps. False before the interpreter has started.
 int machine_stack_holds(const void* address);
+// The base of the running fiber's machine stack, which tells it from the others. None before the interpreter has
+// started.
+const void* machine_stack_base(void);
 // Clears the stack below every frame of its callers, for so far as the frames of an interrupt or a collection reach:
 // the frames laid there later hold no word left over from deeper work done there earlier. Not inlined.
 void machine_stack_clear_below(void);
