@@ -63,7 +63,7 @@ bool hw_stack_room(Address, Address high, bool take) {
         measure_stack_reach(high, take);
     else
         watch = {};
-    return !machine().stack_memory_short;
+    return !machine().stack_memory_short || (take && machine().stack_pages_to_give);
 }
 
 // clang-format off

@@ -741,6 +741,18 @@ TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
     EXPECT_EQ(split(), R"(["x", "x",)");
 }
 
+// Where memory is short for stacks but can still spare their pages, a stack that has not grown so far before is given
+// the pages below a check of calls, the compiler's among them: code of ordinary depth is not told it is too deep.
+TEST(Tessarine, StacksAreGivenThePagesBelowAStackCheckWhileMemoryCanSpareThem) {
+    FakeMachine machine;
+    Tessarine::start();
+    machine.stack_memory_short = machine.stack_pages_to_give = true;
+    expect_outcomes({
+        {"Array.new(16) { }.size", "16"},
+        {"eval('[[[1]]]').flatten.size", "1"},
+    });
+}
+
 // Native code that walks nested data reaches no further below the last stack check that asked the machine, before the
 // next one asks, than twice the room that a check of calls asks to be there, 16 KB, nor after the start of a collection
 // further than the 64 KB that it takes: where memory is short for stacks, that is what stands between a walk and a page
