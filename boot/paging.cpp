@@ -32,6 +32,17 @@ constexpr uint64_t STACK_CHARGE = 128;
 constexpr uint64_t STACK_SHORTAGE = 8 << 20;
 // What pages given ahead of a stack's touch leave, for the stacks that grow by touch alone, the system's among them.
 constexpr uint64_t LEFT_BY_TAKING = 2 << 20;
+// Pages that only the touch of a stack may take, once all the others are in use or promised. Code that grows its stack
+// where memory has run out thus goes on, rather than meet a page that is not there wherever in native code it may be,
+// until it comes to a stack check or an allocation, where Ruby can raise: while any of these pages is taken, memory is
+// short, so that every mapping is refused, the collector does not start and a stack check answers "too deep" where the
+// 16 KB below it are not there. Between two stack checks that ask, native code grows its stack by at most twice those
+// 16 KB, walks of nested data and calls with a block among them, and a collection by less than the 64 KB that it takes
+// before it starts (measured on the host with deep data, 20 KB and 8 KB at most). So a stretch that began at a check
+// while memory was short takes at most 16 KB of these pages, its check having found the 16 KB above them there, and
+// one that began before takes at most 32 KB: these are what thirty-two stretches under way as memory ran out take at
+// once, with their tables. They come back as memory does, before any mapping is granted again.
+constexpr uint64_t STACK_RESERVE = 1 << 20;
 // Beyond this many pages, one flush of all translations is cheaper than one for each.
 constexpr uint64_t SINGLE_FLUSHES = 32;
 
@@ -124,7 +135,7 @@ bool map_device(Address address, uint64_t length, Caching caching) {
 }
 
 bool can_spare(uint64_t bytes) {
-    return promised_pages + bytes / PAGE_BYTES <= page_allocator.pages_left();
+    return promised_pages + (STACK_RESERVE + bytes) / PAGE_BYTES <= page_allocator.pages_left();
 }
 
 std::optional<Address> map_anonymous(uint64_t length, Use use, uint64_t reserve) {
@@ -194,12 +205,14 @@ Fault resolve_fault(Address address) {
         return Fault::WILD;
     ++page_faults;
     // A page of a stack was never promised, and takes none that a heap was: with none to spare, for it and the tables
-    // that would map it, its touch is the stack's end, as its guard page is, and ends the code that grew it, not the
-    // machine. A promised page's tables are there from its mapping.
+    // that would map it, it takes them from the stacks' reserve, and with that spent too its touch is the stack's end,
+    // as its guard page is, and ends the code that grew it, not the machine. A promised page's tables are there from
+    // its mapping.
     Entry* directory = directory_entry(address, Missing::SKIP);
     const Entry* table = directory ? descend(*directory, Missing::SKIP) : nullptr;
     const bool promised = table && table[address >> 12 & 511] == PROMISED;
-    if (!promised && !can_spare(3 * PAGE_BYTES))
+    constexpr uint64_t MOST_TAKEN = 3;
+    if (!promised && promised_pages + MOST_TAKEN > page_allocator.pages_left())
         return Fault::GUARD;
     Entry& entry = descend(*directory_entry(address, Missing::CREATE), Missing::CREATE)[address >> 12 & 511];
     if (entry == GUARD)

@@ -9,6 +9,11 @@ __attribute__((noinline)) int machine_stack_holds(const void* address) {
     return running && (const char*)address >= here && (const char*)address < (const char*)running->machine.stack_start;
 }
 
+const void* machine_stack_base(void) {
+    const rb_execution_context_t* running = rb_current_execution_context(false);
+    return running ? running->machine.stack_start : NULL;
+}
+
 enum { PAGE_BYTES = 4096 };
 
 // Not inlined, so that the room asked for lies below every frame of its callers.
@@ -21,8 +26,11 @@ __attribute__((noinline)) static int room_below(size_t bytes, int take) {
 // take a few kilobytes.
 enum { CLEARED_BYTES = 16 * 1024 };
 
+// A check of calls that finds the pages below not there yet takes them while memory can spare them, as the collector
+// does before it starts: a shallow stack that has not grown so far before, the compiler's or a small program's beside
+// one that holds the rest of memory, is not too deep for want of pages that it can still be given.
 __attribute__((noinline)) int machine_stack_room(size_t bytes, int take) {
-    return room_below(bytes, take);
+    return room_below(bytes, take) || (!take && room_below(bytes, 1));
 }
 
 int __real_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing);

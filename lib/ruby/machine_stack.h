@@ -12,11 +12,15 @@ extern "C" {
 // base of the stack, which is what the collector scans for objects, of the running fiber and of every suspended one
 // that it keeps. False before the interpreter has started.
 int machine_stack_holds(const void* address);
+// The base of the running fiber's machine stack, which tells it from the others. None before the interpreter has
+// started.
+const void* machine_stack_base(void);
 // Clears the stack below every frame of its callers, for so far as the frames of an interrupt or a collection reach:
 // the frames laid there later hold no word left over from deeper work done there earlier. Not inlined.
 void machine_stack_clear_below(void);
 // Whether the running stack may grow by this many bytes below the caller's frame: its pages are there or, with `take`,
-// have been given now, or memory is not short (HW::hw_stack_room). Not inlined.
+// have been given now (which a check of calls without `take` also asks for, once the pages are not there), or memory is
+// not short (HW::hw_stack_room). Not inlined.
 int machine_stack_room(size_t bytes, int take);
 // The same for a range of the running stack, from `low` up to `high`.
 int machine_stack_room_between(const void* low, const void* high, int take);

@@ -1165,6 +1165,26 @@ def test_native_walks_of_deep_data_are_told_beside_the_ticker(boot):
     assert_saves(machine, terminal)
 
 
+# More fibers than memory has stacks for, beside 30 MB that the program keeps, each recursing to a depth of its own
+# before it waits: some are told NoMemoryError, or SystemStackError, and end, and give their stacks back while none is
+# vacant, and the next fibers take them. Each has a stack of its own, run after run.
+STACKS_GIVEN_BACK = """kept = Array.new(30) { "k" * 1_000_000 }
+def deep(n, &bottom) = n == 0 ? bottom.call : [1].each { deep(n - 1, &bottom) }
+fibers = Array.new(48) do |i|
+  Fiber.new { begin; deep(100 + i * 379 % 3000) { Fiber.yield; :deep }; rescue SystemStackError, NoMemoryError; end }
+end
+print fibers.map { |fiber| fiber.resume rescue $!.class }.size
+"""
+
+
+def test_fibers_that_give_their_stacks_back_while_none_is_vacant_leave_the_next_their_own(boot):
+    machine, terminal = boot_with(boot, [STACKS_GIVEN_BACK])
+    for _ in range(3):
+        assert terminal.enter("run 0.rb")[0] in ("48", "NoMemoryError: failed to allocate memory")
+        assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
 def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
     # What the closed sketch kept stays in the ticker's global.

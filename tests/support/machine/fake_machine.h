@@ -80,6 +80,12 @@ public:
     // While set, memory is short for stacks and no page of one is there beyond what it has touched: every stack is
     // taken for as deep as it may grow.
     bool stack_memory_short = false;
+    // While set too, memory can still spare pages for a stack: the pages below are given to a check that takes them.
+    bool stack_pages_to_give = false;
+    // While set, each stack check that asks the machine notes how far below its frame the running stack reached before
+    // the next one asks: the deepest after a check of calls (0) and after the start of a collection (1).
+    bool measures_stack_reach = false;
+    std::array<size_t, 2> stack_reach{};
     std::optional<HW::ProcessorTime> processor_time;
     std::vector<CountedStep> counted_steps;
     // Real alarms ring for Ruby code only while this is set: cleared, code that wakes from its pauses meets none, as a

@@ -2,8 +2,13 @@
 
 #include "boot/primitives.h"
 
+#include <algorithm>
+
 #include "lib/base/numbers.h"
 #include "tests/support/machine/fake_machine.h"
+
+// From the interpreter's side, where a test has one.
+extern "C" [[gnu::weak]] const void* machine_stack_base();
 
 namespace HW {
 namespace {
@@ -20,7 +25,46 @@ std::optional<uint8_t> take(std::deque<uint8_t>& queue) {
     return byte;
 }
 
+// The words below the frame of the last check that asked, filled with a mark that no code writes: the lowest one that
+// no longer holds it is how far the stack reached.
+constexpr uint64_t UNTOUCHED = 0x5e7f'a11e'dca7'f00d;
+constexpr size_t WATCHED_WORDS = 256 * 1024 / sizeof(uint64_t), SPARED_WORDS = 64;
+
+struct Watch {
+    const void* stack = nullptr;
+    Address point = 0;
+    bool take = false;
+    uint64_t *low = nullptr, *high = nullptr;
+} watch;
+
+// The watched words lie below every live frame, where the sanitizer has nothing to say.
+[[gnu::noinline, gnu::no_sanitize_address]] void measure_stack_reach(Address point, bool take) {
+    auto* const here = static_cast<uint64_t*>(__builtin_frame_address(0));
+    // A check on another stack (a fiber's, which may be gone) says nothing of the last one's.
+    const void* const stack = machine_stack_base ? machine_stack_base() : nullptr;
+    if (watch.low && stack == watch.stack) {
+        const uint64_t* word = watch.low;
+        while (word < watch.high && *word == UNTOUCHED)
+            ++word;
+        if (word < watch.high) {
+            size_t& reach = machine().stack_reach[watch.take];
+            reach = std::max<size_t>(reach, watch.point - reinterpret_cast<Address>(word));
+        }
+    }
+    watch = {.stack = stack, .point = point, .take = take, .low = here - WATCHED_WORDS, .high = here - SPARED_WORDS};
+    for (volatile uint64_t* word = watch.low; word < watch.high; ++word)
+        *word = UNTOUCHED;
+}
+
 } // namespace
+
+bool hw_stack_room(Address, Address high, bool take) {
+    if (machine().measures_stack_reach)
+        measure_stack_reach(high, take);
+    else
+        watch = {};
+    return !machine().stack_memory_short || (take && machine().stack_pages_to_give);
+}
 
 // clang-format off
 void hw_outb(uint16_t port, uint8_t value) { machine().write_port(port, 1, value); }
@@ -54,7 +98,6 @@ MemoryStats hw_stat() { return machine().memory; }
 void hw_set_interpreting(bool interpreting) { machine().interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { machine().kept_for_others = bytes; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { machine().count_processor_time(step); }
-bool hw_stack_room(Address, Address, bool) { return !machine().stack_memory_short; }
 // clang-format on
 
 void hw_poke64(Address address, uint64_t value) {

@@ -722,20 +722,79 @@ TEST(Tessarine, MemoryRunningOutInsideANativeCallLeavesTheHeapWhole) {
 
 // Where memory is short for stacks and their pages below the running code are not there, code that would go deeper is
 // told within its next calls, and an allocation that needs the collector, which does not start, is told NoMemoryError:
-// each where Ruby can raise. Once memory is back, all goes on as before.
+// each where Ruby can raise. Once memory is back, all goes on as before. The compiler checks the stack too, so the
+// long split is called on a string made before.
 TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
     FakeMachine machine;
     Tessarine::start();
+    const Tessarine::Value listed = Tessarine::eval("'x,' * 300_000");
+    const auto split = [&] {
+        std::string shown;
+        const auto failure = attempt([&] { shown = Tessarine::call(listed, "split", ",").inspect().substr(0, 10); });
+        return failure ? failure->describe() : shown;
+    };
     machine.stack_memory_short = true;
-    expect_outcomes({
-        {"Array.new(16) { }.size", "SystemStackError: stack level too deep"},
-        {"(['x'] * 300_000).join(',').split(',').size", "NoMemoryError: failed to allocate memory"},
-    });
+    EXPECT_EQ(outcome("Array.new(16) { }.size"), "SystemStackError: stack level too deep");
+    EXPECT_EQ(split(), "NoMemoryError: failed to allocate memory");
     machine.stack_memory_short = false;
+    EXPECT_EQ(outcome("Array.new(16) { }.size"), "16");
+    EXPECT_EQ(split(), R"(["x", "x",)");
+}
+
+// Where memory is short for stacks but can still spare their pages, a stack that has not grown so far before is given
+// the pages below a check of calls, the compiler's among them: code of ordinary depth is not told it is too deep.
+TEST(Tessarine, StacksAreGivenThePagesBelowAStackCheckWhileMemoryCanSpareThem) {
+    FakeMachine machine;
+    Tessarine::start();
+    machine.stack_memory_short = machine.stack_pages_to_give = true;
     expect_outcomes({
         {"Array.new(16) { }.size", "16"},
-        {"(['x'] * 300_000).join(',').split(',').size", "300000"},
+        {"eval('[[[1]]]').flatten.size", "1"},
     });
+}
+
+// Native code that walks nested data reaches no further below the last stack check that asked the machine, before the
+// next one asks, than twice the room that a check of calls asks to be there, 16 KB, nor after the start of a collection
+// further than the 64 KB that it takes: where memory is short for stacks, that is what stands between a walk and a page
+// that is not there, and what the machine's reserve of stack pages is sized by.
+TEST(Tessarine, NativeWalksOfDeepDataReachNoFurtherBelowAStackCheckThanTwiceTheRoomItAsks) {
+    FakeMachine machine;
+    Tessarine::start();
+    EXPECT_EQ(outcome(R"R($deep = (1..2_000).inject([]) { |a, _| [a, 1] }
+        $deeper = (1..2_000).inject({}) { |h, i| {i => h} }
+        $again = (1..2_000).inject({}) { |h, i| {i => h} }
+        $dumped = Marshal.dump((1..2_000).inject([]) { |a, _| [a] })
+        $source = "[" * 1_000 + "]" * 1_000
+        $list = (1..20_000).map { |i| (i * 7_919) % 20_011 }
+        nil)R"),
+              "nil");
+    const Cases calls = {
+        {"$deep.inspect.size", "10002"},
+        {"$deep.join.size", "2000"},
+        {"$deep.flatten(1_500).size", "1502"},
+        {"$deep.hash.class", "Integer"},
+        {"$deep == $deep.dup", "true"},
+        {"$deeper == $again", "true"},
+        {"$deeper.inspect.size", "14895"},
+        {"Marshal.load($dumped).size", "1"},
+        {"Marshal.dump($deep).size", "8004"},
+        {"eval($source).size", "1"},
+        {"('ab' * 5_000).match?(/\\A(?:a|b)*\\z/)", "true"},
+        {"$list.sort { |a, b| a <=> b }.size", "20000"},
+        {"$list.max(100) { |a, b| b <=> a }.size", "100"},
+        {"GC.start(full_mark: true, immediate_sweep: true); $deep.size", "2"},
+    };
+    constexpr size_t ROOM_FOR_CALLS = 16 * KIB, ROOM_FOR_COLLECTIONS = 64 * KIB;
+    machine.measures_stack_reach = true;
+    for (const auto& [call, answer] : calls) {
+        machine.stack_reach = {};
+        EXPECT_EQ(outcome(call), answer) << call;
+        // The stretch after the last check that asked ends here.
+        HW::hw_stack_room(0, reinterpret_cast<Address>(__builtin_frame_address(0)), false);
+        EXPECT_LE(machine.stack_reach[0], 2 * ROOM_FOR_CALLS) << call;
+        EXPECT_LE(machine.stack_reach[1], ROOM_FOR_COLLECTIONS) << call;
+    }
+    machine.measures_stack_reach = false;
 }
 
 // Ruby divides numbers of more than 10,000 digits without its lock, and a signal stops the division between two steps
