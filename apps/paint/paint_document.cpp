@@ -1,5 +1,10 @@
 #include "apps/paint/paint_document.h"
 
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "lib/base/text.h"
 #include "lib/desktop/wm.h"
 #include "lib/storage/file_store.h"
@@ -34,8 +39,14 @@ void PaintDocument::save(const Canvas& picture) {
         overtaken = name();
         name_.set_text(Velmar::files().unused_name(name(), "-"));
     }
+    std::string text;
+    try {
+        text = PaintFile::encode(picture);
+    } catch (const std::bad_alloc&) {
+        return Velmar::wm().notify("Not enough memory to save " + name());
+    }
     // The file store tells the user whether the disk keeps it.
-    Velmar::files().save(name(), PaintFile::encode(picture));
+    Velmar::files().save(name(), std::move(text));
     stored_ = FileVersion(Velmar::files(), name());
     proposed_ = false;
     if (overtaken)
@@ -45,7 +56,12 @@ void PaintDocument::save(const Canvas& picture) {
 void PaintDocument::load(const std::string& name, PaintEditor& editor) {
     if (!Velmar::files().exist(name))
         return Velmar::wm().notify("No file called " + name);
-    const auto picture = PaintFile::decode(Velmar::files().read(name));
+    std::optional<Canvas> picture;
+    try {
+        picture = PaintFile::decode(Velmar::files().read(name));
+    } catch (const std::bad_alloc&) {
+        return Velmar::wm().notify("Not enough memory to open " + name);
+    }
     if (!picture)
         return Velmar::wm().notify(name + " is not a picture");
     editor.replace_with(*picture);

@@ -1,6 +1,12 @@
 #include "apps/paint/paint_editor.h"
 
+#include <new>
+
 #include "lib/base/utf8.h"
+#include "lib/desktop/window.h"
+#include "lib/desktop/wm.h"
+#include "lib/sched/memory_watch.h"
+#include "lib/system/velmar.h"
 #include "lib/ui/ui.h"
 
 void PaintEditor::replace_with(const Canvas& picture) {
@@ -20,10 +26,24 @@ void PaintEditor::undo() {
     undo_.pop_back();
 }
 
+// A step of its own is had only while the desktop keeps its room beside it. Past the steps kept, or where there is no
+// room, the oldest step is written over; with no step to write over, the change is one that cannot be undone, which
+// the user is told.
 void PaintEditor::remember_for_undo() {
-    if (count_of(undo_) == UNDO_STEPS)
-        undo_.pop_front();
-    undo_.push_back(image_);
+    const int64_t bytes = int64_t{image_.w()} * image_.h() * int64_t{sizeof(Color)};
+    if (count_of(undo_) < UNDO_STEPS && MemoryWatch::has_room(Window::ROOM_BESIDE_WHEN_GROWN + bytes)) {
+        try {
+            undo_.push_back(image_);
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (undo_.empty())
+        return Velmar::wm().notify("Not enough memory to undo this change");
+    Canvas oldest = std::move(undo_.front());
+    undo_.pop_front();
+    oldest.draw(image_, {});
+    undo_.push_back(std::move(oldest));
 }
 
 void PaintEditor::press(Point point) {

@@ -65,7 +65,8 @@ void SystemMonitor::key(const KeyEvent& event) {
 void SystemMonitor::mouse(const MouseEvent& event) {
     if (keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
         return;
-    const auto target = layout().target_at(event.position(), count_of(tasks_.rows()));
+    // The rows from the first shown, as they were drawn: tasks may have ended since, before the list follows.
+    const auto target = layout().target_at(event.position(), std::max(count_of(tasks_.rows()) - first_task_row_, 0));
     if (event.is_move()) {
         if (keys_.hover(event.position(), layout_boxes()))
             invalidate();

@@ -90,7 +90,11 @@ VALUE own_top_level_new(void) {
     rb_vm_t* const vm = GET_VM();
     const VALUE running = (VALUE)vm->running;
     vm->running = 0;
-    RBASIC_SET_CLASS(main, rb_ensure(singleton_of, main, running_again, running));
+    const VALUE singleton = rb_ensure(singleton_of, main, running_again, running);
+    RBASIC_SET_CLASS(main, singleton);
+    // The clone is not yet marked a singleton class when it is attached, so it is attached again once it is, as
+    // Object#clone attaches its own.
+    rb_singleton_class_attached(singleton, main);
     return top_level_of(main, binding_of(main));
 }
 

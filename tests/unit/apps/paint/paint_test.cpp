@@ -3,6 +3,7 @@
 #include "apps/paint/paint.h"
 #include "lib/desktop/keys_button.h"
 #include "lib/desktop/layout_check.h"
+#include "lib/ruby/scheduling.h"
 #include "tests/support/desktop/test_desktop.h"
 
 namespace {
@@ -250,6 +251,27 @@ TEST_F(PaintWindow, TheLastEightStrokesCanBeUndone) {
         desktop.press("ctrl+z");
         EXPECT_EQ(count(INK), left * per_stroke);
     }
+}
+
+// With memory short a stroke still paints, and its undo step takes the room of the oldest; with no step left to take,
+// the user is told that the change cannot be undone.
+TEST_F(PaintWindow, WithMemoryShortAStrokeTakesTheRoomOfTheOldestUndoStep) {
+    desktop.drag(at(10, 10), at(200, 10));
+    HW::MemoryStats& memory = desktop.machine().memory;
+    const int64_t used = memory.used_bytes;
+    memory.used_bytes = memory.total_bytes - MIB + static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes());
+    for (int stroke = 1; stroke < 4; ++stroke)
+        desktop.drag(at(10, 10 + 20 * stroke), at(200, 10 + 20 * stroke));
+    const int per_stroke = count(INK) / 4;
+    for (int left : {3, 3}) {
+        desktop.press("ctrl+z");
+        EXPECT_EQ(count(INK), left * per_stroke);
+    }
+    EXPECT_EQ(desktop.last_notice(), "");
+    desktop.drag(at(10, 200), at(200, 200));
+    EXPECT_EQ(count(INK), 4 * per_stroke);
+    EXPECT_EQ(desktop.last_notice(), "Not enough memory to undo this change");
+    memory.used_bytes = used;
 }
 
 // The keys of Clear and of the swatches, for a window whose list of keys lies over them: C takes each swatch's colour

@@ -5,6 +5,7 @@
 #include "apps/system_monitor/system_monitor.h"
 #include "lib/desktop/keys_button.h"
 #include "lib/desktop/layout_check.h"
+#include "lib/input/mouse.h"
 #include "lib/platform/pci.h"
 #include "lib/platform/serial.h"
 #include "lib/ui/ui.h"
@@ -305,6 +306,30 @@ TEST_F(MonitorWindow, KeepsTheSelectedTaskInViewAndEndsOnlyThatOne) {
         EXPECT_EQ(desktop.last_notice(), "Ended " + name);
         spawn(name);
     }
+}
+
+// A click where the list showed a row, after a task ended and before the list is drawn again to follow, selects a
+// task that is still there or none: the keys and the pointer may come between two frames.
+TEST_F(MonitorWindow, SelectsOnlyTasksThatAreStillThereWhereOneEndedSinceTheListWasDrawn) {
+    for (const char* name : {"one", "two", "three", "four", "five", "six", "seven"})
+        spawn(name);
+    desktop.resize({800, 140});
+    wait_for_sample();
+    for (int step = 0; step < 12; ++step)
+        desktop.press("down");
+    ASSERT_GT(app->first_task_row(), 0);
+    const CellGrid rows = app->layout().task_rows(99);
+    const Point origin = desktop.wm().focused()->client().origin();
+    desktop.wm().key({.key = Key::DELETE});
+    for (int row = 0; row < rows.count(); ++row) {
+        const Point at = rows.rect(row).center();
+        desktop.wm().mouse().move_to(origin.x + at.x, origin.y + at.y, Mouse::LEFT, 0);
+        desktop.wm().mouse().move_to(origin.x + at.x, origin.y + at.y, 0, 0);
+        if (const TaskTable::Row* selected = app->tasks().selected()) {
+            EXPECT_LT(selected - app->tasks().rows().data(), count_of(app->tasks().rows()));
+        }
+    }
+    desktop.frame();
 }
 
 TEST_F(MonitorWindow, HasAProbeForExactlyAsLongAsItIsOpen) {

@@ -310,6 +310,11 @@ const Kept TOP_LEVEL[] = {
     {"@kept = 'main'; instance_variable_set(:@more, 1)", "[@kept, instance_variables]", "[\"main\", [:@kept, :@more]]"},
     {"def self.kept = 1; singleton_class.include(Comparable)",
      "[respond_to?(:kept), singleton_class.include?(Comparable), to_s]", "[true, true, \"main\"]"},
+    {"def self.kept = 1",
+     "[singleton_class.instance_methods(false).sort, "
+     "singleton_class.private_instance_methods(false).include?(:include), "
+     "method(:to_s).owner.equal?(singleton_class)]",
+     "[[:inspect, :kept, :to_s], true, true]"},
     {"@kept = 1; freeze", "[frozen?, (instance_variable_set(:@again, 1) rescue $!.class)]", "[true, FrozenError]"},
     {"singleton_class.singleton_class.freeze",
      "[singleton_class.singleton_class.frozen?, (singleton_class.define_singleton_method(:x) {} rescue $!.class)]",
