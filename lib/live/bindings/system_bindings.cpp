@@ -25,6 +25,20 @@ auto as_launcher(Action&& action) {
     return action();
 }
 
+// Whether the task runs for the program whose code asks, or the asker is the system's own code.
+bool own(const Task& task) {
+    const auto asker = Velmar::sched().running_program();
+    return task.program() == asker || !asker || asker->system();
+}
+
+// A program sees its own tasks whole, and another's only as `ps` shows it: its pid, name, runs, busy ticks, kind and
+// whether it lives. What else a task has, the app that shows its output above all, is its program's alone.
+const Task& whole(const Task& task) {
+    if (!own(task))
+        throw Error("SecurityError", fmt::format("task {} is another program's", task.pid()));
+    return task;
+}
+
 void bind_tasks() {
     Class<Task>("Task")
         .def("inspect", [](const Task& task) { return fmt::format("#<Task {} {}>", task.pid(), task.name()); })
@@ -34,10 +48,11 @@ void bind_tasks() {
         .def<&Task::busy_ticks>("busy_ticks")
         .def<&Task::interpreted>("interpreted")
         .def<&Task::alive>("alive?")
-        .def("sink", [](const Task& task) { return std::weak_ptr(as_app(task.sink().lock())); })
-        .def<&Task::stop_asked>("stop_asked")
-        .def<&Task::alarms>("alarms")
-        .def<&Task::on_own_fiber>("on_own_fiber?");
+        .def<&own>("own?")
+        .def("sink", [](const Task& task) { return std::weak_ptr(as_app(whole(task).sink().lock())); })
+        .def("stop_asked", [](const Task& task) { return whole(task).stop_asked(); })
+        .def("alarms", [](const Task& task) { return whole(task).alarms(); })
+        .def("on_own_fiber?", [](const Task& task) { return whole(task).on_own_fiber(); });
 
     Class<Scheduler>("Scheduler")
         .def("inspect",
