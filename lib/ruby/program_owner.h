@@ -56,6 +56,8 @@ public:
     void take_file(std::string file) { file_ = std::move(file); }
     const std::string& file() const { return file_; }
 
+    // It runs the system's own code, and not a program's.
+    bool system() const { return !counted_; }
     // What waits for the program's code keeps it so.
     static Kept kept(const Held& code) { return code ? code->shared_from_this() : nullptr; }
     // To run the program's code: held while its code is, or again, with a new mark, once its code has ended.

@@ -59,6 +59,18 @@ Tessarine::ProgramOwner::Held Scheduler::running_program() const {
     return current_ ? current_->program() : between_steps_;
 }
 
+bool Scheduler::sees_whole(const Task& task) const {
+    const auto asker = running_program();
+    return !asker || asker->system() || task.program() == asker;
+}
+
+bool Scheduler::may_write_to(const OutputSink* sink) const {
+    const auto asker = running_program();
+    return !asker || asker->system() || std::ranges::any_of(tasks_, [&](const auto& task) {
+        return task->program() == asker && sink && task->sink().lock().get() == sink;
+    });
+}
+
 // A task killed in this round waits in ending_ to unwind, with its frames still on its fiber.
 Tessarine::FiberOwner Scheduler::owner_of(Tessarine::Raw fiber) const {
     using enum Tessarine::FiberOwner;

@@ -57,6 +57,11 @@ public:
     // The program of the code that runs now: the live app's whose call runs, else its task's, or the one of code run
     // between steps.
     Tessarine::ProgramOwner::Held running_program() const override;
+    // Whether the code that runs now sees the task whole: the task runs for its program, or it is the system's code.
+    bool sees_whole(const Task& task) const;
+    // Whether the code that runs now may hand text to the sink: the system's code to any, a program's only to where
+    // one of its own tasks prints.
+    bool may_write_to(const OutputSink* sink) const;
 
     bool alive(Pid pid) const { return find(pid) != nullptr; }
     // The tasks that run the program's code noted, the fibers that it adopted among them, but not those of its

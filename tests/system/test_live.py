@@ -148,7 +148,7 @@ CHAIN = closing_with("Chain", ENSURING)
 # The program's own task is preempted while the app keeps its first stop, and the Terminal has the second Ctrl+C.
 INSIDE_A_LIVE_CALL = """said = "holding"
 app = Velmar.launch("Looper")
-Velmar.wm.focus(Velmar.sched.tasks.find(&:on_own_fiber?).sink.window)
+Velmar.wm.focus(Velmar.sched.tasks.select(&:own?).find(&:on_own_fiber?).sink.window)
 begin
   app.open_file(said)
 ensure
@@ -192,7 +192,7 @@ end
 """
 # For programs that try to leave a fiber in the middle of a call: a ticker task, which runs only while the program is
 # preempted, and one stop that the program rescues, after which it goes on.
-PROGRAM_TICKER = """me = Velmar.sched.tasks.find(&:on_own_fiber?).pid
+PROGRAM_TICKER = """me = Velmar.sched.tasks.select(&:own?).find(&:on_own_fiber?).pid
 $ticks = 0
 ticker = Velmar.sched.adopt("ticker", Fiber.new { loop { $ticks += 1; Fiber.yield } })
 others_run = -> { ticks = $ticks; nil until $ticks > ticks + 3 }
@@ -330,7 +330,7 @@ KEEPER = f"""class Keeper < App
 end
 """
 KEPT = """app = Velmar.launch("Keeper")
-Velmar.wm.focus(Velmar.sched.tasks.find(&:on_own_fiber?).sink.window)
+Velmar.wm.focus(Velmar.sched.tasks.select(&:own?).find(&:on_own_fiber?).sink.window)
 app.open_file("holding")
 """
 # Programs stopped beside the ticker: the source, how many times Ctrl+C it takes, what is then said of it, the
@@ -627,7 +627,7 @@ class Holder < App
 end
 """
 # Its file name says whether the app stops it, and whether it rescues the stop.
-CALLER = """me = Velmar.sched.tasks.find(&:on_own_fiber?).name
+CALLER = """me = Velmar.sched.tasks.select(&:own?).find(&:on_own_fiber?).name
 app = Velmar.launch("Holder")
 begin
   app.open_file(me)

@@ -774,7 +774,7 @@ def test_programs_killed_while_they_wait_for_the_network_keep_nothing(boot):
     # Each says which task is to be killed, so that the killer kills that one or none, and lives on. A request that has
     # ended by the time frames are in, as one whose connection timed out while the server on a loaded host was still
     # making the page, is no wait: it is made again, since a program that said it waited would end in the same step.
-    waiting = "$waiting = Velmar.sched.tasks.find(&:on_own_fiber?).pid; Serial.log('waiting'); "
+    waiting = "$waiting = Velmar.sched.tasks.select(&:own?).find(&:on_own_fiber?).pid; Serial.log('waiting'); "
     wait = ("net = Velmar.net; r = nil; loop { r = HttpRequest.new(net, 'http://a.test/big'); n = net.frames_in; "
             "net.start(r); Tessarine.pause until r.done? || net.frames_in > n + 500; break unless r.done? }; "
             + waiting + "net.wait_for(r)")

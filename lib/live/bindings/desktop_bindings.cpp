@@ -5,6 +5,8 @@
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/bindings/conversions.h"
 #include "lib/live/live_app.h"
+#include "lib/sched/scheduler.h"
+#include "lib/system/velmar.h"
 
 using Tessarine::Class, Tessarine::Printable;
 
@@ -37,7 +39,13 @@ void bind_apps() {
                  return names;
              })
         .def("wm", [](const App&) { return std::ref(App::wm()); })
-        .def("write", [](App& app, const Printable& shown) { app.write(shown.text); })
+        .def("write",
+             [](App& app, const Printable& shown) {
+                 // What another program prints, in its Terminal, is its own.
+                 if (Velmar::has_sched() && !Velmar::sched().may_write_to(&app))
+                     throw Error("SecurityError", fmt::format("{} shows no output of this program's", app.title()));
+                 app.write(shown.text);
+             })
         .def("key", [](App& app, const KeyEvent& event) { app.window_is_open() ? app.key(event) : void(); })
         .def("mouse", [](App& app, const MouseEvent& event) { app.window_is_open() ? app.mouse(event) : void(); })
         .def("open_file",

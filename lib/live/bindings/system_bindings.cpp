@@ -25,6 +25,14 @@ auto as_launcher(Action&& action) {
     return action();
 }
 
+// A program sees its own tasks whole, and another's only as `ps` shows it: its pid, name, runs, busy ticks, kind and
+// whether it lives. What else a task has, the app that shows its output above all, is its program's alone.
+const Task& whole(const Task& task) {
+    if (Velmar::has_sched() && !Velmar::sched().sees_whole(task))
+        throw Error("SecurityError", fmt::format("task {} is another program's", task.pid()));
+    return task;
+}
+
 void bind_tasks() {
     Class<Task>("Task")
         .def("inspect", [](const Task& task) { return fmt::format("#<Task {} {}>", task.pid(), task.name()); })
@@ -34,10 +42,11 @@ void bind_tasks() {
         .def<&Task::busy_ticks>("busy_ticks")
         .def<&Task::interpreted>("interpreted")
         .def<&Task::alive>("alive?")
-        .def("sink", [](const Task& task) { return std::weak_ptr(as_app(task.sink().lock())); })
-        .def<&Task::stop_asked>("stop_asked")
-        .def<&Task::alarms>("alarms")
-        .def<&Task::on_own_fiber>("on_own_fiber?");
+        .def("own?", [](const Task& task) { return !Velmar::has_sched() || Velmar::sched().sees_whole(task); })
+        .def("sink", [](const Task& task) { return std::weak_ptr(as_app(whole(task).sink().lock())); })
+        .def("stop_asked", [](const Task& task) { return whole(task).stop_asked(); })
+        .def("alarms", [](const Task& task) { return whole(task).alarms(); })
+        .def("on_own_fiber?", [](const Task& task) { return whole(task).on_own_fiber(); });
 
     Class<Scheduler>("Scheduler")
         .def("inspect",
@@ -87,7 +96,13 @@ void Bindings::bind_system() {
         .def("sched", [] { return std::ref(Velmar::sched()); })
         .def("files", [] { return std::ref(Velmar::files()); })
         .def<&stdout_sink>("stdout_sink")
-        .def("stdout_sink=", [](std::optional<std::shared_ptr<App>> app) { Console::set_sink(app.value_or(nullptr)); })
+        .def("stdout_sink=",
+             [](std::optional<std::shared_ptr<App>> app) {
+                 // Where native code prints is no program's to take: a program may point it only where it prints.
+                 if (Velmar::has_sched() && !Velmar::sched().may_write_to(app.value_or(nullptr).get()))
+                     throw Error("SecurityError", "a program may send the output only to where it prints");
+                 Console::set_sink(app.value_or(nullptr));
+             })
         .def<&Velmar::all_app_names>("all_app_names")
         .def<&Velmar::app_names>("app_names")
         .def<&Velmar::desktop_names>("desktop_names")
