@@ -749,6 +749,9 @@ SCRIPT_ENDS = {
                       b"before\nend_return.rb: unexpected return\nafter\n", 0),
     "method_return.rb": ("def m = proc { return }\nat_exit(&m)\n",
                          b"method_return.rb:1:in `block in m': unexpected return (LocalJumpError)\n", 1),
+    # What a stream that is no longer synced keeps in its buffer is written at the end, as a process's exit flushes it.
+    "buffered.rb": ('$stderr.sync = false\nwarn "kept"\nat_exit { $stderr.print "at exit\\n" }\n', b"kept\nat exit\n", 0),
+    "buffered_exit.rb": ('STDERR.sync = false\nSTDERR.print "kept"\nexit 3\n', b"kept", 3),
     "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
                    b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
 }
