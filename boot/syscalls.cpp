@@ -386,6 +386,11 @@ Result set_ids(uint64_t real, uint64_t effective, uint64_t saved) {
     return own_id(real) && own_id(effective) && own_id(saved) ? 0 : -EPERM;
 }
 
+// It has no supplementary groups, and may be given what it has: none.
+Result setgroups(uint64_t count) {
+    return count == 0 ? 0 : -EPERM;
+}
+
 Result setpriority(int which, int who, int priority) {
     if (which < PRIO_PROCESS || which > PRIO_USER)
         return -EINVAL;
@@ -435,10 +440,29 @@ std::optional<Result> fixed_answer(uint64_t number) {
     // Its nice value is 0, which the system call tells as 20 less it.
     case SYS_getpriority:
         return 20;
+    case SYS_getgroups:
+        return 0;
+    case SYS_chroot:
+        return -EPERM;
+    // There is no file system to name a path in.
     case SYS_stat: case SYS_lstat: case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
-    case SYS_readlink: case SYS_chdir: case SYS_mkdir: case SYS_rmdir: case SYS_unlink: case SYS_rename:
-    case SYS_chmod: case SYS_execve:
+    case SYS_readlink: case SYS_readlinkat: case SYS_chdir: case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
+    case SYS_unlink: case SYS_unlinkat: case SYS_rename: case SYS_renameat: case SYS_renameat2: case SYS_chmod:
+    case SYS_fchmodat: case SYS_chown: case SYS_lchown: case SYS_fchownat: case SYS_truncate: case SYS_utime:
+    case SYS_utimes: case SYS_utimensat: case SYS_futimesat: case SYS_link: case SYS_linkat: case SYS_symlink:
+    case SYS_symlinkat: case SYS_mknod: case SYS_mknodat: case SYS_statfs: case SYS_execve:
         return -ENOENT;
+    // What the descriptors stand for are character devices: nothing to sync, truncate or read at a place, and no other
+    // process to lock against.
+    case SYS_fsync: case SYS_fdatasync: case SYS_sync_file_range: case SYS_ftruncate:
+        return -EINVAL;
+    case SYS_pread64: case SYS_pwrite64: case SYS_preadv: case SYS_pwritev:
+        return -ESPIPE;
+    case SYS_flock: case SYS_fadvise64:
+        return 0;
+    // Sockets are the network's, which the C library never reaches.
+    case SYS_socket: case SYS_socketpair:
+        return -EAFNOSUPPORT;
     case SYS_pipe: case SYS_pipe2: case SYS_dup: case SYS_dup2: case SYS_dup3:
         return -EBADF;
     case SYS_lseek:
@@ -501,6 +525,7 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_prlimit64: return invoke(prlimit64, call);
     case SYS_tgkill: return invoke(tgkill, call);
     case SYS_setpriority: return invoke(setpriority, call);
+    case SYS_setgroups: return invoke(setgroups, call);
     case SYS_setuid:
     case SYS_setgid: return invoke(set_id, call);
     case SYS_setreuid:
