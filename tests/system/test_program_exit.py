@@ -773,6 +773,8 @@ SCRIPT_ENDS = {
     # What a stream that is no longer synced keeps in its buffer is written at the end, as a process's exit flushes it.
     "buffered.rb": ('$stderr.sync = false\nwarn "kept"\nat_exit { $stderr.print "at exit\\n" }\n', b"kept\nat exit\n", 0),
     "buffered_exit.rb": ('STDERR.sync = false\nSTDERR.print "kept"\nexit 3\n', b"kept", 3),
+    # A copy of a stream writes where the stream does.
+    "copies.rb": ('e = STDERR.dup\ne.puts "copied"\ne.close\n$stderr = STDERR.clone\nwarn "warned"\n', b"copied\nwarned\n", 0),
     "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
                    b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
 }
