@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
 #include <asm/prctl.h>
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -54,8 +56,27 @@ constexpr uint64_t SMALL_HEAP = 1 << 20, FEWEST_STACKS = 16 << 20; // Ruby asks 
 
 int next_descriptor = FIRST_EVENT;
 
+// Copies that `dup` and F_DUPFD make of the descriptors before the events (a `dup` of standard error, say): each stands
+// for the one that it copies, which its number tells, so that no table of them is kept. Like the descriptors that they
+// copy, they close for nobody; none is given out twice.
+constexpr int FIRST_COPY = 1 << 20, COPIED = FIRST_EVENT;
+int next_copy = FIRST_COPY;
+
+bool is_copy(int descriptor) {
+    return descriptor >= FIRST_COPY && descriptor < next_copy;
+}
+
+int stands_for(int descriptor) {
+    return is_copy(descriptor) ? (descriptor - FIRST_COPY) % COPIED : descriptor;
+}
+
 bool is_open(int descriptor) {
-    return descriptor >= 0 && descriptor < next_descriptor;
+    return (descriptor >= 0 && descriptor < next_descriptor) || is_copy(descriptor);
+}
+
+bool is_output(int descriptor) {
+    const int original = stands_for(descriptor);
+    return original == STANDARD_OUTPUT || original == STANDARD_ERROR;
 }
 
 void console_put(int descriptor, char byte) {
@@ -67,10 +88,11 @@ void console_put(int descriptor, char byte) {
 
 // Only Ruby's wake-up events have anything to wait for, and nobody waits on them.
 Result read(int descriptor) {
-    return descriptor >= FIRST_EVENT ? -EAGAIN : 0;
+    return stands_for(descriptor) >= FIRST_EVENT ? -EAGAIN : 0;
 }
 
 Result write(int descriptor, const char* bytes, int64_t count) {
+    descriptor = stands_for(descriptor);
     if (descriptor == STANDARD_ERROR)
         count = std::min(count, SERIAL_AT_ONCE);
     for (int64_t i = 0; i < count; ++i)
@@ -79,6 +101,7 @@ Result write(int descriptor, const char* bytes, int64_t count) {
 }
 
 Result writev(int descriptor, const iovec* buffers, int count) {
+    descriptor = stands_for(descriptor);
     Result total = 0;
     for (int i = 0; i < count; ++i) {
         const auto length = static_cast<int64_t>(buffers[i].iov_len);
@@ -96,28 +119,29 @@ Result writev(int descriptor, const iovec* buffers, int count) {
 Result poll(pollfd* polled, uint64_t count) {
     Result ready = 0;
     for (uint64_t i = 0; i < count; ++i) {
-        const bool output = polled[i].fd == STANDARD_OUTPUT || polled[i].fd == STANDARD_ERROR;
+        const bool output = is_output(polled[i].fd);
         polled[i].revents = output ? static_cast<short>(polled[i].events & POLLOUT) : 0;
         ready += polled[i].revents != 0;
     }
     return ready ? ready : -EINTR;
 }
 
-// The same, told in sets of as many descriptors as the caller counts.
+// The same, told in sets of as many descriptors as the caller counts: those asked for writing that can be written stay.
 Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
-    const auto asked = [&](int descriptor) { return writing && descriptor < count && FD_ISSET(descriptor, writing); };
-    const bool output = asked(STANDARD_OUTPUT), error = asked(STANDARD_ERROR);
-    if (!output && !error)
-        return -EINTR;
-    const size_t bytes = (static_cast<size_t>(count) + NFDBITS - 1) / NFDBITS * sizeof(fd_mask);
-    for (fd_set* set : {reading, writing, failing})
+    const size_t bytes = (static_cast<size_t>(std::max(count, 0)) + NFDBITS - 1) / NFDBITS * sizeof(fd_mask);
+    for (fd_set* set : {reading, failing})
         if (set)
             std::memset(set, 0, bytes);
-    if (output)
-        FD_SET(STANDARD_OUTPUT, writing);
-    if (error)
-        FD_SET(STANDARD_ERROR, writing);
-    return output + error;
+    Result ready = 0;
+    for (int descriptor = 0; writing && descriptor < count; ++descriptor) {
+        if (!FD_ISSET(descriptor, writing))
+            continue;
+        if (is_output(descriptor))
+            ++ready;
+        else
+            FD_CLR(descriptor, writing);
+    }
+    return ready ? ready : -EINTR;
 }
 
 Result open(const char* path) {
@@ -142,19 +166,35 @@ Result newfstatat(int descriptor, const char* path, struct stat* status) {
     return *path ? -ENOENT : Syscalls::fstat(descriptor, status);
 }
 
-Result fcntl(int descriptor) {
+// A copy's number is the first after the last one given out that tells what it copies.
+Result copy(int descriptor) {
+    const int original = stands_for(descriptor);
+    if (!is_open(descriptor))
+        return -EBADF;
+    if (original >= COPIED)
+        return -EINVAL;
+    if (next_copy > INT32_MAX - 2 * COPIED)
+        return -EMFILE;
+    const int made = next_copy + (original - (next_copy - FIRST_COPY) % COPIED + COPIED) % COPIED;
+    next_copy = made + 1;
+    return made;
+}
+
+Result fcntl(int descriptor, int command) {
+    if (command == F_DUPFD || command == F_DUPFD_CLOEXEC)
+        return copy(descriptor);
     return is_open(descriptor) ? 0 : -EBADF;
 }
 
 Result ioctl(int descriptor, uint64_t request, winsize* size) {
-    if (request != TIOCGWINSZ || (descriptor != STANDARD_OUTPUT && descriptor != STANDARD_ERROR))
+    if (request != TIOCGWINSZ || !is_output(descriptor))
         return -ENOTTY;
     *size = {.ws_row = 25, .ws_col = 80};
     return 0;
 }
 
 Result eventfd() {
-    return next_descriptor++;
+    return next_descriptor < FIRST_COPY ? next_descriptor++ : -EMFILE;
 }
 
 Result getcwd(char* buffer, uint64_t size) {
@@ -386,6 +426,11 @@ Result set_ids(uint64_t real, uint64_t effective, uint64_t saved) {
     return own_id(real) && own_id(effective) && own_id(saved) ? 0 : -EPERM;
 }
 
+// It has no supplementary groups, and may be given what it has: none.
+Result setgroups(uint64_t count) {
+    return count == 0 ? 0 : -EPERM;
+}
+
 Result setpriority(int which, int who, int priority) {
     if (which < PRIO_PROCESS || which > PRIO_USER)
         return -EINVAL;
@@ -435,11 +480,30 @@ std::optional<Result> fixed_answer(uint64_t number) {
     // Its nice value is 0, which the system call tells as 20 less it.
     case SYS_getpriority:
         return 20;
+    case SYS_getgroups:
+        return 0;
+    case SYS_chroot:
+        return -EPERM;
+    // There is no file system to name a path in.
     case SYS_stat: case SYS_lstat: case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
-    case SYS_readlink: case SYS_chdir: case SYS_mkdir: case SYS_rmdir: case SYS_unlink: case SYS_rename:
-    case SYS_chmod: case SYS_execve:
+    case SYS_readlink: case SYS_readlinkat: case SYS_chdir: case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
+    case SYS_unlink: case SYS_unlinkat: case SYS_rename: case SYS_renameat: case SYS_renameat2: case SYS_chmod:
+    case SYS_fchmodat: case SYS_chown: case SYS_lchown: case SYS_fchownat: case SYS_truncate: case SYS_utime:
+    case SYS_utimes: case SYS_utimensat: case SYS_futimesat: case SYS_link: case SYS_linkat: case SYS_symlink:
+    case SYS_symlinkat: case SYS_mknod: case SYS_mknodat: case SYS_statfs: case SYS_execve:
         return -ENOENT;
-    case SYS_pipe: case SYS_pipe2: case SYS_dup: case SYS_dup2: case SYS_dup3:
+    // What the descriptors stand for are character devices: nothing to sync, truncate or read at a place, and no other
+    // process to lock against.
+    case SYS_fsync: case SYS_fdatasync: case SYS_sync_file_range: case SYS_ftruncate:
+        return -EINVAL;
+    case SYS_pread64: case SYS_pwrite64: case SYS_preadv: case SYS_pwritev:
+        return -ESPIPE;
+    case SYS_flock: case SYS_fadvise64:
+        return 0;
+    // Sockets are the network's, which the C library never reaches.
+    case SYS_socket: case SYS_socketpair:
+        return -EAFNOSUPPORT;
+    case SYS_pipe: case SYS_pipe2: case SYS_dup2: case SYS_dup3:
         return -EBADF;
     case SYS_lseek:
         return -ESPIPE;
@@ -478,6 +542,7 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_fstat: return invoke(fstat, call);
     case SYS_newfstatat: return invoke(newfstatat, call);
     case SYS_fcntl: return invoke(fcntl, call);
+    case SYS_dup: return invoke(copy, call);
     case SYS_ioctl: return invoke(ioctl, call);
     case SYS_eventfd2: return invoke(eventfd, call);
     case SYS_getcwd: return invoke(getcwd, call);
@@ -501,6 +566,7 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_prlimit64: return invoke(prlimit64, call);
     case SYS_tgkill: return invoke(tgkill, call);
     case SYS_setpriority: return invoke(setpriority, call);
+    case SYS_setgroups: return invoke(setgroups, call);
     case SYS_setuid:
     case SYS_setgid: return invoke(set_id, call);
     case SYS_setreuid:

@@ -41,9 +41,12 @@ void leave_stream(VALUE& global, Value& own, Raw standard, Raw outside) noexcept
     global = outside;
 }
 
-// An IO of its own on the descriptor, which a close closes for its owner only: the kernel closes no descriptor.
+// An IO of its own on the descriptor, which a close closes for its owner only: the kernel closes no descriptor. It is
+// an IO, as Ruby's standard streams are, and not the File that the interpreter makes of a descriptor otherwise: the two
+// keep the same data.
 VALUE own_stream(int descriptor, const char* name) {
-    const VALUE stream = rb_io_fdopen(descriptor, descriptor == 0 ? O_RDONLY : O_WRONLY, name);
+    const VALUE stream =
+        rb_obj_reveal(rb_obj_hide(rb_io_fdopen(descriptor, descriptor == 0 ? O_RDONLY : O_WRONLY, name)), rb_cIO);
     rb_io_t* file = nullptr;
     GetOpenFile(stream, file);
     file->mode |= FMODE_SYNC;
@@ -84,6 +87,21 @@ void keep_standard_streams() {
     Unseen::hide(interpreters_stdout);
     Unseen::hide(interpreters_stderr);
     Unseen::hide(interpreters_stdin);
+}
+
+void flush_standard_streams() noexcept {
+    const VALUE streams[] = {rb_stdout, rb_stderr, constant_value_of(rb_cObject, stdout_name),
+                             constant_value_of(rb_cObject, stderr_name)};
+    for (const VALUE stream : streams) {
+        // Only the interpreter's own streams, whose flush runs none of the program's methods; one that it closed has
+        // nothing left to write.
+        if (!RB_TYPE_P(stream, T_FILE) || RFILE(stream)->fptr == nullptr || RFILE(stream)->fptr->fd < 0)
+            continue;
+        try {
+            protect([stream] { return rb_io_flush(stream); });
+        } catch (...) {
+        }
+    }
 }
 
 StandardStreams::~StandardStreams() {

@@ -58,6 +58,11 @@ private:
     Value own_stdin_;
 };
 
+// At the end of the program whose streams are entered, as at a process's exit: what its STDOUT and STDERR, and the
+// streams that it assigned to `$stdout` and `$stderr`, still keep in their buffers (after `sync = false`, say) is
+// written out, so that nothing it printed is lost or comes out later, in another program's time.
+void flush_standard_streams() noexcept;
+
 // Part of starting the interpreter, once kernel.rb has given STDOUT what it prints with.
 void keep_standard_streams();
 

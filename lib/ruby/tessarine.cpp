@@ -157,6 +157,7 @@ void run_at_exit(const Ending& ending) {
     if (running_calls->stops.left()) {
         rb_program_end_procs = Qnil;
         protect([] { return rb_program_take_exit_trap(); });
+        flush_standard_streams();
         return;
     }
     interpret([&] {
@@ -174,6 +175,7 @@ void run_at_exit(const Ending& ending) {
         const VALUE raised = rb_program_exec_end_procs(ended_by);
         // As at a script's exit, after its blocks: only what came out of the code itself, and not the system's stop.
         rb_program_tell_ending(ending.exception_.raw());
+        flush_standard_streams();
         if (!NIL_P(raised))
             plain_raise(raised, false);
         return Qnil;

@@ -379,6 +379,27 @@ def test_a_programs_argv_signals_and_refusals_answer_as_under_linux(boot):
         assert logged(machine.log[start:], "^life .*$") == logged(on_the_host(LIFE, *words), "^life .*$"), words
 
 
+# Calls that reach what the machine has none of: groups, paths, seekable or syncable descriptors and sockets (the C
+# library's lookup of the user asks for one). Each answers as Linux answers a process without them, and none is a fault
+# of the machine's (an unknown system call would log one).
+NOTHING_THERE = """Serial.log("nothing there " + [-> { Process.groups }, -> { Process.groups = [] }, -> { Process.groups = [0] },
+  -> { File.utime(0, 0, "x") }, -> { File.truncate("x", 0) }, -> { File.link("x", "y") }, -> { File.symlink("x", "y") },
+  -> { File.mkfifo("x") }, -> { File.chown(0, 0, "x") }, -> { File.lchown(0, 0, "x") }, -> { Dir.chroot("x") },
+  -> { STDERR.fsync }, -> { STDERR.fdatasync }, -> { STDIN.pread(1, 0) }, -> { STDERR.advise(:willneed) },
+  -> { Dir.home }, -> { File.expand_path("~") }, -> { [STDOUT.class, STDERR.class, STDIN.class] }
+].map { |call| call.() rescue $!.class }.inspect)
+"""
+
+
+def test_calls_of_what_the_machine_has_none_of_answer_as_linux(boot):
+    machine = boot(files={**NO_WELCOME, "none.rb": NOTHING_THERE})
+    Terminal(machine).enter("run none.rb")
+    assert logged(machine.log, "^nothing there .*$") == [
+        "nothing there [[], [], Errno::EPERM, Errno::ENOENT, Errno::ENOENT, Errno::ENOENT, Errno::ENOENT, Errno::ENOENT, "
+        "Errno::ENOENT, Errno::ENOENT, Errno::EPERM, Errno::EINVAL, Errno::EINVAL, Errno::ESPIPE, nil, ArgumentError, "
+        "ArgumentError, [IO, IO, IO]]"]
+
+
 # What the file of an installed app kept in a global while its build failed at boot comes back, as does what a program
 # run from a Terminal kept in one once it ends: the memory in use is back within a few megabytes, beside a ticker in
 # another Terminal, the same program run again gets as far (up to its memory's end), and a program after them finds the globals never assigned.
@@ -749,6 +770,11 @@ SCRIPT_ENDS = {
                       b"before\nend_return.rb: unexpected return\nafter\n", 0),
     "method_return.rb": ("def m = proc { return }\nat_exit(&m)\n",
                          b"method_return.rb:1:in `block in m': unexpected return (LocalJumpError)\n", 1),
+    # What a stream that is no longer synced keeps in its buffer is written at the end, as a process's exit flushes it.
+    "buffered.rb": ('$stderr.sync = false\nwarn "kept"\nat_exit { $stderr.print "at exit\\n" }\n', b"kept\nat exit\n", 0),
+    "buffered_exit.rb": ('STDERR.sync = false\nSTDERR.print "kept"\nexit 3\n', b"kept", 3),
+    # A copy of a stream writes where the stream does.
+    "copies.rb": ('e = STDERR.dup\ne.puts "copied"\ne.close\n$stderr = STDERR.clone\nwarn "warned"\n', b"copied\nwarned\n", 0),
     "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
                    b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
 }

@@ -616,7 +616,7 @@ const char* const ANSWERS[][2] = {
     {"Class.new(Struct.new(:a)) { def inspect = 'own struct' }.new(1)", "own struct"},
     {"[Time.at(0, 5, :usec).utc, Time.at(0, in: '+09:30')]",
      "[1970-01-01 00:00:00.000005 UTC, 1970-01-01 09:30:00 +0930]"},
-    {"[Rational(1, 2), Encoding::UTF_8, $stdout]", "[(1/2), #<Encoding:UTF-8>, #<File:<STDOUT>>]"},
+    {"[Rational(1, 2), Encoding::UTF_8, $stdout]", "[(1/2), #<Encoding:UTF-8>, #<IO:<STDOUT>>]"},
     {"OwnError = Class.new(StandardError) { def to_s = 'own' }; [Exception.new('m'), RuntimeError.new, OwnError.new]",
      "[#<Exception: m>, #<RuntimeError: RuntimeError>, #<OwnError: own>]"},
     {"eval('[-> {}, proc {}]', nil, 'f.rb', 3)", "[#<Proc:0x f.rb:3 (lambda)>, #<Proc:0x f.rb:3>]"},
