@@ -29,3 +29,44 @@ def test_what_a_program_leaves_on_shared_objects_goes_with_it(boot):
     assert terminal.enter("run leaves.rb")[0] == "left"
     terminal.enter("run finds.rb")
     assert logged(machine.log, "^finds .*$") == logged(on_the_host(FINDS), "^finds .*$")
+
+
+
+
+# A program gives 100,000 plain objects an instance variable of a new name each. The next, in the same Terminal, keeps
+# 2,000 objects of one new name each, as a fresh process under Linux does at once in little memory: were the first's
+# places still Object's, each of its objects would have room for all of them, 800 KB, and memory would run out. A third
+# names some of the first's names again, on plain objects and a string, and reaches them every way Ruby has, with
+# what a fresh process answers: the order of `instance_variables` is that in which the program first gave each name.
+NAMES_MANY = '100_000.times { |i| Object.new.instance_variable_set("@w#{i}", i) }; print "named"'
+NAMES_FEW = 'kept = Array.new(2000) { |i| Object.new.tap { _1.instance_variable_set("@b#{i}", i) } }\n' \
+    'print kept.size, " ", kept.last.instance_variables.inspect'
+NAMES_AGAIN = """a = Object.new
+a.instance_variable_set(:@w7, 1); a.instance_variable_set(:@x, 2); a.instance_variable_set(:@w3, 3)
+b = Object.new
+b.instance_variable_set(:@w3, 4); b.instance_variable_set(:@w7, 5)
+def b.peek = [@w7, @w3, @w99_999]
+def b.poke = (@w7 = 6; @w99_998 = 7)
+Object.class_eval { attr_accessor :w3 }
+s = +"text"
+s.instance_variable_set(:@w9, 8); s.instance_variable_set(:@y, 9)
+dup, clone = a.dup, a.clone(freeze: true)
+copies = Marshal.load(Marshal.dump([a, s]))
+removed = a.remove_instance_variable(:@x)
+frozen = (clone.instance_variable_set(:@z, 1) rescue $!.class)
+b.w3 = 10
+found = [a.instance_variables, b.instance_variables, b.peek, b.poke, b.peek, b.w3, b.instance_variables,
+  s.instance_variables, dup.instance_variables, clone.instance_variables, clone.frozen?,
+  copies.map(&:instance_variables), removed, a.instance_variable_defined?(:@x), a.instance_variable_get(:@w3),
+  frozen, a.inspect.sub(/0x\\h+/, ""), Object.new.instance_variables]
+Serial.log("again " + found.inspect)
+"""
+
+
+def test_a_programs_instance_variables_on_shared_classes_cost_a_later_program_nothing(boot):
+    machine = boot(files={**NO_WELCOME, "many.rb": NAMES_MANY, "few.rb": NAMES_FEW, "again.rb": NAMES_AGAIN})
+    terminal = Terminal(machine)
+    assert terminal.enter("run many.rb")[0] == "named"
+    assert terminal.enter("run few.rb")[0] == "2000 [:@b1999]"
+    terminal.enter("run again.rb")
+    assert logged(machine.log, "^again .*$") == logged(on_the_host(NAMES_AGAIN), "^again .*$")
