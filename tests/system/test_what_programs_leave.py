@@ -70,3 +70,35 @@ def test_a_programs_instance_variables_on_shared_classes_cost_a_later_program_no
     assert terminal.enter("run few.rb")[0] == "2000 [:@b1999]"
     terminal.enter("run again.rb")
     assert logged(machine.log, "^again .*$") == logged(on_the_host(NAMES_AGAIN), "^again .*$")
+
+
+# Another program's code that runs on while the places go: it read two of the first program's names through an
+# instruction and one through an attribute while they were Object's, and once the first has ended and its places are
+# taken back, it names them again and reads them the same ways, in the order that it gave them, as a fresh process.
+NAMES_WAITING = """100_000.times { |i| Object.new.instance_variable_set("@w#{i}", i) }
+Velmar.files["named"] = ""
+sleep 0.05 until Velmar.files.exist?("cached")
+print "named"
+"""
+CACHES = """sleep 0.05 until Velmar.files.exist?("named")
+class Object
+  attr_reader :w99_998
+  def peek = [@w99_999, @w99_997]
+end
+o = Object.new
+o.peek; o.w99_998
+Velmar.files["cached"] = ""
+sleep 0.05 until Velmar.files.exist?("go")
+o.instance_variable_set(:@w99_999, 1); o.instance_variable_set(:@w99_998, 2)
+Serial.log("cached " + [o.peek, o.w99_998, o.instance_variables].inspect)
+"""
+
+
+def test_code_that_runs_on_keeps_no_place_that_an_ended_program_gave(boot):
+    machine = boot(files={**NO_WELCOME, "many.rb": NAMES_WAITING, "caches.rb": CACHES,
+                          "go.rb": 'Velmar.files["go"] = ""'})
+    Terminal(machine).start("run caches.rb")
+    terminal = Terminal(machine)
+    assert terminal.enter("run many.rb")[0] == "named"
+    terminal.enter("run go.rb")
+    assert machine.wait_for_log("^cached (.*)$")[1] == "[[1, nil], 2, [:@w99_999, :@w99_998]]"
