@@ -33,6 +33,9 @@ namespace Tessarine {
 
 // What a program left for its exit, run for the program in force (scripts/ruby-patches/).
 extern "C" VALUE rb_program_exec_end_procs(VALUE ended_by);
+// The places of instance variables that ended programs gave shared classes (scripts/ruby-patches/).
+extern "C" int rb_ivar_left_places_due(void);
+extern "C" void rb_ivar_take_back_left_places(void);
 // How its main code ended, told on its $stderr as Ruby tells a script's (scripts/ruby-patches/).
 extern "C" int rb_program_tell_ending(VALUE errinfo);
 // The blocks and the trap of EXIT that the program in force left for its exit (scripts/ruby-patches/).
@@ -316,6 +319,13 @@ void collect_garbage() {
     }
     malloc_trim(0);
     MemoryReserve::ask_again();
+}
+
+void take_back_ended_programs_places() {
+    if (!rb_ivar_left_places_due())
+        return;
+    protect([] { return rb_gc_start(), rb_ivar_take_back_left_places(), Qnil; });
+    malloc_trim(0);
 }
 
 } // namespace Tessarine

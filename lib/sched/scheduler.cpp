@@ -273,6 +273,7 @@ bool Scheduler::run_round() {
     drop_ended_tasks();
     finalizers_.start();
     start_undos();
+    Tessarine::Scheduling::take_back_ended_programs_places();
     memory_.reclaim();
     return preempted_;
 }

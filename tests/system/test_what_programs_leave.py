@@ -69,3 +69,74 @@ def test_what_a_program_does_to_what_every_program_is_handed_is_seen_by_no_other
     before, meanwhile, after = [dict(zip(rows, line.split(" | "))) for line in logged(machine.log, "(?<=^reads ).*$")]
     assert [(row, before[row], meanwhile[row]) for row in rows if meanwhile[row] != before[row]] == []
     assert [(row, before[row], after[row]) for row in rows if after[row] != before[row]] == []
+
+
+# A program gives 100,000 plain objects an instance variable of a new name each. The next, in the same Terminal, keeps
+# 2,000 objects of one new name each, as a fresh process under Linux does at once in little memory: were the first's
+# places still Object's, each of its objects would have room for all of them, 800 KB, and memory would run out. A third
+# names some of the first's names again, on plain objects and a string, and reaches them every way Ruby has, with
+# what a fresh process answers: the order of `instance_variables` is that in which the program first gave each name.
+NAMES_MANY = '100_000.times { |i| Object.new.instance_variable_set("@w#{i}", i) }; print "named"'
+NAMES_FEW = 'kept = Array.new(2000) { |i| Object.new.tap { _1.instance_variable_set("@b#{i}", i) } }\n' \
+    'print kept.size, " ", kept.last.instance_variables.inspect'
+NAMES_AGAIN = """a = Object.new
+a.instance_variable_set(:@w7, 1); a.instance_variable_set(:@x, 2); a.instance_variable_set(:@w3, 3)
+b = Object.new
+b.instance_variable_set(:@w3, 4); b.instance_variable_set(:@w7, 5)
+def b.peek = [@w7, @w3, @w99_999]
+def b.poke = (@w7 = 6; @w99_998 = 7)
+Object.class_eval { attr_accessor :w3 }
+s = +"text"
+s.instance_variable_set(:@w9, 8); s.instance_variable_set(:@y, 9)
+dup, clone = a.dup, a.clone(freeze: true)
+copies = Marshal.load(Marshal.dump([a, s]))
+removed = a.remove_instance_variable(:@x)
+frozen = (clone.instance_variable_set(:@z, 1) rescue $!.class)
+b.w3 = 10
+found = [a.instance_variables, b.instance_variables, b.peek, b.poke, b.peek, b.w3, b.instance_variables,
+  s.instance_variables, dup.instance_variables, clone.instance_variables, clone.frozen?,
+  copies.map(&:instance_variables), removed, a.instance_variable_defined?(:@x), a.instance_variable_get(:@w3),
+  frozen, a.inspect.sub(/0x\\h+/, ""), Object.new.instance_variables]
+Serial.log("again " + found.inspect)
+"""
+
+
+def test_a_programs_instance_variables_on_shared_classes_cost_a_later_program_nothing(boot):
+    machine = boot(files={**NO_WELCOME, "many.rb": NAMES_MANY, "few.rb": NAMES_FEW, "again.rb": NAMES_AGAIN})
+    terminal = Terminal(machine)
+    assert terminal.enter("run many.rb")[0] == "named"
+    assert terminal.enter("run few.rb")[0] == "2000 [:@b1999]"
+    terminal.enter("run again.rb")
+    assert logged(machine.log, "^again .*$") == logged(on_the_host(NAMES_AGAIN), "^again .*$")
+
+
+# Another program's code that runs on while the places go: it read two of the first program's names through an
+# instruction and one through an attribute while they were Object's, and once the first has ended and its places are
+# taken back, it names them again and reads them the same ways, in the order that it gave them, as a fresh process.
+NAMES_WAITING = """100_000.times { |i| Object.new.instance_variable_set("@w#{i}", i) }
+Velmar.files["named"] = ""
+sleep 0.05 until Velmar.files.exist?("cached")
+print "named"
+"""
+CACHES = """sleep 0.05 until Velmar.files.exist?("named")
+class Object
+  attr_reader :w99_998
+  def peek = [@w99_999, @w99_997]
+end
+o = Object.new
+o.peek; o.w99_998
+Velmar.files["cached"] = ""
+sleep 0.05 until Velmar.files.exist?("go")
+o.instance_variable_set(:@w99_999, 1); o.instance_variable_set(:@w99_998, 2)
+Serial.log("cached " + [o.peek, o.w99_998, o.instance_variables].inspect)
+"""
+
+
+def test_code_that_runs_on_keeps_no_place_that_an_ended_program_gave(boot):
+    machine = boot(files={**NO_WELCOME, "many.rb": NAMES_WAITING, "caches.rb": CACHES,
+                          "go.rb": 'Velmar.files["go"] = ""'})
+    Terminal(machine).start("run caches.rb")
+    terminal = Terminal(machine)
+    assert terminal.enter("run many.rb")[0] == "named"
+    terminal.enter("run go.rb")
+    assert machine.wait_for_log("^cached (.*)$")[1] == "[[1, nil], 2, [:@w99_999, :@w99_998]]"
