@@ -235,11 +235,16 @@ void Scheduler::preempt() {
         yield_slice();
 }
 
+// A stop typed while the window caught up counts there as at an alarm: the second leaves the code past its rescue
+// clauses, and the third ends the task.
 void Scheduler::printed(size_t bytes) {
     if (!current_ || (current_->printed_ += bytes) < PRINTED_PER_SLICE)
         return;
     yield_slice();
-    if (take_stop())
+    const bool stop = take_stop();
+    if (Tessarine::Scheduling::running_calls().depth > 0)
+        Tessarine::Scheduling::stop_from_call(verdict(stop));
+    if (stop)
         throw Tessarine::Stopped();
 }
 
