@@ -101,6 +101,11 @@ void Scheduler::stop(Pid pid, std::string_view why) {
         ask_to_stop(*task, why);
 }
 
+void Scheduler::hang_up(Pid pid) {
+    if (const auto task = find(pid); task && task->interpreted())
+        task->watch_.system_calls().stops.hang_up();
+}
+
 void Scheduler::ask_to_stop(Task& task, std::string_view why) {
     task.watch_.system_calls().stops.ask(why);
 }

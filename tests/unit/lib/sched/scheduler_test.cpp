@@ -2028,6 +2028,46 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
     EXPECT_TRUE(scheduler.kill(ticker));
 }
 
+// A hang-up leaves the code past its rescue clauses wherever it runs, though it rescues every exception and no Ctrl+C
+// came before, and its ensure clauses run; then the program's end runs, its exit blocks seeing the hang-up. An exit
+// block that it comes to has it as a stop, which it may rescue, and the blocks after it still run.
+TEST_F(SchedulerTest, AHangUpLeavesTheCodeWhereverItRunsAndThenRunsItsEnd) {
+    struct Row {
+        const char* place;
+        const char* seen;
+    };
+    static constexpr Row ROWS[] = {
+        {"loop { begin; $waits += 1; loop {}; rescue Exception; end }", "[:ensured, \"SIGHUP\"]"},
+        {"loop { begin; $waits += 1; sleep; rescue Exception; end }", "[:ensured, \"SIGHUP\"]"},
+        {"loop { begin; $waits += 1; print 'x' * 40_000; rescue Exception; end }", "[:ensured, \"SIGHUP\"]"},
+        {"at_exit { begin; $waits += 1; loop {}; rescue Interrupt; $seen << :rescued; end }",
+         "[:ensured, :rescued, nil]"},
+    };
+    for (const auto& [place, seen] : ROWS) {
+        SCOPED_TRACE(place);
+        Tessarine::eval("$seen = []; $waits = 0");
+        const std::string program =
+            fmt::format("at_exit {{ $seen << $!&.message }}; begin; {}; ensure; $seen << :ensured; end", place);
+        const Pid pid = scheduler.run_interpreted(
+            "program",
+            [&program] {
+                // As a program runs, whatever ends its code and its end.
+                Tessarine::Ending ending;
+                static_cast<void>(attempt([&] { ending.run([&] { Tessarine::eval(program); }); }));
+                static_cast<void>(attempt([&] { Tessarine::run_at_exit(ending); }));
+            },
+            window);
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() != "0"; }));
+        scheduler.hang_up(pid);
+        EXPECT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
+        EXPECT_EQ(Tessarine::eval("$seen").inspect(), seen);
+        scheduler.kill(pid);
+        run_until_gone(pid);
+        window->text.clear();
+        machine.serial.clear();
+    }
+}
+
 } // namespace
 
 // Every task shares the interpreter, but not its `$stdout` or `$stderr`: another program's `puts` never reaches what
