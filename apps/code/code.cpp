@@ -121,7 +121,7 @@ void Code::resized(Size size) {
 
 void Code::closed() {
     save_if_modified();
-    program_.stop();
+    program_.hang_up();
     live_.stop();
 }
 

@@ -17,6 +17,11 @@ void CodeProgramRunner::stop() {
         program_->stop();
 }
 
+void CodeProgramRunner::hang_up() {
+    if (program_)
+        program_->hang_up();
+}
+
 bool CodeProgramRunner::finish() {
     if (!program_ || !program_->done())
         return false;

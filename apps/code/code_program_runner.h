@@ -17,6 +17,8 @@ public:
     bool running() const { return program_ != nullptr; }
     void run();
     void stop();
+    // The window has closed: the program ends as a process whose terminal hangs up.
+    void hang_up();
     // Shows the end of a program that is done, and answers whether there was one.
     bool finish();
 

@@ -24,6 +24,10 @@ TerminalJob::Progress ProgramJob::interrupt() {
     return Progress::RUNNING;
 }
 
+void ProgramJob::abandon() {
+    program_->hang_up();
+}
+
 void show_interrupt(TerminalScreen& screen, std::string_view message) {
     screen.puts_line(fmt::format("^C  Interrupt: {}", message), Theme::YELLOW);
 }

@@ -17,6 +17,8 @@ public:
     Progress step() override;
     // Only asks: the program ends in its own time, or not at all.
     Progress interrupt() override;
+    // The program is left to end, as its terminal's hang-up ends a process, whatever it rescues.
+    void abandon() override;
 
 private:
     std::shared_ptr<Program> program_;

@@ -52,6 +52,12 @@ void Program::count_stops_in_end() {
         owner->count_stops_in_end(stops_);
 }
 
+// What its end runs, it runs in its own time, with nobody left to stop it but a kill.
+void Program::hang_up() {
+    for (const Pid pid : tasks())
+        Velmar::sched().hang_up(pid);
+}
+
 void Program::kill() {
     for (const Pid pid : tasks())
         Velmar::sched().kill(pid);

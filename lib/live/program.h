@@ -30,6 +30,9 @@ public:
     void stop();
     // Ends its tasks at once, which no rescue outlasts.
     void kill();
+    // The window that it runs in has closed: as a process whose terminal hangs up, it ends whatever its code rescues,
+    // its ensure clauses run, and then its end, its exit blocks and the finalizers of its end among it.
+    void hang_up();
     // A program that ends with this run is done once the last of its tasks has ended, the fibers that it adopted
     // included, and then the finalizers that its end runs, as a process's exit is after them; one that goes on in a
     // longer one is done with its own task.

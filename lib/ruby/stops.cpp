@@ -14,9 +14,12 @@
 //                        ABORT                       INTERRUPT_AGAIN, answered ABORT
 //                        2 read ahead                answered ABORT
 //                        a stop, 2 typed, or 2 unheeded in the end  answered ABORT
+//                        a stop after a hang-up, but in the end      answered ABORT
+//   hang_up()            (any)                       as ask(), and hung up
 //   begin_end()          (any)                       in the end, one more unheeded if the code was stopped
 //   go_on_with_end()     (any)                       in the end, at least as many unheeded as counted there
-//   settle()             (any)                       NOTHING, none unheeded, typed or read ahead, not in the end
+//   settle()             (any)                       NOTHING, none unheeded, typed or read ahead, not in the end,
+//                                                    not hung up
 //   abort()              exit NONE                   exit ABORT
 //   give_up()            exit below the one given    exit as given
 //   land_abort()         exit ABORT                  exit NONE
@@ -64,7 +67,8 @@ Verdict Stops::verdict(bool stop, bool interpreted, bool read_ahead_counts) {
         asked_ = Asked::INTERRUPT_AGAIN;
         return Verdict::ABORT;
     }
-    if (read >= BEFORE_ABORT || (stop && interpreted && left()) || (ending_ && stop && unheeded_ >= BEFORE_ABORT))
+    if (read >= BEFORE_ABORT || (stop && interpreted && (left() || (hung_up_ && !ending_))) ||
+        (ending_ && stop && unheeded_ >= BEFORE_ABORT))
         return Verdict::ABORT;
     return stop ? Verdict::INTERRUPT : Verdict::CONTINUE;
 }
@@ -74,6 +78,11 @@ bool Stops::back_in_own_code(bool interrupted) {
         return false;
     take(true);
     return !interrupted;
+}
+
+void Stops::hang_up() {
+    ask(HUNG_UP);
+    hung_up_ = true;
 }
 
 void Stops::begin_end(bool stopped) {
@@ -89,7 +98,7 @@ void Stops::go_on_with_end(int counted) {
 void Stops::settle() {
     asked_ = Asked::NOTHING;
     unheeded_ = typed_ = read_ahead_ = 0;
-    ending_ = false;
+    ending_ = hung_up_ = false;
 }
 
 void Stops::abort() {

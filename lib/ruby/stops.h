@@ -12,6 +12,8 @@ namespace Tessarine {
 constexpr std::string_view STOPPED = "stopped with Ctrl+C";
 // What a program's Velmar.sched.stop of a task says there, since no Ctrl+C came.
 constexpr std::string_view STOPPED_BY_CALL = "stopped by Velmar.sched.stop";
+// What the closing of the window that a program runs in says there: it hangs up, as a terminal does.
+constexpr std::string_view HUNG_UP = "its window was closed";
 
 // What a stop raises: Interrupt, with what stopped the running code as its message.
 struct Stopped : Error {
@@ -74,6 +76,10 @@ public:
     void ask(std::string_view why = STOPPED);
     // Two Ctrl+C have come: what the code has yet to run is left, but for its ensure clauses.
     bool left() const { return typed_ >= BEFORE_ABORT; }
+    // The window that the task's program runs in has closed: its code is left past its rescue clauses at the next
+    // alarm or pause, as at a second Ctrl+C, but its end runs, where the hang-up comes as a stop. It counts as one
+    // stop, and as no Ctrl+C.
+    void hang_up();
     std::string_view why() const { return why_; }
     // Ctrl+C read ahead for the code that holds the processor, and the start of a stretch of such code.
     void count_read_ahead() { ++read_ahead_; }
@@ -125,6 +131,7 @@ private:
     Exit exit_ = Exit::NONE;
     bool aborted_in_step_ = false;
     bool ending_ = false;
+    bool hung_up_ = false;
 };
 
 } // namespace Tessarine

@@ -1,6 +1,7 @@
 #include "lib/ruby/tessarine.h"
 
 #include <algorithm>
+#include <csignal>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,8 @@ extern "C" VALUE rb_program_take_exit_trap(void);
 Host* host = nullptr;
 
 namespace {
+
+constexpr std::string_view HANG_UP_SIGNAL = "SIGHUP";
 
 // Well under the console's queue, so that the host can have it emptied in time.
 constexpr size_t PRINTED_AT_ONCE = 16 * KIB;
@@ -168,7 +171,12 @@ void run_at_exit(const Ending& ending) {
         // A jump that left the code, which Ruby has no exception for, is no `$!` of its exit, as a script's is not.
         if (!NIL_P(ended_by) && !NIL_P(rb_attr_get(ended_by, rb_intern("jumped"))))
             ended_by = Qnil;
-        if (const std::optional<Error>& failure = ending.failure_) {
+        if (const std::optional<Error>& failure = ending.failure_;
+            failure && is_interrupt(*failure) && failure->message() == HUNG_UP) {
+            // As a process's exit sees the hang-up of its terminal.
+            ended_by = plain_exception(rb_eSignal, HANG_UP_SIGNAL.data(), static_cast<long>(HANG_UP_SIGNAL.size()));
+            rb_ivar_set(ended_by, rb_intern("signo"), INT2FIX(SIGHUP));
+        } else if (failure) {
             const std::string& message = failure->message();
             ended_by = plain_exception(exception_class(failure->class_name()), message.data(),
                                        static_cast<long>(message.size()));

@@ -113,6 +113,11 @@ void Scheduler::stop(Pid pid, std::string_view why) {
         ask_to_stop(*task, why);
 }
 
+void Scheduler::hang_up(Pid pid) {
+    if (const auto task = find(pid); task && task->interpreted())
+        task->watch_.system_calls().stops.hang_up();
+}
+
 void Scheduler::ask_to_stop(Task& task, std::string_view why) {
     task.watch_.system_calls().stops.ask(why);
 }
@@ -247,11 +252,16 @@ void Scheduler::preempt() {
         yield_slice();
 }
 
+// A stop typed while the window caught up counts there as at an alarm: the second leaves the code past its rescue
+// clauses, and the third ends the task.
 void Scheduler::printed(size_t bytes) {
     if (!current_ || (current_->printed_ += bytes) < PRINTED_PER_SLICE)
         return;
     yield_slice();
-    if (take_stop())
+    const bool stop = take_stop();
+    if (Tessarine::Scheduling::running_calls().depth > 0)
+        Tessarine::Scheduling::stop_from_call(verdict(stop));
+    if (stop)
         throw Tessarine::Stopped();
 }
 

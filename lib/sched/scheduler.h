@@ -86,6 +86,9 @@ public:
     // it once, and the task's own code has it again when the call returns; a second stop meanwhile aborts that code.
     // The Interrupt says what `why` says stopped it.
     void stop(Pid pid, std::string_view why = Tessarine::STOPPED);
+    // The window that the interpreted task's program runs in has closed: its code is left past its rescue clauses at
+    // its next alarm or pause, its ensure clauses run, and then its end, as a hang-up ends a process.
+    void hang_up(Pid pid);
     // Takes a task out for good and answers whether it did. A native one unwinds when the round ends.
     bool kill(Pid pid);
     const std::vector<std::shared_ptr<Task>>& tasks() const { return tasks_; }

@@ -7,6 +7,7 @@ import tempfile
 
 import pytest
 
+from desktop import TITLE_H
 from terminal import Terminal
 from test_live import TERMINAL_TICKER, assert_ticking
 
@@ -905,6 +906,49 @@ def test_the_terminal_tells_each_kind_of_end_of_a_program(boot):
         machine.wait_until(lambda: terminal.lines()[:1] == [f"ruby> run {name}"], f"the Terminal of {name}")
         told[name] = " ".join(line.strip() for line in terminal.finish() if line.strip())
     assert {name: told[name] for name, (_, _, pattern) in ENDS.items() if not re.search(pattern, told[name])} == {}
+
+
+# A program that rescues every stop, in its code and in a task that it adopted, and defines a method of String's.
+HOLDS_ON = """class String; def held_on = 1; end
+$k = Object.new; ObjectSpace.define_finalizer($k, proc { Serial.log("finalized") })
+at_exit { Serial.log("exit sees #{$!.inspect}") }
+Velmar.sched.adopt("keeping", Fiber.new { loop { begin; Serial.log("aside"); sleep; rescue Exception; Serial.log("kept"); end } })
+loop { begin; Serial.log("holding"); loop {}; rescue Exception; Serial.log("kept"); ensure; Serial.log("ensured"); end }
+"""
+# How the window is closed, and how many Ctrl+C the program rescued before.
+CLOSINGS = {"with ctrl+w, after a Ctrl+C": (lambda machine, window: machine.press("ctrl+w"), 1),
+            "with its close button": (lambda machine, window: machine.click(*window.at(20, -TITLE_H // 2)), 0)}
+
+
+# Closing the Terminal that a program runs in, with the keys or the pointer, ends it as a process whose terminal hangs
+# up, whatever it rescues, a Ctrl+C before too: its ensure clause runs, then its exit block, which sees the hang-up,
+# and the finalizer of its end; its adopted task ends too, and what it defined goes with it.
+def test_closing_the_window_of_a_program_ends_it_however_it_holds_on(boot):
+    machine = boot(files={**NO_WELCOME, "holds.rb": HOLDS_ON, "asks.rb": 'print "".respond_to?(:held_on)'})
+    machine.tolerate(r"^task keeping: Interrupt: its window was closed$")
+    for how, (close, stops_before) in CLOSINGS.items():
+        terminal = Terminal(machine)
+        begun = len(machine.log)
+
+        def held(times):
+            return all(len(re.findall(f"^{line}$", machine.log[begun:], re.MULTILINE)) == times
+                       for line in ("holding", "aside"))
+
+        terminal.start("run holds.rb")
+        machine.wait_until(lambda: held(1), "the program holding")
+        for stop in range(stops_before):
+            machine.press("ctrl+c")
+            machine.wait_until(lambda: held(stop + 2), "the program holding again")
+        start = len(machine.log)
+        close(machine, machine.focused_window())
+        machine.wait_for_log("^finalized$")
+        other = Terminal(machine)
+        machine.wait_until(lambda: not [line for line in other.enter("ps") if re.search(r"holds\.rb|keeping", line)],
+                           "the program's tasks gone")
+        assert other.enter("run asks.rb")[0] == "false", how
+        assert re.findall("^(?:kept|ensured|exit sees .*|finalized)$", machine.log[start:], re.MULTILINE) == [
+            "ensured", "exit sees #<SignalException: SIGHUP>", "finalized"], how
+        machine.press("ctrl+w")
 
 
 # What a program keeps on its top level's `main`, on the thread object and on TOPLEVEL_BINDING, 90 MB in all, and

@@ -469,6 +469,16 @@ TEST_F(CodeTest, ShowsHowAProgramEnded) {
     EXPECT_THAT(output(), ElementsAre("The program's task was ended."));
 }
 
+// Its window closed, the program ends as a process whose terminal hangs up, whatever it rescues, and its end runs.
+TEST_F(CodeTest, AProgramWhoseWindowClosesEndsWhateverItRescues) {
+    const size_t system_tasks = desktop.sched().tasks().size();
+    start("at_exit { Serial.log(\"exit sees #{$!.inspect}\") }\nloop { begin; sleep; rescue Exception; end }");
+    desktop.advance(5);
+    desktop.close();
+    EXPECT_TRUE(desktop.advance_until([&] { return desktop.sched().tasks().size() == system_tasks; }));
+    EXPECT_TRUE(desktop.machine().logged("exit sees #<SignalException: SIGHUP>"));
+}
+
 // The lowest window opens its pane over the editor on a run, and shows there what the program printed as well as the
 // run's result.
 TEST_F(CodeTest, TheLowestWindowShowsAProgramsOutputWithItsResult) {

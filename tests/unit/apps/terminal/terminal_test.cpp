@@ -433,6 +433,33 @@ TEST_F(TerminalTest, TasksOutliveTheWindowButThePromptsSession) {
     EXPECT_FALSE(desktop.machine().logged("[late]"));
 }
 
+// Closing the window that a program runs in ends it as its terminal's hang-up ends a process, whatever it rescues and
+// however many stops it rescued before: its ensure clauses run, and then its end, which sees the hang-up, and the
+// finalizers of its end.
+TEST_F(TerminalTest, ClosingTheWindowEndsItsProgramAsAHangUpEndsAProcess) {
+    const size_t system_tasks = desktop.sched().tasks().size();
+    desktop.files().write("p", "$k = Object.new; ObjectSpace.define_finalizer($k, proc { Serial.log('finalized') })\n"
+                               "at_exit { Serial.log(\"exit sees #{$!.inspect} #{$!.signo}\") }\n"
+                               "loop { begin; Serial.log('holding'); sleep; rescue Exception; ensure; "
+                               "Serial.log('ensured'); end }");
+    for (const int stops_before : {0, 1}) {
+        SCOPED_TRACE(stops_before);
+        terminal = desktop.open<Terminal>();
+        start("run p");
+        ASSERT_TRUE(desktop.advance_until([&] { return desktop.machine().logged("holding"); }));
+        if (stops_before > 0) {
+            desktop.press("ctrl+c");
+            ASSERT_TRUE(desktop.advance_until([&] { return desktop.machine().logged("ensured"); }));
+        }
+        desktop.machine().serial.clear();
+        const std::weak_ptr<Terminal> watcher = std::exchange(terminal, nullptr);
+        desktop.close();
+        EXPECT_TRUE(desktop.advance_until([&] { return desktop.sched().tasks().size() == system_tasks; }));
+        EXPECT_TRUE(watcher.expired());
+        EXPECT_EQ(desktop.machine().serial, "ensured\nexit sees #<SignalException: SIGHUP> 1\nfinalized\n");
+    }
+}
+
 // Scrolling back is a function only once the output is longer than the window, and its bar shows then.
 TEST_F(TerminalTest, ScrollsBackOnlyThroughOutputLongerThanTheWindow) {
     desktop.resize({320, 240});

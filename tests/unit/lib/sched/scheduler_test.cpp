@@ -1910,6 +1910,12 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         {"a native task's call that sleeps", nullptr, "sleep 0.5", READ_AHEAD, {RESCUED, ABORTED, CALL_ENDED}},
         {"a pause", "f(16)", "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
         {"a pause under a bound call", CALLBACK, "sleep 0.5", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
+        // Each lets the window catch up, where the stop typed meanwhile comes.
+        {"print", "f(16)", "print 'x' * 40_000", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
+        {"puts", "f(16)", "puts 'x' * 40_000", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
+        {"p", "f(16)", "p 'x' * 40_000", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
+        {"$stdout.write", "f(16)", "$stdout.write('x' * 40_000)", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
+        {"print under a bound call", CALLBACK, "print 'x' * 40_000", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
     };
     static constexpr const char* NAMES[] = {"rescued", "aborted", "ended", "call ended"};
     // An abort may go on through the ensure clauses that it meets, so those that it ran in a row tell of one.
@@ -1930,8 +1936,10 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         SCOPED_TRACE(way);
         Tessarine::eval("$seen = []; $waits = 0");
         const std::string code = fmt::format(fmt::runtime(ENSURING), wait);
-        // No real alarm rings in code that sleeps, since one would answer the stops there and not its pauses.
-        machine.alarms_ring = !std::string_view(wait).starts_with("sleep");
+        // No real alarm rings in code that sleeps or prints, since one would answer the stops there and not its
+        // pauses or the waits for its window.
+        const bool prints = std::string_view(wait).find("'x' * ") != std::string_view::npos;
+        machine.alarms_ring = !std::string_view(wait).starts_with("sleep") && !prints;
         const Ticks now = machine.ticks + HogWatch::PATIENCE;
         if (typed == READ_AHEAD)
             ctrl_c_at = {now + 10, now + 20, now + 30};
@@ -2008,13 +2016,56 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
         const size_t ticked = ticker_sink->text.size();
         EXPECT_TRUE(run_until([&] { return ticker_sink->text.size() > ticked + 3; }));
         EXPECT_TRUE(scheduler.alive(ticker));
-        // Killed, or its call given up, the code has nothing to say; nor has the ticker.
+        // Killed, or its call given up, the code has nothing to say but what it printed; nor has the ticker.
         EXPECT_EQ(std::exchange(machine.serial, ""), "");
-        EXPECT_EQ(window->text, "");
+        if (prints)
+            std::erase_if(window->text,
+                          [](char printed) { return printed == 'x' || printed == '"' || printed == '\n'; });
+        EXPECT_EQ(std::exchange(window->text, ""), "");
         expect_sharing_until_stopped(run_ruby("loop {}"));
         given_back_by.reset();
     }
     EXPECT_TRUE(scheduler.kill(ticker));
+}
+
+// A hang-up leaves the code past its rescue clauses wherever it runs, though it rescues every exception and no Ctrl+C
+// came before, and its ensure clauses run; then the program's end runs, its exit blocks seeing the hang-up. An exit
+// block that it comes to has it as a stop, which it may rescue, and the blocks after it still run.
+TEST_F(SchedulerTest, AHangUpLeavesTheCodeWhereverItRunsAndThenRunsItsEnd) {
+    struct Row {
+        const char* place;
+        const char* seen;
+    };
+    static constexpr Row ROWS[] = {
+        {"loop { begin; $waits += 1; loop {}; rescue Exception; end }", "[:ensured, \"SIGHUP\"]"},
+        {"loop { begin; $waits += 1; sleep; rescue Exception; end }", "[:ensured, \"SIGHUP\"]"},
+        {"loop { begin; $waits += 1; print 'x' * 40_000; rescue Exception; end }", "[:ensured, \"SIGHUP\"]"},
+        {"at_exit { begin; $waits += 1; loop {}; rescue Interrupt; $seen << :rescued; end }",
+         "[:ensured, :rescued, nil]"},
+    };
+    for (const auto& [place, seen] : ROWS) {
+        SCOPED_TRACE(place);
+        Tessarine::eval("$seen = []; $waits = 0");
+        const std::string program =
+            fmt::format("at_exit {{ $seen << $!&.message }}; begin; {}; ensure; $seen << :ensured; end", place);
+        const Pid pid = scheduler.run_interpreted(
+            "program",
+            [&program] {
+                // As a program runs, whatever ends its code and its end.
+                Tessarine::Ending ending;
+                static_cast<void>(attempt([&] { ending.run([&] { Tessarine::eval(program); }); }));
+                static_cast<void>(attempt([&] { Tessarine::run_at_exit(ending); }));
+            },
+            window);
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() != "0"; }));
+        scheduler.hang_up(pid);
+        EXPECT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
+        EXPECT_EQ(Tessarine::eval("$seen").inspect(), seen);
+        scheduler.kill(pid);
+        run_until_gone(pid);
+        window->text.clear();
+        machine.serial.clear();
+    }
 }
 
 } // namespace
