@@ -39,7 +39,8 @@ class ScriptedPeer:
     """Every name but "nowhere.test" and those in ASTRAY is an alias of SERVER, which serves `pages` by their paths.
     SILENT never answers, but STRANGER answers the echo requests sent to it, with their numbers. The connection is
     closed behind each page but those in `held_open`. A page goes all at once, whatever the guest's window says; what
-    the guest had no room for is sent again once it says it has, in as much as its window takes at a time. The first
+    the guest had no room for is sent again once it says it has, in as much as its window takes at a time. A request
+    sent again, as a guest does whose request a server slow to answer has not yet confirmed, is confirmed only. The first
     page of a path in `ending_later` has its end held back until the page has gone to as many other connections as the
     entry says.
 
@@ -268,6 +269,9 @@ class ScriptedPeer:
                 return [segment("A", asked.ack)]
             served = self._served.get(asked.sport)
             return [] if not served or asked.flags.R else served.again(asked)
+        served = self._served.get(asked.sport)
+        if served and (asked.seq + len(request) - served.taken) % 2**32 == 0:
+            return [segment("A", asked.ack), *served.again(asked)]
         path = request.split()[1].split(b"?")[0].decode()
         page = self.pages.get(path, b"HTTP/1.0 404 Not Found\r\n\r\n")
         self._served[asked.sport] = _Served(asked, request, page, path not in self.held_open)
