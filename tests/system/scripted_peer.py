@@ -38,7 +38,11 @@ ASTRAY = {
 class ScriptedPeer:
     """Every name but "nowhere.test" and those in ASTRAY is an alias of SERVER, which serves `pages` by their paths.
     SILENT never answers, but STRANGER answers the echo requests sent to it, with their numbers. The connection is
-    closed behind each page but those in `held_open`.
+    closed behind each page but those in `held_open`. A page goes all at once, whatever the guest's window says; what
+    the guest had no room for is sent again once it says it has, in as much as its window takes at a time. A request
+    sent again, as a guest does whose request a server slow to answer has not yet confirmed, is confirmed only. The first
+    page of a path in `ending_later` has its end held back until the page has gone to as many other connections as the
+    entry says.
 
     A connection to a port in `guessed_resets` has its page sent in two halves with two resets between them, at the
     number after the next and far on in the window, where only a stranger guessing would send them.
@@ -80,6 +84,9 @@ class ScriptedPeer:
         self.crowding = False
         self.pouring = set()
         self._poured = {}  # by the guest's port: the next byte to send, the next of the request, the last confirmed
+        self._served = {}  # by the guest's port: the page's _Served
+        self.ending_later = {}  # by path
+        self._held_ends = {}  # by path: the end held back and the guest's ports that the page went to since
         self._trickled = {}  # by the guest's port: when a byte of its request was last taken
         self.bursting = {}  # by port: how many segments a burst holds
         self._bursts = {}  # by the guest's port
@@ -255,11 +262,19 @@ class ScriptedPeer:
                        ack=(asked.seq + max(len(request), 1)) % 2**32)
 
         if asked.flags.S:
+            self._served.pop(asked.sport, None)
             return [segment("SA", FIRST_SEQUENCE)]
         if not request:
-            return [segment("A", asked.ack)] if asked.flags.F else []
+            if asked.flags.F:
+                return [segment("A", asked.ack)]
+            served = self._served.get(asked.sport)
+            return [] if not served or asked.flags.R else served.again(asked)
+        served = self._served.get(asked.sport)
+        if served and (asked.seq + len(request) - served.taken) % 2**32 == 0:
+            return [segment("A", asked.ack), *served.again(asked)]
         path = request.split()[1].split(b"?")[0].decode()
         page = self.pages.get(path, b"HTTP/1.0 404 Not Found\r\n\r\n")
+        self._served[asked.sport] = _Served(asked, request, page, path not in self.held_open)
         segments = [segment("PA", asked.ack + at) / page[at:at + 500] for at in range(0, len(page), 500)]
         if asked.dport in self.guessed_resets:
             half = len(page) // 2
@@ -268,7 +283,21 @@ class ScriptedPeer:
                         segment("PA", asked.ack + half) / page[half:]]
         if path not in self.held_open:
             segments.append(segment("FA", asked.ack + len(page)))
+        if path in self.ending_later:
+            segments = self._end_later(path, asked.sport, segments)
         return [segments[1], segments[0], segments[0], *segments[2:], *segments[1:]] if self.rough else segments
+
+    def _end_later(self, path, port, segments):
+        if path not in self._held_ends:
+            self._held_ends[path] = (port, segments.pop(), set())
+            return segments
+        first, end, since = self._held_ends[path]
+        if first is not None and port != first:
+            since.add(port)
+            if len(since) == self.ending_later[path]:
+                self._held_ends[path] = (None, None, since)
+                segments.append(end)
+        return segments
 
     def _burst(self, asked):
         request = self._request(asked)
@@ -290,6 +319,36 @@ class ScriptedPeer:
                     segments = burst.overdue()
                 if segments:
                     self.send(*(IP(src=burst.server, dst=GUEST) / segment for segment in segments))
+
+
+class _Served:
+    """A page sent all at once, and what of it goes again as the guest's window opens: where it stands, in offsets from
+    the page's first byte."""
+
+    def __init__(self, asked, request, page, closing):
+        self.ports, self.start, self.taken = (asked.dport, asked.sport), asked.ack, asked.seq + len(request)
+        self.page, self.closing = page, closing
+        self.next = len(page) + closing  # the FIN counts as the byte after the page
+        self.confirmed, self.window = 0, asked.window
+
+    def again(self, asked):
+        """For an acknowledgement of the guest's: once one that confirms nothing new opens its window, what it did not
+        take is sent again from there; after that, what the window takes as it moves on."""
+        confirmed = (asked.ack - self.start) % 2**32
+        end = len(self.page) + self.closing
+        if confirmed > end:
+            return []
+        if confirmed == self.confirmed and asked.window > self.window:
+            self.next = confirmed
+        self.confirmed, self.window = confirmed, asked.window
+        segments = []
+        while self.next < min(end, confirmed + asked.window):
+            piece = self.page[self.next:min(confirmed + asked.window, self.next + 500)]
+            last = self.closing and self.next + len(piece) == len(self.page)
+            segments.append(TCP(sport=self.ports[0], dport=self.ports[1], flags="FA" if last else "PA",
+                                seq=(self.start + self.next) % 2**32, ack=self.taken % 2**32) / piece)
+            self.next += len(piece) + last
+        return segments
 
 
 class _Burst:

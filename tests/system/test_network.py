@@ -504,10 +504,12 @@ def test_what_ended_programs_connections_kept_is_everybodys_again_though_globals
 def test_a_program_that_holds_little_fetches_though_three_others_connections_keep_all_they_may(boot):
     """Three programs' connections to a server that sends as much as each window says keep all that programs may
     together; a fourth program's fetch of a small page still gets it, and its fetches of long pages started at once
-    all end whole, one after another in the room that its floor sets aside."""
+    all end whole, one after another in the room that its floor sets aside. The first of those ends only once the
+    server has sent the others, which have no room for them until then."""
     peer = ScriptedPeer()
     peer.pouring = {8100}
     peer.pages = {"/small": OK + b"\r\nhi", "/long": OK + b"\r\n" + b"l" * 300_000}
+    peer.ending_later = {"/long": 3}
     machine = boot(extra=peer.arguments(), files={"pour.rb": POURING})
     machine.wait_for_log("net: address 10.0.2.15")
     for _ in range(3):
