@@ -118,4 +118,12 @@ void hw_keep_for_other_programs(std::optional<uint64_t> bytes);
 // memory for them. Short of that, the code that would grow it must be told before it touches the range.
 bool hw_stack_room(Address low, Address high, bool take);
 
+// The same for a stack that goes on from a pause, as native code that may grow it before its next check: once memory is
+// short for stacks whatever the floors of the programs, the range's pages are there or given now, or it may not go on.
+bool hw_stack_room_to_go_on(Address low, Address high);
+
+// The bytes of stack pages given as they were first touched, or taken for a stack, since boot: stacks alone have pages
+// so, so those given while one fiber runs are its own.
+uint64_t hw_stack_bytes_touched();
+
 } // namespace HW

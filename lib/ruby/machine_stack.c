@@ -33,6 +33,11 @@ __attribute__((noinline)) int machine_stack_room(size_t bytes, int take) {
     return room_below(bytes, take) || (!take && room_below(bytes, 1));
 }
 
+__attribute__((noinline)) int machine_stack_room_to_go_on(size_t bytes) {
+    const char* const here = __builtin_frame_address(0);
+    return machine_stack_room_between_to_go_on(here - bytes, here);
+}
+
 int __real_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing);
 
 // This file is built without a red zone, so nothing below the stack pointer is in use; and the clearing itself writes

@@ -24,6 +24,11 @@ void machine_stack_clear_below(void);
 int machine_stack_room(size_t bytes, int take);
 // The same for a range of the running stack, from `low` up to `high`.
 int machine_stack_room_between(const void* low, const void* high, int take);
+// Whether the running stack may go on from a pause and grow by this many bytes below the caller's frame before its next
+// check: its pages are there or have been given now, or memory is not short (HW::hw_stack_room_to_go_on). Not inlined.
+int machine_stack_room_to_go_on(size_t bytes);
+// The same for a range of the running stack.
+int machine_stack_room_between_to_go_on(const void* low, const void* high);
 
 #ifdef __cplusplus
 }

@@ -66,6 +66,14 @@ bool hw_stack_room(Address, Address high, bool take) {
     return !machine().stack_memory_short || (take && machine().stack_pages_to_give);
 }
 
+bool hw_stack_room_to_go_on(Address, Address) {
+    return !machine().stack_memory_short || (machine().stack_pages_to_give && machine().stack_pages_below_pauses);
+}
+
+uint64_t hw_stack_bytes_touched() {
+    return machine().stack_bytes_touched += machine().stack_bytes_touched_step;
+}
+
 // clang-format off
 void hw_outb(uint16_t port, uint8_t value) { machine().write_port(port, 1, value); }
 void hw_outw(uint16_t port, uint16_t value) { machine().write_port(port, 2, value); }
