@@ -68,6 +68,7 @@ Address hw_multiboot() { return reinterpret_cast<Address>(&boot_info.info()); }
 MemoryStats hw_stat() { return Paging::stats(); }
 void hw_set_interpreting(bool interpreting) { process.interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { process.kept_for_others = bytes ? int64_t(*bytes) : -1; }
+void hw_stacks_leave_floors(bool leave) { process.stacks_leave_floors = leave; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { process.processor_time = step; }
 bool hw_stack_room(Address low, Address high, bool take) {
     const uint64_t left = Syscalls::left_by_stacks();

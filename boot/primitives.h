@@ -112,6 +112,9 @@ void hw_set_interpreting(bool interpreting);
 // where it is a program's code, and none where it is the system's: a program's mapping, of a fiber's stack too, leaves
 // both.
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes);
+// Says whether the stacks of the program whose code runs leave the others' floors too, as its mappings do: where it
+// holds its own floor. One that holds less grows its stacks into what is kept for it.
+void hw_stacks_leave_floors(bool leave);
 
 // Whether a stack may grow into the range, from `low` up to `high`, its top: always while memory is not short; once it
 // is, only if every page of it is there, after those missing have been given where `take` asks for them and there is

@@ -181,7 +181,7 @@ uint64_t reserve_for(uint64_t length, Paging::Use use) {
 } // namespace
 
 uint64_t left_by_stacks() {
-    return process.interpreting && process.kept_for_others > 0
+    return process.interpreting && process.stacks_leave_floors && process.kept_for_others > 0
                ? SMALL_RESERVE + static_cast<uint64_t>(process.kept_for_others)
                : 0;
 }

@@ -10,7 +10,7 @@ namespace Syscalls {
 void install();
 
 // What a program's stack, growing, must leave free for the floors of the other programs, as its mappings do: nothing
-// where none of them lacks its floor, or where the system's code runs.
+// where none of them lacks its floor, where the program holds less than its own, or where the system's code runs.
 uint64_t left_by_stacks();
 
 } // namespace Syscalls

@@ -142,9 +142,12 @@ bool HeldMemory::within_floor() {
     return running && held(running) < FLOOR;
 }
 
+// A program that holds less than its floor has the rest of it kept for it, which its stacks may take as its mappings
+// may; one that holds more leaves the others' floors with both.
 void HeldMemory::tell_kernel(Number running) {
     HW::hw_keep_for_other_programs(running ? std::optional(static_cast<uint64_t>(kept_for_all_but(running)))
                                            : std::nullopt);
+    HW::hw_stacks_leave_floors(running && held(running) >= FLOOR);
 }
 
 } // namespace Tessarine

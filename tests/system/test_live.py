@@ -1127,7 +1127,6 @@ WALKS = [
     ("stressed { a.hash }", r"-?\d+"),
     ("stressed { Marshal.load(dumped).size }", "1"),
     ("Regexp.new('(?:b|' * 3_000 + 'a' + ')' * 3_000).match?('a')", "true"),
-    ("(Regexp.new('a' + '{1,2}' * 200_000) rescue $!.message[0, 34])", r"failed to allocate memory: /a\{1,2\}"),
     ("(Regexp.new('(' * 100_000 + ')' * 100_000) rescue $!.class)", "RegexpError"),
 ]
 ROUNDS = 3

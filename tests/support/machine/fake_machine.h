@@ -77,6 +77,7 @@ public:
     bool refuses_mappings = false;
     bool interpreting = false;
     std::optional<uint64_t> kept_for_others;
+    bool stacks_leave_floors = false;
     // While set, memory is short for stacks and no page of one is there beyond what it has touched: every stack is
     // taken for as deep as it may grow.
     bool stack_memory_short = false;

@@ -105,6 +105,7 @@ Address hw_multiboot() { return machine().multiboot; }
 MemoryStats hw_stat() { return machine().memory; }
 void hw_set_interpreting(bool interpreting) { machine().interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { machine().kept_for_others = bytes; }
+void hw_stacks_leave_floors(bool leave) { machine().stacks_leave_floors = leave; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { machine().count_processor_time(step); }
 // clang-format on
 
