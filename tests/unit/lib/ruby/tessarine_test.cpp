@@ -723,7 +723,7 @@ TEST(Tessarine, MemoryRunningOutInsideANativeCallLeavesTheHeapWhole) {
 // Where memory is short for stacks and their pages below the running code are not there, code that would go deeper is
 // told within its next calls, and an allocation that needs the collector, which does not start, is told NoMemoryError:
 // each where Ruby can raise. Once memory is back, all goes on as before. The compiler checks the stack too, so the
-// long split is called on a string made before.
+// long split is called on a string made before; and so does a pattern's, whose nesting is made of text.
 TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
     FakeMachine machine;
     Tessarine::start();
@@ -733,12 +733,19 @@ TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
         const auto failure = attempt([&] { shown = Tessarine::call(listed, "split", ",").inspect().substr(0, 10); });
         return failure ? failure->describe() : shown;
     };
+    const Tessarine::Value nested = Tessarine::eval("'(?:a|' * 100 + ')' * 100");
+    const auto compiled = [&] {
+        const auto failure = attempt([&] { Tessarine::call(Tessarine::eval("Regexp"), "new", nested); });
+        return failure ? failure->describe() : "compiled";
+    };
     machine.stack_memory_short = true;
+    EXPECT_EQ(compiled(), "SystemStackError: stack level too deep");
     EXPECT_EQ(outcome("Array.new(16) { }.size"), "SystemStackError: stack level too deep");
     EXPECT_EQ(split(), "NoMemoryError: failed to allocate memory");
     machine.stack_memory_short = false;
     EXPECT_EQ(outcome("Array.new(16) { }.size"), "16");
     EXPECT_EQ(split(), R"(["x", "x",)");
+    EXPECT_EQ(compiled(), "compiled");
 }
 
 // Where memory is short for stacks but can still spare their pages, a stack that has not grown so far before is given
@@ -780,6 +787,15 @@ TEST(Tessarine, NativeWalksOfDeepDataReachNoFurtherBelowAStackCheckThanTwiceTheR
         {"Marshal.dump($deep).size", "8004"},
         {"eval($source).size", "1"},
         {"('ab' * 5_000).match?(/\\A(?:a|b)*\\z/)", "true"},
+        // Patterns nested deep: groups, alternations, lookarounds, quantified groups, quantifiers of quantifiers and
+        // classes, each compiled and matched.
+        {"Regexp.new('(' * 1_000 + 'a' + ')' * 1_000).match?('a')", "true"},
+        {"Regexp.new('(?:b|' * 1_000 + 'a' + ')' * 1_000).match?('a')", "true"},
+        {"Regexp.new('(?=' * 1_000 + 'a' + ')' * 1_000).match?('a')", "true"},
+        {"Regexp.new('(?<=' * 1_000 + 'a' + ')' * 1_000) =~ 'a'", "1"},
+        {"Regexp.new('(?:' * 1_000 + 'a' + ')+' * 1_000).match?('a')", "true"},
+        {"Regexp.new('a' + '{1,2}' * 1_000).match?('a')", "true"},
+        {"Regexp.new('[a' * 1_000 + ']' * 1_000).match?('a')", "true"},
         {"$list.sort { |a, b| a <=> b }.size", "20000"},
         {"$list.max(100) { |a, b| b <=> a }.size", "100"},
         {"GC.start(full_mark: true, immediate_sweep: true); $deep.size", "2"},
@@ -795,6 +811,17 @@ TEST(Tessarine, NativeWalksOfDeepDataReachNoFurtherBelowAStackCheckThanTwiceTheR
         EXPECT_LE(machine.stack_reach[1], ROOM_FOR_COLLECTIONS) << call;
     }
     machine.measures_stack_reach = false;
+}
+
+// A pattern nested past the parser's limit is a RegexpError, as in Ruby; one nested deeper than the stack allows
+// before that, by quantifiers, which the limit does not count, is told SystemStackError, as Ruby tells it at the
+// stack's end, and the next pattern compiles.
+TEST(Tessarine, PatternsNestedTooDeepAreRefusedAsRubyRefusesThem) {
+    FakeMachine machine;
+    Tessarine::start();
+    EXPECT_EQ(outcome(R"R(["(" * 100_000 + ")" * 100_000, "[" * 100_000 + "]" * 100_000, "a" + "{1,2}" * 200_000,
+        "(?:a|" * 1_000 + ")" * 1_000].map { |s| begin; Regexp.new(s).class; rescue RegexpError, SystemStackError => e; e.class; end })R"),
+              "[RegexpError, RegexpError, SystemStackError, Regexp]");
 }
 
 // Ruby divides numbers of more than 10,000 digits without its lock, and a signal stops the division between two steps
