@@ -51,16 +51,17 @@ void Canvas::tri(WidePoint a, WidePoint b, WidePoint c, Color color) {
     RasterShapes::tri(raster_, a, b, c, color);
 }
 
-int64_t Canvas::text(WidePoint place, std::string_view text, Color color, FontId font) {
-    return RasterText::text(raster_, place, text, color, Gfx::font(font));
+int64_t Canvas::text(WidePoint place, std::string_view text, Color color, FontId font, Gfx::Pace pace) {
+    return RasterText::text(raster_, place, text, color, Gfx::font(font), pace);
 }
 
 // The halves round down, so an odd spare pixel goes to the right and below. A box of any 64-bit size centres exactly.
-int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color color, FontId font) {
+int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color color, FontId font, Gfx::Pace pace) {
     const auto start = [](int64_t edge, int64_t room, int taken) {
         return saturate<int64_t>(edge + floor_div(Wide{room} - taken, Wide{2}));
     };
-    return this->text({start(box.x, box.w, text_w(text, font)), start(box.y, box.h, font_h(font))}, text, color, font);
+    return this->text({start(box.x, box.w, text_w(text, font, pace)), start(box.y, box.h, font_h(font))}, text, color,
+                      font, pace);
 }
 
 int64_t Canvas::button(const WideRect& box, std::string_view label, ButtonOptions options) {

@@ -73,9 +73,10 @@ public:
     void tri(WidePoint a, WidePoint b, WidePoint c, Color color);
 
     // The place is the top of the line. All three answer the x after the text, or where it left the clip, as far off
-    // as 64 bits reach.
-    int64_t text(WidePoint place, std::string_view text, Color color, FontId font = Gfx::UI);
-    int64_t text_center(const WideRect& box, std::string_view text, Color color, FontId font = Gfx::UI);
+    // as 64 bits reach. A program's call passes a pace (gfx/pace.h).
+    int64_t text(WidePoint place, std::string_view text, Color color, FontId font = Gfx::UI, Gfx::Pace pace = nullptr);
+    int64_t text_center(const WideRect& box, std::string_view text, Color color, FontId font = Gfx::UI,
+                        Gfx::Pace pace = nullptr);
     int64_t text_center(Rect box, std::string_view text, Color color, FontId font = Gfx::UI) {
         return text_center(WideRect::from(box), text, color, font);
     }
@@ -84,7 +85,9 @@ public:
     }
     // Far off, the sums of a few of the numbers still fit in 64 bits.
     int64_t button(const WideRect& box, std::string_view label, ButtonOptions options = {});
-    static int text_w(std::string_view text, FontId font = Gfx::UI) { return Gfx::text_width(text, font); }
+    static int text_w(std::string_view text, FontId font = Gfx::UI, Gfx::Pace pace = nullptr) {
+        return Gfx::text_width(text, font, pace);
+    }
     static int font_h(FontId font = Gfx::UI) { return Gfx::line_height(font); }
 
     void draw(const Canvas& source, Point place) { blit(source, place); }

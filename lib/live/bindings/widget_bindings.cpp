@@ -3,12 +3,36 @@
 #include "lib/input/mouse_event.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/bindings/conversions.h"
+#include "lib/live/bindings/paced.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
 
-using Tessarine::Class, Tessarine::Module, Tessarine::Printable;
+using Tessarine::Class, Tessarine::Module, Tessarine::Printable, Tessarine::Value;
 
 namespace {
+
+// The rows go straight into the array that is answered, which the stack keeps as it keeps the call's scratch.
+template <typename Wrap>
+Value wrapped(Printable&& shown, const Wrap& wrap) {
+    const Paced::KeptText text = Paced::kept(std::move(shown));
+    const Paced::KeptText line(std::make_shared<std::string>());
+    const Value rows = Tessarine::Native::new_array();
+    wrap(*text, *line,
+         [&rows](std::string_view row) { Tessarine::Native::append(rows, Tessarine::Native::from_string(row)); });
+    return rows;
+}
+
+Value wrap(Printable shown, int columns) {
+    return wrapped(std::move(shown), [&](std::string_view text, std::string& line, const UI::TakeRow& take) {
+        UI::wrap_each(text, columns, line, take, &Paced::take_turn);
+    });
+}
+
+Value wrap_to(Canvas&, Printable shown, int room, AnyFont font) {
+    return wrapped(std::move(shown), [&](std::string_view text, std::string& line, const UI::TakeRow& take) {
+        UI::wrap_to_each(text, room, font.value_or(Gfx::UI), line, take, &Paced::take_turn);
+    });
+}
 
 void bind_events() {
     Class<KeyEvent>("KeyEvent")
@@ -67,9 +91,8 @@ void Bindings::bind_widgets() {
         .def<&inside>("inside?")
         .def("ellipsis", [](Canvas&, const Printable& shown, int room,
                             AnyFont font) { return UI::ellipsis(shown.text, room, font.value_or(Gfx::UI)); })
-        .def<&UI::wrap>("wrap")
-        .def("wrap_to", [](Canvas&, const Printable& shown, int room,
-                           AnyFont font) { return UI::wrap_to(shown.text, room, font.value_or(Gfx::UI)); })
+        .def<&wrap>("wrap")
+        .def<&wrap_to>("wrap_to")
         .def<&text_fit>("text_fit")
         .def<&scrollbar>("scrollbar")
         .def<&focus_ring>("focus_ring")
