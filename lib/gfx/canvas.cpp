@@ -64,10 +64,10 @@ int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color co
                       font, pace);
 }
 
-int64_t Canvas::button(const WideRect& box, std::string_view label, ButtonOptions options) {
+int64_t Canvas::button(const WideRect& box, std::string_view label, ButtonOptions options, Gfx::Pace pace) {
     const Color base = options.primary ? Theme::accent() : Theme::PANEL;
     rrect(box, BUTTON_RADIUS, options.hot ? Gfx::mix256(base, Gfx::WHITE, HOT_BUTTON_WEIGHT) : base);
-    return text_center(box, label, options.primary ? Theme::on_accent(Theme::TEXT) : Theme::TEXT);
+    return text_center(box, label, options.primary ? Theme::on_accent(Theme::TEXT) : Theme::TEXT, Gfx::UI, pace);
 }
 
 void Canvas::blit(const Canvas& source, Point place, const BlitOptions& options) {

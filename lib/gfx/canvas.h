@@ -84,7 +84,7 @@ public:
         return button(WideRect::from(box), label, options);
     }
     // Far off, the sums of a few of the numbers still fit in 64 bits.
-    int64_t button(const WideRect& box, std::string_view label, ButtonOptions options = {});
+    int64_t button(const WideRect& box, std::string_view label, ButtonOptions options = {}, Gfx::Pace pace = nullptr);
     static int text_w(std::string_view text, FontId font = Gfx::UI, Gfx::Pace pace = nullptr) {
         return Gfx::text_width(text, font, pace);
     }

@@ -20,9 +20,9 @@ size_t row_end(std::string_view line, size_t limit) {
 }
 
 // Its longest beginning that leaves room for the ellipsis after it.
-std::string cut_with_ellipsis(std::string_view text, int64_t room, FontId font) {
+std::string cut_with_ellipsis(std::string_view text, int64_t room, FontId font, Gfx::Pace pace = nullptr) {
     const int64_t left = saturate<int64_t>(Wide{room} - Gfx::text_width(UI::ELLIPSIS, font));
-    const std::string_view kept = UI::fitting_beginning(text, left, font);
+    const std::string_view kept = UI::fitting_beginning(text, left, font, pace);
     return std::string(Text::rstrip(kept)).append(UI::ELLIPSIS);
 }
 
@@ -42,10 +42,12 @@ int UI::mono_w() {
 }
 
 // The width used so far is that of text already in memory, so it cannot overflow, where the room left could.
-std::string_view UI::fitting_beginning(std::string_view text, int64_t room, FontId font) {
+std::string_view UI::fitting_beginning(std::string_view text, int64_t room, FontId font, Gfx::Pace pace) {
     size_t size = 0;
     int64_t used = 0;
+    Gfx::Pacer pacer(pace);
     for (const Utf8::Character& character : Utf8::Characters(text)) {
+        pacer.count();
         used += Gfx::text_width(character.bytes, font);
         if (used > room)
             break;
@@ -54,10 +56,10 @@ std::string_view UI::fitting_beginning(std::string_view text, int64_t room, Font
     return text.substr(0, size);
 }
 
-std::string UI::ellipsis(std::string_view text, int64_t room, FontId font) {
-    if (room >= 0 && fitting_beginning(text, room, font).size() == text.size())
+std::string UI::ellipsis(std::string_view text, int64_t room, FontId font, Gfx::Pace pace) {
+    if (room >= 0 && fitting_beginning(text, room, font, pace).size() == text.size())
         return std::string(text);
-    return cut_with_ellipsis(text, room, font);
+    return cut_with_ellipsis(text, room, font, pace);
 }
 
 // Found by halves: the longer the end, the wider it is.

@@ -23,11 +23,12 @@ constexpr int CONTROL_RADIUS = 7;
 int mono_w();
 
 // The longest beginning that fits into `room` pixels. It looks no further, however long the text is.
-std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font = Gfx::UI);
+std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font = Gfx::UI,
+                                   Gfx::Pace pace = nullptr);
 // The longest end that fits into `room` pixels.
 std::string_view fitting_end(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // The text if it fits into `room` pixels, else its longest fitting beginning with an ellipsis.
-std::string ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI);
+std::string ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI, Gfx::Pace pace = nullptr);
 // A list of hints parted by bullets, as in "N new  •  Esc clear": the whole text if it fits, else as many whole hints
 // from its start as fit with an ellipsis after their separator, so that no hint is cut in the middle of a word. Only
 // when not even the first of them fits with its separator is that one cut as `ellipsis` cuts.

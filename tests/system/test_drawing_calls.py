@@ -24,6 +24,8 @@ CALLS = {
     "text_center": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "c.text_center(0, 0, 100, 100, t, 0xFFFFFFFF)",
                     "true"),
     "text_width": ('t = "ab" * 20_000_000', "Gfx.text_width(t)", "true"),
+    "ellipsis": ('t = "ab" * 20_000_000\nc = Canvas.new(10, 10)', "UI.ellipsis(c, t, 2**31 - 1)", "true"),
+    "button": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "c.button(0, 0, 100, 100, t)", "true"),
 }
 PROGRAM = """{}
 Serial.log("drawing {}")
@@ -52,7 +54,9 @@ def test_long_drawing_calls_hold_up_no_other_program_and_stop_at_ctrl_c(boot):
         for _ in range(5):
             machine.wait_for_log("^gap ")
         machine.press("ctrl+c")
-        assert machine.wait_for_log(r"^(interrupted|finished)\b(.*)$").groups() == ("interrupted", " true"), name
+        ended = machine.wait_until(lambda: re.search(r"^(interrupted|finished)\b(.*)$", machine.log[start:], re.MULTILINE),
+                                   "the call's end")
+        assert ended.groups() == ("interrupted", " true"), name
         terminal.finish()
         gaps = [int(gap) for gap in re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE)]
         assert max(gaps, default=0) < 100, (name, gaps)

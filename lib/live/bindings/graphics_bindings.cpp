@@ -51,11 +51,12 @@ void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h
     canvas.grad(whole_area(x, y, w, h), from, to, {.horizontal = options.get("horizontal", false)});
 }
 
-int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
+int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Printable label,
                Keywords options) {
     options.allow({"hot", "primary"});
-    return canvas.button(whole_area(x, y, w, h), label.text,
-                         {options.get("hot", false), options.get("primary", false)});
+    const Paced::KeptText kept = Paced::kept(std::move(label));
+    return canvas.button(whole_area(x, y, w, h), *kept, {options.get("hot", false), options.get("primary", false)},
+                         &take_turn);
 }
 
 void blit(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Keywords options) {

@@ -60,9 +60,12 @@ bool inside(const std::vector<int>& rect, int x, int y) {
     return Rect::at(rect[0], rect[1], rect[2], rect[3]).contains(x, y);
 }
 
-int64_t text_fit(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Coordinate room, Color color,
+int64_t text_fit(Canvas& canvas, Coordinate x, Coordinate y, Printable shown, Coordinate room, Color color,
                  AnyFont font) {
-    return UI::text_fit(canvas, {x.value, y.value}, shown.text, room.value, color, font.value_or(Gfx::UI));
+    const Paced::KeptText text = Paced::kept(std::move(shown));
+    const Paced::KeptText fitted(
+        std::make_shared<std::string>(UI::ellipsis(*text, room.value, font.value_or(Gfx::UI), &Paced::take_turn)));
+    return canvas.text({x.value, y.value}, *fitted, color, font.value_or(Gfx::UI), &Paced::take_turn);
 }
 
 void scrollbar(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, int first, int shown,
@@ -89,8 +92,11 @@ void Bindings::bind_widgets() {
         .constant("ELLIPSIS", UI::ELLIPSIS)
         .def<&UI::mono_w>("mono_w")
         .def<&inside>("inside?")
-        .def("ellipsis", [](Canvas&, const Printable& shown, int room,
-                            AnyFont font) { return UI::ellipsis(shown.text, room, font.value_or(Gfx::UI)); })
+        .def("ellipsis",
+             [](Canvas&, Printable shown, int room, AnyFont font) {
+                 const Paced::KeptText text = Paced::kept(std::move(shown));
+                 return UI::ellipsis(*text, room, font.value_or(Gfx::UI), &Paced::take_turn);
+             })
         .def<&wrap>("wrap")
         .def<&wrap_to>("wrap_to")
         .def<&text_fit>("text_fit")
