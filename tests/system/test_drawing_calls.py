@@ -25,6 +25,7 @@ CALLS = {
                     "true"),
     "text_width": ('t = "ab" * 20_000_000', "Gfx.text_width(t)", "true"),
     "ellipsis": ('t = "ab" * 20_000_000\nc = Canvas.new(10, 10)', "UI.ellipsis(c, t, 2**31 - 1)", "true"),
+    "to_a": ("c = Canvas.new(2048, 2048)", "c.px.to_a", "true"),
     "button": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "c.button(0, 0, 100, 100, t)", "true"),
 }
 PROGRAM = """{}

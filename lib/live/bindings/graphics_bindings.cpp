@@ -76,6 +76,17 @@ void blit_round(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y
     canvas.blit_round(source, {x, y}, radius, RoundCorners{which & static_cast<int>(RoundCorners::ALL)});
 }
 
+// A row at a time, straight into the array that is answered.
+Tessarine::Value pixels_to_a(const Pixels& all) {
+    const Tessarine::Value array = Tessarine::Native::new_array();
+    for (int i = 0; i < all.size(); ++i) {
+        if (i % all.canvas->w() == 0)
+            take_turn();
+        Tessarine::Native::append(array, Tessarine::Native::from_unsigned(all.canvas->px()[i]));
+    }
+    return array;
+}
+
 void bind_canvas() {
     Class<Canvas>("Canvas")
         .weigh([](const Canvas& canvas) { return canvas.px().size_bytes(); })
@@ -147,7 +158,7 @@ void bind_canvas() {
         .def<&Pixels::size>("length")
         .def<&Pixels::at>("[]")
         .def("[]=", [](const Pixels& pixels, int64_t index, Color color) { pixels.at(index) = color; })
-        .def("to_a", [](const Pixels& all) { return std::vector(all.canvas->px().begin(), all.canvas->px().end()); });
+        .def<&pixels_to_a>("to_a");
 }
 
 void bind_gfx() {
