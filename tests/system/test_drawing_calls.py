@@ -61,3 +61,23 @@ def test_long_drawing_calls_hold_up_no_other_program_and_stop_at_ctrl_c(boot):
         terminal.finish()
         gaps = [int(gap) for gap in re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE)]
         assert max(gaps, default=0) < 100, (name, gaps)
+
+
+# Blurs of a 36 MB canvas, each in a task of its own that is killed in the middle: none leaves its copy behind, so
+# more of them than the machine has room for copies go by, and the canvas is still as it was.
+KILLED_BLURS = STRIPES + """
+8.times do
+  blurring = Velmar.sched.adopt("blur", Fiber.new { c.blur(2000) })
+  sleep 0.2
+  Serial.log("alive #{Velmar.sched.alive?(blurring)}")
+  Velmar.sched.kill(blurring)
+end
+Serial.log("left #{whole.()}")
+"""
+
+
+def test_a_task_killed_in_the_middle_of_a_blur_leaves_no_copy_behind(boot):
+    machine = boot(files={**NO_WELCOME, "killed.rb": KILLED_BLURS})
+    Terminal(machine).start("run killed.rb")
+    assert machine.wait_for_log(r"^left (.*)$").group(1) == "true"
+    assert re.findall(r"^alive (.*)$", machine.log, re.MULTILINE) == ["true"] * 8
