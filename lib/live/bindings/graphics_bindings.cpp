@@ -22,18 +22,18 @@ struct Pixels {
 };
 
 int64_t text(Canvas& canvas, Coordinate x, Coordinate y, Printable shown, Color color, AnyFont font) {
-    const Paced::KeptText kept = Paced::kept(std::move(shown));
+    const Paced::KeptText kept(std::move(shown));
     return canvas.text({x.value, y.value}, *kept, color, font.value_or(Gfx::UI), &take_turn);
 }
 
 int64_t text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Printable shown,
                     Color color, AnyFont font) {
-    const Paced::KeptText kept = Paced::kept(std::move(shown));
+    const Paced::KeptText kept(std::move(shown));
     return canvas.text_center(whole_area(x, y, w, h), *kept, color, font.value_or(Gfx::UI), &take_turn);
 }
 
 int text_width(Printable shown, AnyFont font) {
-    const Paced::KeptText kept = Paced::kept(std::move(shown));
+    const Paced::KeptText kept(std::move(shown));
     return Gfx::text_width(*kept, font.value_or(Gfx::UI), &take_turn);
 }
 
@@ -54,7 +54,7 @@ void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h
 int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Printable label,
                Keywords options) {
     options.allow({"hot", "primary"});
-    const Paced::KeptText kept = Paced::kept(std::move(label));
+    const Paced::KeptText kept(std::move(label));
     return canvas.button(whole_area(x, y, w, h), *kept, {options.get("hot", false), options.get("primary", false)},
                          &take_turn);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "lib/gfx/pace.h"
 #include "lib/ruby/convert.h"
 #include "lib/ruby/object.h"
 #include "lib/sched/scheduler.h"
@@ -18,11 +20,29 @@ inline void take_turn() {
     Velmar::sched().take_turn();
 }
 
-using KeptText = Tessarine::Native::Kept<std::string>;
+using Kept = Tessarine::Native::Kept<std::string>;
 
 // The call's text, which its frame then no longer owns.
-inline KeptText kept(Tessarine::Printable&& shown) {
-    return KeptText(std::make_shared<std::string>(std::move(shown.text)));
+inline Kept kept(Tessarine::Printable&& shown) {
+    return Kept(std::make_shared<std::string>(std::move(shown.text)));
 }
+
+// The text of a call that paces itself by its characters only: one too short to reach a pace stays in the frame, so
+// that the many short texts that programs draw cost nothing more.
+class KeptText {
+public:
+    explicit KeptText(Tessarine::Printable&& shown) {
+        if (shown.text.size() < Gfx::CHARACTERS_PER_PACE)
+            short_ = std::move(shown.text);
+        else
+            kept_.emplace(std::make_shared<std::string>(std::move(shown.text)));
+    }
+
+    const std::string& operator*() const { return kept_ ? **kept_ : short_; }
+
+private:
+    std::string short_;
+    std::optional<Kept> kept_;
+};
 
 } // namespace Paced

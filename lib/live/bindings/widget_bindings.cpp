@@ -14,8 +14,8 @@ namespace {
 // The rows go straight into the array that is answered, which the stack keeps as it keeps the call's scratch.
 template <typename Wrap>
 Value wrapped(Printable&& shown, const Wrap& wrap) {
-    const Paced::KeptText text = Paced::kept(std::move(shown));
-    const Paced::KeptText line(std::make_shared<std::string>());
+    const Paced::Kept text = Paced::kept(std::move(shown));
+    const Paced::Kept line(std::make_shared<std::string>());
     const Value rows = Tessarine::Native::new_array();
     wrap(*text, *line,
          [&rows](std::string_view row) { Tessarine::Native::append(rows, Tessarine::Native::from_string(row)); });
@@ -62,9 +62,8 @@ bool inside(const std::vector<int>& rect, int x, int y) {
 
 int64_t text_fit(Canvas& canvas, Coordinate x, Coordinate y, Printable shown, Coordinate room, Color color,
                  AnyFont font) {
-    const Paced::KeptText text = Paced::kept(std::move(shown));
-    const Paced::KeptText fitted(
-        std::make_shared<std::string>(UI::ellipsis(*text, room.value, font.value_or(Gfx::UI), &Paced::take_turn)));
+    const Paced::KeptText text(std::move(shown));
+    const Paced::KeptText fitted(Printable{UI::ellipsis(*text, room.value, font.value_or(Gfx::UI), &Paced::take_turn)});
     return canvas.text({x.value, y.value}, *fitted, color, font.value_or(Gfx::UI), &Paced::take_turn);
 }
 
@@ -94,7 +93,7 @@ void Bindings::bind_widgets() {
         .def<&inside>("inside?")
         .def("ellipsis",
              [](Canvas&, Printable shown, int room, AnyFont font) {
-                 const Paced::KeptText text = Paced::kept(std::move(shown));
+                 const Paced::KeptText text(std::move(shown));
                  return UI::ellipsis(*text, room, font.value_or(Gfx::UI), &Paced::take_turn);
              })
         .def<&wrap>("wrap")
