@@ -27,16 +27,16 @@ std::span<const Color> Canvas::row(int y) const {
     return row_of(px(), size(), y);
 }
 
-void Canvas::rrect(const WideRect& area, int64_t radius, Color color) {
-    RasterShapes::rrect(raster_, area, radius, color);
+void Canvas::rrect(const WideRect& area, int64_t radius, Color color, Gfx::Pace pace) {
+    RasterShapes::rrect(raster_, area, radius, color, pace);
 }
 
 void Canvas::rrect_line(const WideRect& area, int64_t radius, Color color) {
     RasterShapes::rrect_line(raster_, area, radius, color);
 }
 
-void Canvas::circle(WidePoint center, int64_t radius, Color color) {
-    RasterShapes::circle(raster_, center, radius, color);
+void Canvas::circle(WidePoint center, int64_t radius, Color color, Gfx::Pace pace) {
+    RasterShapes::circle(raster_, center, radius, color, pace);
 }
 
 void Canvas::shadow(const WideRect& area, int radius, int size, int alpha) {

@@ -62,9 +62,10 @@ public:
     void rrect(Rect area, int radius, Color color) { rrect(WideRect::from(area), radius, color); }
     void rrect_line(Rect area, int radius, Color color) { rrect_line(WideRect::from(area), radius, color); }
     // Far off, the sums of a few of the numbers still fit in 64 bits.
-    void rrect(const WideRect& area, int64_t radius, Color color);
+    // A program's call passes a pace (gfx/pace.h).
+    void rrect(const WideRect& area, int64_t radius, Color color, Gfx::Pace pace = nullptr);
     void rrect_line(const WideRect& area, int64_t radius, Color color);
-    void circle(WidePoint center, int64_t radius, Color color);
+    void circle(WidePoint center, int64_t radius, Color color, Gfx::Pace pace = nullptr);
     // Black that fades over `size` pixels around the rounded area, from `alpha` at its edge; nothing under it.
     void shadow(Rect area, int radius, int size, int alpha) { shadow(WideRect::from(area), radius, size, alpha); }
     void shadow(const WideRect& area, int radius, int size, int alpha);

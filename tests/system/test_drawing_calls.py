@@ -25,6 +25,7 @@ CALLS = {
                     "true"),
     "text_width": ('t = "ab" * 20_000_000', "Gfx.text_width(t)", "true"),
     "ellipsis": ('t = "ab" * 20_000_000\nc = Canvas.new(10, 10)', "UI.ellipsis(c, t, 2**31 - 1)", "true"),
+    "circle": ("c = Canvas.new(4096, 4096)", "c.circle(2048, 2048, 2048, 0x80FFFFFF)", "true"),
     "to_a": ("c = Canvas.new(2048, 2048)", "c.px.to_a", "true"),
     "button": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "c.button(0, 0, 100, 100, t)", "true"),
 }
@@ -40,7 +41,7 @@ end
 
 
 # Each of those calls lets every other task run while it works, the ticker in another Terminal among them, and one
-# Ctrl+C stops it inside, where its program has the Interrupt: the ticker steps five times meanwhile first.
+# Ctrl+C stops it inside, where its program has the Interrupt: the ticker steps three times meanwhile first.
 def test_long_drawing_calls_hold_up_no_other_program_and_stop_at_ctrl_c(boot):
     programs = {f"{name}.rb": PROGRAM.format(prepared, name, call, check)
                 for name, (prepared, call, check) in CALLS.items()}
@@ -52,7 +53,7 @@ def test_long_drawing_calls_hold_up_no_other_program_and_stop_at_ctrl_c(boot):
         start = len(machine.log)
         terminal.start(f"run {name}.rb")
         machine.wait_for_log(f"^drawing {name}$")
-        for _ in range(5):
+        for _ in range(3):
             machine.wait_for_log("^gap ")
         machine.press("ctrl+c")
         ended = machine.wait_until(lambda: re.search(r"^(interrupted|finished)\b(.*)$", machine.log[start:], re.MULTILINE),

@@ -109,12 +109,12 @@ void bind_canvas() {
                         Color color) { canvas.fill(drawn_area(x, y, w, h), color); })
         .def<&grad>("grad")
         .def("rrect", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                         Color color) { canvas.rrect(whole_area(x, y, w, h), radius.value, color); })
+                         Color color) { canvas.rrect(whole_area(x, y, w, h), radius.value, color, &take_turn); })
         .def("rrect_line", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
                               Color color) { canvas.rrect_line(whole_area(x, y, w, h), radius.value, color); })
         .def("circle",
              [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate radius, Color color) {
-                 canvas.circle({x.value, y.value}, radius.value, color);
+                 canvas.circle({x.value, y.value}, radius.value, color, &take_turn);
              })
         .def("shadow", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
                           Coordinate size, int alpha) { canvas.shadow(whole_area(x, y, w, h), radius, size, alpha); })
