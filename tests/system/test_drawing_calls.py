@@ -1,5 +1,7 @@
 import re
 
+import pytest
+
 from terminal import Terminal
 
 NO_WELCOME = {"settings": "welcome=no\n"}
@@ -42,26 +44,23 @@ end
 
 # Each of those calls lets every other task run while it works, the ticker in another Terminal among them, and one
 # Ctrl+C stops it inside, where its program has the Interrupt: the ticker steps three times meanwhile first.
-def test_long_drawing_calls_hold_up_no_other_program_and_stop_at_ctrl_c(boot):
-    programs = {f"{name}.rb": PROGRAM.format(prepared, name, call, check)
-                for name, (prepared, call, check) in CALLS.items()}
-    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, **programs})
+@pytest.mark.parametrize("name", CALLS)
+def test_long_drawing_calls_hold_up_no_other_program_and_stop_at_ctrl_c(boot, name):
+    prepared, call, check = CALLS[name]
+    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "call.rb": PROGRAM.format(prepared, name, call, check)})
     Terminal(machine).start("run ticker.rb")
     machine.wait_for_log("^gap ")
-    terminal = Terminal(machine)
-    for name in CALLS:
-        start = len(machine.log)
-        terminal.start(f"run {name}.rb")
-        machine.wait_for_log(f"^drawing {name}$")
-        for _ in range(3):
-            machine.wait_for_log("^gap ")
-        machine.press("ctrl+c")
-        ended = machine.wait_until(lambda: re.search(r"^(interrupted|finished)\b(.*)$", machine.log[start:], re.MULTILINE),
-                                   "the call's end")
-        assert ended.groups() == ("interrupted", " true"), name
-        terminal.finish()
-        gaps = [int(gap) for gap in re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE)]
-        assert max(gaps, default=0) < 100, (name, gaps)
+    start = len(machine.log)
+    Terminal(machine).start("run call.rb")
+    machine.wait_for_log(f"^drawing {name}$")
+    for _ in range(3):
+        machine.wait_for_log("^gap ")
+    machine.press("ctrl+c")
+    ended = machine.wait_until(lambda: re.search(r"^(interrupted|finished)\b(.*)$", machine.log[start:], re.MULTILINE),
+                               "the call's end")
+    assert ended.groups() == ("interrupted", " true")
+    gaps = [int(gap) for gap in re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE)]
+    assert max(gaps) < 100, gaps
 
 
 # Blurs of a 36 MB canvas, each in a task of its own that is killed in the middle: none leaves its copy behind, so
