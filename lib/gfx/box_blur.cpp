@@ -51,15 +51,37 @@ void blur_run(Color* run, int stride, int radius, std::span<Color> before) {
 } // namespace
 
 void box_blur(Raster& raster, int radius) {
+    BoxBlur blur(raster, radius);
+    while (blur.step()) {
+    }
+}
+
+BoxBlur::BoxBlur(Raster& raster, int radius) : raster_(raster), radius_(radius) {
     if (radius < 0)
         throw ArgumentError("negative blur radius {}", radius);
     if (raster.bounds().empty())
-        return;
-    std::vector<Color> row(raster.w()), column(raster.h());
-    for (int pass = 0; pass < PASSES; ++pass) {
-        for (int y = 0; y < raster.h(); ++y)
-            blur_run(raster.at(0, y), 1, radius, row);
-        for (int x = 0; x < raster.w(); ++x)
-            blur_run(raster.at(x, 0), raster.w(), radius, column);
+        pass_ = PASSES;
+}
+
+// Each pass blurs every row, then every column.
+bool BoxBlur::step() {
+    if (pass_ == PASSES)
+        return false;
+    const int runs = columns_ ? raster_.w() : raster_.h();
+    before_.resize(columns_ ? raster_.h() : raster_.w());
+    if (columns_)
+        blur_run(raster_.at(at_, 0), raster_.w(), radius_, before_);
+    else
+        blur_run(raster_.at(0, at_), 1, radius_, before_);
+    if (++at_ == runs) {
+        at_ = 0;
+        pass_ += columns_;
+        columns_ = !columns_;
     }
+    return pass_ < PASSES;
+}
+
+void BlurAside::put_in_place(std::span<Color> pixels, Size size) const {
+    if (size == copy_.size() && pixels.size() == copy_.px().size())
+        std::ranges::copy(copy_.px(), pixels.begin());
 }

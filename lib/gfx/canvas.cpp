@@ -27,16 +27,16 @@ std::span<const Color> Canvas::row(int y) const {
     return row_of(px(), size(), y);
 }
 
-void Canvas::rrect(const WideRect& area, int64_t radius, Color color) {
-    RasterShapes::rrect(raster_, area, radius, color);
+void Canvas::rrect(const WideRect& area, int64_t radius, Color color, Gfx::Pace pace) {
+    RasterShapes::rrect(raster_, area, radius, color, pace);
 }
 
 void Canvas::rrect_line(const WideRect& area, int64_t radius, Color color) {
     RasterShapes::rrect_line(raster_, area, radius, color);
 }
 
-void Canvas::circle(WidePoint center, int64_t radius, Color color) {
-    RasterShapes::circle(raster_, center, radius, color);
+void Canvas::circle(WidePoint center, int64_t radius, Color color, Gfx::Pace pace) {
+    RasterShapes::circle(raster_, center, radius, color, pace);
 }
 
 void Canvas::shadow(const WideRect& area, int radius, int size, int alpha) {
@@ -51,22 +51,23 @@ void Canvas::tri(WidePoint a, WidePoint b, WidePoint c, Color color) {
     RasterShapes::tri(raster_, a, b, c, color);
 }
 
-int64_t Canvas::text(WidePoint place, std::string_view text, Color color, FontId font) {
-    return RasterText::text(raster_, place, text, color, Gfx::font(font));
+int64_t Canvas::text(WidePoint place, std::string_view text, Color color, FontId font, Gfx::Pace pace) {
+    return RasterText::text(raster_, place, text, color, Gfx::font(font), pace);
 }
 
 // The halves round down, so an odd spare pixel goes to the right and below. A box of any 64-bit size centres exactly.
-int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color color, FontId font) {
+int64_t Canvas::text_center(const WideRect& box, std::string_view text, Color color, FontId font, Gfx::Pace pace) {
     const auto start = [](int64_t edge, int64_t room, int taken) {
         return saturate<int64_t>(edge + floor_div(Wide{room} - taken, Wide{2}));
     };
-    return this->text({start(box.x, box.w, text_w(text, font)), start(box.y, box.h, font_h(font))}, text, color, font);
+    return this->text({start(box.x, box.w, text_w(text, font, pace)), start(box.y, box.h, font_h(font))}, text, color,
+                      font, pace);
 }
 
-int64_t Canvas::button(const WideRect& box, std::string_view label, ButtonOptions options) {
+int64_t Canvas::button(const WideRect& box, std::string_view label, ButtonOptions options, Gfx::Pace pace) {
     const Color base = options.primary ? Theme::accent() : Theme::PANEL;
     rrect(box, BUTTON_RADIUS, options.hot ? Gfx::mix256(base, Gfx::WHITE, HOT_BUTTON_WEIGHT) : base);
-    return text_center(box, label, options.primary ? Theme::on_accent(Theme::TEXT) : Theme::TEXT);
+    return text_center(box, label, options.primary ? Theme::on_accent(Theme::TEXT) : Theme::TEXT, Gfx::UI, pace);
 }
 
 void Canvas::blit(const Canvas& source, Point place, const BlitOptions& options) {

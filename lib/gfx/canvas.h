@@ -62,9 +62,10 @@ public:
     void rrect(Rect area, int radius, Color color) { rrect(WideRect::from(area), radius, color); }
     void rrect_line(Rect area, int radius, Color color) { rrect_line(WideRect::from(area), radius, color); }
     // Far off, the sums of a few of the numbers still fit in 64 bits.
-    void rrect(const WideRect& area, int64_t radius, Color color);
+    // A program's call passes a pace (gfx/pace.h).
+    void rrect(const WideRect& area, int64_t radius, Color color, Gfx::Pace pace = nullptr);
     void rrect_line(const WideRect& area, int64_t radius, Color color);
-    void circle(WidePoint center, int64_t radius, Color color);
+    void circle(WidePoint center, int64_t radius, Color color, Gfx::Pace pace = nullptr);
     // Black that fades over `size` pixels around the rounded area, from `alpha` at its edge; nothing under it.
     void shadow(Rect area, int radius, int size, int alpha) { shadow(WideRect::from(area), radius, size, alpha); }
     void shadow(const WideRect& area, int radius, int size, int alpha);
@@ -73,9 +74,10 @@ public:
     void tri(WidePoint a, WidePoint b, WidePoint c, Color color);
 
     // The place is the top of the line. All three answer the x after the text, or where it left the clip, as far off
-    // as 64 bits reach.
-    int64_t text(WidePoint place, std::string_view text, Color color, FontId font = Gfx::UI);
-    int64_t text_center(const WideRect& box, std::string_view text, Color color, FontId font = Gfx::UI);
+    // as 64 bits reach. A program's call passes a pace (gfx/pace.h).
+    int64_t text(WidePoint place, std::string_view text, Color color, FontId font = Gfx::UI, Gfx::Pace pace = nullptr);
+    int64_t text_center(const WideRect& box, std::string_view text, Color color, FontId font = Gfx::UI,
+                        Gfx::Pace pace = nullptr);
     int64_t text_center(Rect box, std::string_view text, Color color, FontId font = Gfx::UI) {
         return text_center(WideRect::from(box), text, color, font);
     }
@@ -83,8 +85,10 @@ public:
         return button(WideRect::from(box), label, options);
     }
     // Far off, the sums of a few of the numbers still fit in 64 bits.
-    int64_t button(const WideRect& box, std::string_view label, ButtonOptions options = {});
-    static int text_w(std::string_view text, FontId font = Gfx::UI) { return Gfx::text_width(text, font); }
+    int64_t button(const WideRect& box, std::string_view label, ButtonOptions options = {}, Gfx::Pace pace = nullptr);
+    static int text_w(std::string_view text, FontId font = Gfx::UI, Gfx::Pace pace = nullptr) {
+        return Gfx::text_width(text, font, pace);
+    }
     static int font_h(FontId font = Gfx::UI) { return Gfx::line_height(font); }
 
     void draw(const Canvas& source, Point place) { blit(source, place); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/gfx/font_data.h"
+#include "lib/gfx/pace.h"
 
 // The six built-in faces, and the two lines of the taskbar's clock.
 enum class FontId { UI, BOLD, MONO, SMALL, TITLE, HUGE, CLOCK_TIME, CLOCK_DATE };
@@ -58,7 +59,7 @@ const Font& font(FontId id);
 const Font& scaled_font(FontId id, int percent);
 
 // The sum of the advances. A bad byte counts as "?".
-int text_width(std::string_view text, FontId font = UI);
+int text_width(std::string_view text, FontId font = UI, Pace pace = nullptr);
 int line_height(FontId font = UI);
 
 // Mobile mode is for screens too small for the full sizes.

@@ -62,11 +62,14 @@ const Font& scaled_font(FontId id, int percent) {
     return made.emplace(std::pair(id, percent), Font::scaled(full_size(id), percent)).first->second;
 }
 
-int text_width(std::string_view text, FontId id) {
+int text_width(std::string_view text, FontId id, Pace pace) {
     const Font& face = font(id);
     int64_t width = 0;
-    for (const Utf8::Character& character : Utf8::Characters(text))
+    Pacer pacer(pace);
+    for (const Utf8::Character& character : Utf8::Characters(text)) {
         width += face.glyph_for(character.code).advance;
+        pacer.count();
+    }
     return saturate<int>(width);
 }
 

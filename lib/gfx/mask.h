@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "lib/gfx/pace.h"
 #include "lib/gfx/raster.h"
 
 // The weights, 0..255, through which a round corner or a shadow is drawn. A mask is the top-left corner of its shape:
@@ -46,10 +47,13 @@ public:
 
     // Calls paint(x, y, weight) for each pixel of the placed mask that lies inside the limit and has any weight.
     template <typename Paint>
-    void for_each_pixel(const Placement& placement, Rect limit, Paint paint) const {
+    // A large mask, whose weights are worked out as they go, calls the pace after each row: a small one shares a table
+    // that a caller's frame must not hold through a pause, and takes no time to speak of.
+    void for_each_pixel(const Placement& placement, Rect limit, Paint paint, Gfx::Pace pace = nullptr) const {
         const WideRect& area = placement.area;
         const Rect part = area.cut_to(limit);
-        for (int y = part.top(), bottom = part.bottom(); y < bottom; ++y) {
+        Gfx::Pacer pacer(table_ ? nullptr : pace, 1);
+        for (int y = part.top(), bottom = part.bottom(); y < bottom; ++y, pacer.count()) {
             // Measured from the area's own edge first, so that an area reaching far off overflows nothing.
             const int64_t row = placement.mirror_y ? area.h - 1 - (y - area.y) : y - area.y;
             for (int x = part.left(), right = part.right(); x < right; ++x)

@@ -51,18 +51,22 @@ LineTrack<Wide> track_line(Wide start, Wide rise, Wide run, Wide steps) {
             static_cast<Wide>(carried % static_cast<Unsigned>(run))};
 }
 
-void paint_mask(Raster& raster, const Mask& mask, const Mask::Placement& placement, Color color) {
+void paint_mask(Raster& raster, const Mask& mask, const Mask::Placement& placement, Color color,
+                Gfx::Pace pace = nullptr) {
     const int alpha = Gfx::alpha_of(color);
-    mask.for_each_pixel(placement, raster.clip_rect(), [&](int x, int y, int weight) {
-        Color& pixel = *raster.at(x, y);
-        pixel = Gfx::over(pixel, color, alpha * weight / 255);
-    });
+    mask.for_each_pixel(
+        placement, raster.clip_rect(),
+        [&](int x, int y, int weight) {
+            Color& pixel = *raster.at(x, y);
+            pixel = Gfx::over(pixel, color, alpha * weight / 255);
+        },
+        pace);
 }
 
-void paint_corners(Raster& raster, const Mask& mask, const WideEdges& area, Color color) {
+void paint_corners(Raster& raster, const Mask& mask, const WideEdges& area, Color color, Gfx::Pace pace = nullptr) {
     for (const std::optional<Mask::Placement>& corner : mask.corners_within(area, raster.clip_rect()))
         if (corner)
-            paint_mask(raster, mask, *corner, color);
+            paint_mask(raster, mask, *corner, color, pace);
 }
 
 // The shadow of a horizontal edge, where every row has one darkness.
@@ -183,7 +187,7 @@ void fill_triangle_rows(Raster& raster, WidePoint a, WidePoint b, WidePoint c, i
 }
 
 // The bands and the corners tile the area, so a translucent colour is blended once in every pixel.
-void fill_round(Raster& raster, const WideEdges& area, Wide radius, Color color) {
+void fill_round(Raster& raster, const WideEdges& area, Wide radius, Color color, Gfx::Pace pace) {
     radius = std::min({radius, (area.right - area.left) / 2, (area.bottom - area.top) / 2});
     if (radius <= 0)
         return fill_edges(raster, area, color);
@@ -193,19 +197,19 @@ void fill_round(Raster& raster, const WideEdges& area, Wide radius, Color color)
     fill_edges(raster, area.inset(0, radius), color);
     fill_edges(raster, {inner.left, area.top, inner.right, inner.top}, color);
     fill_edges(raster, {inner.left, inner.bottom, inner.right, area.bottom}, color);
-    paint_corners(raster, Mask::corner(static_cast<int64_t>(radius)), area, color);
+    paint_corners(raster, Mask::corner(static_cast<int64_t>(radius)), area, color, pace);
 }
 
 } // namespace
 
-void RasterShapes::rrect(Raster& raster, const WideRect& area, int64_t radius, Color color) {
-    fill_round(raster, area.edges(), radius, color);
+void RasterShapes::rrect(Raster& raster, const WideRect& area, int64_t radius, Color color, Gfx::Pace pace) {
+    fill_round(raster, area.edges(), radius, color, pace);
 }
 
-void RasterShapes::circle(Raster& raster, WidePoint center, int64_t radius, Color color) {
+void RasterShapes::circle(Raster& raster, WidePoint center, int64_t radius, Color color, Gfx::Pace pace) {
     fill_round(raster,
                {Wide{center.x} - radius, Wide{center.y} - radius, Wide{center.x} + radius, Wide{center.y} + radius},
-               radius, color);
+               radius, color, pace);
 }
 
 void RasterShapes::rrect_line(Raster& raster, const WideRect& area, int64_t radius, Color color) {

@@ -162,6 +162,20 @@ void Scheduler::pause() {
         Fiber::yield();
     else
         HW::hw_hlt();
+    after_pause();
+}
+
+// A slice is as many ticks as there are alarms in one, which native work never meets.
+void Scheduler::take_turn() {
+    if (!current_ || HW::hw_ticks() - current_->step_began_ < ALARMS_PER_SLICE)
+        return;
+    if (in_interpreted_task())
+        return pause();
+    current_->step_began_ = HW::hw_ticks();
+    after_pause();
+}
+
+void Scheduler::after_pause() {
     const bool stop = stop_requested();
     if (current_ && Tessarine::Scheduling::running_calls().depth > 0)
         Tessarine::Scheduling::stop_from_call(verdict(stop));

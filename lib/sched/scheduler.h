@@ -100,6 +100,11 @@ public:
     void pause() override;
     // Whether the running code must stop. Long native work inside enter_interpreter() may ask too.
     bool stop_requested();
+    // Asked between units of long native work that a program's call has the system do (the runs of a blur, a stretch
+    // of a long text): once the task's slice is over it pauses there as a wait does, and raises Tessarine::Stopped if
+    // Ctrl+C has come. Where the task may not yield, as inside a hold, the work goes on, and only Ctrl+C is asked for.
+    // What the work shares must be whole at each of these, and what it owns kept where a killed task lets go of it.
+    void take_turn();
 
     // Brackets around Ruby code that holds up its task. They nest, and each task has its own. A live call answers
     // how many are open in the task, itself included.
@@ -141,6 +146,8 @@ private:
     friend class FinalizerTasks;
 
     Verdict alarm() override;
+    // What a pause makes of the stops asked for, once the moment has passed.
+    void after_pause();
     bool on_task_fiber() const override { return current_ && current_->on_own_fiber(); }
     Tessarine::FiberOwner owner_of(Tessarine::Raw fiber) const override;
     void printed(size_t bytes) override;

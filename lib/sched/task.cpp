@@ -26,7 +26,7 @@ void Task::step() {
 
     // The program that it runs for now has its processor time, as the task has, whatever it runs for by the end.
     const Tessarine::ProgramOwner::Held counted = program();
-    const Ticks started = HW::hw_ticks();
+    const Ticks started = step_began_ = HW::hw_ticks();
     HW::hw_count_processor_time(HW::ProcessorTime{counted->busy_ticks(), busy_ticks_, started});
     std::optional<Error> failure;
     {

@@ -61,6 +61,7 @@ private:
     bool killed_ = false;
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
+    Ticks step_began_ = 0;
     int64_t runs_ = 0;
     Ticks busy_ticks_ = 0;
 };

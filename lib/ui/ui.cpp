@@ -20,10 +20,19 @@ size_t row_end(std::string_view line, size_t limit) {
 }
 
 // Its longest beginning that leaves room for the ellipsis after it.
-std::string cut_with_ellipsis(std::string_view text, int64_t room, FontId font) {
+std::string cut_with_ellipsis(std::string_view text, int64_t room, FontId font, Gfx::Pace pace = nullptr) {
     const int64_t left = saturate<int64_t>(Wide{room} - Gfx::text_width(UI::ELLIPSIS, font));
-    const std::string_view kept = UI::fitting_beginning(text, left, font);
+    const std::string_view kept = UI::fitting_beginning(text, left, font, pace);
     return std::string(Text::rstrip(kept)).append(UI::ELLIPSIS);
+}
+
+// The first word of the rest, which is taken off it with the spaces before it; empty once there are no more.
+std::string_view next_word(std::string_view& rest) {
+    const auto start = std::ranges::find_if_not(rest, Text::is_space);
+    const auto end = std::find_if(start, rest.end(), Text::is_space);
+    const std::string_view word(start, end);
+    rest = {end, rest.end()};
+    return word;
 }
 
 } // namespace
@@ -33,10 +42,12 @@ int UI::mono_w() {
 }
 
 // The width used so far is that of text already in memory, so it cannot overflow, where the room left could.
-std::string_view UI::fitting_beginning(std::string_view text, int64_t room, FontId font) {
+std::string_view UI::fitting_beginning(std::string_view text, int64_t room, FontId font, Gfx::Pace pace) {
     size_t size = 0;
     int64_t used = 0;
+    Gfx::Pacer pacer(pace);
     for (const Utf8::Character& character : Utf8::Characters(text)) {
+        pacer.count();
         used += Gfx::text_width(character.bytes, font);
         if (used > room)
             break;
@@ -45,10 +56,10 @@ std::string_view UI::fitting_beginning(std::string_view text, int64_t room, Font
     return text.substr(0, size);
 }
 
-std::string UI::ellipsis(std::string_view text, int64_t room, FontId font) {
-    if (room >= 0 && fitting_beginning(text, room, font).size() == text.size())
+std::string UI::ellipsis(std::string_view text, int64_t room, FontId font, Gfx::Pace pace) {
+    if (room >= 0 && fitting_beginning(text, room, font, pace).size() == text.size())
         return std::string(text);
-    return cut_with_ellipsis(text, room, font);
+    return cut_with_ellipsis(text, room, font, pace);
 }
 
 // Found by halves: the longer the end, the wider it is.
@@ -97,49 +108,97 @@ int UI::text_right(Canvas& canvas, Point corner, std::string_view text, Color co
 
 std::vector<std::string> UI::wrap(std::string_view text, int columns) {
     std::vector<std::string> rows;
-    if (text.empty())
-        return rows;
-    for (const std::string& line : Text::split_all(text, "\n"))
-        wrap_line(Text::replace_all(line, "\t", "  "), columns, rows);
-    if (rows.size() > 1 && rows.back().empty())
-        rows.pop_back();
+    std::string line;
+    wrap_each(text, columns, line, [&](std::string_view row) { rows.emplace_back(row); });
     return rows;
 }
 
+// A last line that is empty, after a line feed that ends the text, makes no row of its own.
+void UI::wrap_each(std::string_view text, int columns, std::string& line, const TakeRow& take, Gfx::Pace pace) {
+    if (text.empty())
+        return;
+    // One reference in the handler, which std::function then keeps without memory of its own: a paused caller's
+    // frame may be dropped unwound.
+    struct Counted {
+        const TakeRow& take;
+        Gfx::Pacer pacer;
+        size_t rows = 0;
+    } counting{take, Gfx::Pacer(pace, ROWS_PER_PACE)};
+    const TakeRow counted = [&counting](std::string_view row) {
+        ++counting.rows;
+        counting.take(row);
+        counting.pacer.count();
+    };
+    for (std::string_view rest = text;;) {
+        const size_t feed = rest.find('\n');
+        const std::string_view piece = rest.substr(0, feed);
+        if (feed == std::string_view::npos && piece.empty() && counting.rows > 0)
+            return;
+        if (piece.find('\t') == std::string_view::npos) {
+            wrap_line(piece, columns, counted);
+        } else {
+            line = Text::replace_all(piece, "\t", "  ");
+            wrap_line(line, columns, counted);
+        }
+        if (feed == std::string_view::npos)
+            return;
+        rest.remove_prefix(feed + 1);
+    }
+}
+
 void UI::wrap_line(std::string_view line, int columns, std::vector<std::string>& rows) {
+    wrap_line(line, columns, [&](std::string_view row) { rows.emplace_back(row); });
+}
+
+void UI::wrap_line(std::string_view line, int columns, const TakeRow& take) {
     columns = std::max(columns, 1);
     for (size_t limit; (limit = Utf8::offset_of(line, columns)) < line.size();) {
         const size_t end = row_end(line, limit);
-        rows.emplace_back(Text::rstrip(line.substr(0, end)));
+        take(Text::rstrip(line.substr(0, end)));
         line.remove_prefix(end);
     }
-    rows.emplace_back(line);
+    take(line);
 }
 
 std::vector<std::string> UI::wrap_to(std::string_view text, int room, FontId font) {
-    const int space = Gfx::text_width(" ", font);
     std::vector<std::string> lines;
+    std::string line;
+    wrap_to_each(text, room, font, line, [&](std::string_view made) { lines.emplace_back(made); });
+    return lines;
+}
+
+// A line is handed over once the next one begins, since a bullet that ends it is then cut off.
+void UI::wrap_to_each(std::string_view text, int room, FontId font, std::string& line, const TakeRow& take,
+                      Gfx::Pace pace) {
+    const int space = Gfx::text_width(" ", font);
+    Gfx::Pacer pacer(pace, ROWS_PER_PACE);
+    bool begun = false;
     int64_t line_width = 0;
     // A bullet between two hints goes where the line breaks, so that no line begins or ends with one.
     bool parted = false;
-    for (std::string& word : Text::words(text)) {
-        const int word_width = Gfx::text_width(word, font);
+    for (std::string_view rest = text, word; !(word = next_word(rest)).empty(); pacer.count()) {
+        const int word_width = Gfx::text_width(word, font, pace);
         line_width += int64_t{space} + word_width;
-        if (lines.empty() || parted || line_width > room) {
-            if (!lines.empty() && word == BULLET) {
+        if (!begun || parted || line_width > room) {
+            if (begun && word == BULLET) {
                 parted = true;
                 continue;
             }
-            if (!lines.empty() && lines.back().ends_with(SPACED_BULLET))
-                lines.back().resize(lines.back().size() - SPACED_BULLET.size());
+            if (begun) {
+                if (line.ends_with(SPACED_BULLET))
+                    line.resize(line.size() - SPACED_BULLET.size());
+                take(line);
+            }
+            begun = true;
             parted = false;
-            lines.push_back(std::move(word));
+            line.assign(word);
             line_width = word_width;
         } else {
-            lines.back().append(" ").append(word);
+            line.append(" ").append(word);
         }
     }
-    return lines;
+    if (begun)
+        take(line);
 }
 
 // Worked out in wider numbers, so that an area anywhere that 64 bits reach puts the thumb where its numbers say.

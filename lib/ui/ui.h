@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +23,12 @@ constexpr int CONTROL_RADIUS = 7;
 int mono_w();
 
 // The longest beginning that fits into `room` pixels. It looks no further, however long the text is.
-std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font = Gfx::UI);
+std::string_view fitting_beginning(std::string_view text, int64_t room, FontId font = Gfx::UI,
+                                   Gfx::Pace pace = nullptr);
 // The longest end that fits into `room` pixels.
 std::string_view fitting_end(std::string_view text, int64_t room, FontId font = Gfx::UI);
 // The text if it fits into `room` pixels, else its longest fitting beginning with an ellipsis.
-std::string ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI);
+std::string ellipsis(std::string_view text, int64_t room, FontId font = Gfx::UI, Gfx::Pace pace = nullptr);
 // A list of hints parted by bullets, as in "N new  •  Esc clear": the whole text if it fits, else as many whole hints
 // from its start as fit with an ellipsis after their separator, so that no hint is cut in the middle of a word. Only
 // when not even the first of them fits with its separator is that one cut as `ellipsis` cuts.
@@ -52,12 +54,23 @@ struct PlacedText {
     LayoutBox told(std::string owner = {}) const;
 };
 
+// What the wraps below hand each row to, in order.
+using TakeRow = std::function<void(std::string_view row)>;
+// How many rows or words a wrap makes between two calls of its pace.
+constexpr int ROWS_PER_PACE = 64;
+
 // Rows of at most so many characters, broken after spaces where there are any. A tab is two spaces.
 std::vector<std::string> wrap(std::string_view text, int columns);
-// The same for one line without line feeds, whose rows are appended.
+// The same for one line without line feeds, whose rows are appended or handed over.
 void wrap_line(std::string_view line, int columns, std::vector<std::string>& rows);
+void wrap_line(std::string_view line, int columns, const TakeRow& take);
 // The words in lines of at most `room` pixels. Line feeds are spaces here, and no word is cut.
 std::vector<std::string> wrap_to(std::string_view text, int room, FontId font = Gfx::UI);
+// Those two handing over their rows as they make them, with a pace (gfx/pace.h) called between stretches of them, for
+// a caller that keeps the rows where it must through a pause. What they work on meanwhile goes in `line`.
+void wrap_each(std::string_view text, int columns, std::string& line, const TakeRow& take, Gfx::Pace pace = nullptr);
+void wrap_to_each(std::string_view text, int room, FontId font, std::string& line, const TakeRow& take,
+                  Gfx::Pace pace = nullptr);
 
 // A thin thumb at the area's right edge, for `shown` of `total` rows from `first` on. Nothing if they all fit. The
 // area may lie anywhere that 64 bits reach.

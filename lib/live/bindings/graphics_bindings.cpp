@@ -1,8 +1,10 @@
+#include "lib/gfx/box_blur.h"
 #include "lib/gfx/theme.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/bindings/conversions.h"
+#include "lib/live/bindings/paced.h"
 
-using Tessarine::Class, Tessarine::Keywords, Tessarine::Module, Tessarine::Printable;
+using Paced::take_turn, Tessarine::Class, Tessarine::Keywords, Tessarine::Module, Tessarine::Printable;
 
 namespace {
 
@@ -19,13 +21,28 @@ struct Pixels {
     }
 };
 
-int64_t text(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Color color, AnyFont font) {
-    return canvas.text({x.value, y.value}, shown.text, color, font.value_or(Gfx::UI));
+int64_t text(Canvas& canvas, Coordinate x, Coordinate y, Printable shown, Color color, AnyFont font) {
+    const Paced::KeptText kept(std::move(shown));
+    return canvas.text({x.value, y.value}, *kept, color, font.value_or(Gfx::UI), &take_turn);
 }
 
-int64_t text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& shown,
+int64_t text_center(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Printable shown,
                     Color color, AnyFont font) {
-    return canvas.text_center(whole_area(x, y, w, h), shown.text, color, font.value_or(Gfx::UI));
+    const Paced::KeptText kept(std::move(shown));
+    return canvas.text_center(whole_area(x, y, w, h), *kept, color, font.value_or(Gfx::UI), &take_turn);
+}
+
+int text_width(Printable shown, AnyFont font) {
+    const Paced::KeptText kept(std::move(shown));
+    return Gfx::text_width(*kept, font.value_or(Gfx::UI), &take_turn);
+}
+
+// On a copy, which the compositor never reads half blurred: it is put in place at once at the end.
+void blur(Canvas& canvas, Coordinate radius) {
+    const Tessarine::Native::Kept<BlurAside> aside(std::make_shared<BlurAside>(canvas.raster(), radius));
+    while (aside->step())
+        take_turn();
+    aside->put_in_place(canvas.px(), canvas.size());
 }
 
 void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Color from, Color to,
@@ -34,11 +51,12 @@ void grad(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h
     canvas.grad(whole_area(x, y, w, h), from, to, {.horizontal = options.get("horizontal", false)});
 }
 
-int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, const Printable& label,
+int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Printable label,
                Keywords options) {
     options.allow({"hot", "primary"});
-    return canvas.button(whole_area(x, y, w, h), label.text,
-                         {options.get("hot", false), options.get("primary", false)});
+    const Paced::KeptText kept(std::move(label));
+    return canvas.button(whole_area(x, y, w, h), *kept, {options.get("hot", false), options.get("primary", false)},
+                         &take_turn);
 }
 
 void blit(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Keywords options) {
@@ -56,6 +74,17 @@ void blit_part(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y,
 
 void blit_round(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate radius, int which) {
     canvas.blit_round(source, {x, y}, radius, RoundCorners{which & static_cast<int>(RoundCorners::ALL)});
+}
+
+// A row at a time, straight into the array that is answered.
+Tessarine::Value pixels_to_a(const Pixels& all) {
+    const Tessarine::Value array = Tessarine::Native::new_array();
+    for (int i = 0; i < all.size(); ++i) {
+        if (i % all.canvas->w() == 0)
+            take_turn();
+        Tessarine::Native::append(array, Tessarine::Native::from_unsigned(all.canvas->px()[i]));
+    }
+    return array;
 }
 
 void bind_canvas() {
@@ -80,12 +109,12 @@ void bind_canvas() {
                         Color color) { canvas.fill(drawn_area(x, y, w, h), color); })
         .def<&grad>("grad")
         .def("rrect", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
-                         Color color) { canvas.rrect(whole_area(x, y, w, h), radius.value, color); })
+                         Color color) { canvas.rrect(whole_area(x, y, w, h), radius.value, color, &take_turn); })
         .def("rrect_line", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
                               Color color) { canvas.rrect_line(whole_area(x, y, w, h), radius.value, color); })
         .def("circle",
              [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate radius, Color color) {
-                 canvas.circle({x.value, y.value}, radius.value, color);
+                 canvas.circle({x.value, y.value}, radius.value, color, &take_turn);
              })
         .def("shadow", [](Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Coordinate radius,
                           Coordinate size, int alpha) { canvas.shadow(whole_area(x, y, w, h), radius, size, alpha); })
@@ -100,8 +129,7 @@ void bind_canvas() {
              })
         .def<&text>("text")
         .def<&text_center>("text_center")
-        .def("text_w", [](Canvas&, const Printable& shown,
-                          AnyFont font) { return Canvas::text_w(shown.text, font.value_or(Gfx::UI)); })
+        .def("text_w", [](Canvas&, Printable shown, AnyFont font) { return text_width(std::move(shown), font); })
         .def("font_h", [](Canvas&, AnyFont font) { return Canvas::font_h(font.value_or(Gfx::UI)); })
         .def<&button>("button")
         .def("draw",
@@ -122,7 +150,7 @@ void bind_canvas() {
         .def<&blit_round>("blit_round")
         .def("scale", [](Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Coordinate w,
                          Coordinate h) { canvas.scale(source, whole_area(x, y, w, h)); })
-        .def("blur", [](Canvas& canvas, Coordinate radius) { canvas.blur(radius); });
+        .def<&blur>("blur");
 
     Class<Pixels>("Pixels")
         .def("inspect", [](const Pixels& pixels) { return fmt::format("#<Pixels {}>", pixels.size()); })
@@ -130,7 +158,7 @@ void bind_canvas() {
         .def<&Pixels::size>("length")
         .def<&Pixels::at>("[]")
         .def("[]=", [](const Pixels& pixels, int64_t index, Color color) { pixels.at(index) = color; })
-        .def("to_a", [](const Pixels& all) { return std::vector(all.canvas->px().begin(), all.canvas->px().end()); });
+        .def<&pixels_to_a>("to_a");
 }
 
 void bind_gfx() {
@@ -159,8 +187,7 @@ void bind_gfx() {
              [](Number px, Number py, Number x, Number y, Number w, Number h, Number radius) {
                  return Gfx::coverage(px, py, {x, y, w, h, radius});
              })
-        .def("text_width",
-             [](const Printable& shown, AnyFont font) { return Gfx::text_width(shown.text, font.value_or(Gfx::UI)); })
+        .def<&text_width>("text_width")
         .def<&Gfx::mobile>("mobile?")
         .def("mobile=", [](bool enabled) { return Gfx::set_mobile(enabled), Gfx::mobile(); });
 }

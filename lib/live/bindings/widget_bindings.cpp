@@ -3,12 +3,36 @@
 #include "lib/input/mouse_event.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/bindings/conversions.h"
+#include "lib/live/bindings/paced.h"
 #include "lib/ui/clipboard.h"
 #include "lib/ui/ui.h"
 
-using Tessarine::Class, Tessarine::Module, Tessarine::Printable;
+using Tessarine::Class, Tessarine::Module, Tessarine::Printable, Tessarine::Value;
 
 namespace {
+
+// The rows go straight into the array that is answered, which the stack keeps as it keeps the call's scratch.
+template <typename Wrap>
+Value wrapped(Printable&& shown, const Wrap& wrap) {
+    const Paced::Kept text = Paced::kept(std::move(shown));
+    const Paced::Kept line(std::make_shared<std::string>());
+    const Value rows = Tessarine::Native::new_array();
+    wrap(*text, *line,
+         [&rows](std::string_view row) { Tessarine::Native::append(rows, Tessarine::Native::from_string(row)); });
+    return rows;
+}
+
+Value wrap(Printable shown, int columns) {
+    return wrapped(std::move(shown), [&](std::string_view text, std::string& line, const UI::TakeRow& take) {
+        UI::wrap_each(text, columns, line, take, &Paced::take_turn);
+    });
+}
+
+Value wrap_to(Canvas&, Printable shown, int room, AnyFont font) {
+    return wrapped(std::move(shown), [&](std::string_view text, std::string& line, const UI::TakeRow& take) {
+        UI::wrap_to_each(text, room, font.value_or(Gfx::UI), line, take, &Paced::take_turn);
+    });
+}
 
 void bind_events() {
     Class<KeyEvent>("KeyEvent")
@@ -36,9 +60,11 @@ bool inside(const std::vector<int>& rect, int x, int y) {
     return Rect::at(rect[0], rect[1], rect[2], rect[3]).contains(x, y);
 }
 
-int64_t text_fit(Canvas& canvas, Coordinate x, Coordinate y, const Printable& shown, Coordinate room, Color color,
+int64_t text_fit(Canvas& canvas, Coordinate x, Coordinate y, Printable shown, Coordinate room, Color color,
                  AnyFont font) {
-    return UI::text_fit(canvas, {x.value, y.value}, shown.text, room.value, color, font.value_or(Gfx::UI));
+    const Paced::KeptText text(std::move(shown));
+    const Paced::KeptText fitted(Printable{UI::ellipsis(*text, room.value, font.value_or(Gfx::UI), &Paced::take_turn)});
+    return canvas.text({x.value, y.value}, *fitted, color, font.value_or(Gfx::UI), &Paced::take_turn);
 }
 
 void scrollbar(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, int first, int shown,
@@ -65,11 +91,13 @@ void Bindings::bind_widgets() {
         .constant("ELLIPSIS", UI::ELLIPSIS)
         .def<&UI::mono_w>("mono_w")
         .def<&inside>("inside?")
-        .def("ellipsis", [](Canvas&, const Printable& shown, int room,
-                            AnyFont font) { return UI::ellipsis(shown.text, room, font.value_or(Gfx::UI)); })
-        .def<&UI::wrap>("wrap")
-        .def("wrap_to", [](Canvas&, const Printable& shown, int room,
-                           AnyFont font) { return UI::wrap_to(shown.text, room, font.value_or(Gfx::UI)); })
+        .def("ellipsis",
+             [](Canvas&, Printable shown, int room, AnyFont font) {
+                 const Paced::KeptText text(std::move(shown));
+                 return UI::ellipsis(*text, room, font.value_or(Gfx::UI), &Paced::take_turn);
+             })
+        .def<&wrap>("wrap")
+        .def<&wrap_to>("wrap_to")
         .def<&text_fit>("text_fit")
         .def<&scrollbar>("scrollbar")
         .def<&focus_ring>("focus_ring")

@@ -5,6 +5,7 @@
 #include "lib/base/error.h"
 #include "lib/base/split_mix64.h"
 #include "lib/base/utf8.h"
+#include "lib/gfx/box_blur.h"
 #include "lib/gfx/canvas.h"
 #include "lib/gfx/drop_shadow.h"
 #include "lib/gfx/mask.h"
@@ -476,6 +477,24 @@ TEST(Canvas, BlurAveragesThreeTimesEachWayAndKeepsAlpha) {
     after.blur(INT_MAX);
     for (size_t i = 0; i < after.px().size(); ++i)
         ASSERT_EQ(after.px()[i], Gfx::alpha(after.get(0, 0), Gfx::alpha_of(before.px()[i])));
+}
+
+// Blurred aside a run at a time, the raster keeps its pixels until the blur is put in place, and then has the blur's in
+// place; one that has changed its size meanwhile is left alone.
+TEST(Canvas, ABlurAsideLeavesTheRasterWholeUntilItIsPutInPlace) {
+    Canvas canvas = noise({9, 7}, 3), blurred = canvas;
+    const Canvas before = canvas;
+    blurred.blur(2);
+    BlurAside aside(canvas.raster(), 2);
+    int runs = 0;
+    for (; aside.step(); ++runs)
+        ASSERT_EQ(canvas.raster().px()[runs % 63], before.raster().px()[runs % 63]);
+    EXPECT_EQ(runs + 1, 3 * (9 + 7));
+    aside.put_in_place(canvas.px(), {7, 9});
+    EXPECT_TRUE(std::ranges::equal(canvas.px(), before.px()));
+    aside.put_in_place(canvas.px(), canvas.size());
+    EXPECT_TRUE(std::ranges::equal(canvas.px(), blurred.px()));
+    EXPECT_THROW(BlurAside(canvas.raster(), -1), ArgumentError);
 }
 
 TEST(Canvas, TextPutsDownEachGlyphsCoverage) {

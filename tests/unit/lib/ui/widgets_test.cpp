@@ -86,6 +86,37 @@ TEST(UI, WrapsByColumns) {
         EXPECT_EQ(UI::wrap(text, columns), rows) << text;
 }
 
+// The paced forms hand over what the others answer, and call their pace after each stretch of rows, words or
+// characters, a long word's among them.
+TEST(UI, PacedWrapsAndWidthsCallTheirPaceBetweenStretches) {
+    static int paced;
+    const Gfx::Pace pace = [] { ++paced; };
+    const std::string text = Text::repeat("ab ", 200) + std::string(3 * Gfx::CHARACTERS_PER_PACE, 'x');
+    Rows rows;
+    std::string line;
+    const auto take = [&](std::string_view row) { rows.emplace_back(row); };
+    const struct {
+        std::function<void()> run;
+        Rows expected;
+        int paces;
+    } cases[] = {
+        {[&] { UI::wrap_each(text, 3, line, take, pace); }, UI::wrap(text, 3),
+         int(UI::wrap(text, 3).size()) / UI::ROWS_PER_PACE},
+        {[&] { UI::wrap_to_each(text, 1, Gfx::UI, line, take, pace); }, UI::wrap_to(text, 1),
+         201 / UI::ROWS_PER_PACE + 3},
+        {[&] { rows = {std::to_string(Gfx::text_width(text, Gfx::UI, pace))}; },
+         {std::to_string(Gfx::text_width(text))},
+         (600 + 3 * Gfx::CHARACTERS_PER_PACE) / Gfx::CHARACTERS_PER_PACE},
+    };
+    for (const auto& [run, expected, paces] : cases) {
+        rows.clear();
+        paced = 0;
+        run();
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(paced, paces);
+    }
+}
+
 TEST(UI, WrapsByPixelsWithoutCuttingWords) {
     const int room = 5 * UI::mono_w();
     EXPECT_EQ(UI::wrap_to(" ab\n cd e lengthy f\tg ", room, Gfx::MONO), (Rows{"ab cd", "e", "lengthy", "f g"}));

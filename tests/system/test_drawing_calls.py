@@ -1,0 +1,83 @@
+import re
+
+import pytest
+
+from terminal import Terminal
+
+NO_WELCOME = {"settings": "welcome=no\n"}
+# In a Terminal of its own: the ticks between each of its steps and the last, 10 where nothing holds it up.
+TICKER = """last = Port.ticks
+loop do
+  sleep 0.1
+  Serial.log("gap #{Port.ticks - last}")
+  last = Port.ticks
+end
+"""
+# Calls whose work grows with what they are given, each with what it starts from and what it should still find once
+# Ctrl+C has stopped the call: a canvas of stripes is never left half blurred.
+STRIPES = """w, b = 0xFFFFFFFF, 0xFF000000
+c = Canvas.new(3000, 3000)
+3000.times { |y| c.fill(0, y, 3000, 1, y.even? ? w : b) }
+whole = -> { [0, 1, 1500, 2998, 2999].map { c.get(7, _1) } == [w, b, w, w, b] }"""
+CALLS = {
+    "blur": (STRIPES, "c.blur(2000)", "whole.()"),
+    "wrap": ('t = "ab " * 2_000_000', "UI.wrap(t, 3)", "true"),
+    "wrap_to": ('t = "ab " * 2_000_000\nc = Canvas.new(10, 10)', "UI.wrap_to(c, t, 5, Gfx::UI)", "true"),
+    "text_center": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "c.text_center(0, 0, 100, 100, t, 0xFFFFFFFF)",
+                    "true"),
+    "text_width": ('t = "ab" * 20_000_000', "Gfx.text_width(t)", "true"),
+    "ellipsis": ('t = "ab" * 20_000_000\nc = Canvas.new(10, 10)', "UI.ellipsis(c, t, 2**31 - 1)", "true"),
+    "circle": ("c = Canvas.new(4096, 4096)", "c.circle(2048, 2048, 2048, 0x80FFFFFF)", "true"),
+    "to_a": ("c = Canvas.new(2048, 2048)", "c.px.to_a", "true"),
+    "button": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "c.button(0, 0, 100, 100, t)", "true"),
+}
+PROGRAM = """{}
+Serial.log("drawing {}")
+begin
+  {}
+  Serial.log("finished")
+rescue Interrupt
+  Serial.log("interrupted #{{{}}}")
+end
+"""
+
+
+# Each of those calls lets every other task run while it works, the ticker in another Terminal among them, and one
+# Ctrl+C stops it inside, where its program has the Interrupt: the ticker steps three times meanwhile first.
+@pytest.mark.parametrize("name", CALLS)
+def test_long_drawing_calls_hold_up_no_other_program_and_stop_at_ctrl_c(boot, name):
+    prepared, call, check = CALLS[name]
+    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "call.rb": PROGRAM.format(prepared, name, call, check)})
+    Terminal(machine).start("run ticker.rb")
+    machine.wait_for_log("^gap ")
+    start = len(machine.log)
+    Terminal(machine).start("run call.rb")
+    machine.wait_for_log(f"^drawing {name}$")
+    for _ in range(3):
+        machine.wait_for_log("^gap ")
+    machine.press("ctrl+c")
+    ended = machine.wait_until(lambda: re.search(r"^(interrupted|finished)\b(.*)$", machine.log[start:], re.MULTILINE),
+                               "the call's end")
+    assert ended.groups() == ("interrupted", " true")
+    gaps = [int(gap) for gap in re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE)]
+    assert max(gaps) < 100, gaps
+
+
+# Blurs of a 36 MB canvas, each in a task of its own that is killed in the middle: none leaves its copy behind, so
+# more of them than the machine has room for copies go by, and the canvas is still as it was.
+KILLED_BLURS = STRIPES + """
+8.times do
+  blurring = Velmar.sched.adopt("blur", Fiber.new { c.blur(2000) })
+  sleep 0.2
+  Serial.log("alive #{Velmar.sched.alive?(blurring)}")
+  Velmar.sched.kill(blurring)
+end
+Serial.log("left #{whole.()}")
+"""
+
+
+def test_a_task_killed_in_the_middle_of_a_blur_leaves_no_copy_behind(boot):
+    machine = boot(files={**NO_WELCOME, "killed.rb": KILLED_BLURS})
+    Terminal(machine).start("run killed.rb")
+    assert machine.wait_for_log(r"^left (.*)$").group(1) == "true"
+    assert re.findall(r"^alive (.*)$", machine.log, re.MULTILINE) == ["true"] * 8
