@@ -24,6 +24,7 @@ CALLS = {
     "text_center": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "c.text_center(0, 0, 100, 100, t, 0xFFFFFFFF)",
                     "true"),
     "text_width": ('t = "ab" * 20_000_000', "Gfx.text_width(t)", "true"),
+    "log": ('t = ("ab" * 500 + "\\n") * 5_000', "Serial.log(t)", "true"),
 }
 PROGRAM = """{}
 Serial.log("drawing {}")
