@@ -54,23 +54,17 @@ void send(std::string_view bytes) {
 
 } // namespace
 
-void log(std::string_view raw) {
-    keep(raw);
-    send(Text::escaped(raw, Text::LineFeeds::KEPT));
-    send('\n');
-}
-
 void log(std::string_view raw, void (*between)()) {
     keep(raw);
     for (size_t at = 0; at <= raw.size();) {
         const size_t end = std::min(raw.find('\n', at), raw.size());
-        const std::string_view line = raw.substr(at, end - at), part = Utf8::fit_bytes(line, PROGRAM_LINE_BYTES);
+        const std::string_view line = raw.substr(at, end - at), part = Utf8::fit_bytes(line, LINE_BYTES);
         send(Text::escaped(part, Text::LineFeeds::KEPT));
         if (part.size() < line.size())
             send(fmt::format("… ({} bytes more)", line.size() - part.size()));
         send('\n');
         at = end + 1;
-        if (at <= raw.size())
+        if (between && at <= raw.size())
             between();
     }
 }

@@ -13,16 +13,15 @@ namespace Serial {
 
 // Of each line, memory keeps the first bytes, as many as a view of the log shows and more.
 constexpr size_t KEPT_LINES = 200, KEPT_LINE_BYTES = 1024;
-// Of each line of a program's text, the serial line takes the first bytes, about a tenth of a second of its time.
-constexpr size_t PROGRAM_LINE_BYTES = 16 * 1024;
+// Of each line, the serial line takes the first bytes, about a tenth of a second of its time, and says how many more
+// there were: a name or a text that a program hands the system may be of any length.
+constexpr size_t LINE_BYTES = 16 * 1024;
 
 // A text whose lines are meant, such as what a program prints. Its other control characters are written out, so that
-// nothing in it can steer the terminal that shows the log.
-void log(std::string_view text);
-// The same for a program's text, a whole line at a time, each cut to PROGRAM_LINE_BYTES with what was left out said,
-// and `between` called after each line but the last: the program's task may be paused there. Nothing that the call
-// owns is alive across it, so a task that is never unwound from it leaves nothing behind.
-void log(std::string_view text, void (*between)());
+// nothing in it can steer the terminal that shows the log. It goes out a line at a time, and `between`, if given, is
+// called after each line but the last: a program's task may be paused there. Nothing that the call owns is alive
+// across it, so a task that is never unwound from it leaves nothing behind.
+void log(std::string_view text, void (*between)() = nullptr);
 
 // A piece of text in a line of the system's own is written out whole, line feeds too: a name from a disk, a message
 // from a program or a text from a peer cannot forge a line. Numbers and the like go in as they are.

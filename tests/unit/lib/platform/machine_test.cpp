@@ -137,18 +137,18 @@ TEST(Serial, KeepsTheNewestLines) {
     EXPECT_TRUE(machine.serial.ends_with("199\na\n\nb\n\n"));
 }
 
-// A program's text goes out a line at a time, with a call between lines; a line longer than the serial line takes in a
-// moment is cut where a character begins, and says how much was left out. Memory keeps the start of each line.
-TEST(Serial, WritesAProgramsTextALineAtATimeAndCutsItsLongLines) {
+// A text goes out a line at a time, with a call between lines; a line longer than the serial line takes in a moment is
+// cut where a character begins, and says how much was left out. Memory keeps the start of each line.
+TEST(Serial, WritesATextALineAtATimeAndCutsItsLongLines) {
     FakeMachine machine;
     static int calls;
     calls = 0;
     std::string line = "x";
-    for (size_t accent = 0; accent < Serial::PROGRAM_LINE_BYTES; ++accent)
+    for (size_t accent = 0; accent < Serial::LINE_BYTES; ++accent)
         line += "é";
     Serial::log(
         "first\n" + line + "\nlast", +[] { ++calls; });
-    const std::string cut = line.substr(0, Serial::PROGRAM_LINE_BYTES - 1);
+    const std::string cut = line.substr(0, Serial::LINE_BYTES - 1);
     EXPECT_TRUE(
         machine.serial.ends_with(fmt::format("first\n{}… ({} bytes more)\nlast\n", cut, line.size() - cut.size())));
     EXPECT_EQ(calls, 2);
