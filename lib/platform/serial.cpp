@@ -1,6 +1,11 @@
 #include "lib/platform/serial.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "lib/base/text.h"
+#include "lib/base/utf8.h"
 #include "lib/platform/hw.h"
 
 namespace Serial {
@@ -17,18 +22,51 @@ void send(char byte) {
     HW::hw_outb(DATA, byte);
 }
 
-} // namespace
+// The last lines of a text, without the empty ones at its end.
+std::deque<std::string_view> last_lines(std::string_view text) {
+    std::deque<std::string_view> lines;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        if (lines.size() > KEPT_LINES)
+            lines.pop_front();
+        at = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
 
-void log(std::string_view raw) {
-    const std::string text = Text::escaped(raw, Text::LineFeeds::KEPT);
-    for (std::string& line : Text::split(text, "\n"))
-        kept.push_back(std::move(line));
+// Memory keeps the start of each line, cut where a character begins.
+void keep(std::string_view raw) {
+    for (const std::string_view line : last_lines(raw)) {
+        const std::string_view part = Utf8::fit_bytes(line, KEPT_LINE_BYTES);
+        kept.push_back(Text::escaped(part, Text::LineFeeds::KEPT) + (part.size() < line.size() ? "…" : ""));
+    }
     while (kept.size() > KEPT_LINES)
         kept.pop_front();
+}
 
-    for (const char byte : text)
+void send(std::string_view bytes) {
+    for (const char byte : bytes)
         send(byte);
-    send('\n');
+}
+
+} // namespace
+
+void log(std::string_view raw, void (*between)()) {
+    keep(raw);
+    for (size_t at = 0; at <= raw.size();) {
+        const size_t end = std::min(raw.find('\n', at), raw.size());
+        const std::string_view line = raw.substr(at, end - at), part = Utf8::fit_bytes(line, LINE_BYTES);
+        send(Text::escaped(part, Text::LineFeeds::KEPT));
+        if (part.size() < line.size())
+            send(fmt::format("… ({} bytes more)", line.size() - part.size()));
+        send('\n');
+        at = end + 1;
+        if (between && at <= raw.size())
+            between();
+    }
 }
 
 const std::deque<std::string>& lines() {

@@ -11,11 +11,17 @@
 // The system's log: lines on the first serial port, of which the newest are also kept in memory.
 namespace Serial {
 
-constexpr size_t KEPT_LINES = 200;
+// Of each line, memory keeps the first bytes, as many as a view of the log shows and more.
+constexpr size_t KEPT_LINES = 200, KEPT_LINE_BYTES = 1024;
+// Of each line, the serial line takes the first bytes, about a tenth of a second of its time, and says how many more
+// there were: a name or a text that a program hands the system may be of any length.
+constexpr size_t LINE_BYTES = 16 * 1024;
 
 // A text whose lines are meant, such as what a program prints. Its other control characters are written out, so that
-// nothing in it can steer the terminal that shows the log.
-void log(std::string_view text);
+// nothing in it can steer the terminal that shows the log. It goes out a line at a time, and `between`, if given, is
+// called after each line but the last: a program's task may be paused there. Nothing that the call owns is alive
+// across it, so a task that is never unwound from it leaves nothing behind.
+void log(std::string_view text, void (*between)() = nullptr);
 
 // A piece of text in a line of the system's own is written out whole, line feeds too: a name from a disk, a message
 // from a program or a text from a peer cannot forge a line. Numbers and the like go in as they are.

@@ -1,5 +1,6 @@
 #include "lib/base/dice.h"
 #include "lib/live/bindings/bindings.h"
+#include "lib/live/bindings/paced.h"
 #include "lib/platform/clock.h"
 #include "lib/platform/pci.h"
 #include "lib/platform/port.h"
@@ -101,7 +102,12 @@ void Bindings::bind_platform() {
     bind_clock();
     bind_pci();
     Module("Serial")
-        .def("log", [](const Printable& line) { return Serial::log(line.text), line.text + "\n"; })
+        .def("log",
+             [](Printable line) {
+                 const Paced::KeptText text = Paced::kept(std::move(line));
+                 Serial::log(*text, &Paced::take_turn);
+                 return *text + "\n";
+             })
         .def("lines", [] { return std::vector(Serial::lines().begin(), Serial::lines().end()); });
     Class<Dice>("Dice")
         .def_self("new", [](int64_t seed) { return Dice(seed); })

@@ -1,5 +1,9 @@
 // What QEMU's machines do not show of the bus, the firmware and the timers.
 
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "boot/byte_queue.h"
@@ -131,6 +135,26 @@ TEST(Serial, KeepsTheNewestLines) {
     EXPECT_EQ(Serial::lines().front(), "3");
     EXPECT_EQ(Serial::lines().back(), "b");
     EXPECT_TRUE(machine.serial.ends_with("199\na\n\nb\n\n"));
+}
+
+// A text goes out a line at a time, with a call between lines; a line longer than the serial line takes in a moment is
+// cut where a character begins, and says how much was left out. Memory keeps the start of each line.
+TEST(Serial, WritesATextALineAtATimeAndCutsItsLongLines) {
+    FakeMachine machine;
+    static int calls;
+    calls = 0;
+    std::string line = "x";
+    for (size_t accent = 0; accent < Serial::LINE_BYTES; ++accent)
+        line += "é";
+    Serial::log(
+        "first\n" + line + "\nlast", +[] { ++calls; });
+    const std::string cut = line.substr(0, Serial::LINE_BYTES - 1);
+    EXPECT_TRUE(
+        machine.serial.ends_with(fmt::format("first\n{}… ({} bytes more)\nlast\n", cut, line.size() - cut.size())));
+    EXPECT_EQ(calls, 2);
+    const std::deque<std::string>& kept = Serial::lines();
+    EXPECT_EQ(std::vector(kept.end() - 3, kept.end()),
+              (std::vector<std::string>{"first", line.substr(0, Serial::KEPT_LINE_BYTES - 1) + "…", "last"}));
 }
 
 TEST(Kernel, FreeRegionsAreWholePagesInOrderAroundTheFramebuffer) {
