@@ -104,7 +104,7 @@ void Bindings::bind_platform() {
     Module("Serial")
         .def("log",
              [](Printable line) {
-                 const Paced::KeptText text = Paced::kept(std::move(line));
+                 const Paced::Kept text = Paced::kept(std::move(line));
                  Serial::log(*text, &Paced::take_turn);
                  return *text + "\n";
              })
