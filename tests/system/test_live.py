@@ -1128,6 +1128,8 @@ WALKS = [
     ("stressed { Marshal.load(dumped).size }", "1"),
     ("Regexp.new('(?:b|' * 3_000 + 'a' + ')' * 3_000).match?('a')", "true"),
     ("(Regexp.new('(' * 100_000 + ')' * 100_000) rescue $!.class)", "RegexpError"),
+    ("Regexp.new('a' + '{1,2}' * 200_000).match?('a')", "true"),
+    ("Regexp.new('(?<n>a)' * 20_000).names.size", "1"),
 ]
 ROUNDS = 3
 # The garbage of the first two walks brings a collection on while the third one's overflow is told.

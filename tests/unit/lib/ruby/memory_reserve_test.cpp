@@ -177,4 +177,42 @@ TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
     EXPECT_EQ(outcome("Array.new(100_000) { Object.new }.size"), "100000");
 }
 
+// A pattern's parse and compile, with the memory running out at each of their allocations in turn, either at that one
+// alone or at every one after it too: the pattern is made, or NoMemoryError is raised, and the heap is whole.
+TEST(MemoryReserve, APatternWhoseCompileRunsOutOfMemoryLeavesTheHeapWhole) {
+    FakeMachine machine;
+    Tessarine::start();
+    HW::MemoryStats& memory = machine.memory;
+    const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
+    MemoryReserve::fail_after(0);
+    outcome("'x' * 100");
+    MemoryReserve::stop_failing();
+    ASSERT_FALSE(MemoryReserve::held());
+    const char* const patterns[] = {
+        "'a' + '{1,2}' * 40",
+        "'(' * 30 + 'a' + ')' * 30",
+        "(1..40).map { \"w#{_1}\" }.join('|')",
+        "'(?:ab|c){2,40}x{3,50}'",
+        "'(?<n>a)\\\\k<n>(?=b|c)[a-z&&[^q]]{2,9}'",
+    };
+    for (const size_t failures : {size_t{1}, SIZE_MAX}) {
+        for (const char* pattern : patterns) {
+            const std::string made = std::string("Regexp.new(") + pattern + ")";
+            const std::string size = outcome(made + ".source.size");
+            size_t runs = 0;
+            for (bool failed = true; failed; ++runs) {
+                MemoryReserve::fail_after(runs, 0, SIZE_MAX, failures);
+                const std::string told = outcome(made + ".source.size");
+                failed = MemoryReserve::stop_failing();
+                EXPECT_TRUE(told == size || told == "NoMemoryError: failed to allocate memory")
+                    << pattern << " " << failures << " " << runs << ": " << told;
+                EXPECT_EQ(outcome("GC.verify_internal_consistency; GC.start; nil"), "nil") << pattern << " " << runs;
+            }
+            EXPECT_GT(runs, 3u) << pattern;
+            EXPECT_EQ(outcome(made + ".match?('a' * 60 + 'w7ababxxx aabcd')"), "true") << pattern;
+        }
+    }
+    memory.used_bytes = plenty;
+}
+
 } // namespace
