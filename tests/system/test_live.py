@@ -644,6 +644,8 @@ Serial.log("went on: #{me}")
 CORE = ('p UI.wrap("aaaa bbbb", 4)\n'
         'begin; Dice.new(1).roll(0); rescue ZeroDivisionError => e; p [e.class, e.message]; end')
 # Of the objects, the first that is collected has a finalizer that loops.
+# What the system logs of finalizers that it stops and ends.
+STOPPED_FINALIZERS = "^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$"
 FINALIZING = """final = ->(_) { next if $held; $held = true; Serial.log("holding"); loop {} }
 100.times { ObjectSpace.define_finalizer(Object.new, final) }
 GC.start
@@ -729,18 +731,17 @@ def test_a_program_opens_and_closes_the_race_through_the_window_manager(boot):
     assert terminal.enter("echo drawn") == ["drawn"]
 
 
+# The finalizer spins on after its program has ended, until the system stops it ten seconds in, which a slow machine
+# reaches before the test ends.
 def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boot):
     machine, terminal = boot_with(boot, [FINALIZING])
+    machine.tolerate(STOPPED_FINALIZERS)
     terminal.start("run 0.rb")
     machine.wait_for_log("^collected$")
     machine.wait_for_log("^holding$")
     machine.press("ctrl+c")
     assert terminal.finish()[-1] == STOPPED
     assert_saves(machine, terminal)
-
-
-# What the system logs of finalizers that it stops and ends.
-STOPPED_FINALIZERS = "^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$"
 
 
 # One program's finalizers take nothing from another's. An innocent program gives objects finalizers; a hostile one
