@@ -35,5 +35,5 @@ def test_a_program_sees_another_programs_task_only_as_ps_shows_it_and_may_kill_i
     terminal.enter("run peeks.rb")
     assert logged(machine.log, "(?<=^peeks ).*$") == [
         '[[Integer, "run quiet.rb", true, Integer, true, true, false], '
-        "[SecurityError, SecurityError, SecurityError, SecurityError], "
+        "[SecurityError, SecurityError, SecurityError, false], "
         "[[App, false, Integer, true]], [:refused, :refused, :wrote, :wrote], true, false]"]

@@ -26,7 +26,8 @@ auto as_launcher(Action&& action) {
 }
 
 // A program sees its own tasks whole, and another's only as `ps` shows it: its pid, name, runs, busy ticks, kind and
-// whether it lives. What else a task has, the app that shows its output above all, is its program's alone.
+// whether it lives (and that it is not the task that asks). What else a task has, the app that shows its output above
+// all, is its program's alone.
 const Task& whole(const Task& task) {
     if (Velmar::has_sched() && !Velmar::sched().sees_whole(task))
         throw Error("SecurityError", fmt::format("task {} is another program's", task.pid()));
@@ -46,7 +47,11 @@ void bind_tasks() {
         .def("sink", [](const Task& task) { return std::weak_ptr(as_app(whole(task).sink().lock())); })
         .def("stop_asked", [](const Task& task) { return whole(task).stop_asked(); })
         .def("alarms", [](const Task& task) { return whole(task).alarms(); })
-        .def("on_own_fiber?", [](const Task& task) { return whole(task).on_own_fiber(); });
+        // Only the task that asks may be on its own fiber, so another program's answers false, as `find` over all
+        // of them to reach the program's own running task expects.
+        .def("on_own_fiber?", [](const Task& task) {
+            return (!Velmar::has_sched() || Velmar::sched().sees_whole(task)) && task.on_own_fiber();
+        });
 
     Class<Scheduler>("Scheduler")
         .def("inspect",
