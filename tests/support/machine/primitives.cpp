@@ -66,14 +66,6 @@ bool hw_stack_room(Address, Address high, bool take) {
     return !machine().stack_memory_short || (take && machine().stack_pages_to_give);
 }
 
-bool hw_stack_room_to_go_on(Address, Address) {
-    return !machine().stack_memory_short || (machine().stack_pages_to_give && machine().stack_pages_below_pauses);
-}
-
-uint64_t hw_stack_bytes_touched() {
-    return machine().stack_bytes_touched += machine().stack_bytes_touched_step;
-}
-
 // clang-format off
 void hw_outb(uint16_t port, uint8_t value) { machine().write_port(port, 1, value); }
 void hw_outw(uint16_t port, uint16_t value) { machine().write_port(port, 2, value); }
@@ -105,7 +97,6 @@ Address hw_multiboot() { return machine().multiboot; }
 MemoryStats hw_stat() { return machine().memory; }
 void hw_set_interpreting(bool interpreting) { machine().interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { machine().kept_for_others = bytes; }
-void hw_stacks_leave_floors(bool leave) { machine().stacks_leave_floors = leave; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { machine().count_processor_time(step); }
 // clang-format on
 
