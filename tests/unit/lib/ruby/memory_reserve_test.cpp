@@ -15,6 +15,14 @@ std::string outcome(const std::string& source) {
     return failure ? failure->describe() : shown;
 }
 
+// An allocation that fails draws the reserve: answers whether it is drawn.
+bool draw_the_reserve() {
+    MemoryReserve::fail_after(0);
+    outcome("'x' * 100");
+    MemoryReserve::stop_failing();
+    return !MemoryReserve::held();
+}
+
 // Each source is run with the memory running out at each of its allocations in turn, or at each of those too large
 // for the reserve: at the first, then at the second, until one run makes no more than were let through. Ruby's tables
 // hold: what the source made is whole, a collection that checks them finds nothing amiss, and the reserve is back once
@@ -152,10 +160,7 @@ TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
     // The reserve is drawn, and there is no room to take it back, so that what fails fails.
     HW::MemoryStats& memory = machine.memory;
     const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
-    MemoryReserve::fail_after(0);
-    outcome("'x' * 100");
-    MemoryReserve::stop_failing();
-    ASSERT_FALSE(MemoryReserve::held());
+    ASSERT_TRUE(draw_the_reserve());
     // Each page of Ruby's objects is a mapping of its own, described by an entry of this size from the C library's
     // heap, without which the page is not had. (Should the size change, the objects are bounded.)
     constexpr size_t PAGE_ENTRY = 792;
@@ -184,10 +189,7 @@ TEST(MemoryReserve, APatternWhoseCompileRunsOutOfMemoryLeavesTheHeapWhole) {
     Tessarine::start();
     HW::MemoryStats& memory = machine.memory;
     const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
-    MemoryReserve::fail_after(0);
-    outcome("'x' * 100");
-    MemoryReserve::stop_failing();
-    ASSERT_FALSE(MemoryReserve::held());
+    ASSERT_TRUE(draw_the_reserve());
     const char* const patterns[] = {
         "'a' + '{1,2}' * 40",
         "'(' * 30 + 'a' + ')' * 30",
