@@ -72,6 +72,7 @@ void hw_count_processor_time(std::optional<ProcessorTime> step) { process.proces
 bool hw_stack_room(Address low, Address high, bool take) { return !Paging::stack_memory_short() || Paging::stack_pages_there(low, high, take); }
 int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner) { return Syscalls::open_text(bytes, size, place, owner); }
 void hw_close_text(int descriptor) { Syscalls::close_text(descriptor); }
+void hw_close_texts_of(const void* owner) { Syscalls::close_texts_of(owner); }
 const void* hw_read_texts_of(const void* owner) { return Syscalls::read_texts_of(owner); }
 // clang-format on
 

@@ -122,8 +122,10 @@ bool hw_stack_room(Address low, Address high, bool take);
 // it as one. The bytes stay where they are, unchanged, until it is closed. Negative when no more can be open. It is
 // the owner's, as a process's descriptors are its own: only while the owner is the reader of texts is it open.
 int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner);
-// Closes it, whoever is the reader.
+// Closes it, whoever is the reader; and every text of the owner's, its copies too, as a process's end closes its
+// descriptors.
 void hw_close_text(int descriptor);
+void hw_close_texts_of(const void* owner);
 // Makes the owner the reader of texts, and answers the one before.
 const void* hw_read_texts_of(const void* owner);
 

@@ -73,27 +73,58 @@ int stands_for(int descriptor) {
 
 // Texts that the system gives a program to read as files, such as the data after its code: each a descriptor of its
 // own from FIRST_TEXT on, below the copies, which reads, seeks and stats as a file holding the bytes would. The bytes
-// are the caller's, and stay where they are until the descriptor is closed; nothing here allocates. Each is open to
-// its owner alone, as a process's descriptors are, and to nobody else: not even the system's code reads one.
-constexpr int FIRST_TEXT = 1 << 16, TEXTS = 4096;
+// are the caller's, and stay where they are until the last descriptor of them is closed; nothing here allocates. Each
+// is open to its owner alone, as a process's descriptors are, and to nobody else: not even the system's code reads
+// one. A copy shares the place of what it copies, as Linux's do. A number is given out again only once a whole round
+// of others has been, so that a descriptor kept after its close (by an IO that the collector finalizes later, say)
+// closes nothing of another's.
+constexpr int FIRST_TEXT = 1 << 16, TEXTS = 4096, TEXT_ROUNDS = (FIRST_COPY - FIRST_TEXT) / TEXTS;
 struct Text {
     const char* bytes = nullptr;
-    uint64_t size = 0, place = 0;
+    uint64_t size = 0;
     const void* owner = nullptr;
+    int number = -1;
+    // The slot whose place it shares.
+    int place = 0;
 };
 Text texts[TEXTS];
+// The place of each slot, and how many texts share it.
+uint64_t places[TEXTS];
+int sharing[TEXTS];
+int rounds[TEXTS];
 const void* reader = nullptr;
 
 Text* any_text(int descriptor) {
-    if (descriptor < FIRST_TEXT || descriptor >= FIRST_TEXT + TEXTS)
+    if (descriptor < FIRST_TEXT || descriptor >= FIRST_COPY)
         return nullptr;
-    Text& text = texts[descriptor - FIRST_TEXT];
-    return text.owner ? &text : nullptr;
+    Text& text = texts[(descriptor - FIRST_TEXT) % TEXTS];
+    return text.owner && text.number == descriptor ? &text : nullptr;
 }
 
 Text* text_of(int descriptor) {
     Text* const text = any_text(descriptor);
     return text && text->owner == reader ? text : nullptr;
+}
+
+// A slot that no text takes, or none.
+int free_text() {
+    for (int i = 0; i < TEXTS; ++i)
+        if (!texts[i].owner && sharing[i] == 0)
+            return i;
+    return -1;
+}
+
+int take_text(int slot, const Text& text) {
+    texts[slot] = text;
+    texts[slot].number = FIRST_TEXT + rounds[slot] * TEXTS + slot;
+    rounds[slot] = (rounds[slot] + 1) % TEXT_ROUNDS;
+    ++sharing[text.place];
+    return texts[slot].number;
+}
+
+void drop_text(Text& text) {
+    --sharing[text.place];
+    text = {};
 }
 
 bool is_open(int descriptor) {
@@ -121,8 +152,8 @@ uint64_t read_text(Text& text, char* buffer, uint64_t count, uint64_t place) {
 // Only Ruby's wake-up events have anything to wait for, and nobody waits on them.
 Result read(int descriptor, char* buffer, uint64_t count) {
     if (Text* const text = text_of(descriptor)) {
-        const uint64_t length = read_text(*text, buffer, count, text->place);
-        text->place += length;
+        const uint64_t length = read_text(*text, buffer, count, places[text->place]);
+        places[text->place] += length;
         return static_cast<Result>(length);
     }
     return stands_for(descriptor) >= FIRST_EVENT ? -EAGAIN : 0;
@@ -155,19 +186,19 @@ Result lseek(int descriptor, int64_t offset, int whence) {
     if (!text)
         return is_open(descriptor) ? -ESPIPE : -EBADF;
     const int64_t base = whence == SEEK_SET   ? 0
-                         : whence == SEEK_CUR ? static_cast<int64_t>(text->place)
+                         : whence == SEEK_CUR ? static_cast<int64_t>(places[text->place])
                          : whence == SEEK_END ? static_cast<int64_t>(text->size)
                                               : -1;
     if (base < 0 || (offset < 0 && -offset > base) || (offset > 0 && offset > INT64_MAX - base))
         return -EINVAL;
-    text->place = static_cast<uint64_t>(base + offset);
-    return static_cast<Result>(text->place);
+    places[text->place] = static_cast<uint64_t>(base + offset);
+    return static_cast<Result>(places[text->place]);
 }
 
 // Only a text is closed: the other descriptors close for nobody, as their copies do.
 Result close(int descriptor) {
     if (Text* const text = text_of(descriptor))
-        *text = {};
+        drop_text(*text);
     return 0;
 }
 
@@ -264,6 +295,10 @@ Result newfstatat(int descriptor, const char* path, struct stat* status) {
 
 // A copy's number is the first after the last one given out that tells what it copies.
 Result copy(int descriptor) {
+    if (const Text* const text = text_of(descriptor)) {
+        const int slot = free_text();
+        return slot < 0 ? -EMFILE : take_text(slot, *text);
+    }
     const int original = stands_for(descriptor);
     if (!is_open(descriptor))
         return -EBADF;
@@ -616,17 +651,22 @@ std::optional<Result> fixed_answer(uint64_t number) {
 } // namespace
 
 int open_text(const char* bytes, size_t size, size_t place, const void* owner) {
-    for (int i = 0; owner && i < TEXTS; ++i)
-        if (!texts[i].owner) {
-            texts[i] = {.bytes = bytes, .size = size, .place = place, .owner = owner};
-            return FIRST_TEXT + i;
-        }
-    return -EMFILE;
+    const int slot = owner ? free_text() : -1;
+    if (slot < 0)
+        return -EMFILE;
+    places[slot] = place;
+    return take_text(slot, {.bytes = bytes, .size = size, .owner = owner, .place = slot});
 }
 
 void close_text(int descriptor) {
     if (Text* const text = any_text(descriptor))
-        *text = {};
+        drop_text(*text);
+}
+
+void close_texts_of(const void* owner) {
+    for (Text& text : texts)
+        if (owner && text.owner == owner)
+            drop_text(text);
 }
 
 const void* read_texts_of(const void* owner) {

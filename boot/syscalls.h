@@ -12,6 +12,7 @@ void install();
 // See HW::hw_open_text and those after it.
 int open_text(const char* bytes, size_t size, size_t place, const void* owner);
 void close_text(int descriptor);
+void close_texts_of(const void* owner);
 const void* read_texts_of(const void* owner);
 
 } // namespace Syscalls

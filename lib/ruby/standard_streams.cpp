@@ -1,5 +1,6 @@
 #include "lib/ruby/standard_streams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iterator>
 #include <new>
@@ -78,10 +79,20 @@ Raw standard(const Value& own, Raw outside) {
     return own.raw() != RAW_NIL ? own.raw() : outside;
 }
 
-// A File of the program's file name that reads its source, from the place given on: the source, which is frozen and out
-// of sight, lives as long as the file does, which its descriptor reads in place. As a script's DATA, it has counted the
-// lines that the parser read, and reads in the encoding that the source is in.
-VALUE data_file(int descriptor, VALUE source, long lines, VALUE path, VALUE encoding) {
+// What Ruby reads of a file at a time, into a File's buffer.
+constexpr long READ_AT_ONCE = 8192;
+
+// Where a script's file stands once the parser has read its lines up to the place given, through the buffer of the
+// File that becomes DATA: at the end of the last piece that it read.
+long read_through(VALUE source, long start) {
+    return std::min((start + READ_AT_ONCE - 1) / READ_AT_ONCE * READ_AT_ONCE, RSTRING_LEN(source));
+}
+
+// A File of the program's file name that reads its source, which is frozen and out of sight, and lives as long as the
+// file does, which its descriptor reads in place. It is as a script's DATA is once the parser has read the script's
+// code through it: what it read past the place given is in its buffer, it has counted the lines that the parser read,
+// and it reads in the encoding that the source is in.
+VALUE data_file(int descriptor, VALUE source, long start, long lines, VALUE path, VALUE encoding) {
     VALUE name = path;
     const VALUE file = rb_io_fdopen(descriptor, O_RDONLY, StringValueCStr(name));
     rb_ivar_set(file, rb_intern("text"), source);
@@ -89,6 +100,13 @@ VALUE data_file(int descriptor, VALUE source, long lines, VALUE path, VALUE enco
     GetOpenFile(file, opened);
     opened->lineno = static_cast<int>(lines);
     opened->encs.enc = rb_to_encoding(encoding);
+    const long buffered = read_through(source, start) - start;
+    if (buffered > 0) {
+        opened->rbuf.ptr = ALLOC_N(char, READ_AT_ONCE);
+        opened->rbuf.capa = READ_AT_ONCE;
+        MEMCPY(opened->rbuf.ptr, RSTRING_PTR(source) + start, char, buffered);
+        opened->rbuf.len = static_cast<int>(buffered);
+    }
     return file;
 }
 
@@ -191,7 +209,7 @@ void StandardStreams::data_found(VALUE source, long start, long lines, VALUE pat
 
 void StandardStreams::take_data(Raw source, long start, long lines, Raw path, Raw encoding) {
     const int descriptor = HW::hw_open_text(RSTRING_PTR(source), static_cast<size_t>(RSTRING_LEN(source)),
-                                            static_cast<size_t>(start), this);
+                                            static_cast<size_t>(read_through(source, start)), this);
     if (descriptor < 0)
         protect([] { return rb_syserr_fail(EMFILE, nullptr), Qnil; });
     bool made = false;
@@ -199,7 +217,7 @@ void StandardStreams::take_data(Raw source, long start, long lines, Raw path, Ra
         if (!made)
             HW::hw_close_text(descriptor);
     });
-    Value file(protect([&] { return data_file(descriptor, source, lines, path, encoding); }));
+    Value file(protect([&] { return data_file(descriptor, source, start, lines, path, encoding); }));
     made = true;
     close_data(data_file_.raw());
     data_file_ = file;
@@ -275,6 +293,7 @@ void StandardStreams::forget() noexcept {
     Unseen::show(own_stderr_.raw());
     Unseen::show(own_stdin_.raw());
     close_data(data_file_.raw());
+    HW::hw_close_texts_of(this);
     stdout_ = stderr_ = own_stdout_ = own_stderr_ = own_stdin_ = data_file_ = data_ = Value();
 }
 

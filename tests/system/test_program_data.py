@@ -26,6 +26,9 @@ DATA.rewind
 show DATA.pos, DATA.lineno, DATA.gets, DATA.readlines.size, DATA.eof?
 DATA.pos = DATA.size - 8
 show DATA.read, DATA.seek(-4, IO::SEEK_END), DATA.read, DATA.pread(4, 0), IO.select([DATA], nil, nil, 0)[0].size
+copy = DATA.dup
+DATA.seek(-9, IO::SEEK_END)
+show copy.gets, DATA.gets, copy.fileno == DATA.fileno, copy.close
 DATA.close
 show DATA.closed?, DATA.inspect, (DATA.read rescue $!), (DATA.gets rescue $!), DATA.close
 __END__
@@ -60,6 +63,17 @@ still data
     "encoded.rb": "# encoding: ascii-8bit\n" + SHOW + "show DATA.external_encoding, DATA.read\n__END__\n\u00e9\n",
     # A program without it has no DATA; one that removes its DATA has none from then on, whatever it kept of it.
     "none.rb": SHOW + "show defined?(DATA), Object.const_defined?(:DATA), begin; DATA; rescue NameError => e; e.name; end\n",
+    # DATA is as the parser left it once it had read the code through it, in pieces of 8 KB: what it read past __END__
+    # is in its buffer, so a read of its descriptor begins after that piece.
+    "large.rb": SHOW + "# " + "c" * 9000 + """
+show (DATA.sysread(1) rescue $!), IO.new(DATA.fileno, autoclose: false).read.size, DATA.gets, DATA.pos
+show DATA.sysread(2), IO.new(DATA.fileno, autoclose: false).read.size, DATA.read.size
+__END__
+""" + "d\n" * 5000,
+    # An IO that a program left on its DATA's descriptor closes nothing of the next program's when it is collected.
+    "stale.rb": SHOW + "kept = IO.new(DATA.fileno)\nshow kept.read\n__END__\nstale\n",
+    "fresh.rb": SHOW + "GC.start\nshow DATA.read\n__END__\nfresh\n",
+    "reassigned.rb": SHOW + "data = DATA\nDATA = 1\nsleep 0.05\nshow DATA, data.read\n__END__\nkept\n",
     "removed.rb": SHOW + """data = DATA
 Object.send(:remove_const, :DATA)
 sleep 0.05

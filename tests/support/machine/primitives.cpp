@@ -137,6 +137,9 @@ void hw_close_text(int descriptor) {
     close(descriptor);
 }
 
+// Copies of the host's own descriptors are closed by what made them.
+void hw_close_texts_of(const void*) {}
+
 const void* hw_read_texts_of(const void* owner) {
     return std::exchange(machine().texts_reader, owner);
 }
