@@ -110,8 +110,8 @@ VALUE data_file(int descriptor, VALUE source, long start, long lines, VALUE path
     return file;
 }
 
-// DATA is defined, or removed, for the program whose streams are entered, and as no change of its code's: what the
-// code does with the constant itself is noted, and put back at its end, as for any constant.
+// DATA is defined, or removed, for the streams entered, as the system's change: no program's end puts it back, as it
+// puts back what the program's code itself defines.
 void swap_data(Raw value) noexcept {
     ProgramDefinitions::systems_own(true);
     if (value == RAW_NIL)
