@@ -78,7 +78,7 @@ int stands_for(int descriptor) {
 // one. A copy shares the place of what it copies, as Linux's do. A number is given out again only once a whole round
 // of others has been, so that a descriptor kept after its close (by an IO that the collector finalizes later, say)
 // closes nothing of another's.
-constexpr int FIRST_TEXT = 1 << 16, TEXTS = 4096, TEXT_ROUNDS = (FIRST_COPY - FIRST_TEXT) / TEXTS;
+constexpr int FIRST_TEXT = 1 << 16, TEXTS = 1024, TEXT_ROUNDS = (FIRST_COPY - FIRST_TEXT) / TEXTS;
 struct Text {
     const char* bytes = nullptr;
     uint64_t size = 0;

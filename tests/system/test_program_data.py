@@ -136,3 +136,26 @@ def test_a_programs_data_is_its_own_while_others_run(boot):
     machine.press("ctrl+w")
     machine.press("ctrl+c")
     assert machine.wait_for_log("^waited (.*)$")[1] == '["rest of the waiting\\n", 8]'
+
+
+# The copies that a program makes of its DATA run out as a process's descriptors do, and all come back at its end,
+# however many it left open: the same program run again makes as many.
+COPIES = """copies = []
+begin
+  loop { copies << DATA.dup }
+rescue SystemCallError => e
+  Serial.log("copied #{copies.size} #{e.class} #{copies.last.read}")
+end
+__END__
+copied
+"""
+
+
+def test_the_copies_of_a_programs_data_come_back_at_its_end(boot):
+    machine = boot(files={**NO_WELCOME, "copies.rb": COPIES})
+    terminal = Terminal(machine)
+    terminal.enter("run copies.rb")
+    first = machine.wait_for_log("^copied (.*)$")[1]
+    assert re.fullmatch(r"\d+ Errno::EMFILE copied", first), first
+    terminal.enter("run copies.rb")
+    assert machine.wait_for_log("^copied (.*)$")[1] == first
