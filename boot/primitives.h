@@ -118,4 +118,15 @@ void hw_keep_for_other_programs(std::optional<uint64_t> bytes);
 // memory for them. Short of that, the code that would grow it must be told before it touches the range.
 bool hw_stack_room(Address low, Address high, bool take);
 
+// A descriptor that reads the bytes as a file holding them would, from the place given: read, seek, stat and close
+// it as one. The bytes stay where they are, unchanged, until it is closed. Negative when no more can be open. It is
+// the owner's, as a process's descriptors are its own: only while the owner is the reader of texts is it open.
+int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner);
+// Closes it, whoever is the reader; and every text of the owner's, its copies too, as a process's end closes its
+// descriptors.
+void hw_close_text(int descriptor);
+void hw_close_texts_of(const void* owner);
+// Makes the owner the reader of texts, and answers the one before.
+const void* hw_read_texts_of(const void* owner);
+
 } // namespace HW

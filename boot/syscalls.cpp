@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include <asm/prctl.h>
 #include <fcntl.h>
@@ -70,8 +71,64 @@ int stands_for(int descriptor) {
     return is_copy(descriptor) ? (descriptor - FIRST_COPY) % COPIED : descriptor;
 }
 
+// Texts that the system gives a program to read as files, such as the data after its code: each a descriptor of its
+// own from FIRST_TEXT on, below the copies, which reads, seeks and stats as a file holding the bytes would. The bytes
+// are the caller's, and stay where they are until the last descriptor of them is closed; nothing here allocates. Each
+// is open to its owner alone, as a process's descriptors are, and to nobody else: not even the system's code reads
+// one. A copy shares the place of what it copies, as Linux's do. A number is given out again only once a whole round
+// of others has been, so that a descriptor kept after its close (by an IO that the collector finalizes later, say)
+// closes nothing of another's.
+constexpr int FIRST_TEXT = 1 << 16, TEXTS = 1024, TEXT_ROUNDS = (FIRST_COPY - FIRST_TEXT) / TEXTS;
+struct Text {
+    const char* bytes = nullptr;
+    uint64_t size = 0;
+    const void* owner = nullptr;
+    int number = -1;
+    // The slot whose place it shares.
+    int place = 0;
+};
+Text texts[TEXTS];
+// The place of each slot, and how many texts share it.
+uint64_t places[TEXTS];
+int sharing[TEXTS];
+int rounds[TEXTS];
+const void* reader = nullptr;
+
+Text* any_text(int descriptor) {
+    if (descriptor < FIRST_TEXT || descriptor >= FIRST_COPY)
+        return nullptr;
+    Text& text = texts[(descriptor - FIRST_TEXT) % TEXTS];
+    return text.owner && text.number == descriptor ? &text : nullptr;
+}
+
+Text* text_of(int descriptor) {
+    Text* const text = any_text(descriptor);
+    return text && text->owner == reader ? text : nullptr;
+}
+
+// A slot that no text takes, or none.
+int free_text() {
+    for (int i = 0; i < TEXTS; ++i)
+        if (!texts[i].owner && sharing[i] == 0)
+            return i;
+    return -1;
+}
+
+int take_text(int slot, const Text& text) {
+    texts[slot] = text;
+    texts[slot].number = FIRST_TEXT + rounds[slot] * TEXTS + slot;
+    rounds[slot] = (rounds[slot] + 1) % TEXT_ROUNDS;
+    ++sharing[text.place];
+    return texts[slot].number;
+}
+
+void drop_text(Text& text) {
+    --sharing[text.place];
+    text = {};
+}
+
 bool is_open(int descriptor) {
-    return (descriptor >= 0 && descriptor < next_descriptor) || is_copy(descriptor);
+    return (descriptor >= 0 && descriptor < next_descriptor) || is_copy(descriptor) || text_of(descriptor);
 }
 
 bool is_output(int descriptor) {
@@ -86,9 +143,63 @@ void console_put(int descriptor, char byte) {
         serial_put(byte);
 }
 
+uint64_t read_text(Text& text, char* buffer, uint64_t count, uint64_t place) {
+    const uint64_t length = place < text.size ? std::min(count, text.size - place) : 0;
+    std::memcpy(buffer, text.bytes + place, length);
+    return length;
+}
+
 // Only Ruby's wake-up events have anything to wait for, and nobody waits on them.
-Result read(int descriptor) {
+Result read(int descriptor, char* buffer, uint64_t count) {
+    if (Text* const text = text_of(descriptor)) {
+        const uint64_t length = read_text(*text, buffer, count, places[text->place]);
+        places[text->place] += length;
+        return static_cast<Result>(length);
+    }
     return stands_for(descriptor) >= FIRST_EVENT ? -EAGAIN : 0;
+}
+
+Result readv(int descriptor, const iovec* buffers, int count) {
+    if (!text_of(descriptor))
+        return read(descriptor, nullptr, 0);
+    Result total = 0;
+    for (int i = 0; i < count; ++i) {
+        const Result length = read(descriptor, static_cast<char*>(buffers[i].iov_base), buffers[i].iov_len);
+        total += length;
+        if (static_cast<uint64_t>(length) < buffers[i].iov_len)
+            break;
+    }
+    return total;
+}
+
+Result pread(int descriptor, char* buffer, uint64_t count, int64_t place) {
+    Text* const text = text_of(descriptor);
+    if (!text)
+        return is_open(descriptor) ? -ESPIPE : -EBADF;
+    if (place < 0)
+        return -EINVAL;
+    return static_cast<Result>(read_text(*text, buffer, count, static_cast<uint64_t>(place)));
+}
+
+Result lseek(int descriptor, int64_t offset, int whence) {
+    Text* const text = text_of(descriptor);
+    if (!text)
+        return is_open(descriptor) ? -ESPIPE : -EBADF;
+    const int64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<int64_t>(places[text->place])
+                         : whence == SEEK_END ? static_cast<int64_t>(text->size)
+                                              : -1;
+    if (base < 0 || (offset < 0 && -offset > base) || (offset > 0 && offset > INT64_MAX - base))
+        return -EINVAL;
+    places[text->place] = static_cast<uint64_t>(base + offset);
+    return static_cast<Result>(places[text->place]);
+}
+
+// Only a text is closed: the other descriptors close for nobody, as their copies do.
+Result close(int descriptor) {
+    if (Text* const text = text_of(descriptor))
+        drop_text(*text);
+    return 0;
 }
 
 Result write(int descriptor, const char* bytes, int64_t count) {
@@ -119,8 +230,9 @@ Result writev(int descriptor, const iovec* buffers, int count) {
 Result poll(pollfd* polled, uint64_t count) {
     Result ready = 0;
     for (uint64_t i = 0; i < count; ++i) {
-        const bool output = is_output(polled[i].fd);
-        polled[i].revents = output ? static_cast<short>(polled[i].events & POLLOUT) : 0;
+        // A text reads at once, as a file does.
+        const short ready_for = is_output(polled[i].fd) ? POLLOUT : text_of(polled[i].fd) ? POLLIN : 0;
+        polled[i].revents = static_cast<short>(polled[i].events & ready_for);
         ready += polled[i].revents != 0;
     }
     return ready ? ready : -EINTR;
@@ -129,10 +241,17 @@ Result poll(pollfd* polled, uint64_t count) {
 // The same, told in sets of as many descriptors as the caller counts: those asked for writing that can be written stay.
 Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     const size_t bytes = (static_cast<size_t>(std::max(count, 0)) + NFDBITS - 1) / NFDBITS * sizeof(fd_mask);
-    for (fd_set* set : {reading, failing})
-        if (set)
-            std::memset(set, 0, bytes);
+    if (failing)
+        std::memset(failing, 0, bytes);
     Result ready = 0;
+    for (int descriptor = 0; reading && descriptor < count; ++descriptor) {
+        if (!FD_ISSET(descriptor, reading))
+            continue;
+        if (text_of(descriptor))
+            ++ready;
+        else
+            FD_CLR(descriptor, reading);
+    }
     for (int descriptor = 0; writing && descriptor < count; ++descriptor) {
         if (!FD_ISSET(descriptor, writing))
             continue;
@@ -158,6 +277,14 @@ Result openat(int, const char* path) {
 Result fstat(int descriptor, struct stat* status) {
     if (!is_open(descriptor))
         return -EBADF;
+    if (const Text* const text = text_of(descriptor)) {
+        *status = {.st_nlink = 1,
+                   .st_mode = S_IFREG | 0444,
+                   .st_size = static_cast<off_t>(text->size),
+                   .st_blksize = 4096,
+                   .st_blocks = static_cast<blkcnt_t>((text->size + 511) / 512)};
+        return 0;
+    }
     *status = {.st_nlink = 1, .st_mode = S_IFCHR | 0666};
     return 0;
 }
@@ -168,6 +295,10 @@ Result newfstatat(int descriptor, const char* path, struct stat* status) {
 
 // A copy's number is the first after the last one given out that tells what it copies.
 Result copy(int descriptor) {
+    if (const Text* const text = text_of(descriptor)) {
+        const int slot = free_text();
+        return slot < 0 ? -EMFILE : take_text(slot, *text);
+    }
     const int original = stands_for(descriptor);
     if (!is_open(descriptor))
         return -EBADF;
@@ -194,7 +325,7 @@ Result ioctl(int descriptor, uint64_t request, winsize* size) {
 }
 
 Result eventfd() {
-    return next_descriptor < FIRST_COPY ? next_descriptor++ : -EMFILE;
+    return next_descriptor < FIRST_TEXT ? next_descriptor++ : -EMFILE;
 }
 
 Result getcwd(char* buffer, uint64_t size) {
@@ -468,7 +599,7 @@ Result invoke(Result (*function)(Parameters...), const SystemCall& call) {
 std::optional<Result> fixed_answer(uint64_t number) {
     // clang-format off
     switch (number) {
-    case SYS_close: case SYS_brk: case SYS_rt_sigprocmask: case SYS_getuid: case SYS_getgid: case SYS_geteuid:
+    case SYS_brk: case SYS_rt_sigprocmask: case SYS_getuid: case SYS_getgid: case SYS_geteuid:
     case SYS_getegid: case SYS_getppid: case SYS_set_robust_list: case SYS_prctl: case SYS_sched_yield:
     case SYS_timer_settime: case SYS_timer_delete: case SYS_umask:
         return 0;
@@ -496,7 +627,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
     // process to lock against.
     case SYS_fsync: case SYS_fdatasync: case SYS_sync_file_range: case SYS_ftruncate:
         return -EINVAL;
-    case SYS_pread64: case SYS_pwrite64: case SYS_preadv: case SYS_pwritev:
+    case SYS_pwrite64: case SYS_preadv: case SYS_pwritev:
         return -ESPIPE;
     case SYS_flock: case SYS_fadvise64:
         return 0;
@@ -505,8 +636,6 @@ std::optional<Result> fixed_answer(uint64_t number) {
         return -EAFNOSUPPORT;
     case SYS_pipe: case SYS_pipe2: case SYS_dup2: case SYS_dup3:
         return -EBADF;
-    case SYS_lseek:
-        return -ESPIPE;
     case SYS_kill: case SYS_clone: case SYS_fork: case SYS_vfork:
         return -EPERM;
     case SYS_wait4:
@@ -521,6 +650,29 @@ std::optional<Result> fixed_answer(uint64_t number) {
 
 } // namespace
 
+int open_text(const char* bytes, size_t size, size_t place, const void* owner) {
+    const int slot = owner ? free_text() : -1;
+    if (slot < 0)
+        return -EMFILE;
+    places[slot] = place;
+    return take_text(slot, {.bytes = bytes, .size = size, .owner = owner, .place = slot});
+}
+
+void close_text(int descriptor) {
+    if (Text* const text = any_text(descriptor))
+        drop_text(*text);
+}
+
+void close_texts_of(const void* owner) {
+    for (Text& text : texts)
+        if (owner && text.owner == owner)
+            drop_text(text);
+}
+
+const void* read_texts_of(const void* owner) {
+    return std::exchange(reader, owner);
+}
+
 void install() {
     HW::hw_wrmsr(STAR_MSR, KERNEL_SELECTORS);
     HW::hw_wrmsr(LSTAR_MSR, reinterpret_cast<Address>(syscall_entry));
@@ -529,8 +681,11 @@ void install() {
 
 extern "C" Result syscall_dispatch(const SystemCall& call) {
     switch (call.number) {
-    case SYS_read:
-    case SYS_readv: return invoke(read, call);
+    case SYS_read: return invoke(read, call);
+    case SYS_readv: return invoke(readv, call);
+    case SYS_pread64: return invoke(pread, call);
+    case SYS_lseek: return invoke(lseek, call);
+    case SYS_close: return invoke(close, call);
     case SYS_write: return invoke(write, call);
     case SYS_writev: return invoke(writev, call);
     case SYS_poll:

@@ -1,21 +1,32 @@
 #include "lib/ruby/standard_streams.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <new>
 
 #include <fcntl.h>
+#include <ruby/encoding.h>
 #include <ruby/io.h>
 
+#include "lib/base/scope_exit.h"
+#include "lib/platform/hw.h"
 #include "lib/ruby/constant_value.h"
+#include "lib/ruby/program_definitions.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/unseen.h"
+
+// Told of a program's data after its code (scripts/ruby-patches/).
+extern "C" void (*rb_program_data_found)(VALUE source, long start, long lines, VALUE path, VALUE encoding);
 
 namespace Tessarine {
 namespace {
 
 // What kernel.rb has STDOUT print with, as it was once kernel.rb had run.
 VALUE output = Qnil;
-ID stdout_name = 0, stderr_name = 0, stdin_name = 0;
+ID stdout_name = 0, stderr_name = 0, stdin_name = 0, data_name = 0;
+// The streams entered last, and not yet left.
+StandardStreams::Entered* innermost = nullptr;
 // The interpreter's STDOUT, STDERR and STDIN, which the constants stand for outside programs.
 VALUE interpreters_stdout = Qnil, interpreters_stderr = Qnil, interpreters_stdin = Qnil;
 
@@ -68,6 +79,56 @@ Raw standard(const Value& own, Raw outside) {
     return own.raw() != RAW_NIL ? own.raw() : outside;
 }
 
+// What Ruby reads of a file at a time, into a File's buffer.
+constexpr long READ_AT_ONCE = 8192;
+
+// Where a script's file stands once the parser has read its lines up to the place given, through the buffer of the
+// File that becomes DATA: at the end of the last piece that it read.
+long read_through(VALUE source, long start) {
+    return std::min((start + READ_AT_ONCE - 1) / READ_AT_ONCE * READ_AT_ONCE, RSTRING_LEN(source));
+}
+
+// A File of the program's file name that reads its source, which is frozen and out of sight, and lives as long as the
+// file does, which its descriptor reads in place. It is as a script's DATA is once the parser has read the script's
+// code through it: what it read past the place given is in its buffer, it has counted the lines that the parser read,
+// and it reads in the encoding that the source is in.
+VALUE data_file(int descriptor, VALUE source, long start, long lines, VALUE path, VALUE encoding) {
+    VALUE name = path;
+    const VALUE file = rb_io_fdopen(descriptor, O_RDONLY, StringValueCStr(name));
+    rb_ivar_set(file, rb_intern("text"), source);
+    rb_io_t* opened = nullptr;
+    GetOpenFile(file, opened);
+    opened->lineno = static_cast<int>(lines);
+    opened->encs.enc = rb_to_encoding(encoding);
+    const long buffered = read_through(source, start) - start;
+    if (buffered > 0) {
+        opened->rbuf.ptr = ALLOC_N(char, READ_AT_ONCE);
+        opened->rbuf.capa = READ_AT_ONCE;
+        MEMCPY(opened->rbuf.ptr, RSTRING_PTR(source) + start, char, buffered);
+        opened->rbuf.len = static_cast<int>(buffered);
+    }
+    return file;
+}
+
+// DATA is defined, or removed, for the streams entered, as the system's change: no program's end puts it back, as it
+// puts back what the program's code itself defines.
+void swap_data(Raw value) noexcept {
+    ProgramDefinitions::systems_own(true);
+    if (value == RAW_NIL)
+        constant_value_remove(rb_cObject, data_name);
+    else
+        constant_value_swap(rb_cObject, data_name, value);
+    ProgramDefinitions::systems_own(false);
+}
+
+// Closed for good, whoever holds it: its descriptor goes now, and the File reads no more.
+void close_data(Raw file) noexcept {
+    if (!RB_TYPE_P(file, T_FILE) || RFILE(file)->fptr == nullptr || RFILE(file)->fptr->fd < 0)
+        return;
+    HW::hw_close_text(RFILE(file)->fptr->fd);
+    RFILE(file)->fptr->fd = -1;
+}
+
 } // namespace
 
 void keep_standard_streams() {
@@ -79,6 +140,8 @@ void keep_standard_streams() {
     rb_gc_register_address(&interpreters_stdout);
     rb_gc_register_address(&interpreters_stderr);
     stdin_name = rb_intern("STDIN");
+    data_name = rb_intern("DATA");
+    rb_program_data_found = StandardStreams::data_found;
     rb_gc_register_address(&interpreters_stdin);
     interpreters_stdout = rb_const_get(rb_cObject, stdout_name);
     interpreters_stderr = rb_const_get(rb_cObject, stderr_name);
@@ -127,7 +190,68 @@ void StandardStreams::make_own() noexcept {
     }
 }
 
-StandardStreams::Entered::Entered(StandardStreams& streams) noexcept : streams_(streams) {
+// From the parser's side, which only a raise leaves: nothing here owns anything once it raises.
+void StandardStreams::data_found(VALUE source, long start, long lines, VALUE path, VALUE encoding) {
+    VALUE raised = Qnil;
+    try {
+        if (innermost && innermost->streams_.owner_ == Owner::PROGRAM)
+            innermost->streams_.take_data(source, start, lines, path, encoding);
+    } catch (const RubyError& error) {
+        raised = error.exception().raw();
+    } catch (...) {
+        raised = Qundef;
+    }
+    if (raised == Qundef)
+        rb_memerror();
+    if (raised != Qnil)
+        rb_exc_raise(raised);
+}
+
+void StandardStreams::take_data(Raw source, long start, long lines, Raw path, Raw encoding) {
+    const int descriptor = HW::hw_open_text(RSTRING_PTR(source), static_cast<size_t>(RSTRING_LEN(source)),
+                                            static_cast<size_t>(read_through(source, start)), this);
+    if (descriptor < 0)
+        protect([] { return rb_syserr_fail(EMFILE, nullptr), Qnil; });
+    bool made = false;
+    const ScopeExit unmade([&] {
+        if (!made)
+            HW::hw_close_text(descriptor);
+    });
+    Value file(protect([&] { return data_file(descriptor, source, start, lines, path, encoding); }));
+    made = true;
+    close_data(data_file_.raw());
+    data_file_ = file;
+    data_ = std::move(file);
+    if (innermost && &innermost->streams_ == this)
+        innermost->enter_data();
+}
+
+void StandardStreams::Entered::enter_data() noexcept {
+    outside_data_ = constant_value_of(rb_cObject, data_name);
+    swap_data(streams_.data_.raw());
+    data_entered_ = true;
+}
+
+// Code that runs for another within a program's, such as a live app's call, sees none of that program's DATA.
+void StandardStreams::Entered::hide_outer_data() noexcept {
+    const Entered* outer = outer_;
+    while (outer && !outer->data_entered_)
+        outer = outer->outer_;
+    if (!outer || constant_value_of(rb_cObject, data_name) != outer->streams_.data_.raw() ||
+        outer->streams_.data_.raw() == RAW_NIL)
+        return;
+    outside_data_ = outer->streams_.data_.raw();
+    swap_data(RAW_NIL);
+    data_entered_ = true;
+}
+
+StandardStreams::Entered::Entered(StandardStreams& streams) noexcept
+    : streams_(streams), outer_(innermost), outside_reader_(HW::hw_read_texts_of(&streams)) {
+    innermost = this;
+    if (streams.data_.raw() != RAW_NIL)
+        enter_data();
+    else
+        hide_outer_data();
     if (streams.owner_ == Owner::PROGRAM && streams.own_stderr_.raw() == RAW_NIL && output != Qnil)
         streams.make_own();
     outside_constant_stdout_ = swap_constant(stdout_name, streams.own_stdout_.raw());
@@ -149,13 +273,28 @@ StandardStreams::Entered::~Entered() {
     swap_constant(stdin_name, outside_constant_stdin_);
     if (own_stdin_entered_ && rb_stdin == streams_.own_stdin_.raw())
         rb_stdin = interpreters_stdin;
+    if (data_entered_) {
+        // What the program's code made of the constant stays its own; with no memory to note that, it is as before.
+        const Raw now = constant_value_of(rb_cObject, data_name);
+        if (streams_.data_.raw() != RAW_NIL && now != streams_.data_.raw()) {
+            try {
+                streams_.data_ = Value(now);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        swap_data(outside_data_);
+    }
+    innermost = outer_;
+    HW::hw_read_texts_of(outside_reader_);
 }
 
 void StandardStreams::forget() noexcept {
     Unseen::show(own_stdout_.raw());
     Unseen::show(own_stderr_.raw());
     Unseen::show(own_stdin_.raw());
-    stdout_ = stderr_ = own_stdout_ = own_stderr_ = own_stdin_ = Value();
+    close_data(data_file_.raw());
+    HW::hw_close_texts_of(this);
+    stdout_ = stderr_ = own_stdout_ = own_stderr_ = own_stdin_ = data_file_ = data_ = Value();
 }
 
 } // namespace Tessarine

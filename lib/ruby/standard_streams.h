@@ -15,6 +15,10 @@ namespace Tessarine {
 // STDIN, does so to nothing of another's, and ObjectSpace shows them to no program. The system's own tasks keep the
 // interpreter's. `$stdin` is one of the program's settings (see Settings), and stands for its own STDIN where it has
 // Ruby's default: so the settings are entered first, and left last.
+//
+// A program whose source has __END__ on a line of its own has DATA as well, as a script does: a File that reads its
+// source from just past that line, which the constant stands for while the program is entered, and no other program
+// sees. What the program does with the constant (removes it, say) stays its own.
 class StandardStreams {
 public:
     enum class Owner { SYSTEM, PROGRAM };
@@ -39,12 +43,29 @@ public:
         Raw outside_constant_stderr_;
         Raw outside_constant_stdin_;
         bool own_stdin_entered_ = false;
+        // What DATA stood for outside, nil where there was none, once the program's has been put in force.
+        Raw outside_data_ = RAW_NIL;
+        bool data_entered_ = false;
+        Entered* outer_;
+        // Whose texts the kernel's descriptors read outside: the program's own are open only while it is entered.
+        const void* outside_reader_;
+
+        friend class StandardStreams;
+        void enter_data() noexcept;
+        void hide_outer_data() noexcept;
     };
 
-    // It has ended: nothing that it assigned is reachable from it any longer.
+    // It has ended: nothing that it assigned is reachable from it any longer, and its DATA is closed.
     void forget() noexcept;
 
+    // The program's source has data after its code, from the place given on, reached when the parser had read so many
+    // lines; its DATA reads the source in its encoding, and is in force from now on. Raises what Ruby raises where
+    // there is no memory, or no descriptor, for it.
+    void take_data(Raw source, long start, long lines, Raw path, Raw encoding);
+
 private:
+    friend void keep_standard_streams();
+    static void data_found(Raw source, long start, long lines, Raw path, Raw encoding);
     // Made at the first entry of a program's; should there be no memory for them, it has the interpreter's as yet.
     void make_own() noexcept;
 
@@ -56,6 +77,10 @@ private:
     Value own_stdout_;
     Value own_stderr_;
     Value own_stdin_;
+    // Its DATA, nil if its source has none, and what the constant stands for in its code: DATA, or what the code made
+    // of the constant, nil if it removed it.
+    Value data_file_;
+    Value data_;
 };
 
 // At the end of the program whose streams are entered, as at a process's exit: what its STDOUT and STDERR, and the

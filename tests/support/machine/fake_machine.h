@@ -82,6 +82,8 @@ public:
     bool stack_memory_short = false;
     // While set too, memory can still spare pages for a stack: the pages below are given to a check that takes them.
     bool stack_pages_to_give = false;
+    // Whose texts are read now: the host's own descriptors are open to everyone.
+    const void* texts_reader = nullptr;
     // While set, each stack check that asks the machine notes how far below its frame the running stack reached before
     // the next one asks: the deepest after a check of calls (0) and after the start of a collection (1).
     bool measures_stack_reach = false;

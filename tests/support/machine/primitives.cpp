@@ -3,6 +3,10 @@
 #include "boot/primitives.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "lib/base/numbers.h"
 #include "tests/support/machine/fake_machine.h"
@@ -107,6 +111,37 @@ void hw_poke64(Address address, uint64_t value) {
 
 void hw_print(const char* bytes, size_t count) {
     machine().console.insert(machine().console.end(), bytes, bytes + count);
+}
+
+// The host's own file in memory, which its kernel reads, seeks and closes, for whoever reads.
+int hw_open_text(const char* bytes, size_t size, size_t place, const void*) {
+    const int descriptor = memfd_create("text", MFD_CLOEXEC);
+    if (descriptor < 0)
+        return descriptor;
+    for (size_t written = 0; written < size;) {
+        const ssize_t count = write(descriptor, bytes + written, size - written);
+        if (count <= 0) {
+            close(descriptor);
+            return -1;
+        }
+        written += static_cast<size_t>(count);
+    }
+    if (lseek(descriptor, static_cast<off_t>(place), SEEK_SET) < 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+void hw_close_text(int descriptor) {
+    close(descriptor);
+}
+
+// Copies of the host's own descriptors are closed by what made them.
+void hw_close_texts_of(const void*) {}
+
+const void* hw_read_texts_of(const void* owner) {
+    return std::exchange(machine().texts_reader, owner);
 }
 
 bool hw_map(Address address, uint64_t length) {

@@ -1006,4 +1006,24 @@ TEST_F(ProgramSettingsTest, AProgramsCodeEndsAsAScriptsDoes) {
     Tessarine::eval("$ran = nil");
 }
 
+// A program whose source has __END__ on a line of its own reads what follows it through DATA, a File of its whole
+// source, as a script does; one that runs beside it or after it has none, nor does the system's code, and the first
+// reads on from where it was.
+TEST_F(ProgramSettingsTest, AProgramsDataIsItsOwn) {
+    EXPECT_EQ(value_of("text = <<~T\n__END__\nT\n[text, DATA.class, DATA.lineno, DATA.read, (DATA.rewind; DATA.gets)]\n"
+                       "__END__\nthe data\n"),
+              R"(["__END__\n", File, 5, "the data\n", "text = <<~T\n"])");
+    const auto reading = start("$first = DATA.gets; sleep 0.01 until $done; $second = [DATA.read, DATA.lineno]\n"
+                               "__END__\none\ntwo\n");
+    ASSERT_TRUE(desktop.advance_until([&] { return global("$first") != "nil"; }));
+    EXPECT_EQ(value_of("defined?(DATA)"), "nil");
+    EXPECT_EQ(value_of("DATA.read\n__END__\nother's"), R"("other's")");
+    EXPECT_EQ(global("defined?(DATA)"), "nil");
+    Tessarine::eval("$done = true");
+    finish(*reading);
+    EXPECT_EQ(global("[$first, $second]"), R"(["one\n", ["two\n", 3]])");
+    EXPECT_EQ(value_of("defined?(DATA)"), "nil");
+    Tessarine::eval("$first = $second = $done = nil");
+}
+
 } // namespace

@@ -1,0 +1,161 @@
+"""A program whose file has __END__ reads what follows it through DATA, as a script does under Linux."""
+
+import re
+import shutil
+import subprocess
+import tempfile
+from pathlib import Path
+
+import pytest
+
+from terminal import Terminal
+
+NO_WELCOME = {"settings": "welcome=no\n"}
+SHOW = "def show(*values) = $stderr.puts(values.map(&:inspect).join(' '))\n"
+
+# Programs that write to their standard error what DATA answers them, each the same under the host's Ruby run as
+# `ruby NAME` and in a Terminal as `run NAME`.
+PROGRAMS = {
+    # What DATA is, where it stands, and each way of reading it, from just past __END__ and again from the start of the
+    # file, which holds the whole source; then closed.
+    "reads.rb": SHOW + """show DATA.class, DATA.is_a?(IO), DATA.path == __FILE__, DATA.inspect, DATA.pos, DATA.lineno, DATA.eof?
+show DATA.external_encoding, DATA.internal_encoding, DATA.sync, DATA.binmode?, DATA.size, DATA.stat.file?
+show DATA.gets, DATA.lineno, $., DATA.pos, DATA.readline(chomp: true), DATA.getc, DATA.ungetc("y"), DATA.readchar
+show DATA.each_line.to_a, DATA.eof?, DATA.read, DATA.read(3), DATA.gets, DATA.pos
+DATA.rewind
+show DATA.pos, DATA.lineno, DATA.gets, DATA.readlines.size, DATA.eof?
+DATA.pos = DATA.size - 8
+show DATA.read, DATA.seek(-4, IO::SEEK_END), DATA.read, DATA.pread(4, 0), IO.select([DATA], nil, nil, 0)[0].size
+copy = DATA.dup
+DATA.seek(-9, IO::SEEK_END)
+show copy.gets, DATA.gets, copy.fileno == DATA.fileno, copy.close
+DATA.close
+show DATA.closed?, DATA.inspect, (DATA.read rescue $!), (DATA.gets rescue $!), DATA.close
+__END__
+first line
+second line
+é and xyz
+""",
+    # __END__ with no line after it, and with the line ending in a carriage return too.
+    "bare.rb": SHOW + "show DATA.read, DATA.pos == DATA.size, DATA.lineno, DATA.eof?\n__END__",
+    "crlf.rb": (SHOW + "show DATA.read, DATA.lineno\n__END__\nx\n").replace("\n", "\r\n"),
+    # Only the __END__ that ends the code is the end: not one inside a heredoc, a string or a comment's block, nor one
+    # that does not stand alone on its line; and the blocks of the exit still read DATA.
+    "inside.rb": SHOW + """text = <<~EOS
+  before
+__END__
+EOS
+quoted = "a
+__END__
+b"
+=begin
+__END__
+=end
+ __END__ = 1 rescue nil
+at_exit { show DATA.eof?, DATA.read }
+show text, quoted, DATA.gets, DATA.lineno
+__END__
+the data
+__END__
+still data
+""",
+    # The data is read in the encoding that the source is in.
+    "encoded.rb": "# encoding: ascii-8bit\n" + SHOW + "show DATA.external_encoding, DATA.read\n__END__\n\u00e9\n",
+    # A program without it has no DATA; one that removes its DATA has none from then on, whatever it kept of it.
+    "none.rb": SHOW + "show defined?(DATA), Object.const_defined?(:DATA), begin; DATA; rescue NameError => e; e.name; end\n",
+    # DATA is as the parser left it once it had read the code through it, in pieces of 8 KB: what it read past __END__
+    # is in its buffer, so a read of its descriptor begins after that piece.
+    "large.rb": SHOW + "# " + "c" * 9000 + """
+show (DATA.sysread(1) rescue $!), IO.new(DATA.fileno, autoclose: false).read.size, DATA.gets, DATA.pos
+show DATA.sysread(2), IO.new(DATA.fileno, autoclose: false).read.size, DATA.read.size
+__END__
+""" + "d\n" * 5000,
+    # An IO that a program left on its DATA's descriptor closes nothing of the next program's when it is collected.
+    "stale.rb": SHOW + "kept = IO.new(DATA.fileno)\nshow kept.read\n__END__\nstale\n",
+    "fresh.rb": SHOW + "GC.start\nshow DATA.read\n__END__\nfresh\n",
+    "reassigned.rb": SHOW + "data = DATA\nDATA = 1\nsleep 0.05\nshow DATA, data.read\n__END__\nkept\n",
+    "removed.rb": SHOW + """data = DATA
+Object.send(:remove_const, :DATA)
+sleep 0.05
+show defined?(DATA), data.read
+__END__
+kept
+""",
+}
+
+
+def on_the_host(name, source):
+    """What the host's Ruby writes to standard error for the file run by its name, in a folder of its own."""
+    ruby = shutil.which("ruby")
+    if not ruby:
+        pytest.skip("no ruby on the host")
+    with tempfile.TemporaryDirectory() as folder:
+        Path(folder, name).write_bytes(source.encode())
+        return subprocess.run([ruby, name], capture_output=True, cwd=folder, stdin=subprocess.DEVNULL).stderr
+
+
+def test_data_reads_what_follows_the_end_of_the_code_as_under_linux(boot):
+    machine = boot(files={**NO_WELCOME, **PROGRAMS})
+    terminal = Terminal(machine)
+    for name, source in PROGRAMS.items():
+        start = len(machine.log_path.read_bytes())
+        terminal.enter(f"run {name}")
+        log = machine.log_path.read_bytes()[start:].replace(f"shell: run {name}\n".encode(), b"", 1)
+        assert log == on_the_host(name, source), name
+
+
+# Each program has a DATA of its own: one started while another reads its own finds its own, or none, and cannot reach
+# the other's through its descriptor; the first reads on from where it was.
+WAITING = """Serial.log("waiting " + [DATA.gets, DATA.fileno].inspect)
+begin
+  sleep
+rescue Interrupt
+  Serial.log("waited " + [DATA.read, DATA.lineno].inspect)
+end
+__END__
+first of the waiting
+rest of the waiting
+"""
+OWN = 'Serial.log("own " + [DATA.read, DATA.pos == DATA.size].inspect)\n__END__\nof its own\n'
+NONE = """Serial.log("none " + [defined?(DATA), ObjectSpace.each_object(File).count].inspect)
+Serial.log("other's " + [(IO.new(ARGV[0].to_i).read rescue $!.class), (IO.for_fd(ARGV[0].to_i).fileno rescue $!.class)].inspect)
+"""
+
+
+def test_a_programs_data_is_its_own_while_others_run(boot):
+    machine = boot(files={**NO_WELCOME, "waiting.rb": WAITING, "own.rb": OWN, "none.rb": NONE})
+    waiting = Terminal(machine)
+    waiting.start("run waiting.rb")
+    descriptor = re.search(r'\["first of the waiting\\n", (\d+)\]', machine.wait_for_log("^waiting .*$")[0])[1]
+    other = Terminal(machine)
+    other.enter("run own.rb")
+    other.enter(f"run none.rb {descriptor}")
+    assert machine.wait_for_log("^own (.*)$")[1] == '["of its own\\n", true]'
+    assert machine.wait_for_log("^none (.*)$")[1] == "[nil, 0]"
+    assert machine.wait_for_log("^other's (.*)$")[1] == "[Errno::EBADF, Errno::EBADF]"
+    machine.press("ctrl+w")
+    machine.press("ctrl+c")
+    assert machine.wait_for_log("^waited (.*)$")[1] == '["rest of the waiting\\n", 8]'
+
+
+# The copies that a program makes of its DATA run out as a process's descriptors do, and all come back at its end,
+# however many it left open: the same program run again makes as many.
+COPIES = """copies = []
+begin
+  loop { copies << DATA.dup }
+rescue SystemCallError => e
+  Serial.log("copied #{copies.size} #{e.class} #{copies.last.read}")
+end
+__END__
+copied
+"""
+
+
+def test_the_copies_of_a_programs_data_come_back_at_its_end(boot):
+    machine = boot(files={**NO_WELCOME, "copies.rb": COPIES})
+    terminal = Terminal(machine)
+    terminal.enter("run copies.rb")
+    first = machine.wait_for_log("^copied (.*)$")[1]
+    assert re.fullmatch(r"\d+ Errno::EMFILE copied", first), first
+    terminal.enter("run copies.rb")
+    assert machine.wait_for_log("^copied (.*)$")[1] == first
