@@ -114,7 +114,9 @@ void Bindings::bind_system() {
         .def<&Velmar::app_names>("app_names")
         .def<&Velmar::desktop_names>("desktop_names")
         .def("sample", [](const std::string& name) { return std::weak_ptr(Velmar::sample(name)); })
-        .def<&Velmar::forget_sample>("forget_sample")
+        // What is forgotten is handed over, the caller's own as an app it launched.
+        .def("forget_sample",
+             [](const std::string& name) { return OwnApps::opened_by_asker(Velmar::forget_sample(name)); })
         .def("launch", [](const std::string& name) { return as_launcher([&] { return Velmar::launch(name); }); })
         .def("open_file",
              [](const std::string& app, const std::string& file) {
