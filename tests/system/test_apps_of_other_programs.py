@@ -20,8 +20,9 @@ end
 """
 QUIET = 'class Quiet < App\n  def title = "Quiet"\nend\n'
 
-# Passes the Ctrl+C and the click it was given to the other program's Terminal and app, and tries every other act on
-# them and their windows; then reads them, and acts on its own window and on an app it launches.
+# Passes the Ctrl+C and the click it was given to the other program's Terminal and app, and to the idle Terminal that
+# it was run from, and tries every other act on them and their windows; then reads them, and acts on its own window and
+# on an app it launches.
 SPY = """class Spy < App
   def title = "Spy"
 
@@ -39,8 +40,10 @@ SPY = """class Spy < App
   def key(event)
     wm = Velmar.wm
     terminal, quiet = %w[Terminal Quiet].map { |title| wm.windows.find { _1.app.title == title } }
+    idle = wm.windows.reverse.find { _1.app.title == "Terminal" }
     tries = {
       "key" => -> { terminal.app.key(event) }, "mouse" => -> { terminal.app.mouse(@click) },
+      "idle key" => -> { idle.app.key(event) },
       "app key" => -> { quiet.app.key(event) }, "open_file" => -> { terminal.app.open_file("spied") },
       "app invalidate" => -> { terminal.app.invalidate }, "layout_boxes" => -> { terminal.app.layout_boxes },
       "functions" => -> { terminal.app.functions }, "script" => -> { quiet.app.script },
