@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/base/program_mark.h"
 #include "lib/gfx/canvas.h"
 #include "lib/gfx/theme.h"
 #include "lib/input/key_event.h"
@@ -97,8 +98,17 @@ public:
     int width() const { return client_size().width; }
     int height() const { return client_size().height; }
 
+    // Whether the program that the share counts may act on the app from its code: the app runs as that program, or the
+    // program launched or opened it, which counts it as its own.
+    bool belongs_to(const ProgramMark::Share& share) const { return opener_.lock().get() == &share || runs_as(share); }
+    void opened_by(ProgramMark::ShareNoted share) { opener_ = std::move(share); }
+
+protected:
+    virtual bool runs_as(const ProgramMark::Share&) const { return false; }
+
 private:
     friend class Window;
 
     std::weak_ptr<Window> window_;
+    ProgramMark::ShareNoted opener_;
 };

@@ -146,11 +146,21 @@ void WindowStack::focus_topmost() {
     focus(topmost == windows_.rend() ? nullptr : *topmost);
 }
 
+WindowList WindowStack::visible_windows() const {
+    WindowList visible = windows_;
+    std::erase_if(visible, [](const auto& window) { return !window->visible(); });
+    return visible;
+}
+
+WindowList WindowStack::toggled_by_desktop() const {
+    WindowList visible = visible_windows();
+    return visible.empty() ? put_away_ : visible;
+}
+
 void WindowStack::toggle_desktop() {
     const Scheduler::Held held;
     damage_.add_all();
-    WindowList visible = windows_;
-    std::erase_if(visible, [](const auto& window) { return !window->visible(); });
+    const WindowList visible = visible_windows();
     if (visible.empty())
         return restore_desktop();
 

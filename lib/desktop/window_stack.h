@@ -25,6 +25,8 @@ public:
     void minimize(std::shared_ptr<Window> window);
     void maximize(std::shared_ptr<Window> window);
     void toggle_desktop();
+    // The windows that toggle_desktop() hides now, or else shows again.
+    WindowList toggled_by_desktop() const;
 
     // The steps of a frame, in their order.
     void tick_apps();
@@ -36,6 +38,7 @@ public:
     void damage_moved();
 
 private:
+    WindowList visible_windows() const;
     template <typename Action>
     void for_each_window(Action action);
 

@@ -105,6 +105,10 @@ void WM::toggle_desktop() {
     shell_->stack.toggle_desktop();
 }
 
+WindowList WM::toggled_by_desktop() const {
+    return shell_->stack.toggled_by_desktop();
+}
+
 WindowList WM::windows() const {
     return shell_->stack.windows();
 }

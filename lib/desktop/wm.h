@@ -53,6 +53,8 @@ public:
     void maximize(std::shared_ptr<Window> window);
     // Minimizes every window, or brings them back.
     void toggle_desktop();
+    // The windows that toggle_desktop() would minimize now, or else bring back.
+    WindowList toggled_by_desktop() const;
 
     // Bottom to top, minimized ones included. It is a copy, so windows may close while it is walked.
     WindowList windows() const;

@@ -76,6 +76,11 @@ std::shared_ptr<LiveApp> LiveApp::make(Tessarine::Value script, std::string file
     return app;
 }
 
+bool LiveApp::runs_as(const ProgramMark::Share& share) const {
+    const ProgramMark::Held mark = program_ ? program_->mark() : nullptr;
+    return mark && mark->share.get() == &share;
+}
+
 // The app's methods are called as the app defines them, but what is made of their answers, and of what they raise, is
 // made here: the system calls no method of Ruby's that a program may have redefined.
 template <typename Action>

@@ -48,6 +48,9 @@ public:
     void closed() override;
     void open_file(const std::string& name) override;
 
+protected:
+    bool runs_as(const ProgramMark::Share& share) const override;
+
 private:
     LiveApp(Tessarine::Value script, std::string file_name, Kind kind);
 

@@ -4,11 +4,12 @@
 #include "lib/desktop/wm.h"
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/bindings/conversions.h"
+#include "lib/live/bindings/own_apps.h"
 #include "lib/live/live_app.h"
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
 
-using Tessarine::Class, Tessarine::Printable;
+using OwnApps::acted_on, Tessarine::Class, Tessarine::Printable;
 
 namespace {
 
@@ -26,15 +27,15 @@ void bind_apps() {
         .def<&App::icon_glyph>("icon_glyph")
         .def<&App::icon_color>("icon_color")
         .def<&App::initial_size>("initial_size")
-        .def<&App::invalidate>("invalidate")
+        .def("invalidate", [](App& app) { acted_on(app).invalidate(); })
         .def<&App::width>("width")
         .def<&App::height>("height")
         .def("window", [](const App& app) { return std::weak_ptr(app.window()); })
-        .def("layout_boxes", [](const App& app) { return describe_boxes(app); })
+        .def("layout_boxes", [](App& app) { return describe_boxes(acted_on(app)); })
         .def("functions",
-             [](const App& app) {
+             [](App& app) {
                  std::vector<std::string> names;
-                 for (const App::Function& function : app.functions())
+                 for (const App::Function& function : acted_on(app).functions())
                      names.push_back(function.name);
                  return names;
              })
@@ -46,21 +47,22 @@ void bind_apps() {
                      throw Error("SecurityError", fmt::format("{} shows no output of this program's", app.title()));
                  app.write(shown.text);
              })
-        .def("key", [](App& app, const KeyEvent& event) { app.window_is_open() ? app.key(event) : void(); })
-        .def("mouse", [](App& app, const MouseEvent& event) { app.window_is_open() ? app.mouse(event) : void(); })
+        .def("key", [](App& app, const KeyEvent& event) { acted_on(app).window_is_open() ? app.key(event) : void(); })
+        .def("mouse",
+             [](App& app, const MouseEvent& event) { acted_on(app).window_is_open() ? app.mouse(event) : void(); })
         .def("open_file",
-             [](App& app, const std::string& name) { app.window_is_open() ? app.open_file(name) : void(); });
+             [](App& app, const std::string& name) { acted_on(app).window_is_open() ? app.open_file(name) : void(); });
 
     Class<LiveApp, App>("LiveApp")
         .def("inspect", [](const LiveApp& app) { return fmt::format("#<LiveApp {}>", app.file_name()); })
-        .def<&LiveApp::script>("script")
+        .def("script", [](LiveApp& app) { return acted_on(app), app.script(); })
         .def<&LiveApp::file_name>("file_name")
         .def<&LiveApp::is_sketch>("sketch?")
-        .def<&LiveApp::failed>("failed?")
-        .def<&LiveApp::failure>("failure")
-        .def<&LiveApp::failure_line>("failure_line")
-        .def<&LiveApp::failure_place>("failure_place")
-        .def<&LiveApp::failure_count>("failure_count");
+        .def("failed?", [](LiveApp& app) { return acted_on(app), app.failed(); })
+        .def("failure", [](LiveApp& app) { return acted_on(app), app.failure(); })
+        .def("failure_line", [](LiveApp& app) { return acted_on(app), app.failure_line(); })
+        .def("failure_place", [](LiveApp& app) { return acted_on(app), app.failure_place(); })
+        .def("failure_count", [](LiveApp& app) { return acted_on(app), app.failure_count(); });
 }
 
 std::string inspect_window(const Window& window) {
@@ -76,7 +78,7 @@ void bind_window() {
         .constant("MIN_H", Window::MIN_H)
         .def<&inspect_window>("inspect")
         .def("app", [](const Window& window) { return std::weak_ptr(window.app()); })
-        .def<&Window::shared_canvas>("canvas")
+        .def("canvas", [](Window& window) { return acted_on(window).shared_canvas(); })
         .def<&Window::shown_title>("shown_title")
         .def<&Window::x>("x")
         .def<&Window::y>("y")
@@ -88,22 +90,22 @@ void bind_window() {
         .def<&Window::minimized>("minimized")
         .def<&Window::maximized>("maximized?")
         .def<&Window::docked>("docked?")
-        .def<&Window::draws>("draws")
-        .def<&Window::invalidate>("invalidate")
+        .def("draws", [](Window& window) { return acted_on(window).draws(); })
+        .def("invalidate", [](Window& window) { acted_on(window).invalidate(); })
         .def("move_to",
              [](Window& window, int16_t x, int16_t y) {
-                 window.move_to({x, y});
+                 acted_on(window).move_to({x, y});
              })
         .def("resize",
              [](Window& window, int w, int h) {
-                 window.resize({w, h});
+                 acted_on(window).resize({w, h});
              })
         .def("contains?", [](const Window& window, int x, int y) { return window.frame().contains(x, y); })
-        .def("dock",
-             [](Window& window, int16_t x, int16_t y, int16_t w, int16_t h) { window.dock(Rect::at(x, y, w, h)); })
-        .def<&Window::undock>("undock")
-        .def<&Window::detach>("detach")
-        .def<&LayoutCheck::window_faults>("layout_faults");
+        .def("dock", [](Window& window, int16_t x, int16_t y, int16_t w,
+                        int16_t h) { acted_on(window).dock(Rect::at(x, y, w, h)); })
+        .def("undock", [](Window& window) { acted_on(window).undock(); })
+        .def("detach", [](Window& window) { acted_on(window).detach(); })
+        .def("layout_faults", [](Window& window) { return LayoutCheck::window_faults(acted_on(window)); });
 }
 
 std::vector<std::weak_ptr<Window>> watch_windows(const WM& wm) {
@@ -124,12 +126,26 @@ void bind_wm() {
         .def<&watch_windows>("windows")
         .def("focused", [](const WM& wm) { return std::weak_ptr(wm.focused()); })
         .def<&WM::layout_faults>("layout_faults")
-        .def("open", [](WM& wm, std::shared_ptr<App> app) { return std::weak_ptr(wm.open(std::move(app))); })
-        .def<&WM::close>("close")
-        .def<&WM::focus>("focus")
-        .def<&WM::minimize>("minimize")
-        .def<&WM::maximize>("maximize")
-        .def<&WM::toggle_desktop>("toggle_desktop")
+        .def("open",
+             [](WM& wm, std::shared_ptr<App> app) {
+                 // An app in a window is focused, which is acting on it; one without a window becomes the opener's.
+                 if (app && app->window_is_open())
+                     acted_on(*app);
+                 else
+                     OwnApps::opened_by_asker(app);
+                 return std::weak_ptr(wm.open(std::move(app)));
+             })
+        .def("close", [](WM& wm, std::shared_ptr<Window> window) { wm.close(acted_on(window)); })
+        .def("focus", [](WM& wm, std::shared_ptr<Window> window) { wm.focus(acted_on(window)); })
+        .def("minimize", [](WM& wm, std::shared_ptr<Window> window) { wm.minimize(acted_on(window)); })
+        .def("maximize", [](WM& wm, std::shared_ptr<Window> window) { wm.maximize(acted_on(window)); })
+        .def("toggle_desktop",
+             [](WM& wm) {
+                 // It hides or shows every window that it finds: a program's only where all of them are its own.
+                 for (const auto& window : wm.toggled_by_desktop())
+                     acted_on(*window);
+                 wm.toggle_desktop();
+             })
         .def("notify", [](WM& wm, const Printable& notice) { wm.notify(notice.text); })
         .def<&WM::show_caption>("show_caption")
         .def<&WM::hide_caption>("hide_caption")

@@ -2,6 +2,7 @@
 #include "lib/base/text.h"
 #include "lib/desktop/wm.h"
 #include "lib/live/bindings/bindings.h"
+#include "lib/live/bindings/own_apps.h"
 #include "lib/ruby/binding.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/sched/scheduler.h"
@@ -19,10 +20,11 @@ std::shared_ptr<App> as_app(const std::shared_ptr<OutputSink>& sink) {
 
 // The apps that a program launches count in its share of what programs share, as what it opens itself does: a program
 // would take a share for each app otherwise.
+// The app is the launcher's own to act on, as a child is a process's.
 template <typename Action>
-auto as_launcher(Action&& action) {
+std::weak_ptr<App> as_launcher(Action&& action) {
     const Tessarine::ProgramOwner::Launching launching(Velmar::sched().running_program()->mark());
-    return action();
+    return OwnApps::opened_by_asker(action());
 }
 
 // A program sees its own tasks whole, and another's only as `ps` shows it: its pid, name, runs, busy ticks, kind and
@@ -112,12 +114,13 @@ void Bindings::bind_system() {
         .def<&Velmar::app_names>("app_names")
         .def<&Velmar::desktop_names>("desktop_names")
         .def("sample", [](const std::string& name) { return std::weak_ptr(Velmar::sample(name)); })
-        .def<&Velmar::forget_sample>("forget_sample")
-        .def("launch",
-             [](const std::string& name) { return as_launcher([&] { return std::weak_ptr(Velmar::launch(name)); }); })
+        // What is forgotten is handed over, the caller's own as an app it launched.
+        .def("forget_sample",
+             [](const std::string& name) { return OwnApps::opened_by_asker(Velmar::forget_sample(name)); })
+        .def("launch", [](const std::string& name) { return as_launcher([&] { return Velmar::launch(name); }); })
         .def("open_file",
              [](const std::string& app, const std::string& file) {
-                 return as_launcher([&] { return std::weak_ptr(Velmar::open_file(app, file)); });
+                 return as_launcher([&] { return Velmar::open_file(app, file); });
              })
         .def<&Velmar::reboot>("reboot");
 }

@@ -34,8 +34,9 @@ protected:
         return app;
     }
 
-    std::shared_ptr<Program> start(const std::string& source) {
-        auto program = std::make_shared<Program>("run", source, std::weak_ptr<OutputSink>());
+    std::shared_ptr<Program> start(const std::string& source,
+                                   Tessarine::ProgramOwner::Held owner = Tessarine::ProgramOwner::make()) {
+        auto program = std::make_shared<Program>("run", source, std::weak_ptr<OutputSink>(), std::move(owner));
         program->start();
         desktop.frame();
         return program;
@@ -260,7 +261,10 @@ TEST_F(LiveTest, ATaskKilledInsideALiveCallLetsGoOfTheApp) {
         const std::weak_ptr<LiveApp> app =
             open("class Stuck < App\n  def open_file(name) = loop {}\n  def resized(w, h) = loop {}\nend");
         Tessarine::eval("$kept = Velmar.wm.windows.last.app");
-        const auto program = start(fmt::format("{}; $kept = nil", call));
+        // The program's own app, as if it had opened it.
+        auto owner = Tessarine::ProgramOwner::make();
+        app.lock()->opened_by(owner->mark()->share);
+        const auto program = start(fmt::format("{}; $kept = nil", call), std::move(owner));
         desktop.advance(20);
         ASSERT_FALSE(program->done()) << program->error_class() << program->error_message();
         desktop.sched().kill(desktop.sched().tasks().back()->pid());
@@ -357,8 +361,9 @@ TEST_F(LiveTest, AnAppReadsTheGlobalsOfItsLauncherWhileTheLauncherRuns) {
     ASSERT_EQ(install(desktop, "reader.rb").substr(0, 9), "Installed");
     const auto launcher = start("$handed = :mine; $app = Velmar.launch('Reader'); sleep 0.01 until $done");
     ASSERT_TRUE(desktop.advance_until([] { return Tessarine::eval("$app").inspect() != "nil"; }));
+    // As the user opens a file in it.
     const auto read = [&] {
-        finish(*start("$app.open_file('x')"));
+        Tessarine::eval("$app.open_file('x')");
         return Tessarine::eval("$read").inspect();
     };
     EXPECT_EQ(read(), "[\"global-variable\", :mine]");

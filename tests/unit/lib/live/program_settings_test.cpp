@@ -447,6 +447,8 @@ TEST_F(ProgramSettingsTest, WhatAProgramSetsEndsWithItWhereverItIsKilled) {
         SCOPED_TRACE(where);
         auto program = Tessarine::ProgramOwner::make();
         const Tessarine::ProgramOwner::Noted noted = program;
+        // The app is the program's own, as if it had opened it.
+        app->opened_by(program->mark()->share);
         const auto started = start(fmt::format("$, = '!'; $VERBOSE = true; $set = [1, 2].join; {}", where),
                                    std::exchange(program, nullptr));
         ASSERT_TRUE(desktop.advance_until([&] { return global("$set") == "\"1!2\""; }));
