@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include <malloc.h>
+
 #include "lib/ruby/finalizer_failure.h"
 #include "lib/ruby/held_alarms.h"
 #include "lib/ruby/held_memory.h"
@@ -441,12 +443,16 @@ VALUE collect_over_a_cleared_stack(VALUE ruby_collect, int count, VALUE* argumen
         VALUE* arguments;
         int keywords;
     } collection{ruby_collect, count, arguments, rb_keyword_given_p()};
-    return with_alarm_held(
+    const VALUE answer = with_alarm_held(
         [](VALUE address) {
             const auto& asked = *reinterpret_cast<const Collection*>(address);
             return rb_method_call_with_block_kw(asked.count, asked.arguments, asked.method, Qnil, asked.keywords);
         },
         reinterpret_cast<VALUE>(&collection));
+    // What it freed of the C library's heap, the buffers of strings of an ended program's say, lies there in pieces
+    // that the kernel counts as used until the heap gives back their pages.
+    malloc_trim(0);
+    return answer;
 }
 
 // The stand-ins of a list whose run is over or cut short, which none runs after.
