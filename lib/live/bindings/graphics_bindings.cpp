@@ -95,7 +95,7 @@ std::shared_ptr<Canvas> new_canvas(int w, int h, Color fill) {
     try {
         return std::make_shared<Canvas>(w, h, fill);
     } catch (const std::bad_alloc&) {
-        Tessarine::collect_garbage();
+        Tessarine::collect_before_refusing();
     }
     return std::make_shared<Canvas>(w, h, fill);
 }
