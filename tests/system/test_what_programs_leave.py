@@ -174,9 +174,15 @@ def test_what_an_ended_program_held_past_its_code_comes_back_at_the_next_collect
     assert {name: grown for name, grown in kept.items() if grown > 1024} == {}, kept
 
 
-# Programs one after another that each make a canvas of 64 MB, a quarter of the machine: the pixels of those that
-# ended are the next one's, as an ended process's memory is, with no collection asked for between them.
-def test_canvases_of_ended_programs_make_room_for_the_next(boot):
+# Programs one after another that each make a canvas of 64 MB, a quarter of the machine: the pixels of each go as it
+# ends, as an ended process's memory does, and are the next one's, with no collection asked for between them.
+def test_the_canvases_of_a_program_go_at_its_end(boot):
     machine = boot(files={**NO_WELCOME, "canvas.rb": "c = Canvas.new(4096, 4096); print c.w"})
     terminal = Terminal(machine)
-    assert [terminal.enter("run canvas.rb")[0] for _ in range(5)] == ["4096"] * 5
+
+    def used():
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    before = used()
+    runs = [(terminal.enter("run canvas.rb")[0], used() - before) for _ in range(5)]
+    assert [(printed, grown) for printed, grown in runs if printed != "4096" or grown > 4096] == [], runs
