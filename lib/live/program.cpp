@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "lib/base/utf8.h"
 #include "lib/platform/port.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/sched/scheduler.h"
@@ -103,8 +104,14 @@ Ticks Program::ticks() const {
     return (state_ == State::RUNNING ? Port::ticks() : ended_) - started_;
 }
 
+// The value is shown in a line of the Terminal, or of Code's output, neither of which shows more of it than some pages
+// of rows: its start is kept, and the rest goes at the program's end with all else that it held.
 void Program::interpret() {
-    value_ = Tessarine::run_script(source_, file_).inspect();
+    constexpr size_t VALUE_KEPT_BYTES = 16 * 1024;
+    std::string value = Tessarine::run_script(source_, file_).inspect();
+    if (value.size() > VALUE_KEPT_BYTES)
+        value = std::string(Utf8::fit_bytes(value, VALUE_KEPT_BYTES)) + "…";
+    value_ = std::move(value);
 }
 
 void Program::execute() {

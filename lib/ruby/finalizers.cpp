@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include <malloc.h>
+
 #include "lib/ruby/finalizer_failure.h"
 #include "lib/ruby/held_alarms.h"
 #include "lib/ruby/held_memory.h"
@@ -294,6 +296,18 @@ bool run_for_a_copy(const ProgramOwner* program) {
     return true;
 }
 
+// The stand-in's run at its program's end: once it is over, its object, which outlives the program, keeps the stand-in
+// in Ruby's table until a collection takes the object, and the callable would be marked from there through that
+// collection, and with it all that the callable holds. So the stand-in lets go of the callable as it runs, and what the
+// program held is free at the next collection, as a process's is at its exit. Answers the callable.
+VALUE forget_callable(VALUE stand_in) {
+    FinalizerStandIn& held = held_by(stand_in);
+    const VALUE callable = held.callable;
+    held.callable = Qnil;
+    held.ran = true;
+    return callable;
+}
+
 // Ruby calls it where nothing may be raised and no alarm comes, so it runs no program's code there. Without a host it
 // calls the callable at once, as Ruby would.
 VALUE queue_finalizer(VALUE stand_in, VALUE id) {
@@ -429,12 +443,24 @@ VALUE collect_over_a_cleared_stack(VALUE ruby_collect, int count, VALUE* argumen
         VALUE* arguments;
         int keywords;
     } collection{ruby_collect, count, arguments, rb_keyword_given_p()};
-    return with_alarm_held(
+    const VALUE answer = with_alarm_held(
         [](VALUE address) {
             const auto& asked = *reinterpret_cast<const Collection*>(address);
             return rb_method_call_with_block_kw(asked.count, asked.arguments, asked.method, Qnil, asked.keywords);
         },
         reinterpret_cast<VALUE>(&collection));
+    // What it freed of the C library's heap, the buffers of strings of an ended program's say, lies there in pieces
+    // that the kernel counts as used until the heap gives back their pages.
+    malloc_trim(0);
+    return answer;
+}
+
+// The stand-ins of a list whose run is over or cut short, which none runs after.
+void forget_callables(VALUE list) {
+    if (NIL_P(list))
+        return;
+    for (long each = 0; each < RARRAY_LEN(list); ++each)
+        forget_callable(RARRAY_AREF(list, each));
 }
 
 } // namespace
@@ -494,8 +520,7 @@ bool run_finalizer(const ProgramOwner* program) {
                 put_in_order_of_the_end(list);
             const VALUE stand_in = RARRAY_AREF(list, RARRAY_LEN(list) - 1);
             unlist_defined(stand_in);
-            held_by(stand_in).ran = true;
-            run_telling_failure(callable_of(stand_in), held_by(stand_in).id, program);
+            run_telling_failure(forget_callable(stand_in), held_by(stand_in).id, program);
             return Qtrue;
         }
         if (NIL_P(queue))
@@ -539,6 +564,7 @@ void drop_finalizers(const ProgramOwner* program) {
     protect([program] { return rb_ary_delete_at(due_finalizers, place_of(program)); });
     if (program && program->ended()) {
         const_cast<ProgramOwner*>(program)->finalize();
+        forget_callables(rb_ary_entry(defined_finalizers, place_of(program, defined_finalizers)));
         protect([program] { return rb_ary_delete_at(defined_finalizers, place_of(program, defined_finalizers)); });
         protect([program] { return rb_ary_delete_at(copied_finalizers, place_of(program, copied_finalizers)); });
     }
@@ -551,6 +577,8 @@ void drop_finalizers() {
     for (const VALUE lists : {defined_finalizers, copied_finalizers})
         for (long each = 0; each < RARRAY_LEN(lists); ++each)
             held_by(RARRAY_AREF(RARRAY_AREF(lists, each), 0)).program->finalize();
+    for (long each = 0; each < RARRAY_LEN(defined_finalizers); ++each)
+        forget_callables(RARRAY_AREF(defined_finalizers, each));
     protect([] { return rb_ary_clear(defined_finalizers); });
     protect([] { return rb_ary_clear(copied_finalizers); });
 }

@@ -1,8 +1,13 @@
 #include "lib/ruby/object.h"
 
+#include <array>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "lib/ruby/protect.h"
+
+extern "C" unsigned char rb_gc_owner(void);
 
 namespace Tessarine::Native {
 namespace {
@@ -14,10 +19,41 @@ struct Box {
     std::shared_ptr<void> strong;
     std::weak_ptr<void> weak;
     ssize_t weight;
+    // The program that it holds its object for, by number, or none; and its place among that program's boxes.
+    HeldMemory::Number holder = 0;
+    size_t place = 0;
 };
+
+// The boxes that hold objects of some weight for each program, by its number, so that its end lets go of those objects
+// at once, a canvas's pixels say, rather than when a later collection takes the boxes. The programs past the last
+// number share one, and keep theirs until then.
+std::array<std::vector<Box*>, HeldMemory::CROWD> held_for;
+
+void note_holder(Box* box) {
+    const HeldMemory::Number holder = rb_gc_owner();
+    if (!box->strong || box->weight <= 0 || !holder || holder >= HeldMemory::CROWD)
+        return;
+    try {
+        held_for[holder].push_back(box);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    box->holder = holder;
+    box->place = held_for[holder].size() - 1;
+}
+
+void forget_holder(const Box& box) {
+    if (!box.holder)
+        return;
+    std::vector<Box*>& boxes = held_for[box.holder];
+    boxes[box.place] = boxes.back();
+    boxes[box.place]->place = box.place;
+    boxes.pop_back();
+}
 
 void free_box(void* data) {
     const std::unique_ptr<Box> box(static_cast<Box*>(data));
+    forget_holder(*box);
     rb_gc_adjust_memory_usage(-box->weight);
 }
 
@@ -98,8 +134,22 @@ Raw wrap(std::shared_ptr<void> object, const ClassInfo& info, Hold hold) {
         rb_gc_adjust_memory_usage(weight);
         return empty;
     });
-    RTYPEDDATA_DATA(wrapper) = new Box{info, object.get(), owned ? object : nullptr, object, weight};
+    Box* const box = new Box{info, object.get(), owned ? object : nullptr, object, weight};
+    RTYPEDDATA_DATA(wrapper) = box;
+    note_holder(box);
     return wrapper;
+}
+
+void let_go_for(HeldMemory::Number program) noexcept {
+    if (!program || program >= HeldMemory::CROWD)
+        return;
+    std::vector<Box*> boxes;
+    boxes.swap(held_for[program]);
+    for (Box* box : boxes) {
+        box->holder = 0;
+        rb_gc_adjust_memory_usage(-std::exchange(box->weight, 0));
+        box->strong.reset();
+    }
 }
 
 namespace {

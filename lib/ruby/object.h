@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/value.h"
 
 namespace Tessarine {
@@ -32,6 +33,9 @@ void define_class(ClassInfo& info, const char* name);
 const ClassInfo* find_class(const std::type_info& type);
 
 Raw wrap(std::shared_ptr<void> object, const ClassInfo& info, Hold hold);
+// The program has ended: the objects that its Ruby objects held go now, as a process's memory goes at its exit, and
+// those Ruby objects, which only its code reached, find them gone.
+void let_go_for(HeldMemory::Number program) noexcept;
 // The object inside, as the wanted class. One that Ruby only watches is kept alive through `pin` until unpin().
 void* unwrap(Raw raw, const ClassInfo& wanted, Raw& pin);
 // A Ruby object that keeps `object` alive until unpin(), which Ruby code never sees.

@@ -7,6 +7,7 @@
 
 #include "lib/ruby/finalizers.h"
 #include "lib/ruby/host.h"
+#include "lib/ruby/object.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/system_calls.h"
 #include "lib/ruby/warnings.h"
@@ -95,6 +96,8 @@ void ProgramOwner::finalize() noexcept {
 
 void ProgramOwner::forget_at_end() noexcept {
     globals_.forget();
+    if (numbered_)
+        Native::let_go_for(numbered_->number());
     numbered_.reset();
 }
 

@@ -16,6 +16,7 @@
 #include "lib/ruby/boot_inspect.h"
 #include "lib/ruby/closed_doors.h"
 #include "lib/ruby/embedded.h"
+#include "lib/ruby/held_alarms.h"
 #include "lib/ruby/held_memory.h"
 #include "lib/ruby/kept_methods.h"
 #include "lib/ruby/memory_reserve.h"
@@ -325,6 +326,12 @@ void collect_garbage() {
         before = HW::hw_stat().used_bytes;
         protect([] { return rb_gc_enable(), rb_gc_start(); });
     }
+    malloc_trim(0);
+    MemoryReserve::ask_again();
+}
+
+void collect_before_refusing() {
+    protect([] { return with_alarm_held([](VALUE) { return rb_gc_start(); }, Qnil); });
     malloc_trim(0);
     MemoryReserve::ask_again();
 }

@@ -1,6 +1,8 @@
 """What a program leaves on the objects that every program reaches, main, the thread and the interpreter's own, goes
 with it, as a process's does under Linux."""
 
+import re
+
 from terminal import Terminal
 from test_program_exit import NO_WELCOME, logged, on_the_host
 
@@ -140,3 +142,47 @@ def test_code_that_runs_on_keeps_no_place_that_an_ended_program_gave(boot):
     assert terminal.enter("run many.rb")[0] == "named"
     terminal.enter("run go.rb")
     assert machine.wait_for_log("^cached (.*)$")[1] == "[[1, nil], 2, [:@w99_999, :@w99_998]]"
+
+
+# Programs that hold tens of megabytes through what the interpreter or the system keeps past their code: a symbol's
+# proc from the interpreter's cache, the captures of a finalizer that its end runs, long lines of the serial log, and
+# a last value that the Terminal shows.
+# Once each has ended and a collection has run, the memory in use is back within a megabyte of what it was before.
+HOLD_PAST_THEIR_CODE = {
+    "symbol_proc": 'pr = :upcase.to_proc; pr.instance_variable_set(:@big, "b" * 20_000_000); nil',
+    "finalizer": 's = "y" * 30_000_000; ObjectSpace.define_finalizer(Object.new, proc { s.size }); nil',
+    "serial_log": '200.times { Serial.log("l" * 20_000) }; nil',
+    "value": '"v" * 20_000_000',
+}
+
+
+def test_what_an_ended_program_held_past_its_code_comes_back_at_the_next_collection(boot):
+    machine = boot(files={**NO_WELCOME, "gc.rb": "GC.start", **{f"{name}.rb": code
+                                                               for name, code in HOLD_PAST_THEIR_CODE.items()}})
+    terminal = Terminal(machine)
+
+    def used():
+        terminal.enter("run gc.rb")
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    used()
+    kept = {}
+    for name in HOLD_PAST_THEIR_CODE:
+        before = used()
+        terminal.enter(f"run {name}.rb")
+        kept[name] = used() - before
+    assert {name: grown for name, grown in kept.items() if grown > 1024} == {}, kept
+
+
+# Programs one after another that each make a canvas of 64 MB, a quarter of the machine: the pixels of each go as it
+# ends, as an ended process's memory does, and are the next one's, with no collection asked for between them.
+def test_the_canvases_of_a_program_go_at_its_end(boot):
+    machine = boot(files={**NO_WELCOME, "canvas.rb": "c = Canvas.new(4096, 4096); print c.w"})
+    terminal = Terminal(machine)
+
+    def used():
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    before = used()
+    runs = [(terminal.enter("run canvas.rb")[0], used() - before) for _ in range(5)]
+    assert [(printed, grown) for printed, grown in runs if printed != "4096" or grown > 4096] == [], runs

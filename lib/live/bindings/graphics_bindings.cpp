@@ -3,6 +3,7 @@
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/bindings/conversions.h"
 #include "lib/live/bindings/paced.h"
+#include "lib/ruby/collector.h"
 
 using Paced::take_turn, Tessarine::Class, Tessarine::Keywords, Tessarine::Module, Tessarine::Printable;
 
@@ -87,11 +88,22 @@ Tessarine::Value pixels_to_a(const Pixels& all) {
     return array;
 }
 
+// The pixels of a canvas go with its wrapper, which a collection takes: those of a program that ended are free only
+// once one has run. So a canvas that finds no room for its pixels has the garbage collected first, as Ruby's own
+// allocations have, and is refused only if there is still none.
+std::shared_ptr<Canvas> new_canvas(int w, int h, Color fill) {
+    try {
+        return std::make_shared<Canvas>(w, h, fill);
+    } catch (const std::bad_alloc&) {
+        Tessarine::collect_before_refusing();
+    }
+    return std::make_shared<Canvas>(w, h, fill);
+}
+
 void bind_canvas() {
     Class<Canvas>("Canvas")
         .weigh([](const Canvas& canvas) { return canvas.px().size_bytes(); })
-        .def_self("new", [](int w, int h,
-                            std::optional<Color> fill) { return std::make_shared<Canvas>(w, h, fill.value_or(0)); })
+        .def_self("new", [](int w, int h, std::optional<Color> fill) { return new_canvas(w, h, fill.value_or(0)); })
         .def("inspect", [](const Canvas& canvas) { return fmt::format("#<Canvas {}x{}>", canvas.w(), canvas.h()); })
         .def<&Canvas::w>("w")
         .def<&Canvas::h>("h")
