@@ -1,6 +1,10 @@
 """What a program leaves on the objects that every program reaches, main, the thread and the interpreter's own, goes
 with it, as a process's does under Linux."""
 
+import re
+
+import pytest
+
 from terminal import Terminal
 from test_program_exit import NO_WELCOME, logged, on_the_host
 
@@ -140,3 +144,25 @@ def test_code_that_runs_on_keeps_no_place_that_an_ended_program_gave(boot):
     assert terminal.enter("run many.rb")[0] == "named"
     terminal.enter("run go.rb")
     assert machine.wait_for_log("^cached (.*)$")[1] == "[[1, nil], 2, [:@w99_999, :@w99_998]]"
+
+
+# What a program held through one object comes back when it ends, though the interpreter keeps a cache of such objects:
+# each program of five in a row gets as far as the first, and after a collection the memory in use is back within 4 MB
+# of what it was before them.
+HELD_THROUGH_ONE_OBJECT = {
+    "a symbol's proc": 'p = :upcase.to_proc; p.instance_variable_set(:@kept, "k" * 20_000_000); print :held',
+}
+
+
+@pytest.mark.parametrize("name", HELD_THROUGH_ONE_OBJECT)
+def test_what_a_program_held_through_one_object_comes_back_when_it_ends(boot, name):
+    machine = boot(files={**NO_WELCOME, "holds.rb": HELD_THROUGH_ONE_OBJECT[name], "gc.rb": "GC.start"})
+    terminal = Terminal(machine)
+
+    def used():
+        terminal.enter("run gc.rb")
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    before = used()
+    assert [terminal.enter("run holds.rb")[0] for _ in range(5)] == ["held"] * 5
+    assert used() < before + 4096
