@@ -151,6 +151,8 @@ def test_code_that_runs_on_keeps_no_place_that_an_ended_program_gave(boot):
 # of what it was before them.
 HELD_THROUGH_ONE_OBJECT = {
     "a symbol's proc": 'p = :upcase.to_proc; p.instance_variable_set(:@kept, "k" * 20_000_000); print :held',
+    # A quarter of the machine's memory, outside Ruby's heap.
+    "a canvas": 'c = Canvas.new(4096, 4096); print :held',
 }
 
 

@@ -3,6 +3,7 @@
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/bindings/conversions.h"
 #include "lib/live/bindings/paced.h"
+#include "lib/ruby/collector.h"
 
 using Paced::take_turn, Tessarine::Class, Tessarine::Keywords, Tessarine::Module, Tessarine::Printable;
 
@@ -59,6 +60,17 @@ int64_t button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordin
                          &take_turn);
 }
 
+// A canvas's pixels go back only when the collector takes the canvas that held them, which an ended program's may still
+// wait for: where they find no room, the collector is asked first.
+std::shared_ptr<Canvas> new_canvas(int w, int h, std::optional<Color> fill) {
+    try {
+        return std::make_shared<Canvas>(w, h, fill.value_or(0));
+    } catch (const std::bad_alloc&) {
+        Tessarine::collect_garbage();
+        return std::make_shared<Canvas>(w, h, fill.value_or(0));
+    }
+}
+
 void blit(Canvas& canvas, const Canvas& source, Coordinate x, Coordinate y, Keywords options) {
     options.allow({"sx", "sy", "w", "h", "alpha", "per_pixel"});
     const auto part = [&](const char* name, int otherwise) { return int{options.get(name, Coordinate{otherwise})}; };
@@ -90,8 +102,7 @@ Tessarine::Value pixels_to_a(const Pixels& all) {
 void bind_canvas() {
     Class<Canvas>("Canvas")
         .weigh([](const Canvas& canvas) { return canvas.px().size_bytes(); })
-        .def_self("new", [](int w, int h,
-                            std::optional<Color> fill) { return std::make_shared<Canvas>(w, h, fill.value_or(0)); })
+        .def_self("new", [](int w, int h, std::optional<Color> fill) { return new_canvas(w, h, fill); })
         .def("inspect", [](const Canvas& canvas) { return fmt::format("#<Canvas {}x{}>", canvas.w(), canvas.h()); })
         .def<&Canvas::w>("w")
         .def<&Canvas::h>("h")
