@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <ruby/io.h>
 
 #include "lib/base/numbers.h"
 #include "lib/base/scope_exit.h"
@@ -81,6 +82,11 @@ size_t write_all(const std::vector<Value>& objects) {
 }
 
 VALUE write(int count, const VALUE* arguments, VALUE self) {
+    // A stream that its program closed writes nothing more, as Ruby's closed IO raises.
+    if (RB_TYPE_P(self, T_FILE)) {
+        rb_io_t* file = nullptr;
+        GetOpenFile(self, file);
+    }
     const VALUE objects = rb_ary_new_from_values(count, arguments);
     return Native::Thunk<&write_all, Native::Self::IGNORED>::enter(1, &objects, self);
 }

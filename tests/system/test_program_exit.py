@@ -776,6 +776,9 @@ SCRIPT_ENDS = {
     "buffered_exit.rb": ('STDERR.sync = false\nSTDERR.print "kept"\nexit 3\n', b"kept", 3),
     # A copy of a stream writes where the stream does.
     "copies.rb": ('e = STDERR.dup\ne.puts "copied"\ne.close\n$stderr = STDERR.clone\nwarn "warned"\n', b"copied\nwarned\n", 0),
+    # A stream that the program closed is closed to Kernel's output and to its exit blocks.
+    "closed.rb": ('STDOUT.close\nbegin; puts "x"; rescue IOError => e; warn e.message; end\n'
+                  'at_exit { STDOUT.write("y") rescue warn $!.class }\n', b"closed stream\nIOError\n", 0),
     "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
                    b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
 }
