@@ -180,10 +180,23 @@ Result copy(int descriptor) {
     return made;
 }
 
+// How each descriptor was opened, as F_GETFL tells it: standard input for reading, the outputs for writing, the null
+// device both ways, and Ruby's wake-up events both ways without blocking, as they were made.
+int access_mode(int descriptor) {
+    const int original = stands_for(descriptor);
+    if (original == 0)
+        return O_RDONLY;
+    if (is_output(original))
+        return O_WRONLY;
+    return original == NULL_DEVICE ? O_RDWR : O_RDWR | O_NONBLOCK;
+}
+
 Result fcntl(int descriptor, int command) {
     if (command == F_DUPFD || command == F_DUPFD_CLOEXEC)
         return copy(descriptor);
-    return is_open(descriptor) ? 0 : -EBADF;
+    if (!is_open(descriptor))
+        return -EBADF;
+    return command == F_GETFL ? access_mode(descriptor) : 0;
 }
 
 Result ioctl(int descriptor, uint64_t request, winsize* size) {

@@ -401,6 +401,21 @@ def test_calls_of_what_the_machine_has_none_of_answer_as_linux(boot):
         "ArgumentError, [IO, IO, IO]]"]
 
 
+# IOs made on the standard descriptors, and on the null device, find how each was opened, as under Linux: a mode that
+# the descriptor does not allow is refused, and one that it allows writes.
+DESCRIPTORS = """Serial.log("descriptors " + [-> { IO.for_fd(2, "w", autoclose: false).write("") },
+  -> { IO.new(1, "a", autoclose: false).fileno }, -> { IO.new(2, "r", autoclose: false) },
+  -> { IO.new(IO.sysopen("/dev/null", "w")).write("abc") }
+].map { |call| call.() rescue $!.class }.inspect)
+"""
+
+
+def test_ios_on_the_standard_descriptors_find_how_each_was_opened(boot):
+    machine = boot(files={**NO_WELCOME, "descriptors.rb": DESCRIPTORS})
+    Terminal(machine).enter("run descriptors.rb")
+    assert logged(machine.log, "^descriptors .*$") == logged(on_the_host(DESCRIPTORS), "^descriptors .*$")
+
+
 # What the file of an installed app kept in a global while its build failed at boot comes back, as does what a program
 # run from a Terminal kept in one once it ends: the memory in use is back within a few megabytes, beside a ticker in
 # another Terminal, the same program run again gets as far (up to its memory's end), and a program after them finds the globals never assigned.
