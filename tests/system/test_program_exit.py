@@ -402,15 +402,17 @@ def test_calls_of_what_the_machine_has_none_of_answer_as_linux(boot):
 
 
 # IOs made on the standard descriptors, and on the null device, find how each was opened, as under Linux: a mode that
-# the descriptor does not allow is refused, and one that it allows writes.
+# the descriptor does not allow is refused, and one that it allows writes. The group, session and nice value of a pid
+# that is no process are refused as under Linux too, and the program's own are its group's.
 DESCRIPTORS = """Serial.log("descriptors " + [-> { IO.for_fd(2, "w", autoclose: false).write("") },
   -> { IO.new(1, "a", autoclose: false).fileno }, -> { IO.new(2, "r", autoclose: false) },
-  -> { IO.new(IO.sysopen("/dev/null", "w")).write("abc") }
+  -> { IO.new(IO.sysopen("/dev/null", "w")).write("abc") }, -> { Process.getpgid(2**30) }, -> { Process.getsid(2**30) },
+  -> { Process.getpriority(Process::PRIO_PROCESS, 2**30) }, -> { Process.getpgid($$) == Process.getpgrp }
 ].map { |call| call.() rescue $!.class }.inspect)
 """
 
 
-def test_ios_on_the_standard_descriptors_find_how_each_was_opened(boot):
+def test_what_a_program_asks_of_descriptors_and_processes_answers_as_linux(boot):
     machine = boot(files={**NO_WELCOME, "descriptors.rb": DESCRIPTORS})
     Terminal(machine).enter("run descriptors.rb")
     assert logged(machine.log, "^descriptors .*$") == logged(on_the_host(DESCRIPTORS), "^descriptors .*$")
