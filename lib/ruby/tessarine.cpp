@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <csignal>
 #include <utility>
-#include <vector>
 
 #include <malloc.h>
 #include <ruby/io.h>
@@ -64,11 +63,12 @@ void print(const std::string& piece) {
 // What STDOUT prints with, in every program: standard output waits for its reader, as a pipe would, so nothing that a
 // program prints is lost. Each object becomes its text as the interpreter makes it, and nothing else is called that a
 // program could redefine for every program's output. The text is read again after each wait, since other code runs
-// meanwhile that may change it.
-size_t write_all(const std::vector<Value>& objects) {
+// meanwhile that may change it. The objects stay in the array that the call made of them, which its stack holds, so
+// a task killed while its output waits leaves none of them held.
+size_t write_all(const Value& objects) {
     size_t written = 0;
-    for (const Value& object : objects) {
-        const Value text(protect([&] { return rb_obj_as_string(object.raw()); }));
+    for (long at = 0; at < RARRAY_LEN(objects.raw()); ++at) {
+        const Value text(protect([&] { return rb_obj_as_string(RARRAY_AREF(objects.raw(), at)); }));
         for (size_t offset = 0; offset < static_cast<size_t>(RSTRING_LEN(text.raw()));) {
             const size_t piece = std::min(PRINTED_AT_ONCE, RSTRING_LEN(text.raw()) - offset);
             HW::hw_print(RSTRING_PTR(text.raw()) + offset, piece);

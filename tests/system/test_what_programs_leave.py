@@ -153,6 +153,9 @@ HELD_THROUGH_ONE_OBJECT = {
     "a symbol's proc": 'p = :upcase.to_proc; p.instance_variable_set(:@kept, "k" * 20_000_000); print :held',
     # A quarter of the machine's memory, outside Ruby's heap.
     "a canvas": 'c = Canvas.new(4096, 4096); print :held',
+    # What a task was printing when it was killed, its output waiting for the Terminal.
+    "a killed task's output": ('w = Velmar.sched.adopt("w", Fiber.new { STDOUT.write("o" * 30_000_000) })\n'
+                               'sleep 0.5\nVelmar.sched.kill(w)\nprint "\\nheld"'),
 }
 
 
@@ -166,5 +169,6 @@ def test_what_a_program_held_through_one_object_comes_back_when_it_ends(boot, na
         return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
 
     before = used()
-    assert [terminal.enter("run holds.rb")[0] for _ in range(5)] == ["held"] * 5
+    runs = [terminal.enter("run holds.rb") for _ in range(5)]
+    assert [run[-3:] for run in runs if "held" not in run] == []
     assert used() < before + 4096
