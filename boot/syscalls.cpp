@@ -311,10 +311,23 @@ Result copy(int descriptor) {
     return made;
 }
 
+// How each descriptor was opened, as F_GETFL tells it: standard input for reading, the outputs for writing, the null
+// device both ways, and Ruby's wake-up events both ways without blocking, as they were made.
+int access_mode(int descriptor) {
+    const int original = stands_for(descriptor);
+    if (original == 0)
+        return O_RDONLY;
+    if (is_output(original))
+        return O_WRONLY;
+    return original == NULL_DEVICE ? O_RDWR : O_RDWR | O_NONBLOCK;
+}
+
 Result fcntl(int descriptor, int command) {
     if (command == F_DUPFD || command == F_DUPFD_CLOEXEC)
         return copy(descriptor);
-    return is_open(descriptor) ? 0 : -EBADF;
+    if (!is_open(descriptor))
+        return -EBADF;
+    return command == F_GETFL ? access_mode(descriptor) : 0;
 }
 
 Result ioctl(int descriptor, uint64_t request, winsize* size) {
@@ -572,12 +585,31 @@ Result setgroups(uint64_t count) {
     return count == 0 ? 0 : -EPERM;
 }
 
-Result setpriority(int which, int who, int priority) {
+// The one process, its group and its user (0, root) are all there is to ask about a nice value of.
+Result priority_target(int which, int who) {
     if (which < PRIO_PROCESS || which > PRIO_USER)
         return -EINVAL;
     if (who != 0 && !(which != PRIO_USER && who == 1))
         return -ESRCH;
+    return 0;
+}
+
+Result setpriority(int which, int who, int priority) {
+    if (const Result refused = priority_target(which, who))
+        return refused;
     return priority == 0 ? 0 : -EACCES;
+}
+
+// Its nice value is 0, which the system call tells as 20 less it.
+Result getpriority(int which, int who) {
+    if (const Result refused = priority_target(which, who))
+        return refused;
+    return 20;
+}
+
+// The one process leads its own group and session, and no other process is there.
+Result own_group(int pid) {
+    return pid == 0 || pid == 1 ? 1 : -ESRCH;
 }
 
 // The C library sends itself a signal from abort(), and the alarm when an allocation has drawn on Ruby's reserve.
@@ -614,13 +646,10 @@ std::optional<Result> fixed_answer(uint64_t number) {
     case SYS_timer_settime: case SYS_timer_delete: case SYS_umask:
         return 0;
     // The one process leads its own group and session.
-    case SYS_getpid: case SYS_gettid: case SYS_set_tid_address: case SYS_getpgid: case SYS_getpgrp: case SYS_getsid:
+    case SYS_getpid: case SYS_gettid: case SYS_set_tid_address: case SYS_getpgrp:
         return 1;
     case SYS_setsid: case SYS_setpgid:
         return -EPERM;
-    // Its nice value is 0, which the system call tells as 20 less it.
-    case SYS_getpriority:
-        return 20;
     case SYS_getgroups:
         return 0;
     case SYS_chroot:
@@ -731,6 +760,9 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_prlimit64: return invoke(prlimit64, call);
     case SYS_tgkill: return invoke(tgkill, call);
     case SYS_setpriority: return invoke(setpriority, call);
+    case SYS_getpriority: return invoke(getpriority, call);
+    case SYS_getpgid:
+    case SYS_getsid: return invoke(own_group, call);
     case SYS_setgroups: return invoke(setgroups, call);
     case SYS_setuid:
     case SYS_setgid: return invoke(set_id, call);

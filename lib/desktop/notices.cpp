@@ -3,12 +3,16 @@
 #include <fmt/core.h>
 
 #include "lib/base/text.h"
+#include "lib/base/utf8.h"
 #include "lib/gfx/theme.h"
 #include "lib/ui/ui.h"
 
 namespace {
 
 constexpr int MARGIN = 16, HEIGHT = 40, PITCH = 52, PADDING = 20;
+// What a notice keeps of its text, cut where a character begins: its one line shows far less, and a program's text may
+// be of any length.
+constexpr size_t KEPT_BYTES = 1024;
 constexpr Frost::Panel GLASS{10, 0xD8202232, 110};
 
 int width_for(std::string_view text) {
@@ -66,7 +70,8 @@ std::vector<LayoutBox> Notices::layout_boxes() const {
 }
 
 void Notices::add(std::string_view raw, Ticks now) {
-    std::string text = Text::escaped(raw);
+    const std::string_view part = Utf8::fit_bytes(raw, KEPT_BYTES);
+    std::string text = Text::escaped(part) + (part.size() < raw.size() ? "…" : "");
     std::string shown = fitted(text, damage_.screen().width());
     const int width = width_for(shown);
     notices_.push_back({std::move(text), std::move(shown), width, now + LIFETIME});

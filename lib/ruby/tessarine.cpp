@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <csignal>
 #include <utility>
-#include <vector>
 
 #include <malloc.h>
+#include <ruby/io.h>
 
 #include "lib/base/numbers.h"
 #include "lib/base/scope_exit.h"
@@ -64,11 +64,12 @@ void print(const std::string& piece) {
 // What STDOUT prints with, in every program: standard output waits for its reader, as a pipe would, so nothing that a
 // program prints is lost. Each object becomes its text as the interpreter makes it, and nothing else is called that a
 // program could redefine for every program's output. The text is read again after each wait, since other code runs
-// meanwhile that may change it.
-size_t write_all(const std::vector<Value>& objects) {
+// meanwhile that may change it. The objects stay in the array that the call made of them, which its stack holds, so
+// a task killed while its output waits leaves none of them held.
+size_t write_all(const Value& objects) {
     size_t written = 0;
-    for (const Value& object : objects) {
-        const Value text(protect([&] { return rb_obj_as_string(object.raw()); }));
+    for (long at = 0; at < RARRAY_LEN(objects.raw()); ++at) {
+        const Value text(protect([&] { return rb_obj_as_string(RARRAY_AREF(objects.raw(), at)); }));
         for (size_t offset = 0; offset < static_cast<size_t>(RSTRING_LEN(text.raw()));) {
             const size_t piece = std::min(PRINTED_AT_ONCE, RSTRING_LEN(text.raw()) - offset);
             HW::hw_print(RSTRING_PTR(text.raw()) + offset, piece);
@@ -82,6 +83,11 @@ size_t write_all(const std::vector<Value>& objects) {
 }
 
 VALUE write(int count, const VALUE* arguments, VALUE self) {
+    // A stream that its program closed writes nothing more, as Ruby's closed IO raises.
+    if (RB_TYPE_P(self, T_FILE)) {
+        rb_io_t* file = nullptr;
+        GetOpenFile(self, file);
+    }
     const VALUE objects = rb_ary_new_from_values(count, arguments);
     return Native::Thunk<&write_all, Native::Self::IGNORED>::enter(1, &objects, self);
 }

@@ -237,9 +237,9 @@ void UI::focus_ring(Canvas& canvas, const WideRect& control, int64_t radius) {
                       held(Wide{radius} + RING_GAP), FOCUS);
 }
 
-int64_t UI::disabled_button(Canvas& canvas, const WideRect& box, std::string_view label) {
+int64_t UI::disabled_button(Canvas& canvas, const WideRect& box, std::string_view label, Gfx::Pace pace) {
     canvas.rrect_line(box, CONTROL_RADIUS, Theme::BORDER);
-    return canvas.text_center(box, label, Theme::FAINT);
+    return canvas.text_center(box, label, Theme::FAINT, Gfx::UI, pace);
 }
 
 Rect UI::PlacedText::box() const {

@@ -87,8 +87,9 @@ void focus_ring(Canvas& canvas, const WideRect& control, int64_t radius = CONTRO
 inline void focus_ring(Canvas& canvas, Rect control, int radius = CONTROL_RADIUS) {
     focus_ring(canvas, WideRect::from(control), radius);
 }
-// Answers the x after the label, as far off as 64 bits reach.
-int64_t disabled_button(Canvas& canvas, const WideRect& box, std::string_view label);
+// Answers the x after the label, as far off as 64 bits reach. A long label goes a stretch at a time, with the pace
+// called between stretches.
+int64_t disabled_button(Canvas& canvas, const WideRect& box, std::string_view label, Gfx::Pace pace = nullptr);
 inline int64_t disabled_button(Canvas& canvas, Rect box, std::string_view label) {
     return disabled_button(canvas, WideRect::from(box), label);
 }

@@ -30,6 +30,8 @@ CALLS = {
     "circle": ("c = Canvas.new(4096, 4096)", "c.circle(2048, 2048, 2048, 0x80FFFFFF)", "true"),
     "to_a": ("c = Canvas.new(2048, 2048)", "c.px.to_a", "true"),
     "button": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "c.button(0, 0, 100, 100, t)", "true"),
+    "disabled_button": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "UI.disabled_button(c, 0, 0, 100, 100, t)",
+                        "true"),
     "log": ('t = ("ab" * 500 + "\\n") * 5_000', "Serial.log(t)", "true"),
 }
 PROGRAM = """{}

@@ -401,6 +401,23 @@ def test_calls_of_what_the_machine_has_none_of_answer_as_linux(boot):
         "ArgumentError, [IO, IO, IO]]"]
 
 
+# IOs made on the standard descriptors, and on the null device, find how each was opened, as under Linux: a mode that
+# the descriptor does not allow is refused, and one that it allows writes. The group, session and nice value of a pid
+# that is no process are refused as under Linux too, and the program's own are its group's.
+DESCRIPTORS = """Serial.log("descriptors " + [-> { IO.for_fd(2, "w", autoclose: false).write("") },
+  -> { IO.new(1, "a", autoclose: false).fileno }, -> { IO.new(2, "r", autoclose: false) },
+  -> { IO.new(IO.sysopen("/dev/null", "w")).write("abc") }, -> { Process.getpgid(2**30) }, -> { Process.getsid(2**30) },
+  -> { Process.getpriority(Process::PRIO_PROCESS, 2**30) }, -> { Process.getpgid($$) == Process.getpgrp }
+].map { |call| call.() rescue $!.class }.inspect)
+"""
+
+
+def test_what_a_program_asks_of_descriptors_and_processes_answers_as_linux(boot):
+    machine = boot(files={**NO_WELCOME, "descriptors.rb": DESCRIPTORS})
+    Terminal(machine).enter("run descriptors.rb")
+    assert logged(machine.log, "^descriptors .*$") == logged(on_the_host(DESCRIPTORS), "^descriptors .*$")
+
+
 # What the file of an installed app kept in a global while its build failed at boot comes back, as does what a program
 # run from a Terminal kept in one once it ends: the memory in use is back within a few megabytes, beside a ticker in
 # another Terminal, the same program run again gets as far (up to its memory's end), and a program after them finds the globals never assigned.
@@ -776,6 +793,9 @@ SCRIPT_ENDS = {
     "buffered_exit.rb": ('STDERR.sync = false\nSTDERR.print "kept"\nexit 3\n', b"kept", 3),
     # A copy of a stream writes where the stream does.
     "copies.rb": ('e = STDERR.dup\ne.puts "copied"\ne.close\n$stderr = STDERR.clone\nwarn "warned"\n', b"copied\nwarned\n", 0),
+    # A stream that the program closed is closed to Kernel's output and to its exit blocks.
+    "closed.rb": ('STDOUT.close\nbegin; puts "x"; rescue IOError => e; warn e.message; end\n'
+                  'at_exit { STDOUT.write("y") rescue warn $!.class }\n', b"closed stream\nIOError\n", 0),
     "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
                    b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
 }

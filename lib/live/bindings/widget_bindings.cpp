@@ -77,9 +77,9 @@ void focus_ring(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordi
     UI::focus_ring(canvas, whole_area(x, y, w, h), radius.value_or(Coordinate{UI::CONTROL_RADIUS}).value);
 }
 
-int64_t disabled_button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h,
-                        const Printable& label) {
-    return UI::disabled_button(canvas, whole_area(x, y, w, h), label.text);
+int64_t disabled_button(Canvas& canvas, Coordinate x, Coordinate y, Coordinate w, Coordinate h, Printable label) {
+    const Paced::KeptText kept(std::move(label));
+    return UI::disabled_button(canvas, whole_area(x, y, w, h), *kept, &Paced::take_turn);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "lib/base/text.h"
 #include "lib/desktop/layout_check.h"
 #include "lib/desktop/notices.h"
 #include "lib/desktop/taskbar.h"
@@ -687,6 +688,9 @@ TEST_F(Desktop, NoticesLastThreeHundredTicksEach) {
     for (int flood = 0; flood < 2000; ++flood)
         wm().notify("again");
     wm().notify(std::string(1 << 20, 'W'));
+    EXPECT_EQ(notices().back(), std::string(1024, 'W') + "…") << "a long notice keeps its start";
+    wm().notify("a" + Text::repeat("é", 600));
+    EXPECT_EQ(notices().back(), "a" + Text::repeat("é", 511) + "…") << "cut where a character begins";
     frame();
     skip(301);
     EXPECT_EQ(notices(), Names{});
