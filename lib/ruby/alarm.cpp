@@ -22,6 +22,13 @@ namespace {
 // Set where the task, going on from the pause that the alarm made, was told that it is too deep there (Fiber::yield).
 bool too_deep = false;
 
+// In a rescue clause of NoMemoryError, or an ensure clause that one passes: the code has been told of the shortage, and
+// a second error would leave the very clause that handles the first. There, as anywhere, an allocation that fails
+// raises.
+bool handling_memory_error() {
+    return RTEST(rb_obj_is_kind_of(rb_gv_get("$!"), rb_eNoMemError));
+}
+
 Verdict ask_host() noexcept {
     try {
         return host && Interpreting::now() && !running_calls->returning ? host->alarm() : Verdict::CONTINUE;
@@ -46,7 +53,10 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);
     case Verdict::GIVE_UP_CALL: give_up(Stops::Exit::GIVE_UP_CALL);
     // The interpreter's own error, which needs no memory.
-    case Verdict::OUT_OF_MEMORY: rb_memerror();
+    case Verdict::OUT_OF_MEMORY:
+        if (!handling_memory_error())
+            rb_memerror();
+        break;
     }
     return Qnil;
 }

@@ -754,6 +754,35 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
     EXPECT_EQ(machine.serial, "task program: NoMemoryError: failed to allocate memory\n");
 }
 
+// A program that the interpreter told NoMemoryError, where an allocation too large for the reserve failed while the
+// memory is short, is not told again at the alarms that come in the rescue clause that handles it, even where the
+// memory came back meanwhile and runs short once more: an error there would leave the clause.
+TEST_F(SchedulerTest, AProgramIsNotToldOfAShortageAgainInTheClauseThatHandlesIt) {
+    Tessarine::start();
+    HW::MemoryStats& memory = machine.memory;
+    const int64_t plenty = memory.used_bytes, short_of_memory = memory.total_bytes - 3 * MIB;
+    const auto rounds = [&](int count) {
+        for (int round = 0; round < count; ++round)
+            if (!scheduler.run_round())
+                machine.advance();
+    };
+    Tessarine::eval("$go = $told = nil");
+    memory.used_bytes = short_of_memory;
+    MemoryReserve::fail_after(0, 2 * MIB);
+    const Pid program = run_ruby("begin; 'x' * 4_000_000; rescue NoMemoryError; nil until $go; $told = :rescued; end");
+    rounds(30);
+    memory.used_bytes = plenty;
+    rounds(5);
+    memory.used_bytes = short_of_memory;
+    rounds(30);
+    Tessarine::eval("$go = true");
+    run_until_gone(program);
+    MemoryReserve::stop_failing();
+    memory.used_bytes = plenty;
+    EXPECT_EQ(machine.serial, "");
+    EXPECT_EQ(Tessarine::eval("$told").inspect(), ":rescued");
+}
+
 // The alarm that rings as a task gives the processor back is answered where Ruby next looks: on the fiber that steps
 // the tasks, as the switch comes back to it, or on the next task's fiber as it is switched in, inside the native code
 // that it yielded from. A program has taken every object there is, and the desktop goes on all the same: the trap
