@@ -73,6 +73,17 @@ __END__
     # An IO that a program left on its DATA's descriptor closes nothing of the next program's when it is collected.
     "stale.rb": SHOW + "kept = IO.new(DATA.fileno)\nshow kept.read\n__END__\nstale\n",
     "fresh.rb": SHOW + "GC.start\nshow DATA.read\n__END__\nfresh\n",
+    # DATA opens as Ruby opens every file, and as a file is always ready; once its descriptor is closed through another
+    # IO, every call on it fails at once, while a copy reads on.
+    "closed.rb": SHOW + """show DATA.close_on_exec?, DATA.dup.close_on_exec?, IO.select([DATA], [DATA], nil, 0).map(&:size)
+copy = DATA.dup
+IO.for_fd(DATA.fileno).close
+calls = [-> { DATA.read(1) }, -> { DATA.sysread(1) }, -> { DATA.pread(1, 0) }, -> { DATA.stat.size },
+         -> { IO.select([DATA], nil, nil, 0) }, -> { DATA.close }]
+show DATA.closed?, *calls.map { |call| call.call rescue $!.class }, copy.read
+__END__
+data
+""",
     "reassigned.rb": SHOW + "data = DATA\nDATA = 1\nsleep 0.05\nshow DATA, data.read\n__END__\nkept\n",
     "removed.rb": SHOW + """data = DATA
 Object.send(:remove_const, :DATA)
