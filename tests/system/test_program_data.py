@@ -170,3 +170,26 @@ def test_the_copies_of_a_programs_data_come_back_at_its_end(boot):
     assert re.fullmatch(r"\d+ Errno::EMFILE copied", first), first
     terminal.enter("run copies.rb")
     assert machine.wait_for_log("^copied (.*)$")[1] == first
+
+
+# An installed app's file may end its code with __END__: what follows is no code of it, and, since an app's code is
+# evaluated rather than run as a script, it has no DATA.
+DATTY = """class Datty < App
+  Serial.log("datty #{defined?(DATA).inspect}")
+  def title = "Datty"
+end
+__END__
+APPDATA
+class Other < App
+"""
+
+
+def test_an_installed_app_may_end_its_code_with_end(boot):
+    machine = boot(files={**NO_WELCOME, "datty.rb": DATTY})
+    terminal = Terminal(machine)
+    assert terminal.enter("install datty.rb")[0].startswith("Installed datty.rb")
+    assert machine.wait_for_log("^datty (.*)$")[1] == "nil"
+    assert machine.launch("Datty")
+    machine.press("super")
+    machine.wait_until(lambda: machine.menu_item("Datty"), "Datty in the start menu")
+    assert not machine.menu_item("Other")
