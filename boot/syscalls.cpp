@@ -156,6 +156,8 @@ Result read(int descriptor, char* buffer, uint64_t count) {
         places[text->place] += length;
         return static_cast<Result>(length);
     }
+    if (!is_open(descriptor))
+        return -EBADF;
     return stands_for(descriptor) >= FIRST_EVENT ? -EAGAIN : 0;
 }
 
@@ -199,6 +201,8 @@ Result lseek(int descriptor, int64_t offset, int whence) {
 Result close(int descriptor) {
     if (Text* const text = text_of(descriptor))
         drop_text(*text);
+    else if (!is_open(descriptor))
+        return -EBADF;
     return 0;
 }
 
@@ -226,13 +230,21 @@ Result writev(int descriptor, const iovec* buffers, int count) {
 }
 
 // Standard output and error can always take more. Nothing else can become ready in here, so without either Ruby takes
-// the answer for a signal, runs its alarm trap and asks again.
+// the answer for a signal, runs its alarm trap and asks again. A descriptor that is not open is marked so at once.
 Result poll(pollfd* polled, uint64_t count) {
     Result ready = 0;
     for (uint64_t i = 0; i < count; ++i) {
-        // A text reads at once, as a file does.
-        const short ready_for = is_output(polled[i].fd) ? POLLOUT : text_of(polled[i].fd) ? POLLIN : 0;
-        polled[i].revents = static_cast<short>(polled[i].events & ready_for);
+        const int descriptor = polled[i].fd;
+        if (descriptor < 0) {
+            polled[i].revents = 0;
+            continue;
+        }
+        // A text is ready both ways, as a file is, though writing it fails.
+        const short ready_for = is_output(descriptor)  ? POLLOUT
+                                : text_of(descriptor)  ? POLLIN | POLLOUT
+                                : !is_open(descriptor) ? POLLNVAL
+                                                       : 0;
+        polled[i].revents = static_cast<short>((polled[i].events | POLLNVAL) & ready_for);
         ready += polled[i].revents != 0;
     }
     return ready ? ready : -EINTR;
@@ -241,6 +253,11 @@ Result poll(pollfd* polled, uint64_t count) {
 // The same, told in sets of as many descriptors as the caller counts: those asked for writing that can be written stay.
 Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     const size_t bytes = (static_cast<size_t>(std::max(count, 0)) + NFDBITS - 1) / NFDBITS * sizeof(fd_mask);
+    for (int descriptor = 0; descriptor < count; ++descriptor)
+        if (((reading && FD_ISSET(descriptor, reading)) || (writing && FD_ISSET(descriptor, writing)) ||
+             (failing && FD_ISSET(descriptor, failing))) &&
+            !is_open(descriptor))
+            return -EBADF;
     if (failing)
         std::memset(failing, 0, bytes);
     Result ready = 0;
@@ -255,7 +272,7 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     for (int descriptor = 0; writing && descriptor < count; ++descriptor) {
         if (!FD_ISSET(descriptor, writing))
             continue;
-        if (is_output(descriptor))
+        if (is_output(descriptor) || text_of(descriptor))
             ++ready;
         else
             FD_CLR(descriptor, writing);
@@ -327,6 +344,9 @@ Result fcntl(int descriptor, int command) {
         return copy(descriptor);
     if (!is_open(descriptor))
         return -EBADF;
+    // A text closes on exec, as Ruby opens every file.
+    if (command == F_GETFD)
+        return text_of(descriptor) ? FD_CLOEXEC : 0;
     return command == F_GETFL ? access_mode(descriptor) : 0;
 }
 

@@ -44,6 +44,27 @@ std::string opening_for(const std::vector<std::string>& classes, LiveApp::Kind k
     return kind == LiveApp::Kind::SKETCH ? SKETCH_OPENING : std::string(OPENING);
 }
 
+// Where the line that ends the code begins, as Ruby reads `__END__` alone on a line, or the source's end: what follows
+// is the program's data, no code.
+size_t end_of_code(std::string_view source) {
+    constexpr std::string_view END = "__END__";
+    for (size_t line = 0; line < source.size(); line = source.find('\n', line) + 1) {
+        const std::string_view rest = source.substr(line);
+        if (rest.starts_with(END)) {
+            const std::string_view after = rest.substr(END.size());
+            if (after.empty() || after.starts_with('\n') || after.starts_with("\r\n"))
+                return line;
+        }
+        if (source.find('\n', line) == std::string_view::npos)
+            break;
+    }
+    return source.size();
+}
+
+std::string_view code_of(std::string_view source) {
+    return source.substr(0, end_of_code(source));
+}
+
 void restore_bound() {
     Tessarine::restore_constant(bound->top, "Live", bound->live);
     Tessarine::restore_constant(bound->live, "App", bound->app);
@@ -64,7 +85,7 @@ void load_prelude() {
 
 std::vector<std::string> app_classes(std::string_view source) {
     std::vector<std::string> names;
-    for (const std::string& line : Text::split(source, "\n")) {
+    for (const std::string& line : Text::split(code_of(source), "\n")) {
         const auto words = Text::words(line);
         if (words.size() >= 4 && words[0] == "class" && words[2] == "<" && words[3] == "App" &&
             is_constant_name(words[1]))
@@ -73,7 +94,8 @@ std::vector<std::string> app_classes(std::string_view source) {
     return names;
 }
 
-bool is_sketch(std::string_view source) {
+bool is_sketch(std::string_view whole) {
+    const std::string_view source = code_of(whole);
     return source.starts_with(SKETCH_METHOD) || Text::contains(source, std::string("\n").append(SKETCH_METHOD));
 }
 
@@ -150,7 +172,11 @@ Steps::Steps(std::string_view source) {
     // A class that is defined anew, and not reopened, loses its deleted methods while its old objects keep them.
     for (const std::string& name : classes)
         Tessarine::remove_constant(bound->live, name);
-    text = fmt::format("{}{}\n{}", opening, source, kind == LiveApp::Kind::SKETCH ? "end; end" : "end");
+    // The closing comes before the data, if any, which the code reads as DATA.
+    const size_t code_ends = end_of_code(source);
+    text = fmt::format("{}{}\n{}{}{}", opening, source.substr(0, code_ends),
+                       kind == LiveApp::Kind::SKETCH ? "end; end" : "end", code_ends < source.size() ? "\n" : "",
+                       source.substr(code_ends));
 }
 
 void Steps::run() {

@@ -73,6 +73,17 @@ __END__
     # An IO that a program left on its DATA's descriptor closes nothing of the next program's when it is collected.
     "stale.rb": SHOW + "kept = IO.new(DATA.fileno)\nshow kept.read\n__END__\nstale\n",
     "fresh.rb": SHOW + "GC.start\nshow DATA.read\n__END__\nfresh\n",
+    # DATA opens as Ruby opens every file, and as a file is always ready; once its descriptor is closed through another
+    # IO, every call on it fails at once, while a copy reads on.
+    "closed.rb": SHOW + """show DATA.close_on_exec?, DATA.dup.close_on_exec?, IO.select([DATA], [DATA], nil, 0).map(&:size)
+copy = DATA.dup
+IO.for_fd(DATA.fileno).close
+calls = [-> { DATA.read(1) }, -> { DATA.sysread(1) }, -> { DATA.pread(1, 0) }, -> { DATA.stat.size },
+         -> { IO.select([DATA], nil, nil, 0) }, -> { DATA.close }]
+show DATA.closed?, *calls.map { |call| call.call rescue $!.class }, copy.read
+__END__
+data
+""",
     "reassigned.rb": SHOW + "data = DATA\nDATA = 1\nsleep 0.05\nshow DATA, data.read\n__END__\nkept\n",
     "removed.rb": SHOW + """data = DATA
 Object.send(:remove_const, :DATA)
@@ -159,3 +170,26 @@ def test_the_copies_of_a_programs_data_come_back_at_its_end(boot):
     assert re.fullmatch(r"\d+ Errno::EMFILE copied", first), first
     terminal.enter("run copies.rb")
     assert machine.wait_for_log("^copied (.*)$")[1] == first
+
+
+# An installed app's file may end its code with __END__: what follows is no code of it, and, since an app's code is
+# evaluated rather than run as a script, it has no DATA.
+DATTY = """class Datty < App
+  Serial.log("datty #{defined?(DATA).inspect}")
+  def title = "Datty"
+end
+__END__
+APPDATA
+class Other < App
+"""
+
+
+def test_an_installed_app_may_end_its_code_with_end(boot):
+    machine = boot(files={**NO_WELCOME, "datty.rb": DATTY})
+    terminal = Terminal(machine)
+    assert terminal.enter("install datty.rb")[0].startswith("Installed datty.rb")
+    assert machine.wait_for_log("^datty (.*)$")[1] == "nil"
+    assert machine.launch("Datty")
+    machine.press("super")
+    machine.wait_until(lambda: machine.menu_item("Datty"), "Datty in the start menu")
+    assert not machine.menu_item("Other")
