@@ -737,8 +737,9 @@ def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boo
     machine, terminal = boot_with(boot, [FINALIZING])
     machine.tolerate(STOPPED_FINALIZERS)
     terminal.start("run 0.rb")
-    machine.wait_for_log("^collected$")
-    machine.wait_for_log("^holding$")
+    # The finalizer's task may log before the program does, or after: each goes on while the other loops.
+    logged = [re.compile(f"^{line}$", re.MULTILINE) for line in ("collected", "holding")]
+    machine.wait_until(lambda: all(line.search(machine.log) for line in logged), "both lines")
     machine.press("ctrl+c")
     assert terminal.finish()[-1] == STOPPED
     assert_saves(machine, terminal)
