@@ -102,6 +102,8 @@ public:
     // program launched or opened it, which counts it as its own.
     bool belongs_to(const ProgramMark::Share& share) const { return opener_.lock().get() == &share || runs_as(share); }
     void opened_by(ProgramMark::ShareNoted share) { opener_ = std::move(share); }
+    // Whether a program that still runs launched or opened it.
+    bool has_opener() const { return !opener_.expired(); }
 
 protected:
     virtual bool runs_as(const ProgramMark::Share&) const { return false; }

@@ -154,6 +154,11 @@ std::shared_ptr<App> Velmar::sample(const std::string& name) {
     return app;
 }
 
+std::shared_ptr<App> Velmar::kept_sample(const std::string& name) {
+    const auto kept = directory.samples.find(name);
+    return kept != directory.samples.end() ? kept->second : nullptr;
+}
+
 std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
     auto node = directory.samples.extract(name);
     return node ? std::move(node.mapped()) : nullptr;

@@ -56,6 +56,8 @@ std::vector<std::string> desktop_names();
 // The one object of an app that is kept for its icon and never opened; none if the app cannot be made, or if it is an
 // installed one that is not kept and the system's own task asks.
 std::shared_ptr<App> sample(const std::string& name);
+// The one that is kept now, none if there is none; it makes none.
+std::shared_ptr<App> kept_sample(const std::string& name);
 // Drops it and answers it, so that the next sample is made anew.
 std::shared_ptr<App> forget_sample(const std::string& name);
 

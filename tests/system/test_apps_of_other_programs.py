@@ -5,8 +5,12 @@ and whatever events it passes, while the user's own keys and close box act on ev
 from terminal import Terminal
 from test_program_exit import NO_WELCOME, logged
 
-# It launches an app of its own, acts on it and on its own Terminal, and waits for a Ctrl+C.
-VICTIM = """app = Velmar.launch("Quiet")
+# It opens the Notes sample in a window and the Calculator sample in one that it closes again, launches an app of its
+# own, acts on them and on its own Terminal, and waits for a Ctrl+C; then acts on its Notes window again.
+VICTIM = """notes = Velmar.wm.open(Velmar.sample("Notes"))
+notes.resize(400, 300)
+Velmar.wm.close(Velmar.wm.open(Velmar.sample("Calculator")))
+app = Velmar.launch("Quiet")
 app.window.resize(300, 200)
 Velmar.wm.focus(app.window)
 Velmar.wm.focus(Velmar.wm.windows.find { _1.app.title == "Terminal" })
@@ -15,6 +19,7 @@ begin
   Serial.log "victim waits"
   sleep
 rescue Interrupt
+  notes.resize(420, 320)
   Serial.log "victim stopped"
 end
 """
@@ -55,6 +60,9 @@ SPY = """class Spy < App
       "minimize" => -> { wm.minimize(quiet) }, "maximize" => -> { wm.maximize(quiet) },
       "open" => -> { wm.open(quiet.app) }, "toggle_desktop" => -> { wm.toggle_desktop },
       "close app" => -> { wm.close(quiet) }, "close" => -> { wm.close(terminal) },
+      "forget open sample" => -> { Velmar.forget_sample("Notes") },
+      "open closed sample" => -> { wm.open(Velmar.sample("Calculator")) },
+      "forget closed sample" => -> { Velmar.forget_sample("Calculator") },
     }
     refused = tries.map do |name, try|
       try.()
@@ -93,7 +101,9 @@ def test_a_program_acts_on_no_other_programs_terminal_or_window_but_the_user_act
     machine.wait_for_log("^own acts ")
     assert logged(machine.log, "(?<=^refused ).*$") == [
         '["app Terminal is another program\'s", "app Quiet is another program\'s", '
-        '"window Terminal is another program\'s", "window Quiet is another program\'s"]']
+        '"window Terminal is another program\'s", "window Quiet is another program\'s", '
+        '"window Notes is another program\'s", "app Notes is another program\'s", '
+        '"app Calculator is another program\'s"]']
     assert logged(machine.log, "(?<=^reads ).*$") == ['["Terminal", "Terminal", "quiet.rb", true, false, [Integer]]']
     assert logged(machine.log, "(?<=^own acts ).*$") == ['[40, "ff00ff00", true]']
     assert "victim stopped" not in machine.log and "victim ended" not in machine.log

@@ -128,11 +128,9 @@ void bind_wm() {
         .def<&WM::layout_faults>("layout_faults")
         .def("open",
              [](WM& wm, std::shared_ptr<App> app) {
-                 // An app in a window is focused, which is acting on it; one without a window becomes the opener's.
-                 if (app && app->window_is_open())
-                     acted_on(*app);
-                 else
-                     OwnApps::opened_by_asker(app);
+                 // An app in a window is focused, which is acting on it; one without a window becomes the opener's,
+                 // unless another program launched or opened it.
+                 OwnApps::taken_by_asker(app);
                  return std::weak_ptr(wm.open(std::move(app)));
              })
         .def("close", [](WM& wm, std::shared_ptr<Window> window) { wm.close(acted_on(window)); })

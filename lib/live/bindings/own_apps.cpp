@@ -50,3 +50,11 @@ const std::shared_ptr<App>& OwnApps::opened_by_asker(const std::shared_ptr<App>&
         app->opened_by(share);
     return app;
 }
+
+const std::shared_ptr<App>& OwnApps::taken_by_asker(const std::shared_ptr<App>& app) {
+    if (app && (app->has_opener() || app->window_is_open())) {
+        acted_on(*app);
+        return app;
+    }
+    return opened_by_asker(app);
+}

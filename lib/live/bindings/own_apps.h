@@ -18,5 +18,9 @@ Window& acted_on(Window& window);
 const std::shared_ptr<Window>& acted_on(const std::shared_ptr<Window>& window);
 // The app that a program launched or opened is its own from now on.
 const std::shared_ptr<App>& opened_by_asker(const std::shared_ptr<App>& app);
+// Raises SecurityError where the app is another's to keep: one that another program launched or opened, or one in an
+// open window that is not the asker's, and keeps the owner of one that is. Any other is the asker's from now on, as one
+// it opened.
+const std::shared_ptr<App>& taken_by_asker(const std::shared_ptr<App>& app);
 
 } // namespace OwnApps

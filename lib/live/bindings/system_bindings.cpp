@@ -114,9 +114,12 @@ void Bindings::bind_system() {
         .def<&Velmar::app_names>("app_names")
         .def<&Velmar::desktop_names>("desktop_names")
         .def("sample", [](const std::string& name) { return std::weak_ptr(Velmar::sample(name)); })
-        // What is forgotten is handed over, the caller's own as an app it launched.
+        // What is forgotten is handed over, the caller's own as an app it launched; another's is kept as it was.
         .def("forget_sample",
-             [](const std::string& name) { return OwnApps::opened_by_asker(Velmar::forget_sample(name)); })
+             [](const std::string& name) {
+                 OwnApps::taken_by_asker(Velmar::kept_sample(name));
+                 return Velmar::forget_sample(name);
+             })
         .def("launch", [](const std::string& name) { return as_launcher([&] { return Velmar::launch(name); }); })
         .def("open_file",
              [](const std::string& app, const std::string& file) {
