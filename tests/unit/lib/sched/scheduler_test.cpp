@@ -754,9 +754,9 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
     EXPECT_EQ(machine.serial, "task program: NoMemoryError: failed to allocate memory\n");
 }
 
-// A program that the interpreter told NoMemoryError, where an allocation too large for the reserve failed while the
-// memory is short, is not told again at the alarms that come in the rescue clause that handles it, even where the
-// memory came back meanwhile and runs short once more: an error there would leave the clause.
+// A program that the interpreter told NoMemoryError, where an allocation too large for the reserve failed, is not told
+// again at the alarms that come in the rescue clause that handles it while the memory is short, even where the memory
+// came back meanwhile and runs short once more: an error there would leave the clause.
 TEST_F(SchedulerTest, AProgramIsNotToldOfAShortageAgainInTheClauseThatHandlesIt) {
     Tessarine::start();
     HW::MemoryStats& memory = machine.memory;
@@ -766,10 +766,14 @@ TEST_F(SchedulerTest, AProgramIsNotToldOfAShortageAgainInTheClauseThatHandlesIt)
             if (!scheduler.run_round())
                 machine.advance();
     };
-    Tessarine::eval("$go = $told = nil");
-    memory.used_bytes = short_of_memory;
+    Tessarine::eval("$go = $told = $rescuing = nil");
     MemoryReserve::fail_after(0, 2 * MIB);
-    const Pid program = run_ruby("begin; 'x' * 4_000_000; rescue NoMemoryError; nil until $go; $told = :rescued; end");
+    const Pid program = run_ruby(
+        "begin; 'x' * 4_000_000; rescue NoMemoryError; $rescuing = true; nil until $go; $told = :rescued; end");
+    // Memory runs short only once the program handles the error, so that no alarm before its clause tells it first.
+    while (Tessarine::eval("$rescuing").inspect() != "true")
+        rounds(1);
+    memory.used_bytes = short_of_memory;
     rounds(30);
     memory.used_bytes = plenty;
     rounds(5);
