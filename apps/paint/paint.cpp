@@ -1,31 +1,82 @@
 #include "apps/paint/paint.h"
 
+#include <new>
+
 #include <fmt/core.h>
 
 #include "apps/paint/paint_painter.h"
 #include "lib/base/text.h"
+#include "lib/desktop/wm.h"
+#include "lib/system/velmar.h"
 
 namespace {
 
 constexpr int SCROLL_STEP = 40;
 
+void tell_short_of_memory(std::string_view act, std::string_view what) {
+    try {
+        Velmar::wm().notify(fmt::format("Not enough memory to {}{}", act, what));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 } // namespace
 
 std::string Paint::title() const {
     const std::string& name = state_.document.name();
-    return name.empty() ? "Paint" : "Paint — " + name;
+    try {
+        return name.empty() ? "Paint" : "Paint — " + name;
+    } catch (const std::bad_alloc&) {
+        return "Paint";
+    }
+}
+
+template <class Handler>
+void Paint::refusing(std::string_view act, std::string_view what, Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        changed_chrome();
+        tell_short_of_memory(act, what);
+    }
+}
+
+void Paint::opened() {
+    refusing("name the new picture", "", [this] { state_.document.propose_name(); });
 }
 
 void Paint::open_file(const std::string& name) {
-    state_.document.load(name, state_.editor);
+    refusing("open ", name, [&] { state_.document.load(name, state_.editor); });
     changed_chrome();
 }
 
+// What a draw short of memory leaves out is drawn by the next; the user is told once.
 void Paint::draw(Canvas& canvas) {
+    try {
+        draw_window(canvas);
+        draw_refused_ = false;
+    } catch (const std::bad_alloc&) {
+        chrome_.reset();
+        if (!std::exchange(draw_refused_, true))
+            tell_short_of_memory("draw the whole window", "");
+    }
+}
+
+// The controls are kept drawn apart, or drawn straight onto the window where there is no room for that.
+void Paint::draw_window(Canvas& canvas) {
     const bool new_accent = std::exchange(chrome_accent_, Theme::accent()) != Theme::accent();
-    if (!chrome_ || chrome_->size() != canvas.size() || new_accent)
-        PaintPainter(chrome_.emplace(canvas.size()), state_).draw_chrome();
-    canvas.draw(*chrome_, {});
+    if (!chrome_ || chrome_->size() != canvas.size() || new_accent) {
+        chrome_.reset();
+        try {
+            PaintPainter(chrome_.emplace(canvas.size()), state_).draw_chrome();
+        } catch (const std::bad_alloc&) {
+            chrome_.reset();
+        }
+    }
+    if (chrome_)
+        canvas.draw(*chrome_, {});
+    else
+        PaintPainter(canvas, state_).draw_chrome();
     PaintPainter(canvas, state_).draw_picture();
     if (!layout().keys.empty())
         keys_.draw(canvas, layout_boxes());
@@ -42,15 +93,17 @@ void Paint::scroll_view(Point step) {
 }
 
 void Paint::mouse(const MouseEvent& event) {
-    if (!layout().keys.empty() && keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
-        return;
-    switch (event.kind) {
-    case MouseEvent::Kind::DOWN: return press(event);
-    case MouseEvent::Kind::DRAG: return drag(event.position());
-    case MouseEvent::Kind::UP: return release();
-    case MouseEvent::Kind::MOVE: return hover(event.position());
-    case MouseEvent::Kind::WHEEL: return wheel(event);
-    }
+    refusing("do that", "", [&] {
+        if (!layout().keys.empty() && keys_.mouse(event, layout_boxes(), [this] { invalidate(); }))
+            return;
+        switch (event.kind) {
+        case MouseEvent::Kind::DOWN: return press(event);
+        case MouseEvent::Kind::DRAG: return drag(event.position());
+        case MouseEvent::Kind::UP: return release();
+        case MouseEvent::Kind::MOVE: return hover(event.position());
+        case MouseEvent::Kind::WHEEL: return wheel(event);
+        }
+    });
 }
 
 // Under the open file list the wheel scrolls the list and leaves the picture where it is.
@@ -150,24 +203,26 @@ void Paint::use_mixed_color() {
 }
 
 void Paint::key(const KeyEvent& event) {
-    // The open file list takes every key, so that none changes the picture or the controls that it hides.
-    if (state_.files.is_open())
-        pick_file(state_.files.key(event));
-    else if (!layout().keys.empty() && keys_.key(event, layout_boxes(), [this] { invalidate(); }))
-        return;
-    else if (event.key == Key::ESC)
-        cancel();
-    else if (event.ctrl)
-        control_key(event.key);
-    else if (state_.editing_name && event.key == Key::ENTER)
-        state_.editing_name = false;
-    else if (state_.editing_name)
-        state_.document.edit_name(event);
-    else if (state_.editor.is_typing())
-        state_.editor.type(event);
-    else
-        plain_key(event);
-    changed_chrome();
+    refusing("do that", "", [&] {
+        // The open file list takes every key, so that none changes the picture or the controls that it hides.
+        if (state_.files.is_open())
+            pick_file(state_.files.key(event));
+        else if (!layout().keys.empty() && keys_.key(event, layout_boxes(), [this] { invalidate(); }))
+            return;
+        else if (event.key == Key::ESC)
+            cancel();
+        else if (event.ctrl)
+            control_key(event.key);
+        else if (state_.editing_name && event.key == Key::ENTER)
+            state_.editing_name = false;
+        else if (state_.editing_name)
+            state_.document.edit_name(event);
+        else if (state_.editor.is_typing())
+            state_.editor.type(event);
+        else
+            plain_key(event);
+        changed_chrome();
+    });
 }
 
 void Paint::control_key(Key key) {
@@ -205,16 +260,25 @@ void Paint::cancel() {
 // An open list or mixer moves with the button that it hangs from.
 void Paint::resized(Size) {
     scroll_view({});
-    if (state_.files.is_open())
-        open_file_list();
     if (state_.picker.is_open())
         state_.picker.move_to(layout().picker_rect());
+    // A list that cannot be laid out again closes rather than hang where the window no longer is.
+    refusing("list the pictures", "", [this] {
+        try {
+            if (state_.files.is_open())
+                open_file_list();
+        } catch (const std::bad_alloc&) {
+            state_.files.close();
+            throw;
+        }
+    });
 }
 
 // Over the list of keys, which then hides: the keys act on the one list shown.
 void Paint::open_file_list() {
+    std::vector<std::string> names = PaintDocument::saved_pictures();
     keys_.hide();
-    state_.files.open(PaintDocument::saved_pictures(), layout().file_list_room());
+    state_.files.open(std::move(names), layout().file_list_room());
 }
 
 void Paint::save_file() {

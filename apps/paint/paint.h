@@ -12,7 +12,7 @@ public:
     Color icon_color() const override { return 0xFFD946EF; }
     Size initial_size() const override { return PaintLayout::FULL_SIZE; }
 
-    void opened() override { state_.document.propose_name(); }
+    void opened() override;
     void open_file(const std::string& name) override;
     void draw(Canvas& canvas) override;
     void key(const KeyEvent& event) override;
@@ -26,6 +26,10 @@ private:
     std::vector<LayoutBox> layout_boxes() const override;
     std::vector<Function> functions() const override;
     Point in_picture(Point pointer) const { return pointer - layout().area.origin() + state_.view; }
+    // A handler that runs short of memory refuses what it was asked, tells the user and leaves the window as it was.
+    template <class Handler>
+    void refusing(std::string_view act, std::string_view what, Handler&& handler);
+    void draw_window(Canvas& canvas);
     void changed_chrome();
     void scroll_view(Point step);
 
@@ -51,4 +55,5 @@ private:
     std::optional<Point> panned_from_;
     std::optional<Canvas> chrome_; // none when the controls have changed
     Color chrome_accent_ = 0;
+    bool draw_refused_ = false; // told once until a draw succeeds again
 };

@@ -64,8 +64,11 @@ void PaintDocument::load(const std::string& name, PaintEditor& editor) {
     }
     if (!picture)
         return Velmar::wm().notify(name + " is not a picture");
+    // All that can fail is had before the picture is replaced, so that a failure leaves the window as it was.
+    FileVersion stored(Velmar::files(), name);
+    std::string taken = name;
     editor.replace_with(*picture);
-    name_.set_text(name);
-    stored_ = FileVersion(Velmar::files(), name);
+    name_.set_text(std::move(taken));
+    stored_ = std::move(stored);
     proposed_ = false;
 }

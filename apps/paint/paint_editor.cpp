@@ -1,6 +1,9 @@
 #include "apps/paint/paint_editor.h"
 
+#include <algorithm>
 #include <new>
+
+#include <fmt/core.h>
 
 #include "lib/base/utf8.h"
 #include "lib/desktop/window.h"
@@ -27,23 +30,41 @@ void PaintEditor::undo() {
 }
 
 // A step of its own is had only while the desktop keeps its room beside it. Past the steps kept, or where there is no
-// room, the oldest step is written over; with no step to write over, the change is one that cannot be undone, which
-// the user is told.
+// room, the oldest step is written over, turned into the newest in place, which takes no memory; with no step to
+// write over, the change is one that cannot be undone, which the user is told.
 void PaintEditor::remember_for_undo() {
+    if (!keep_undo_step())
+        Velmar::wm().notify("Not enough memory to undo this change");
+}
+
+bool PaintEditor::keep_undo_step() {
     const int64_t bytes = int64_t{image_.w()} * image_.h() * int64_t{sizeof(Color)};
     if (count_of(undo_) < UNDO_STEPS && MemoryWatch::has_room(Window::ROOM_BESIDE_WHEN_GROWN + bytes)) {
         try {
             undo_.push_back(image_);
-            return;
+            return true;
         } catch (const std::bad_alloc&) {
         }
     }
     if (undo_.empty())
-        return Velmar::wm().notify("Not enough memory to undo this change");
-    Canvas oldest = std::move(undo_.front());
-    undo_.pop_front();
-    oldest.draw(image_, {});
-    undo_.push_back(std::move(oldest));
+        return false;
+    std::ranges::rotate(undo_, undo_.begin() + 1);
+    undo_.back().draw(image_, {});
+    return true;
+}
+
+// A change that needs memory as it goes is made only over an undo step, from which the picture is taken back where
+// the memory runs out; a step that was written over is lost with it.
+void PaintEditor::change_or_refuse(std::string_view act, const std::function<void()>& change) {
+    if (!keep_undo_step())
+        return Velmar::wm().notify(fmt::format("Not enough memory to {}", act));
+    try {
+        change();
+    } catch (const std::bad_alloc&) {
+        image_.draw(undo_.back(), {});
+        undo_.pop_back();
+        Velmar::wm().notify(fmt::format("Not enough memory to {}", act));
+    }
 }
 
 void PaintEditor::press(Point point) {
@@ -52,9 +73,9 @@ void PaintEditor::press(Point point) {
         typed_.emplace();
         return;
     }
-    remember_for_undo();
     if (pen_.tool == PaintTool::FILL)
-        return PaintBrush::flood_fill(image_, point, pen_.color);
+        return change_or_refuse("fill", [&] { PaintBrush::flood_fill(image_, point, pen_.color); });
+    remember_for_undo();
     last_ = point;
     if (pen_.is_freehand())
         pen_.brush().stamp(image_, point);

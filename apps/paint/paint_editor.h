@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ public:
 
 private:
     void remember_for_undo();
+    // Whether the newest undo step now holds the picture as it is.
+    bool keep_undo_step();
+    void change_or_refuse(std::string_view act, const std::function<void()>& change);
     void draw_shape(Canvas& canvas, Point origin) const;
 
     Canvas image_{IMAGE_SIZE, PaintFile::PAPER};
