@@ -5,6 +5,7 @@
 #include "lib/live/live_app.h"
 #include "lib/live/live_build.h"
 #include "lib/live/live_code.h"
+#include "lib/live/started_from.h"
 #include "lib/platform/port.h"
 #include "lib/sched/scheduler.h"
 
@@ -40,6 +41,7 @@ std::shared_ptr<LiveApp> CodeLiveRunner::open_app() const {
 // What the file's code prints goes to the editor, as a program's does.
 void CodeLiveRunner::start(Cursor cursor, bool typing) {
     const std::string file_name = workspace_.document.file_name();
+    const StartedFrom started_from(editor_);
     build_ = {std::make_shared<LiveBuild>(file_name, workspace_.buffer().text(), editor_.weak_from_this()),
               cursor,
               typing,

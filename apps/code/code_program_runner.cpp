@@ -4,9 +4,11 @@
 
 #include "lib/desktop/app.h"
 #include "lib/live/program.h"
+#include "lib/live/started_from.h"
 
 void CodeProgramRunner::run() {
     run_name_ = workspace_.document.file_name();
+    const StartedFrom started_from(editor_);
     program_ = std::make_shared<Program>("Code: " + run_name_, workspace_.buffer().text(), editor_.weak_from_this());
     program_->start();
     workspace_.status = "Running…  Ctrl+C stops it";

@@ -3,6 +3,7 @@
 #include "apps/terminal/command_table.h"
 #include "apps/terminal/irb_prompt.h"
 #include "lib/desktop/wm.h"
+#include "lib/live/started_from.h"
 #include "lib/platform/serial.h"
 #include "lib/sched/scheduler.h"
 
@@ -72,9 +73,11 @@ void TerminalShell::stop(Kind kind) {
 }
 
 // A program may type into the terminal, and a command holds the screen, the jobs and the console's sink half-way until
-// it returns. So it keeps the processor, as it does in the desktop's own task.
+// it returns. So it keeps the processor, as it does in the desktop's own task. What the line starts is started by the
+// window's owner, whoever typed it.
 void TerminalShell::enter(const std::string& line) {
     const Scheduler::Held held;
+    const StartedFrom started_from(terminal_);
     history().add(line);
     screen().puts_line(prompt() + line, Theme::DIM);
     Serial::log("shell: {}", line);
@@ -100,7 +103,9 @@ void TerminalShell::step(Kind kind) {
         job.reset();
 }
 
+// A prompt whose line was killed starts a new session as the line's end is shown.
 void TerminalShell::follow_program() {
+    const StartedFrom started_from(terminal_);
     step(Kind::PROGRAM);
     if (running())
         return;

@@ -104,6 +104,8 @@ public:
     void opened_by(ProgramMark::ShareNoted share) { opener_ = std::move(share); }
     // Whether a program that still runs launched or opened it.
     bool has_opener() const { return !opener_.expired(); }
+    // The share of the program that launched or opened it, while that share still counts anything; none otherwise.
+    ProgramMark::SharedBy opener() const { return opener_.lock(); }
 
 protected:
     virtual bool runs_as(const ProgramMark::Share&) const { return false; }

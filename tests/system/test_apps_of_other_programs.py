@@ -113,4 +113,6 @@ def test_a_program_acts_on_no_other_programs_terminal_or_window_but_the_user_act
     machine.press("ctrl+c")
     machine.wait_for_log("^victim ended$")
     assert "victim stopped" in machine.log
+    # Its exit block logs before its end is over, and the Terminal tells that end once it is.
+    victim.wait_for("^ran victim.rb in")
     assert victim.enter("echo typed") == ["typed"]

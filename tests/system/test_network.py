@@ -914,6 +914,57 @@ def test_the_live_apps_that_a_program_launches_count_in_its_share_of_ports(boot,
     assert ast.literal_eval(machine.wait_for_log(r'^\["second", (.*)\]$')[1]) == 4096
 
 
+# An app that takes all the ports it may have, opens a window of its own that starts programs, and passes that window
+# every key that the user types into its own.
+TYPIST = """class Typist < App
+  def title = "Typist"
+  def tick
+    return if @into
+    held = []
+    loop { held << Velmar.net.open_udp(Velmar.net.next_port) } rescue nil
+    Serial.log("typist holds #{held.size}")
+    @into = eval(Velmar.files.read("into"))
+    Velmar.wm.focus(window)
+    @held = held
+    Serial.log("typist types")
+  end
+  def key(event) = @into.key(event)
+end
+"""
+TYPED = """held = []
+loop { held << Velmar.net.open_udp(Velmar.net.next_port) } rescue nil
+Serial.log("typed holds #{held.size}")
+sleep
+"""
+# Where the typist's keys start the program: its window, and what the user types into the typist.
+TYPED_INTO = {
+    "a Terminal's run": ('Velmar.launch("Terminal")', ["run typed.rb\n"]),
+    "a Terminal's prompt": ('Velmar.launch("Terminal")', ["irb\n", 'eval Velmar.files.read("typed.rb")\n']),
+    "Code's F5": ('Velmar.open_file("Code", "typed.rb")', ["f5"]),
+}
+
+
+@pytest.mark.parametrize("way", TYPED_INTO)
+def test_programs_that_an_app_types_into_a_window_of_its_own_count_in_its_share_of_ports(boot, way):
+    """An app takes its whole share of ports, and a program that its keys start in a window that it launched finds none
+    left; a program that the user runs in a Terminal of the user's own still gets its whole share."""
+    into, typed = TYPED_INTO[way]
+    peer = ScriptedPeer()
+    machine = boot(extra=peer.arguments(), files={**NO_WELCOME, "typist.rb": TYPIST, "typed.rb": TYPED,
+                                                  "into": into})
+    machine.wait_for_log("net: address 10.0.2.15")
+    Terminal(machine).enter("install typist.rb")
+    machine.launch("Typist")
+    assert machine.wait_for_log(r"^typist holds (\d+)$")[1] == "4096"
+    machine.wait_for_log("^typist types$")
+    for keys in typed:
+        machine.press(keys) if keys == "f5" else machine.type(keys)
+        machine.settle()
+    assert machine.wait_for_log(r"^typed holds (\d+)$")[1] == "0"
+    Terminal(machine).start("run typed.rb")
+    assert machine.wait_for_log(r"^typed holds (\d+)$")[1] == "4096"
+
+
 KEEP = """a = []
 begin
   loop { a << %s }
