@@ -74,7 +74,10 @@ public:
     std::array<uint8_t, 128> cmos{};
     std::map<uint32_t, uint64_t> msrs;
     size_t dma_left;
+    // While set, no mapping of a device or for a heap is made.
     bool refuses_mappings = false;
+    // So many of the next blocks that the C library's heap hands out cannot be promised.
+    int claims_to_refuse = 0;
     bool interpreting = false;
     std::optional<uint64_t> kept_for_others;
     // While set, memory is short for stacks and no page of one is there beyond what it has touched: every stack is
