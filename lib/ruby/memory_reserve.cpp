@@ -89,8 +89,16 @@ void* cleared(size_t count, size_t bytes) {
 constexpr size_t BLOCK_SLACK = 2 * 4096;
 
 void* reallocated(void* memory, size_t bytes) {
-    if (!memory || HW::hw_can_map(bytes + BLOCK_SLACK))
-        return claimed(__real_realloc(memory, bytes));
+    if (!memory)
+        return claimed(__real_malloc(bytes));
+    // The block that a move leaves is freed by then, and one grown in place is the caller's still: either way the block
+    // is kept, and the room for its claim was there before the call.
+    if (HW::hw_can_map(bytes + BLOCK_SLACK)) {
+        void* moved = __real_realloc(memory, bytes);
+        if (moved)
+            HW::hw_claim(reinterpret_cast<Address>(moved), malloc_usable_size(moved), closer);
+        return moved;
+    }
     const size_t kept = malloc_usable_size(memory);
     // A block made smaller keeps its place, and pages that it claimed.
     if (bytes <= kept)

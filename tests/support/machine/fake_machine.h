@@ -44,6 +44,8 @@ public:
     ~FakeMachine();
 
     static FakeMachine& current();
+    // The newest machine alive, if any: for what the allocator asks, which must not make one.
+    static FakeMachine* newest_alive();
 
     // The device must stay alive while the code under test uses it. A later one hides an earlier one.
     void attach_ports(uint16_t first, int count, FakeDevice& device);

@@ -71,11 +71,13 @@ bool hw_stack_room(Address, Address high, bool take) {
 }
 
 bool hw_can_map(uint64_t) {
-    return !machine().refuses_mappings;
+    const FakeMachine* alive = FakeMachine::newest_alive();
+    return !alive || !alive->refuses_mappings;
 }
 
 bool hw_claim(Address, uint64_t, uint64_t) {
-    return machine().claims_to_refuse == 0 || machine().claims_to_refuse-- == 0;
+    FakeMachine* alive = FakeMachine::newest_alive();
+    return !alive || alive->claims_to_refuse == 0 || alive->claims_to_refuse-- == 0;
 }
 
 // clang-format off
