@@ -1,5 +1,7 @@
 #include "boot/paging.h"
 
+#include <utility>
+
 #include "boot/cpu.h"
 #include "boot/page_allocator.h"
 
@@ -18,8 +20,9 @@ constexpr Address ADDRESS_SPACE_END = 1ull << 47;
 
 constexpr Entry PRESENT = 1 << 0, WRITABLE = 1 << 1, WRITE_THROUGH = 1 << 3, CACHE_DISABLE = 1 << 4, LARGE = 1 << 7;
 constexpr Entry MAPPED = PRESENT | WRITABLE, FRAME = 0x000FFFFFFFFFF000;
-// Entries that are not present, told apart by the bits that the processor leaves to software.
-constexpr Entry GUARD = 1 << 9, PROMISED = 1 << 10;
+// Entries that are not present, told apart by the bits that the processor leaves to software. A discarded page is one
+// that its heap gave back (see discard) or a stack's that its fiber did: it has neither a frame nor a promise.
+constexpr Entry GUARD = 1 << 9, PROMISED = 1 << 10, DISCARDED = 1 << 11;
 
 // The power-on table, but for entry 1: the write-through bit alone now selects write-combining.
 constexpr uint32_t PAT_MSR = 0x277;
@@ -53,6 +56,9 @@ alignas(PAGE_BYTES) Entry boot_directories[BOOT_BLOCKS][ENTRIES];
 Address mapping_top = DEMAND_PAGED;
 uint64_t promised_pages = 0;
 int64_t page_faults = 0;
+// Discarded pages touched since the last claim: the C library writes the header of what is left of a free block that
+// it splits, which may lie in such a page, before it hands out the block's start.
+uint64_t discarded_touches = 0;
 
 enum class Missing { CREATE, SKIP };
 
@@ -99,6 +105,26 @@ void for_each_page(Address address, uint64_t length, Missing missing, Visit visi
     }
 }
 
+// Visits the last-level entries of a demand-paged range that has tables, and changes none of those.
+template <typename Visit>
+void for_each_present_table_entry(Address address, uint64_t length, Visit visit) {
+    if (!is_mapped(address, length))
+        return;
+    const Address end = page_ceiling(address + length);
+    for (Address page = page_floor(address); page < end;) {
+        const Address block_end = std::min(end, (page | (LARGE_PAGE_BYTES - 1)) + 1);
+        Entry* parent = directory_entry(page, Missing::SKIP);
+        if (Entry* table = parent ? descend(*parent, Missing::SKIP) : nullptr)
+            for (; page < block_end; page += PAGE_BYTES)
+                visit(table[page >> 12 & 511]);
+        page = block_end;
+    }
+}
+
+uint64_t charge_of(uint64_t length, Use use) {
+    return use == Use::STACK ? length / STACK_CHARGE : length + length / ENTRIES;
+}
+
 } // namespace
 
 void setup_page_attributes() {
@@ -142,8 +168,7 @@ std::optional<Address> map_anonymous(uint64_t length, Use use, uint64_t reserve)
     if (length > ADDRESS_SPACE_END - mapping_top)
         return std::nullopt;
     length = page_ceiling(length);
-    const uint64_t charge = use == Use::STACK ? length / STACK_CHARGE : length + length / ENTRIES;
-    if (!can_spare(charge + reserve))
+    if (!can_map(length, use, reserve))
         return std::nullopt;
 
     const Address address = mapping_top;
@@ -153,6 +178,10 @@ std::optional<Address> map_anonymous(uint64_t length, Use use, uint64_t reserve)
         promised_pages += length / PAGE_BYTES;
     }
     return address;
+}
+
+bool can_map(uint64_t length, Use use, uint64_t reserve) {
+    return can_spare(charge_of(page_ceiling(length), use) + reserve);
 }
 
 bool is_mapped(Address address, uint64_t length) {
@@ -173,6 +202,40 @@ void free_range(Address address, uint64_t length) {
     });
     if (freed > SINGLE_FLUSHES)
         Cpu::forget_all_translations();
+}
+
+// Under Linux too, a private mapping keeps its charge for memory that it was told is not needed: the heap would find
+// the pages there when it hands them out again. Here they go back, and are promised again as they are handed out.
+void discard(Address address, uint64_t length) {
+    uint64_t freed = 0;
+    for_each_page(address, length, Missing::SKIP, [&](Entry& entry, Address page) {
+        const Entry before = entry;
+        if (before == PROMISED) {
+            entry = DISCARDED;
+            --promised_pages;
+        }
+        if (!(before & PRESENT))
+            return;
+        entry = DISCARDED;
+        if (++freed <= SINGLE_FLUSHES)
+            Cpu::forget_translation(page);
+        page_allocator.free_page(before & FRAME);
+    });
+    if (freed > SINGLE_FLUSHES)
+        Cpu::forget_all_translations();
+}
+
+bool claim(Address address, uint64_t length, uint64_t reserve) {
+    uint64_t missing = 0;
+    for_each_present_table_entry(address, length, [&](Entry entry) { missing += entry == DISCARDED; });
+    // What the touches took is in use already: whether the promises leave enough after it is what is asked.
+    if (std::exchange(discarded_touches, 0) == 0 && missing == 0)
+        return true;
+    if (!can_spare(missing * PAGE_BYTES + reserve))
+        return false;
+    for_each_present_table_entry(address, length, [](Entry& entry) { entry = entry == DISCARDED ? PROMISED : entry; });
+    promised_pages += missing;
+    return true;
 }
 
 void move_range(Address from, uint64_t length, Address to) {
@@ -218,6 +281,7 @@ Fault resolve_fault(Address address) {
     if (entry == GUARD)
         return Fault::GUARD;
     promised_pages -= entry == PROMISED;
+    discarded_touches += entry == DISCARDED;
     entry = page_allocator.alloc_page() | MAPPED;
     return Fault::RESOLVED;
 }
@@ -239,7 +303,8 @@ bool stack_pages_there(Address low, Address high, bool take) {
         if (entry & PRESENT)
             continue;
         // A guard page is the stack's end, and a promised one no stack's.
-        if (!take || entry != 0 || !can_spare(LEFT_BY_TAKING) || resolve_fault(page) != Fault::RESOLVED)
+        if (!take || (entry != 0 && entry != DISCARDED) || !can_spare(LEFT_BY_TAKING) ||
+            resolve_fault(page) != Fault::RESOLVED)
             return false;
     }
     return true;

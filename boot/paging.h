@@ -28,8 +28,18 @@ bool can_spare(uint64_t bytes);
 std::optional<Address> map_anonymous(uint64_t length, Use use, uint64_t reserve);
 bool is_mapped(Address address, uint64_t length);
 
+// Whether a mapping of this length would be made, leaving `reserve` bytes free.
+bool can_map(uint64_t length, Use use, uint64_t reserve);
 // The range's pages go back to the allocator. They read as zeros when touched again.
 void free_range(Address address, uint64_t length);
+// What the C library's heap no longer needs of a range, which its trim tells: the frames go back to the allocator and
+// the promises with them, so that the memory serves any mapping. The pages read as zeros when touched again, which the
+// C library does only as it hands them out once more, claiming them first.
+void discard(Address address, uint64_t length);
+// Promises again the discarded pages of a range that the C library hands out, where that leaves `reserve` bytes free
+// after them and after those that it touched of them meanwhile, for its own bookkeeping; false, with nothing promised,
+// where it does not.
+bool claim(Address address, uint64_t length, uint64_t reserve);
 // Gives the pages of a range, as they are, to the start of another that map_anonymous made, and leaves the first
 // unmapped: its data moves with no copy.
 void move_range(Address from, uint64_t length, Address to);

@@ -70,6 +70,8 @@ void hw_set_interpreting(bool interpreting) { process.interpreting = interpretin
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { process.kept_for_others = bytes ? int64_t(*bytes) : -1; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { process.processor_time = step; }
 bool hw_stack_room(Address low, Address high, bool take) { return !Paging::stack_memory_short() || Paging::stack_pages_there(low, high, take); }
+bool hw_can_map(uint64_t length) { return Syscalls::can_map(length); }
+bool hw_claim(Address address, uint64_t length, uint64_t closer) { return Syscalls::claim(address, length, closer); }
 int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner) { return Syscalls::open_text(bytes, size, place, owner); }
 void hw_close_text(int descriptor) { Syscalls::close_text(descriptor); }
 void hw_close_texts_of(const void* owner) { Syscalls::close_texts_of(owner); }

@@ -118,6 +118,13 @@ void hw_keep_for_other_programs(std::optional<uint64_t> bytes);
 // memory for them. Short of that, the code that would grow it must be told before it touches the range.
 bool hw_stack_room(Address low, Address high, bool take);
 
+// Whether the code that runs would be given a mapping of this length for a heap now.
+bool hw_can_map(uint64_t length);
+// Whether the pages of a block that the C library's heap hands out are promised, so that no touch of them fails: those
+// that its trim gave back are promised again where memory is left for them, as a mapping of the block's length would
+// leave it, less `closer` bytes. False where not, and the block must not be used.
+bool hw_claim(Address address, uint64_t length, uint64_t closer);
+
 // A descriptor that reads the bytes as a file holding them would, from the place given: read, seek, stat and close
 // it as one. The bytes stay where they are, unchanged, until it is closed. Negative when no more can be open. It is
 // the owner's, as a process's descriptors are its own: only while the owner is the reader of texts is it open.

@@ -396,6 +396,24 @@ Result mmap(Address address, uint64_t length, int, int flags, int descriptor) {
     return mapped ? static_cast<Result>(*mapped) : -ENOMEM;
 }
 
+} // namespace
+
+bool can_map(uint64_t length) {
+    return Paging::can_map(length, Paging::Use::HEAP, reserve_for(length, Paging::Use::HEAP));
+}
+
+// A claim leaves what a mapping of its length would. Where the memory reserve has just been given up for the block that
+// claims, the reserve's megabyte lies free in the heap, and the claim may come that much closer.
+bool claim(Address address, uint64_t length, uint64_t closer) {
+    const uint64_t reserve = reserve_for(length, Paging::Use::HEAP);
+    const bool claimed = Paging::claim(address, length, reserve - std::min(reserve, closer));
+    if (!Paging::can_spare(LARGE_RESERVE))
+        process.ring_alarm();
+    return claimed;
+}
+
+namespace {
+
 Result munmap(Address address, uint64_t length) {
     Paging::free_range(address, length);
     return 0;
@@ -428,8 +446,13 @@ Result mremap(Address address, uint64_t old_length, uint64_t new_length, int fla
     return moved;
 }
 
+// The C library's trim tells which of its heap's pages it no longer needs, and Ruby which of a finished fiber's stack.
 Result madvise(Address address, uint64_t length, int advice) {
-    return advice == MADV_DONTNEED ? munmap(address, length) : 0;
+    if (advice == MADV_DONTNEED)
+        Paging::discard(address, length);
+    else if (advice == MADV_FREE)
+        Paging::free_range(address, length);
+    return 0;
 }
 
 Result mprotect(Address address, uint64_t length, int protection) {

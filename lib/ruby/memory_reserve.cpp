@@ -45,6 +45,8 @@ size_t successes_left = NEVER;
 size_t failing_bytes = 0, failing_most = SIZE_MAX;
 size_t failures_left = NEVER;
 bool failed = false;
+// What a claim may leave less than a mapping would, while an allocation is made again once the reserve is given up.
+size_t closer = 0;
 
 bool out_of_memory(size_t bytes) {
     if (successes_left == NEVER || bytes < failing_bytes || bytes > failing_most)
@@ -59,6 +61,56 @@ bool out_of_memory(size_t bytes) {
     return true;
 }
 
+// A block that the C library hands out, once its pages are promised. Its trim gives back to the kernel what it has of
+// free blocks but their headers, and it hands such a block out again with no word to the kernel, which must promise
+// those pages again before the block is used: it does so as it would map the block, and where it cannot the block goes
+// back and the allocation fails, as a mapping refused would have it.
+void* claimed(void* memory) {
+    if (!memory || HW::hw_claim(reinterpret_cast<Address>(memory), malloc_usable_size(memory), closer))
+        return memory;
+    free(memory);
+    return nullptr;
+}
+
+// The C library clears what it hands out and copies what it moves inside the call, so into pages that were given back
+// before they are claimed. That is let where the memory would be mapped for the whole block; else the block is taken,
+// claimed, and only then cleared or filled.
+void* cleared(size_t count, size_t bytes) {
+    size_t total = 0;
+    if (__builtin_mul_overflow(count, bytes, &total))
+        return __real_calloc(count, bytes);
+    if (HW::hw_can_map(total))
+        return claimed(__real_calloc(count, bytes));
+    void* memory = claimed(__real_malloc(total));
+    return memory ? std::memset(memory, 0, total) : nullptr;
+}
+
+// The kernel's page more covers a block that spans one more page than its length, and the header after it.
+constexpr size_t BLOCK_SLACK = 2 * 4096;
+
+void* reallocated(void* memory, size_t bytes) {
+    if (!memory)
+        return claimed(__real_malloc(bytes));
+    // The block that a move leaves is freed by then, and one grown in place is the caller's still: either way the block
+    // is kept, and the room for its claim was there before the call.
+    if (HW::hw_can_map(bytes + BLOCK_SLACK)) {
+        void* moved = __real_realloc(memory, bytes);
+        if (moved)
+            HW::hw_claim(reinterpret_cast<Address>(moved), malloc_usable_size(moved), closer);
+        return moved;
+    }
+    const size_t kept = malloc_usable_size(memory);
+    // A block made smaller keeps its place, and pages that it claimed.
+    if (bytes <= kept)
+        return __real_realloc(memory, bytes);
+    void* moved = claimed(__real_malloc(bytes));
+    if (moved) {
+        std::memcpy(moved, memory, kept);
+        free(memory);
+    }
+    return moved;
+}
+
 // The reserve is a block of the C library's heap rather than a mapping of its own, so that the allocation made again
 // finds it there without asking the kernel for anything. Given back, a freed megabyte would serve only in a narrow
 // band: the kernel leaves a program's mapping of up to a megabyte 12 MB of room, and one larger 16 MB, and a request
@@ -69,7 +121,7 @@ bool out_of_memory(size_t bytes) {
 // kernel was told that the memory is not needed, and an allocation made again there would ask for new pages.
 void* set_aside() {
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * BYTES));
-    void* memory = __real_malloc(BYTES);
+    void* memory = claimed(__real_malloc(BYTES));
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_FROM));
     if (memory)
         std::memset(memory, 0, BYTES);
@@ -118,7 +170,12 @@ void* allocated(size_t bytes, const Allocate& allocate) {
         malloc_trim(0);
         memory = allocate();
     }
-    return memory || bytes > BYTES || !draw() ? memory : allocate();
+    if (memory || bytes > BYTES || !draw())
+        return memory;
+    closer = BYTES;
+    memory = allocate();
+    closer = 0;
+    return memory;
 }
 
 } // namespace
@@ -168,21 +225,21 @@ bool stop_failing() {
 extern "C" {
 
 void* __wrap_malloc(size_t bytes) {
-    return MemoryReserve::allocated(bytes, [&] { return __real_malloc(bytes); });
+    return MemoryReserve::allocated(bytes, [&] { return MemoryReserve::claimed(__real_malloc(bytes)); });
 }
 
 void* __wrap_calloc(size_t count, size_t bytes) {
     size_t total = 0;
     if (__builtin_mul_overflow(count, bytes, &total))
         total = SIZE_MAX;
-    return MemoryReserve::allocated(total, [&] { return __real_calloc(count, bytes); });
+    return MemoryReserve::allocated(total, [&] { return MemoryReserve::cleared(count, bytes); });
 }
 
 // realloc(memory, 0) frees the memory and answers nothing, which is no failure.
 void* __wrap_realloc(void* memory, size_t bytes) {
     if (bytes == 0)
         return __real_realloc(memory, bytes);
-    return MemoryReserve::allocated(bytes, [&] { return __real_realloc(memory, bytes); });
+    return MemoryReserve::allocated(bytes, [&] { return MemoryReserve::reallocated(memory, bytes); });
 }
 
 int __wrap_posix_memalign(void** memory, size_t alignment, size_t bytes) {
@@ -190,7 +247,7 @@ int __wrap_posix_memalign(void** memory, size_t alignment, size_t bytes) {
     *memory = MemoryReserve::allocated(bytes, [&] {
         void* aligned = nullptr;
         error = __real_posix_memalign(&aligned, alignment, bytes);
-        return aligned;
+        return MemoryReserve::claimed(aligned);
     });
     return *memory ? 0 : error ? error : ENOMEM;
 }

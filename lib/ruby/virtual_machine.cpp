@@ -16,10 +16,11 @@
 
 extern "C" {
 
-// Ruby gives back the stack of a finished fiber with this call, which glibc ignores.
+// Ruby gives back the stack of a finished fiber with this call, which glibc ignores. Its pages go for good: the kernel
+// keeps the word of the C library's heap for what that may hand out again.
 int posix_madvise(void* stack, size_t length, int) noexcept {
     ASAN_UNPOISON_MEMORY_REGION(stack, length);
-    return madvise(stack, length, MADV_DONTNEED);
+    return madvise(stack, length, MADV_FREE);
 }
 
 int machine_stack_room_between(const void* low, const void* high, int take) {

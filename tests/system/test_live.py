@@ -258,11 +258,11 @@ def assert_saves(machine, terminal):
     machine.wait_for_files(lambda files: files.get("saved") == before + b".")
 
 
-def boot_with(boot, sources, files=None, made=""):
+def boot_with(boot, sources, files=None, made="", memory=128):
     """The ticker's program lasts as long as the task that it adopts, and so do the globals that it makes first (`made`),
     through which one of the sources hands a later one what it left."""
     files = {**(files or {}), **{f"{number}.rb": source for number, source in enumerate(sources)}}
-    machine = boot(memory=128, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": made + TICKER})
+    machine = boot(memory=memory, files={**NO_WELCOME, **files, "save.rb": SAVE, "ticker.rb": made + TICKER})
     Terminal(machine).start("run ticker.rb")
     return machine, Terminal(machine)
 
@@ -1034,6 +1034,29 @@ def test_memory_run_out_in_pieces_then_in_objects_ends_nothing_but_the_program(b
         # Each time no object fits, what the program let go of is had again, so its own rescue clause is where it is
         # told, and the printing after it finds room.
         assert terminal.enter("run 0.rb")[0] == "told 4"
+        assert terminal.enter("run 1.rb")[0] == "desktop disk"
+        assert_ticking(machine)
+        assert_saves(machine, terminal)
+
+
+# The heap's blocks, given back by the trim of a collection, then the memory that they held taken by mappings of their
+# own, then the blocks handed out again in one native call, with no alarm to stop it: each is promised again before it
+# is used, or the allocation fails and the program is told. No touch of one is refused, which ended the machine.
+REUSED = """def fill(size, into) = begin; loop { into << "b" * size }; rescue NoMemoryError; end
+blocks = Array.new(8000) { "b" * 8000 }
+blocks = nil
+GC.start
+dumped = Marshal.dump(Array.new(4000) { "b" * 8000 })
+GC.start
+fill(4_000_000, mapped = [])
+print(begin; "loaded #{Marshal.load(dumped).size}"; rescue NoMemoryError; "told"; end)
+"""
+
+
+def test_blocks_that_a_trim_gave_back_are_promised_again_as_they_are_handed_out(boot):
+    machine, terminal = boot_with(boot, [REUSED, SYSTEM_TASKS], memory=256)
+    for _ in range(2):
+        assert terminal.enter("run 0.rb")[0] in ("loaded 4000", "told")
         assert terminal.enter("run 1.rb")[0] == "desktop disk"
         assert_ticking(machine)
         assert_saves(machine, terminal)

@@ -38,6 +38,10 @@ FakeMachine& FakeMachine::current() {
     return newest ? *newest : *new FakeMachine;
 }
 
+FakeMachine* FakeMachine::newest_alive() {
+    return newest;
+}
+
 void FakeMachine::attach_ports(uint16_t first, int count, FakeDevice& device) {
     port_claims_.insert(port_claims_.begin(), {first, static_cast<uint64_t>(count), &device});
 }

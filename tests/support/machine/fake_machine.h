@@ -44,6 +44,8 @@ public:
     ~FakeMachine();
 
     static FakeMachine& current();
+    // The newest machine alive, if any: for what the allocator asks, which must not make one.
+    static FakeMachine* newest_alive();
 
     // The device must stay alive while the code under test uses it. A later one hides an earlier one.
     void attach_ports(uint16_t first, int count, FakeDevice& device);
@@ -74,7 +76,10 @@ public:
     std::array<uint8_t, 128> cmos{};
     std::map<uint32_t, uint64_t> msrs;
     size_t dma_left;
+    // While set, no mapping of a device or for a heap is made.
     bool refuses_mappings = false;
+    // So many of the next blocks that the C library's heap hands out cannot be promised.
+    int claims_to_refuse = 0;
     bool interpreting = false;
     std::optional<uint64_t> kept_for_others;
     // While set, memory is short for stacks and no page of one is there beyond what it has touched: every stack is

@@ -70,6 +70,16 @@ bool hw_stack_room(Address, Address high, bool take) {
     return !machine().stack_memory_short || (take && machine().stack_pages_to_give);
 }
 
+bool hw_can_map(uint64_t) {
+    const FakeMachine* alive = FakeMachine::newest_alive();
+    return !alive || !alive->refuses_mappings;
+}
+
+bool hw_claim(Address, uint64_t, uint64_t) {
+    FakeMachine* alive = FakeMachine::newest_alive();
+    return !alive || alive->claims_to_refuse == 0 || alive->claims_to_refuse-- == 0;
+}
+
 // clang-format off
 void hw_outb(uint16_t port, uint8_t value) { machine().write_port(port, 1, value); }
 void hw_outw(uint16_t port, uint16_t value) { machine().write_port(port, 2, value); }

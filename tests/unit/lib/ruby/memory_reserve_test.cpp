@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "lib/ruby/memory_reserve.h"
@@ -137,6 +140,27 @@ TEST(MemoryReserve, ATableThatCannotGetItsFirstBinsLosesNoMemory) {
     memory.used_bytes = plenty;
     EXPECT_EQ(outcome("$small[16] = 16; GC.start; $small.size"), "17");
     EXPECT_TRUE(MemoryReserve::held());
+}
+
+// Where no mapping could be made for a whole block, the heap's block is claimed before it is cleared or filled, and is
+// then whole: cleared, or holding what the block that it replaces held. One that cannot be claimed is not handed out,
+// and a block that was to move to it stays as it was.
+TEST(MemoryReserve, BlocksClaimedBeforeTheyAreClearedOrFilledAreWhole) {
+    FakeMachine machine;
+    machine.refuses_mappings = true;
+    constexpr size_t BYTES = 15'000;
+    auto* cleared = static_cast<unsigned char*>(calloc(BYTES / 3, 3));
+    ASSERT_NE(cleared, nullptr);
+    EXPECT_TRUE(std::all_of(cleared, cleared + BYTES, [](unsigned char byte) { return byte == 0; }));
+    std::memset(cleared, 7, BYTES);
+    auto* moved = static_cast<unsigned char*>(realloc(cleared, 4 * BYTES));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(std::all_of(moved, moved + BYTES, [](unsigned char byte) { return byte == 7; }));
+    machine.claims_to_refuse = 1;
+    EXPECT_EQ(realloc(moved, 2 * MemoryReserve::BYTES), nullptr);
+    EXPECT_EQ(machine.claims_to_refuse, 0);
+    EXPECT_TRUE(std::all_of(moved, moved + BYTES, [](unsigned char byte) { return byte == 7; }));
+    free(moved);
 }
 
 // The allocation that failed is made in the reserve, and the code goes on: whether it is told is the scheduler's to
