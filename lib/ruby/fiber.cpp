@@ -25,6 +25,9 @@ void switch_to(const Tessarine::Value& fiber, Order new_order) {
     const auto failure = attempt(
         [&] { Tessarine::protect([&] { return rb_fiber_resume_kw(fiber.raw(), 0, nullptr, RB_NO_KEYWORDS); }); });
     order = Order::NONE;
+    // The way out of a fiber that has ended, where its alarms waited, is over: those from here on are its resumer's.
+    if (!RTEST(rb_fiber_alive_p(fiber.raw())))
+        Tessarine::running_calls->returning = false;
     if (failure)
         throw *failure;
 }
