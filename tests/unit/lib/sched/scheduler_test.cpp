@@ -814,6 +814,22 @@ TEST_F(SchedulerTest, AnAlarmAfterTheLastOfATasksCodeTellsItNothing) {
     }
 }
 
+// A native task that is killed unwinds on its fiber between steps, and leaves it as every task's body does: the Ruby
+// that the system runs between steps after it is stopped by Ctrl+C as ever.
+TEST_F(SchedulerTest, CtrlCStopsTheSystemsRubyBetweenStepsAfterANativeTaskUnwound) {
+    const Pid native = scheduler.spawn("native", [] {
+        for (;;)
+            Fiber::yield();
+    });
+    scheduler.run_round();
+    scheduler.kill(native);
+    scheduler.run_round();
+    ctrl_c_at = {machine.ticks};
+    given_back_by = machine.ticks + 5000;
+    const auto stopped = attempt([] { Tessarine::run("loop { }"); });
+    EXPECT_TRUE(stopped && Tessarine::is_interrupt(*stopped));
+}
+
 // The alarm that rings as a task gives the processor back is answered where Ruby next looks: on the fiber that steps
 // the tasks, as the switch comes back to it, or on the next task's fiber as it is switched in, inside the native code
 // that it yielded from. A program has taken every object there is, and the desktop goes on all the same: the trap
