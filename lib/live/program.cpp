@@ -1,10 +1,12 @@
 #include "lib/live/program.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "lib/base/utf8.h"
 #include "lib/platform/port.h"
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/sched/scheduler.h"
 #include "lib/system/velmar.h"
@@ -126,13 +128,24 @@ void Program::execute() {
         if (!Velmar::sched().leave_undo_to_finalizers(owner_))
             Tessarine::undo_definitions_at_end(tasks().size() == 1);
     }
+    settle(failure);
+}
+
+// What its code ended with is noted in the system's memory, as the program's share may be spent by what its code still
+// holds, such as the globals of a build that failed until its starter lets go of them; and with no memory at all the
+// outcome stands, its message unsaid, rather than end the task as a failure of its own.
+void Program::settle(const std::optional<Error>& failure) noexcept {
     if (!failure)
         return end(State::FINISHED);
-    error_message_ = failure->message();
-    if (Tessarine::is_interrupt(*failure))
-        return end(State::STOPPED);
-    error_class_ = failure->class_name();
-    end(State::FAILED);
+    const Tessarine::HeldMemory::Entered system(0);
+    const bool stopped = Tessarine::is_interrupt(*failure);
+    try {
+        if (!stopped)
+            error_class_ = failure->class_name();
+        error_message_ = failure->message();
+    } catch (const std::bad_alloc&) {
+    }
+    end(stopped ? State::STOPPED : State::FAILED);
 }
 
 void Program::end(State state) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/base/error.h"
 #include "lib/sched/task.h"
 
 // One run of a user's Ruby source, as a task of its own. Its app starts it, asks done() in every frame, and then reads
@@ -57,6 +59,7 @@ protected:
 
 private:
     void execute();
+    void settle(const std::optional<Error>& failure) noexcept;
     void end(State state);
     std::vector<Pid> tasks() const;
     // Tells its owner how many stops were typed for it, which count in its end.

@@ -4,6 +4,7 @@
 
 #include "lib/ruby/held_memory.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/system_calls.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/ruby/unseen.h"
 
@@ -24,6 +25,9 @@ void switch_to(const Tessarine::Value& fiber, Order new_order) {
     const auto failure = attempt(
         [&] { Tessarine::protect([&] { return rb_fiber_resume_kw(fiber.raw(), 0, nullptr, RB_NO_KEYWORDS); }); });
     order = Order::NONE;
+    // The way out of a fiber that has ended, where its alarms waited, is over: those from here on are its resumer's.
+    if (!RTEST(rb_fiber_alive_p(fiber.raw())))
+        Tessarine::running_calls->returning = false;
     if (failure)
         throw *failure;
 }
@@ -106,9 +110,13 @@ Tessarine::Raw Fiber::enter(Tessarine::Raw, Tessarine::Raw self, int, const Tess
     return Qnil;
 }
 
+// Once the body has returned, only the interpreter's way out of the fiber is left, where it answers the alarms that
+// wait: they are for the task's next code, not for the system's that ran it, so a refusal of memory or a stop lands in
+// none of it.
 void Fiber::run_body() noexcept {
     try {
         failure_ = attempt(body_);
     } catch (const Unwinding&) {
     }
+    Tessarine::running_calls->returning = true;
 }

@@ -787,6 +787,49 @@ TEST_F(SchedulerTest, AProgramIsNotToldOfAShortageAgainInTheClauseThatHandlesIt)
     EXPECT_EQ(Tessarine::eval("$told").inspect(), ":rescued");
 }
 
+// An alarm that rings after the last of a task's code, in the system's code that ran it, as a build's does once the
+// app's code has failed, waits in the interpreter until the task's fiber leaves the frame of its body: a shortage or a
+// stop found there is for no code of the task's, and ends nothing as a failure of the task's own.
+TEST_F(SchedulerTest, AnAlarmAfterTheLastOfATasksCodeTellsItNothing) {
+    Tessarine::start();
+    HW::MemoryStats& memory = machine.memory;
+    const int64_t plenty = memory.used_bytes;
+    const std::pair<const char*, std::function<void(Pid)>> cases[] = {
+        {"short of memory", [&](Pid) { memory.used_bytes = memory.total_bytes - 3 * MIB; }},
+        {"stopped", [&](Pid pid) { scheduler.stop(pid); }},
+    };
+    for (const auto& [what, after_the_code] : cases) {
+        Pid pid = 0;
+        pid = scheduler.run_interpreted(
+            "program",
+            [&] {
+                Tessarine::eval("$ran = 1");
+                after_the_code(pid);
+                std::raise(SIGALRM);
+            },
+            window);
+        run_until_gone(pid);
+        memory.used_bytes = plenty;
+        EXPECT_EQ(std::exchange(machine.serial, ""), "") << what;
+    }
+}
+
+// A native task that is killed unwinds on its fiber between steps, and leaves it as every task's body does: the Ruby
+// that the system runs between steps after it is stopped by Ctrl+C as ever.
+TEST_F(SchedulerTest, CtrlCStopsTheSystemsRubyBetweenStepsAfterANativeTaskUnwound) {
+    const Pid native = scheduler.spawn("native", [] {
+        for (;;)
+            Fiber::yield();
+    });
+    scheduler.run_round();
+    scheduler.kill(native);
+    scheduler.run_round();
+    ctrl_c_at = {machine.ticks};
+    given_back_by = machine.ticks + 5000;
+    const auto stopped = attempt([] { Tessarine::run("loop { }"); });
+    EXPECT_TRUE(stopped && Tessarine::is_interrupt(*stopped));
+}
+
 // The alarm that rings as a task gives the processor back is answered where Ruby next looks: on the fiber that steps
 // the tasks, as the switch comes back to it, or on the next task's fiber as it is switched in, inside the native code
 // that it yielded from. A program has taken every object there is, and the desktop goes on all the same: the trap
