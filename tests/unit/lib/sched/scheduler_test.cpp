@@ -1116,7 +1116,8 @@ TEST_F(SchedulerTest, FibersAndEnumeratorsThatComeBackWorkInsideACall) {
 
 // Ruby hands the resumer what the fiber gave back only after it has looked for alarms, and so after a hook of the
 // switch has run: this one waits there until the slice is over. It must not end there, or the scheduler's own resume
-// is what the resumer gets.
+// is what the resumer gets. It waits only there: at the switch back from a preemption, where the scheduler's code runs
+// and no tick passes, it would wait for ever, and the program runs long enough to be preempted while it is on.
 extern "C" Tessarine::Raw rb_tracepoint_enable(Tessarine::Raw hook);
 extern "C" Tessarine::Raw rb_tracepoint_disable(Tessarine::Raw hook);
 
@@ -1127,11 +1128,13 @@ TEST_F(SchedulerTest, WhatAFiberGivesBackReachesItsResumerThoughTheSliceEndsOnTh
         .def("untrace", [](Tessarine::Value hook) { rb_tracepoint_disable(hook.raw()); });
     static constexpr const char* ENDINGS[] = {"7", "raise IndexError, '7'", "Fiber.yield 7"};
     for (const char* ending : ENDINGS) {
-        const std::string program = fmt::format(
-            "task = Fiber.current; slow = TracePoint.new(:fiber_switch) do "
-            "  next unless Fiber.current == task; t = Tessarine.ticks; nil until Tessarine.ticks > t + 3 "
-            "end; Probe.trace(slow); print((Fiber.new {{ {} }}.resume rescue $!.message)); Probe.untrace(slow)",
-            ending);
+        const std::string program =
+            fmt::format("task = Fiber.current; back = false; slow = TracePoint.new(:fiber_switch) do "
+                        "  next unless Fiber.current == task && back; back = false; t = Tessarine.ticks; "
+                        "  nil until Tessarine.ticks > t + 3 "
+                        "end; Probe.trace(slow); print((Fiber.new {{ back = true; {} }}.resume rescue $!.message)); "
+                        "300_000.times {{}}; Probe.untrace(slow)",
+                        ending);
         run_until_gone(run_ruby(program.c_str()));
         EXPECT_EQ(std::exchange(window->text, ""), "7") << ending << std::exchange(machine.serial, "");
     }
