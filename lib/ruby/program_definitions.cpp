@@ -107,7 +107,7 @@ private:
 // there in the order they asked, the last of which to end takes it out, and those that asked for it from a class or
 // an object whose ancestors have it through a superclass's or a module's. Those have it from there while it is there;
 // once the last of the others has ended, each has one of its own, where it asked, as though the others had never
-// run. It goes when the collector frees it.
+// run. It goes when the collector frees it, or the class or module whose chain holds it.
 struct Inclusion {
     struct Elsewhere {
         ProgramDefinitions* program;
@@ -145,10 +145,20 @@ public:
         const auto found = inclusions_.find(iclass);
         return found == inclusions_.end() ? nullptr : &found->second;
     }
-    Inclusion& add(uintptr_t iclass, uintptr_t head) { return inclusions_[iclass] = {head, {}, {}, 0, {}}; }
+    Inclusion& add(uintptr_t iclass, uintptr_t head) {
+        std::vector<uintptr_t>& there = in_chain_[head];
+        there.reserve(there.size() + 1);
+        Inclusion& inclusion = inclusions_[iclass];
+        if (inclusion.head != head)
+            unlist(iclass, inclusion.head);
+        inclusion = {head, {}, {}, 0, {}};
+        there.push_back(iclass);
+        return inclusion;
+    }
     void drop(uintptr_t iclass) noexcept {
         if (const auto found = inclusions_.find(iclass); found != inclusions_.end()) {
             forget_elsewhere(iclass, found->second);
+            unlist(iclass, found->second.head);
             inclusions_.erase(found);
         }
     }
@@ -242,6 +252,15 @@ public:
     void freed(uintptr_t klass) noexcept {
         if (!inclusions_.empty())
             drop(klass);
+        // What was put in its chain goes with it, though an included class may outlive it, kept by the cache of a call
+        // that found a method there, and its place may hold any object by the time the program ends.
+        if (const auto there = in_chain_.find(klass); there != in_chain_.end()) {
+            const std::vector<uintptr_t> iclasses = std::move(there->second);
+            in_chain_.erase(there);
+            for (const uintptr_t iclass : iclasses)
+                if (const Inclusion* const inclusion = of(iclass); inclusion && inclusion->head == klass)
+                    drop(iclass);
+        }
         if (!heads_.empty())
             heads_.erase(klass);
     }
@@ -301,6 +320,14 @@ private:
         for (const Inclusion::Elsewhere& each : inclusion.elsewhere)
             unask(iclass, each);
     }
+    void unlist(uintptr_t iclass, uintptr_t head) noexcept {
+        const auto there = in_chain_.find(head);
+        if (there == in_chain_.end())
+            return;
+        std::erase(there->second, iclass);
+        if (there->second.empty())
+            in_chain_.erase(there);
+    }
     void unask(uintptr_t iclass, const Inclusion::Elsewhere& each) noexcept {
         const auto asked = heads_.find(each.head);
         if (asked == heads_.end())
@@ -311,6 +338,8 @@ private:
     }
 
     std::unordered_map<uintptr_t, Inclusion> inclusions_;
+    // By the class or module whose chain holds them, the included classes of those.
+    std::unordered_map<uintptr_t, std::vector<uintptr_t>> in_chain_;
     // By the class or module that a program asked from, what it asked for there that was elsewhere: a class freed
     // takes its own with it.
     std::unordered_map<uintptr_t, std::vector<Asked>> heads_;

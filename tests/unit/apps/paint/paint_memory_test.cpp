@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <functional>
 #include <new>
 
@@ -6,34 +5,11 @@
 
 #include "apps/paint/paint.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/failing_new/failing_new.h"
 
 namespace {
 
-// How many allocations from now the one that fails is; below zero while none is to.
-int64_t allocations_before_failure = -1;
-bool allocation_failed = false;
-
-} // namespace
-
-void* operator new(size_t size) {
-    if (allocations_before_failure >= 0 && allocations_before_failure-- == 0) {
-        allocation_failed = true;
-        throw std::bad_alloc();
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t) noexcept {
-    std::free(memory);
-}
-
-namespace {
+using FailingNew::allocations_before_failure;
 
 using Kind = MouseEvent::Kind;
 
@@ -151,9 +127,9 @@ TEST(PaintShortOfMemory, EveryActIsDoneOrRefusedWholeAndTheWindowGoesOn) {
     int failures = 0;
     for (int64_t failing = 0;; ++failing) {
         Session session;
-        allocation_failed = false;
+        FailingNew::failed = false;
         int64_t before_failure = failing;
-        for (size_t act = 0; act < ::session().size() && !allocation_failed; ++act) {
+        for (size_t act = 0; act < ::session().size() && !FailingNew::failed; ++act) {
             const size_t notices = session.desktop.notices().size();
             allocations_before_failure = before_failure;
             try {
@@ -164,7 +140,7 @@ TEST(PaintShortOfMemory, EveryActIsDoneOrRefusedWholeAndTheWindowGoesOn) {
                 return;
             }
             before_failure = std::exchange(allocations_before_failure, -1);
-            if (!allocation_failed)
+            if (!FailingNew::failed)
                 continue;
             const auto& picture = session.picture();
             const bool done = picture == pictures[act + 1], refused = picture == pictures[act];
@@ -174,7 +150,7 @@ TEST(PaintShortOfMemory, EveryActIsDoneOrRefusedWholeAndTheWindowGoesOn) {
                     << ::session()[act].name << " refused untold at allocation " << failing;
             }
         }
-        if (!allocation_failed)
+        if (!FailingNew::failed)
             break;
         ++failures;
         Paint& paint = *session.paint;

@@ -235,6 +235,16 @@ TEST_F(ProgramDefinitionsTest, TheLaterOfTwoProgramsKeepsItsChangeWhicheverEndsF
     Tessarine::eval("$both = nil; $heard = nil");
 }
 
+// An object that a program extends and drops may take its singleton class with it while the included class of the
+// module lives on, kept by the cache of a call that found the module's method there; whatever takes the freed class's
+// place is none of what the program's end takes the module out of.
+TEST_F(ProgramDefinitionsTest, AnInclusionGoesWithTheClassItWasIn) {
+    EXPECT_EQ(value_of("m = Module.new { def forged = 1 }; o = Object.new.extend(m); o.forged; o = nil; GC.start; "
+                       "GC.disable; kept = Array.new(GC.stat(:heap_free_slots) + 1_000) { Object.new }; GC.enable; "
+                       "kept.size > 0"),
+              "true");
+}
+
 // What a program changes several times, and what it makes that depends on what it made before, comes back as it was
 // before its first change; a class that it made keeps what it holds; what the system defines after a program's change
 // stays for good.

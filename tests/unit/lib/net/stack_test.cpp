@@ -10,40 +10,14 @@
 #include "lib/net/tcp_connection.h"
 #include "lib/net/udp_socket.h"
 #include "lib/net/unix_time.h"
+#include "tests/support/failing_new/failing_new.h"
 #include "tests/support/lan/fake_lan.h"
 #include "tests/support/machine/fake_machine.h"
 
 namespace {
 
-// How many allocations from now the one that fails is; below zero while none is to.
-int64_t allocations_before_failure = -1;
-bool allocation_failed = false;
-// What was asked for so far, with what the machine's allocator adds to each: a header, and a size of whole 16 bytes.
-size_t bytes_allocated = 0;
-
-} // namespace
-
-void* operator new(size_t size) {
-    if (allocations_before_failure >= 0 && allocations_before_failure-- == 0) {
-        allocation_failed = true;
-        throw std::bad_alloc();
-    }
-    bytes_allocated += (size + 8 + 15) / 16 * 16;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t) noexcept {
-    std::free(memory);
-}
-
-namespace {
-
+using FailingNew::allocations_before_failure;
+using FailingNew::bytes_allocated;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -131,7 +105,7 @@ TEST_F(Stack, RunningOutOfMemoryAroundAHeldPacketLeavesItsSendersBoundWhole) {
             const auto send = [&] {
                 network.for_asker(Asker(program), [&] { network.send_udp(50000, hop, 9, ByteVector(100)); });
             };
-            allocation_failed = false;
+            FailingNew::failed = false;
             allocations_before_failure = in_the_answer ? -1 : failing;
             static_cast<void>(attempt(send));
             allocations_before_failure = -1;
@@ -142,7 +116,7 @@ TEST_F(Stack, RunningOutOfMemoryAroundAHeldPacketLeavesItsSendersBoundWhole) {
             hear_arp(hop);
             EXPECT_LE(take().size(), 2u);
             EXPECT_EQ(keeping->held.kept(), 0u);
-            if (!allocation_failed) {
+            if (!FailingNew::failed) {
                 EXPECT_GT(failing, 2);
                 break;
             }
@@ -1551,12 +1525,12 @@ TEST_F(Tcp, RunningOutOfMemoryFailsNoMoreThanTheConnectionThatWantedIt) {
                                                     .flags = ACK,
                                                     .window = 0xFFFF,
                                                     .payload = Bytes::of("abc")}));
-        allocation_failed = false;
+        FailingNew::failed = false;
         allocations_before_failure = failing;
         EXPECT_NO_THROW(network.poll()) << failing;
         allocations_before_failure = -1;
         take();
-        if (!allocation_failed) {
+        if (!FailingNew::failed) {
             EXPECT_EQ(connection->received(), "abc");
             break;
         }

@@ -13,6 +13,7 @@
 #include "lib/ruby/memory_reserve.h"
 #include "lib/sched/scheduler.h"
 #include "tests/support/desktop/shared_globals.h"
+#include "tests/support/failing_new/failing_new.h"
 #include "tests/support/machine/allocations.h"
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/machine/real_alarms.h"
@@ -24,39 +25,10 @@ extern "C" void* __real_malloc(size_t bytes);
 
 namespace {
 
-// How many of the system's allocations from now the one is that fails; none while below zero.
-int64_t news_before_failure = -1;
-bool new_failed = false;
-
-} // namespace
-
-void* operator new(size_t size) {
-    if (news_before_failure >= 0 && news_before_failure-- == 0) {
-        new_failed = true;
-        throw std::bad_alloc();
-    }
-    if (void* memory = __real_malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t) noexcept {
-    std::free(memory);
-}
-
-namespace {
+[[maybe_unused]] const bool past_the_reserve = [] {
+    FailingNew::allocate = __real_malloc;
+    return true;
+}();
 
 // Rings the alarm, so many times, once every key is typed, on the task's own fiber.
 int rings = 0;
@@ -681,18 +653,18 @@ TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
 // program's finalizers and the next steps it first, nothing comes out of the rounds, and a later one makes the task
 // again if need be, which runs every finalizer that waits. They are the system's, defined between rounds.
 TEST_F(SchedulerTest, FinalizersStayDueWhereverMakingTheirTaskRunsOutOfMemory) {
-    new_failed = true;
-    for (int64_t successes = 0; new_failed && successes < 1000; ++successes) {
+    FailingNew::failed = true;
+    for (int64_t successes = 0; FailingNew::failed && successes < 1000; ++successes) {
         Tessarine::eval(
             "$ran = 0; 100.times { ObjectSpace.define_finalizer(Object.new, ->(_) { $ran += 1 }) }; GC.start");
         ASSERT_FALSE(Tessarine::Scheduling::finalizer_programs().empty());
-        new_failed = false;
-        news_before_failure = successes;
+        FailingNew::failed = false;
+        FailingNew::allocations_before_failure = successes;
         const auto failure = attempt([&] {
             scheduler.run_round();
             scheduler.run_round();
         });
-        news_before_failure = -1;
+        FailingNew::allocations_before_failure = -1;
         ASSERT_FALSE(failure) << "after " << successes << " allocations: " << failure->describe();
         EXPECT_TRUE(run_until([&] {
             return !pid_of("finalizers") && Tessarine::Scheduling::finalizer_programs().empty();
@@ -1187,7 +1159,8 @@ TEST_F(SchedulerTest, FibersAndEnumeratorsThatComeBackWorkInsideACall) {
 
 // Ruby hands the resumer what the fiber gave back only after it has looked for alarms, and so after a hook of the
 // switch has run: this one waits there until the slice is over. It must not end there, or the scheduler's own resume
-// is what the resumer gets.
+// is what the resumer gets. It waits only there: at the switch back from a preemption, where the scheduler's code runs
+// and no tick passes, it would wait for ever, and the program runs long enough to be preempted while it is on.
 extern "C" Tessarine::Raw rb_tracepoint_enable(Tessarine::Raw hook);
 extern "C" Tessarine::Raw rb_tracepoint_disable(Tessarine::Raw hook);
 
@@ -1198,11 +1171,13 @@ TEST_F(SchedulerTest, WhatAFiberGivesBackReachesItsResumerThoughTheSliceEndsOnTh
         .def("untrace", [](Tessarine::Value hook) { rb_tracepoint_disable(hook.raw()); });
     static constexpr const char* ENDINGS[] = {"7", "raise IndexError, '7'", "Fiber.yield 7"};
     for (const char* ending : ENDINGS) {
-        const std::string program = fmt::format(
-            "task = Fiber.current; slow = TracePoint.new(:fiber_switch) do "
-            "  next unless Fiber.current == task; t = Tessarine.ticks; nil until Tessarine.ticks > t + 3 "
-            "end; Probe.trace(slow); print((Fiber.new {{ {} }}.resume rescue $!.message)); Probe.untrace(slow)",
-            ending);
+        const std::string program =
+            fmt::format("task = Fiber.current; back = false; slow = TracePoint.new(:fiber_switch) do "
+                        "  next unless Fiber.current == task && back; back = false; t = Tessarine.ticks; "
+                        "  nil until Tessarine.ticks > t + 3 "
+                        "end; Probe.trace(slow); print((Fiber.new {{ back = true; {} }}.resume rescue $!.message)); "
+                        "300_000.times {{}}; Probe.untrace(slow)",
+                        ending);
         run_until_gone(run_ruby(program.c_str()));
         EXPECT_EQ(std::exchange(window->text, ""), "7") << ending << std::exchange(machine.serial, "");
     }
