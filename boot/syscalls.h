@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Answers the Linux system calls that glibc and Ruby make, well enough for them to believe that they are a process.
 // There are no files, no threads and no other processes: only texts in memory that read as files (see open_text).
@@ -14,5 +15,8 @@ int open_text(const char* bytes, size_t size, size_t place, const void* owner);
 void close_text(int descriptor);
 void close_texts_of(const void* owner);
 const void* read_texts_of(const void* owner);
+// What a program's stack, growing, must leave free for the floors of the other programs, as its mappings do: nothing
+// where none of them lacks its floor, where the program holds less than its own, or where the system's code runs.
+uint64_t left_by_stacks();
 
 } // namespace Syscalls

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include <ruby/encoding.h>
 
@@ -18,6 +19,9 @@
 namespace Tessarine {
 namespace {
 
+// Set where the task, going on from the pause that the alarm made, was told that it is too deep there (Fiber::yield).
+bool too_deep = false;
+
 // In a rescue clause of NoMemoryError, or an ensure clause that one passes: the code has been told of the shortage, and
 // a second error would leave the very clause that handles the first. There, as anywhere, an allocation that fails
 // raises.
@@ -30,7 +34,8 @@ Verdict ask_host() noexcept {
         return host && Interpreting::now() && !running_calls->returning ? host->alarm() : Verdict::CONTINUE;
     } catch (const std::bad_alloc&) {
         return Verdict::OUT_OF_MEMORY;
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        too_deep = error.class_name() == "SystemStackError";
         return Verdict::INTERRUPT;
     }
 }
@@ -40,7 +45,10 @@ Verdict ask_host() noexcept {
 VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     switch (ask_host()) {
     case Verdict::CONTINUE: break;
-    case Verdict::INTERRUPT: raise_stopped();
+    case Verdict::INTERRUPT:
+        if (std::exchange(too_deep, false))
+            rb_raise(rb_eSysStackError, "stack level too deep");
+        raise_stopped();
     case Verdict::ABORT: abort_interpreting();
     case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);
     case Verdict::GIVE_UP_CALL: give_up(Stops::Exit::GIVE_UP_CALL);

@@ -3,11 +3,14 @@
 #include <utility>
 
 #include "lib/ruby/held_memory.h"
+#include "lib/ruby/machine_stack.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/ruby/unseen.h"
 
 extern "C" void rb_fiber_prepare_stack(VALUE fiber);
+// Whether the running fiber's stack counts in a program's share (scripts/ruby-patches/).
+extern "C" int rb_fiber_stack_counted_p();
 
 namespace {
 
@@ -18,6 +21,10 @@ Order order = Order::NONE;
 
 // Deliberately no std::exception.
 struct Unwinding {};
+
+// What native code may lay below the point where a task was paused before its next stack check: twice the room that a
+// check of calls has there.
+constexpr size_t ROOM_TO_GO_ON = 32 * 1024;
 
 void switch_to(const Tessarine::Value& fiber, Order new_order) {
     order = new_order;
@@ -77,6 +84,12 @@ void Fiber::yield() {
             throw Unwinding();
         if (failure && (given == Order::RUN || failure->class_name() == "FiberError"))
             throw *failure;
+        // A task paused inside a native call goes on from no stack check, and where memory is short for stacks the
+        // pages below may have gone to others meanwhile: a program's has them first, or is told it is too deep where
+        // it went on. So however many were paused so, only the one that runs as memory runs out takes of the pages
+        // that only a stack's touch may take.
+        if (given == Order::RUN && rb_fiber_stack_counted_p() && !machine_stack_room_to_go_on(ROOM_TO_GO_ON))
+            throw Error("SystemStackError", "stack level too deep");
         if (given == Order::RUN)
             return;
     }

@@ -1192,6 +1192,35 @@ def test_fibers_that_give_their_stacks_back_while_none_is_vacant_leave_the_next_
     assert_saves(machine, terminal)
 
 
+# A program whose fibers hold most of memory in the pages of their stacks, beside a small program that waits meanwhile:
+# those pages count in its share, so its stacks leave the small program its floor, as its mappings do.
+FIBER_HOG = """def deep(n, &bottom) = n == 0 ? bottom.call : [1].each { deep(n - 1, &bottom) }
+fibers = []
+begin
+  loop { f = Fiber.new { deep(1_000) { Fiber.yield } }; f.resume; fibers << f }
+rescue SystemStackError, NoMemoryError, FiberError => e
+  $hogged = e.class.name
+end
+sleep 0.05 until $made
+puts "hog: #{fibers.size} fibers, #{$hogged}"
+"""
+SMALL_BESIDE = """sleep 0.05 until $hogged
+$made = begin; Array.new(2) { "s" * 1_000_000 }.size.to_s; rescue NoMemoryError => e; e.class.name; end
+Serial.log("small: #{$made}")
+"""
+
+
+def test_the_stacks_of_a_programs_fibers_leave_the_others_their_floors(boot):
+    machine, small = boot_with(boot, [SMALL_BESIDE, FIBER_HOG], made="$hogged = $made = nil\n")
+    small.start("run 0.rb")
+    hog = Terminal(machine)
+    said = hog.enter("run 1.rb")
+    assert re.fullmatch(r"hog: \d+ fibers, (SystemStackError|NoMemoryError|FiberError)", said[0]), said
+    assert machine.wait_for_log("^small: (.*)$")[1] == "2"
+    assert_ticking(machine)
+    assert_saves(machine, hog)
+
+
 def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):
     filling = "def draw(canvas, time)\n  $kept ||= []\n  loop { $kept << 'x' * 1_000_000 }\nend"
     # What the closed sketch kept stays in the ticker's global.

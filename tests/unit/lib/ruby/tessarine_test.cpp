@@ -360,6 +360,28 @@ struct FinalizerHost : Tessarine::Host {
     int due = 0;
 };
 
+// A host whose first alarm is told that the task, going on from its pause, is too deep there, as Fiber::yield tells it.
+struct TooDeepHost : FinalizerHost {
+    Verdict alarm() override {
+        if (++alarms == 1)
+            throw Error("SystemStackError", "stack level too deep");
+        return Verdict::CONTINUE;
+    }
+
+    int alarms = 0;
+};
+
+// Code that the alarm paused, told that it is too deep where it goes on, is told SystemStackError, and not stopped.
+TEST(Tessarine, CodeToldAtAnAlarmThatItIsTooDeepIsToldSystemStackError) {
+    FakeMachine machine;
+    TooDeepHost host;
+    Tessarine::Host* const before = Tessarine::set_host(&host);
+    const ScopeExit restore([&] { Tessarine::set_host(before); });
+    const RealAlarms alarms;
+    EXPECT_EQ(outcome("begin; loop {}; rescue SystemStackError => e; e.message; end"), "\"stack level too deep\"");
+    EXPECT_GE(host.alarms, 1);
+}
+
 // Ruby would run a finalizer where no alarm reaches it. Every way to its define_finalizer registers a stand-in, which
 // Ruby runs and which only queues the program's callable; none can be given code of the program's to run there.
 TEST(Tessarine, NoWayToDefineAFinalizerRunsItInsideTheCollection) {
@@ -746,6 +768,22 @@ TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
     EXPECT_EQ(outcome("Array.new(16) { }.size"), "16");
     EXPECT_EQ(split(), R"(["x", "x",)");
     EXPECT_EQ(compiled(), "compiled");
+}
+
+// Code told that it is too deep goes out, though the alarm is due again each time a stack check is refused: the first
+// frame that it leaves answers the alarm before it is left, and the call of the alarm's handler passes its stack check,
+// which would tell the code that it is too deep again there, for as long as the alarm came back.
+TEST(Tessarine, CodeToldThatItIsTooDeepGoesOutThoughTheAlarmComesBackAtEachRefusal) {
+    FakeMachine machine;
+    Tessarine::start();
+    EXPECT_EQ(outcome("def deep(n) = n == 0 ? :deep : [1].each { deep(n - 1) }; deep(50)"), "[1]");
+    machine.stack_memory_short = true;
+    machine.alarms_at_refusals = 1'000;
+    EXPECT_EQ(outcome("deep(50)"), "SystemStackError: stack level too deep");
+    EXPECT_GT(machine.alarms_at_refusals, 990);
+    machine.alarms_at_refusals = 0;
+    machine.stack_memory_short = false;
+    EXPECT_EQ(outcome("deep(50)"), "[1]");
 }
 
 // Where memory is short for stacks but can still spare their pages, a stack that has not grown so far before is given
