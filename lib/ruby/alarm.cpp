@@ -19,8 +19,9 @@
 namespace Tessarine {
 namespace {
 
-// Set where the task, going on from the pause that the alarm made, was told that it is too deep there (Fiber::yield).
-bool too_deep = false;
+// Set where the task, going on from the pause that the alarm made, was told that the pages its stack needs there are
+// not to be had (Fiber::yield).
+bool no_stack_to_go_on = false;
 
 // In a rescue clause of NoMemoryError, or an ensure clause that one passes: the code has been told of the shortage, and
 // a second error would leave the very clause that handles the first. There, as anywhere, an allocation that fails
@@ -35,7 +36,7 @@ Verdict ask_host() noexcept {
     } catch (const std::bad_alloc&) {
         return Verdict::OUT_OF_MEMORY;
     } catch (const Error& error) {
-        too_deep = error.class_name() == "SystemStackError";
+        no_stack_to_go_on = error.class_name() == "NoMemoryError";
         return Verdict::INTERRUPT;
     }
 }
@@ -46,8 +47,9 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     switch (ask_host()) {
     case Verdict::CONTINUE: break;
     case Verdict::INTERRUPT:
-        if (std::exchange(too_deep, false))
-            rb_raise(rb_eSysStackError, "stack level too deep");
+        // Even in a clause that handles NoMemoryError: the native code paused here has no stack to go on with.
+        if (std::exchange(no_stack_to_go_on, false))
+            rb_memerror();
         raise_stopped();
     case Verdict::ABORT: abort_interpreting();
     case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);

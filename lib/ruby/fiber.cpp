@@ -85,11 +85,11 @@ void Fiber::yield() {
         if (failure && (given == Order::RUN || failure->class_name() == "FiberError"))
             throw *failure;
         // A task paused inside a native call goes on from no stack check, and where memory is short for stacks the
-        // pages below may have gone to others meanwhile: a program's has them first, or is told it is too deep where
-        // it went on. So however many were paused so, only the one that runs as memory runs out takes of the pages
-        // that only a stack's touch may take.
+        // pages below may have gone to others meanwhile: a program's has them first, or is told NoMemoryError where it
+        // went on, its stack being short of memory rather than at its depth. So however many were paused so, only the
+        // one that runs as memory runs out takes of the pages that only a stack's touch may take.
         if (given == Order::RUN && rb_fiber_stack_counted_p() && !machine_stack_room_to_go_on(ROOM_TO_GO_ON))
-            throw Error("SystemStackError", "stack level too deep");
+            throw Error("NoMemoryError", "failed to allocate memory");
         if (given == Order::RUN)
             return;
     }

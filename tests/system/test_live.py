@@ -1064,9 +1064,10 @@ def test_memory_running_out_inside_a_long_split_raises_no_memory_error(boot):
 
 
 # Sixteen fibers that recurse deep, through a native call at each level, once the heaps have taken all that they may:
-# their stacks' pages, never promised, have no memory left for them. Each is told where Ruby can raise, and neither the
-# collector that runs meanwhile nor the clearing of a stack below an interrupt meets a page that is not there. At the
-# bottom they wait, all deep at once, or go back up one at a time. What they answer is kept where it needs no memory.
+# their stacks' pages, never promised, have no memory left for them. Each is told where Ruby can raise, and told
+# NoMemoryError, not SystemStackError, as 3,000 levels are within a fiber's depth limit; neither the collector that runs
+# meanwhile nor the clearing of a stack below an interrupt meets a page that is not there. At the bottom they wait, all
+# deep at once, or go back up one at a time. What they answer is kept where it needs no memory.
 DEEP = """ONE = [1].freeze
 def deep(n) = n == 0 ? %s : ONE.each { deep(n - 1) }
 fibers = Array.new(16) { Fiber.new { begin; Fiber.yield; deep(3000); :deep; rescue SystemStackError; :stack; rescue NoMemoryError; :memory; end } }
@@ -1083,7 +1084,7 @@ def test_stacks_that_grow_past_the_memory_are_told_and_end_nothing_but_the_progr
     for number in range(2):
         # The program may be told of the memory that it lacks between its fibers' turns, as anywhere else.
         ends = terminal.enter(f"run {number}.rb")[0]
-        tally = re.fullmatch(r"\{(:(?:stack|memory|deep)=>\d+(?:, )?)+\}", ends)
+        tally = re.fullmatch(r"\{(:(?:memory|deep)=>\d+(?:, )?)+\}", ends)
         assert ends == "NoMemoryError: failed to allocate memory" or (
             tally and sum(map(int, re.findall(r"=>(\d+)", ends))) == 16), ends
         assert_ticking(machine)

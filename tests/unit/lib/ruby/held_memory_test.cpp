@@ -84,7 +84,7 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
 // The pages that a program's fiber touches count in its share, what making its stack ready touched among them, until
 // the fiber ends and its stack goes back; so do those of its task, whose stack the system made ready. Where memory is
 // short for stacks, the task goes on from a pause only with the pages that native code may take below it, or is told
-// SystemStackError where it went on.
+// NoMemoryError where it went on.
 TEST(HeldMemory, AProgramsFiberStacksCountInItsShareAndItsTasksGoOnOnlyWithRoomBelow) {
     FakeMachine machine;
     Tessarine::start();
@@ -124,7 +124,7 @@ TEST(HeldMemory, AProgramsFiberStacksCountInItsShareAndItsTasksGoOnOnlyWithRoomB
     step();
     machine.stack_memory_short = machine.stack_pages_to_give = false;
     machine.stack_pages_below_pauses = true;
-    EXPECT_EQ(told, (std::vector<std::string>{"went on", "went on", "SystemStackError: stack level too deep"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"went on", "went on", "NoMemoryError: failed to allocate memory"}));
     task.unwind();
 }
 
