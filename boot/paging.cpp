@@ -43,8 +43,10 @@ constexpr uint64_t LEFT_BY_TAKING = 2 << 20;
 // 16 KB, walks of nested data and calls with a block among them, and a collection by less than the 64 KB that it takes
 // before it starts (measured on the host with deep data, 20 KB and 8 KB at most). So a stretch that began at a check
 // while memory was short takes at most 16 KB of these pages, its check having found the 16 KB above them there, and
-// one that began before takes at most 32 KB: these are what thirty-two stretches under way as memory ran out take at
-// once, with their tables. They come back as memory does, before any mapping is granted again.
+// one that began before takes at most 32 KB. A program's task paused inside a stretch has the 32 KB below it there
+// before it goes on, or is told it is too deep (HW::hw_stack_room_to_go_on), however many were paused so: of the
+// stretches under way as memory runs out, only the one that runs then takes as much. These pages come back as memory
+// does, before any mapping is granted again.
 constexpr uint64_t STACK_RESERVE = 1 << 20;
 // Beyond this many pages, one flush of all translations is cheaper than one for each.
 constexpr uint64_t SINGLE_FLUSHES = 32;
@@ -59,6 +61,7 @@ int64_t page_faults = 0;
 // Discarded pages touched since the last claim: the C library writes the header of what is left of a free block that
 // it splits, which may lie in such a page, before it hands out the block's start.
 uint64_t discarded_touches = 0;
+uint64_t stack_pages_touched = 0;
 
 enum class Missing { CREATE, SKIP };
 
@@ -282,15 +285,16 @@ Fault resolve_fault(Address address) {
         return Fault::GUARD;
     promised_pages -= entry == PROMISED;
     discarded_touches += entry == DISCARDED;
+    stack_pages_touched += !promised && entry != DISCARDED;
     entry = page_allocator.alloc_page() | MAPPED;
     return Fault::RESOLVED;
 }
 
-bool stack_memory_short() {
-    return !can_spare(STACK_SHORTAGE);
+bool stack_memory_short(uint64_t left) {
+    return !can_spare(std::max(STACK_SHORTAGE, left));
 }
 
-bool stack_pages_there(Address low, Address high, bool take) {
+bool stack_pages_there(Address low, Address high, bool take, uint64_t left) {
     for (Address page = page_floor(low); page < high; page += PAGE_BYTES) {
         // Memory below the demand-paged range is mapped one to one, all of it there.
         if (page < DEMAND_PAGED)
@@ -303,11 +307,15 @@ bool stack_pages_there(Address low, Address high, bool take) {
         if (entry & PRESENT)
             continue;
         // A guard page is the stack's end, and a promised one no stack's.
-        if (!take || (entry != 0 && entry != DISCARDED) || !can_spare(LEFT_BY_TAKING) ||
+        if (!take || (entry != 0 && entry != DISCARDED) || !can_spare(std::max(LEFT_BY_TAKING, left)) ||
             resolve_fault(page) != Fault::RESOLVED)
             return false;
     }
     return true;
+}
+
+uint64_t stack_bytes_touched() {
+    return stack_pages_touched * PAGE_BYTES;
 }
 
 HW::MemoryStats stats() {

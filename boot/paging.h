@@ -52,12 +52,15 @@ enum class Fault { RESOLVED, GUARD, WILD };
 Fault resolve_fault(Address address);
 
 // Whether so little is free that a stack may grow only where its pages are there already, or are taken with
-// stack_pages_there before the code that needs them runs.
-bool stack_memory_short();
+// stack_pages_there before the code that needs them runs: so little for any stack, or less than `left` besides, what
+// the stack's growth must leave to others.
+bool stack_memory_short(uint64_t left = 0);
 // Whether every page of a stack's range is there; with `take`, those that are not are given first, for as long as
-// memory allows, which leaves some for the stacks that grow by touch alone. False for a range that reaches a guard page
-// or lies outside every mapping.
-bool stack_pages_there(Address low, Address high, bool take);
+// memory allows, which leaves some for the stacks that grow by touch alone, and `left` besides. False for a range that
+// reaches a guard page or lies outside every mapping.
+bool stack_pages_there(Address low, Address high, bool take, uint64_t left = 0);
+// The bytes of pages that no mapping promised, a stack's, given since boot.
+uint64_t stack_bytes_touched();
 
 HW::MemoryStats stats();
 

@@ -112,6 +112,9 @@ void hw_set_interpreting(bool interpreting);
 // where it is a program's code, and none where it is the system's: a program's mapping, of a fiber's stack too, leaves
 // both.
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes);
+// Says whether the stacks of the program whose code runs leave the others' floors too, as its mappings do: where it
+// holds its own floor. One that holds less grows its stacks into what is kept for it.
+void hw_stacks_leave_floors(bool leave);
 
 // Whether a stack may grow into the range, from `low` up to `high`, its top: always while memory is not short; once it
 // is, only if every page of it is there, after those missing have been given where `take` asks for them and there is
@@ -124,6 +127,14 @@ bool hw_can_map(uint64_t length);
 // that its trim gave back are promised again where memory is left for them, as a mapping of the block's length would
 // leave it, less `closer` bytes. False where not, and the block must not be used.
 bool hw_claim(Address address, uint64_t length, uint64_t closer);
+
+// The same for a stack that goes on from a pause, as native code that may grow it before its next check: once memory is
+// short for stacks whatever the floors of the programs, the range's pages are there or given now, or it may not go on.
+bool hw_stack_room_to_go_on(Address low, Address high);
+
+// The bytes of stack pages given as they were first touched, or taken for a stack, since boot: stacks alone have pages
+// so, so those given while one fiber runs are its own.
+uint64_t hw_stack_bytes_touched();
 
 // A descriptor that reads the bytes as a file holding them would, from the place given: read, seek, stat and close
 // it as one. The bytes stay where they are, unchanged, until it is closed. Negative when no more can be open. It is

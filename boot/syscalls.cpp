@@ -382,6 +382,16 @@ uint64_t reserve_for(uint64_t length, Paging::Use use) {
     return use == Paging::Use::STACK && length <= FEWEST_STACKS ? SYSTEM_RESERVE : reserve;
 }
 
+} // namespace
+
+uint64_t left_by_stacks() {
+    return process.interpreting && process.stacks_leave_floors && process.kept_for_others > 0
+               ? SMALL_RESERVE + static_cast<uint64_t>(process.kept_for_others)
+               : 0;
+}
+
+namespace {
+
 Result mmap(Address address, uint64_t length, int, int flags, int descriptor) {
     if (descriptor >= 0)
         return -ENODEV;

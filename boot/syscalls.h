@@ -19,4 +19,8 @@ const void* read_texts_of(const void* owner);
 bool can_map(uint64_t length);
 bool claim(uint64_t address, uint64_t length, uint64_t closer);
 
+// What a program's stack, growing, must leave free for the floors of the other programs, as its mappings do: nothing
+// where none of them lacks its floor, where the program holds less than its own, or where the system's code runs.
+uint64_t left_by_stacks();
+
 } // namespace Syscalls

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include <ruby/encoding.h>
 
@@ -18,6 +19,10 @@
 namespace Tessarine {
 namespace {
 
+// Set where the task, going on from the pause that the alarm made, was told that the pages its stack needs there are
+// not to be had (Fiber::yield).
+bool no_stack_to_go_on = false;
+
 // In a rescue clause of NoMemoryError, or an ensure clause that one passes: the code has been told of the shortage, and
 // a second error would leave the very clause that handles the first. There, as anywhere, an allocation that fails
 // raises.
@@ -30,7 +35,8 @@ Verdict ask_host() noexcept {
         return host && Interpreting::now() && !running_calls->returning ? host->alarm() : Verdict::CONTINUE;
     } catch (const std::bad_alloc&) {
         return Verdict::OUT_OF_MEMORY;
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        no_stack_to_go_on = error.class_name() == "NoMemoryError";
         return Verdict::INTERRUPT;
     }
 }
@@ -40,7 +46,11 @@ Verdict ask_host() noexcept {
 VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     switch (ask_host()) {
     case Verdict::CONTINUE: break;
-    case Verdict::INTERRUPT: raise_stopped();
+    case Verdict::INTERRUPT:
+        // Even in a clause that handles NoMemoryError: the native code paused here has no stack to go on with.
+        if (std::exchange(no_stack_to_go_on, false))
+            rb_memerror();
+        raise_stopped();
     case Verdict::ABORT: abort_interpreting();
     case Verdict::GIVE_UP_TASK: give_up(Stops::Exit::GIVE_UP_TASK);
     case Verdict::GIVE_UP_CALL: give_up(Stops::Exit::GIVE_UP_CALL);

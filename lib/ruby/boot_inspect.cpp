@@ -20,6 +20,9 @@ void rb_objspace_each_objects(int (*each)(void* start, void* end, size_t stride,
 // What rb_inspect() and rb_obj_as_string() call in place of the object's inspect and to_s, where set.
 extern VALUE (*ruby_inspect_within)(VALUE);
 extern VALUE (*ruby_to_s_within)(VALUE);
+// Raises what the stack check that just failed calls for: NoMemoryError for want of the stack's next pages, else
+// SystemStackError (scripts/ruby-patches/).
+[[noreturn]] void rb_stack_check_failed(void);
 }
 
 namespace Tessarine {
@@ -300,7 +303,7 @@ VALUE outside_the_walk(VALUE (*call)(VALUE), VALUE object) {
 const AtBoot* defining(VALUE object, ID name, KeptMethod AtBoot::*method) {
     rb_thread_check_ints();
     if (ruby_stack_check())
-        rb_raise(rb_eSysStackError, "stack level too deep");
+        rb_stack_check_failed();
     bool past_boot = false;
     for (VALUE ancestor = CLASS_OF(object); ancestor; ancestor = next_ancestor(ancestor)) {
         if (const auto* entry = boot_entry(module_of_ancestor(ancestor))) {

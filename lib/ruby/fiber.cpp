@@ -3,12 +3,15 @@
 #include <utility>
 
 #include "lib/ruby/held_memory.h"
+#include "lib/ruby/machine_stack.h"
 #include "lib/ruby/protect.h"
 #include "lib/ruby/system_calls.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/ruby/unseen.h"
 
 extern "C" void rb_fiber_prepare_stack(VALUE fiber);
+// Whether the running fiber's stack counts in a program's share (scripts/ruby-patches/).
+extern "C" int rb_fiber_stack_counted_p();
 
 namespace {
 
@@ -19,6 +22,10 @@ Order order = Order::NONE;
 
 // Deliberately no std::exception.
 struct Unwinding {};
+
+// What native code may lay below the point where a task was paused before its next stack check: twice the room that a
+// check of calls has there.
+constexpr size_t ROOM_TO_GO_ON = 32 * 1024;
 
 void switch_to(const Tessarine::Value& fiber, Order new_order) {
     order = new_order;
@@ -81,6 +88,12 @@ void Fiber::yield() {
             throw Unwinding();
         if (failure && (given == Order::RUN || failure->class_name() == "FiberError"))
             throw *failure;
+        // A task paused inside a native call goes on from no stack check, and where memory is short for stacks the
+        // pages below may have gone to others meanwhile: a program's has them first, or is told NoMemoryError where it
+        // went on, its stack being short of memory rather than at its depth. So however many were paused so, only the
+        // one that runs as memory runs out takes of the pages that only a stack's touch may take.
+        if (given == Order::RUN && rb_fiber_stack_counted_p() && !machine_stack_room_to_go_on(ROOM_TO_GO_ON))
+            throw Error("NoMemoryError", "failed to allocate memory");
         if (given == Order::RUN)
             return;
     }

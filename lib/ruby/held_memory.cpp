@@ -15,6 +15,9 @@ ssize_t rb_gc_owner_held(unsigned char owner);
 void rb_gc_owner_forget(unsigned char owner);
 // Notes what the owner left as left by an owner that ended, which ObjectSpace shows nobody.
 void rb_gc_owner_leave(unsigned char owner);
+// What the stacks of the owner's fibers hold, and its forgetting (scripts/ruby-patches/).
+ssize_t rb_fiber_stacks_held(unsigned char owner);
+void rb_fiber_stacks_forget(unsigned char owner);
 }
 
 namespace Tessarine {
@@ -39,6 +42,7 @@ int last_given = 0;
 // A number that had gone, given again: what the last program that had it left is no program's now.
 void give(HeldMemory::Number number, int share) {
     rb_gc_owner_forget(number);
+    rb_fiber_stacks_forget(number);
     rb_gc_owner_leave(number);
     numberings[number] = {true, share};
     ++sharings[share].programs;
@@ -75,7 +79,8 @@ std::array<int64_t, HeldMemory::CROWD + 1> held_by_shares() {
     std::array<int64_t, HeldMemory::CROWD + 1> held{};
     for (int number = 1; number <= HeldMemory::CROWD; ++number)
         if (numberings[number].given)
-            held[numberings[number].share] += rb_gc_owner_held(static_cast<HeldMemory::Number>(number));
+            held[numberings[number].share] += rb_gc_owner_held(static_cast<HeldMemory::Number>(number)) +
+                                              rb_fiber_stacks_held(static_cast<HeldMemory::Number>(number));
     return held;
 }
 
@@ -103,6 +108,7 @@ HeldMemory::Numbered::~Numbered() {
     if (number_ != CROWD || sharing.programs == 0) {
         numberings[number_] = {};
         rb_gc_owner_forget(number_);
+        rb_fiber_stacks_forget(number_);
     }
 }
 
@@ -136,9 +142,12 @@ bool HeldMemory::within_floor() {
     return running && held(running) < FLOOR;
 }
 
+// A program that holds less than its floor has the rest of it kept for it, which its stacks may take as its mappings
+// may; one that holds more leaves the others' floors with both.
 void HeldMemory::tell_kernel(Number running) {
     HW::hw_keep_for_other_programs(running ? std::optional(static_cast<uint64_t>(kept_for_all_but(running)))
                                            : std::nullopt);
+    HW::hw_stacks_leave_floors(running && held(running) >= FLOOR);
 }
 
 } // namespace Tessarine

@@ -9,7 +9,8 @@ namespace Tessarine {
 
 // What each program holds of the interpreter's memory, and the floor of it that no other program may take. Each program
 // has a number, which the collector notes with each object made while its code runs, and counts the object's slot and
-// the bytes allocated meanwhile or freed with its objects (scripts/ruby-patches/); ObjectSpace shows a program the
+// the bytes allocated meanwhile or freed with its objects, and the pages that the stacks of its fibers have touched,
+// its tasks' among them, until each stack is given back (scripts/ruby-patches/); ObjectSpace shows a program the
 // objects of its own number only, besides the system's. The number says whose an object is, apart from the share of
 // programs that it counts in (see ProgramMark::Share): an app that a program launches has a number of its own, and
 // what it holds counts in its launcher's share. The system's own code has none, and what it makes is nobody's.

@@ -28,9 +28,16 @@ enum { CLEARED_BYTES = 16 * 1024 };
 
 // A check of calls that finds the pages below not there yet takes them while memory can spare them, as the collector
 // does before it starts: a shallow stack that has not grown so far before, the compiler's or a small program's beside
-// one that holds the rest of memory, is not too deep for want of pages that it can still be given.
+// one that holds the rest of memory, is not too deep for want of pages that it can still be given. A collection, which
+// gives memory back, takes what it will touch as the machine can spare it, whatever the floors of other programs that
+// a check of calls leaves.
 __attribute__((noinline)) int machine_stack_room(size_t bytes, int take) {
-    return room_below(bytes, take) || (!take && room_below(bytes, 1));
+    return take ? machine_stack_room_to_go_on(bytes) : room_below(bytes, 0) || room_below(bytes, 1);
+}
+
+__attribute__((noinline)) int machine_stack_room_to_go_on(size_t bytes) {
+    const char* const here = __builtin_frame_address(0);
+    return machine_stack_room_between_to_go_on(here - bytes, here);
 }
 
 int __real_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing);

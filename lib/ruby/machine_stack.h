@@ -20,10 +20,16 @@ const void* machine_stack_base(void);
 void machine_stack_clear_below(void);
 // Whether the running stack may grow by this many bytes below the caller's frame: its pages are there or, with `take`,
 // have been given now (which a check of calls without `take` also asks for, once the pages are not there), or memory is
-// not short (HW::hw_stack_room). Not inlined.
+// not short (HW::hw_stack_room). With `take`, as a collection asks, the pages are given as the machine can spare them
+// whatever the floors of other programs (HW::hw_stack_room_to_go_on). Not inlined.
 int machine_stack_room(size_t bytes, int take);
 // The same for a range of the running stack, from `low` up to `high`.
 int machine_stack_room_between(const void* low, const void* high, int take);
+// Whether the running stack may go on from a pause and grow by this many bytes below the caller's frame before its next
+// check: its pages are there or have been given now, or memory is not short (HW::hw_stack_room_to_go_on). Not inlined.
+int machine_stack_room_to_go_on(size_t bytes);
+// The same for a range of the running stack.
+int machine_stack_room_between_to_go_on(const void* low, const void* high);
 
 #ifdef __cplusplus
 }

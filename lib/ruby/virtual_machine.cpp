@@ -27,7 +27,16 @@ int machine_stack_room_between(const void* low, const void* high, int take) {
     return HW::hw_stack_room(reinterpret_cast<Address>(low), reinterpret_cast<Address>(high), take);
 }
 
+int machine_stack_room_between_to_go_on(const void* low, const void* high) {
+    return HW::hw_stack_room_to_go_on(reinterpret_cast<Address>(low), reinterpret_cast<Address>(high));
+}
+
 extern int (*ruby_machine_stack_room)(size_t bytes, int take);
+extern size_t (*ruby_stack_bytes_touched)(void);
+
+size_t stack_bytes_touched() {
+    return HW::hw_stack_bytes_touched();
+}
 }
 
 namespace Tessarine {
@@ -49,6 +58,7 @@ void start_virtual_machine() {
     setenv("RUBY_FIBER_VM_STACK_SIZE", std::to_string(VM_STACK_BYTES).c_str(), 1);
 
     ruby_machine_stack_room = machine_stack_room;
+    ruby_stack_bytes_touched = stack_bytes_touched;
 
     RUBY_INIT_STACK;
     ruby_init();

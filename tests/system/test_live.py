@@ -1087,9 +1087,10 @@ def test_memory_running_out_inside_a_long_split_raises_no_memory_error(boot):
 
 
 # Sixteen fibers that recurse deep, through a native call at each level, once the heaps have taken all that they may:
-# their stacks' pages, never promised, have no memory left for them. Each is told where Ruby can raise, and neither the
-# collector that runs meanwhile nor the clearing of a stack below an interrupt meets a page that is not there. At the
-# bottom they wait, all deep at once, or go back up one at a time. What they answer is kept where it needs no memory.
+# their stacks' pages, never promised, have no memory left for them. Each is told where Ruby can raise, and told
+# NoMemoryError, not SystemStackError, as 3,000 levels are within a fiber's depth limit; neither the collector that runs
+# meanwhile nor the clearing of a stack below an interrupt meets a page that is not there. At the bottom they wait, all
+# deep at once, or go back up one at a time. What they answer is kept where it needs no memory.
 DEEP = """ONE = [1].freeze
 def deep(n) = n == 0 ? %s : ONE.each { deep(n - 1) }
 fibers = Array.new(16) { Fiber.new { begin; Fiber.yield; deep(3000); :deep; rescue SystemStackError; :stack; rescue NoMemoryError; :memory; end } }
@@ -1106,7 +1107,7 @@ def test_stacks_that_grow_past_the_memory_are_told_and_end_nothing_but_the_progr
     for number in range(2):
         # The program may be told of the memory that it lacks between its fibers' turns, as anywhere else.
         ends = terminal.enter(f"run {number}.rb")[0]
-        tally = re.fullmatch(r"\{(:(?:stack|memory|deep)=>\d+(?:, )?)+\}", ends)
+        tally = re.fullmatch(r"\{(:(?:memory|deep)=>\d+(?:, )?)+\}", ends)
         assert ends == "NoMemoryError: failed to allocate memory" or (
             tally and sum(map(int, re.findall(r"=>(\d+)", ends))) == 16), ends
         assert_ticking(machine)
@@ -1213,6 +1214,35 @@ def test_fibers_that_give_their_stacks_back_while_none_is_vacant_leave_the_next_
         assert terminal.enter("run 0.rb")[0] in ("48", "NoMemoryError: failed to allocate memory")
         assert_ticking(machine)
     assert_saves(machine, terminal)
+
+
+# A program whose fibers hold most of memory in the pages of their stacks, beside a small program that waits meanwhile:
+# those pages count in its share, so its stacks leave the small program its floor, as its mappings do.
+FIBER_HOG = """def deep(n, &bottom) = n == 0 ? bottom.call : [1].each { deep(n - 1, &bottom) }
+fibers = []
+begin
+  loop { f = Fiber.new { deep(1_000) { Fiber.yield } }; f.resume; fibers << f }
+rescue SystemStackError, NoMemoryError, FiberError => e
+  $hogged = e.class.name
+end
+sleep 0.05 until $made
+puts "hog: #{fibers.size} fibers, #{$hogged}"
+"""
+SMALL_BESIDE = """sleep 0.05 until $hogged
+$made = begin; Array.new(2) { "s" * 1_000_000 }.size.to_s; rescue NoMemoryError => e; e.class.name; end
+Serial.log("small: #{$made}")
+"""
+
+
+def test_the_stacks_of_a_programs_fibers_leave_the_others_their_floors(boot):
+    machine, small = boot_with(boot, [SMALL_BESIDE, FIBER_HOG], made="$hogged = $made = nil\n")
+    small.start("run 0.rb")
+    hog = Terminal(machine)
+    said = hog.enter("run 1.rb")
+    assert re.fullmatch(r"hog: \d+ fibers, (SystemStackError|NoMemoryError|FiberError)", said[0]), said
+    assert machine.wait_for_log("^small: (.*)$")[1] == "2"
+    assert_ticking(machine)
+    assert_saves(machine, hog)
 
 
 def test_a_window_that_cannot_open_for_want_of_memory_says_so(boot):

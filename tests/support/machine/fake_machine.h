@@ -82,6 +82,7 @@ public:
     int claims_to_refuse = 0;
     bool interpreting = false;
     std::optional<uint64_t> kept_for_others;
+    bool stacks_leave_floors = false;
     // While set, memory is short for stacks and no page of one is there beyond what it has touched: every stack is
     // taken for as deep as it may grow.
     bool stack_memory_short = false;
@@ -89,6 +90,14 @@ public:
     bool stack_pages_to_give = false;
     // Whose texts are read now: the host's own descriptors are open to everyone.
     const void* texts_reader = nullptr;
+    // While unset too, a stack that goes on from a pause finds none of the pages below it there, nor any to give.
+    bool stack_pages_below_pauses = true;
+    // While above zero, a stack check that the machine answers "too deep" raises the alarm too, and counts down: as if
+    // the alarm were due again each time, by the time the code is told.
+    int alarms_at_refusals = 0;
+    // What HW::hw_stack_bytes_touched answers, which grows by the step at each answer: as if each stretch between two
+    // counts touched that many bytes.
+    uint64_t stack_bytes_touched = 0, stack_bytes_touched_step = 0;
     // While set, each stack check that asks the machine notes how far below its frame the running stack reached before
     // the next one asks: the deepest after a check of calls (0) and after the start of a collection (1).
     bool measures_stack_reach = false;

@@ -3,6 +3,7 @@
 #include "boot/primitives.h"
 
 #include <algorithm>
+#include <csignal>
 #include <utility>
 
 #include <sys/mman.h>
@@ -67,7 +68,20 @@ bool hw_stack_room(Address, Address high, bool take) {
         measure_stack_reach(high, take);
     else
         watch = {};
-    return !machine().stack_memory_short || (take && machine().stack_pages_to_give);
+    const bool room = !machine().stack_memory_short || (take && machine().stack_pages_to_give);
+    if (!room && machine().alarms_at_refusals > 0) {
+        --machine().alarms_at_refusals;
+        raise(SIGALRM);
+    }
+    return room;
+}
+
+bool hw_stack_room_to_go_on(Address, Address) {
+    return !machine().stack_memory_short || (machine().stack_pages_to_give && machine().stack_pages_below_pauses);
+}
+
+uint64_t hw_stack_bytes_touched() {
+    return machine().stack_bytes_touched += machine().stack_bytes_touched_step;
 }
 
 bool hw_can_map(uint64_t) {
@@ -111,6 +125,7 @@ Address hw_multiboot() { return machine().multiboot; }
 MemoryStats hw_stat() { return machine().memory; }
 void hw_set_interpreting(bool interpreting) { machine().interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { machine().kept_for_others = bytes; }
+void hw_stacks_leave_floors(bool leave) { machine().stacks_leave_floors = leave; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { machine().count_processor_time(step); }
 // clang-format on
 

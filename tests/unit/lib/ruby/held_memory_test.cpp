@@ -1,8 +1,10 @@
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "lib/ruby/fiber.h"
 #include "lib/ruby/held_memory.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/tessarine.h"
@@ -77,6 +79,53 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     EXPECT_NE(next.number(), ended);
     EXPECT_EQ(HeldMemory::held(next.number()), 0);
     outcome("$small = $launched = $left = nil; GC.start");
+}
+
+// The pages that a program's fiber touches count in its share, what making its stack ready touched among them, until
+// the fiber ends and its stack goes back; so do those of its task, whose stack the system made ready. Where memory is
+// short for stacks, the task goes on from a pause only with the pages that native code may take below it, or is told
+// NoMemoryError where it went on.
+TEST(HeldMemory, AProgramsFiberStacksCountInItsShareAndItsTasksGoOnOnlyWithRoomBelow) {
+    FakeMachine machine;
+    Tessarine::start();
+    const ProgramMark::Share share;
+    const HeldMemory::Numbered program(&share);
+    const HeldMemory::Number number = program.number();
+    outcome_of(number, "$f = nil; GC.start");
+    const int64_t before = HeldMemory::held(number);
+    machine.stack_bytes_touched_step = 4 * MIB;
+    // Made ready, and paused once: two stretches of its own.
+    outcome_of(number, "$f = Fiber.new { Fiber.yield }; $f.resume; nil");
+    machine.stack_bytes_touched_step = 0;
+    EXPECT_GE(HeldMemory::held(number) - before, 8 * MIB);
+    EXPECT_LT(HeldMemory::held(number) - before, 9 * MIB);
+    outcome_of(number, "$f.resume; $f = nil");
+    EXPECT_LT(HeldMemory::held(number) - before, 1 * MIB);
+
+    std::vector<std::string> told;
+    Fiber task([&] {
+        for (;;) {
+            const auto failure = attempt(Fiber::yield);
+            told.push_back(failure ? failure->describe() : "went on");
+        }
+    });
+    const auto step = [&] {
+        const HeldMemory::Entered entered(number);
+        task.resume();
+    };
+    machine.stack_bytes_touched_step = 4 * MIB;
+    step();
+    machine.stack_bytes_touched_step = 0;
+    EXPECT_GE(HeldMemory::held(number) - before, 4 * MIB);
+    step();
+    machine.stack_memory_short = machine.stack_pages_to_give = true;
+    step();
+    machine.stack_pages_below_pauses = false;
+    step();
+    machine.stack_memory_short = machine.stack_pages_to_give = false;
+    machine.stack_pages_below_pauses = true;
+    EXPECT_EQ(told, (std::vector<std::string>{"went on", "went on", "NoMemoryError: failed to allocate memory"}));
+    task.unwind();
 }
 
 // ObjectSpace shows a program what it made and what the system's code made that it cannot change, but nothing of

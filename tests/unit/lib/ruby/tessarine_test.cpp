@@ -360,6 +360,33 @@ struct FinalizerHost : Tessarine::Host {
     int due = 0;
 };
 
+// A host whose first alarm is told that the task, going on from its pause, has no stack pages to go on with there, as
+// Fiber::yield tells it.
+struct NoStackToGoOnHost : FinalizerHost {
+    Verdict alarm() override {
+        if (++alarms == 1)
+            throw Error("NoMemoryError", "failed to allocate memory");
+        return Verdict::CONTINUE;
+    }
+
+    int alarms = 0;
+};
+
+// Code that the alarm paused, told that its stack has no pages to go on with, is told NoMemoryError, and not stopped:
+// inside a clause that handles an earlier NoMemoryError too, where the native code paused has no stack to go on with.
+TEST(Tessarine, CodeToldAtAnAlarmThatItsStackHasNoPagesIsToldNoMemoryError) {
+    FakeMachine machine;
+    NoStackToGoOnHost host;
+    Tessarine::Host* const before = Tessarine::set_host(&host);
+    const ScopeExit restore([&] { Tessarine::set_host(before); });
+    const RealAlarms alarms;
+    EXPECT_EQ(outcome("begin; loop {}; rescue NoMemoryError => e; e.message; end"), "\"failed to allocate memory\"");
+    EXPECT_GE(host.alarms, 1);
+    host.alarms = 0;
+    EXPECT_EQ(outcome("begin; raise NoMemoryError; rescue NoMemoryError; loop {}; end"),
+              "NoMemoryError: failed to allocate memory");
+}
+
 // Ruby would run a finalizer where no alarm reaches it. Every way to its define_finalizer registers a stand-in, which
 // Ruby runs and which only queues the program's callable; none can be given code of the program's to run there.
 TEST(Tessarine, NoWayToDefineAFinalizerRunsItInsideTheCollection) {
@@ -721,9 +748,10 @@ TEST(Tessarine, MemoryRunningOutInsideANativeCallLeavesTheHeapWhole) {
 }
 
 // Where memory is short for stacks and their pages below the running code are not there, code that would go deeper is
-// told within its next calls, and an allocation that needs the collector, which does not start, is told NoMemoryError:
-// each where Ruby can raise. Once memory is back, all goes on as before. The compiler checks the stack too, so the
-// long split is called on a string made before; and so does a pattern's, whose nesting is made of text.
+// told NoMemoryError within its next calls, as the stack is short of memory and not of depth, and an allocation that
+// needs the collector, which does not start, is told NoMemoryError: each where Ruby can raise. Once memory is back, all
+// goes on as before. The compiler checks the stack too, so the long split is called on a string made before; and so
+// does a pattern's, whose nesting is made of text.
 TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
     FakeMachine machine;
     Tessarine::start();
@@ -739,8 +767,8 @@ TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
         return failure ? failure->describe() : "compiled";
     };
     machine.stack_memory_short = true;
-    EXPECT_EQ(compiled(), "SystemStackError: stack level too deep");
-    EXPECT_EQ(outcome("Array.new(16) { }.size"), "SystemStackError: stack level too deep");
+    EXPECT_EQ(compiled(), "NoMemoryError: failed to allocate memory");
+    EXPECT_EQ(outcome("Array.new(16) { }.size"), "NoMemoryError: failed to allocate memory");
     EXPECT_EQ(split(), "NoMemoryError: failed to allocate memory");
     machine.stack_memory_short = false;
     EXPECT_EQ(outcome("Array.new(16) { }.size"), "16");
@@ -748,8 +776,25 @@ TEST(Tessarine, StacksWithNoPagesToGrowIntoAreToldWhereRubyCanRaise) {
     EXPECT_EQ(compiled(), "compiled");
 }
 
+// Code told that its stack has no pages to grow into goes out, though the alarm is due again each time a stack check is
+// refused: the first frame that it leaves answers the alarm before it is left, and the call of the alarm's handler
+// passes its stack check, which would tell the code so again there, for as long as the alarm came back.
+TEST(Tessarine, CodeToldThatItIsTooDeepGoesOutThoughTheAlarmComesBackAtEachRefusal) {
+    FakeMachine machine;
+    Tessarine::start();
+    EXPECT_EQ(outcome("def deep(n) = n == 0 ? :deep : [1].each { deep(n - 1) }; deep(50)"), "[1]");
+    machine.stack_memory_short = true;
+    machine.alarms_at_refusals = 1'000;
+    EXPECT_EQ(outcome("deep(50)"), "NoMemoryError: failed to allocate memory");
+    EXPECT_GT(machine.alarms_at_refusals, 990);
+    machine.alarms_at_refusals = 0;
+    machine.stack_memory_short = false;
+    EXPECT_EQ(outcome("deep(50)"), "[1]");
+}
+
 // Where memory is short for stacks but can still spare their pages, a stack that has not grown so far before is given
-// the pages below a check of calls, the compiler's among them: code of ordinary depth is not told it is too deep.
+// the pages below a check of calls, the compiler's among them: code of ordinary depth is not told it is too deep, and
+// code that reaches the stack's depth limit is told SystemStackError, not NoMemoryError.
 TEST(Tessarine, StacksAreGivenThePagesBelowAStackCheckWhileMemoryCanSpareThem) {
     FakeMachine machine;
     Tessarine::start();
@@ -757,6 +802,7 @@ TEST(Tessarine, StacksAreGivenThePagesBelowAStackCheckWhileMemoryCanSpareThem) {
     expect_outcomes({
         {"Array.new(16) { }.size", "16"},
         {"eval('[[[1]]]').flatten.size", "1"},
+        {"def deeper(n) = [1].each { deeper(n + 1) }; deeper(0)", "SystemStackError: stack level too deep"},
     });
 }
 
