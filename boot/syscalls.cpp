@@ -92,6 +92,8 @@ Text texts[TEXTS];
 uint64_t places[TEXTS];
 int sharing[TEXTS];
 int rounds[TEXTS];
+// The number that each slot had when its owner's end closed it, if that was how it closed last.
+int ended[TEXTS];
 const void* reader = nullptr;
 
 Text* any_text(int descriptor) {
@@ -328,11 +330,40 @@ Result copy(int descriptor) {
     return made;
 }
 
-// How each descriptor was opened, as F_GETFL tells it: standard input for reading, the outputs for writing, the null
-// device both ways, and Ruby's wake-up events both ways without blocking, as they were made.
+// Re-points a text at what another reads, its place shared, as Linux's dup2 re-points a descriptor: a program may
+// re-point only its own, so both are texts of the reader's. The standard descriptors, and what stands for them, are
+// the one process's, the same for every program, so none of them is re-pointed, nor is a text at one: Linux's answer
+// for a descriptor that cannot be, EBADF.
+Result repoint(int from, int to) {
+    Text* const source = text_of(from);
+    Text* const target = text_of(to);
+    if (!source || !target)
+        return -EBADF;
+    --sharing[target->place];
+    *target = {
+        .bytes = source->bytes, .size = source->size, .owner = source->owner, .number = to, .place = source->place};
+    ++sharing[target->place];
+    return to;
+}
+
+Result dup2(int from, int to) {
+    if (from == to)
+        return is_open(from) ? to : -EBADF;
+    return repoint(from, to);
+}
+
+Result dup3(int from, int to, int flags) {
+    if (from == to || (flags & ~O_CLOEXEC))
+        return -EINVAL;
+    return repoint(from, to);
+}
+
+// How each descriptor was opened, as F_GETFL tells it: standard input and a text for reading (a program's data, as its
+// file was opened), the outputs for writing, the null device both ways, and Ruby's wake-up events both ways without
+// blocking, as they were made.
 int access_mode(int descriptor) {
     const int original = stands_for(descriptor);
-    if (original == 0)
+    if (original == 0 || text_of(descriptor))
         return O_RDONLY;
     if (is_output(original))
         return O_WRONLY;
@@ -367,6 +398,20 @@ Result getcwd(char* buffer, uint64_t size) {
     buffer[0] = '/';
     buffer[1] = '\0';
     return 2;
+}
+
+// The one directory there is, the root, is every program's working directory: a path that names it ("/", "." or
+// "/../.", say) can be gone to, and no other.
+Result chdir(const char* path) {
+    if (*path == '\0')
+        return -ENOENT;
+    for (const char* part = path; *part;) {
+        const size_t length = std::strcspn(part, "/");
+        if (length > 2 || (length > 0 && (part[0] != '.' || part[length - 1] != '.')))
+            return -ENOENT;
+        part += part[length] ? length + 1 : length;
+    }
+    return 0;
 }
 
 // What a mapping must leave free. Ruby is in no state to go on once it has been refused the little that its own heaps
@@ -666,7 +711,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
         return -EPERM;
     // There is no file system to name a path in.
     case SYS_stat: case SYS_lstat: case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
-    case SYS_readlink: case SYS_readlinkat: case SYS_chdir: case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
+    case SYS_readlink: case SYS_readlinkat: case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
     case SYS_unlink: case SYS_unlinkat: case SYS_rename: case SYS_renameat: case SYS_renameat2: case SYS_chmod:
     case SYS_fchmodat: case SYS_chown: case SYS_lchown: case SYS_fchownat: case SYS_truncate: case SYS_utime:
     case SYS_utimes: case SYS_utimensat: case SYS_futimesat: case SYS_link: case SYS_linkat: case SYS_symlink:
@@ -683,7 +728,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
     // Sockets are the network's, which the C library never reaches.
     case SYS_socket: case SYS_socketpair:
         return -EAFNOSUPPORT;
-    case SYS_pipe: case SYS_pipe2: case SYS_dup2: case SYS_dup3:
+    case SYS_pipe: case SYS_pipe2:
         return -EBADF;
     case SYS_kill: case SYS_clone: case SYS_fork: case SYS_vfork:
         return -EPERM;
@@ -713,9 +758,16 @@ void close_text(int descriptor) {
 }
 
 void close_texts_of(const void* owner) {
-    for (Text& text : texts)
-        if (owner && text.owner == owner)
-            drop_text(text);
+    for (int i = 0; i < TEXTS; ++i)
+        if (owner && texts[i].owner == owner) {
+            ended[i] = texts[i].number;
+            drop_text(texts[i]);
+        }
+}
+
+bool text_ended(int descriptor) {
+    return descriptor >= FIRST_TEXT && descriptor < FIRST_COPY && !any_text(descriptor) &&
+           ended[(descriptor - FIRST_TEXT) % TEXTS] == descriptor;
 }
 
 const void* read_texts_of(const void* owner) {
@@ -747,9 +799,12 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_newfstatat: return invoke(newfstatat, call);
     case SYS_fcntl: return invoke(fcntl, call);
     case SYS_dup: return invoke(copy, call);
+    case SYS_dup2: return invoke(dup2, call);
+    case SYS_dup3: return invoke(dup3, call);
     case SYS_ioctl: return invoke(ioctl, call);
     case SYS_eventfd2: return invoke(eventfd, call);
     case SYS_getcwd: return invoke(getcwd, call);
+    case SYS_chdir: return invoke(chdir, call);
     case SYS_mmap: return invoke(mmap, call);
     case SYS_munmap: return invoke(munmap, call);
     case SYS_mremap: return invoke(mremap, call);

@@ -14,5 +14,6 @@ int open_text(const char* bytes, size_t size, size_t place, const void* owner);
 void close_text(int descriptor);
 void close_texts_of(const void* owner);
 const void* read_texts_of(const void* owner);
+bool text_ended(int descriptor);
 
 } // namespace Syscalls

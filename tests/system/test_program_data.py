@@ -84,6 +84,24 @@ show DATA.closed?, *calls.map { |call| call.call rescue $!.class }, copy.read
 __END__
 data
 """,
+    # DATA is open for reading only, as the file was; a copy of it may be re-pointed at another, whose place it then
+    # shares, as Linux's dup2 re-points a descriptor.
+    "repointed.rb": SHOW + """show DATA.fcntl(3) & 3, DATA.dup.fcntl(3) & 3
+copy = DATA.dup
+other = DATA.dup
+copy.gets
+other.reopen(copy)
+show other.gets, copy.gets, other.fileno == copy.fileno, other.pos, copy.pos
+DATA.reopen(other)
+show DATA.gets, DATA.lineno, other.gets, DATA.reopen(DATA).gets, DATA.closed?
+__END__
+one
+two
+three
+four
+five
+six
+""",
     "reassigned.rb": SHOW + "data = DATA\nDATA = 1\nsleep 0.05\nshow DATA, data.read\n__END__\nkept\n",
     "removed.rb": SHOW + """data = DATA
 Object.send(:remove_const, :DATA)
@@ -173,9 +191,13 @@ def test_the_copies_of_a_programs_data_come_back_at_its_end(boot):
 
 
 # An installed app's file may end its code with __END__: what follows is no code of it, and, since an app's code is
-# evaluated rather than run as a script, it has no DATA.
+# evaluated rather than run as a script, it has no DATA. Its end is where the parser finds it, as a script's: an __END__
+# line inside a heredoc is none.
 DATTY = """class Datty < App
-  Serial.log("datty #{defined?(DATA).inspect}")
+  TEXT = <<~T
+__END__
+  T
+  Serial.log("datty #{defined?(DATA).inspect} #{TEXT.inspect}")
   def title = "Datty"
 end
 __END__
@@ -188,7 +210,7 @@ def test_an_installed_app_may_end_its_code_with_end(boot):
     machine = boot(files={**NO_WELCOME, "datty.rb": DATTY})
     terminal = Terminal(machine)
     assert terminal.enter("install datty.rb")[0].startswith("Installed datty.rb")
-    assert machine.wait_for_log("^datty (.*)$")[1] == "nil"
+    assert machine.wait_for_log("^datty (.*)$")[1] == 'nil "__END__\\n"'
     assert machine.launch("Datty")
     machine.press("super")
     machine.wait_until(lambda: machine.menu_item("Datty"), "Datty in the start menu")
