@@ -14,7 +14,8 @@ struct parse {
 static VALUE parse_for_end(VALUE data) {
     struct parse* const parse = (struct parse*)data;
     VALUE parser = rb_parser_new();
-    rb_parser_set_context(parser, 0, TRUE);
+    // Not as the main script, whose errors the parser writes out: they are the build's to tell.
+    rb_parser_set_context(parser, 0, FALSE);
     rb_parser_keep_script_lines(parser);
     rb_ast_t* const ast = rb_parser_compile_string_path(parser, rb_str_new_cstr("(live)"), parse->source, 1);
     const VALUE lines = ast->body.script_lines;
