@@ -96,6 +96,21 @@ int rounds[TEXTS];
 int ended[TEXTS];
 const void* reader = nullptr;
 
+// A program may re-point its standard input at one of its texts (`STDIN.reopen(DATA)`): a text of the program's then
+// stands in for it, with the standard input's number, which reads for that program alone while every other program's
+// reads as it did. Standard output and error are never re-pointed: every program's output goes through them.
+constexpr int STANDARD_INPUT = 0;
+int standing_in = 0;
+
+Text* standing_in_for(int descriptor) {
+    if (descriptor != STANDARD_INPUT || standing_in == 0 || !reader)
+        return nullptr;
+    for (Text& text : texts)
+        if (text.owner == reader && text.number == STANDARD_INPUT)
+            return &text;
+    return nullptr;
+}
+
 Text* any_text(int descriptor) {
     if (descriptor < FIRST_TEXT || descriptor >= FIRST_COPY)
         return nullptr;
@@ -104,6 +119,8 @@ Text* any_text(int descriptor) {
 }
 
 Text* text_of(int descriptor) {
+    if (descriptor == STANDARD_INPUT)
+        return standing_in_for(descriptor);
     Text* const text = any_text(descriptor);
     return text && text->owner == reader ? text : nullptr;
 }
@@ -125,6 +142,7 @@ int take_text(int slot, const Text& text) {
 }
 
 void drop_text(Text& text) {
+    standing_in -= text.number == STANDARD_INPUT;
     --sharing[text.place];
     text = {};
 }
@@ -330,16 +348,29 @@ Result copy(int descriptor) {
     return made;
 }
 
-// Re-points a text at what another reads, its place shared, as Linux's dup2 re-points a descriptor: a program may
-// re-point only its own, so both are texts of the reader's. The standard descriptors, and what stands for them, are
-// the one process's, the same for every program, so none of them is re-pointed, nor is a text at one: Linux's answer
-// for a descriptor that cannot be, EBADF.
+// Re-points a descriptor of the program's at a text of its own, its place shared, as Linux's dup2 does: a text, or its
+// standard input, which a descriptor that stands for the standard input puts back. A program may re-point only its own
+// descriptors; the standard output and error, and what stands for them, are the one process's, the same for every
+// program, so none of them is re-pointed, nor is a text at one: Linux's answer for a descriptor that cannot be, EBADF.
 Result repoint(int from, int to) {
     Text* const source = text_of(from);
-    Text* const target = text_of(to);
-    if (!source || !target)
+    if (to == STANDARD_INPUT && !source && is_open(from) && stands_for(from) == STANDARD_INPUT) {
+        if (Text* const standing = standing_in_for(to))
+            drop_text(*standing);
+        return to;
+    }
+    Text* target = text_of(to);
+    if (!source || (!target && to != STANDARD_INPUT))
         return -EBADF;
-    --sharing[target->place];
+    if (!target) {
+        const int slot = free_text();
+        if (slot < 0)
+            return -EMFILE;
+        target = &texts[slot];
+        ++standing_in;
+    } else {
+        --sharing[target->place];
+    }
     *target = {
         .bytes = source->bytes, .size = source->size, .owner = source->owner, .number = to, .place = source->place};
     ++sharing[target->place];
@@ -375,9 +406,9 @@ Result fcntl(int descriptor, int command) {
         return copy(descriptor);
     if (!is_open(descriptor))
         return -EBADF;
-    // A text closes on exec, as Ruby opens every file.
+    // A text closes on exec, as Ruby opens every file, but for one that stands in for the standard input.
     if (command == F_GETFD)
-        return text_of(descriptor) ? FD_CLOEXEC : 0;
+        return text_of(descriptor) && descriptor != STANDARD_INPUT ? FD_CLOEXEC : 0;
     return command == F_GETFL ? access_mode(descriptor) : 0;
 }
 

@@ -84,8 +84,8 @@ show DATA.closed?, *calls.map { |call| call.call rescue $!.class }, copy.read
 __END__
 data
 """,
-    # DATA is open for reading only, as the file was; a copy of it may be re-pointed at another, whose place it then
-    # shares, as Linux's dup2 re-points a descriptor.
+    # DATA is open for reading only, as the file was; a copy of it, or the program's standard input, may be re-pointed
+    # at another, whose place it then shares, as Linux's dup2 re-points a descriptor; and the standard input put back.
     "repointed.rb": SHOW + """show DATA.fcntl(3) & 3, DATA.dup.fcntl(3) & 3
 copy = DATA.dup
 other = DATA.dup
@@ -94,6 +94,11 @@ other.reopen(copy)
 show other.gets, copy.gets, other.fileno == copy.fileno, other.pos, copy.pos
 DATA.reopen(other)
 show DATA.gets, DATA.lineno, other.gets, DATA.reopen(DATA).gets, DATA.closed?
+saved = STDIN.dup
+STDIN.reopen(DATA)
+show STDIN.gets, DATA.gets, STDIN.fileno, STDIN.close_on_exec?, STDIN.stat.file?, STDIN.dup.gets, STDIN.eof?
+STDIN.reopen(saved)
+show STDIN.read, STDIN.fileno, STDIN.stat.file?, DATA.closed?
 __END__
 one
 two
@@ -101,6 +106,8 @@ three
 four
 five
 six
+seven
+eight
 """,
     "reassigned.rb": SHOW + "data = DATA\nDATA = 1\nsleep 0.05\nshow DATA, data.read\n__END__\nkept\n",
     "removed.rb": SHOW + """data = DATA
