@@ -141,8 +141,10 @@ def test_data_reads_what_follows_the_end_of_the_code_as_under_linux(boot):
 
 
 # Each program has a DATA of its own: one started while another reads its own finds its own, or none, and cannot reach
-# the other's through its descriptor; the first reads on from where it was.
-WAITING = """Serial.log("waiting " + [DATA.gets, DATA.fileno].inspect)
+# the other's through its descriptor, nor through its standard input, which the first re-pointed at its DATA; the first
+# reads on from where it was.
+WAITING = """STDIN.reopen(DATA.dup)
+Serial.log("waiting " + [DATA.gets, DATA.fileno].inspect)
 begin
   sleep
 rescue Interrupt
@@ -153,7 +155,7 @@ first of the waiting
 rest of the waiting
 """
 OWN = 'Serial.log("own " + [DATA.read, DATA.pos == DATA.size].inspect)\n__END__\nof its own\n'
-NONE = """Serial.log("none " + [defined?(DATA), ObjectSpace.each_object(File).count].inspect)
+NONE = """Serial.log("none " + [defined?(DATA), ObjectSpace.each_object(File).count, STDIN.read].inspect)
 Serial.log("other's " + [(IO.new(ARGV[0].to_i).read rescue $!.class), (IO.for_fd(ARGV[0].to_i).fileno rescue $!.class)].inspect)
 """
 
@@ -167,11 +169,11 @@ def test_a_programs_data_is_its_own_while_others_run(boot):
     other.enter("run own.rb")
     other.enter(f"run none.rb {descriptor}")
     assert machine.wait_for_log("^own (.*)$")[1] == '["of its own\\n", true]'
-    assert machine.wait_for_log("^none (.*)$")[1] == "[nil, 0]"
+    assert machine.wait_for_log("^none (.*)$")[1] == '[nil, 0, ""]'
     assert machine.wait_for_log("^other's (.*)$")[1] == "[Errno::EBADF, Errno::EBADF]"
     machine.press("ctrl+w")
     machine.press("ctrl+c")
-    assert machine.wait_for_log("^waited (.*)$")[1] == '["rest of the waiting\\n", 8]'
+    assert machine.wait_for_log("^waited (.*)$")[1] == '["rest of the waiting\\n", 9]'
 
 
 # The copies that a program makes of its DATA run out as a process's descriptors do, and all come back at its end,
