@@ -176,6 +176,29 @@ def test_a_programs_data_is_its_own_while_others_run(boot):
     assert machine.wait_for_log("^waited (.*)$")[1] == '["rest of the waiting\\n", 9]'
 
 
+# A copy of a program's DATA that another took while it ran, through a constant that it defined, is closed once the
+# program has ended, as the program's own descriptors are: it says so, and reading it raises IOError, not EBADF.
+OWNER = """KEPT = DATA.dup
+Velmar.files["kept"] = ""
+sleep 0.05 until Velmar.files.exist?("taken")
+__END__
+kept
+"""
+TAKER = """sleep 0.05 until Velmar.files.exist?("kept")
+kept = KEPT
+Velmar.files["taken"] = ""
+sleep 0.05 while Velmar.sched.tasks.any? { _1.name == "run owner.rb" }
+Serial.log("taken " + [kept.closed?, (kept.read rescue $!.class), kept.inspect].inspect)
+"""
+
+
+def test_a_copy_of_a_programs_data_that_another_took_is_closed_at_its_end(boot):
+    machine = boot(files={**NO_WELCOME, "owner.rb": OWNER, "taker.rb": TAKER})
+    Terminal(machine).start("run owner.rb")
+    Terminal(machine).enter("run taker.rb")
+    assert machine.wait_for_log("^taken (.*)$")[1] == '[true, IOError, "#<File:owner.rb (closed)>"]'
+
+
 # The copies that a program makes of its DATA run out as a process's descriptors do, and all come back at its end,
 # however many it left open: the same program run again makes as many.
 COPIES = """copies = []
