@@ -59,14 +59,15 @@ constexpr int PREPARED = 0x00010000;
 
 // An IO of its own on the descriptor, which a close closes for its owner only: the kernel closes no descriptor. It is
 // an IO, as Ruby's standard streams are, and not the File that the interpreter makes of a descriptor otherwise: the two
-// keep the same data. As a process's standard streams are, it is prepared rather than opened, so no autoclose, and only
-// standard error writes through unbuffered (STDOUT prints with its own write, which holds nothing back).
+// keep the same data. As a process's standard streams are on a terminal, which the Terminal is, it is prepared rather
+// than opened, so no autoclose, and it is a terminal's: what it and its copies write goes out at once, though only
+// standard error is `sync`.
 VALUE own_stream(int descriptor, const char* name) {
     const VALUE stream =
         rb_obj_reveal(rb_obj_hide(rb_io_fdopen(descriptor, descriptor == 0 ? O_RDONLY : O_WRONLY, name)), rb_cIO);
     rb_io_t* file = nullptr;
     GetOpenFile(stream, file);
-    file->mode |= PREPARED;
+    file->mode |= PREPARED | FMODE_TTY;
     if (descriptor == 2)
         file->mode |= FMODE_SYNC;
     return stream;
