@@ -92,7 +92,8 @@ Text texts[TEXTS];
 uint64_t places[TEXTS];
 int sharing[TEXTS];
 int rounds[TEXTS];
-// The number that each slot had when its owner's end closed it, if that was how it closed last.
+// The number that each slot had when the system closed it for its owner, at its end say, if that was how it closed
+// last.
 int ended[TEXTS];
 const void* reader = nullptr;
 
@@ -783,9 +784,12 @@ int open_text(const char* bytes, size_t size, size_t place, const void* owner) {
     return take_text(slot, {.bytes = bytes, .size = size, .owner = owner, .place = slot});
 }
 
+// The system closes a text for its owner, as its end does: what another kept of it is closed as well.
 void close_text(int descriptor) {
-    if (Text* const text = any_text(descriptor))
+    if (Text* const text = any_text(descriptor)) {
+        ended[(descriptor - FIRST_TEXT) % TEXTS] = descriptor;
         drop_text(*text);
+    }
 }
 
 void close_texts_of(const void* owner) {

@@ -176,9 +176,10 @@ def test_a_programs_data_is_its_own_while_others_run(boot):
     assert machine.wait_for_log("^waited (.*)$")[1] == '["rest of the waiting\\n", 9]'
 
 
-# A copy of a program's DATA that another took while it ran, through a constant that it defined, is closed once the
-# program has ended, as the program's own descriptors are: it says so, and reading it raises IOError, not EBADF.
-OWNER = """KEPT = DATA.dup
+# A program's DATA, a copy and another IO on its descriptor, that another program took while it ran, through a constant
+# that it defined, are closed once the program has ended, as its own descriptors are: each says so, and reading it
+# raises IOError, not EBADF.
+OWNER = """KEPT = [DATA, DATA.dup, IO.for_fd(DATA.fileno, autoclose: false)]
 Velmar.files["kept"] = ""
 sleep 0.05 until Velmar.files.exist?("taken")
 __END__
@@ -188,7 +189,7 @@ TAKER = """sleep 0.05 until Velmar.files.exist?("kept")
 kept = KEPT
 Velmar.files["taken"] = ""
 sleep 0.05 while Velmar.sched.tasks.any? { _1.name == "run owner.rb" }
-Serial.log("taken " + [kept.closed?, (kept.read rescue $!.class), kept.inspect].inspect)
+Serial.log("taken " + kept.map { [_1.closed?, (_1.read rescue $!.class), _1.inspect] }.uniq.inspect)
 """
 
 
@@ -196,7 +197,8 @@ def test_a_copy_of_a_programs_data_that_another_took_is_closed_at_its_end(boot):
     machine = boot(files={**NO_WELCOME, "owner.rb": OWNER, "taker.rb": TAKER})
     Terminal(machine).start("run owner.rb")
     Terminal(machine).enter("run taker.rb")
-    assert machine.wait_for_log("^taken (.*)$")[1] == '[true, IOError, "#<File:owner.rb (closed)>"]'
+    assert machine.wait_for_log("^taken (.*)$")[1] == '[[true, IOError, "#<File:owner.rb (closed)>"], ' \
+        '[true, IOError, "#<IO:(closed)>"]]'
 
 
 # The copies that a program makes of its DATA run out as a process's descriptors do, and all come back at its end,
