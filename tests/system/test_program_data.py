@@ -201,6 +201,22 @@ def test_a_copy_of_a_programs_data_that_another_took_is_closed_at_its_end(boot):
         '[true, IOError, "#<IO:(closed)>"]]'
 
 
+# A reopen that would re-point a standard output, or DATA at one, is refused, since every program's output goes through
+# them, and leaves each stream as it was: the copies write, and DATA reads.
+REFUSED = """calls = [-> { STDOUT.reopen(DATA) }, -> { STDERR.reopen(DATA.dup) }, -> { DATA.reopen(STDOUT) }]
+Serial.log("refused " + [*calls.map { |call| call.() rescue $!.class }, (STDOUT.dup.write("\\n") rescue $!.class),
+  (STDERR.dup.write("\\n") rescue $!.class), (DATA.read rescue $!.class)].inspect)
+__END__
+data
+"""
+
+
+def test_a_reopen_onto_a_standard_output_is_refused_and_changes_nothing(boot):
+    machine = boot(files={**NO_WELCOME, "refused.rb": REFUSED})
+    Terminal(machine).enter("run refused.rb")
+    assert machine.wait_for_log("^refused (.*)$")[1] == '[Errno::EBADF, Errno::EBADF, Errno::EBADF, 1, 1, "data\\n"]'
+
+
 # The copies that a program makes of its DATA run out as a process's descriptors do, and all come back at its end,
 # however many it left open: the same program run again makes as many.
 COPIES = """copies = []
