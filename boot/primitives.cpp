@@ -82,6 +82,7 @@ int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner
 void hw_close_text(int descriptor) { Syscalls::close_text(descriptor); }
 void hw_close_texts_of(const void* owner) { Syscalls::close_texts_of(owner); }
 const void* hw_read_texts_of(const void* owner) { return Syscalls::read_texts_of(owner); }
+bool hw_text_ended(int descriptor) { return Syscalls::text_ended(descriptor); }
 // clang-format on
 
 uint64_t hw_rdmsr(uint32_t number) {

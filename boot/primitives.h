@@ -146,5 +146,8 @@ void hw_close_text(int descriptor);
 void hw_close_texts_of(const void* owner);
 // Makes the owner the reader of texts, and answers the one before.
 const void* hw_read_texts_of(const void* owner);
+// Whether the descriptor was a text that hw_close_text or its owner's end closed, and whose number has not been given
+// again since.
+bool hw_text_ended(int descriptor);
 
 } // namespace HW

@@ -92,7 +92,25 @@ Text texts[TEXTS];
 uint64_t places[TEXTS];
 int sharing[TEXTS];
 int rounds[TEXTS];
+// The number that each slot had when the system closed it for its owner, at its end say, if that was how it closed
+// last.
+int ended[TEXTS];
 const void* reader = nullptr;
+
+// A program may re-point its standard input at one of its texts (`STDIN.reopen(DATA)`): a text of the program's then
+// stands in for it, with the standard input's number, which reads for that program alone while every other program's
+// reads as it did. Standard output and error are never re-pointed: every program's output goes through them.
+constexpr int STANDARD_INPUT = 0;
+int standing_in = 0;
+
+Text* standing_in_for(int descriptor) {
+    if (descriptor != STANDARD_INPUT || standing_in == 0 || !reader)
+        return nullptr;
+    for (Text& text : texts)
+        if (text.owner == reader && text.number == STANDARD_INPUT)
+            return &text;
+    return nullptr;
+}
 
 Text* any_text(int descriptor) {
     if (descriptor < FIRST_TEXT || descriptor >= FIRST_COPY)
@@ -102,6 +120,8 @@ Text* any_text(int descriptor) {
 }
 
 Text* text_of(int descriptor) {
+    if (descriptor == STANDARD_INPUT)
+        return standing_in_for(descriptor);
     Text* const text = any_text(descriptor);
     return text && text->owner == reader ? text : nullptr;
 }
@@ -123,6 +143,7 @@ int take_text(int slot, const Text& text) {
 }
 
 void drop_text(Text& text) {
+    standing_in -= text.number == STANDARD_INPUT;
     --sharing[text.place];
     text = {};
 }
@@ -328,11 +349,53 @@ Result copy(int descriptor) {
     return made;
 }
 
-// How each descriptor was opened, as F_GETFL tells it: standard input for reading, the outputs for writing, the null
-// device both ways, and Ruby's wake-up events both ways without blocking, as they were made.
+// Re-points a descriptor of the program's at a text of its own, its place shared, as Linux's dup2 does: a text, or its
+// standard input, which a descriptor that stands for the standard input puts back. A program may re-point only its own
+// descriptors; the standard output and error, and what stands for them, are the one process's, the same for every
+// program, so none of them is re-pointed, nor is a text at one: Linux's answer for a descriptor that cannot be, EBADF.
+Result repoint(int from, int to) {
+    Text* const source = text_of(from);
+    if (to == STANDARD_INPUT && !source && is_open(from) && stands_for(from) == STANDARD_INPUT) {
+        if (Text* const standing = standing_in_for(to))
+            drop_text(*standing);
+        return to;
+    }
+    Text* target = text_of(to);
+    if (!source || (!target && to != STANDARD_INPUT))
+        return -EBADF;
+    if (!target) {
+        const int slot = free_text();
+        if (slot < 0)
+            return -EMFILE;
+        target = &texts[slot];
+        ++standing_in;
+    } else {
+        --sharing[target->place];
+    }
+    *target = {
+        .bytes = source->bytes, .size = source->size, .owner = source->owner, .number = to, .place = source->place};
+    ++sharing[target->place];
+    return to;
+}
+
+Result dup2(int from, int to) {
+    if (from == to)
+        return is_open(from) ? to : -EBADF;
+    return repoint(from, to);
+}
+
+Result dup3(int from, int to, int flags) {
+    if (from == to || (flags & ~O_CLOEXEC))
+        return -EINVAL;
+    return repoint(from, to);
+}
+
+// How each descriptor was opened, as F_GETFL tells it: standard input and a text for reading (a program's data, as its
+// file was opened), the outputs for writing, the null device both ways, and Ruby's wake-up events both ways without
+// blocking, as they were made.
 int access_mode(int descriptor) {
     const int original = stands_for(descriptor);
-    if (original == 0)
+    if (original == 0 || text_of(descriptor))
         return O_RDONLY;
     if (is_output(original))
         return O_WRONLY;
@@ -344,9 +407,9 @@ Result fcntl(int descriptor, int command) {
         return copy(descriptor);
     if (!is_open(descriptor))
         return -EBADF;
-    // A text closes on exec, as Ruby opens every file.
+    // A text closes on exec, as Ruby opens every file, but for one that stands in for the standard input.
     if (command == F_GETFD)
-        return text_of(descriptor) ? FD_CLOEXEC : 0;
+        return text_of(descriptor) && descriptor != STANDARD_INPUT ? FD_CLOEXEC : 0;
     return command == F_GETFL ? access_mode(descriptor) : 0;
 }
 
@@ -367,6 +430,20 @@ Result getcwd(char* buffer, uint64_t size) {
     buffer[0] = '/';
     buffer[1] = '\0';
     return 2;
+}
+
+// The one directory there is, the root, is every program's working directory: a path that names it ("/", "." or
+// "/../.", say) can be gone to, and no other.
+Result chdir(const char* path) {
+    if (*path == '\0')
+        return -ENOENT;
+    for (const char* part = path; *part;) {
+        const size_t length = std::strcspn(part, "/");
+        if (length > 2 || (length > 0 && (part[0] != '.' || part[length - 1] != '.')))
+            return -ENOENT;
+        part += part[length] ? length + 1 : length;
+    }
+    return 0;
 }
 
 // What a mapping must leave free. Ruby is in no state to go on once it has been refused the little that its own heaps
@@ -699,7 +776,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
         return -EPERM;
     // There is no file system to name a path in.
     case SYS_stat: case SYS_lstat: case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
-    case SYS_readlink: case SYS_readlinkat: case SYS_chdir: case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
+    case SYS_readlink: case SYS_readlinkat: case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
     case SYS_unlink: case SYS_unlinkat: case SYS_rename: case SYS_renameat: case SYS_renameat2: case SYS_chmod:
     case SYS_fchmodat: case SYS_chown: case SYS_lchown: case SYS_fchownat: case SYS_truncate: case SYS_utime:
     case SYS_utimes: case SYS_utimensat: case SYS_futimesat: case SYS_link: case SYS_linkat: case SYS_symlink:
@@ -716,7 +793,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
     // Sockets are the network's, which the C library never reaches.
     case SYS_socket: case SYS_socketpair:
         return -EAFNOSUPPORT;
-    case SYS_pipe: case SYS_pipe2: case SYS_dup2: case SYS_dup3:
+    case SYS_pipe: case SYS_pipe2:
         return -EBADF;
     case SYS_kill: case SYS_clone: case SYS_fork: case SYS_vfork:
         return -EPERM;
@@ -740,15 +817,25 @@ int open_text(const char* bytes, size_t size, size_t place, const void* owner) {
     return take_text(slot, {.bytes = bytes, .size = size, .owner = owner, .place = slot});
 }
 
+// The system closes a text for its owner, as its end does: what another kept of it is closed as well.
 void close_text(int descriptor) {
-    if (Text* const text = any_text(descriptor))
+    if (Text* const text = any_text(descriptor)) {
+        ended[(descriptor - FIRST_TEXT) % TEXTS] = descriptor;
         drop_text(*text);
+    }
 }
 
 void close_texts_of(const void* owner) {
-    for (Text& text : texts)
-        if (owner && text.owner == owner)
-            drop_text(text);
+    for (int i = 0; i < TEXTS; ++i)
+        if (owner && texts[i].owner == owner) {
+            ended[i] = texts[i].number;
+            drop_text(texts[i]);
+        }
+}
+
+bool text_ended(int descriptor) {
+    return descriptor >= FIRST_TEXT && descriptor < FIRST_COPY && !any_text(descriptor) &&
+           ended[(descriptor - FIRST_TEXT) % TEXTS] == descriptor;
 }
 
 const void* read_texts_of(const void* owner) {
@@ -780,9 +867,12 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_newfstatat: return invoke(newfstatat, call);
     case SYS_fcntl: return invoke(fcntl, call);
     case SYS_dup: return invoke(copy, call);
+    case SYS_dup2: return invoke(dup2, call);
+    case SYS_dup3: return invoke(dup3, call);
     case SYS_ioctl: return invoke(ioctl, call);
     case SYS_eventfd2: return invoke(eventfd, call);
     case SYS_getcwd: return invoke(getcwd, call);
+    case SYS_chdir: return invoke(chdir, call);
     case SYS_mmap: return invoke(mmap, call);
     case SYS_munmap: return invoke(munmap, call);
     case SYS_mremap: return invoke(mremap, call);

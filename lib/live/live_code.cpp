@@ -1,6 +1,7 @@
 #include "lib/live/live_code.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -44,9 +45,8 @@ std::string opening_for(const std::vector<std::string>& classes, LiveApp::Kind k
     return kind == LiveApp::Kind::SKETCH ? SKETCH_OPENING : std::string(OPENING);
 }
 
-// Where the line that ends the code begins, as Ruby reads `__END__` alone on a line, or the source's end: what follows
-// is the program's data, no code.
-size_t end_of_code(std::string_view source) {
+// Where the first line that is `__END__` alone begins, or the source's end.
+size_t first_end_line(std::string_view source) {
     constexpr std::string_view END = "__END__";
     for (size_t line = 0; line < source.size(); line = source.find('\n', line) + 1) {
         const std::string_view rest = source.substr(line);
@@ -59,6 +59,25 @@ size_t end_of_code(std::string_view source) {
             break;
     }
     return source.size();
+}
+
+// Where the line that ends the code begins, as Ruby reads `__END__` alone on a line, or the source's end: what follows
+// is the program's data, no code. The parser finds it, as it does a script's, so that one inside a heredoc or a string
+// is no end; a source with no such line at all needs no parse. One that does not parse, or that there is no memory to
+// parse, is cut at the first such line, for the build to tell what is wrong in the code before it.
+size_t end_of_code(std::string_view source) {
+    const size_t first = first_end_line(source);
+    if (first == source.size())
+        return first;
+    try {
+        if (const auto end = Tessarine::code_end(source))
+            return *end;
+    } catch (const std::bad_alloc&) {
+    } catch (const Error& error) {
+        if (error.class_name() != "NoMemoryError")
+            throw;
+    }
+    return first;
 }
 
 std::string_view code_of(std::string_view source) {

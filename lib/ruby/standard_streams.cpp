@@ -16,8 +16,10 @@
 #include "lib/ruby/protect.h"
 #include "lib/ruby/unseen.h"
 
-// Told of a program's data after its code (scripts/ruby-patches/).
+// Told of a program's data after its code, and asked whether an IO's descriptor was closed by its owner's end
+// (scripts/ruby-patches/).
 extern "C" void (*rb_program_data_found)(VALUE source, long start, long lines, VALUE path, VALUE encoding);
+extern "C" int (*rb_io_descriptor_ended)(int descriptor);
 
 namespace Tessarine {
 namespace {
@@ -52,15 +54,22 @@ void leave_stream(VALUE& global, Value& own, Raw standard, Raw outside) noexcept
     global = outside;
 }
 
+// How io.c marks the standard streams that it prepares, which it keeps to itself: io.h reserves the bit.
+constexpr int PREPARED = 0x00010000;
+
 // An IO of its own on the descriptor, which a close closes for its owner only: the kernel closes no descriptor. It is
 // an IO, as Ruby's standard streams are, and not the File that the interpreter makes of a descriptor otherwise: the two
-// keep the same data.
+// keep the same data. As a process's standard streams are on a terminal, which the Terminal is, it is prepared rather
+// than opened, so no autoclose, and it is a terminal's: what it and its copies write goes out at once, though only
+// standard error is `sync`.
 VALUE own_stream(int descriptor, const char* name) {
     const VALUE stream =
         rb_obj_reveal(rb_obj_hide(rb_io_fdopen(descriptor, descriptor == 0 ? O_RDONLY : O_WRONLY, name)), rb_cIO);
     rb_io_t* file = nullptr;
     GetOpenFile(stream, file);
-    file->mode |= FMODE_SYNC;
+    file->mode |= PREPARED | FMODE_TTY;
+    if (descriptor == 2)
+        file->mode |= FMODE_SYNC;
     return stream;
 }
 
@@ -142,6 +151,8 @@ void keep_standard_streams() {
     stdin_name = rb_intern("STDIN");
     data_name = rb_intern("DATA");
     rb_program_data_found = StandardStreams::data_found;
+    // A copy of a program's DATA that outlives it, in another's hands, is closed as the program's own descriptors are.
+    rb_io_descriptor_ended = [](int descriptor) { return HW::hw_text_ended(descriptor) ? 1 : 0; };
     rb_gc_register_address(&interpreters_stdin);
     interpreters_stdout = rb_const_get(rb_cObject, stdout_name);
     interpreters_stderr = rb_const_get(rb_cObject, stderr_name);

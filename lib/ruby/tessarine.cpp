@@ -15,6 +15,7 @@
 #include "lib/ruby/binding.h"
 #include "lib/ruby/boot_inspect.h"
 #include "lib/ruby/closed_doors.h"
+#include "lib/ruby/code_end.h"
 #include "lib/ruby/embedded.h"
 #include "lib/ruby/held_alarms.h"
 #include "lib/ruby/held_memory.h"
@@ -202,6 +203,14 @@ void run_at_exit(const Ending& ending) {
 
 Value run_script(std::string_view source, std::string_view file_name) {
     return Value(interpret([&] { return run_as_script(source, file_name); }));
+}
+
+std::optional<size_t> code_end(std::string_view source) {
+    const long end = NUM2LONG(protect(
+        [source] { return LONG2NUM(::code_end(rb_utf8_str_new(source.data(), static_cast<long>(source.size())))); }));
+    if (end == -2)
+        return std::nullopt;
+    return end < 0 ? source.size() : static_cast<size_t>(end);
 }
 
 void undo_definitions() {

@@ -39,6 +39,9 @@ Value eval(std::string_view source, std::string_view file_name = "(eval)");
 Value run_script(std::string_view source, std::string_view file_name);
 // The same for code that holds up its caller's task: Ctrl+C is read ahead for it.
 Value run(std::string_view source, std::string_view file_name = "(eval)");
+// Where the line that ends the source's code begins, `__END__` alone on its line where the parser reads it as the end,
+// as it reads a script's; the source's size where there is none, and nothing where the source does not parse.
+std::optional<size_t> code_end(std::string_view source);
 // What ended a program's code, as its exit sees it in `$!`: nothing where the code ran to its end.
 class Ending {
 public:

@@ -84,6 +84,31 @@ show DATA.closed?, *calls.map { |call| call.call rescue $!.class }, copy.read
 __END__
 data
 """,
+    # DATA is open for reading only, as the file was; a copy of it, or the program's standard input, may be re-pointed
+    # at another, whose place it then shares, as Linux's dup2 re-points a descriptor; and the standard input put back.
+    "repointed.rb": SHOW + """show DATA.fcntl(3) & 3, DATA.dup.fcntl(3) & 3
+copy = DATA.dup
+other = DATA.dup
+copy.gets
+other.reopen(copy)
+show other.gets, copy.gets, other.fileno == copy.fileno, other.pos, copy.pos
+DATA.reopen(other)
+show DATA.gets, DATA.lineno, other.gets, DATA.reopen(DATA).gets, DATA.closed?
+saved = STDIN.dup
+STDIN.reopen(DATA)
+show STDIN.gets, DATA.gets, STDIN.fileno, STDIN.close_on_exec?, STDIN.stat.file?, STDIN.dup.gets, STDIN.eof?
+STDIN.reopen(saved)
+show STDIN.read, STDIN.fileno, STDIN.stat.file?, DATA.closed?
+__END__
+one
+two
+three
+four
+five
+six
+seven
+eight
+""",
     "reassigned.rb": SHOW + "data = DATA\nDATA = 1\nsleep 0.05\nshow DATA, data.read\n__END__\nkept\n",
     "removed.rb": SHOW + """data = DATA
 Object.send(:remove_const, :DATA)
@@ -116,8 +141,10 @@ def test_data_reads_what_follows_the_end_of_the_code_as_under_linux(boot):
 
 
 # Each program has a DATA of its own: one started while another reads its own finds its own, or none, and cannot reach
-# the other's through its descriptor; the first reads on from where it was.
-WAITING = """Serial.log("waiting " + [DATA.gets, DATA.fileno].inspect)
+# the other's through its descriptor, nor through its standard input, which the first re-pointed at its DATA; the first
+# reads on from where it was.
+WAITING = """STDIN.reopen(DATA.dup)
+Serial.log("waiting " + [DATA.gets, DATA.fileno].inspect)
 begin
   sleep
 rescue Interrupt
@@ -128,7 +155,7 @@ first of the waiting
 rest of the waiting
 """
 OWN = 'Serial.log("own " + [DATA.read, DATA.pos == DATA.size].inspect)\n__END__\nof its own\n'
-NONE = """Serial.log("none " + [defined?(DATA), ObjectSpace.each_object(File).count].inspect)
+NONE = """Serial.log("none " + [defined?(DATA), ObjectSpace.each_object(File).count, STDIN.read].inspect)
 Serial.log("other's " + [(IO.new(ARGV[0].to_i).read rescue $!.class), (IO.for_fd(ARGV[0].to_i).fileno rescue $!.class)].inspect)
 """
 
@@ -142,11 +169,52 @@ def test_a_programs_data_is_its_own_while_others_run(boot):
     other.enter("run own.rb")
     other.enter(f"run none.rb {descriptor}")
     assert machine.wait_for_log("^own (.*)$")[1] == '["of its own\\n", true]'
-    assert machine.wait_for_log("^none (.*)$")[1] == "[nil, 0]"
+    assert machine.wait_for_log("^none (.*)$")[1] == '[nil, 0, ""]'
     assert machine.wait_for_log("^other's (.*)$")[1] == "[Errno::EBADF, Errno::EBADF]"
     machine.press("ctrl+w")
     machine.press("ctrl+c")
-    assert machine.wait_for_log("^waited (.*)$")[1] == '["rest of the waiting\\n", 8]'
+    assert machine.wait_for_log("^waited (.*)$")[1] == '["rest of the waiting\\n", 9]'
+
+
+# A program's DATA, a copy and another IO on its descriptor, that another program took while it ran, through a constant
+# that it defined, are closed once the program has ended, as its own descriptors are: each says so, and reading it
+# raises IOError, not EBADF.
+OWNER = """KEPT = [DATA, DATA.dup, IO.for_fd(DATA.fileno, autoclose: false)]
+Velmar.files["kept"] = ""
+sleep 0.05 until Velmar.files.exist?("taken")
+__END__
+kept
+"""
+TAKER = """sleep 0.05 until Velmar.files.exist?("kept")
+kept = KEPT
+Velmar.files["taken"] = ""
+sleep 0.05 while Velmar.sched.tasks.any? { _1.name == "run owner.rb" }
+Serial.log("taken " + kept.map { [_1.closed?, (_1.read rescue $!.class), _1.inspect] }.uniq.inspect)
+"""
+
+
+def test_a_copy_of_a_programs_data_that_another_took_is_closed_at_its_end(boot):
+    machine = boot(files={**NO_WELCOME, "owner.rb": OWNER, "taker.rb": TAKER})
+    Terminal(machine).start("run owner.rb")
+    Terminal(machine).enter("run taker.rb")
+    assert machine.wait_for_log("^taken (.*)$")[1] == '[[true, IOError, "#<File:owner.rb (closed)>"], ' \
+        '[true, IOError, "#<IO:(closed)>"]]'
+
+
+# A reopen that would re-point a standard output, or DATA at one, is refused, since every program's output goes through
+# them, and leaves each stream as it was: the copies write, and DATA reads.
+REFUSED = """calls = [-> { STDOUT.reopen(DATA) }, -> { STDERR.reopen(DATA.dup) }, -> { DATA.reopen(STDOUT) }]
+Serial.log("refused " + [*calls.map { |call| call.() rescue $!.class }, (STDOUT.dup.write("\\n") rescue $!.class),
+  (STDERR.dup.write("\\n") rescue $!.class), (DATA.read rescue $!.class)].inspect)
+__END__
+data
+"""
+
+
+def test_a_reopen_onto_a_standard_output_is_refused_and_changes_nothing(boot):
+    machine = boot(files={**NO_WELCOME, "refused.rb": REFUSED})
+    Terminal(machine).enter("run refused.rb")
+    assert machine.wait_for_log("^refused (.*)$")[1] == '[Errno::EBADF, Errno::EBADF, Errno::EBADF, 1, 1, "data\\n"]'
 
 
 # The copies that a program makes of its DATA run out as a process's descriptors do, and all come back at its end,
@@ -173,9 +241,13 @@ def test_the_copies_of_a_programs_data_come_back_at_its_end(boot):
 
 
 # An installed app's file may end its code with __END__: what follows is no code of it, and, since an app's code is
-# evaluated rather than run as a script, it has no DATA.
+# evaluated rather than run as a script, it has no DATA. Its end is where the parser finds it, as a script's: an __END__
+# line inside a heredoc is none.
 DATTY = """class Datty < App
-  Serial.log("datty #{defined?(DATA).inspect}")
+  TEXT = <<~T
+__END__
+  T
+  Serial.log("datty #{defined?(DATA).inspect} #{TEXT.inspect}")
   def title = "Datty"
 end
 __END__
@@ -188,7 +260,7 @@ def test_an_installed_app_may_end_its_code_with_end(boot):
     machine = boot(files={**NO_WELCOME, "datty.rb": DATTY})
     terminal = Terminal(machine)
     assert terminal.enter("install datty.rb")[0].startswith("Installed datty.rb")
-    assert machine.wait_for_log("^datty (.*)$")[1] == "nil"
+    assert machine.wait_for_log("^datty (.*)$")[1] == 'nil "__END__\\n"'
     assert machine.launch("Datty")
     machine.press("super")
     machine.wait_until(lambda: machine.menu_item("Datty"), "Datty in the start menu")

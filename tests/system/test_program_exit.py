@@ -14,8 +14,9 @@ from test_live import TERMINAL_TICKER, assert_ticking
 NO_WELCOME = {"settings": "welcome=no\n"}
 # In the order that Settings shows them, and that its number keys choose.
 WALLPAPERS = ["Aurora", "Sunset Peaks", "Deep Sea", "Honeycomb", "Twilight"]
-# Serial.log, for the same file under the host's Ruby.
-ON_THE_HOST = "$stdout.sync = true\nmodule Serial; def self.log(text) = puts(text); end\n"
+# Serial.log, for the same file under the host's Ruby; with its output in order among the other streams', or as it is.
+AS_IT_IS = "module Serial; def self.log(text) = puts(text); end\n"
+ON_THE_HOST = "$stdout.sync = true\n" + AS_IT_IS
 
 # What runs at the exit, and in which order: the trap of EXIT, the at_exit and END blocks, the last first, one that
 # raises and one that exits among them.
@@ -46,13 +47,13 @@ def logged(log, pattern):
     return [re.sub(r"#<Proc:[^>]*>", "#<Proc>", line) for line in re.findall(pattern, log, re.MULTILINE)]
 
 
-def on_the_host(source, *words):
+def on_the_host(source, *words, serial=ON_THE_HOST):
     """What the host's Ruby prints of the file run with the words, in an empty folder and with no input."""
     ruby = shutil.which("ruby")
     if not ruby:
         pytest.skip("no ruby on the host")
     with tempfile.TemporaryDirectory() as empty:
-        return subprocess.run([ruby, "-e", ON_THE_HOST + source, *words], capture_output=True, text=True, cwd=empty,
+        return subprocess.run([ruby, "-e", serial + source, *words], capture_output=True, text=True, cwd=empty,
                               stdin=subprocess.DEVNULL).stdout
 
 
@@ -416,6 +417,22 @@ def test_what_a_program_asks_of_descriptors_and_processes_answers_as_linux(boot)
     machine = boot(files={**NO_WELCOME, "descriptors.rb": DESCRIPTORS})
     Terminal(machine).enter("run descriptors.rb")
     assert logged(machine.log, "^descriptors .*$") == logged(on_the_host(DESCRIPTORS), "^descriptors .*$")
+
+
+# A program's standard streams start as a process's do under Linux, whose output is a terminal or a pipe: none closes
+# its descriptor by itself, and only standard error writes through unbuffered. Its working directory is the root, which
+# it may go to by any path that names it; one that names nothing raises ENOENT.
+STANDARD = """Serial.log("streams " + [STDOUT, STDERR, STDIN].map { [_1.sync, _1.autoclose?] }.inspect)
+Serial.log("directory " + [Dir.chdir("/"), Dir.pwd, Dir.chdir("/") { Dir.pwd }, Dir.chdir("/..//."), Dir.chdir("."),
+  Dir.pwd, *[-> { Dir.chdir("/nowhere") }, -> { Dir.chdir("") }, -> { Dir.chdir("/..x/") }].map { |call| call.() rescue $!.class }].inspect)
+"""
+
+
+def test_a_programs_standard_streams_and_directory_start_as_under_linux(boot):
+    machine = boot(files={**NO_WELCOME, "standard.rb": STANDARD})
+    Terminal(machine).enter("run standard.rb")
+    pattern = "^(?:streams|directory) .*$"
+    assert logged(machine.log, pattern) == logged(on_the_host(STANDARD, serial=AS_IT_IS), pattern)
 
 
 # What the file of an installed app kept in a global while its build failed at boot comes back, as does what a program

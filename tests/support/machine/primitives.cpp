@@ -169,6 +169,10 @@ const void* hw_read_texts_of(const void* owner) {
     return std::exchange(machine().texts_reader, owner);
 }
 
+bool hw_text_ended(int) {
+    return false;
+}
+
 bool hw_map(Address address, uint64_t length) {
     constexpr Address REACH = 1024 * GIB;
     return !machine().refuses_mappings && address <= REACH && length <= REACH - address;
