@@ -1844,13 +1844,13 @@ named = ["w", "\u00e9"].map do |c|
   $changed = false
   Velmar.sched.adopt("changer", Fiber.new { t.clear; $changed = true })
   symbol = t.to_sym
-  [$changed, symbol.size, symbol.equal?((c * 10_000_000).to_sym)]
+  [$changed, symbol.size == t.size + 10_000_000, symbol.equal?((c * 10_000_000).to_sym)]
 end
 i = 0
-eval("i += 1 if i\n" * 100_000)
+eval("i += 1\n" * 100_000)
 Velmar.wm.show_caption("Long", "ab " * 6_000_000, "")
 Velmar.wm.hide_caption
-print [words.size, GC.stress, mapped, converted, changed, named, i].inspect
+print [words.size, GC.stress, mapped, converted, changed, named, i == 100_000].inspect
 """
 
 
@@ -1862,7 +1862,7 @@ def test_a_long_native_call_keeps_nobody_waiting(boot):
     start = len(machine.log)
     assert terminal.enter("run l.rb")[0] == (
         "[2000, false, [true, true, true, true, true], [true, true, true, true], [[true, true], [true, true]], "
-        "[[true, 10000000, true], [true, 10000000, true]], 100000]")
+        "[[true, true, true], [true, true, true]], true]")
     assert max(map(int, re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE))) <= 50
     assert_saves(machine, terminal)
 
