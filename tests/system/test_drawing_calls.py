@@ -33,6 +33,9 @@ CALLS = {
     "disabled_button": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "UI.disabled_button(c, 0, 0, 100, 100, t)",
                         "true"),
     "log": ('t = ("ab" * 500 + "\\n") * 5_000', "Serial.log(t)", "true"),
+    # The interpreter's own: the symbol's table and the parser are whole after a stop in either.
+    "to_sym": ('t = "w" * 40_000_000', "t.to_sym", '("w" * 300_000).to_sym.equal?(("w" * 300_000).to_sym)'),
+    "eval": ('i = 0\nsource = "i += 1\\n" * 1_000_000', "eval(source)", 'i < 1_000_000 && eval("i = -1\\ni") == -1'),
 }
 PROGRAM = """{}
 Serial.log("drawing {}")
