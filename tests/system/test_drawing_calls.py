@@ -87,3 +87,33 @@ def test_a_task_killed_in_the_middle_of_a_blur_leaves_no_copy_behind(boot):
     Terminal(machine).start("run killed.rb")
     assert machine.wait_for_log(r"^left (.*)$").group(1) == "true"
     assert re.findall(r"^alive (.*)$", machine.log, re.MULTILINE) == ["true"] * 8
+
+
+# Evals of a million lines and symbols of 20 MB, each in a task of its own that is killed in the middle of its parse or
+# its reading of the name: none leaves what it made behind, the table of symbols and the parser are whole after them,
+# and the memory is back once the program has ended.
+KILLED_CALLS = """i = 0
+source = "i += 1\\n" * 1_000_000
+t = "w" * 20_000_000
+12.times do |k|
+  task = Velmar.sched.adopt("long", Fiber.new { k.even? ? eval(source) : t.to_sym })
+  sleep 0.2
+  Serial.log("alive #{Velmar.sched.alive?(task)}")
+  Velmar.sched.kill(task)
+end
+print [i, eval("i = -1\\ni"), t.size].inspect
+"""
+
+
+def test_tasks_killed_in_the_middle_of_a_parse_or_a_symbol_leave_nothing_behind(boot):
+    machine = boot(files={**NO_WELCOME, "killed.rb": KILLED_CALLS, "gc.rb": "GC.start"})
+    terminal = Terminal(machine)
+
+    def used():
+        terminal.enter("run gc.rb")
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    before = used()
+    assert terminal.enter("run killed.rb")[0] == "[0, -1, 20000000]"
+    assert re.findall(r"^alive (.*)$", machine.log, re.MULTILINE) == ["true"] * 12
+    assert used() < before + 2048
