@@ -1,5 +1,6 @@
 #include "lib/desktop/caption.h"
 
+#include "lib/base/utf8.h"
 #include "lib/ui/ui.h"
 
 namespace {
@@ -7,6 +8,10 @@ namespace {
 constexpr Size PANEL{800, 88};
 constexpr int GAP = 8, PADDING = 22, LINES = 2, LINE_PITCH = 20;
 constexpr Frost::Panel GLASS{12, 0xE418192A, 130};
+constexpr int ROOM = PANEL.width - 2 * PADDING;
+// What of a long text is wrapped: more than two lines show, unless a word or a run of spaces of tens of thousands of
+// bytes comes first, so that a text of any length costs the desktop little.
+constexpr size_t WRAPPED_BYTES = 64 * 1024;
 
 } // namespace
 
@@ -14,9 +19,13 @@ Caption::Caption(Damage& damage, Rect work_area)
     : damage_(damage), panel_(work_area.bottom_strip(PANEL.height).moved(0, -GAP).centered(PANEL)) {}
 
 void Caption::show(std::string_view heading, std::string_view text, std::string_view hint) {
-    std::vector<std::string> lines = UI::wrap_to(text, PANEL.width - 2 * PADDING);
+    std::vector<std::string> lines = UI::wrap_to(Utf8::fit_bytes(text, WRAPPED_BYTES), ROOM);
     lines.resize(LINES);
-    content_ = {std::string(heading), std::string(hint), std::move(lines)};
+    // Each keeps what the panel can show of it, at a pixel a character at least: the lines and the heading from their
+    // left ends, the hint from its right one.
+    for (std::string& line : lines)
+        line.resize(Utf8::first(line, ROOM + 1).size());
+    content_ = {std::string(Utf8::first(heading, ROOM + 1)), std::string(Utf8::last(hint, ROOM + 1)), std::move(lines)};
     damage_.add(Frost::with_shadow(panel_));
 }
 

@@ -33,6 +33,9 @@ CALLS = {
     "disabled_button": ('t = "ab" * 20_000_000\nc = Canvas.new(100, 100)', "UI.disabled_button(c, 0, 0, 100, 100, t)",
                         "true"),
     "log": ('t = ("ab" * 500 + "\\n") * 5_000', "Serial.log(t)", "true"),
+    # The interpreter's own: the symbol's table and the parser are whole after a stop in either.
+    "to_sym": ('t = "w" * 40_000_000', "t.to_sym", '("w" * 300_000).to_sym.equal?(("w" * 300_000).to_sym)'),
+    "eval": ('i = 0\nsource = "i += 1\\n" * 1_000_000', "eval(source)", 'i < 1_000_000 && eval("i = -1\\ni") == -1'),
 }
 PROGRAM = """{}
 Serial.log("drawing {}")
@@ -84,3 +87,33 @@ def test_a_task_killed_in_the_middle_of_a_blur_leaves_no_copy_behind(boot):
     Terminal(machine).start("run killed.rb")
     assert machine.wait_for_log(r"^left (.*)$").group(1) == "true"
     assert re.findall(r"^alive (.*)$", machine.log, re.MULTILINE) == ["true"] * 8
+
+
+# Evals of a million lines and symbols of 20 MB, each in a task of its own that is killed in the middle of its parse or
+# its reading of the name: none leaves what it made behind, the table of symbols and the parser are whole after them,
+# and the memory is back once the program has ended.
+KILLED_CALLS = """i = 0
+source = "i += 1\\n" * 1_000_000
+t = "w" * 20_000_000
+12.times do |k|
+  task = Velmar.sched.adopt("long", Fiber.new { k.even? ? eval(source) : t.to_sym })
+  sleep 0.2
+  Serial.log("alive #{Velmar.sched.alive?(task)}")
+  Velmar.sched.kill(task)
+end
+print [i, eval("i = -1\\ni"), t.size].inspect
+"""
+
+
+def test_tasks_killed_in_the_middle_of_a_parse_or_a_symbol_leave_nothing_behind(boot):
+    machine = boot(files={**NO_WELCOME, "killed.rb": KILLED_CALLS, "gc.rb": "GC.start"})
+    terminal = Terminal(machine)
+
+    def used():
+        terminal.enter("run gc.rb")
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    before = used()
+    assert terminal.enter("run killed.rb")[0] == "[0, -1, 20000000]"
+    assert re.findall(r"^alive (.*)$", machine.log, re.MULTILINE) == ["true"] * 12
+    assert used() < before + 2048

@@ -1871,9 +1871,10 @@ def test_the_locks_a_program_holds_slow_neither_its_fibers_nor_the_others(boot):
 
 # One native call that runs long costs the program that makes it, and nobody else: a split under the program's own
 # GC.stress, and case mappings (one that grows threefold too), conversions (by a converter's convert too) and a scrub of
-# a long string, each well over the half second that the sleeper beside it may be kept waiting when run whole between
-# two safe points. Each answers as Ruby does, the string that another task of the program clears while an upcase! or an
-# encode! of it is preempted too: it ends as the mapping or the conversion of what it was.
+# a long string, the symbol of a long string, the eval of many lines and a caption of a long text, each well over the
+# half second that the sleeper beside it may be kept waiting when run whole between two safe points. Each answers as
+# Ruby does, the string that another task of the program clears while an upcase!, an encode! or a to_sym of it is
+# preempted too: it ends as the mapping, the conversion or the symbol of what it was.
 LONG_CALLS = """GC.stress = true
 words = ("a " * 2000).split
 GC.stress = false
@@ -1891,7 +1892,18 @@ changed = %i[upcase! encode!].map do |m|
   m == :upcase! ? t.upcase! : t.encode!("UTF-16LE")
   [$changed, t == ("\u00e9" * n).send(m.to_s.chop, *("UTF-16LE" if m == :encode!))]
 end
-print [words.size, GC.stress, mapped, converted, changed].inspect
+named = ["w", "\u00e9"].map do |c|
+  t = c * 10_000_000
+  $changed = false
+  Velmar.sched.adopt("changer", Fiber.new { t.clear; $changed = true })
+  symbol = t.to_sym
+  [$changed, symbol.size == t.size + 10_000_000, symbol.equal?((c * 10_000_000).to_sym)]
+end
+i = 0
+eval("i += 1\n" * 100_000)
+Velmar.wm.show_caption("Long", "ab " * 6_000_000, "")
+Velmar.wm.hide_caption
+print [words.size, GC.stress, mapped, converted, changed, named, i == 100_000].inspect
 """
 
 
@@ -1901,7 +1913,9 @@ def test_a_long_native_call_keeps_nobody_waiting(boot):
     machine.wait_for_log(r"^gap \d+$")
     terminal = Terminal(machine)
     start = len(machine.log)
-    assert terminal.enter("run l.rb")[0] == "[2000, false, [true, true, true, true, true], [true, true, true, true], [[true, true], [true, true]]]"
+    assert terminal.enter("run l.rb")[0] == (
+        "[2000, false, [true, true, true, true, true], [true, true, true, true], [[true, true], [true, true]], "
+        "[[true, true, true], [true, true, true]], true]")
     assert max(map(int, re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE))) <= 50
     assert_saves(machine, terminal)
 

@@ -223,6 +223,28 @@ TEST_F(Desktop, AnExceptionFromAnyCallClosesThatWindowAlone) {
     }
 }
 
+// A caption wraps no more of a long text than its lines can show, and shows what the whole text would: a word wider
+// than the panel alone on its line and the next word on the line after, spaces however many as one, and the heading and
+// the right-aligned hint as far as the panel goes.
+TEST_F(Desktop, ACaptionOfALongTextShowsWhatTheWholeTextWould) {
+    const std::string word(20'000, 'w'), spaces(20'000, ' '), hint(50'000, 'z');
+    const std::vector<std::pair<std::array<std::string, 3>, std::array<std::string, 3>>> cases = {
+        {{"h", word + " next", "x"}, {"h", word.substr(0, 2'000) + " next", "x"}},
+        {{"h", "first" + spaces + "second", "x"}, {"h", "first second", "x"}},
+        {{"h", Text::repeat("ab ", 1'000'000), "x"}, {"h", Text::repeat("ab ", 1'000), "x"}},
+        {{word, "t", hint + "end"}, {word.substr(0, 2'000), "t", hint.substr(0, 2'000) + "end"}},
+    };
+    for (const auto& [long_one, short_one] : cases) {
+        const auto shown = [&](const std::array<std::string, 3>& caption) {
+            wm().show_caption(caption[0], caption[1], caption[2]);
+            frame();
+            const std::span<const Color> pixels = screen().px();
+            return std::vector<Color>(pixels.begin(), pixels.end());
+        };
+        EXPECT_EQ(shown(long_one), shown(short_one)) << long_one[1].substr(0, 40);
+    }
+}
+
 TEST_F(Desktop, OutputGoesToTheSinkUntilItsWindowCloses) {
     const auto app = probe();
     Console::set_sink(app);
