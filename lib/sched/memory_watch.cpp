@@ -78,7 +78,10 @@ void MemoryWatch::reclaim() {
     const bool due = free_bytes() < SHORT && HW::hw_ticks() >= next_reclaim_;
     const bool left = Tessarine::Scheduling::take_left_by_ended_programs() >= LEFT_BY_ENDED;
     if (std::exchange(garbage_expected_, false) || due || left) {
-        Tessarine::Scheduling::collect_garbage();
+        if (left)
+            Tessarine::Scheduling::collect_ended_programs_garbage();
+        else
+            Tessarine::Scheduling::collect_garbage();
         next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;
     }
     if (available() >= EXHAUSTED)
