@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -38,6 +39,8 @@ std::array<Sharing, HeldMemory::CROWD + 1> sharings;
 // Numbers are given in turn, so that the objects left by a program that ended long ago are all that may still carry
 // its number when another program is given it.
 int last_given = 0;
+// What ended programs held, since the memory watch last asked.
+int64_t left_by_ended = 0;
 
 // A number that had gone, given again: what the last program that had it left is no program's now.
 void give(HeldMemory::Number number, int share) {
@@ -102,6 +105,7 @@ HeldMemory::Numbered::Numbered(const ProgramMark::Share* share) noexcept : numbe
 HeldMemory::Numbered::~Numbered() {
     if (!number_)
         return;
+    left_by_ended += std::max(int64_t{0}, static_cast<int64_t>(rb_gc_owner_held(number_)));
     Sharing& sharing = sharings[numberings[number_].share];
     if (--sharing.programs == 0)
         sharing.share = nullptr;
@@ -140,6 +144,10 @@ bool HeldMemory::program_runs() {
 bool HeldMemory::within_floor() {
     const Number running = rb_gc_owner();
     return running && held(running) < FLOOR;
+}
+
+int64_t HeldMemory::take_left_by_ended() {
+    return std::exchange(left_by_ended, 0);
 }
 
 // A program that holds less than its floor has the rest of it kept for it, which its stacks may take as its mappings

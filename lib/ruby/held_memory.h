@@ -66,6 +66,9 @@ public:
     static bool program_runs();
     // Whether it is a program's that holds less than its floor.
     static bool within_floor();
+    // What the programs that ended since it was last asked held as they ended, which a collection would free: one
+    // that holds less than the machine lacks before a collection is due leaves it free only once one has run.
+    static int64_t take_left_by_ended();
 
 private:
     static void tell_kernel(Number running);

@@ -54,6 +54,7 @@ public:
     static void drop_finalizers() { Tessarine::drop_finalizers(); }
 
     static void collect_garbage() { Tessarine::collect_garbage(); }
+    static void collect_ended_programs_garbage() { Tessarine::collect_ended_programs_garbage(); }
     static void take_back_ended_programs_places() { Tessarine::take_back_ended_programs_places(); }
     // What the memory reserve holds, which counts as free, how many times it has been given up, and whether it is
     // set aside again.
@@ -64,6 +65,7 @@ public:
     static int64_t kept_for_other_programs() { return HeldMemory::kept_for_others(); }
     static bool program_runs() { return HeldMemory::program_runs(); }
     static bool within_floor() { return HeldMemory::within_floor(); }
+    static int64_t take_left_by_ended_programs() { return HeldMemory::take_left_by_ended(); }
 };
 
 } // namespace Tessarine

@@ -36,6 +36,8 @@ namespace Tessarine {
 
 // What a program left for its exit, run for the program in force (scripts/ruby-patches/).
 extern "C" VALUE rb_program_exec_end_procs(VALUE ended_by);
+// A whole collection that gives back every object page that it leaves empty (scripts/ruby-patches/).
+extern "C" VALUE rb_gc_start_giving_back_empty_pages(void);
 // The places of instance variables that ended programs gave shared classes (scripts/ruby-patches/).
 extern "C" int rb_ivar_left_places_due(void);
 extern "C" void rb_ivar_take_back_left_places(void);
@@ -335,14 +337,29 @@ int64_t collections() {
     return static_cast<int64_t>(rb_gc_count());
 }
 
-// One collection lets go of only a third of the empty object pages, so it is repeated while it brings much.
-void collect_garbage() {
+namespace {
+
+// One collection lets go of only a third of the empty object pages, and what it frees may hold the last reference to
+// more, so it is repeated while it brings much.
+template <typename Collect>
+void collect_while_it_brings(Collect collect) {
     for (int64_t before = INT64_MAX; HW::hw_stat().used_bytes < before - MIB / 2;) {
         before = HW::hw_stat().used_bytes;
-        protect([] { return rb_gc_enable(), rb_gc_start(); });
+        protect([&] { return rb_gc_enable(), collect(); });
     }
     malloc_trim(0);
     MemoryReserve::ask_again();
+}
+
+} // namespace
+
+void collect_garbage() {
+    collect_while_it_brings(rb_gc_start);
+}
+
+// Only then: while programs run, the empty pages serve their next objects without the kernel being asked.
+void collect_ended_programs_garbage() {
+    collect_while_it_brings(rb_gc_start_giving_back_empty_pages);
 }
 
 void collect_before_refusing() {

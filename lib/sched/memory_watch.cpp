@@ -11,6 +11,9 @@ namespace {
 constexpr int64_t LEEWAY = 3 * MIB / 2;
 // What the kernel leaves free below a program's small mapping.
 constexpr int64_t DESKTOP_FLOOR = 12 * MIB;
+// What programs that ended held, past which it is collected at once: what a program keeps out of the others' floors
+// is back as it ends, however much is free besides.
+constexpr int64_t LEFT_BY_ENDED = 4 * MIB;
 
 // Ruby's reserve counts as free: it goes to the first allocation that would fail.
 int64_t free_bytes() {
@@ -73,8 +76,12 @@ bool MemoryWatch::has_room(int64_t bytes) {
 
 void MemoryWatch::reclaim() {
     const bool due = free_bytes() < SHORT && HW::hw_ticks() >= next_reclaim_;
-    if (std::exchange(garbage_expected_, false) || due) {
-        Tessarine::Scheduling::collect_garbage();
+    const bool left = Tessarine::Scheduling::take_left_by_ended_programs() >= LEFT_BY_ENDED;
+    if (std::exchange(garbage_expected_, false) || due || left) {
+        if (left)
+            Tessarine::Scheduling::collect_ended_programs_garbage();
+        else
+            Tessarine::Scheduling::collect_garbage();
         next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;
     }
     if (available() >= EXHAUSTED)

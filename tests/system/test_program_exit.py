@@ -464,6 +464,23 @@ def test_what_a_failed_build_or_an_ended_program_kept_in_globals_comes_back(boot
     assert_ticking(machine)
 
 
+# What a program held when it ended is back at once, though memory was never short and nothing else asks for a
+# collection: in strings, which the C library's heap holds, and in small objects, whose pages the interpreter would
+# keep two thirds free for good.
+@pytest.mark.parametrize("holds", ['Array.new(40_000) { "k" * 1_000 }', "Array.new(200_000) { [1, 2, 3] }"])
+def test_what_an_ended_program_held_is_back_though_memory_was_never_short(boot, holds):
+    machine = boot(files={**NO_WELCOME, "holds.rb": f"kept = {holds}; print kept.size", "warms.rb": "print 1"})
+    terminal = Terminal(machine)
+
+    def used():
+        return int(re.search(r"(\d+) KB in use", "".join(terminal.enter("mem")))[1])
+
+    terminal.enter("run warms.rb")
+    before = used()
+    assert int(terminal.enter("run holds.rb")[0]) > 0
+    machine.wait_until(lambda: used() < before + 4096, "the memory that the ended program held")
+
+
 # Programs that each make 40,000 globals of new names, by `eval`, leave none of their entries in the table of globals:
 # each run finds as many globals as the first did, and the memory in use after the fifth is about what it was after
 # the first. The names themselves last, as every name that code has used does; they are made beforehand, so that only
