@@ -105,7 +105,9 @@ HeldMemory::Numbered::Numbered(const ProgramMark::Share* share) noexcept : numbe
 HeldMemory::Numbered::~Numbered() {
     if (!number_)
         return;
-    left_by_ended += std::max(int64_t{0}, static_cast<int64_t>(rb_gc_owner_held(number_)));
+    // Its fibers' stacks too, which go only with the fibers that a collection frees.
+    left_by_ended += std::max(int64_t{0}, static_cast<int64_t>(rb_gc_owner_held(number_)) +
+                                              static_cast<int64_t>(rb_fiber_stacks_held(number_)));
     Sharing& sharing = sharings[numberings[number_].share];
     if (--sharing.programs == 0)
         sharing.share = nullptr;

@@ -466,8 +466,9 @@ def test_what_a_failed_build_or_an_ended_program_kept_in_globals_comes_back(boot
 
 # What a program held when it ended is back at once, though memory was never short and nothing else asks for a
 # collection: in strings, which the C library's heap holds, and in small objects, whose pages the interpreter would
-# keep two thirds free for good.
-@pytest.mark.parametrize("holds", ['Array.new(40_000) { "k" * 1_000 }', "Array.new(200_000) { [1, 2, 3] }"])
+# keep two thirds free for good; and in the stacks of its fibers, which go with the fibers that a collection frees.
+@pytest.mark.parametrize("holds", ['Array.new(40_000) { "k" * 1_000 }', "Array.new(200_000) { [1, 2, 3] }",
+                                   "Array.new(1_000) { Fiber.new { Fiber.yield }.tap(&:resume) }"])
 def test_what_an_ended_program_held_is_back_though_memory_was_never_short(boot, holds):
     machine = boot(files={**NO_WELCOME, "holds.rb": f"kept = {holds}; print kept.size", "warms.rb": "print 1"})
     terminal = Terminal(machine)
