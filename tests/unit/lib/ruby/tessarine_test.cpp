@@ -360,15 +360,17 @@ struct FinalizerHost : Tessarine::Host {
     int due = 0;
 };
 
-// A host whose first alarm is told that the task, going on from its pause, has no stack pages to go on with there, as
-// Fiber::yield tells it.
+// A host whose first alarm after the code calls Stack.runs_out is told that the task, going on from its pause, has no
+// stack pages to go on with there, as Fiber::yield tells it. An alarm that lands earlier, while the code is parsed or
+// compiled, goes on: the code has not yet reached the clause that it tests.
 struct NoStackToGoOnHost : FinalizerHost {
     Verdict alarm() override {
-        if (++alarms == 1)
+        if (armed && ++alarms == 1)
             throw Error("NoMemoryError", "failed to allocate memory");
         return Verdict::CONTINUE;
     }
 
+    static inline bool armed = false;
     int alarms = 0;
 };
 
@@ -379,11 +381,15 @@ TEST(Tessarine, CodeToldAtAnAlarmThatItsStackHasNoPagesIsToldNoMemoryError) {
     NoStackToGoOnHost host;
     Tessarine::Host* const before = Tessarine::set_host(&host);
     const ScopeExit restore([&] { Tessarine::set_host(before); });
+    Tessarine::Module("Stack").def("runs_out", [] { NoStackToGoOnHost::armed = true; });
+    const ScopeExit disarm([] { NoStackToGoOnHost::armed = false; });
     const RealAlarms alarms;
-    EXPECT_EQ(outcome("begin; loop {}; rescue NoMemoryError => e; e.message; end"), "\"failed to allocate memory\"");
+    EXPECT_EQ(outcome("begin; Stack.runs_out; loop {}; rescue NoMemoryError => e; e.message; end"),
+              "\"failed to allocate memory\"");
     EXPECT_GE(host.alarms, 1);
     host.alarms = 0;
-    EXPECT_EQ(outcome("begin; raise NoMemoryError; rescue NoMemoryError; loop {}; end"),
+    NoStackToGoOnHost::armed = false;
+    EXPECT_EQ(outcome("begin; raise NoMemoryError; rescue NoMemoryError; Stack.runs_out; loop {}; end"),
               "NoMemoryError: failed to allocate memory");
 }
 
