@@ -63,8 +63,12 @@ VALUE stop_trap(VALUE, VALUE, int, const VALUE*, VALUE) {
     return Qnil;
 }
 
-VALUE handle_alarm(VALUE, VALUE signal) {
+VALUE answer_alarm(VALUE signal) {
     return stop_trap(Qnil, Qnil, 1, &signal, Qnil);
+}
+
+VALUE handle_alarm(VALUE, VALUE signal) {
+    return answer_alarm(signal);
 }
 
 // Ruby's own trap, which no program can name: no method holds it, and ObjectSpace does not show it.
@@ -94,6 +98,9 @@ VALUE trap(int count, VALUE* arguments, VALUE) {
 
 } // namespace
 
+// Ruby calls the alarm's handler as it is, with no frame of a method (signal.c).
+extern "C" VALUE (*ruby_alarm_handler)(VALUE signum);
+
 // Ruby calls a trap's handler by its `call`: a Proc's would be Proc#call, which a program may redefine. So the handler
 // is an object of a frozen class of the system's, which defines `call` itself, and neither is shown by ObjectSpace.
 void trap_the_alarm() {
@@ -106,6 +113,9 @@ void trap_the_alarm() {
     Unseen::hide(handler_class);
     Unseen::hide(handler);
     rb_funcall(rb_mKernel, rb_intern("trap"), 2, rb_str_new_cstr("ALRM"), handler);
+    // Code as deep as the interpreter's stack allows has no room there for the frame of the handler's `call`: the
+    // alarm would be spent on telling it so, and the code never preempted nor stopped.
+    ruby_alarm_handler = answer_alarm;
 }
 
 // Once the scheduler's trap is set, Kernel's trap, Signal's and their private copies become the one above.

@@ -4,7 +4,7 @@ import base64
 import re
 
 import pytest
-from terminal import Terminal
+from terminal import PROMPT, Terminal
 
 NO_WELCOME = {"settings": "welcome=no\n"}
 ENDS = 0
@@ -1112,6 +1112,38 @@ def test_stacks_that_grow_past_the_memory_are_told_and_end_nothing_but_the_progr
             tally and sum(map(int, re.findall(r"=>(\d+)", ends))) == 16), ends
         assert_ticking(machine)
         assert_saves(machine, terminal)
+
+
+# Code as deep as the interpreter's stack allows, over and over, beside a program that holds nearly all the memory: each
+# alarm that comes while that stack is full is still answered, so the code is preempted and stopped as ever.
+HOG = "a = []; begin; loop { a << 'h' * 1_000_000 }; rescue NoMemoryError; end; Serial.log('hogged'); sleep 60"
+DEEPEST = """def d(n) = d(n + 1) + 1
+Serial.log('holding')
+loop { begin; d(0); rescue SystemStackError, NoMemoryError; end }
+"""
+
+
+def test_code_at_the_stacks_end_beside_a_hog_is_preempted_and_stopped(boot):
+    machine = boot(memory=128, files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "hog.rb": HOG, "deep.rb": DEEPEST,
+                                      "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    hog = Terminal(machine)
+    hog.start("run hog.rb")
+    machine.wait_for_log("^hogged$")
+    deep = Terminal(machine)
+    deep.start("run deep.rb")
+    machine.wait_for_log("^holding$")
+    for _ in range(5):
+        assert_ticking(machine)
+    # The first stops may find no memory for what they raise, which the code rescues; the third ends it all the same.
+    for _ in range(3):
+        machine.press("ctrl+c")
+        assert_ticking(machine)
+        if PROMPT.fullmatch(deep.lines()[-1].strip()):
+            break
+    assert re.search("Ctrl\\+C|killed", "".join(deep.finish()))
+    assert_ticking(machine)
 
 
 # Native walks of nested data, a million deep, and what each may answer under Linux: those that a walk before them left
