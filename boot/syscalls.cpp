@@ -95,6 +95,7 @@ int rounds[TEXTS];
 // The number that each slot had when the system closed it for its owner, at its end say, if that was how it closed
 // last.
 int ended[TEXTS];
+// Whose descriptors the running code reads: a program's, or none for the system's own code.
 const void* reader = nullptr;
 
 // A program may re-point its standard input at one of its texts (`STDIN.reopen(DATA)`): a text of the program's then
@@ -148,7 +149,11 @@ void drop_text(Text& text) {
     text = {};
 }
 
+// The null device is the system's: a program that opens it gets a copy of its own, and its number is closed to them,
+// as a number that a process never opened is.
 bool is_open(int descriptor) {
+    if (descriptor == NULL_DEVICE && reader)
+        return false;
     return (descriptor >= 0 && descriptor < next_descriptor) || is_copy(descriptor) || text_of(descriptor);
 }
 
@@ -301,11 +306,22 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     return ready ? ready : -EINTR;
 }
 
+// A new number that stands for the descriptor before the events.
+Result copy_of(int original) {
+    if (original >= COPIED)
+        return -EINVAL;
+    if (next_copy > INT32_MAX - 2 * COPIED)
+        return -EMFILE;
+    const int made = next_copy + (original - (next_copy - FIRST_COPY) % COPIED + COPIED) % COPIED;
+    next_copy = made + 1;
+    return made;
+}
+
 Result open(const char* path) {
     for (const char wanted : "/dev/null")
         if (*path++ != wanted)
             return -ENOENT;
-    return NULL_DEVICE;
+    return reader ? copy_of(NULL_DEVICE) : NULL_DEVICE;
 }
 
 Result openat(int, const char* path) {
@@ -337,16 +353,9 @@ Result copy(int descriptor) {
         const int slot = free_text();
         return slot < 0 ? -EMFILE : take_text(slot, *text);
     }
-    const int original = stands_for(descriptor);
     if (!is_open(descriptor))
         return -EBADF;
-    if (original >= COPIED)
-        return -EINVAL;
-    if (next_copy > INT32_MAX - 2 * COPIED)
-        return -EMFILE;
-    const int made = next_copy + (original - (next_copy - FIRST_COPY) % COPIED + COPIED) % COPIED;
-    next_copy = made + 1;
-    return made;
+    return copy_of(stands_for(descriptor));
 }
 
 // Re-points a descriptor of the program's at a text of its own, its place shared, as Linux's dup2 does: a text, or its
