@@ -439,6 +439,24 @@ def test_a_programs_standard_streams_and_directory_start_as_under_linux(boot):
     assert logged(machine.log, pattern) == logged(on_the_host(STANDARD, serial=AS_IT_IS), pattern)
 
 
+# A program run in a Terminal has a terminal's standard streams, as a process started in one under Linux: each, and a
+# copy, answers tty? true, and standard output is still not synced. Standard input re-pointed at its data is no
+# terminal, nor are the streams of an installed app, whose output goes to no Terminal.
+TTY = """Serial.log("tty " + [STDIN.tty?, STDOUT.tty?, STDERR.isatty, STDERR.dup.tty?, STDOUT.sync].inspect)
+STDIN.reopen(DATA)
+Serial.log("data #{STDIN.tty?}")
+__END__
+"""
+TTY_APP = 'class Ttyapp < App\n  Serial.log("app #{[STDIN.tty?, STDOUT.tty?, STDERR.tty?]}")\nend\n'
+
+
+def test_a_program_in_a_terminal_has_a_terminals_standard_streams(boot):
+    machine = boot(files={**NO_WELCOME, "tty.rb": TTY, "app.rb": TTY_APP, "installed-apps": "app.rb"})
+    assert machine.wait_for_log("^app (.*)$")[1] == "[false, false, false]"
+    Terminal(machine).enter("run tty.rb")
+    assert logged(machine.log, "^(?:tty|data) .*$") == ["tty [true, true, true, true, false]", "data false"]
+
+
 # What the file of an installed app kept in a global while its build failed at boot comes back, as does what a program
 # run from a Terminal kept in one once it ends: the memory in use is back within a few megabytes, beside a ticker in
 # another Terminal, the same program run again gets as far (up to its memory's end), and a program after them finds the globals never assigned.
