@@ -83,6 +83,7 @@ void hw_close_text(int descriptor) { Syscalls::close_text(descriptor); }
 void hw_close_texts_of(const void* owner) { Syscalls::close_texts_of(owner); }
 const void* hw_read_texts_of(const void* owner) { return Syscalls::read_texts_of(owner); }
 bool hw_text_ended(int descriptor) { return Syscalls::text_ended(descriptor); }
+bool hw_streams_on_a_terminal(bool on_a_terminal) { return Syscalls::streams_on_a_terminal(on_a_terminal); }
 // clang-format on
 
 uint64_t hw_rdmsr(uint32_t number) {

@@ -149,5 +149,7 @@ const void* hw_read_texts_of(const void* owner);
 // Whether the descriptor was a text that hw_close_text or its owner's end closed, and whose number has not been given
 // again since.
 bool hw_text_ended(int descriptor);
+// Whether the reader's standard streams are a terminal, as isatty tells it; answers what was said before.
+bool hw_streams_on_a_terminal(bool on_a_terminal);
 
 } // namespace HW

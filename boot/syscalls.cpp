@@ -20,6 +20,7 @@
 #include <sys/syscall.h>
 #include <sys/times.h>
 #include <sys/uio.h>
+#include <termios.h>
 
 #include "boot/com1.h"
 #include "boot/paging.h"
@@ -95,7 +96,10 @@ int rounds[TEXTS];
 // The number that each slot had when the system closed it for its owner, at its end say, if that was how it closed
 // last.
 int ended[TEXTS];
+// Whose descriptors the running code reads: a program's, or none for the system's own code.
 const void* reader = nullptr;
+// Whether the reader's standard streams are a terminal's, such as those of a program run in a Terminal window.
+bool on_a_terminal = false;
 
 // A program may re-point its standard input at one of its texts (`STDIN.reopen(DATA)`): a text of the program's then
 // stands in for it, with the standard input's number, which reads for that program alone while every other program's
@@ -148,7 +152,11 @@ void drop_text(Text& text) {
     text = {};
 }
 
+// The null device is the system's: a program that opens it gets a copy of its own, and its number is closed to them,
+// as a number that a process never opened is.
 bool is_open(int descriptor) {
+    if (descriptor == NULL_DEVICE && reader)
+        return false;
     return (descriptor >= 0 && descriptor < next_descriptor) || is_copy(descriptor) || text_of(descriptor);
 }
 
@@ -301,11 +309,22 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     return ready ? ready : -EINTR;
 }
 
+// A new number that stands for the descriptor before the events.
+Result copy_of(int original) {
+    if (original >= COPIED)
+        return -EINVAL;
+    if (next_copy > INT32_MAX - 2 * COPIED)
+        return -EMFILE;
+    const int made = next_copy + (original - (next_copy - FIRST_COPY) % COPIED + COPIED) % COPIED;
+    next_copy = made + 1;
+    return made;
+}
+
 Result open(const char* path) {
     for (const char wanted : "/dev/null")
         if (*path++ != wanted)
             return -ENOENT;
-    return NULL_DEVICE;
+    return reader ? copy_of(NULL_DEVICE) : NULL_DEVICE;
 }
 
 Result openat(int, const char* path) {
@@ -337,16 +356,9 @@ Result copy(int descriptor) {
         const int slot = free_text();
         return slot < 0 ? -EMFILE : take_text(slot, *text);
     }
-    const int original = stands_for(descriptor);
     if (!is_open(descriptor))
         return -EBADF;
-    if (original >= COPIED)
-        return -EINVAL;
-    if (next_copy > INT32_MAX - 2 * COPIED)
-        return -EMFILE;
-    const int made = next_copy + (original - (next_copy - FIRST_COPY) % COPIED + COPIED) % COPIED;
-    next_copy = made + 1;
-    return made;
+    return copy_of(stands_for(descriptor));
 }
 
 // Re-points a descriptor of the program's at a text of its own, its place shared, as Linux's dup2 does: a text, or its
@@ -413,10 +425,34 @@ Result fcntl(int descriptor, int command) {
     return command == F_GETFL ? access_mode(descriptor) : 0;
 }
 
-Result ioctl(int descriptor, uint64_t request, winsize* size) {
+// The settings of a terminal as the kernel hands them out (not the C library's larger termios): a line that is edited
+// and echoed, and whose output's line ends are the terminal's.
+struct KernelTerminalSettings {
+    uint32_t input, output, control, local;
+    uint8_t discipline;
+    uint8_t characters[19];
+};
+constexpr KernelTerminalSettings TERMINAL{.input = ICRNL | IXON,
+                                          .output = OPOST | ONLCR,
+                                          .control = B38400 | CS8 | CREAD,
+                                          .local = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN | ECHOCTL | ECHOKE,
+                                          .discipline = 0,
+                                          .characters = {}};
+
+// A standard stream of a program whose streams are a terminal's, unless its input stands for one of its texts.
+bool is_terminal(int descriptor) {
+    const int original = stands_for(descriptor);
+    return on_a_terminal && reader && original <= STANDARD_ERROR && is_open(descriptor) && !text_of(descriptor);
+}
+
+Result ioctl(int descriptor, uint64_t request, void* argument) {
+    if (request == TCGETS && is_terminal(descriptor)) {
+        std::memcpy(argument, &TERMINAL, sizeof(TERMINAL));
+        return 0;
+    }
     if (request != TIOCGWINSZ || !is_output(descriptor))
         return -ENOTTY;
-    *size = {.ws_row = 25, .ws_col = 80};
+    *static_cast<winsize*>(argument) = {.ws_row = 25, .ws_col = 80};
     return 0;
 }
 
@@ -840,6 +876,10 @@ bool text_ended(int descriptor) {
 
 const void* read_texts_of(const void* owner) {
     return std::exchange(reader, owner);
+}
+
+bool streams_on_a_terminal(bool terminal) {
+    return std::exchange(on_a_terminal, terminal);
 }
 
 void install() {

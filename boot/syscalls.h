@@ -15,6 +15,7 @@ int open_text(const char* bytes, size_t size, size_t place, const void* owner);
 void close_text(int descriptor);
 void close_texts_of(const void* owner);
 const void* read_texts_of(const void* owner);
+bool streams_on_a_terminal(bool on_a_terminal);
 bool text_ended(int descriptor);
 // See HW::hw_can_map and HW::hw_claim.
 bool can_map(uint64_t length);

@@ -64,7 +64,8 @@ void run(TerminalShell& shell, const CommandArguments& arguments) {
     shell.start(TerminalJob::Kind::PROGRAM, std::make_unique<ProgramJob>(program, show_end));
 }
 
-// The file is built in a task of its own, as `run` builds it, and installed once it is.
+// The file is built in a task of its own, as `run` builds it, and installed once it is; a build that fails, on a syntax
+// error say, is told as `run` tells it.
 void install(TerminalShell& shell, const CommandArguments& arguments) {
     const std::string file = arguments[0];
     if (const auto refusal = InstalledApps::refusal_to_install(file))
@@ -73,9 +74,9 @@ void install(TerminalShell& shell, const CommandArguments& arguments) {
     const auto show_end = [&screen = shell.screen(), file, build] {
         if (build->state() == Program::State::KILLED)
             return screen.puts_line(file + ": killed", Theme::YELLOW);
-        if (build->state() == Program::State::STOPPED)
+        if (build->state() != Program::State::FINISHED)
             return show_exception(screen, *build);
-        screen.puts_line(InstalledApps::add(file, build->state() == Program::State::FINISHED ? build->app() : nullptr));
+        screen.puts_line(InstalledApps::add(file, build->app()));
     };
     // The prompt comes back once the start menu lists it.
     const auto listed = [] { return !InstalledApps::refreshing(); };

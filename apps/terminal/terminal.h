@@ -24,6 +24,7 @@ public:
     void resized(Size size) override { screen().resize(TerminalPainter::grid_of(size)); }
     void closed() override { shell_.close(); }
     void write(std::string_view text) override { screen().write(text); }
+    bool is_terminal() const override { return true; }
     std::vector<LayoutBox> layout_boxes() const override;
     std::vector<Function> functions() const override;
 

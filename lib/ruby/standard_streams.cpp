@@ -257,7 +257,9 @@ void StandardStreams::Entered::hide_outer_data() noexcept {
 }
 
 StandardStreams::Entered::Entered(StandardStreams& streams) noexcept
-    : streams_(streams), outer_(innermost), outside_reader_(HW::hw_read_texts_of(&streams)) {
+    : streams_(streams),
+      outer_(innermost),
+      outside_reader_(HW::hw_read_texts_of(streams.owner_ == Owner::PROGRAM ? &streams : nullptr)) {
     innermost = this;
     if (streams.data_.raw() != RAW_NIL)
         enter_data();

@@ -15,6 +15,8 @@ std::shared_ptr<OutputSink> sink() {
 
 void set_sink(std::weak_ptr<OutputSink> sink) {
     current_sink = std::move(sink);
+    const std::shared_ptr<OutputSink> now = current_sink.lock();
+    HW::hw_streams_on_a_terminal(now && now->is_terminal());
 }
 
 std::string take() {

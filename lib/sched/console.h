@@ -11,6 +11,8 @@ public:
 
     // The text may end in the middle of a character.
     virtual void write(std::string_view text) = 0;
+    // Whether it is a terminal: the standard streams of a program that writes here answer isatty true.
+    virtual bool is_terminal() const { return false; }
 };
 
 // Standard output: the kernel's queue of printed bytes, and the sink that they are meant for.

@@ -264,6 +264,22 @@ def test_long_texts_on_standard_error_hold_up_no_other_program(boot):
     assert max(map(int, re.findall(r"^waited (\d+) ticks$", machine.log, re.MULTILINE))) < 50
 
 
+# A select with a zero timeout answers what is ready, as under Linux, though an interrupt is pending as it begins: under
+# GC.stress the collection that its sets of descriptors cause finds the finalizer of an object that has died, whose
+# run is due at once.
+PENDING_SELECTS = """GC.stress = true
+answers = Array.new(30) { ObjectSpace.define_finalizer(Object.new, proc {}); IO.select(nil, [$stdout, $stderr], nil, 0) }
+GC.stress = false
+Serial.log("selected #{answers.map { _1&.map(&:size) }.uniq}")
+"""
+
+
+def test_a_zero_timeout_select_answers_what_is_ready_though_an_interrupt_is_pending(boot):
+    machine = boot(files={**NO_WELCOME, "selects.rb": PENDING_SELECTS})
+    Terminal(machine).start("run selects.rb")
+    assert machine.wait_for_log(r"^selected (.*)$").group(1) == "[[0, 2, 0]]"
+
+
 # One program's wake-ups and interrupts, of the thread that every task shares, its own waits' signals among them, end
 # no wait of another's early: each lasts its time, as under Linux, where they would reach only the first program's
 # own thread.

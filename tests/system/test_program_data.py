@@ -265,3 +265,24 @@ def test_an_installed_app_may_end_its_code_with_end(boot):
     machine.press("super")
     machine.wait_until(lambda: machine.menu_item("Datty"), "Datty in the start menu")
     assert not machine.menu_item("Other")
+
+
+# An app whose code does not parse, before an __END__ or with none, is not installed: the Terminal tells its syntax
+# error and its line, as `run` does.
+BROKEN = """class Broken < App
+  def title = "Broken"
+  def draw(canvas, time)
+    canvas.fill(
+  end
+end
+"""
+
+
+def test_an_app_that_does_not_parse_is_refused_with_its_syntax_error(boot):
+    files = {"broken.rb": BROKEN + "__END__\ndata\n", "plain.rb": BROKEN}
+    machine = boot(files={**NO_WELCOME, **files})
+    terminal = Terminal(machine)
+    for name in files:
+        assert terminal.enter(f"install {name}")[:2] == [
+            "SyntaxError: (eval):5: syntax error, unexpected `end', expecting ')'", "  end"], name
+    assert "installed-apps" not in machine.files()

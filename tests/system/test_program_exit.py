@@ -403,11 +403,15 @@ def test_calls_of_what_the_machine_has_none_of_answer_as_linux(boot):
 
 
 # IOs made on the standard descriptors, and on the null device, find how each was opened, as under Linux: a mode that
-# the descriptor does not allow is refused, and one that it allows writes. The group, session and nice value of a pid
-# that is no process are refused as under Linux too, and the program's own are its group's.
+# the descriptor does not allow is refused, and one that it allows writes. A program sees no descriptor that it did not
+# open but the standard three (a fresh Ruby under Linux has its own at 3, which it refuses too). The group, session
+# and nice value of a pid that is no process are refused as under Linux too, and the program's own are its group's.
 DESCRIPTORS = """Serial.log("descriptors " + [-> { IO.for_fd(2, "w", autoclose: false).write("") },
   -> { IO.new(1, "a", autoclose: false).fileno }, -> { IO.new(2, "r", autoclose: false) },
-  -> { IO.new(IO.sysopen("/dev/null", "w")).write("abc") }, -> { Process.getpgid(2**30) }, -> { Process.getsid(2**30) },
+  -> { IO.new(IO.sysopen("/dev/null", "w")).write("abc") },
+  -> { File.open(File::NULL, "r+") { |null| [null.fileno > 2, null.read, null.write("x")] } },
+  -> { begin; IO.for_fd(3, autoclose: false); :open; rescue Errno::EBADF, ArgumentError; :refused; end },
+  -> { Process.getpgid(2**30) }, -> { Process.getsid(2**30) },
   -> { Process.getpriority(Process::PRIO_PROCESS, 2**30) }, -> { Process.getpgid($$) == Process.getpgrp }
 ].map { |call| call.() rescue $!.class }.inspect)
 """
@@ -433,6 +437,24 @@ def test_a_programs_standard_streams_and_directory_start_as_under_linux(boot):
     Terminal(machine).enter("run standard.rb")
     pattern = "^(?:streams|directory) .*$"
     assert logged(machine.log, pattern) == logged(on_the_host(STANDARD, serial=AS_IT_IS), pattern)
+
+
+# A program run in a Terminal has a terminal's standard streams, as a process started in one under Linux: each, and a
+# copy, answers tty? true, and standard output is still not synced. Standard input re-pointed at its data is no
+# terminal, nor are the streams of an installed app, whose output goes to no Terminal.
+TTY = """Serial.log("tty " + [STDIN.tty?, STDOUT.tty?, STDERR.isatty, STDERR.dup.tty?, STDOUT.sync].inspect)
+STDIN.reopen(DATA)
+Serial.log("data #{STDIN.tty?}")
+__END__
+"""
+TTY_APP = 'class Ttyapp < App\n  Serial.log("app #{[STDIN.tty?, STDOUT.tty?, STDERR.tty?]}")\nend\n'
+
+
+def test_a_program_in_a_terminal_has_a_terminals_standard_streams(boot):
+    machine = boot(files={**NO_WELCOME, "tty.rb": TTY, "app.rb": TTY_APP, "installed-apps": "app.rb"})
+    assert machine.wait_for_log("^app (.*)$")[1] == "[false, false, false]"
+    Terminal(machine).enter("run tty.rb")
+    assert logged(machine.log, "^(?:tty|data) .*$") == ["tty [true, true, true, true, false]", "data false"]
 
 
 # What the file of an installed app kept in a global while its build failed at boot comes back, as does what a program

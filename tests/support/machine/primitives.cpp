@@ -173,6 +173,11 @@ bool hw_text_ended(int) {
     return false;
 }
 
+// The host's descriptors answer isatty as the host's are.
+bool hw_streams_on_a_terminal(bool) {
+    return false;
+}
+
 bool hw_map(Address address, uint64_t length) {
     constexpr Address REACH = 1024 * GIB;
     return !machine().refuses_mappings && address <= REACH && length <= REACH - address;
