@@ -1952,6 +1952,33 @@ def test_a_long_native_call_keeps_nobody_waiting(boot):
     assert_saves(machine, terminal)
 
 
+# Calls whose time grew with the length of what they work on, each of many seconds as it was, beside the gap meter:
+# long carries of a successor, of only ASCII (made in place by `succ!`) or not, one while another task of the program
+# clears the string (the successor is of the string as it was), and an eval of 150,000 local variables, for which
+# Ruby's stack has no room once they are parsed and compiled, as under Linux.
+LONG_WORKS = [
+    ("('z' * 4_000_000).succ == 'a' * 4_000_001", "true"),
+    ("s = 'Zz9' * 1_000_000; s.succ!.equal?(s) && s == 'A' + 'Aa0' * 1_000_000", "true"),
+    ("(\"\\x7F\" * 1_000_000).succ == \"\\u0001\" + \"\\u0000\" * 1_000_000", "true"),
+    ("t = '\uff5a' * 300_000; $changed = false; Velmar.sched.adopt('changer', Fiber.new { t.clear; $changed = true }); "
+     "t.succ!; [$changed, t == '\uff41' * 300_001]", "[true, true]"),
+    ("eval((1..150_000).map { \"v#{_1} = 1\" }.join(\"\\n\")); rescue SystemStackError => e; e.message",
+     '"stack level too deep"'),
+]
+
+
+def test_long_works_keep_nobody_waiting(boot):
+    source = "print [" + ", ".join(f"begin; {work}; end" for work, _ in LONG_WORKS) + "].inspect"
+    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "w.rb": source, "save.rb": SAVE})
+    Terminal(machine).start("run s.rb")
+    machine.wait_for_log(r"^gap \d+$")
+    terminal = Terminal(machine)
+    start = len(machine.log)
+    assert terminal.enter("run w.rb")[0] == f"[{', '.join(answer for _, answer in LONG_WORKS)}]"
+    assert max(map(int, re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE))) <= 50
+    assert_saves(machine, terminal)
+
+
 # A wait that nothing can end raises Ruby's deadlock error, in the program that waits, after another program's
 # deadlock as on a fresh boot, whether that program rescued its error or not; the ticker and the sleeper go on.
 DEADLOCKS = "m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; m.lock"
