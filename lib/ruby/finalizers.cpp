@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include <malloc.h>
@@ -14,6 +15,7 @@
 #include "lib/ruby/machine_stack.h"
 #include "lib/ruby/originals.h"
 #include "lib/ruby/protect.h"
+#include "lib/ruby/stops.h"
 #include "lib/ruby/unseen.h"
 
 extern "C" {
@@ -227,10 +229,18 @@ VALUE call_finalizer(VALUE callable, VALUE id) {
     return rb_funcallv(callable, rb_intern("call"), 1, &id);
 }
 
+// Whether the stop is a Ctrl+C typed for the program, which its Terminal tells as it tells the stop of its code. Read
+// from the exception itself, since no method of a program's runs on its way out.
+bool typed_for_the_program(VALUE error) {
+    const VALUE message = rb_attr_get(error, rb_intern("mesg"));
+    return RB_TYPE_P(message, T_STRING) && std::string_view(RSTRING_PTR(message), RSTRING_LEN(message)) == STOPPED;
+}
+
 // Ruby goes on after a finalizer that raises, telling of it on the program's `$stderr` unless `$VERBOSE` is nil; the
 // Terminal, and all else that shows a program's output, takes the program's end as after its finalizers', so what one
-// tells at that end is the program's too. The system's stop of one that outlives its time is the task's, and comes out,
-// as does the failure of one that no program defined, which the system logs.
+// tells at that end is the program's too. A stop comes out, for the task of the finalizers to count, as does the
+// failure of one that no program defined, which the system logs; but the stop of a program's finalizer that outlived
+// its time, or that a program asked for, is told to the program first, as a failure of its finalizer.
 void run_telling_failure(VALUE callable, VALUE id, const ProgramOwner* program) {
     if (!program) {
         call_finalizer(callable, id);
@@ -249,10 +259,17 @@ void run_telling_failure(VALUE callable, VALUE id, const ProgramOwner* program) 
     if (state == 0)
         return;
     const VALUE error = rb_errinfo();
-    if (!rb_obj_is_kind_of(error, rb_eException) || rb_obj_is_kind_of(error, rb_eInterrupt))
+    const char* const file = program->file().empty() ? nullptr : program->file().c_str();
+    if (!rb_obj_is_kind_of(error, rb_eException))
         rb_jump_tag(state);
+    if (rb_obj_is_kind_of(error, rb_eInterrupt)) {
+        if (!program->system() && !typed_for_the_program(error))
+            tell_finalizer_failure(callable, error, file);
+        rb_set_errinfo(error);
+        rb_jump_tag(state);
+    }
     rb_set_errinfo(Qnil);
-    tell_finalizer_failure(callable, error, program->file().empty() ? nullptr : program->file().c_str());
+    tell_finalizer_failure(callable, error, file);
 }
 
 // At the program's end, the finalizers of one of its objects' copies that lives, of those that the program gave the

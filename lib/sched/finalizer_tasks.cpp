@@ -1,9 +1,19 @@
 #include "lib/sched/finalizer_tasks.h"
 
 #include <algorithm>
+#include <string>
 
 #include "lib/platform/serial.h"
 #include "lib/sched/scheduler.h"
+
+namespace {
+
+// How the log names the finalizers of a program, whose failures are the program's and not the system's.
+std::string finalizers_of(const Tessarine::ProgramOwner& program) {
+    return "finalizers of " + (program.file().empty() ? std::string("a program") : program.file());
+}
+
+} // namespace
 
 // What is due stays due until a task runs it: a task that ended may leave some of its program's, and a task that there
 // was no memory to make is made in a later round. A program that has ended with its definitions left to undo has a
@@ -25,13 +35,23 @@ void FinalizerTasks::start() {
                 // program inside a step would have the program's entries, left in a later step, put back its own
                 // streams, and the program's `$stdout` would be the task's from then on.
                 const Pid pid = scheduler_.run_interpreted(
-                    "finalizers", [this, program] { run(program); }, {},
+                    "finalizers", [this, program] { run(program); }, sink_of(program.get()),
                     program ? program->finalizers_code() : Tessarine::ProgramOwner::make());
                 running_.push_back({.program = std::move(program), .pid = pid, .began = HW::hw_ticks()});
             }
         due_ = false;
     } catch (const std::bad_alloc&) {
     }
+}
+
+// What a program's finalizers print goes where its code prints, its Terminal say, for as long as that is there: a task
+// of its code that runs as theirs is made shows where. Where none runs, they have no window of their own.
+std::weak_ptr<OutputSink> FinalizerTasks::sink_of(const Tessarine::ProgramOwner* program) const {
+    if (program && !program->system())
+        for (const auto& task : scheduler_.tasks_)
+            if (task->program().get() == program && task->interpreted() && !task->sink().expired())
+                return task->sink();
+    return {};
 }
 
 // What it was to run goes with it: most likely more of the finalizer that held it up. What its program defined is
@@ -116,8 +136,9 @@ bool FinalizerTasks::leave_undo(const Tessarine::ProgramOwner::Noted& owner) {
     }
 }
 
-// Each in turn; one that raises is told of on its program's `$stderr` and the next runs, as in Ruby, and what comes
-// out, the stop of one that outlives its time or the failure of one of the system's, is logged as a task's failure is.
+// Each in turn; one that raises is told of on its program's `$stderr` and the next runs, as in Ruby. The stop of a
+// program's finalizer that outlives its time is that program's: it is told there too, and logged as its finalizers',
+// not as the failure of a task of the system's, which the failure of one of the system's own finalizers is.
 // They run for the program that defined them, so that what they open is that program's and counts in its share; once
 // its code has ended, the run is its code again, and what they open ends with the task. The system's own, which no
 // program defined, run for nobody's.
@@ -142,9 +163,25 @@ void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
                 }
                 more = Tessarine::Scheduling::run_finalizer(program.get());
             });
-            failure && !typed_into_terminal(task.pid(), *failure))
-            Serial::log("task {}: {}", task.name(), failure->describe());
+            failure && !typed_into_terminal(task.pid(), *failure)) {
+            if (program && !program->system() && Tessarine::is_interrupt(*failure)) {
+                Serial::log("{}: {}", finalizers_of(*program), failure->describe());
+                tell_in_window(task, *failure);
+            } else
+                Serial::log("task {}: {}", task.name(), failure->describe());
+        }
     undo(program);
+}
+
+// Besides what its `$stderr` has, the program's window shows the class and message of the stop, as it shows those of
+// what its code did not rescue, marked as its finalizers', which run beside that code: printed in their task, which
+// gives it to the window after its step.
+void FinalizerTasks::tell_in_window(const Task& task, const Error& failure) {
+    const std::weak_ptr<OutputSink> never_set;
+    if (!never_set.owner_before(task.sink()) && !task.sink().owner_before(never_set))
+        return;
+    const std::string told = fmt::format("[{}] {}\n", task.name(), failure.describe());
+    HW::hw_print(told.data(), told.size());
 }
 
 // Once the run of the finalizers of the program's end is over, or was ended, the program's last code has run: what
@@ -180,7 +217,11 @@ void FinalizerTasks::time() {
             scheduler_.ask_to_stop(*task, Scheduler::FINALIZER_STOPS[running.stops - 1]);
     }
     for (const Pid pid : ending) {
-        Serial::log("task finalizers: {}", Scheduler::FINALIZER_ENDED);
+        const auto running = std::ranges::find(running_, pid, &Running::pid);
+        if (running != running_.end() && running->program && !running->program->system())
+            Serial::log("{}: {}", finalizers_of(*running->program), Scheduler::FINALIZER_ENDED);
+        else
+            Serial::log("task finalizers: {}", Scheduler::FINALIZER_ENDED);
         scheduler_.kill(pid);
     }
 }

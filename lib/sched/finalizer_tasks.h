@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "lib/ruby/scheduling.h"
@@ -46,7 +47,9 @@ public:
     }
 
 private:
+    std::weak_ptr<OutputSink> sink_of(const Tessarine::ProgramOwner* program) const;
     void run(const Tessarine::ProgramOwner::Kept& program);
+    static void tell_in_window(const Task& task, const Error& failure);
     bool typed_into_terminal(Pid pid, const Error& failure) const;
     void undo(const Tessarine::ProgramOwner::Kept& program);
     void time();

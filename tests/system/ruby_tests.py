@@ -29,10 +29,11 @@ RAN = re.compile(rb"^rt: ran (\S+) (\w*) (\w*) (\d+|nil) (\d+|nil)$", re.MULTILI
 # How the harness's programs of their own mark what they write to STDOUT, and how they ended.
 OUT_MARK = re.compile(rb"\[\[rt-out:([0-9a-f]*)\]\]")
 END_MARK = re.compile(rb"\[\[rt-end:(\d+)\]\]")
-# What the system logs of a finalizer that raised, which Ruby's tests of finalizers make on purpose.
+# What the system logs of a finalizer that raised, which Ruby's tests of finalizers make on purpose, and of a program's
+# finalizer that was stopped, which the program's STDERR has told already.
 FINALIZERS = r"^task finalizers: "
-SYSTEMS_FINALIZER_LINE = b"task finalizers: "
-SYSTEMS_FINALIZERS = re.compile(rb"^" + SYSTEMS_FINALIZER_LINE + rb"[^\n]*(?:\n|\Z)", re.MULTILINE)
+SYSTEMS_FINALIZER_LINES = (b"task finalizers: ", b"finalizers of ")
+SYSTEMS_FINALIZERS = re.compile(rb"^(?:task finalizers|finalizers of [^\n:]*): [^\n]*(?:\n|\Z)", re.MULTILINE)
 # The programs that one machine holds at once, of the files that it may hold.
 PROGRAMS_A_MACHINE = 100
 # How long a method may run in the machine before it counts as one that never ends.
@@ -207,7 +208,7 @@ def split_written(written):
     ended = END_MARK.findall(written)
     err = SYSTEMS_FINALIZERS.sub(b"", END_MARK.sub(b"", OUT_MARK.sub(b"", written)))
     # Nor is the start of such a line that was being written as the window was read.
-    if (tail := err.rpartition(b"\n")[2]) and SYSTEMS_FINALIZER_LINE.startswith(tail):
+    if (tail := err.rpartition(b"\n")[2]) and any(line.startswith(tail) for line in SYSTEMS_FINALIZER_LINES):
         err = err[:-len(tail)]
     return out, err, int(ended[-1]) if ended else None
 

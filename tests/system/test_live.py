@@ -276,8 +276,6 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
     # have come back, the stacks of the enumerators' fibers among it, and Ruby's caches must not sit on the memory.
     machine, terminal = boot_with(boot, [announced(presses, source) for source, presses, _, _ in cases], apps,
                                   made="$f = nil\n")
-    # The finalizers that loop are left the time of one from their program's end on, and are told as stopped then.
-    machine.tolerate("^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$")
     for number, (source, presses, said, preempted) in enumerate(cases):
         terminal.start(f"run {number}.rb")
         stop(machine, presses, preempted)
@@ -644,8 +642,6 @@ Serial.log("went on: #{me}")
 CORE = ('p UI.wrap("aaaa bbbb", 4)\n'
         'begin; Dice.new(1).roll(0); rescue ZeroDivisionError => e; p [e.class, e.message]; end')
 # Of the objects, the first that is collected has a finalizer that loops.
-# What the system logs of finalizers that it stops and ends.
-STOPPED_FINALIZERS = "^task finalizers: (Interrupt: stopped after [12]0 s|ended after 30 s, .*)$"
 FINALIZING = """final = ->(_) { next if $held; $held = true; Serial.log("holding"); loop {} }
 100.times { ObjectSpace.define_finalizer(Object.new, final) }
 GC.start
@@ -735,7 +731,6 @@ def test_a_program_opens_and_closes_the_race_through_the_window_manager(boot):
 # reaches before the test ends.
 def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boot):
     machine, terminal = boot_with(boot, [FINALIZING])
-    machine.tolerate(STOPPED_FINALIZERS)
     terminal.start("run 0.rb")
     # The finalizer's task may log before the program does, or after: each goes on while the other loops.
     logged = [re.compile(f"^{line}$", re.MULTILINE) for line in ("collected", "holding")]
@@ -743,6 +738,21 @@ def test_a_finalizer_that_loops_holds_up_neither_its_program_nor_the_desktop(boo
     machine.press("ctrl+c")
     assert terminal.finish()[-1] == STOPPED
     assert_saves(machine, terminal)
+
+
+# A finalizer that loops, given to objects made without end in a Terminal's irb: the stop of each that outlives its
+# time is the program's failure, shown in its Terminal, told on its $stderr (the serial line, for a Terminal's program)
+# as Ruby tells a finalizer's, and logged as its finalizers' rather than as a task of the system's that failed.
+def test_the_stop_of_a_programs_finalizer_is_told_to_the_program(boot):
+    machine = boot(files=NO_WELCOME)
+    terminal = Terminal(machine)
+    terminal.enter("irb")
+    terminal.start("final = ->(_) { loop {} }; loop { ObjectSpace.define_finalizer(Object.new, final) }")
+    terminal.wait_for(r"^\[finalizers\] Interrupt: stopped after 10 s$")
+    machine.wait_for_log(r"^\(eval\): warning: Exception in finalizer #<Proc:0x[0-9a-f]+ \(console\):1 \(lambda\)>$")
+    machine.wait_for_log(r"^\(console\):1:in `block \(2 levels\) in <main>': stopped after 10 s \(Interrupt\)$")
+    machine.wait_for_log(r"^finalizers of \(eval\): Interrupt: stopped after 10 s$")
+    machine.check()
 
 
 # One program's finalizers take nothing from another's. An innocent program gives objects finalizers; a hostile one
@@ -772,7 +782,6 @@ Serial.log("innocent finalized")
 def test_one_programs_finalizers_take_nothing_from_anothers(boot):
     machine, terminal = boot_with(boot, [INNOCENT_DEFINES, HOSTILE_FINALIZERS, INNOCENT_COLLECTS],
                                   made="$innocent = 0; $kept = nil\n")
-    machine.tolerate(STOPPED_FINALIZERS)
     terminal.enter("run 0.rb")
     Terminal(machine).start("run 1.rb")
     machine.wait_for_log("^hostile queued$")
@@ -826,7 +835,6 @@ def test_one_finalizer_runs_soon_after_its_collection_whatever_another_program_h
     ending = "Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == 'finalizers' }"
     machine, terminal = boot_with(boot, [ONE_FINALIZER, ending], {**hostiles, "sleeper.rb": SLEEPER,
                                                                     "blocks.rb": IN_BLOCKS})
-    machine.tolerate(STOPPED_FINALIZERS)
     terminal.start("run sleeper.rb")
     terminal = Terminal(machine)
     lateness = {}
@@ -871,7 +879,6 @@ Serial.log("hostile ran #{$hostile - before} more")
 def test_a_programs_finalizers_run_at_its_end_in_its_own_time(boot):
     machine, terminal = boot_with(boot, [ENDS_HOLDING, ENDS_HOSTILE, ONE_FINALIZER, LETS_GO],
                                   made="$hostile = 0; $kept = $held = nil\n")
-    machine.tolerate(STOPPED_FINALIZERS)
     plain = lambda: machine.log.splitlines().count("plain at the end")
     terminal.enter("run 0.rb")
     machine.wait_until(lambda: plain() == 3, "the finalizers at the program's end")
@@ -883,7 +890,7 @@ def test_a_programs_finalizers_run_at_its_end_in_its_own_time(boot):
     late = [float(each) for each in machine.wait_for_log(r"^late (.*)$")[1].split()]
     beside.finish()
     assert max(late) < 1, late
-    machine.wait_for_log("^task finalizers: ended after 30 s, with the finalizers of its program that waited$")
+    machine.wait_for_log(r"^finalizers of 1\.rb: ended after 30 s, with the finalizers of its program that waited$")
     assert_ticking(machine)
     beside.start("run 3.rb")
     machine.wait_for_log("^hostile ran 0 more$")

@@ -532,7 +532,7 @@ TEST_F(SchedulerTest, OneProgramsFinalizersTakeNothingFromAnothers) {
             }
             EXPECT_FALSE(pid_of("finalizers")) << hostile;
             EXPECT_EQ(std::exchange(machine.serial, ""),
-                      fmt::format("task finalizers: {}\n", Scheduler::FINALIZER_ENDED));
+                      fmt::format("finalizers of a program: {}\n", Scheduler::FINALIZER_ENDED));
         }
         kill_finalizers();
     }
@@ -597,7 +597,8 @@ TEST_F(SchedulerTest, AProgramKilledInItsCollectionLeavesAnothersFinalizerToRun)
 
 // A finalizer stopped for outliving its time is told so, and not that Ctrl+C stopped it: one that rescues each stop
 // hears what stopped it each time, the end of its task says what ended it, and one that does not rescue is logged with
-// what stopped it, whether its time, a program's Velmar.sched.stop or a Ctrl+C did.
+// what stopped it, whether its time, a program's Velmar.sched.stop or a Ctrl+C did. A program's are logged as its
+// finalizers', which are its own fault; one of the system's own, defined outside any program, as a task's failure.
 TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
     spawn_desktop();
     const auto run_ticks = [&](Ticks ticks) {
@@ -611,7 +612,7 @@ TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
     EXPECT_FALSE(pid_of("finalizers"));
     EXPECT_EQ(Tessarine::eval("$heard").inspect(), R"(["stopped after 10 s", "stopped after 20 s"])");
     EXPECT_EQ(std::exchange(machine.serial, ""),
-              "task finalizers: ended after 30 s, with the finalizers of its program that waited\n");
+              "finalizers of a program: ended after 30 s, with the finalizers of its program that waited\n");
 
     const auto its_time = [&](Pid) { run_ticks(Scheduler::FINALIZER_TICKS + 100); };
     const struct {
@@ -620,30 +621,37 @@ TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
         std::string_view said;
         // The objects live on, and the finalizers run at the program's end.
         bool at_end;
+        // The finalizers are the system's, defined between rounds.
+        bool systems;
     } ways[] = {
-        {"its time", its_time, Scheduler::FINALIZER_STOPS[0], false},
-        {"its time, at its program's end", its_time, Scheduler::FINALIZER_STOPS[0], true},
+        {"its time", its_time, Scheduler::FINALIZER_STOPS[0], false, false},
+        {"its time, at its program's end", its_time, Scheduler::FINALIZER_STOPS[0], true, false},
+        {"its time, the system's", its_time, Scheduler::FINALIZER_STOPS[0], false, true},
         {"Velmar.sched.stop", [&](Pid pid) { scheduler.stop(pid, Tessarine::STOPPED_BY_CALL); },
-         Tessarine::STOPPED_BY_CALL, false},
-        {"Ctrl+C", [&](Pid pid) { scheduler.stop(pid); }, Tessarine::STOPPED, false},
+         Tessarine::STOPPED_BY_CALL, false, false},
+        {"Ctrl+C", [&](Pid pid) { scheduler.stop(pid); }, Tessarine::STOPPED, false, false},
     };
     // Spinning, and waiting in a native call.
-    for (const auto& [way, stop, said, at_end] : ways)
+    for (const auto& [way, stop, said, at_end, systems] : ways)
         for (const char* held : {"loop {}", "sleep"}) {
-            run_until_gone(run_ruby(
+            const std::string source =
                 fmt::format("$held = false; final = ->(_) {{ next if $held; $held = true; {} }}; {}", held,
                             at_end ? "$live = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, "
                                      "final) } }"
-                                   : "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start")
-                    .c_str()));
-            if (at_end) {
+                                   : "100.times { ObjectSpace.define_finalizer(Object.new, final) }; GC.start");
+            if (systems)
+                Tessarine::eval(source);
+            else
+                run_until_gone(run_ruby(source.c_str()));
+            if (at_end || systems) {
                 ASSERT_TRUE(run_until([&] { return pid_of("finalizers").has_value(); })) << way;
             }
             const auto finalizers = pid_of("finalizers");
             ASSERT_TRUE(finalizers) << way;
             stop(*finalizers);
             EXPECT_TRUE(run_until([&] { return !machine.serial.empty(); })) << way << ", " << held;
-            EXPECT_EQ(std::exchange(machine.serial, ""), fmt::format("task finalizers: Interrupt: {}\n", said))
+            EXPECT_EQ(std::exchange(machine.serial, ""),
+                      fmt::format("{}: Interrupt: {}\n", systems ? "task finalizers" : "finalizers of a program", said))
                 << way << ", " << held;
             kill_finalizers();
         }
