@@ -1028,4 +1028,17 @@ TEST_F(ProgramSettingsTest, AProgramsDataIsItsOwn) {
     Tessarine::eval("$first = $second = $done = nil");
 }
 
+// The places of instance variables that an ended program gave the classes that every program shares are taken back
+// once enough of them wait, and the call caches of those classes forget the places taken: among them a class's caches
+// of names that it has no method of, which a call that raises NoMethodError leaves, and which name no method at all.
+TEST_F(ProgramSettingsTest, PlacesAreTakenBackFromClassesThatCacheNamesTheyHaveNoMethodOf) {
+    EXPECT_EQ(value_of("o = Object.new; def o.own = 1; 100.times { |i| Object.new.instance_variable_set(\"@p#{i}\", i) "
+                       "}; o.instance_variable_set(:@own, 1); [(Object.new.absent rescue $!.class), (o.absent rescue "
+                       "$!.class), o.respond_to?(:absent)]"),
+              "[NoMethodError, NoMethodError, false]");
+    EXPECT_EQ(value_of("o = Object.new; o.instance_variable_set(:@later, 1); [o.instance_variables, (o.absent rescue "
+                       "$!.class)]"),
+              "[[:@later], NoMethodError]");
+}
+
 } // namespace

@@ -549,6 +549,47 @@ TEST(Fiber, WhatAFiberLeavesLockedIsUnlockedAsItEndsOrIsCollected) {
     });
 }
 
+// The mutexes that the ends of fibers have walked, to unlock what each left locked (scripts/ruby-patches/).
+extern "C" size_t rb_fiber_ends_mutexes_walked;
+
+// How many mutexes the ends of the fibers that the source makes walk.
+size_t walked_by(const char* source) {
+    const size_t before = rb_fiber_ends_mutexes_walked;
+    Tessarine::eval(source);
+    return rb_fiber_ends_mutexes_walked - before;
+}
+
+// Every task's fibers are fibers of the one thread, which another program's locks may fill. A fiber that ends, or is
+// collected before it ends, walks only what it locked itself: fibers that end in every way walk no more with 400,000
+// locks held besides, and what they left is unlocked all the same while the locks held stay held.
+TEST(Fiber, AFibersEndAndCollectionCostWhatItLockedNotWhatTheThreadHolds) {
+    const struct {
+        const char* ending;
+        const char* fiber;
+        // What each fiber locks.
+        size_t locks;
+    } endings[] = {
+        {"returns having locked nothing", "Fiber.new { }.resume", 0},
+        {"returns", "Fiber.new { $left << (m = Mutex.new); m.lock; Mutex.new.lock }.resume", 2},
+        {"raises", "(Fiber.new { $left << (m = Mutex.new); m.lock; raise 'x' }.resume rescue nil)", 1},
+        {"is collected suspended", "Fiber.new { $left << (m = Mutex.new); m.lock; Fiber.yield }.resume", 1},
+        {"is an enumerator collected", "Enumerator.new { |y| $left << (m = Mutex.new); m.lock; y << 1 }.next", 1},
+    };
+    for (const auto& [ending, fiber, locks] : endings) {
+        SCOPED_TRACE(ending);
+        const std::string batch = std::string("$left = []; 1000.times { ") + fiber + " }; GC.start; GC.start";
+        const size_t alone = walked_by(batch.c_str());
+        Tessarine::eval("$held = Array.new(400_000) { m = Mutex.new; m.lock; m }");
+        const size_t beside = walked_by(batch.c_str());
+        // The last few may be still seen on the stack, which the collector reads too, and are collected later.
+        EXPECT_EQ(outcome("[$left.count(&:locked?) < 10, $held.count(&:owned?)]"), "[true, 400000]");
+        Tessarine::eval("$held.reverse_each(&:unlock); $held = $left = nil; GC.start");
+        for (const size_t walked : {alone, beside})
+            EXPECT_LE(walked, 2 * 1000 * locks);
+        EXPECT_GE(alone + beside, 2 * (1000 - 10) * locks);
+    }
+}
+
 // How long it takes to run the source once, at best of a few runs.
 double seconds_of(const char* source) {
     auto best = std::chrono::steady_clock::duration::max();
@@ -558,30 +599,6 @@ double seconds_of(const char* source) {
         best = std::min(best, std::chrono::steady_clock::now() - started);
     }
     return std::chrono::duration<double>(best).count();
-}
-
-// Every task's fibers are fibers of the one thread, which another program's locks may fill. A fiber that ends, or is
-// collected before it ends, walks only what it locked itself: fibers that end in every way take no longer with
-// 400,000 locks held besides, and what they left is unlocked all the same while the locks held stay held.
-TEST(Fiber, AFibersEndAndCollectionCostWhatItLockedNotWhatTheThreadHolds) {
-    const std::pair<const char*, const char*> endings[] = {
-        {"returns having locked nothing", "Fiber.new { }.resume"},
-        {"returns", "Fiber.new { $left << (m = Mutex.new); m.lock; Mutex.new.lock }.resume"},
-        {"raises", "(Fiber.new { $left << (m = Mutex.new); m.lock; raise 'x' }.resume rescue nil)"},
-        {"is collected suspended", "Fiber.new { $left << (m = Mutex.new); m.lock; Fiber.yield }.resume"},
-        {"is an enumerator collected", "Enumerator.new { |y| $left << (m = Mutex.new); m.lock; y << 1 }.next"},
-    };
-    for (const auto& [ending, fiber] : endings) {
-        const std::string batch = std::string("$left = []; 1000.times { ") + fiber + " }; GC.start; GC.start";
-        const double alone = seconds_of(batch.c_str());
-        Tessarine::eval("$held = Array.new(400_000) { m = Mutex.new; m.lock; m }");
-        const double beside = seconds_of(batch.c_str());
-        // The last few may be still seen on the stack, which the collector reads too.
-        EXPECT_EQ(outcome("[$left.count(&:locked?) < 10, $held.count(&:owned?)]"), "[true, 400000]") << ending;
-        Tessarine::eval("$held.reverse_each(&:unlock); $held = $left = nil; GC.start");
-        EXPECT_LT(beside, 3 * alone + 0.05)
-            << "a fiber that " << ending << ": " << alone << " s alone, " << beside << " s beside the locks";
-    }
 }
 
 // Fails the test, rather than let it wait for ever, when what it watches has not ended within a minute.

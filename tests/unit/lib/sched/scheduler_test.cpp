@@ -260,7 +260,8 @@ TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
 }
 
 // A timed wait of a mutex, or of a condition variable, lasts its time though alarms preempt it, and the other tasks run
-// meanwhile; a signal or a broadcast from another task ends it at once, as a wake-up.
+// meanwhile; a signal or a broadcast from another task ends it at once, as a wake-up. A waker that is preempted with
+// the lock still held, here as it yields inside its synchronize, has it back from the waiter, which pauses meanwhile.
 TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
     struct Row {
         const char* wait;
@@ -272,6 +273,7 @@ TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
         {"$m.sleep(0.3)", "", "[nil, 0.3]"},
         {"$cv.wait($m, 5)", "$cv.signal", "[0, 0.0]"},
         {"$cv.wait($m, 5)", "$cv.broadcast", "[0, 0.0]"},
+        {"$cv.wait($m, 5)", "$cv.signal; 5.times { Fiber.yield }", "[0, 0.0]"},
     };
     spawn_desktop();
     for (const auto& [wait, wake, answer] : ROWS) {
