@@ -154,8 +154,9 @@ HOLD_PAST_THEIR_CODE = {
     "finalizer": 's = "y" * 30_000_000; ObjectSpace.define_finalizer(Object.new, proc { s.size }); nil',
     "serial_log": '200.times { Serial.log("l" * 20_000) }; nil',
     "value": '"v" * 20_000_000',
-    # Symbols of long text that no code names, made both ways, and their procs.
-    "long_symbols": '[("w" * 20_000_000).to_sym, ("i" * 20_000_000).intern].map { [_1, _1.to_proc] }; nil',
+    # Symbols of long text that no code names, made both ways, their procs, and a block of one that C code yields to.
+    "long_symbols": ('[("w" * 20_000_000).to_sym, ("i" * 20_000_000).intern]'
+                     '.map { [_1.to_proc, ([1].map(&_1) rescue 0)] }; nil'),
     # What a task was printing when it was killed, its output waiting for the Terminal.
     "killed_output": ('w = Velmar.sched.adopt("w", Fiber.new { STDOUT.write("o" * 30_000_000) })\n'
                       'sleep 0.5\nVelmar.sched.kill(w)\nnil'),
