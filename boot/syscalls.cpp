@@ -346,8 +346,34 @@ Result fstat(int descriptor, struct stat* status) {
     return 0;
 }
 
+// The one directory there is, the root, is every program's working directory: a path that names it ("/", "." or
+// "/../.", say) names that directory, and no other path names anything.
+bool names_the_root(const char* path) {
+    if (*path == '\0')
+        return false;
+    for (const char* part = path; *part;) {
+        const size_t length = std::strcspn(part, "/");
+        if (length > 2 || (length > 0 && (part[0] != '.' || part[length - 1] != '.')))
+            return false;
+        part += part[length] ? length + 1 : length;
+    }
+    return true;
+}
+
+// The root stats as an empty directory that only its owner may change, as Linux's does.
+Result stat_path(const char* path, struct stat* status) {
+    if (!names_the_root(path))
+        return -ENOENT;
+    *status = {.st_nlink = 2, .st_mode = S_IFDIR | 0755, .st_size = 4096, .st_blksize = 4096, .st_blocks = 8};
+    return 0;
+}
+
+// A path from a descriptor, which is no directory, names the root only when it starts there or from the working
+// directory.
 Result newfstatat(int descriptor, const char* path, struct stat* status) {
-    return *path ? -ENOENT : Syscalls::fstat(descriptor, status);
+    if (!*path)
+        return Syscalls::fstat(descriptor, status);
+    return *path == '/' || descriptor == AT_FDCWD ? stat_path(path, status) : -ENOENT;
 }
 
 // A copy's number is the first after the last one given out that tells what it copies.
@@ -468,18 +494,9 @@ Result getcwd(char* buffer, uint64_t size) {
     return 2;
 }
 
-// The one directory there is, the root, is every program's working directory: a path that names it ("/", "." or
-// "/../.", say) can be gone to, and no other.
+// Only the root can be gone to.
 Result chdir(const char* path) {
-    if (*path == '\0')
-        return -ENOENT;
-    for (const char* part = path; *part;) {
-        const size_t length = std::strcspn(part, "/");
-        if (length > 2 || (length > 0 && (part[0] != '.' || part[length - 1] != '.')))
-            return -ENOENT;
-        part += part[length] ? length + 1 : length;
-    }
-    return 0;
+    return names_the_root(path) ? 0 : -ENOENT;
 }
 
 // What a mapping must leave free. Ruby is in no state to go on once it has been refused the little that its own heaps
@@ -810,8 +827,8 @@ std::optional<Result> fixed_answer(uint64_t number) {
         return 0;
     case SYS_chroot:
         return -EPERM;
-    // There is no file system to name a path in.
-    case SYS_stat: case SYS_lstat: case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
+    // There is no file system to name a path in, but for the root that stats and chdir answer.
+    case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
     case SYS_readlink: case SYS_readlinkat: case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
     case SYS_unlink: case SYS_unlinkat: case SYS_rename: case SYS_renameat: case SYS_renameat2: case SYS_chmod:
     case SYS_fchmodat: case SYS_chown: case SYS_lchown: case SYS_fchownat: case SYS_truncate: case SYS_utime:
@@ -905,6 +922,8 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_openat: return invoke(openat, call);
     case SYS_fstat: return invoke(fstat, call);
     case SYS_newfstatat: return invoke(newfstatat, call);
+    case SYS_stat:
+    case SYS_lstat: return invoke(stat_path, call);
     case SYS_fcntl: return invoke(fcntl, call);
     case SYS_dup: return invoke(copy, call);
     case SYS_dup2: return invoke(dup2, call);

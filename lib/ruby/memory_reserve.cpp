@@ -31,8 +31,12 @@ void* reserve = nullptr;
 // How many collections there have been, once the reserve is held; and how many when it was last asked for.
 size_t (*collections_so_far)() = nullptr;
 size_t collections = 0;
-// Whether the code that runs has its refused allocations made again after a trim; none until it is said.
+// Whether the code that runs has its refused allocations made again after a trim, each time or once after each
+// collection; none until it is said.
 bool (*trims_for)() = nullptr;
+bool (*trims_once_a_collection_for)() = nullptr;
+// How many collections there had been when a refused allocation was last made again after a trim.
+size_t trimmed_after = SIZE_MAX;
 // Whether it is asked for once more, as the pages that a collection freed have gone back to the kernel since.
 bool asked_again = false;
 // Told of each draw, which it ascribes to the code that runs; and how many there have been.
@@ -128,6 +132,19 @@ void* set_aside() {
     return memory;
 }
 
+// Code within its floor has its refused allocations made again after a trim each time. A program past its floor would
+// mostly take those pages only to be refused again at the next, and each trim walks the heap, so it has one trim after
+// each collection: what that collection freed is back to it, the sockets that it closed and let go of say, which no
+// collection that it asked for found free while a word left over in a frame of the interpreter's still named them.
+bool trims() {
+    if (trims_for && trims_for())
+        return true;
+    if (!collections_so_far || !trims_once_a_collection_for || !trims_once_a_collection_for())
+        return false;
+    const size_t now = collections_so_far();
+    return std::exchange(trimmed_after, now) != now;
+}
+
 // Gives the reserve up, so that the allocation can be made again, and rings the alarm: at the next safe point of the
 // code, the scheduler sees how little memory is left. False when there is no reserve to give.
 bool draw() {
@@ -155,9 +172,9 @@ void take_back() {
 }
 
 // An allocation that the kernel refuses is made again once the C library's heap has given back its free pages, for code
-// that trims_for() lets: what a collection freed lies there in pieces that a request of another size, or one that is a
+// that trims() lets: what a collection freed lies there in pieces that a request of another size, or one that is a
 // mapping of its own, would not use, while the kernel leaves a program only what is free besides the other programs'
-// floors. (Any other code would take those pages only to be refused again at the next, and each trim walks the heap.)
+// floors.
 // One that fails again while the reserve is held is made once more, in its place, if the reserve is enough for it. One
 // that asks for more fails as it would have: such are a program's own strings and arrays, and tables whose growth
 // leaves them as they were when it fails.
@@ -166,7 +183,7 @@ void* allocated(size_t bytes, const Allocate& allocate) {
     take_back();
     const bool failing = out_of_memory(bytes);
     void* memory = failing ? nullptr : allocate();
-    if (!memory && !failing && trims_for && trims_for()) {
+    if (!memory && !failing && trims()) {
         malloc_trim(0);
         memory = allocate();
     }
@@ -191,8 +208,9 @@ bool held() {
     return reserve != nullptr;
 }
 
-void trim_for(bool (*may_trim)()) {
+void trim_for(bool (*may_trim)(), bool (*may_trim_once_a_collection)()) {
     trims_for = may_trim;
+    trims_once_a_collection_for = may_trim_once_a_collection;
 }
 
 void ask_again() {

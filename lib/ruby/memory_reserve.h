@@ -31,8 +31,9 @@ void hold(size_t (*collections)(), void (*drawn)());
 // Whether the reserve is set aside, once it is asked for again if a collection has come since it was given up.
 bool held();
 // Which code has an allocation that the kernel refused made again once the C library's heap has given back its free
-// pages: that of a program within its floor, say, whose own garbage lies there.
-void trim_for(bool (*may_trim)());
+// pages: that of a program within its floor, say, whose own garbage lies there; and which has it so once after each
+// collection, a program's past its floor, say, which that collection may have freed memory of.
+void trim_for(bool (*may_trim)(), bool (*may_trim_once_a_collection)());
 // Asks for it again at the next question, once what a collection freed has gone back to the kernel: asked for within
 // the collection, it may have found no room that the collection was yet to give.
 void ask_again();

@@ -134,7 +134,7 @@ void start() {
         prepare_aborts();
         trap_the_alarm();
         MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });
-        MemoryReserve::trim_for([] { return HeldMemory::within_floor(); });
+        MemoryReserve::trim_for([] { return HeldMemory::within_floor(); }, [] { return HeldMemory::program_runs(); });
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();

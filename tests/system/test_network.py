@@ -372,6 +372,37 @@ def test_what_a_programs_sockets_keep_is_bounded_together(boot):
     assert terminal.enter("flooded.count(&:waiting?)") == ["=> 0"]
 
 
+# How many megabytes a program can take, a string each, until it is told NoMemoryError.
+FILL = """def fill
+  a = []
+  begin
+    loop { a << "y" * 1_000_000 }
+  rescue NoMemoryError
+  end
+  a.size
+ensure
+  a = nil
+  GC.start
+end
+"""
+
+
+def test_what_a_programs_closed_sockets_held_is_its_own_again_once_collected(boot):
+    """A program that lets go of 8,000 sockets it closed, some 3 MB of the system's heap in small pieces, and then takes
+    all it may: the collections that its allocations bring free them, and it takes as much as a program before it."""
+    machine = boot(files={**NO_WELCOME, "alone.rb": FILL + 'Serial.log("alone #{fill}")',
+                                       "sockets.rb": FILL + """socks = (30000...38000).map { Velmar.net.open_udp(_1) }
+socks.each(&:close)
+socks = nil
+Serial.log("after sockets #{fill}")
+"""})
+    terminal = Terminal(machine)
+    terminal.start("run alone.rb")
+    alone = int(machine.wait_for_log(r"^alone (\d+)$")[1])
+    terminal.start("run sockets.rb")
+    assert int(machine.wait_for_log(r"^after sockets (\d+)$")[1]) >= alone
+
+
 def test_what_a_programs_connections_keep_is_bounded_together(boot):
     """Three connections of one program to a server that sends as much as each window says: what they keep together
     stops at the program's bound, where the window that the guest says falls to nothing, and none is cut off."""

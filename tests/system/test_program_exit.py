@@ -425,10 +425,12 @@ def test_what_a_program_asks_of_descriptors_and_processes_answers_as_linux(boot)
 
 # A program's standard streams start as a process's do under Linux, whose output is a terminal or a pipe: none closes
 # its descriptor by itself, and only standard error writes through unbuffered. Its working directory is the root, which
-# it may go to by any path that names it; one that names nothing raises ENOENT.
+# it may go to by any path that names it, and which stats as a directory; one that names nothing raises ENOENT.
 STANDARD = """Serial.log("streams " + [STDOUT, STDERR, STDIN].map { [_1.sync, _1.autoclose?] }.inspect)
 Serial.log("directory " + [Dir.chdir("/"), Dir.pwd, Dir.chdir("/") { Dir.pwd }, Dir.chdir("/..//."), Dir.chdir("."),
-  Dir.pwd, *[-> { Dir.chdir("/nowhere") }, -> { Dir.chdir("") }, -> { Dir.chdir("/..x/") }].map { |call| call.() rescue $!.class }].inspect)
+  Dir.pwd, *[-> { Dir.chdir("/nowhere") }, -> { Dir.chdir("") }, -> { Dir.chdir("/..x/") }, -> { File.stat("/").directory? },
+  -> { File.directory?("/") }, -> { Dir.exist?("/..//.") }, -> { File.lstat("/").mode.to_s(8) }, -> { File.file?("/") },
+  -> { File.exist?("/nowhere") }].map { |call| call.() rescue $!.class }].inspect)
 """
 
 

@@ -145,14 +145,18 @@ def test_code_that_runs_on_keeps_no_place_that_an_ended_program_gave(boot):
 
 
 # Programs that hold tens of megabytes through what the interpreter or the system keeps past their code: a symbol's
-# proc from the interpreter's cache, the captures of a finalizer that its end runs, long lines of the serial log, and
-# a last value that the Terminal shows, and the output of a task killed while it printed.
+# proc from the interpreter's cache, symbols of long text with their procs, the captures of a finalizer that its end
+# runs, long lines of the serial log, and a last value that the Terminal shows, and the output of a task killed while it
+# printed.
 # Once each has ended and a collection has run, the memory in use is back within a megabyte of what it was before.
 HOLD_PAST_THEIR_CODE = {
     "symbol_proc": 'pr = :upcase.to_proc; pr.instance_variable_set(:@big, "b" * 20_000_000); nil',
     "finalizer": 's = "y" * 30_000_000; ObjectSpace.define_finalizer(Object.new, proc { s.size }); nil',
     "serial_log": '200.times { Serial.log("l" * 20_000) }; nil',
     "value": '"v" * 20_000_000',
+    # Symbols of long text that no code names, made both ways, their procs, and a block of one that C code yields to.
+    "long_symbols": ('[("w" * 20_000_000).to_sym, ("i" * 20_000_000).intern]'
+                     '.map { [_1.to_proc, ([1].map(&_1) rescue 0)] }; nil'),
     # What a task was printing when it was killed, its output waiting for the Terminal.
     "killed_output": ('w = Velmar.sched.adopt("w", Fiber.new { STDOUT.write("o" * 30_000_000) })\n'
                       'sleep 0.5\nVelmar.sched.kill(w)\nnil'),
