@@ -129,9 +129,12 @@ ProgramOwner::Launching::~Launching() {
     launcher_of_new_programs() = outer_;
 }
 
-// The settings first: the streams put the program's own STDIN where they find Ruby's default.
+// The settings first: the streams put the program's own STDIN where they find Ruby's default. The launch that the task
+// was paused in is in force again, and none where it had none.
 ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcept
-    : calls_(calls), entered_(calls.serving != nullptr) {
+    : calls_(calls),
+      entered_(calls.serving != nullptr),
+      outer_launcher_(std::exchange(launcher_of_new_programs(), calls.launcher)) {
     if (entered_) {
         outside_ = Settings::in_force();
         Settings::put_in_force(settings_of(calls_));
@@ -142,6 +145,7 @@ ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcep
 
 ProgramOwner::Step::~Step() {
     own_.reset();
+    calls_.launcher = std::exchange(launcher_of_new_programs(), outer_launcher_);
     if (!entered_)
         return;
     keep(calls_);

@@ -94,7 +94,7 @@ public:
     Raw warning_method() noexcept;
 
     // While a program launches an app: the programs made meanwhile, the app's among them, count in the launcher's share
-    // of what the system shares out among programs. They nest.
+    // of what the system shares out among programs. They nest, and each task has its own.
     class [[nodiscard]] Launching {
     public:
         explicit Launching(ProgramMark::Held launcher) noexcept;
@@ -105,6 +105,10 @@ public:
         ProgramMark::Held launcher_;
         const ProgramMark* outer_;
     };
+    // The share that the programs made now count in, where a launch is under way; none otherwise.
+    static ProgramMark::SharedBy launching_share() noexcept {
+        return launcher_of_new_programs() ? launcher_of_new_programs()->share : nullptr;
+    }
 
     // Where the running code is a program's own, and the program has not yet got one, puts in force a top level of its
     // own, made in its task as its code starts, where its objects are noted as its own.
@@ -137,6 +141,7 @@ public:
         SystemCalls& calls_;
         bool entered_;
         Settings::InForce outside_;
+        const ProgramMark* outer_launcher_;
         std::optional<Own> own_;
     };
 
