@@ -976,6 +976,22 @@ def test_programs_that_an_app_types_into_a_window_of_its_own_count_in_its_share_
     assert machine.wait_for_log(r"^typed holds (\d+)$")[1] == "4096"
 
 
+
+def test_a_window_that_a_program_opened_is_the_users_once_the_program_has_ended_and_says_so(boot):
+    """The typist takes every port and launches a Terminal, then closes: the Terminal says that its program has ended,
+    and what the user runs there has a whole share of its own."""
+    typist = TYPIST.replace("def key(event) = @into.key(event)", 'def key(event) = Velmar.wm.close(window)')
+    machine = boot(extra=ScriptedPeer().arguments(), files={**NO_WELCOME, "typist.rb": typist, "typed.rb": TYPED,
+                                                            "into": 'Velmar.launch("Terminal")'})
+    machine.wait_for_log("net: address 10.0.2.15")
+    Terminal(machine).enter("install typist.rb")
+    machine.launch("Typist")
+    machine.wait_for_log("^typist types$")
+    machine.press("enter")
+    machine.click_text("The program that opened this Terminal has ended", "MONO")
+    machine.type("run typed.rb\n")
+    assert machine.wait_for_log(r"^typed holds (\d+)$")[1] == "4096"
+
 KEEP = """a = []
 begin
   loop { a << %s }
