@@ -122,19 +122,22 @@ ProgramOwner::Held ProgramOwner::finalizers_code() {
     return Held(std::make_shared<Code>(shared_from_this(), mark_.lock(), true), this);
 }
 
-ProgramOwner::Launching::Launching(ProgramMark::Held launcher) noexcept
-    : launcher_(std::move(launcher)), outer_(std::exchange(launcher_of_new_programs(), launcher_.get())) {}
-
-ProgramOwner::Launching::~Launching() {
-    launcher_of_new_programs() = outer_;
+const ProgramMark* ProgramOwner::launcher_of_new_programs() noexcept {
+    const std::vector<ProgramMark::Held>& launchers = running_calls->launchers;
+    return launchers.empty() ? nullptr : launchers.back().get();
 }
 
-// The settings first: the streams put the program's own STDIN where they find Ruby's default. The launch that the task
-// was paused in is in force again, and none where it had none.
+ProgramOwner::Launching::Launching(ProgramMark::Held launcher) : calls_(*running_calls) {
+    calls_.launchers.push_back(std::move(launcher));
+}
+
+ProgramOwner::Launching::~Launching() {
+    calls_.launchers.pop_back();
+}
+
+// The settings first: the streams put the program's own STDIN where they find Ruby's default.
 ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcept
-    : calls_(calls),
-      entered_(calls.serving != nullptr),
-      outer_launcher_(std::exchange(launcher_of_new_programs(), calls.launcher)) {
+    : calls_(calls), entered_(calls.serving != nullptr) {
     if (entered_) {
         outside_ = Settings::in_force();
         Settings::put_in_force(settings_of(calls_));
@@ -145,7 +148,6 @@ ProgramOwner::Step::Step(SystemCalls& calls, ProgramOwner& task_program) noexcep
 
 ProgramOwner::Step::~Step() {
     own_.reset();
-    calls_.launcher = std::exchange(launcher_of_new_programs(), outer_launcher_);
     if (!entered_)
         return;
     keep(calls_);

@@ -97,13 +97,12 @@ public:
     // of what the system shares out among programs. They nest, and each task has its own.
     class [[nodiscard]] Launching {
     public:
-        explicit Launching(ProgramMark::Held launcher) noexcept;
+        explicit Launching(ProgramMark::Held launcher);
         Launching(const Launching&) = delete;
         ~Launching();
 
     private:
-        ProgramMark::Held launcher_;
-        const ProgramMark* outer_;
+        SystemCalls& calls_;
     };
     // The share that the programs made now count in, where a launch is under way; none otherwise.
     static ProgramMark::SharedBy launching_share() noexcept {
@@ -141,7 +140,6 @@ public:
         SystemCalls& calls_;
         bool entered_;
         Settings::InForce outside_;
-        const ProgramMark* outer_launcher_;
         std::optional<Own> own_;
     };
 
@@ -169,11 +167,8 @@ private:
     // Where the code runs as the program's for the first time, puts its own ARGV in force.
     static void give_arguments(const SystemCalls& calls) noexcept;
 
-    // The program that launches an app now, if any.
-    static const ProgramMark*& launcher_of_new_programs() noexcept {
-        static const ProgramMark* launcher = nullptr;
-        return launcher;
-    }
+    // The program that the running code launches an app for now, if any.
+    static const ProgramMark* launcher_of_new_programs() noexcept;
 
     const ProgramMark::SharedBy share_ =
         launcher_of_new_programs() ? launcher_of_new_programs()->share : ProgramMark::make()->share;
