@@ -1,11 +1,11 @@
 #include "apps/code/code_live_runner.h"
 
 #include "lib/base/scope_exit.h"
+#include "lib/desktop/started_from.h"
 #include "lib/desktop/wm.h"
 #include "lib/live/live_app.h"
 #include "lib/live/live_build.h"
 #include "lib/live/live_code.h"
-#include "lib/live/started_from.h"
 #include "lib/platform/port.h"
 #include "lib/sched/scheduler.h"
 

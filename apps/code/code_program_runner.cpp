@@ -3,8 +3,8 @@
 #include <fmt/core.h>
 
 #include "lib/desktop/app.h"
+#include "lib/desktop/started_from.h"
 #include "lib/live/program.h"
-#include "lib/live/started_from.h"
 
 void CodeProgramRunner::run() {
     run_name_ = workspace_.document.file_name();

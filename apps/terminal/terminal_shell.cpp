@@ -2,8 +2,8 @@
 
 #include "apps/terminal/command_table.h"
 #include "apps/terminal/irb_prompt.h"
+#include "lib/desktop/started_from.h"
 #include "lib/desktop/wm.h"
-#include "lib/live/started_from.h"
 #include "lib/platform/serial.h"
 #include "lib/sched/scheduler.h"
 
@@ -28,9 +28,9 @@ std::string TerminalShell::prompt() const {
 
 void TerminalShell::submit(const std::string& line) {
     if (running())
-        typed_ahead_.push_back(line);
+        typed_ahead_.push_back({line, terminal_.opener()});
     else
-        enter(line);
+        enter(line, terminal_.opener());
 }
 
 bool TerminalShell::interrupt() {
@@ -44,7 +44,13 @@ bool TerminalShell::interrupt() {
     return false;
 }
 
+// The user is told once the program that the window was of has ended: what starts there from then on is the user's.
 void TerminalShell::tick() {
+    if (!told_owner_ended_ && terminal_.opener_has_ended()) {
+        told_owner_ended_ = true;
+        screen().puts_line("The program that opened this Terminal has ended: what you run here now is your own.",
+                           Theme::DIM);
+    }
     step(Kind::NETWORK);
     if (running())
         follow_program();
@@ -74,10 +80,10 @@ void TerminalShell::stop(Kind kind) {
 
 // A program may type into the terminal, and a command holds the screen, the jobs and the console's sink half-way until
 // it returns. So it keeps the processor, as it does in the desktop's own task. What the line starts is started by the
-// window's owner, whoever typed it.
-void TerminalShell::enter(const std::string& line) {
+// window's owner as it was typed, whoever typed it: a line that a program typed ahead is the program's still.
+void TerminalShell::enter(const std::string& line, ProgramMark::SharedBy typed_by) {
     const Scheduler::Held held;
-    const StartedFrom started_from(terminal_);
+    const StartedFrom started_from(std::move(typed_by));
     history().add(line);
     screen().puts_line(prompt() + line, Theme::DIM);
     Serial::log("shell: {}", line);
@@ -113,8 +119,8 @@ void TerminalShell::follow_program() {
         irb_.reset();
     screen().show_newest();
     while (!running() && !typed_ahead_.empty()) {
-        const std::string line = std::move(typed_ahead_.front());
+        TypedAhead typed = std::move(typed_ahead_.front());
         typed_ahead_.pop_front();
-        enter(line);
+        enter(typed.line, std::move(typed.typed_by));
     }
 }

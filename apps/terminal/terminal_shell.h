@@ -8,6 +8,7 @@
 #include "apps/terminal/command_history.h"
 #include "apps/terminal/terminal_job.h"
 #include "apps/terminal/terminal_screen.h"
+#include "lib/base/program_mark.h"
 
 class App;
 class IrbPrompt;
@@ -46,7 +47,8 @@ public:
     void stop(TerminalJob::Kind kind);
 
 private:
-    void enter(const std::string& line);
+    // The line is started by the one whose share typed it: the owner of the window as the line was typed.
+    void enter(const std::string& line, ProgramMark::SharedBy typed_by);
     void run(const std::string& line);
     void step(TerminalJob::Kind kind);
     void follow_program();
@@ -57,5 +59,10 @@ private:
     CommandHistory irb_history_;
     std::unique_ptr<IrbPrompt> irb_;
     std::array<std::unique_ptr<TerminalJob>, 3> jobs_; // by kind
-    std::deque<std::string> typed_ahead_;
+    struct TypedAhead {
+        std::string line;
+        ProgramMark::SharedBy typed_by;
+    };
+    std::deque<TypedAhead> typed_ahead_;
+    bool told_owner_ended_ = false;
 };

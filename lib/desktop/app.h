@@ -101,9 +101,15 @@ public:
     // Whether the program that the share counts may act on the app from its code: the app runs as that program, or the
     // program launched or opened it, which counts it as its own.
     bool belongs_to(const ProgramMark::Share& share) const { return opener_.lock().get() == &share || runs_as(share); }
-    void opened_by(ProgramMark::ShareNoted share) { opener_ = std::move(share); }
+    void opened_by(ProgramMark::ShareNoted share) {
+        opener_ = std::move(share);
+        had_opener_ = true;
+    }
     // Whether a program that still runs launched or opened it.
     bool has_opener() const { return !opener_.expired(); }
+    // Whether a program launched or opened it that has ended since, with all that counted in its share: the app is the
+    // user's now.
+    bool opener_has_ended() const { return had_opener_ && opener_.expired(); }
     // The share of the program that launched or opened it, while that share still counts anything; none otherwise.
     ProgramMark::SharedBy opener() const { return opener_.lock(); }
 
@@ -115,4 +121,5 @@ private:
 
     std::weak_ptr<Window> window_;
     ProgramMark::ShareNoted opener_;
+    bool had_opener_ = false;
 };

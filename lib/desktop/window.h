@@ -10,6 +10,7 @@
 #include "lib/base/numbers.h"
 #include "lib/desktop/app.h"
 #include "lib/desktop/app_icon.h"
+#include "lib/desktop/started_from.h"
 #include "lib/platform/hw.h"
 
 // One window: its place, its state, its app and the canvas that the app draws on. It stays safe to hold once closed.
@@ -134,12 +135,16 @@ private:
     // Answers whether the title or the icon has changed.
     bool refresh_label();
     void redraw();
-    // As call(), for what the desktop asks of the app in its frames, which leaves an app at rest as it is.
+    // As call(), for what the desktop asks of the app in its frames, which leaves an app at rest as it is. What the app
+    // starts meanwhile is started by its window's owner.
     template <typename Action>
     void ask(Action&& action) {
         if (failure_)
             return;
-        if (auto failure = attempt([&] { action(*app_); }))
+        if (auto failure = attempt([&] {
+                const StartedFrom started_from(*app_);
+                action(*app_);
+            }))
             failure_ = std::move(failure);
     }
 

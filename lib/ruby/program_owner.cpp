@@ -122,11 +122,17 @@ ProgramOwner::Held ProgramOwner::finalizers_code() {
     return Held(std::make_shared<Code>(shared_from_this(), mark_.lock(), true), this);
 }
 
-ProgramOwner::Launching::Launching(ProgramMark::Held launcher) noexcept
-    : launcher_(std::move(launcher)), outer_(std::exchange(launcher_of_new_programs(), launcher_.get())) {}
+const ProgramMark* ProgramOwner::launcher_of_new_programs() noexcept {
+    const std::vector<ProgramMark::Held>& launchers = running_calls->launchers;
+    return launchers.empty() ? nullptr : launchers.back().get();
+}
+
+ProgramOwner::Launching::Launching(ProgramMark::Held launcher) : calls_(*running_calls) {
+    calls_.launchers.push_back(std::move(launcher));
+}
 
 ProgramOwner::Launching::~Launching() {
-    launcher_of_new_programs() = outer_;
+    calls_.launchers.pop_back();
 }
 
 // The settings first: the streams put the program's own STDIN where they find Ruby's default.

@@ -94,17 +94,20 @@ public:
     Raw warning_method() noexcept;
 
     // While a program launches an app: the programs made meanwhile, the app's among them, count in the launcher's share
-    // of what the system shares out among programs. They nest.
+    // of what the system shares out among programs. They nest, and each task has its own.
     class [[nodiscard]] Launching {
     public:
-        explicit Launching(ProgramMark::Held launcher) noexcept;
+        explicit Launching(ProgramMark::Held launcher);
         Launching(const Launching&) = delete;
         ~Launching();
 
     private:
-        ProgramMark::Held launcher_;
-        const ProgramMark* outer_;
+        SystemCalls& calls_;
     };
+    // The share that the programs made now count in, where a launch is under way; none otherwise.
+    static ProgramMark::SharedBy launching_share() noexcept {
+        return launcher_of_new_programs() ? launcher_of_new_programs()->share : nullptr;
+    }
 
     // Where the running code is a program's own, and the program has not yet got one, puts in force a top level of its
     // own, made in its task as its code starts, where its objects are noted as its own.
@@ -164,11 +167,8 @@ private:
     // Where the code runs as the program's for the first time, puts its own ARGV in force.
     static void give_arguments(const SystemCalls& calls) noexcept;
 
-    // The program that launches an app now, if any.
-    static const ProgramMark*& launcher_of_new_programs() noexcept {
-        static const ProgramMark* launcher = nullptr;
-        return launcher;
-    }
+    // The program that the running code launches an app for now, if any.
+    static const ProgramMark* launcher_of_new_programs() noexcept;
 
     const ProgramMark::SharedBy share_ =
         launcher_of_new_programs() ? launcher_of_new_programs()->share : ProgramMark::make()->share;

@@ -38,6 +38,9 @@ struct SystemCalls {
     // is the task, or the app, which outlive this.
     ProgramOwner* serving = nullptr;
     ProgramOwner::As serving_as = ProgramOwner::As::PROGRAM;
+    // The programs that the task's code launches apps for now, innermost last: what another task starts while this one
+    // is paused in the middle of a launch is not theirs, and a task killed there lets them go with it.
+    std::vector<ProgramMark::Held> launchers;
     // An allocation of the task's failed and was given the memory reserve, which the task has yet to be told of.
     bool memory_drawn = false;
     void forget_evaluation(Raw fiber) noexcept;

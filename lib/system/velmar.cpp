@@ -1,11 +1,13 @@
 #include "lib/system/velmar.h"
 
 #include <map>
+#include <optional>
 
 #include "lib/desktop/wm.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
 #include "lib/ruby/interpreting.h"
+#include "lib/ruby/program_owner.h"
 #include "lib/sched/memory_watch.h"
 #include "lib/sched/scheduler.h"
 #include "lib/storage/file_store.h"
@@ -171,7 +173,14 @@ std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
 //
 // One of the system's own apps that the desktop opens, from the start menu or an icon, needs less room than a program's
 // app or what a program's code opens: it is the user's way to end what holds the memory.
+//
+// What a program's code launches, by whatever part of the system it calls, is that program's, as is what a window of
+// the program's launches; the app is opened by that program, and counts in its share.
 std::shared_ptr<App> Velmar::launch(const std::string& name) {
+    std::optional<Tessarine::ProgramOwner::Launching> by_program;
+    if (const Tessarine::ProgramOwner::Held program = has_sched() ? sched().running_program() : nullptr;
+        program && !program->system() && !Tessarine::ProgramOwner::launching_share())
+        by_program.emplace(program->mark());
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {
         const bool built_in = Apps::find(name) != nullptr;
@@ -188,8 +197,10 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
         if (built_in)
             app = make_app(name);
         if (!app)
-            wm().notify("No app called " + name);
-        else if (!wm().open(app, room))
+            return wm().notify("No app called " + name);
+        if (const ProgramMark::SharedBy launcher = Tessarine::ProgramOwner::launching_share())
+            app->opened_by(launcher);
+        if (!wm().open(app, room))
             app = nullptr;
     });
     if (failure)

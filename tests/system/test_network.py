@@ -967,12 +967,23 @@ loop { held << Velmar.net.open_udp(Velmar.net.next_port) } rescue nil
 Serial.log("typed holds #{held.size}")
 sleep
 """
-# Where the typist's keys start the program: its window, and what the user types into the typist.
+# Where the typist's keys start the program: its window, and what the user types into the typist, or into the window
+# that opens meanwhile, which takes the focus.
 TYPED_INTO = {
     "a Terminal's run": ('Velmar.launch("Terminal")', ["run typed.rb\n"]),
     "a Terminal's prompt": ('Velmar.launch("Terminal")', ["irb\n", 'eval Velmar.files.read("typed.rb")\n']),
     "Code's F5": ('Velmar.open_file("Code", "typed.rb")', ["f5"]),
+    "the Terminal that its Terminal opens": ('Velmar.launch("Terminal")', ["open Terminal\n", "run typed.rb\n"]),
+    "Terminals opened in turn": ('Velmar.launch("Terminal")', ["open Terminal\n", "open Terminal\n", "irb\n",
+                                                                'eval Velmar.files.read("typed.rb")\n']),
+    "the Code that its Terminal opens": ('Velmar.launch("Terminal")', ["open Code\n",
+                                                                      'eval Velmar.files.read("typed.rb")', "f5"]),
+    "the Code that edit opens": ('Velmar.launch("Terminal")', ["edit typed.rb\n", "f5"]),
+    "the Terminal that a program launches there": ('Velmar.launch("Terminal")', ["irb\n", 'Velmar.launch("Terminal")\n',
+                                                                                 "run typed.rb\n"]),
+    "the Code that its Files opens": ('Velmar.launch("Files")', ["typed.rb\n", "home", "enter", "f5"]),
 }
+PRESSED = {"f5", "home", "enter"}
 
 
 @pytest.mark.parametrize("way", TYPED_INTO)
@@ -989,12 +1000,28 @@ def test_programs_that_an_app_types_into_a_window_of_its_own_count_in_its_share_
     assert machine.wait_for_log(r"^typist holds (\d+)$")[1] == "4096"
     machine.wait_for_log("^typist types$")
     for keys in typed:
-        machine.press(keys) if keys == "f5" else machine.type(keys)
+        machine.press(keys) if keys in PRESSED else machine.type(keys)
         machine.settle()
     assert machine.wait_for_log(r"^typed holds (\d+)$")[1] == "0"
     Terminal(machine).start("run typed.rb")
     assert machine.wait_for_log(r"^typed holds (\d+)$")[1] == "4096"
 
+
+
+def test_a_window_that_a_program_opened_is_the_users_once_the_program_has_ended_and_says_so(boot):
+    """The typist takes every port and launches a Terminal, then closes: the Terminal says that its program has ended,
+    and what the user runs there has a whole share of its own."""
+    typist = TYPIST.replace("def key(event) = @into.key(event)", 'def key(event) = Velmar.wm.close(window)')
+    machine = boot(extra=ScriptedPeer().arguments(), files={**NO_WELCOME, "typist.rb": typist, "typed.rb": TYPED,
+                                                            "into": 'Velmar.launch("Terminal")'})
+    machine.wait_for_log("net: address 10.0.2.15")
+    Terminal(machine).enter("install typist.rb")
+    machine.launch("Typist")
+    machine.wait_for_log("^typist types$")
+    machine.press("enter")
+    machine.click_text("The program that opened this Terminal has ended", "MONO")
+    machine.type("run typed.rb\n")
+    assert machine.wait_for_log(r"^typed holds (\d+)$")[1] == "4096"
 
 KEEP = """a = []
 begin
