@@ -389,7 +389,8 @@ end
 
 def test_what_a_programs_closed_sockets_held_is_its_own_again_once_collected(boot):
     """A program that lets go of 8,000 sockets it closed, some 3 MB of the system's heap in small pieces, and then takes
-    all it may: the collections that its allocations bring free them, and it takes as much as a program before it."""
+    all it may: the collections that its allocations bring free them, and it takes as much as a program before it, but
+    for the megabyte by which two fills in a row may differ (without them back it takes 3 MB less)."""
     machine = boot(files={**NO_WELCOME, "alone.rb": FILL + 'Serial.log("alone #{fill}")',
                                        "sockets.rb": FILL + """socks = (30000...38000).map { Velmar.net.open_udp(_1) }
 socks.each(&:close)
@@ -400,7 +401,7 @@ Serial.log("after sockets #{fill}")
     terminal.start("run alone.rb")
     alone = int(machine.wait_for_log(r"^alone (\d+)$")[1])
     terminal.start("run sockets.rb")
-    assert int(machine.wait_for_log(r"^after sockets (\d+)$")[1]) >= alone
+    assert int(machine.wait_for_log(r"^after sockets (\d+)$")[1]) >= alone - 1
 
 
 def test_what_a_programs_connections_keep_is_bounded_together(boot):
