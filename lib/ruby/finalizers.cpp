@@ -236,6 +236,12 @@ bool typed_for_the_program(VALUE error) {
     return RB_TYPE_P(message, T_STRING) && std::string_view(RSTRING_PTR(message), RSTRING_LEN(message)) == STOPPED;
 }
 
+// Whether the Interrupt is a stop of the system's, which carries the hidden mark that no program's code can set: one
+// that a finalizer raises itself is its failure, as any other exception of one is.
+bool a_stop(VALUE error) {
+    return rb_obj_is_kind_of(error, rb_eInterrupt) && RTEST(rb_attr_get(error, rb_intern("told")));
+}
+
 // Ruby goes on after a finalizer that raises, telling of it on the program's `$stderr` unless `$VERBOSE` is nil; the
 // Terminal, and all else that shows a program's output, takes the program's end as after its finalizers', so what one
 // tells at that end is the program's too. A stop comes out, for the task of the finalizers to count, as does the
@@ -262,7 +268,7 @@ void run_telling_failure(VALUE callable, VALUE id, const ProgramOwner* program) 
     const char* const file = program->file().empty() ? nullptr : program->file().c_str();
     if (!rb_obj_is_kind_of(error, rb_eException))
         rb_jump_tag(state);
-    if (rb_obj_is_kind_of(error, rb_eInterrupt)) {
+    if (a_stop(error)) {
         if (!program->system() && !typed_for_the_program(error))
             tell_finalizer_failure(callable, error, file);
         rb_set_errinfo(error);

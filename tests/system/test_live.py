@@ -902,7 +902,8 @@ def test_a_programs_finalizers_run_at_its_end_in_its_own_time(boot):
 # A program's finalizer that raises is told of on its own $stderr (which a Terminal's program has on the serial line)
 # as Ruby tells of it, while the program runs and at its end, and the copy of an object that it holds at its end has its
 # original's finalizer run then too. Its Terminal gives the prompt back only once they have all run, so that nothing of
-# them comes while the next program there runs, and the system's log tells of none.
+# them comes while the next program there runs, and the system's log tells of none. An Interrupt that a finalizer
+# raises itself is such a failure too, however it is named or what it says, and no stop of the system's.
 FINALIZED = """o = Object.new
 ObjectSpace.define_finalizer(o) { raise "collected" }
 o = nil
@@ -910,6 +911,8 @@ GC.start
 a = []
 ObjectSpace.define_finalizer(a) { puts "copied" }
 $kept = [a, a.dup, Array.new(3) { |i| Object.new.tap { ObjectSpace.define_finalizer(_1) { sleep 0.2; raise "end #{i}" } } }]
+class Halt < Interrupt; end
+$stops = [Interrupt.new("stopped after 10 s"), Halt.new("halted")].map { |e| [e, Object.new.tap { ObjectSpace.define_finalizer(_1) { raise e } }] }
 """
 
 
@@ -918,14 +921,16 @@ def test_a_programs_finalizers_tell_their_failures_on_its_stderr_before_its_prom
     start = len(machine.log)
     shown = terminal.enter("run 0.rb")
     told = machine.log[start:]
-    assert len(re.findall(r"^0\.rb: warning: Exception in finalizer #<Proc:0x[0-9a-f]+ 0\.rb:[27]>$", told, re.M)) == 4, told
+    assert len(re.findall(r"^0\.rb: warning: Exception in finalizer #<Proc:0x[0-9a-f]+ 0\.rb:[279]>$", told, re.M)) == 6, told
     for error in ("collected", *(f"end {each}" for each in range(3))):
         assert re.search(rf"^0\.rb:[27]:in `block .*in <main>': {error} \(RuntimeError\)$", told, re.M), (error, told)
+    for error in ("stopped after 10 s (Interrupt)", "halted (Halt)"):
+        assert re.search(rf"^0\.rb:9:in `block .*in <main>': {re.escape(error)}$", told, re.M), (error, told)
     assert shown.count("copied") == 2, shown
     later = len(machine.log)
     assert terminal.enter("run 1.rb")[0] == "later"
     assert "finalizer" not in machine.log[later:]
-    assert "task finalizers" not in machine.log
+    assert "task finalizers" not in machine.log and "finalizers of" not in machine.log
 
 
 # A finalizer left for the program's end still finds what the program defined: a method of String's, and the
