@@ -9,6 +9,7 @@ extern "C" {
 VALUE __real_rb_fiber_yield(int count, const VALUE* values);
 VALUE __wrap_rb_fiber_yield(int count, const VALUE* values);
 VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values);
+void rb_fiber_forget_waits_of(VALUE fiber);
 }
 
 namespace Tessarine {
@@ -139,8 +140,12 @@ VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
 
 } // namespace
 
+// The frames of a fiber given up may be gone before anything wakes it, and the waits that it was in with them: the
+// mutexes, condition variables and queues that other fibers share keep none of its waiters from then on.
 void mark_given_up(Raw fiber, Raw mark) {
     mark_fiber(fiber, FiberMark::GIVEN_UP, mark);
+    if (mark == Qtrue)
+        rb_fiber_forget_waits_of(fiber);
 }
 
 void keep_fibers_in_calls() {

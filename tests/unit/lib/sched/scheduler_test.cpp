@@ -78,11 +78,12 @@ struct Recorder : OutputSink {
 class SchedulerTest : public testing::Test, public Scheduler::Desktop {
 protected:
     SchedulerTest() {
-        share_globals({"$a",     "$again",    "$aside",   "$before", "$collected", "$copy",    "$cv",      "$done",
-                       "$ended", "$enum",     "$f",       "$first",  "$forged",    "$go",      "$going",   "$good",
-                       "$heard", "$held",     "$hostile", "$ids",    "$innocent",  "$kept",    "$later",   "$live",
-                       "$m",     "$noted",    "$ocv",     "$om",     "$own",       "$printed", "$ran",     "$second",
-                       "$seen",  "$spinning", "$stuck",   "$ticks",  "$told",      "$victims", "$waiting", "$waits"});
+        share_globals({"$a",        "$again",   "$aside", "$before", "$collected", "$copy",    "$cv",
+                       "$done",     "$ended",   "$enum",  "$f",      "$first",     "$forged",  "$go",
+                       "$going",    "$good",    "$heard", "$held",   "$hostile",   "$ids",     "$innocent",
+                       "$kept",     "$later",   "$live",  "$m",      "$noted",     "$ocv",     "$om",
+                       "$own",      "$printed", "$q",     "$ran",    "$second",    "$sq",      "$seen",
+                       "$spinning", "$stuck",   "$ticks", "$told",   "$victims",   "$waiting", "$waits"});
         scheduler.set_desktop(this);
     }
 
@@ -344,6 +345,33 @@ TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
                 run_until_gone(pid);
             machine.serial.clear();
         }
+}
+
+// A task killed inside a wait leaves no waiter of its own on the condition variable that it waited on: the signal that
+// another task of its program sends next reaches the task that waited after it. The waits are timed: with every task on
+// the one thread, an untimed wait, as a queue's pop or a contended lock, is told of a deadlock at once and never waits.
+TEST_F(SchedulerTest, ATaskKilledInAWaitLeavesTheSignalToTheNextWaiter) {
+    const auto holds = [](const char* test) { return [test] { return Tessarine::eval(test).inspect() == "true"; }; };
+    Tessarine::eval("$m = Mutex.new; $cv = ConditionVariable.new; $waits = 0; $heard = nil");
+    const auto program = Tessarine::ProgramOwner::make();
+    const auto run = [&](const char* source) {
+        return scheduler.run_interpreted(
+            "program", [source] { Tessarine::eval(source); }, window, program);
+    };
+    const Pid killed = run("$waits += 1; $m.synchronize { $cv.wait($m, 100) }; $heard = :killed");
+    ASSERT_TRUE(run_until(holds("$waits == 1")));
+    const Pid living = run("$waits += 1; $m.synchronize { $cv.wait($m, 100) }; $heard = :living");
+    ASSERT_TRUE(run_until(holds("$waits == 2 && !$m.locked?")));
+    for (int round = 0; round < 5; ++round)
+        scheduler.run_round();
+    EXPECT_TRUE(scheduler.kill(killed));
+    run_until_gone(killed);
+    const Pid signaller = run("$m.synchronize { $cv.signal }");
+    EXPECT_TRUE(run_until(holds("$heard == :living")));
+    scheduler.kill(living);
+    run_until_gone(living);
+    run_until_gone(signaller);
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
 }
 
 // A program stopped or killed inside a timed wait leaves the thread that every task shares running, as it found it.
