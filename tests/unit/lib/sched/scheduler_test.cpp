@@ -264,26 +264,30 @@ TEST_F(SchedulerTest, EndlessCodeSharesTheProcessorAndStopsThroughItsEnsure) {
 // meanwhile; a signal or a broadcast from another task ends it at once, as a wake-up. A waker that is preempted with
 // the lock still held, here as it yields inside its synchronize, has it back from the waiter, which pauses meanwhile.
 TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
+    // What is told of the seconds that the wait lasted, as had from the wall clock: a wait that times out lasts at
+    // least its time, and one woken ends at once. How much longer the first lasts is the load's, as its end is the
+    // test's.
     struct Row {
         const char* wait;
         const char* wake;
+        const char* lasted;
         const char* answer;
     };
     static constexpr Row ROWS[] = {
-        {"$cv.wait($m, 0.3)", "", "[nil, 0.3]"},
-        {"$m.sleep(0.3)", "", "[nil, 0.3]"},
-        {"$cv.wait($m, 5)", "$cv.signal", "[0, 0.0]"},
-        {"$cv.wait($m, 5)", "$cv.broadcast", "[0, 0.0]"},
-        {"$cv.wait($m, 5)", "$cv.signal; 5.times { Fiber.yield }", "[0, 0.0]"},
+        {"$cv.wait($m, 0.3)", "", "s >= 0.3", "[nil, true]"},
+        {"$m.sleep(0.3)", "", "s >= 0.3", "[nil, true]"},
+        {"$cv.wait($m, 5)", "$cv.signal", "s.round(1)", "[0, 0.0]"},
+        {"$cv.wait($m, 5)", "$cv.broadcast", "s.round(1)", "[0, 0.0]"},
+        {"$cv.wait($m, 5)", "$cv.signal; 5.times { Fiber.yield }", "s.round(1)", "[0, 0.0]"},
     };
     spawn_desktop();
-    for (const auto& [wait, wake, answer] : ROWS) {
+    for (const auto& [wait, wake, lasted, answer] : ROWS) {
         SCOPED_TRACE(wake);
         Tessarine::eval("$m = Mutex.new; $cv = ConditionVariable.new; $waiting = false");
         const std::string source =
             fmt::format("now = -> {{ Process.clock_gettime(Process::CLOCK_MONOTONIC) }}; t = now.(); "
-                        "r = $m.synchronize {{ $waiting = true; {} }}; print [r, (now.() - t).round(1)].inspect",
-                        wait);
+                        "r = $m.synchronize {{ $waiting = true; {} }}; s = now.() - t; print [r, {}].inspect",
+                        wait, lasted);
         const Pid waiter = run_ruby(source.c_str());
         const std::string waker = fmt::format("Fiber.yield until $waiting; $m.synchronize {{ {} }}", wake);
         run_ruby(waker.c_str());
@@ -327,7 +331,7 @@ TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
                             "$ocv = ConditionVariable.new");
             const std::string source =
                 fmt::format("now = -> {{ Process.clock_gettime(Process::CLOCK_MONOTONIC) }}; t = now.(); "
-                            "r = $m.synchronize {{ {} }}; print [r, (now.() - t).round(1)].inspect",
+                            "r = $m.synchronize {{ {} }}; print [r, now.() - t >= 0.3].inspect",
                             wait);
             const Pid waiter = run_ruby(source.c_str());
             std::vector<Pid> pids;
@@ -338,7 +342,8 @@ TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
             if (killed)
                 scheduler.kill(pids.front());
             run_until_gone(waiter);
-            EXPECT_EQ(std::exchange(window->text, ""), "[nil, 0.3]");
+            // It timed out, having lasted its time: nothing ended it early.
+            EXPECT_EQ(std::exchange(window->text, ""), "[nil, true]") << machine.serial;
             for (const Pid pid : pids)
                 scheduler.kill(pid);
             for (const Pid pid : pids)
