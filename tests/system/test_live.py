@@ -1967,7 +1967,8 @@ def test_a_long_native_call_keeps_nobody_waiting(boot):
 # Calls whose time grew with the length of what they work on, each of many seconds as it was, beside the gap meter:
 # long carries of a successor, of only ASCII (made in place by `succ!`) or not, one while another task of the program
 # clears the string (the successor is of the string as it was), and an eval of 150,000 local variables, for which
-# Ruby's stack has no room once they are parsed and compiled, as under Linux.
+# Ruby's stack has no room once they are parsed and compiled, as under Linux, on as many lines or all on one, which a
+# compile of the same line waits no longer for, nor a program's own source of one long line.
 LONG_WORKS = [
     ("('z' * 4_000_000).succ == 'a' * 4_000_001", "true"),
     ("s = 'Zz9' * 1_000_000; s.succ!.equal?(s) && s == 'A' + 'Aa0' * 1_000_000", "true"),
@@ -1976,6 +1977,11 @@ LONG_WORKS = [
      "t.succ!; [$changed, t == '\uff41' * 300_001]", "[true, true]"),
     ("eval((1..150_000).map { \"v#{_1} = 1\" }.join(\"\\n\")); rescue SystemStackError => e; e.message",
      '"stack level too deep"'),
+    ("eval((0...150_000).map { \"a#{_1}=1\" }.join(';')); rescue SystemStackError => e; e.message",
+     '"stack level too deep"'),
+    ("RubyVM::InstructionSequence.compile((0...150_000).map { \"a#{_1}=1\" }.join(';')).class",
+     "RubyVM::InstructionSequence"),
+    ("[" + "0, " * 300_000 + "].size", "300000"),
 ]
 
 
