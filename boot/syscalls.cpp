@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include <asm/prctl.h>
@@ -18,6 +19,7 @@
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/times.h>
 #include <sys/uio.h>
 #include <termios.h>
@@ -258,8 +260,14 @@ Result writev(int descriptor, const iovec* buffers, int count) {
     return total;
 }
 
-// Standard output and error can always take more. Nothing else can become ready in here, so without either Ruby takes
-// the answer for a signal, runs its alarm trap and asks again. A descriptor that is not open is marked so at once.
+// A program's own null device, which reads at its end at once and takes whatever is written.
+bool is_null_device(int descriptor) {
+    return stands_for(descriptor) == NULL_DEVICE && is_open(descriptor);
+}
+
+// Standard output and error can always take more, and a text or the null device is ready both ways. Nothing else can
+// become ready in here, so without any of them Ruby takes the answer for a signal, runs its alarm trap and asks again.
+// A descriptor that is not open is marked so at once.
 Result poll(pollfd* polled, uint64_t count) {
     Result ready = 0;
     for (uint64_t i = 0; i < count; ++i) {
@@ -269,10 +277,10 @@ Result poll(pollfd* polled, uint64_t count) {
             continue;
         }
         // A text is ready both ways, as a file is, though writing it fails.
-        const short ready_for = is_output(descriptor)  ? POLLOUT
-                                : text_of(descriptor)  ? POLLIN | POLLOUT
-                                : !is_open(descriptor) ? POLLNVAL
-                                                       : 0;
+        const short ready_for = is_output(descriptor)                               ? POLLOUT
+                                : text_of(descriptor) || is_null_device(descriptor) ? POLLIN | POLLOUT
+                                : !is_open(descriptor)                              ? POLLNVAL
+                                                                                    : 0;
         polled[i].revents = static_cast<short>((polled[i].events | POLLNVAL) & ready_for);
         ready += polled[i].revents != 0;
     }
@@ -293,7 +301,7 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     for (int descriptor = 0; reading && descriptor < count; ++descriptor) {
         if (!FD_ISSET(descriptor, reading))
             continue;
-        if (text_of(descriptor))
+        if (text_of(descriptor) || is_null_device(descriptor))
             ++ready;
         else
             FD_CLR(descriptor, reading);
@@ -301,7 +309,7 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     for (int descriptor = 0; writing && descriptor < count; ++descriptor) {
         if (!FD_ISSET(descriptor, writing))
             continue;
-        if (is_output(descriptor) || text_of(descriptor))
+        if (is_output(descriptor) || text_of(descriptor) || is_null_device(descriptor))
             ++ready;
         else
             FD_CLR(descriptor, writing);
@@ -320,15 +328,67 @@ Result copy_of(int original) {
     return made;
 }
 
-Result open(const char* path) {
-    for (const char wanted : "/dev/null")
-        if (*path++ != wanted)
+// What a path can name: the root, which is every program's working directory, the folder of devices in it, and the
+// null device in that. None of them is on the disk, and the root lists nothing.
+enum class Named { ROOT, DEVICES, NULL_DEVICE };
+
+// What the path names, walked part by part from the root as Linux walks it ("/dev/./null" or "/../dev/null", say),
+// or a negated error: a part that names nothing is not there, and a part after the null device, a slash included,
+// asks it to be a folder.
+Result walk(const char* path) {
+    if (*path == '\0')
+        return -ENOENT;
+    Named at = Named::ROOT;
+    for (const char* part = path; *part;) {
+        const size_t length = std::strcspn(part, "/");
+        const std::string_view name(part, length);
+        const bool more = part[length] == '/';
+        part += more ? length + 1 : length;
+        if (name == "..")
+            at = Named::ROOT;
+        else if (name == "dev" && at == Named::ROOT)
+            at = Named::DEVICES;
+        else if (name == "null" && at == Named::DEVICES)
+            at = Named::NULL_DEVICE;
+        else if (!name.empty() && name != ".")
             return -ENOENT;
+        if (at == Named::NULL_DEVICE && more)
+            return -ENOTDIR;
+    }
+    return static_cast<Result>(at);
+}
+
+// A path from a descriptor, which is no folder, names something only when it starts at the root or from the working
+// directory.
+Result walk_at(int descriptor, const char* path) {
+    return *path == '/' || descriptor == AT_FDCWD ? walk(path) : -ENOENT;
+}
+
+constexpr Result NAMES_THE_NULL_DEVICE = static_cast<Result>(Named::NULL_DEVICE);
+
+// Of what a path names, only the null device opens.
+Result openat(int descriptor, const char* path) {
+    const Result named = walk_at(descriptor, path);
+    if (named != NAMES_THE_NULL_DEVICE)
+        return named < 0 ? named : -ENOENT;
     return reader ? copy_of(NULL_DEVICE) : NULL_DEVICE;
 }
 
-Result openat(int, const char* path) {
-    return open(path);
+Result open(const char* path) {
+    return openat(AT_FDCWD, path);
+}
+
+// The null device stats as Linux's does, a character device that anybody may read and write, and the folders as
+// folders that only their owner may change. Each has its own number, so that none is taken for another.
+struct stat status_of(Named named) {
+    if (named == Named::NULL_DEVICE)
+        return {.st_ino = 4, .st_nlink = 1, .st_mode = S_IFCHR | 0666, .st_rdev = makedev(1, 3), .st_blksize = 4096};
+    return {.st_ino = named == Named::DEVICES ? 1u : 2u,
+            .st_nlink = 2,
+            .st_mode = S_IFDIR | 0755,
+            .st_size = 4096,
+            .st_blksize = 4096,
+            .st_blocks = 8};
 }
 
 Result fstat(int descriptor, struct stat* status) {
@@ -342,38 +402,77 @@ Result fstat(int descriptor, struct stat* status) {
                    .st_blocks = static_cast<blkcnt_t>((text->size + 511) / 512)};
         return 0;
     }
-    *status = {.st_nlink = 1, .st_mode = S_IFCHR | 0666};
+    if (is_null_device(descriptor))
+        *status = status_of(Named::NULL_DEVICE);
+    else
+        *status = {.st_nlink = 1, .st_mode = S_IFCHR | 0666};
     return 0;
 }
 
-// The one directory there is, the root, is every program's working directory: a path that names it ("/", "." or
-// "/../.", say) names that directory, and no other path names anything.
-bool names_the_root(const char* path) {
-    if (*path == '\0')
-        return false;
-    for (const char* part = path; *part;) {
-        const size_t length = std::strcspn(part, "/");
-        if (length > 2 || (length > 0 && (part[0] != '.' || part[length - 1] != '.')))
-            return false;
-        part += part[length] ? length + 1 : length;
-    }
-    return true;
-}
-
-// The root stats as an empty directory that only its owner may change, as Linux's does.
-Result stat_path(const char* path, struct stat* status) {
-    if (!names_the_root(path))
-        return -ENOENT;
-    *status = {.st_nlink = 2, .st_mode = S_IFDIR | 0755, .st_size = 4096, .st_blksize = 4096, .st_blocks = 8};
-    return 0;
-}
-
-// A path from a descriptor, which is no directory, names the root only when it starts there or from the working
-// directory.
 Result newfstatat(int descriptor, const char* path, struct stat* status) {
     if (!*path)
         return Syscalls::fstat(descriptor, status);
-    return *path == '/' || descriptor == AT_FDCWD ? stat_path(path, status) : -ENOENT;
+    const Result named = walk_at(descriptor, path);
+    if (named < 0)
+        return named;
+    *status = status_of(static_cast<Named>(named));
+    return 0;
+}
+
+Result stat_path(const char* path, struct stat* status) {
+    return newfstatat(AT_FDCWD, path, status);
+}
+
+// The same, in the larger form that Ruby asks for a birth time in; everything was born at the clock's start.
+Result statx(int descriptor, const char* path, int flags, unsigned, struct statx* answer) {
+    struct stat status;
+    if (const Result found = !*path && !(flags & AT_EMPTY_PATH) ? -ENOENT : newfstatat(descriptor, path, &status))
+        return found;
+    *answer = {.stx_mask = STATX_BASIC_STATS | STATX_BTIME,
+               .stx_blksize = static_cast<uint32_t>(status.st_blksize),
+               .stx_nlink = static_cast<uint32_t>(status.st_nlink),
+               .stx_uid = status.st_uid,
+               .stx_gid = status.st_gid,
+               .stx_mode = static_cast<uint16_t>(status.st_mode),
+               .stx_ino = status.st_ino,
+               .stx_size = static_cast<uint64_t>(status.st_size),
+               .stx_blocks = static_cast<uint64_t>(status.st_blocks),
+               .stx_rdev_major = major(status.st_rdev),
+               .stx_rdev_minor = minor(status.st_rdev),
+               .stx_dev_major = major(status.st_dev),
+               .stx_dev_minor = minor(status.st_dev)};
+    return 0;
+}
+
+// What a path names may be read and written by the one user there is, root, as under Linux, and run or searched where
+// any may: the folders, and not the null device.
+Result faccessat(int descriptor, const char* path, int mode) {
+    if (mode & ~(R_OK | W_OK | X_OK))
+        return -EINVAL;
+    const Result named = walk_at(descriptor, path);
+    if (named < 0)
+        return named;
+    return (mode & X_OK) && named == NAMES_THE_NULL_DEVICE ? -EACCES : 0;
+}
+
+Result faccessat2(int descriptor, const char* path, int mode, int flags) {
+    if (flags & ~(AT_EACCESS | AT_SYMLINK_NOFOLLOW | AT_EMPTY_PATH))
+        return -EINVAL;
+    return faccessat(descriptor, path, mode);
+}
+
+Result access(const char* path, int mode) {
+    return faccessat(AT_FDCWD, path, mode);
+}
+
+// There are no links: what a path names is no link to read, as under Linux.
+Result readlinkat(int descriptor, const char* path) {
+    const Result named = walk_at(descriptor, path);
+    return named < 0 ? named : -EINVAL;
+}
+
+Result readlink(const char* path) {
+    return readlinkat(AT_FDCWD, path);
 }
 
 // A copy's number is the first after the last one given out that tells what it copies.
@@ -494,9 +593,13 @@ Result getcwd(char* buffer, uint64_t size) {
     return 2;
 }
 
-// Only the root can be gone to.
+// Only the root can be gone to: it is every program's working directory. Of the other paths that name anything, the
+// folder of devices is refused as one that a process may not search, and the null device as no folder.
 Result chdir(const char* path) {
-    return names_the_root(path) ? 0 : -ENOENT;
+    const Result named = walk(path);
+    if (named < 0)
+        return named;
+    return named == static_cast<Result>(Named::ROOT) ? 0 : named == NAMES_THE_NULL_DEVICE ? -ENOTDIR : -EACCES;
 }
 
 // What a mapping must leave free. Ruby is in no state to go on once it has been refused the little that its own heaps
@@ -827,9 +930,8 @@ std::optional<Result> fixed_answer(uint64_t number) {
         return 0;
     case SYS_chroot:
         return -EPERM;
-    // There is no file system to name a path in, but for the root that stats and chdir answer.
-    case SYS_statx: case SYS_access: case SYS_faccessat: case SYS_faccessat2:
-    case SYS_readlink: case SYS_readlinkat: case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
+    // There is no file system to make, change or remove anything in, nor anything to run.
+    case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
     case SYS_unlink: case SYS_unlinkat: case SYS_rename: case SYS_renameat: case SYS_renameat2: case SYS_chmod:
     case SYS_fchmodat: case SYS_chown: case SYS_lchown: case SYS_fchownat: case SYS_truncate: case SYS_utime:
     case SYS_utimes: case SYS_utimensat: case SYS_futimesat: case SYS_link: case SYS_linkat: case SYS_symlink:
@@ -924,6 +1026,12 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_newfstatat: return invoke(newfstatat, call);
     case SYS_stat:
     case SYS_lstat: return invoke(stat_path, call);
+    case SYS_statx: return invoke(statx, call);
+    case SYS_access: return invoke(access, call);
+    case SYS_faccessat: return invoke(faccessat, call);
+    case SYS_faccessat2: return invoke(faccessat2, call);
+    case SYS_readlink: return invoke(readlink, call);
+    case SYS_readlinkat: return invoke(readlinkat, call);
     case SYS_fcntl: return invoke(fcntl, call);
     case SYS_dup: return invoke(copy, call);
     case SYS_dup2: return invoke(dup2, call);

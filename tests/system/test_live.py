@@ -27,7 +27,8 @@ HOSTILE = [
     ("sleep", 1, "Ctrl\\+C"),
     ("loop { Fiber.yield }", 1, "Ctrl\\+C"),
     ("IO.select(nil, nil, nil, 1e6)", 1, "Ctrl\\+C"),
-    ("load '/dev/null'", 1, "Ctrl\\+C"),
+    # The null device is ready at once, for reading at its end, so that a load of it runs nothing and answers.
+    ("raise [load('/dev/null'), IO.select([File.open(File::NULL)]).first.size].inspect", ENDS, re.escape("[true, 1]")),
     ("loop { Velmar.wm.notify('again') }", 1, "Ctrl\\+C"),
     ("down = ->(n) { [n].each { down.(n + 1) } }; down.(0)", ENDS, "SystemStackError"),
     ("a = []; 100_000.times { a = [a] }; a.hash", ENDS, "SystemStackError"),

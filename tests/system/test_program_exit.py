@@ -441,6 +441,42 @@ def test_a_programs_standard_streams_and_directory_start_as_under_linux(boot):
     assert logged(machine.log, pattern) == logged(on_the_host(STANDARD, serial=AS_IT_IS), pattern)
 
 
+# The null device, and the folder of devices that holds it, answer as Linux's do, by any path that names them: each
+# stats as what it is, has its own real path and may be read and written, the device reads at its end and takes all
+# that is written, so `select` finds it ready both ways at once, and `load` of it runs nothing. A path after it is
+# refused as one through what is no folder.
+NULL_DEVICE = """Serial.log("null " + [-> { [File.exist?(File::NULL), File.chardev?("/dev/./null"), File.file?(File::NULL),
+  File.directory?("/dev"), Dir.exist?("/../dev/"), File.directory?(File::NULL), File.exist?("/dev/null/")] },
+  -> { File.stat(File::NULL).then { [_1.ftype, _1.mode.to_s(8), _1.rdev_major, _1.rdev_minor, _1.size, _1.nlink] } },
+  -> { File.lstat("/dev").then { [_1.ftype, _1.mode.to_s(8), _1.directory?] } },
+  -> { File.open(File::NULL) { [_1.stat.chardev?, _1.stat.rdev, File.identical?(_1, "/dev/null")] } },
+  -> { [File.identical?("/", "/dev"), File.identical?("/dev", "/dev/null")] },
+  -> { [File.realpath("/dev/../dev/./null"), File.realpath("/dev"), File.realdirpath("/dev//null"), File.realpath("/")] },
+  -> { [File.readable?(File::NULL), File.writable?(File::NULL), File.executable?(File::NULL), File.executable?("/dev"),
+    File.size?(File::NULL), File.zero?(File::NULL), File.world_writable?(File::NULL)] },
+  -> { File.readlink(File::NULL) }, -> { File.stat("/dev/null/") }, -> { File.open("/dev/null/.") },
+  -> { Dir.chdir("/dev/null") }, -> { File.stat("/devs/null") },
+  -> { IO.select([File.open(File::NULL)], [File.open(File::NULL, "w")], nil, 0).map(&:size) },
+  -> { IO.select([File.open(File::NULL), File.open(File::NULL)]).first.size }, -> { load File::NULL },
+  -> { File.birthtime(File::NULL).class }
+].map { |call| call.() rescue $!.class }.inspect)
+"""
+# What Linux has under /dev besides is not there, nor is the folder listed in the root or gone to.
+NOT_THERE = """Serial.log("not there " + [-> { File.open("/dev/zero") }, -> { File.exist?("/dev/tty") }, -> { Dir.glob("/*") },
+  -> { Dir.children("/dev") }, -> { Dir.chdir("/dev") }].map { |call| call.() rescue $!.class }.inspect)
+"""
+
+
+def test_the_null_device_answers_as_linuxs(boot):
+    machine = boot(files={**NO_WELCOME, "null.rb": NULL_DEVICE, "not.rb": NOT_THERE})
+    terminal = Terminal(machine)
+    terminal.enter("run null.rb")
+    assert logged(machine.log, "^null .*$") == logged(on_the_host(NULL_DEVICE, serial=AS_IT_IS), "^null .*$")
+    terminal.enter("run not.rb")
+    assert logged(machine.log, "^not there .*$") == [
+        "not there [Errno::ENOENT, false, [], Errno::ENOENT, Errno::EACCES]"]
+
+
 # A program run in a Terminal has a terminal's standard streams, as a process started in one under Linux: each, and a
 # copy, answers tty? true, and standard output is still not synced. Standard input re-pointed at its data is no
 # terminal, nor are the streams of an installed app, whose output goes to no Terminal.
