@@ -152,7 +152,7 @@ void keep_standard_streams() {
     data_name = rb_intern("DATA");
     rb_program_data_found = StandardStreams::data_found;
     // A copy of a program's DATA that outlives it, in another's hands, is closed as the program's own descriptors are.
-    rb_io_descriptor_ended = [](int descriptor) { return HW::hw_text_ended(descriptor) ? 1 : 0; };
+    rb_io_descriptor_ended = [](int descriptor) { return HW::hw_descriptor_ended(descriptor) ? 1 : 0; };
     rb_gc_register_address(&interpreters_stdin);
     interpreters_stdout = rb_const_get(rb_cObject, stdout_name);
     interpreters_stderr = rb_const_get(rb_cObject, stderr_name);
@@ -306,7 +306,7 @@ void StandardStreams::forget() noexcept {
     Unseen::show(own_stderr_.raw());
     Unseen::show(own_stdin_.raw());
     close_data(data_file_.raw());
-    HW::hw_close_texts_of(this);
+    HW::hw_close_descriptors_of(this);
     stdout_ = stderr_ = own_stdout_ = own_stderr_ = own_stdin_ = data_file_ = data_ = Value();
 }
 
