@@ -146,6 +146,9 @@ void hw_close_text(int descriptor);
 void hw_close_descriptors_of(const void* owner);
 // Makes the owner the reader of texts, and answers the one before.
 const void* hw_read_texts_of(const void* owner);
+// Makes the reader the owner of the descriptor, a text or a copy, whoever's it is, and answers the reader before; with
+// no owner, the reader stays.
+const void* hw_read_as_owner_of(int descriptor);
 // Whether the descriptor was a text that hw_close_text or its owner's end closed, or a copy that its owner's end
 // closed, and whose number has not been given again since.
 bool hw_descriptor_ended(int descriptor);

@@ -958,6 +958,15 @@ const void* read_texts_of(const void* owner) {
     return std::exchange(reader, owner);
 }
 
+const void* read_as_owner_of(int descriptor) {
+    const void* owner = reader;
+    if (const Copy* const copy = any_copy(descriptor))
+        owner = copy->owner == &SYSTEMS_COPIES ? nullptr : copy->owner;
+    else if (const Text* const text = any_text(descriptor))
+        owner = text->owner;
+    return std::exchange(reader, owner);
+}
+
 bool streams_on_a_terminal(bool terminal) {
     return std::exchange(on_a_terminal, terminal);
 }

@@ -15,6 +15,7 @@ int open_text(const char* bytes, size_t size, size_t place, const void* owner);
 void close_text(int descriptor);
 void close_descriptors_of(const void* owner);
 const void* read_texts_of(const void* owner);
+const void* read_as_owner_of(int descriptor);
 bool streams_on_a_terminal(bool on_a_terminal);
 bool descriptor_ended(int descriptor);
 // See HW::hw_can_map and HW::hw_claim.

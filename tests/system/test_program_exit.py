@@ -531,6 +531,29 @@ def test_the_copies_of_a_killed_program_come_back(boot):
     assert counts == 9 * [counts[0]] and re.fullmatch(r"\d{4} Errno::EMFILE", counts[0]), counts
 
 
+# Copies that a program dropped without closing them are closed for it when the collector finds them, though the
+# collection runs in another program's code: the program may make as many again.
+DROPPING = """1_000.times { STDERR.dup }
+Velmar.files["dropped"] = ""
+sleep 0.05 until Velmar.files.exist?("collected")
+copies = []
+refused = begin; loop { copies << STDERR.dup }; rescue SystemCallError => e; e; end
+Serial.log("made again #{copies.size >= 1_000} #{refused.class}")
+"""
+COLLECTING = """sleep 0.05 until Velmar.files.exist?("dropped")
+GC.start
+sleep 0.1
+Velmar.files["collected"] = ""
+"""
+
+
+def test_the_copies_that_a_program_dropped_close_in_anothers_collection(boot):
+    machine = boot(files={**NO_WELCOME, "dropping.rb": DROPPING, "collecting.rb": COLLECTING})
+    Terminal(machine).start("run dropping.rb")
+    Terminal(machine).enter("run collecting.rb")
+    assert machine.wait_for_log("^made again (.*)$")[1] == "true Errno::EMFILE"
+
+
 # A program's standard streams start as a process's do under Linux, whose output is a terminal or a pipe: none closes
 # its descriptor by itself, and only standard error writes through unbuffered. Its working directory is the root, which
 # it may go to by any path that names it, and which stats as a directory; one that names nothing raises ENOENT.

@@ -169,6 +169,10 @@ const void* hw_read_texts_of(const void* owner) {
     return std::exchange(machine().texts_reader, owner);
 }
 
+const void* hw_read_as_owner_of(int) {
+    return machine().texts_reader;
+}
+
 bool hw_descriptor_ended(int) {
     return false;
 }
