@@ -80,9 +80,10 @@ bool hw_can_map(uint64_t length) { return Syscalls::can_map(length); }
 bool hw_claim(Address address, uint64_t length, uint64_t closer) { return Syscalls::claim(address, length, closer); }
 int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner) { return Syscalls::open_text(bytes, size, place, owner); }
 void hw_close_text(int descriptor) { Syscalls::close_text(descriptor); }
-void hw_close_texts_of(const void* owner) { Syscalls::close_texts_of(owner); }
+void hw_close_descriptors_of(const void* owner) { Syscalls::close_descriptors_of(owner); }
 const void* hw_read_texts_of(const void* owner) { return Syscalls::read_texts_of(owner); }
-bool hw_text_ended(int descriptor) { return Syscalls::text_ended(descriptor); }
+const void* hw_read_as_owner_of(int descriptor) { return Syscalls::read_as_owner_of(descriptor); }
+bool hw_descriptor_ended(int descriptor) { return Syscalls::descriptor_ended(descriptor); }
 bool hw_streams_on_a_terminal(bool on_a_terminal) { return Syscalls::streams_on_a_terminal(on_a_terminal); }
 // clang-format on
 

@@ -140,15 +140,18 @@ uint64_t hw_stack_bytes_touched();
 // it as one. The bytes stay where they are, unchanged, until it is closed. Negative when no more can be open. It is
 // the owner's, as a process's descriptors are its own: only while the owner is the reader of texts is it open.
 int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner);
-// Closes it, whoever is the reader; and every text of the owner's, its copies too, as a process's end closes its
-// descriptors.
+// Closes it, whoever is the reader; and every text of the owner's, its copies too, and every copy that it made of a
+// standard descriptor, as a process's end closes its descriptors.
 void hw_close_text(int descriptor);
-void hw_close_texts_of(const void* owner);
+void hw_close_descriptors_of(const void* owner);
 // Makes the owner the reader of texts, and answers the one before.
 const void* hw_read_texts_of(const void* owner);
-// Whether the descriptor was a text that hw_close_text or its owner's end closed, and whose number has not been given
-// again since.
-bool hw_text_ended(int descriptor);
+// Makes the reader the owner of the descriptor, a text or a copy, whoever's it is, and answers the reader before; with
+// no owner, the reader stays.
+const void* hw_read_as_owner_of(int descriptor);
+// Whether the descriptor was a text that hw_close_text or its owner's end closed, or a copy that its owner's end
+// closed, and whose number has not been given again since.
+bool hw_descriptor_ended(int descriptor);
 // Whether the reader's standard streams are a terminal, as isatty tells it; answers what was said before.
 bool hw_streams_on_a_terminal(bool on_a_terminal);
 

@@ -60,19 +60,26 @@ constexpr uint64_t SMALL_HEAP = 1 << 20, FEWEST_STACKS = 16 << 20; // Ruby asks 
 
 int next_descriptor = FIRST_EVENT;
 
-// Copies that `dup` and F_DUPFD make of the descriptors before the events (a `dup` of standard error, say): each stands
-// for the one that it copies, which its number tells, so that no table of them is kept. Like the descriptors that they
-// copy, they close for nobody; none is given out twice.
-constexpr int FIRST_COPY = 1 << 20, COPIED = FIRST_EVENT;
-int next_copy = FIRST_COPY;
-
-bool is_copy(int descriptor) {
-    return descriptor >= FIRST_COPY && descriptor < next_copy;
-}
-
-int stands_for(int descriptor) {
-    return is_copy(descriptor) ? (descriptor - FIRST_COPY) % COPIED : descriptor;
-}
+// Copies that `dup` and F_DUPFD make of the descriptors before the events (a `dup` of standard error, or a program's
+// own null device): each stands for the one that it copies, or for another before the events that `dup2` re-points it
+// at, and is the program's that made it, as a process's descriptors are its own: to any other, and to the system's
+// code, it is a number never opened. Its slot is given back at its close and at its owner's end, and its number only
+// once a whole round of others has been, as a text's is. A program holds at most MOST_COPIES of them, as a process's
+// limit of open files has it, and past its first FEWEST_COPIES it leaves RESERVED_COPIES free for the others' first.
+constexpr int FIRST_COPY = 1 << 20, COPIED = FIRST_EVENT, COPIES = 8192,
+              COPY_ROUNDS = (INT32_MAX - FIRST_COPY) / COPIES;
+constexpr int MOST_COPIES = 1024, FEWEST_COPIES = 64, RESERVED_COPIES = 2048;
+struct Copy {
+    const void* owner = nullptr;
+    int number = -1;
+    // The descriptor before the events that it stands for.
+    int original = 0;
+};
+Copy copies[COPIES];
+int copy_rounds[COPIES];
+// The number that each slot had when its owner's end closed it, if that was how it closed last.
+int copies_ended[COPIES];
+int free_copies = COPIES;
 
 // Texts that the system gives a program to read as files, such as the data after its code: each a descriptor of its
 // own from FIRST_TEXT on, below the copies, which reads, seeks and stats as a file holding the bytes would. The bytes
@@ -102,6 +109,35 @@ int ended[TEXTS];
 const void* reader = nullptr;
 // Whether the reader's standard streams are a terminal's, such as those of a program run in a Terminal window.
 bool on_a_terminal = false;
+
+// The copies of the system's own code, which no program reads.
+constexpr char SYSTEMS_COPIES = 0;
+
+const void* copier() {
+    return reader ? reader : &SYSTEMS_COPIES;
+}
+
+Copy* any_copy(int descriptor) {
+    if (descriptor < FIRST_COPY)
+        return nullptr;
+    Copy& copy = copies[(descriptor - FIRST_COPY) % COPIES];
+    return copy.owner && copy.number == descriptor ? &copy : nullptr;
+}
+
+Copy* copy_of_reader(int descriptor) {
+    Copy* const copy = any_copy(descriptor);
+    return copy && copy->owner == copier() ? copy : nullptr;
+}
+
+int stands_for(int descriptor) {
+    const Copy* const copy = copy_of_reader(descriptor);
+    return copy ? copy->original : descriptor;
+}
+
+void drop_copy(Copy& copy) {
+    copy = {};
+    ++free_copies;
+}
 
 // A program may re-point its standard input at one of its texts (`STDIN.reopen(DATA)`): a text of the program's then
 // stands in for it, with the standard input's number, which reads for that program alone while every other program's
@@ -159,7 +195,7 @@ void drop_text(Text& text) {
 bool is_open(int descriptor) {
     if (descriptor == NULL_DEVICE && reader)
         return false;
-    return (descriptor >= 0 && descriptor < next_descriptor) || is_copy(descriptor) || text_of(descriptor);
+    return (descriptor >= 0 && descriptor < next_descriptor) || copy_of_reader(descriptor) || text_of(descriptor);
 }
 
 bool is_output(int descriptor) {
@@ -228,16 +264,21 @@ Result lseek(int descriptor, int64_t offset, int whence) {
     return static_cast<Result>(places[text->place]);
 }
 
-// Only a text is closed: the other descriptors close for nobody, as their copies do.
+// Only a text or a copy is closed: the descriptors before the events close for nobody.
 Result close(int descriptor) {
     if (Text* const text = text_of(descriptor))
         drop_text(*text);
+    else if (Copy* const copy = copy_of_reader(descriptor))
+        drop_copy(*copy);
     else if (!is_open(descriptor))
         return -EBADF;
     return 0;
 }
 
+// A text is open for reading only, and what is not open is written by nobody.
 Result write(int descriptor, const char* bytes, int64_t count) {
+    if (!is_open(descriptor) || text_of(descriptor))
+        return -EBADF;
     descriptor = stands_for(descriptor);
     if (descriptor == STANDARD_ERROR)
         count = std::min(count, SERIAL_AT_ONCE);
@@ -247,6 +288,8 @@ Result write(int descriptor, const char* bytes, int64_t count) {
 }
 
 Result writev(int descriptor, const iovec* buffers, int count) {
+    if (!is_open(descriptor) || text_of(descriptor))
+        return -EBADF;
     descriptor = stands_for(descriptor);
     Result total = 0;
     for (int i = 0; i < count; ++i) {
@@ -317,15 +360,25 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     return ready ? ready : -EINTR;
 }
 
-// A new number that stands for the descriptor before the events.
+// A new number of the reader's that stands for the descriptor before the events, in the first slot that no copy takes.
 Result copy_of(int original) {
     if (original >= COPIED)
         return -EINVAL;
-    if (next_copy > INT32_MAX - 2 * COPIED)
+    const void* const owner = copier();
+    int held = 0, slot = -1;
+    for (int i = 0; i < COPIES; ++i) {
+        held += copies[i].owner == owner;
+        if (slot < 0 && !copies[i].owner)
+            slot = i;
+    }
+    if (held >= MOST_COPIES)
         return -EMFILE;
-    const int made = next_copy + (original - (next_copy - FIRST_COPY) % COPIED + COPIED) % COPIED;
-    next_copy = made + 1;
-    return made;
+    if (slot < 0 || (held >= FEWEST_COPIES && free_copies <= RESERVED_COPIES))
+        return -ENFILE;
+    copies[slot] = {.owner = owner, .number = FIRST_COPY + copy_rounds[slot] * COPIES + slot, .original = original};
+    copy_rounds[slot] = (copy_rounds[slot] + 1) % COPY_ROUNDS;
+    --free_copies;
+    return copies[slot].number;
 }
 
 // What a path can name: the root, which is every program's working directory, the folder of devices in it, and the
@@ -475,7 +528,6 @@ Result readlink(const char* path) {
     return readlinkat(AT_FDCWD, path);
 }
 
-// A copy's number is the first after the last one given out that tells what it copies.
 Result copy(int descriptor) {
     if (const Text* const text = text_of(descriptor)) {
         const int slot = free_text();
@@ -487,11 +539,16 @@ Result copy(int descriptor) {
 }
 
 // Re-points a descriptor of the program's at a text of its own, its place shared, as Linux's dup2 does: a text, or its
-// standard input, which a descriptor that stands for the standard input puts back. A program may re-point only its own
-// descriptors; the standard output and error, and what stands for them, are the one process's, the same for every
-// program, so none of them is re-pointed, nor is a text at one: Linux's answer for a descriptor that cannot be, EBADF.
+// standard input, which a descriptor that stands for the standard input puts back; or a copy of its own at what another
+// descriptor before the events, or a copy of one, stands for. A program may re-point only its own descriptors; the
+// standard output and error are the one process's, the same for every program, so neither is re-pointed, nor is a
+// text at one: Linux's answer for a descriptor that cannot be, EBADF.
 Result repoint(int from, int to) {
     Text* const source = text_of(from);
+    if (Copy* const copy = copy_of_reader(to); copy && !source && is_open(from)) {
+        copy->original = stands_for(from);
+        return to;
+    }
     if (to == STANDARD_INPUT && !source && is_open(from) && stands_for(from) == STANDARD_INPUT) {
         if (Text* const standing = standing_in_for(to))
             drop_text(*standing);
@@ -980,20 +1037,35 @@ void close_text(int descriptor) {
     }
 }
 
-void close_texts_of(const void* owner) {
-    for (int i = 0; i < TEXTS; ++i)
-        if (owner && texts[i].owner == owner) {
+void close_descriptors_of(const void* owner) {
+    for (int i = 0; owner && i < TEXTS; ++i)
+        if (texts[i].owner == owner) {
             ended[i] = texts[i].number;
             drop_text(texts[i]);
         }
+    for (int i = 0; owner && i < COPIES; ++i)
+        if (copies[i].owner == owner) {
+            copies_ended[i] = copies[i].number;
+            drop_copy(copies[i]);
+        }
 }
 
-bool text_ended(int descriptor) {
-    return descriptor >= FIRST_TEXT && descriptor < FIRST_COPY && !any_text(descriptor) &&
-           ended[(descriptor - FIRST_TEXT) % TEXTS] == descriptor;
+bool descriptor_ended(int descriptor) {
+    if (descriptor >= FIRST_COPY)
+        return !any_copy(descriptor) && copies_ended[(descriptor - FIRST_COPY) % COPIES] == descriptor;
+    return descriptor >= FIRST_TEXT && !any_text(descriptor) && ended[(descriptor - FIRST_TEXT) % TEXTS] == descriptor;
 }
 
 const void* read_texts_of(const void* owner) {
+    return std::exchange(reader, owner);
+}
+
+const void* read_as_owner_of(int descriptor) {
+    const void* owner = reader;
+    if (const Copy* const copy = any_copy(descriptor))
+        owner = copy->owner == &SYSTEMS_COPIES ? nullptr : copy->owner;
+    else if (const Text* const text = any_text(descriptor))
+        owner = text->owner;
     return std::exchange(reader, owner);
 }
 

@@ -13,10 +13,11 @@ void install();
 // See HW::hw_open_text and those after it.
 int open_text(const char* bytes, size_t size, size_t place, const void* owner);
 void close_text(int descriptor);
-void close_texts_of(const void* owner);
+void close_descriptors_of(const void* owner);
 const void* read_texts_of(const void* owner);
+const void* read_as_owner_of(int descriptor);
 bool streams_on_a_terminal(bool on_a_terminal);
-bool text_ended(int descriptor);
+bool descriptor_ended(int descriptor);
 // See HW::hw_can_map and HW::hw_claim.
 bool can_map(uint64_t length);
 bool claim(uint64_t address, uint64_t length, uint64_t closer);

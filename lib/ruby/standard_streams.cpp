@@ -16,10 +16,12 @@
 #include "lib/ruby/protect.h"
 #include "lib/ruby/unseen.h"
 
-// Told of a program's data after its code, and asked whether an IO's descriptor was closed by its owner's end
-// (scripts/ruby-patches/).
+// Told of a program's data after its code, asked whether an IO's descriptor was closed by its owner's end, and asked
+// to close the descriptor of an IO that nobody holds for its owner (scripts/ruby-patches/).
 extern "C" void (*rb_program_data_found)(VALUE source, long start, long lines, VALUE path, VALUE encoding);
 extern "C" int (*rb_io_descriptor_ended)(int descriptor);
+extern "C" void* (*rb_io_forgotten_closing)(int descriptor);
+extern "C" void (*rb_io_forgotten_closed)(void* before);
 
 namespace Tessarine {
 namespace {
@@ -152,7 +154,10 @@ void keep_standard_streams() {
     data_name = rb_intern("DATA");
     rb_program_data_found = StandardStreams::data_found;
     // A copy of a program's DATA that outlives it, in another's hands, is closed as the program's own descriptors are.
-    rb_io_descriptor_ended = [](int descriptor) { return HW::hw_text_ended(descriptor) ? 1 : 0; };
+    rb_io_descriptor_ended = [](int descriptor) { return HW::hw_descriptor_ended(descriptor) ? 1 : 0; };
+    // An IO that the collector finalizes, in whoever's code it runs, closes what it held as its owner would.
+    rb_io_forgotten_closing = [](int descriptor) { return const_cast<void*>(HW::hw_read_as_owner_of(descriptor)); };
+    rb_io_forgotten_closed = [](void* before) { HW::hw_read_texts_of(before); };
     rb_gc_register_address(&interpreters_stdin);
     interpreters_stdout = rb_const_get(rb_cObject, stdout_name);
     interpreters_stderr = rb_const_get(rb_cObject, stderr_name);
@@ -306,7 +311,7 @@ void StandardStreams::forget() noexcept {
     Unseen::show(own_stderr_.raw());
     Unseen::show(own_stdin_.raw());
     close_data(data_file_.raw());
-    HW::hw_close_texts_of(this);
+    HW::hw_close_descriptors_of(this);
     stdout_ = stderr_ = own_stdout_ = own_stderr_ = own_stdin_ = data_file_ = data_ = Value();
 }
 

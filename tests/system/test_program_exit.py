@@ -423,6 +423,137 @@ def test_what_a_program_asks_of_descriptors_and_processes_answers_as_linux(boot)
     assert logged(machine.log, "^descriptors .*$") == logged(on_the_host(DESCRIPTORS), "^descriptors .*$")
 
 
+# A program's copies of the standard descriptors and its null devices are its own, as a process's descriptors are under
+# Linux: each is a number of its own that writes and reads where what it copies does, one may be re-pointed at another
+# stream, a closed one is closed however it is named, and a program that makes too many is told so, and may make more
+# once it has closed some.
+COPIED = """def tried
+  yield
+rescue SystemCallError, IOError => e
+  e.class
+end
+copies = [$stderr.dup, IO.for_fd(2, autoclose: false).dup, File.open(File::NULL, "r+"), STDOUT.dup]
+error, _, null, output = copies
+Serial.log("copied " + [STDOUT.fileno, IO.for_fd(1, autoclose: false).fileno, copies.map(&:fileno).uniq.size,
+  copies.all? { _1.fileno > 2 }, error.write(""), null.read, null.write("x"), null.fcntl(3) & 3, output.fcntl(3) & 3,
+  tried { output.reopen(STDERR).fileno == copies[3].fileno }, output.write(""), output.fcntl(3) & 3].inspect)
+closed = STDERR.dup
+number = closed.fileno
+closed.close
+Serial.log("closed " + [tried { IO.for_fd(number, autoclose: false) }, tried { IO.new(number, "w") }].inspect)
+kept = STDERR.dup
+tried { IO.for_fd(kept.fileno).close }
+Serial.log("closed under it " + [tried { kept.write("x") }, tried { kept.stat }, tried { IO.select(nil, [kept], nil, 0) },
+  tried { kept.dup }].inspect)
+many = []
+Serial.log("too many " + [tried { loop { many << STDERR.dup } }, many.size >= 1_000, many.each(&:close).size == many.size,
+  STDERR.dup.fileno > 2].inspect)
+"""
+
+
+def test_a_programs_copies_of_descriptors_answer_as_under_linux(boot):
+    machine = boot(files={**NO_WELCOME, "copied.rb": COPIED})
+    Terminal(machine).enter("run copied.rb")
+    pattern = "^(?:copied|closed|closed under it|too many) .*$"
+    assert len(logged(machine.log, pattern)) == 4
+    assert logged(machine.log, pattern) == logged(on_the_host(COPIED), pattern)
+
+
+# Another program reaches none of a program's copies, however it names one: by its number, or through the program's
+# own IO on it, while the program runs, when each answers as a number never opened, and once it has ended, when the IO
+# is closed. The program's copies answer it all along, and a call of the other's closes none of them.
+COPIES_OWNER = """ERROR = STDERR.dup
+NULL = File.open(File::NULL)
+CLOSED = [STDERR.dup, File.open(File::NULL)]
+closed = CLOSED.map(&:fileno)
+Velmar.files["numbers"] = [ERROR, NULL, *CLOSED].map(&:fileno).join(" ")
+sleep 0.05 until Velmar.files.exist?("tried")
+Serial.log("owner's " + [ERROR.write(""), NULL.read, *closed.map { IO.for_fd(_1, autoclose: false).fileno == _1 },
+  IO.for_fd(closed[0], autoclose: false).write(""), IO.for_fd(closed[1], autoclose: false).read].inspect)
+"""
+COPIES_OTHER = """def tried
+  yield
+rescue SystemCallError, IOError => e
+  e.class
+end
+sleep 0.05 until Velmar.files.exist?("numbers")
+numbers = Velmar.files["numbers"].split.map(&:to_i)
+error, null = ERROR, NULL
+ways = lambda do
+  [*numbers.map { |number| tried { IO.for_fd(number, autoclose: false) } },
+   *numbers.map { |number| tried { IO.new(number, "w", autoclose: false).write("x") } },
+   *numbers.map { |number| tried { File.new(number).read } }, tried { error.write("x") }, tried { null.read },
+   tried { error.stat }, tried { IO.select([null], [error], nil, 0) }, tried { STDERR.reopen(error) }, error.closed?]
+end
+Serial.log("while it runs " + [*ways.(), *CLOSED.map { |io| tried { io.close } }].inspect)
+Velmar.files["tried"] = ""
+sleep 0.05 while Velmar.sched.tasks.any? { _1.name == "run owner.rb" }
+Serial.log("once it ended " + ways.().inspect)
+"""
+
+
+def test_a_programs_copies_of_descriptors_are_closed_to_every_other(boot):
+    machine = boot(files={**NO_WELCOME, "owner.rb": COPIES_OWNER, "other.rb": COPIES_OTHER})
+    Terminal(machine).start("run owner.rb")
+    Terminal(machine).enter("run other.rb")
+    unknown = ", ".join(12 * ["Errno::EBADF"])
+    assert machine.wait_for_log("^while it runs (.*)$")[1] == f"[{unknown}, Errno::EBADF, Errno::EBADF, " \
+        "Errno::EBADF, Errno::EBADF, Errno::EBADF, false, Errno::EBADF, Errno::EBADF]"
+    assert machine.wait_for_log("^owner's (.*)$")[1] == '[0, "", true, true, 0, ""]'
+    assert machine.wait_for_log("^once it ended (.*)$")[1] == f"[{unknown}, IOError, IOError, IOError, IOError, " \
+        "IOError, true]"
+
+
+# A program's copies come back at its end, killed with all it could make open: programs that do so in turn, more than
+# all of them could hold at once, each make as many, and are told at last that they hold too many.
+HOARD = """copies = []
+refused = begin; loop { copies << STDERR.dup }; rescue SystemCallError => e; e; end
+Serial.log("hoarded #{copies.size} #{refused.class}")
+Velmar.files["hoarded"] = ""
+sleep
+"""
+KILLER = """loop do
+  sleep 0.05 until Velmar.files.exist?("hoarded")
+  Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == "run hoard.rb" }
+  Velmar.files.delete("hoarded")
+end
+"""
+
+
+def test_the_copies_of_a_killed_program_come_back(boot):
+    machine = boot(files={**NO_WELCOME, "hoard.rb": HOARD, "killer.rb": KILLER})
+    Terminal(machine).start("run killer.rb")
+    hoarding = Terminal(machine)
+    counts = []
+    for _ in range(9):
+        assert "hoard.rb: killed" in hoarding.enter("run hoard.rb")
+        counts.append(machine.wait_for_log("^hoarded (.*)$")[1])
+    assert counts == 9 * [counts[0]] and re.fullmatch(r"\d{4} Errno::EMFILE", counts[0]), counts
+
+
+# Copies that a program dropped without closing them are closed for it when the collector finds them, though the
+# collection runs in another program's code: the program may make as many again.
+DROPPING = """1_000.times { STDERR.dup }
+Velmar.files["dropped"] = ""
+sleep 0.05 until Velmar.files.exist?("collected")
+copies = []
+refused = begin; loop { copies << STDERR.dup }; rescue SystemCallError => e; e; end
+Serial.log("made again #{copies.size >= 1_000} #{refused.class}")
+"""
+COLLECTING = """sleep 0.05 until Velmar.files.exist?("dropped")
+GC.start
+sleep 0.1
+Velmar.files["collected"] = ""
+"""
+
+
+def test_the_copies_that_a_program_dropped_close_in_anothers_collection(boot):
+    machine = boot(files={**NO_WELCOME, "dropping.rb": DROPPING, "collecting.rb": COLLECTING})
+    Terminal(machine).start("run dropping.rb")
+    Terminal(machine).enter("run collecting.rb")
+    assert machine.wait_for_log("^made again (.*)$")[1] == "true Errno::EMFILE"
+
+
 # A program's standard streams start as a process's do under Linux, whose output is a terminal or a pipe: none closes
 # its descriptor by itself, and only standard error writes through unbuffered. Its working directory is the root, which
 # it may go to by any path that names it, and which stats as a directory; one that names nothing raises ENOENT.

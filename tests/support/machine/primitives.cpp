@@ -163,13 +163,17 @@ void hw_close_text(int descriptor) {
 }
 
 // Copies of the host's own descriptors are closed by what made them.
-void hw_close_texts_of(const void*) {}
+void hw_close_descriptors_of(const void*) {}
 
 const void* hw_read_texts_of(const void* owner) {
     return std::exchange(machine().texts_reader, owner);
 }
 
-bool hw_text_ended(int) {
+const void* hw_read_as_owner_of(int) {
+    return machine().texts_reader;
+}
+
+bool hw_descriptor_ended(int) {
     return false;
 }
 
