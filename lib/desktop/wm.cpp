@@ -202,16 +202,20 @@ DesktopHooks& WM::hooks() {
 }
 
 void WM::drain_stdout() {
+    drain_stdout(Console::sink());
+}
+
+void WM::drain_stdout(const std::weak_ptr<OutputSink>& to) {
     const std::string text = Console::take();
     if (text.empty())
         return;
-    const auto sink = Console::sink();
+    const auto sink = to.lock();
     const auto app = std::dynamic_pointer_cast<App>(sink);
     if (app && app->window_is_open())
         app->window()->call([&](App& receiver) { receiver.write(text); });
     else if (sink && !app)
         sink->write(text);
-    else
+    else if (Console::is_none(to))
         Serial::log(text);
 }
 
