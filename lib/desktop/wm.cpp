@@ -201,8 +201,11 @@ DesktopHooks& WM::hooks() {
     return shell_->hooks;
 }
 
+// The console's sink is the system's code's: once its window has closed, that code prints to the log.
 void WM::drain_stdout() {
-    drain_stdout(Console::sink());
+    const auto sink = Console::sink();
+    const auto app = std::dynamic_pointer_cast<App>(sink);
+    drain_stdout(app && !app->window_is_open() ? std::weak_ptr<OutputSink>() : std::weak_ptr<OutputSink>(sink));
 }
 
 void WM::drain_stdout(const std::weak_ptr<OutputSink>& to) {
