@@ -201,17 +201,24 @@ DesktopHooks& WM::hooks() {
     return shell_->hooks;
 }
 
+// The console's sink is the system's code's: once its window has closed, that code prints to the log.
 void WM::drain_stdout() {
+    const auto sink = Console::sink();
+    const auto app = std::dynamic_pointer_cast<App>(sink);
+    drain_stdout(app && !app->window_is_open() ? std::weak_ptr<OutputSink>() : std::weak_ptr<OutputSink>(sink));
+}
+
+void WM::drain_stdout(const std::weak_ptr<OutputSink>& to) {
     const std::string text = Console::take();
     if (text.empty())
         return;
-    const auto sink = Console::sink();
+    const auto sink = to.lock();
     const auto app = std::dynamic_pointer_cast<App>(sink);
     if (app && app->window_is_open())
         app->window()->call([&](App& receiver) { receiver.write(text); });
     else if (sink && !app)
         sink->write(text);
-    else
+    else if (Console::is_none(to))
         Serial::log(text);
 }
 

@@ -67,6 +67,8 @@ public:
     Held finalizers_code();
     // Held while its code is.
     ProgramMark::Held mark() const { return mark_.lock(); }
+    // What it counts in: its own, or its launcher's.
+    const ProgramMark::SharedBy& share() const { return share_; }
     // The processor time, in ticks, that the tasks that run for it have had, to the end of their last steps.
     int64_t busy_ticks() const { return busy_ticks_; }
     void count_busy(int64_t ticks) { busy_ticks_ += ticks; }

@@ -19,6 +19,11 @@ void set_sink(std::weak_ptr<OutputSink> sink) {
     HW::hw_streams_on_a_terminal(now && now->is_terminal());
 }
 
+bool is_none(const std::weak_ptr<OutputSink>& sink) {
+    const std::weak_ptr<OutputSink> none;
+    return !none.owner_before(sink) && !sink.owner_before(none);
+}
+
 std::string take() {
     std::string text;
     while (const auto byte = HW::hw_stdout())

@@ -22,6 +22,9 @@ namespace Console {
 std::shared_ptr<OutputSink> sink();
 void set_sink(std::weak_ptr<OutputSink> sink);
 
+// Whether it is no sink at all, rather than one that has been destroyed since it was given.
+bool is_none(const std::weak_ptr<OutputSink>& sink);
+
 // Empties the queue.
 std::string take();
 

@@ -49,8 +49,7 @@ Pid Scheduler::adopt(std::string name, Tessarine::Value fiber) {
     auto adopted = std::make_unique<Fiber>(std::move(fiber));
     if (const auto why = Tessarine::Scheduling::refusal_to_adopt(adopted->raw()))
         throw Error("FiberError", std::string(*why));
-    return add(std::move(name), std::move(adopted), Task::Kind::INTERPRETED,
-               current_ ? current_->sink() : Console::sink(), running_program());
+    return add(std::move(name), std::move(adopted), Task::Kind::INTERPRETED, sink_now(), running_program());
 }
 
 Tessarine::ProgramOwner::Held Scheduler::running_program() const {
@@ -87,6 +86,12 @@ Tessarine::FiberOwner Scheduler::owner_of(Tessarine::Raw fiber) const {
 
 Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
                    Tessarine::ProgramOwner::Held program) {
+    if (program && !program->system() && !Console::is_none(sink)) {
+        std::erase_if(outputs_, [](const auto& noted) { return noted.first.expired(); });
+        std::erase_if(share_outputs_, [](const auto& noted) { return noted.first.expired(); });
+        outputs_.try_emplace(program, sink);
+        share_outputs_.try_emplace(program->share(), sink);
+    }
     tasks_.push_back(std::make_shared<Task>(next_pid_, std::move(name), std::move(fiber), kind, std::move(sink),
                                             std::move(program)));
     return next_pid_++;
@@ -354,14 +359,44 @@ void Scheduler::step(Task& task) {
     task.killed_ |= failure.has_value();
 }
 
-// A task that never had a sink leaves its output to the next frame; one whose sink has gone prints to the log.
+std::optional<std::weak_ptr<OutputSink>> Scheduler::output_of(const Tessarine::ProgramOwner::Held& program,
+                                                              const std::weak_ptr<OutputSink>& sink) const {
+    if (!Console::is_none(sink))
+        return sink;
+    if (!program || program->system())
+        return std::nullopt;
+    if (const auto noted = outputs_.find(program); noted != outputs_.end())
+        return noted->second;
+    if (const auto noted = share_outputs_.find(program->share()); noted != share_outputs_.end())
+        return noted->second;
+    return std::weak_ptr<OutputSink>();
+}
+
+// A task's own, where it runs its own program's code; the console's, for the system's code between steps, which the
+// desktop runs for a Terminal's command, say; otherwise none, which its program's stands for.
+std::weak_ptr<OutputSink> Scheduler::sink_now() const {
+    const auto program = running_program();
+    if (current_ && program == current_->program())
+        return current_->sink();
+    if (!current_ && (!program || program->system()))
+        return Console::sink();
+    return {};
+}
+
 void Scheduler::deliver_output(const Task& task) {
-    const std::weak_ptr<OutputSink> never_set;
-    if (!desktop_ || !(never_set.owner_before(task.sink()) || task.sink().owner_before(never_set)))
+    if (const auto sink = output_of(task.program(), task.sink()); sink && desktop_)
+        desktop_->drain_stdout(*sink);
+}
+
+void Scheduler::deliver_output() {
+    if (!desktop_)
         return;
-    const ScopeExit restore([shared = std::weak_ptr(Console::sink())] { Console::set_sink(shared); });
-    Console::set_sink(task.sink());
-    desktop_->drain_stdout();
+    const auto program = running_program();
+    if (const auto sink = output_of(program, current_ && program == current_->program() ? current_->sink()
+                                                                                        : std::weak_ptr<OutputSink>()))
+        desktop_->drain_stdout(*sink);
+    else
+        desktop_->drain_stdout();
 }
 
 void Scheduler::drop_ended_tasks() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ public:
 
         // Hands what waits in the console to the console's sink.
         virtual void drain_stdout() = 0;
+        // Hands it to the sink given instead: to nobody where that has gone or its window has closed, as a terminal
+        // that has hung up takes nothing more, and to the log where there is none.
+        virtual void drain_stdout(const std::weak_ptr<OutputSink>& sink) = 0;
         // Reads the keyboard ahead for Ctrl+C, while no frame does.
         virtual bool interrupt_key() = 0;
         // Draws a notice straight onto the screen.
@@ -110,10 +115,15 @@ public:
     // how many are open in the task, itself included.
     void enter_interpreter() override { watch().enter_interpreter(); }
     void leave_interpreter() override { watch().leave_interpreter(); }
+    // What was printed before it, and what it printed, go where the code that printed them prints.
     int enter_live_call(Tessarine::ProgramOwner::Held program = {}) {
+        deliver_output();
         return watch().enter_live_call(std::move(program));
     }
-    void leave_live_call() { watch().leave_live_call(); }
+    void leave_live_call() {
+        deliver_output();
+        watch().leave_live_call();
+    }
 
     // While one lives, the task that made it keeps the processor through the Ruby code that runs meanwhile: the
     // native code further down shares state with code that the desktop runs, and must not be left half-way.
@@ -162,7 +172,16 @@ private:
     std::shared_ptr<Task> find(Pid pid) const;
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
+    // Where the program prints that runs with the sink given: there once one was given, else where the program was
+    // given one, or its share. None is for a program that was never given one (an app opened from the start menu,
+    // say), and no answer for the system's code, whose output the next frame hands to the console's sink.
+    std::optional<std::weak_ptr<OutputSink>> output_of(const Tessarine::ProgramOwner::Held& program,
+                                                       const std::weak_ptr<OutputSink>& sink) const;
+    // The sink that the code that runs now prints to, for a task that it makes.
+    std::weak_ptr<OutputSink> sink_now() const;
     void deliver_output(const Task& task);
+    // What waits in the console goes where the code that runs now prints.
+    void deliver_output();
     void ask_to_stop(Task& task, std::string_view why = Tessarine::STOPPED);
     // The same for a task where a program's end goes on, after so many stops that counted in it.
     void ask_to_stop_in_end(Task& task, int counted);
@@ -175,6 +194,10 @@ private:
     void drop_ended_tasks();
 
     std::vector<std::shared_ptr<Task>> tasks_;
+    // Where each program prints, and each share's programs, as the first of their tasks that was given a sink was: a
+    // task of theirs that was given none prints there too, and a program of the share there unless it has a place.
+    std::map<std::weak_ptr<const Tessarine::ProgramOwner>, std::weak_ptr<OutputSink>, std::owner_less<>> outputs_;
+    std::map<ProgramMark::ShareNoted, std::weak_ptr<OutputSink>, std::owner_less<>> share_outputs_;
     // The tasks of the current round, and those that wait to be ended after it.
     std::vector<std::shared_ptr<Task>> round_, ending_;
     Pid next_pid_ = 1;

@@ -92,6 +92,14 @@ protected:
         (sink ? *sink : unclaimed).write(Console::take());
     }
 
+    void drain_stdout(const std::weak_ptr<OutputSink>& to) override {
+        const std::string text = Console::take();
+        if (const auto sink = to.lock())
+            sink->write(text);
+        else if (Console::is_none(to))
+            unclaimed.write(text);
+    }
+
     bool interrupt_key() override {
         first_read_ahead = first_read_ahead.value_or(machine.ticks);
 
@@ -1950,7 +1958,8 @@ TEST_F(SchedulerTest, ABoundCallThatSwallowsTheStopHandsItToTheTasksOwnCode) {
     }
 }
 
-TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndTheLogOnceItIsGone) {
+// Once the task's sink is gone, what it prints reaches nobody: neither the log nor the console's sink.
+TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndNobodyOnceItIsGone) {
     const auto shared = std::make_shared<Recorder>();
     Console::set_sink(shared);
     const Pid pid = run_ruby("print 'x' * 1_000_000; sleep 0.02; print 'late'");
@@ -1961,7 +1970,7 @@ TEST_F(SchedulerTest, OutputReachesTheTasksOwnSinkWholeAndTheLogOnceItIsGone) {
     }
     window.reset();
     run_until_gone(pid);
-    EXPECT_EQ(unclaimed.text, "late");
+    EXPECT_EQ(unclaimed.text, "");
     EXPECT_EQ(shared->text, "");
     EXPECT_EQ(Console::sink(), shared);
 }

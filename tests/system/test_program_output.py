@@ -1,0 +1,104 @@
+"""What a program prints goes to its own Terminal, whichever of its tasks prints it, and nowhere once that is closed:
+never into another program's Terminal, and never into the system's log."""
+
+import re
+
+from terminal import Terminal
+from test_program_exit import NO_WELCOME
+
+# Prints a thousand lines from each of its ends once its Terminal hangs up on it: an adopted task's ensure clause, an
+# exit block and a finalizer.
+LATE = """loud = ->(what) { 1000.times { |i| puts "late line #{i}" }; Serial.log "printed from #{what}" }
+ObjectSpace.define_finalizer(Object.new, proc { loud.("a finalizer") })
+at_exit { loud.("an exit block") }
+Velmar.sched.adopt("late", Fiber.new do sleep ensure loud.("an ensure") end)
+Serial.log "late waits"
+sleep
+"""
+
+
+def test_what_a_program_prints_after_its_terminal_closed_is_lost_and_the_log_keeps_none_of_it(boot):
+    machine = boot(files={**NO_WELCOME, "late.rb": LATE})
+    Terminal(machine).start("run late.rb")
+    machine.wait_for_log("^late waits$")
+    machine.tolerate("^task late: Interrupt: its window was closed$")
+    machine.press("ctrl+w")
+    ends = ["an ensure", "an exit block", "a finalizer"]
+    machine.wait_until(lambda: all(re.search(f"^printed from {end}$", machine.log, re.M) for end in ends), "the ends")
+    assert "late line" not in machine.log
+    assert Terminal(machine).enter("echo on") == ["on"]
+
+
+# Each waits until the other Terminal has run its command, then prints a line of its name.
+AFTER_B = 'sleep 0.02 until Serial.lines.include?("shell: echo b")'
+ECHOER = f"""class Echoer < App
+  def title = "Echoer"
+
+  def initialize
+    Velmar.sched.adopt("app task", Fiber.new {{ {AFTER_B}; puts "from the app's task"; Serial.log "printed the app's task" }})
+  end
+
+  def tick
+    return if @told || !Serial.lines.include?("shell: echo b")
+    @told = true
+    puts "from the app's tick"
+    Velmar.sched.adopt("tick task", Fiber.new {{ puts "from a task of the app's tick"; Serial.log "printed its task" }})
+    Serial.log "printed the app's tick"
+    Velmar.wm.close(window)
+  end
+end
+"""
+PRINTS = f"""after_b = -> {{ {AFTER_B} }}
+Velmar.launch("Echoer")
+Velmar.sched.adopt("adopted", Fiber.new {{ after_b.(); puts "from the adopted task"; Serial.log "printed the adopted task" }})
+$kept = Object.new
+ObjectSpace.define_finalizer($kept, proc {{ puts "from the finalizer"; Serial.log "printed the finalizer" }})
+at_exit {{ puts "from at_exit"; Serial.log "printed at_exit" }}
+Serial.log "prints waits"
+after_b.()
+"""
+FROM = ["the adopted task", "at_exit", "the finalizer", "the app's task", "the app's tick", "a task of the app's tick"]
+
+
+def test_the_tasks_of_a_program_without_windows_print_into_its_own_terminal_and_not_into_another(boot):
+    machine = boot(files={**NO_WELCOME, "echoer.rb": ECHOER, "prints.rb": PRINTS})
+    a = Terminal(machine)
+    a.enter("install echoer.rb")
+    a.start("run prints.rb")
+    machine.wait_for_log("^prints waits$")
+    b = Terminal(machine)
+    assert b.enter("echo b") == ["b"]
+    printed = ["the adopted task", "at_exit", "the finalizer", "the app's task", "the app's tick", "its task"]
+    machine.wait_until(lambda: all(re.search(f"^printed {what}$", machine.log, re.M) for what in printed), "the prints")
+    b_lines = b.lines()
+    machine.press("alt+tab")
+    a.wait_for("^ran prints.rb in")
+    a_lines = a.lines()
+    landed = {what: [name for name, lines in (("A", a_lines), ("B", b_lines)) if f"from {what}" in lines]
+              for what in FROM}
+    assert landed == {what: ["A"] for what in FROM}
+
+
+TALKER = """class Talker < App
+  def title = "Talker"
+
+  def tick
+    return if @told
+    @told = true
+    puts "talker says"
+    Velmar.sched.adopt("talker task", Fiber.new { puts "talker's task says"; Serial.log "printed the talker's task" })
+  end
+end
+"""
+
+
+def test_an_app_opened_from_the_start_menu_prints_into_the_log_and_no_terminal(boot):
+    machine = boot(files={**NO_WELCOME, "talker.rb": TALKER})
+    terminal = Terminal(machine)
+    assert terminal.enter("install talker.rb") == ["Installed talker.rb: it is in the start menu and on the desktop"]
+    machine.launch("Talker")
+    machine.wait_for_log("^printed the talker's task$")
+    machine.wait_until(lambda: re.search("^talker says$", machine.log, re.M), "the app's line")
+    assert re.search("^talker's task says$", machine.log, re.M)
+    machine.press("ctrl+w")
+    assert not any("says" in line for line in terminal.lines())
