@@ -42,6 +42,8 @@ bool asked_again = false;
 // Told of each draw, which it ascribes to the code that runs; and how many there have been.
 void (*note_draw)() = nullptr;
 size_t draws_so_far = 0;
+// Whether allocations are made without it for now (spare()).
+bool spared = false;
 
 // What fail_after() asked for: allocations that may still succeed, of what size, and whether the rest fail.
 constexpr size_t NEVER = SIZE_MAX;
@@ -187,7 +189,7 @@ void* allocated(size_t bytes, const Allocate& allocate) {
         malloc_trim(0);
         memory = allocate();
     }
-    if (memory || bytes > BYTES || !draw())
+    if (memory || bytes > BYTES || spared || !draw())
         return memory;
     closer = BYTES;
     memory = allocate();
@@ -223,6 +225,10 @@ size_t bytes_held() {
 
 size_t draws() {
     return draws_so_far;
+}
+
+void spare(bool sparing) {
+    spared = sparing;
 }
 
 void fail_after(size_t successes, size_t bytes, size_t most, size_t failures) {

@@ -42,6 +42,10 @@ size_t bytes_held();
 // How many times it has been given up.
 size_t draws();
 
+// While spared, an allocation that the kernel refuses fails as it would with no reserve, and nobody is told: for what
+// the code can do without, the backtrace of a stack overflow say.
+void spare(bool spared);
+
 // After so many more allocations of at least `bytes` and at most `most`, each such fails as when the memory has run
 // out, until the reserve is given up or so many have failed.
 void fail_after(size_t successes, size_t bytes = 0, size_t most = SIZE_MAX, size_t failures = SIZE_MAX);

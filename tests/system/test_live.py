@@ -1159,6 +1159,48 @@ def test_code_at_the_stacks_end_beside_a_hog_is_preempted_and_stopped(boot):
     assert_ticking(machine)
 
 
+# Recursions of every kind at the stack's end, beside a program that holds the rest of memory, and then holding nearly
+# all of their own floor themselves: each is too deep, and is told SystemStackError as under Linux, with what backtrace
+# memory allows. The fiber is made and first resumed before, and each recursion allocates nothing on its way down.
+STACK_ENDS = """sleep 0.05 until $hogged
+def f = f
+def d(n) = d(n + 1) + 1
+class Ghost; def method_missing(name) = ghost; end
+def told
+  begin; GC.start; rescue NoMemoryError; end
+  yield
+  :none
+rescue SystemStackError, NoMemoryError => e
+  e.class
+end
+deep = proc { deep.call }
+fiber = Fiber.new { loop { Fiber.yield(told { f }) } }
+fiber.resume
+kinds = {main: -> { told { f } }, argument: -> { told { d(0) } }, fiber: -> { fiber.resume },
+         block: -> { told { deep.call } }, method_missing: -> { told { Ghost.new.ghost } }}
+rows = Array.new(2) { Array.new(kinds.size * 2) }
+held = []
+rows.each_with_index do |row, holding|
+  [100_000, 10_000].each { |size| begin; loop { held << 'h' * size }; rescue NoMemoryError; end } if holding == 1
+  (kinds.values * 2).each_with_index { |kind, i| row[i] = kind.call }
+end
+held = nil
+rows.each_with_index { |row, holding| Serial.log("told #{holding}: #{(kinds.keys * 2).zip(row).inspect}") }
+"""
+STACK_HOG = ("a = []; begin; loop { a << 'h' * 1_000_000 }; rescue NoMemoryError; end; $hogged = true; "
+             "begin; sleep 600; rescue NoMemoryError; retry; end")
+
+
+def test_code_at_the_stacks_end_is_told_that_it_is_too_deep_however_little_memory_is_left(boot):
+    machine, terminal = boot_with(boot, [STACK_ENDS, STACK_HOG], made="$hogged = nil\n")
+    terminal.start("run 0.rb")
+    Terminal(machine).start("run 1.rb")
+    kinds = ["main", "argument", "fiber", "block", "method_missing"]
+    for holding in range(2):
+        told = machine.wait_for_log(f"^told {holding}: (.*)$")[1]
+        assert told == "[" + ", ".join(f"[:{kind}, SystemStackError]" for kind in kinds * 2) + "]", holding
+
+
 # Native walks of nested data, a million deep, and what each may answer under Linux: those that a walk before them left
 # half done take what it left for a recursion, and stop there. Beside the ticker, each answers so or is told
 # SystemStackError, or NoMemoryError where the memory runs out, in rounds whose garbage brings collections on while the walks are at their deepest, or while their

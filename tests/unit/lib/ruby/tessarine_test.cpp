@@ -729,6 +729,32 @@ TEST(Tessarine, AFiberIsMarkedInATransferWhereverTheMemoryRunsOut) {
     }
 }
 
+// A stack overflow whose backtrace finds no memory, at each of its allocations in turn, still raises SystemStackError:
+// with a whole backtrace, one of the innermost frames, or none, as memory allows; never NoMemoryError, in Ruby's own
+// stack or the machine's. Each is run once first, so that its calls have what they keep of their methods.
+TEST(Tessarine, AnOverflowWhoseBacktraceFindsNoMemoryIsStillTooDeep) {
+    FakeMachine machine;
+    failing_module(machine, "Overflows");
+    EXPECT_EQ(outcome(R"(def down = down
+        def deeper(n) = [1].each { deeper(n + 1) }
+        def told(failing)
+          Overflows.fail if failing
+          yield
+        rescue SystemStackError => e
+          Overflows.stop
+          [e.class, e.backtrace&.size]
+        end
+        [told(false) { down }, told(false) { deeper(0) }].map(&:first))"),
+              "[SystemStackError, SystemStackError]");
+    for (const char* deep : {"told(true) { down }", "told(true) { deeper(0) }"}) {
+        for (successes = 0; successes < 12; ++successes) {
+            const std::string shown = outcome_without_the_reserve(deep);
+            EXPECT_TRUE(shown.starts_with("[SystemStackError, ") && shown.ends_with("]"))
+                << deep << " after " << successes << " allocations: " << shown;
+        }
+    }
+}
+
 // Memory running out inside one long native call, at its allocations in turn and for good (the reserve given up
 // already), raises NoMemoryError in the code, or the call answers; and the collector's heap is whole either way. A
 // collection is under way as the call begins, marking objects that refer to tens of thousands of others, and the
