@@ -68,8 +68,6 @@ void Fiber::resume() {
 }
 
 void Fiber::yield() {
-    // Held on this stack while the others run, and gone with it if the task is unwound.
-    volatile const Tessarine::Raw queued = Tessarine::set_aside_queued_interrupts();
     // Only an ordered wake-up may return: the frames above may belong to a task that was killed long ago.
     for (order = Order::NONE;;) {
         // A stand-in yields to its own interpret(), which relays the yield; no other fiber's yield is its to relay.
@@ -88,10 +86,7 @@ void Fiber::yield() {
         const Order given = std::exchange(order, Order::NONE);
         if (given == Order::UNWIND)
             throw Unwinding();
-        const bool leaving = given == Order::RUN || (failure && failure->class_name() == "FiberError");
-        if (leaving)
-            Tessarine::put_back_queued_interrupts(queued);
-        if (failure && leaving)
+        if (failure && (given == Order::RUN || failure->class_name() == "FiberError"))
             throw *failure;
         // A task paused inside a native call goes on from no stack check, and where memory is short for stacks the
         // pages below may have gone to others meanwhile: a program's has them first, or is told NoMemoryError where it

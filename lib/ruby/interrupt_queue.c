@@ -15,10 +15,15 @@ void interrupt_queue_drop(int (*dropped)(VALUE interrupt)) {
             ++at;
 }
 
-VALUE interrupt_queue_set_aside(int (*left)(VALUE interrupt)) {
+int interrupt_queue_empty(void) {
     const VALUE queue = GET_THREAD()->pending_interrupt_queue;
-    if (!queue || RARRAY_LEN(queue) == 0)
+    return !queue || RARRAY_LEN(queue) == 0;
+}
+
+VALUE interrupt_queue_set_aside(int (*left)(VALUE interrupt)) {
+    if (interrupt_queue_empty())
         return 0;
+    const VALUE queue = GET_THREAD()->pending_interrupt_queue;
     // Within its room a push allocates nothing.
     const VALUE aside = rb_ary_tmp_new(RARRAY_LEN(queue));
     for (long at = 0; at < RARRAY_LEN(queue);)

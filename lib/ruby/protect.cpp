@@ -104,7 +104,7 @@ void drop_queued_aborts() noexcept {
 }
 
 Raw set_aside_queued_interrupts() noexcept {
-    if (message_name == 0)
+    if (message_name == 0 || interrupt_queue_empty())
         return 0;
     const auto set_aside = [](VALUE) { return interrupt_queue_set_aside(is_abort); };
     int state = 0;

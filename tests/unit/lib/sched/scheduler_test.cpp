@@ -345,8 +345,9 @@ TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
          {"loop { begin; Thread.current.raise('own'); rescue RuntimeError; end; "
           "begin; Queue.new.pop; rescue Exception; end; Fiber.yield }"},
          false},
-        // The alarms that end the raiser's slice come as Ruby queues its error or its deadlock's, and preempt it at the
-        // next look for interrupts, where the alarms are answered before the queue. The error is the raiser's still.
+        // The alarms that end the raiser's slice come as Ruby queues an error for it, as it queues a deadlock's, and
+        // preempt it at the next look for interrupts, where the alarms are answered before the queue. The error is the
+        // raiser's still.
         {"an error queued as its raiser is preempted",
          {"loop { begin; Probe.queue_for_the_alarms(RuntimeError.new('own')); Fiber.yield; print 'lost'; "
           "rescue RuntimeError; end; Fiber.yield }"},
