@@ -11,10 +11,12 @@
 // counter has been measured against the timer, each interrupt counts the periods that have passed.
 //
 // The periods are reckoned from an anchor: the timer's start, at first. An interrupt comes a little after its period
-// ends, never before, so every later one falls in the period it ends. One in a period already counted is of two kinds.
-// Right after a catch-up it is the timer delivering, late, a period that the catch-up counted: it counts nothing.
-// Otherwise it came sooner after its own period than the anchor: the timer runs a little faster than the two measured
-// rates say, and it counts one tick and becomes the anchor.
+// ends, never before, so every later one falls in the period it ends. One in a period already counted is of three
+// kinds. Right after a catch-up it is the timer delivering, late, a period that the catch-up counted: it counts
+// nothing. Less than half a period after the interrupt before, it is the period's own, which followed one of the period
+// before that came so late that it landed in this period and counted it: it counts nothing either. Otherwise it came
+// sooner after its own period than the anchor: the timer runs a little faster than the two measured rates say, and it
+// counts one tick and becomes the anchor.
 //
 // A catch-up counts no more periods than have passed since the interrupt before, to the nearest: should the timer run
 // a little slower than the rates say, the periods reckoned from the anchor run ahead of the interrupts, one more every
@@ -35,7 +37,8 @@ public:
         if (cycles_per_tick_ == 0 || stamp < anchor_stamp_)
             return anchor(next, stamp);
         const Ticks due = anchor_ticks_ + static_cast<Ticks>((stamp - anchor_stamp_) / cycles_per_tick_);
-        const uint64_t since_last = stamp > last_stamp_ ? stamp - last_stamp_ : 0;
+        const bool went_back = stamp < last_stamp_;
+        const uint64_t since_last = went_back ? 0 : stamp - last_stamp_;
         last_stamp_ = stamp;
         if (due >= next) {
             const Ticks passed = static_cast<Ticks>((since_last + cycles_per_tick_ / 2) / cycles_per_tick_);
@@ -43,7 +46,7 @@ public:
             owed_ = ticks_ - next;
         } else if (owed_ > 0) {
             --owed_;
-        } else {
+        } else if (went_back || since_last >= cycles_per_tick_ / 2) {
             anchor(next, stamp);
         }
     }

@@ -14,3 +14,36 @@ void interrupt_queue_drop(int (*dropped)(VALUE interrupt)) {
         else
             ++at;
 }
+
+int interrupt_queue_empty(void) {
+    const VALUE queue = GET_THREAD()->pending_interrupt_queue;
+    return !queue || RARRAY_LEN(queue) == 0;
+}
+
+VALUE interrupt_queue_set_aside(int (*left)(VALUE interrupt)) {
+    if (interrupt_queue_empty())
+        return 0;
+    const VALUE queue = GET_THREAD()->pending_interrupt_queue;
+    // Within its room a push allocates nothing.
+    const VALUE aside = rb_ary_tmp_new(RARRAY_LEN(queue));
+    for (long at = 0; at < RARRAY_LEN(queue);)
+        if (left(RARRAY_AREF(queue, at)))
+            ++at;
+        else
+            rb_ary_push(aside, rb_ary_delete_at(queue, at));
+    return RARRAY_LEN(aside) > 0 ? aside : 0;
+}
+
+// The array set aside becomes the queue, as hidden as the one that the thread started with, so what is put back takes
+// no memory, but for what others queued meanwhile.
+void interrupt_queue_put_back(VALUE aside) {
+    if (!aside)
+        return;
+    rb_thread_t* const thread = GET_THREAD();
+    const VALUE since = thread->pending_interrupt_queue;
+    thread->pending_interrupt_queue = aside;
+    if (since)
+        rb_ary_concat(aside, since);
+    thread->pending_interrupt_queue_checked = 0;
+    RUBY_VM_SET_INTERRUPT(GET_EC());
+}

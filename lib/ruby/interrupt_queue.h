@@ -12,6 +12,15 @@ extern "C" {
 // Takes every interrupt that `dropped` answers true for out of the queue, and keeps the others in their order. Runs no
 // Ruby code and allocates nothing, so it raises nothing; `dropped` may do neither.
 void interrupt_queue_drop(int (*dropped)(VALUE interrupt));
+// Whether the queue holds nothing: asked first, since a task gives the processor up at every switch.
+int interrupt_queue_empty(void);
+// Takes every interrupt that `left` answers false for out of the queue, and answers them in their order, or 0 where
+// there were none. It allocates the array that it answers before it takes any out, so what runs out of memory raises
+// with the queue as it was; `left` may neither allocate nor run Ruby code.
+VALUE interrupt_queue_set_aside(int (*left)(VALUE interrupt));
+// Puts what interrupt_queue_set_aside() answered back in the queue, before what was queued since, and has them looked
+// at by the next check for interrupts.
+void interrupt_queue_put_back(VALUE aside);
 
 #ifdef __cplusplus
 }

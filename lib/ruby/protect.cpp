@@ -103,6 +103,26 @@ void drop_queued_aborts() noexcept {
         interrupt_queue_drop(is_abort);
 }
 
+Raw set_aside_queued_interrupts() noexcept {
+    if (message_name == 0 || interrupt_queue_empty())
+        return 0;
+    const auto set_aside = [](VALUE) { return interrupt_queue_set_aside(is_abort); };
+    int state = 0;
+    const VALUE aside = rb_protect(set_aside, Qnil, &state);
+    if (state == 0)
+        return aside;
+    rb_set_errinfo(Qnil);
+    return 0;
+}
+
+void put_back_queued_interrupts(Raw aside) noexcept {
+    const auto put_back = [](VALUE aside) { return interrupt_queue_put_back(aside), Qnil; };
+    int state = 0;
+    rb_protect(put_back, aside, &state);
+    if (state != 0)
+        rb_set_errinfo(Qnil);
+}
+
 VALUE protect(Callback callback) {
     start();
     int state = 0;

@@ -24,6 +24,13 @@ namespace Tessarine {
 
 // Takes every abort out of the queue of interrupts that every task shares. Ends a step in which one was raised.
 void drop_queued_aborts() noexcept;
+// What the queue holds as a task is preempted is that task's: Ruby queues a deadlock's error and answers the alarm,
+// which preempts it, before it looks in the queue. The next task to look there would have it otherwise, and another
+// program's error would end its wait or its code. So it is set aside while the others run and put back as the task
+// goes on; an abort stays, for its step to drop. Where memory is short for the setting aside, the queue stays as it
+// was.
+Raw set_aside_queued_interrupts() noexcept;
+void put_back_queued_interrupts(Raw aside) noexcept;
 
 // Starts the interpreter, unless it runs already. Its first use does that too.
 void start();

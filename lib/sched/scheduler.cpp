@@ -7,6 +7,7 @@
 #include "lib/base/scope_exit.h"
 #include "lib/platform/precise_time.h"
 #include "lib/platform/serial.h"
+#include "lib/ruby/tessarine.h"
 
 namespace {
 
@@ -284,11 +285,15 @@ void Scheduler::printed(size_t bytes) {
         throw Tessarine::Stopped();
 }
 
+// What the task left queued is held on its stack, set aside until it goes on, and goes with it if it is killed
+// meanwhile.
 void Scheduler::yield_slice() {
     if (!in_interpreted_task())
         return;
     preempted_ = true;
+    const Tessarine::Raw queued = Tessarine::set_aside_queued_interrupts();
     Fiber::yield();
+    Tessarine::put_back_queued_interrupts(queued);
 }
 
 // It walks a copy, so a step may add tasks, which first run in the next round, and kill any.

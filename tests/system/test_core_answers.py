@@ -116,16 +116,15 @@ $breaking = false
 NORMALIZER = """Serial.log("normalized: #{["e\u0301".unicode_normalize, "ｱ①".unicode_normalize(:nfkc),
   "한".unicode_normalize(:nfd).codepoints, UnicodeNormalize::KOMPATIBLE_TABLE.frozen?].inspect}")"""
 
-# A ticker's steps during the first normalization, and the longest time it waited, in ticks.
-FIRST_NORMALIZER = """stamps = []
-ticker = Velmar.sched.adopt("ticker", Fiber.new { loop { stamps << Port.ticks; Fiber.yield } })
+# How many turns a ticker takes during the first normalization, and how long that lasts, in ticks.
+FIRST_NORMALIZER = """turns = 0
+ticker = Velmar.sched.adopt("ticker", Fiber.new { loop { turns += 1; Fiber.yield } })
 sleep 0.05
-started = Port.ticks
+before, started = turns, Port.ticks
 "e\u0301".unicode_normalize
-ended = Port.ticks
+during, took = turns - before, Port.ticks - started
 Velmar.sched.kill(ticker)
-during = [started, *stamps.select { _1.between?(started, ended) }, ended]
-Serial.log("longest wait #{during.each_cons(2).map { _2 - _1 }.max} of #{ended - started}")
+Serial.log("ticker's turns #{during} in #{took}")
 """
 
 
@@ -318,9 +317,11 @@ def test_no_programs_wake_ups_end_anothers_waits(boot):
     assert waited == WOKEN_BY_NOBODY
 
 
-# Reading the tables lets the other tasks run: a ticker beside the first normalization never waits long.
+# Reading the tables lets the other tasks run: a ticker beside the first normalization takes its turns all along, where
+# a read that held the processor would leave it one at most. They are counted rather than timed: ticks that QEMU makes
+# up after the host has kept it waiting would lengthen a gap between turns though nothing held the processor.
 def test_the_first_normalization_is_preempted(boot):
     machine = boot(files={**NO_WELCOME, "n.rb": FIRST_NORMALIZER})
     Terminal(machine).start("run n.rb")
-    longest, took = map(int, machine.wait_for_log(r"^longest wait (\d+) of (\d+)$").groups())
-    assert longest <= 6, (longest, took)
+    turns, took = map(int, machine.wait_for_log(r"^ticker's turns (\d+) in (\d+)$").groups())
+    assert turns >= 3, (turns, took)

@@ -2,7 +2,8 @@
 
 #include <stdint.h>
 
-// What a test needs of the thread's queue of interrupts, which no program can fill since Thread#raise raises at once.
+// What a test needs of the thread's queue of interrupts, which a program fills only for the moment between a raise
+// and its delivery.
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -17,6 +17,7 @@
 #include "tests/support/machine/allocations.h"
 #include "tests/support/machine/fake_machine.h"
 #include "tests/support/machine/real_alarms.h"
+#include "tests/unit/lib/ruby/interrupt_queue_fixture.h"
 
 // The sanitizer's count of the bytes allocated and not yet freed.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -308,6 +309,32 @@ TEST_F(SchedulerTest, TimedWaitsLastTheirTimeBesideOtherTasks) {
     }
 }
 
+// Ruby's ways into the system's code for the tests below: a hold of the processor, a bound call that converts, alarms,
+// and an error queued as Ruby queues one for the thread, with the alarms that end the slice.
+void bind_probe() {
+    Tessarine::Module("Probe")
+        .def("hold",
+             [](Tessarine::Value block) {
+                 const Scheduler::Held held;
+                 return Tessarine::call(block, "call");
+             })
+        .def("take", [](int64_t number) { return number; })
+        .def("texts", [](const std::string& first, const std::string& second,
+                         const std::string& third) { return first.size() + second.size() + third.size(); })
+        .def("join", [](const std::vector<std::string>& texts) { return texts.size(); })
+        .def("call", [](Tessarine::Value block) { return Tessarine::call(block, "call"); })
+        .def("alarms",
+             [](int count) {
+                 for (int alarm = 0; alarm < count; ++alarm)
+                     std::raise(SIGALRM);
+             })
+        .def("queue_for_the_alarms", [](Tessarine::Value error) {
+            interrupt_queue_add(error.raw());
+            for (int alarm = 0; alarm < Scheduler::ALARMS_PER_SLICE; ++alarm)
+                std::raise(SIGALRM);
+        });
+}
+
 // What other tasks do to the thread that every task shares ends no timed wait of another program early: their own
 // wake-ups, the errors raised in it, the signals of their own waits, and the end of a task killed inside a wait. Under
 // Linux each would reach only its own process's thread. The waiter runs first of all, so that it is the first to find
@@ -326,11 +353,19 @@ TEST_F(SchedulerTest, NoOtherTasksWakeUpEndsATimedWait) {
          {"loop { begin; Thread.current.raise('own'); rescue RuntimeError; end; "
           "begin; Queue.new.pop; rescue Exception; end; Fiber.yield }"},
          false},
+        // The alarms that end the raiser's slice come as Ruby queues an error for it, as it queues a deadlock's, and
+        // preempt it at the next look for interrupts, where the alarms are answered before the queue. The error is the
+        // raiser's still.
+        {"an error queued as its raiser is preempted",
+         {"loop { begin; Probe.queue_for_the_alarms(RuntimeError.new('own')); Fiber.yield; print 'lost'; "
+          "rescue RuntimeError; end; Fiber.yield }"},
+         false},
         {"signals of its own waits",
          {"loop { $om.synchronize { $ocv.wait($om, 1) } }", "loop { $om.synchronize { $ocv.signal }; Fiber.yield }"},
          false},
         {"killed in a wait", {"$om.synchronize { $ocv.wait($om, 100) }"}, true},
     };
+    bind_probe();
     spawn_desktop();
     for (const char* wait : {"$cv.wait($m, 0.3)", "$m.sleep(0.3)"})
         for (const auto& [way, others, killed] : ways) {
@@ -1137,25 +1172,6 @@ TEST_F(SchedulerTest, HeldCodeKeepsTheProcessorUntilItIsDone) {
         window));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], seen[1]);
-}
-
-// Ruby's ways into the system's code for the tests below: a hold of the processor, and a bound call that converts.
-void bind_probe() {
-    Tessarine::Module("Probe")
-        .def("hold",
-             [](Tessarine::Value block) {
-                 const Scheduler::Held held;
-                 return Tessarine::call(block, "call");
-             })
-        .def("take", [](int64_t number) { return number; })
-        .def("texts", [](const std::string& first, const std::string& second,
-                         const std::string& third) { return first.size() + second.size() + third.size(); })
-        .def("join", [](const std::vector<std::string>& texts) { return texts.size(); })
-        .def("call", [](Tessarine::Value block) { return Tessarine::call(block, "call"); })
-        .def("alarms", [](int count) {
-            for (int alarm = 0; alarm < count; ++alarm)
-                std::raise(SIGALRM);
-        });
 }
 
 // Each tries to leave the fiber on which a hold or a bound call is open, by every road there is. Whatever the road,
