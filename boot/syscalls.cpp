@@ -258,8 +258,15 @@ Result writev(int descriptor, const iovec* buffers, int count) {
     return total;
 }
 
-// Standard output and error can always take more. Nothing else can become ready in here, so without either Ruby takes
-// the answer for a signal, runs its alarm trap and asks again. A descriptor that is not open is marked so at once.
+// A text is ready both ways, as a file is, though writing it fails; so is the null device, and a copy of it, which
+// reads at its end at once and takes all that is written, as Linux's does.
+bool ready_both_ways(int descriptor) {
+    return text_of(descriptor) || (stands_for(descriptor) == NULL_DEVICE && is_open(descriptor));
+}
+
+// Standard output and error can always take more, and what is ready both ways is ready. Nothing else can become ready
+// in here, so without any of them Ruby takes the answer for a signal, runs its alarm trap and asks again. A descriptor
+// that is not open is marked so at once.
 Result poll(pollfd* polled, uint64_t count) {
     Result ready = 0;
     for (uint64_t i = 0; i < count; ++i) {
@@ -268,11 +275,10 @@ Result poll(pollfd* polled, uint64_t count) {
             polled[i].revents = 0;
             continue;
         }
-        // A text is ready both ways, as a file is, though writing it fails.
-        const short ready_for = is_output(descriptor)  ? POLLOUT
-                                : text_of(descriptor)  ? POLLIN | POLLOUT
-                                : !is_open(descriptor) ? POLLNVAL
-                                                       : 0;
+        const short ready_for = is_output(descriptor)         ? POLLOUT
+                                : ready_both_ways(descriptor) ? POLLIN | POLLOUT
+                                : !is_open(descriptor)        ? POLLNVAL
+                                                              : 0;
         polled[i].revents = static_cast<short>((polled[i].events | POLLNVAL) & ready_for);
         ready += polled[i].revents != 0;
     }
@@ -293,7 +299,7 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     for (int descriptor = 0; reading && descriptor < count; ++descriptor) {
         if (!FD_ISSET(descriptor, reading))
             continue;
-        if (text_of(descriptor))
+        if (ready_both_ways(descriptor))
             ++ready;
         else
             FD_CLR(descriptor, reading);
@@ -301,7 +307,7 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     for (int descriptor = 0; writing && descriptor < count; ++descriptor) {
         if (!FD_ISSET(descriptor, writing))
             continue;
-        if (is_output(descriptor) || text_of(descriptor))
+        if (is_output(descriptor) || ready_both_ways(descriptor))
             ++ready;
         else
             FD_CLR(descriptor, writing);
