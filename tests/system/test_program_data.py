@@ -201,6 +201,27 @@ def test_a_copy_of_a_programs_data_that_another_took_is_closed_at_its_end(boot):
         '[true, IOError, "#<IO:(closed)>"]]'
 
 
+# A constant that the warning of its reassignment removes is assigned all the same, and the heap stays whole: the
+# program's own Warning.warn removes it here, as the system removes DATA whenever the program is switched out, which
+# the write of that warning may do. Each assignment made after it allocates what the removal freed.
+REMOVED_AS_IT_WARNS = """def Warning.warn(message, **)
+  name = message[/initialized constant (\\w+)/, 1] and Object.send(:remove_const, name)
+end
+MINE = 1
+MINE = 2
+DATA = 3
+100.times { Object.const_set(:"MADE_#{_1}", _1) }
+Serial.log("assigned " + [MINE, DATA, defined?(MADE_99)].inspect)
+__END__
+"""
+
+
+def test_a_constant_that_its_reassignments_warning_removes_is_assigned(boot):
+    machine = boot(files={**NO_WELCOME, "removing.rb": REMOVED_AS_IT_WARNS})
+    Terminal(machine).start("run removing.rb")
+    assert machine.wait_for_log("^assigned (.*)$")[1] == '[2, 3, "constant"]'
+
+
 # A reopen that would re-point a standard output, or DATA at one, is refused, since every program's output goes through
 # them, and leaves each stream as it was: the copies write, and DATA reads.
 REFUSED = """calls = [-> { STDOUT.reopen(DATA) }, -> { STDERR.reopen(DATA.dup) }, -> { DATA.reopen(STDOUT) }]

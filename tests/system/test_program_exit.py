@@ -403,13 +403,14 @@ def test_calls_of_what_the_machine_has_none_of_answer_as_linux(boot):
 
 
 # IOs made on the standard descriptors, and on the null device, find how each was opened, as under Linux: a mode that
-# the descriptor does not allow is refused, and one that it allows writes. A program sees no descriptor that it did not
+# the descriptor does not allow is refused, and one that it allows writes; the null device is ready both ways at once. A program sees no descriptor that it did not
 # open but the standard three (a fresh Ruby under Linux has its own at 3, which it refuses too). The group, session
 # and nice value of a pid that is no process are refused as under Linux too, and the program's own are its group's.
 DESCRIPTORS = """Serial.log("descriptors " + [-> { IO.for_fd(2, "w", autoclose: false).write("") },
   -> { IO.new(1, "a", autoclose: false).fileno }, -> { IO.new(2, "r", autoclose: false) },
   -> { IO.new(IO.sysopen("/dev/null", "w")).write("abc") },
   -> { File.open(File::NULL, "r+") { |null| [null.fileno > 2, null.read, null.write("x")] } },
+  -> { File.open(File::NULL, "r+") { |null| IO.select([null], [null], nil, 5).map(&:size) } },
   -> { begin; IO.for_fd(3, autoclose: false); :open; rescue Errno::EBADF, ArgumentError; :refused; end },
   -> { Process.getpgid(2**30) }, -> { Process.getsid(2**30) },
   -> { Process.getpriority(Process::PRIO_PROCESS, 2**30) }, -> { Process.getpgid($$) == Process.getpgrp }
