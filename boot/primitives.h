@@ -137,8 +137,9 @@ bool hw_stack_room_to_go_on(Address low, Address high);
 uint64_t hw_stack_bytes_touched();
 
 // A descriptor that reads the bytes as a file holding them would, from the place given: read, seek, stat and close
-// it as one. The bytes stay where they are, unchanged, until it is closed. Negative when no more can be open. It is
-// the owner's, as a process's descriptors are its own: only while the owner is the reader of texts is it open.
+// it as one. The bytes stay where they are, unchanged, until it is closed. Negative, the error's number, when no more
+// can be open: EMFILE when the owner holds its most, ENFILE when what is left is kept for others. It is the owner's, as
+// a process's descriptors are its own: only while the owner is the reader of texts is it open.
 int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner);
 // Closes it, whoever is the reader; and every text of the owner's, its copies too, and every copy that it made of a
 // standard descriptor, as a process's end closes its descriptors.

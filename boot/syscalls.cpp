@@ -60,15 +60,40 @@ constexpr uint64_t SMALL_HEAP = 1 << 20, FEWEST_STACKS = 16 << 20; // Ruby asks 
 
 int next_descriptor = FIRST_EVENT;
 
+// A table of descriptors that every program shares, as the machine's open files are: a program holds at most MOST of
+// its slots, as a process's limit of open files has it (EMFILE past it), and past its first FEWEST it leaves RESERVED
+// free for the others' first (ENFILE), so that no program takes the last of them from another. A slot is taken after
+// the one taken last, so that a number comes round again only once the whole table has.
+constexpr int MOST_DESCRIPTORS = 1024, FEWEST_DESCRIPTORS = 64, RESERVED_DESCRIPTORS = 2048;
+
+// The slot that the owner may take next in a table of SLOTS, given whether each is free, or why it may take none.
+template <int SLOTS, typename Slot, typename Free>
+int share_of(const Slot (&slots)[SLOTS], const void* owner, int& next, Free is_free) {
+    static_assert(SLOTS > RESERVED_DESCRIPTORS + MOST_DESCRIPTORS);
+    int held = 0, free = 0, slot = -1;
+    for (int i = 0; i < SLOTS; ++i) {
+        const int at = (next + i) % SLOTS;
+        held += slots[at].owner == owner;
+        if (is_free(at)) {
+            ++free;
+            slot = slot < 0 ? at : slot;
+        }
+    }
+    if (held >= MOST_DESCRIPTORS)
+        return -EMFILE;
+    if (slot < 0 || (held >= FEWEST_DESCRIPTORS && free <= RESERVED_DESCRIPTORS))
+        return -ENFILE;
+    next = (slot + 1) % SLOTS;
+    return slot;
+}
+
 // Copies that `dup` and F_DUPFD make of the descriptors before the events (a `dup` of standard error, or a program's
 // own null device): each stands for the one that it copies, or for another before the events that `dup2` re-points it
 // at, and is the program's that made it, as a process's descriptors are its own: to any other, and to the system's
 // code, it is a number never opened. Its slot is given back at its close and at its owner's end, and its number only
-// once a whole round of others has been, as a text's is. A program holds at most MOST_COPIES of them, as a process's
-// limit of open files has it, and past its first FEWEST_COPIES it leaves RESERVED_COPIES free for the others' first.
+// once a whole round of others has been, as a text's is. The programs share the table, as they share the texts'.
 constexpr int FIRST_COPY = 1 << 20, COPIED = FIRST_EVENT, COPIES = 8192,
               COPY_ROUNDS = (INT32_MAX - FIRST_COPY) / COPIES;
-constexpr int MOST_COPIES = 1024, FEWEST_COPIES = 64, RESERVED_COPIES = 2048;
 struct Copy {
     const void* owner = nullptr;
     int number = -1;
@@ -79,7 +104,7 @@ Copy copies[COPIES];
 int copy_rounds[COPIES];
 // The number that each slot had when its owner's end closed it, if that was how it closed last.
 int copies_ended[COPIES];
-int free_copies = COPIES;
+int next_copy = 0;
 
 // Texts that the system gives a program to read as files, such as the data after its code: each a descriptor of its
 // own from FIRST_TEXT on, below the copies, which reads, seeks and stats as a file holding the bytes would. The bytes
@@ -87,8 +112,8 @@ int free_copies = COPIES;
 // is open to its owner alone, as a process's descriptors are, and to nobody else: not even the system's code reads
 // one. A copy shares the place of what it copies, as Linux's do. A number is given out again only once a whole round
 // of others has been, so that a descriptor kept after its close (by an IO that the collector finalizes later, say)
-// closes nothing of another's.
-constexpr int FIRST_TEXT = 1 << 16, TEXTS = 1024, TEXT_ROUNDS = (FIRST_COPY - FIRST_TEXT) / TEXTS;
+// closes nothing of another's. The programs share the table, each its share of it and a floor that none takes.
+constexpr int FIRST_TEXT = 1 << 16, TEXTS = 8192, TEXT_ROUNDS = (FIRST_COPY - FIRST_TEXT) / TEXTS;
 struct Text {
     const char* bytes = nullptr;
     uint64_t size = 0;
@@ -105,6 +130,7 @@ int rounds[TEXTS];
 // The number that each slot had when the system closed it for its owner, at its end say, if that was how it closed
 // last.
 int ended[TEXTS];
+int next_text = 0;
 // Whose descriptors the running code reads: a program's, or none for the system's own code.
 const void* reader = nullptr;
 // Whether the reader's standard streams are a terminal's, such as those of a program run in a Terminal window.
@@ -136,7 +162,6 @@ int stands_for(int descriptor) {
 
 void drop_copy(Copy& copy) {
     copy = {};
-    ++free_copies;
 }
 
 // A program may re-point its standard input at one of its texts (`STDIN.reopen(DATA)`): a text of the program's then
@@ -168,12 +193,9 @@ Text* text_of(int descriptor) {
     return text && text->owner == reader ? text : nullptr;
 }
 
-// A slot that no text takes, or none.
-int free_text() {
-    for (int i = 0; i < TEXTS; ++i)
-        if (!texts[i].owner && sharing[i] == 0)
-            return i;
-    return -1;
+// A slot that no text takes, nor shares the place of, which the owner may take; or why it may take none.
+int free_text(const void* owner) {
+    return share_of(texts, owner, next_text, [](int slot) { return !texts[slot].owner && sharing[slot] == 0; });
 }
 
 int take_text(int slot, const Text& text) {
@@ -360,24 +382,16 @@ Result select(int count, fd_set* reading, fd_set* writing, fd_set* failing) {
     return ready ? ready : -EINTR;
 }
 
-// A new number of the reader's that stands for the descriptor before the events, in the first slot that no copy takes.
+// A new number of the reader's that stands for the descriptor before the events.
 Result copy_of(int original) {
     if (original >= COPIED)
         return -EINVAL;
     const void* const owner = copier();
-    int held = 0, slot = -1;
-    for (int i = 0; i < COPIES; ++i) {
-        held += copies[i].owner == owner;
-        if (slot < 0 && !copies[i].owner)
-            slot = i;
-    }
-    if (held >= MOST_COPIES)
-        return -EMFILE;
-    if (slot < 0 || (held >= FEWEST_COPIES && free_copies <= RESERVED_COPIES))
-        return -ENFILE;
+    const int slot = share_of(copies, owner, next_copy, [](int slot) { return !copies[slot].owner; });
+    if (slot < 0)
+        return slot;
     copies[slot] = {.owner = owner, .number = FIRST_COPY + copy_rounds[slot] * COPIES + slot, .original = original};
     copy_rounds[slot] = (copy_rounds[slot] + 1) % COPY_ROUNDS;
-    --free_copies;
     return copies[slot].number;
 }
 
@@ -530,8 +544,8 @@ Result readlink(const char* path) {
 
 Result copy(int descriptor) {
     if (const Text* const text = text_of(descriptor)) {
-        const int slot = free_text();
-        return slot < 0 ? -EMFILE : take_text(slot, *text);
+        const int slot = free_text(text->owner);
+        return slot < 0 ? slot : take_text(slot, *text);
     }
     if (!is_open(descriptor))
         return -EBADF;
@@ -558,9 +572,9 @@ Result repoint(int from, int to) {
     if (!source || (!target && to != STANDARD_INPUT))
         return -EBADF;
     if (!target) {
-        const int slot = free_text();
+        const int slot = free_text(source->owner);
         if (slot < 0)
-            return -EMFILE;
+            return slot;
         target = &texts[slot];
         ++standing_in;
     } else {
@@ -1022,9 +1036,9 @@ std::optional<Result> fixed_answer(uint64_t number) {
 } // namespace
 
 int open_text(const char* bytes, size_t size, size_t place, const void* owner) {
-    const int slot = owner ? free_text() : -1;
+    const int slot = owner ? free_text(owner) : -EBADF;
     if (slot < 0)
-        return -EMFILE;
+        return slot;
     places[slot] = place;
     return take_text(slot, {.bytes = bytes, .size = size, .owner = owner, .place = slot});
 }

@@ -227,7 +227,7 @@ void StandardStreams::take_data(Raw source, long start, long lines, Raw path, Ra
     const int descriptor = HW::hw_open_text(RSTRING_PTR(source), static_cast<size_t>(RSTRING_LEN(source)),
                                             static_cast<size_t>(read_through(source, start)), this);
     if (descriptor < 0)
-        protect([] { return rb_syserr_fail(EMFILE, nullptr), Qnil; });
+        protect([descriptor] { return rb_syserr_fail(-descriptor, nullptr), Qnil; });
     bool made = false;
     const ScopeExit unmade([&] {
         if (!made)

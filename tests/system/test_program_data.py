@@ -261,6 +261,52 @@ def test_the_copies_of_a_programs_data_come_back_at_its_end(boot):
     assert machine.wait_for_log("^copied (.*)$")[1] == first
 
 
+# The programs share the machine's texts and copies as processes share open files: one that takes all it can is told
+# EMFILE, as under Linux, at a share that leaves the others theirs, and past the shares of all but a few, each is told
+# ENFILE after its first few, which stay for any other. A program that runs beside them, and one started after them,
+# still have their DATA and its copies, and copies of the standard streams; what a killed hog held comes back.
+HOG = """HELD = [[], []]
+def hogged(held, &made)
+  loop { held << made.() }
+rescue SystemCallError => e
+  "#{held.size} #{e.class}"
+end
+Serial.log("hogged #{hogged(HELD[0]) { DATA.dup }} #{hogged(HELD[1]) { STDERR.dup }}")
+sleep
+__END__
+hog
+"""
+BESIDE = """def tried = yield rescue $!.class
+sleep 0.05 until Velmar.files.exist?("hogged")
+copies = 60.times.map { DATA.dup }
+Serial.log("#{ARGV[0]} " + [copies.last.gets, DATA.eof?, tried { STDERR.dup.write("") }].inspect)
+__END__
+beside
+"""
+GO = 'Velmar.files["hogged"] = ""\n'
+KILL = 'Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == "run hog.rb" }\n'
+
+
+def test_a_program_that_takes_every_text_leaves_the_others_theirs(boot):
+    machine = boot(files={**NO_WELCOME, "hog.rb": HOG, "beside.rb": BESIDE, "go.rb": GO, "kill.rb": KILL})
+    Terminal(machine).start("run beside.rb beside")
+    hogged = []
+    for _ in range(7):
+        Terminal(machine).start("run hog.rb")
+        hogged.append(machine.wait_for_log("^hogged (.*)$")[1])
+    assert hogged[:5] == 5 * [hogged[0]], hogged
+    assert re.fullmatch(r"1\d{3} Errno::EMFILE 1\d{3} Errno::EMFILE", hogged[0]), hogged
+    assert re.fullmatch(r"\d\d Errno::ENFILE \d\d Errno::ENFILE", hogged[6]), hogged
+    after = Terminal(machine)
+    after.enter("run go.rb")
+    assert machine.wait_for_log("^beside (.*)$")[1] == '["beside\\n", true, 0]'
+    after.enter("run beside.rb after")
+    assert machine.wait_for_log("^after (.*)$")[1] == '["beside\\n", true, 0]'
+    after.enter("run kill.rb")
+    after.start("run hog.rb")
+    assert machine.wait_for_log("^hogged (.*)$")[1] == hogged[0]
+
+
 # An installed app's file may end its code with __END__: what follows is no code of it, and, since an app's code is
 # evaluated rather than run as a script, it has no DATA. Its end is where the parser finds it, as a script's: an __END__
 # line inside a heredoc is none.
