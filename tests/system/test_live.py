@@ -205,10 +205,12 @@ stopped_once = lambda do
 end
 """
 REFUSED = "can't leave a fiber in the middle of a call to the system"
+YIELDED_IN_CLOSE = f"live app yielder.rb: FiberError: {REFUSED}"
 LEAVING = [
+    # The refusal is the app's failure, which the log tells (YIELDED_IN_CLOSE): the program only watches the app, which
+    # goes with its window at the first frame after the close, and may have gone before the program could ask it.
     (PROGRAM_TICKER + "app = Velmar.launch('Yielder'); w = app.window; $f = Fiber.new { Velmar.wm.close(w) }; $f.resume; "
-     "failure = app.failure; others_run.(); nil while Velmar.wm.windows.include?(w); [failure, stopped_once.()]",
-     re.escape(f'["FiberError: {REFUSED}", "stopped once"]')),
+     "others_run.(); nil while Velmar.wm.windows.include?(w); stopped_once.()", "stopped once"),
     # A second program finds that fiber ended, in a global that a program still running made.
     (PROGRAM_TICKER + "begin; $f.resume; rescue FiberError => e; end; others_run.(); [e.class, stopped_once.()]",
      re.escape('[FiberError, "stopped once"]')),
@@ -284,6 +286,7 @@ def test_hostile_programs_leave_the_desktop_standing(boot):
         if source != SUICIDE:
             assert_ticking(machine)
         assert_saves(machine, terminal)
+    assert machine.log.count(YIELDED_IN_CLOSE) == 1
 
 
 def test_ctrl_c_ends_the_program_of_the_terminal_it_was_typed_in(boot):

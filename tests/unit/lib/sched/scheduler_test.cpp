@@ -496,32 +496,30 @@ TEST_F(SchedulerTest, ATaskPreemptedInsideABracketLeavesCtrlCToTheDesktop) {
 }
 
 // A live app's guarded call, and a bound method that calls Ruby code, swallow the stop that lands in them. The task's
-// own code gets the stop all the same, and may rescue it once.
+// own code gets the stop all the same, and may rescue it once. Each is called from inside the rescue: a stop left over
+// from code aside lands at the own code's next alarm, which may come before any clause of the code that follows.
 TEST_F(SchedulerTest, AStopThatCodeAsideSwallowsReachesTheTasksOwnCodeOnce) {
     static constexpr const char* OWN = "begin; {}; loop {{}}; rescue Interrupt; print 'rescued'; end; "
                                        "300_000.times {{}}; print ' went on'; loop {{}}";
     Tessarine::Module("Aside").def("swallow", [](const Tessarine::Value& code) {
         return attempt([&] { Tessarine::call(code, "call"); }).has_value();
     });
-    bool aside = false;
-    const std::function<void()> bodies[] = {
-        [&] {
-            scheduler.enter_live_call();
-            {
-                const ScopeExit leave([this] { scheduler.leave_live_call(); });
-                aside = true;
-                EXPECT_TRUE(attempt([] { Tessarine::eval("loop {}"); }));
-            }
-            Tessarine::eval(fmt::format(OWN, "nil"));
-        },
-        [] { Tessarine::eval(fmt::format(OWN, "Aside.swallow(-> { $aside = true; loop {} })")); },
-    };
-    for (const auto& body : bodies) {
-        const Pid pid = scheduler.run_interpreted("program", body, window);
-        ASSERT_TRUE(run_until([&] { return aside || Tessarine::eval("$aside").inspect() == "true"; }));
+    static Scheduler* running;
+    running = &scheduler;
+    Tessarine::Module("Aside").def("live_call", [] {
+        running->enter_live_call();
+        const ScopeExit leave([] { running->leave_live_call(); });
+        return attempt([] { Tessarine::eval("$aside = true; loop {}"); }).has_value();
+    });
+    for (const char* aside : {"Aside.live_call", "Aside.swallow(-> { $aside = true; loop {} })"}) {
+        SCOPED_TRACE(aside);
+        Tessarine::eval("$aside = false");
+        const std::string source = fmt::format(OWN, aside);
+        const Pid pid = run_ruby(source.c_str());
+        ASSERT_TRUE(run_until([&] { return Tessarine::eval("$aside").inspect() == "true"; }));
         scheduler.run_round();
         scheduler.stop(pid);
-        ASSERT_TRUE(run_until([&] { return window->text.ends_with("went on"); }));
+        ASSERT_TRUE(run_until([&] { return window->text.ends_with("went on"); })) << machine.serial;
         scheduler.stop(pid);
         run_until_gone(pid);
         EXPECT_EQ(std::exchange(window->text, ""), "rescued went on");
