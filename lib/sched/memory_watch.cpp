@@ -84,6 +84,10 @@ void MemoryWatch::reclaim() {
             Tessarine::Scheduling::collect_garbage();
         next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;
     }
-    if (available() >= EXHAUSTED)
+    // Once memory is back past the leeway, the code is judged by the usual limit again; before that, code that was told
+    // keeps the leeway that it was given, as the usual limit would leave it less.
+    if (available() >= EXHAUSTED + LEEWAY)
         limit_ = EXHAUSTED;
+    else if (available() >= EXHAUSTED)
+        limit_ = std::min(limit_, EXHAUSTED);
 }
