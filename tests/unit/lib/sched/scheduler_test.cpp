@@ -770,7 +770,8 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
 }
 
 // A program past its floor that was told memory is short may take the leeway it was given, even once some came back,
-// however little, and is told again only past it: memory that comes back does not shorten its leeway.
+// however little, and is told again only past it: memory that comes back does not shorten its leeway, nor lengthen it
+// past what came back.
 TEST_F(SchedulerTest, AProgramToldOfAShortageKeepsItsLeewayWhereSomeComesBack) {
     Tessarine::start();
     HW::MemoryStats& memory = machine.memory;
@@ -799,6 +800,10 @@ TEST_F(SchedulerTest, AProgramToldOfAShortageKeepsItsLeewayWhereSomeComesBack) {
     EXPECT_EQ(Tessarine::eval("$told").inspect(), "1");
     leave(exhausted - 5 * MIB / 2);
     EXPECT_EQ(Tessarine::eval("$told").inspect(), "2");
+    // Its leeway counts from what came back, not from how short memory was when it was told.
+    leave(exhausted + MIB / 2);
+    leave(exhausted - 3 * MIB / 2);
+    EXPECT_EQ(Tessarine::eval("$told").inspect(), "3");
     scheduler.kill(program);
     run_until_gone(program);
     memory.used_bytes = plenty;
