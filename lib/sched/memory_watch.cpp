@@ -84,6 +84,8 @@ void MemoryWatch::reclaim() {
             Tessarine::Scheduling::collect_garbage();
         next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;
     }
+    // Once memory is back, the code is judged by the usual limit again, but keeps the leeway that it was given when it
+    // was told until it has that much past the limit: else it would be told again for what it was allowed to take.
     if (available() >= EXHAUSTED)
-        limit_ = EXHAUSTED;
+        limit_ = std::min(EXHAUSTED, std::max(limit_, available() - LEEWAY));
 }

@@ -810,6 +810,46 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
     EXPECT_EQ(machine.serial, "task program: NoMemoryError: failed to allocate memory\n");
 }
 
+// A program past its floor that was told memory is short may take the leeway it was given, even once some came back,
+// however little, and is told again only past it: memory that comes back does not shorten its leeway, nor lengthen it
+// past what came back.
+TEST_F(SchedulerTest, AProgramToldOfAShortageKeepsItsLeewayWhereSomeComesBack) {
+    Tessarine::start();
+    HW::MemoryStats& memory = machine.memory;
+    const int64_t plenty = memory.used_bytes;
+    const auto rounds = [&](int count) {
+        for (int round = 0; round < count; ++round)
+            if (!scheduler.run_round())
+                machine.advance();
+    };
+    // What the watch counts as free: the program holds more than its floor, and leaves no other floor to keep.
+    const auto leave = [&](int64_t bytes) {
+        memory.used_bytes = memory.total_bytes - memory.promised_bytes +
+                            static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes()) - bytes;
+        rounds(30);
+    };
+    Tessarine::eval("$told = 0");
+    const Pid program = run_ruby(
+        "held = 'h' * 6_000_000; $held = true; loop { begin; loop { }; rescue NoMemoryError; $told += 1; end }");
+    ASSERT_TRUE(run_until([] { return Tessarine::eval("$held").inspect() == "true"; }));
+    const int64_t exhausted = MemoryWatch::EXHAUSTED;
+    leave(exhausted - MIB / 2);
+    EXPECT_EQ(Tessarine::eval("$told").inspect(), "1");
+    // Back above the usual limit, though by less than the leeway, then as short as when it was told.
+    leave(exhausted + MIB / 2);
+    leave(exhausted - MIB / 2);
+    EXPECT_EQ(Tessarine::eval("$told").inspect(), "1");
+    leave(exhausted - 5 * MIB / 2);
+    EXPECT_EQ(Tessarine::eval("$told").inspect(), "2");
+    // Its leeway counts from what came back, not from how short memory was when it was told.
+    leave(exhausted + MIB / 2);
+    leave(exhausted - 3 * MIB / 2);
+    EXPECT_EQ(Tessarine::eval("$told").inspect(), "3");
+    scheduler.kill(program);
+    run_until_gone(program);
+    memory.used_bytes = plenty;
+}
+
 // A program that the interpreter told NoMemoryError, where an allocation too large for the reserve failed, is not told
 // again at the alarms that come in the rescue clause that handles it while the memory is short, even where the memory
 // came back meanwhile and runs short once more: an error there would leave the clause.
