@@ -225,6 +225,12 @@ bool is_output(int descriptor) {
     return original == STANDARD_OUTPUT || original == STANDARD_ERROR;
 }
 
+// A program's own null device, which reads at its end at once and takes whatever is written, at any place: a seek on
+// it answers 0, as Linux's does.
+bool is_null_device(int descriptor) {
+    return stands_for(descriptor) == NULL_DEVICE && is_open(descriptor);
+}
+
 void console_put(int descriptor, char byte) {
     if (descriptor == STANDARD_OUTPUT)
         process.console.put(byte);
@@ -265,14 +271,23 @@ Result readv(int descriptor, const iovec* buffers, int count) {
 
 Result pread(int descriptor, char* buffer, uint64_t count, int64_t place) {
     Text* const text = text_of(descriptor);
-    if (!text)
+    if (!text && !is_null_device(descriptor))
         return is_open(descriptor) ? -ESPIPE : -EBADF;
     if (place < 0)
         return -EINVAL;
-    return static_cast<Result>(read_text(*text, buffer, count, static_cast<uint64_t>(place)));
+    return text ? static_cast<Result>(read_text(*text, buffer, count, static_cast<uint64_t>(place))) : 0;
+}
+
+// Only the null device is written at a place; a text is open for reading only.
+Result pwrite(int descriptor, const char*, int64_t count, int64_t place) {
+    if (!is_null_device(descriptor))
+        return !is_open(descriptor) || text_of(descriptor) ? -EBADF : -ESPIPE;
+    return place < 0 ? -EINVAL : count;
 }
 
 Result lseek(int descriptor, int64_t offset, int whence) {
+    if (is_null_device(descriptor))
+        return 0;
     Text* const text = text_of(descriptor);
     if (!text)
         return is_open(descriptor) ? -ESPIPE : -EBADF;
@@ -323,11 +338,6 @@ Result writev(int descriptor, const iovec* buffers, int count) {
             break;
     }
     return total;
-}
-
-// A program's own null device, which reads at its end at once and takes whatever is written.
-bool is_null_device(int descriptor) {
-    return stands_for(descriptor) == NULL_DEVICE && is_open(descriptor);
 }
 
 // Standard output and error can always take more, and a text or the null device is ready both ways. Nothing else can
@@ -433,16 +443,27 @@ Result walk_at(int descriptor, const char* path) {
 
 constexpr Result NAMES_THE_NULL_DEVICE = static_cast<Result>(Named::NULL_DEVICE);
 
-// Of what a path names, only the null device opens.
-Result openat(int descriptor, const char* path) {
+// Of what a path names, only the null device opens. What is there is not made anew (EEXIST where it must be), and a
+// path that ends in a slash past the null device names a folder to make, which a device cannot be (EISDIR).
+Result openat(int descriptor, const char* path, int flags) {
     const Result named = walk_at(descriptor, path);
+    if (named >= 0 && (flags & O_CREAT) && (flags & O_EXCL))
+        return -EEXIST;
+    if (named == -ENOTDIR && (flags & O_CREAT) && path[std::strlen(path) - 1] == '/')
+        return -EISDIR;
     if (named != NAMES_THE_NULL_DEVICE)
         return named < 0 ? named : -ENOENT;
     return reader ? copy_of(NULL_DEVICE) : NULL_DEVICE;
 }
 
-Result open(const char* path) {
-    return openat(AT_FDCWD, path);
+Result open(const char* path, int flags) {
+    return openat(AT_FDCWD, path, flags);
+}
+
+// Nothing that a path names can be cut short: a device takes no length (EINVAL), and a folder is no file (EISDIR).
+Result truncate(const char* path) {
+    const Result named = walk(path);
+    return named < 0 ? named : named == NAMES_THE_NULL_DEVICE ? -EINVAL : -EISDIR;
 }
 
 // The null device stats as Linux's does, a character device that anybody may read and write, and the folders as
@@ -615,9 +636,10 @@ Result fcntl(int descriptor, int command) {
         return copy(descriptor);
     if (!is_open(descriptor))
         return -EBADF;
-    // A text closes on exec, as Ruby opens every file, but for one that stands in for the standard input.
+    // A text or a copy closes on exec, as Ruby opens and copies every descriptor, but for one that stands in for the
+    // standard input.
     if (command == F_GETFD)
-        return text_of(descriptor) && descriptor != STANDARD_INPUT ? FD_CLOEXEC : 0;
+        return (text_of(descriptor) || copy_of_reader(descriptor)) && descriptor != STANDARD_INPUT ? FD_CLOEXEC : 0;
     return command == F_GETFL ? access_mode(descriptor) : 0;
 }
 
@@ -1004,7 +1026,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
     // There is no file system to make, change or remove anything in, nor anything to run.
     case SYS_mkdir: case SYS_mkdirat: case SYS_rmdir:
     case SYS_unlink: case SYS_unlinkat: case SYS_rename: case SYS_renameat: case SYS_renameat2: case SYS_chmod:
-    case SYS_fchmodat: case SYS_chown: case SYS_lchown: case SYS_fchownat: case SYS_truncate: case SYS_utime:
+    case SYS_fchmodat: case SYS_chown: case SYS_lchown: case SYS_fchownat: case SYS_utime:
     case SYS_utimes: case SYS_utimensat: case SYS_futimesat: case SYS_link: case SYS_linkat: case SYS_symlink:
     case SYS_symlinkat: case SYS_mknod: case SYS_mknodat: case SYS_statfs: case SYS_execve:
         return -ENOENT;
@@ -1012,7 +1034,7 @@ std::optional<Result> fixed_answer(uint64_t number) {
     // process to lock against.
     case SYS_fsync: case SYS_fdatasync: case SYS_sync_file_range: case SYS_ftruncate:
         return -EINVAL;
-    case SYS_pwrite64: case SYS_preadv: case SYS_pwritev:
+    case SYS_preadv: case SYS_pwritev:
         return -ESPIPE;
     case SYS_flock: case SYS_fadvise64:
         return 0;
@@ -1098,6 +1120,8 @@ extern "C" Result syscall_dispatch(const SystemCall& call) {
     case SYS_read: return invoke(read, call);
     case SYS_readv: return invoke(readv, call);
     case SYS_pread64: return invoke(pread, call);
+    case SYS_pwrite64: return invoke(pwrite, call);
+    case SYS_truncate: return invoke(truncate, call);
     case SYS_lseek: return invoke(lseek, call);
     case SYS_close: return invoke(close, call);
     case SYS_write: return invoke(write, call);

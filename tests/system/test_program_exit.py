@@ -590,7 +590,13 @@ NULL_DEVICE = """Serial.log("null " + [-> { [File.exist?(File::NULL), File.chard
   -> { Dir.chdir("/dev/null") }, -> { File.stat("/devs/null") },
   -> { IO.select([File.open(File::NULL)], [File.open(File::NULL, "w")], nil, 0).map(&:size) },
   -> { IO.select([File.open(File::NULL), File.open(File::NULL)]).first.size }, -> { load File::NULL },
-  -> { File.birthtime(File::NULL).class }
+  -> { File.birthtime(File::NULL).class },
+  -> { File.open(File::NULL) { |f| [f.pos, f.seek(10), f.pos, f.rewind, f.sysseek(100), (f.pread(5, 0) rescue $!.class)] } },
+  -> { File.open(File::NULL, "w") { |f| [f.pwrite("abc", 0), IO.binwrite(File::NULL, "abc", 5), f.close_on_exec?] } },
+  -> { File.open(File::NULL) { |f| [f.read, f.eof?, f.pos, STDERR.dup.close_on_exec?, STDOUT.close_on_exec?] } },
+  -> { File.open(File::NULL, File::WRONLY | File::CREAT | File::EXCL) }, -> { File.open("/dev", File::CREAT | File::EXCL) },
+  -> { File.truncate(File::NULL, 0) }, -> { File.truncate("/dev", 0) }, -> { File.truncate("/dev/null/", 0) },
+  -> { File.open("/dev/null/", "w") }, -> { File.open("//dev//null/", "a+") }
 ].map { |call| call.() rescue $!.class }.inspect)
 """
 # What Linux has under /dev besides is not there, nor is the folder listed in the root or gone to.
