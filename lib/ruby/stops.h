@@ -80,6 +80,7 @@ public:
     // alarm or pause, as at a second Ctrl+C, but its end runs, where the hang-up comes as a stop. It counts as one
     // stop, and as no Ctrl+C.
     void hang_up();
+    bool hung_up() const { return hung_up_; }
     std::string_view why() const { return why_; }
     // Ctrl+C read ahead for the code that holds the processor, and the start of a stretch of such code.
     void count_read_ahead() { ++read_ahead_; }

@@ -19,6 +19,12 @@ void log_failure(const Task& task, const std::optional<Error>& failure) {
         Serial::log("task {}: {}", task.name(), failure->describe());
 }
 
+// The user closed the window that the task's program runs in, and the Interrupt of that hang-up ended it: the task has
+// not failed, and the log says nothing of it, as it keeps nothing that the program prints from then on.
+bool ended_by_hang_up(const Task& task, const Error& failure) {
+    return task.hung_up() && Tessarine::is_interrupt(failure) && failure.message() == Tessarine::HUNG_UP;
+}
+
 } // namespace
 
 Scheduler::Scheduler()
@@ -360,7 +366,8 @@ void Scheduler::step(Task& task) {
     current_ = nullptr;
     if (task.interpreted())
         log_failure(task, attempt([&] { deliver_output(task); }));
-    log_failure(task, failure);
+    if (!failure || !ended_by_hang_up(task, *failure))
+        log_failure(task, failure);
     task.killed_ |= failure.has_value();
 }
 

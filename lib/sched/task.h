@@ -35,6 +35,8 @@ public:
     const Tessarine::ProgramOwner::Held& program() const { return program_; }
     // Ctrl+C was asked for it, and its own code has not had the Interrupt yet.
     bool stop_asked() const { return watch_.system_calls().stops.asked() != Tessarine::Stops::Asked::NOTHING; }
+    // The window that its program runs in was closed on it.
+    bool hung_up() const { return watch_.system_calls().stops.hung_up(); }
     // Those that came during its current step.
     int alarms() const { return alarms_; }
     // When set, called in each step once it has begun and before the task's fiber is resumed: where the timer's tick

@@ -22,6 +22,14 @@ BUILD = Path(__file__).resolve().parents[2] / "build"
 PATIENCE = int(os.environ.get("VELMAR_PATIENCE", 120))
 TROUBLE = re.compile(r"^(?:PANIC:|app failed: |desktop: |\[syscall\? |task |\[the program has exited).*", re.MULTILINE)
 
+# For the tests that time how long a task waits, in ticks: the machine's clock counts the instructions that it runs, a
+# billion a second, rather than the host's time. A host that keeps QEMU waiting then lengthens no wait, which the ticks
+# that the machine makes up after such a pause would, while code that holds the processor, or keeps interrupts off, for
+# as many instructions lengthens it as ever. An idle machine's clock goes by the host's, to its next timer, so such a
+# test keeps a task of KEPT_BUSY spinning beside what it times.
+INSTRUCTION_CLOCK = ("-icount", "shift=0,sleep=on")
+KEPT_BUSY = "Velmar.sched.adopt('spinner', Fiber.new { loop {} })\n"
+
 DISKS = {
     "ide": ["-device", "ide-hd,drive=disk,bus=ide.0"],
     "ahci": ["-device", "ahci,id=ahci", "-device", "ide-hd,drive=disk,bus=ahci.0"],

@@ -2,6 +2,7 @@
 
 import re
 
+from machine import INSTRUCTION_CLOCK, KEPT_BUSY
 from terminal import SPINNER, Terminal, run_beside_a_spinner
 
 NO_WELCOME = {"settings": "welcome=no\n"}
@@ -232,8 +233,8 @@ def test_a_program_counts_the_collections_since_it_started(boot):
     assert machine.wait_for_log(r"^counted (.*)$").group(1) == "[true, true, true, 1]"
 
 
-# A ticker in a Terminal of its own, which logs each longer wait between its tenths of a second.
-TICKER = """last, worst = Port.ticks, 0
+# A ticker in a Terminal of its own, on the instruction clock, which logs each longer wait between its tenths of a second.
+TICKER = KEPT_BUSY + """last, worst = Port.ticks, 0
 Serial.log("ticking")
 loop do
   sleep 0.1
@@ -254,7 +255,7 @@ Serial.log("\\nwritten #{answers}")
 # rest: the text is written whole, though the ticker's lines may come between its parts, and the ticker in the other
 # Terminal waits for none of it.
 def test_long_texts_on_standard_error_hold_up_no_other_program(boot):
-    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "errors.rb": LONG_ERRORS})
+    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "errors.rb": LONG_ERRORS}, extra=INSTRUCTION_CLOCK)
     Terminal(machine).start("run ticker.rb")
     machine.wait_for_log("^ticking$")
     Terminal(machine).start("run errors.rb")

@@ -2,11 +2,13 @@ import re
 
 import pytest
 
+from machine import INSTRUCTION_CLOCK, KEPT_BUSY
 from terminal import Terminal
 
 NO_WELCOME = {"settings": "welcome=no\n"}
-# In a Terminal of its own: the ticks between each of its steps and the last, 10 where nothing holds it up.
-TICKER = """last = Port.ticks
+# In a Terminal of its own, on the instruction clock: the ticks between each of its steps and the last, 10 where nothing
+# holds it up but the spinner beside it.
+TICKER = KEPT_BUSY + """last = Port.ticks
 loop do
   sleep 0.1
   Serial.log("gap #{Port.ticks - last}")
@@ -53,7 +55,8 @@ end
 @pytest.mark.parametrize("name", CALLS)
 def test_long_drawing_calls_hold_up_no_other_program_and_stop_at_ctrl_c(boot, name):
     prepared, call, check = CALLS[name]
-    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "call.rb": PROGRAM.format(prepared, name, call, check)})
+    machine = boot(files={**NO_WELCOME, "ticker.rb": TICKER, "call.rb": PROGRAM.format(prepared, name, call, check)},
+                   extra=INSTRUCTION_CLOCK)
     Terminal(machine).start("run ticker.rb")
     machine.wait_for_log("^gap ")
     start = len(machine.log)

@@ -4,6 +4,7 @@ import base64
 import re
 
 import pytest
+from machine import INSTRUCTION_CLOCK, KEPT_BUSY
 from terminal import PROMPT, Terminal
 
 NO_WELCOME = {"settings": "welcome=no\n"}
@@ -1943,11 +1944,14 @@ holding = batch
 pace = holding <= 3 * free + 10 ? "as many" : "#{holding} against #{free}"
 print "#{held.count(&:owned?)} held, in #{pace} ticks"
 """
-GAPS = "last = Port.ticks\nloop { sleep 0.1; now = Port.ticks; Serial.log(\"gap #{now - last}\"); last = now }"
+# The gap meter, for a machine on the instruction clock: the ticks between each of its tenths of a second and the last,
+# beside the spinner that keeps that clock counting.
+GAPS = KEPT_BUSY + "last = Port.ticks\nloop { sleep 0.1; now = Port.ticks; Serial.log(\"gap #{now - last}\"); last = now }"
 
 
 def test_the_locks_a_program_holds_slow_neither_its_fibers_nor_the_others(boot):
-    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": GAPS, "h.rb": HOLDER_OF_LOCKS, "save.rb": SAVE})
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "s.rb": GAPS, "h.rb": HOLDER_OF_LOCKS, "save.rb": SAVE},
+                   extra=INSTRUCTION_CLOCK)
     Terminal(machine).start("run t.rb")
     Terminal(machine).start("run s.rb")
     assert_ticking(machine)
@@ -1962,7 +1966,8 @@ def test_the_locks_a_program_holds_slow_neither_its_fibers_nor_the_others(boot):
 # One native call that runs long costs the program that makes it, and nobody else: a split under the program's own
 # GC.stress, and case mappings (one that grows threefold too), conversions (by a converter's convert too) and a scrub of
 # a long string, the symbol of a long string, the eval of many lines and a caption of a long text, each well over the
-# half second that the sleeper beside it may be kept waiting when run whole between two safe points. Each answers as
+# half second that the sleeper beside it may be kept waiting when run whole between two safe points: half a second of
+# the instructions that the machine runs, which a host that keeps QEMU waiting lengthens not. Each answers as
 # Ruby does, the string that another task of the program clears while an upcase!, an encode! or a to_sym of it is
 # preempted too: it ends as the mapping, the conversion or the symbol of what it was.
 LONG_CALLS = """GC.stress = true
@@ -1998,7 +2003,7 @@ print [words.size, GC.stress, mapped, converted, changed, named, i == 100_000].i
 
 
 def test_a_long_native_call_keeps_nobody_waiting(boot):
-    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "l.rb": LONG_CALLS, "save.rb": SAVE})
+    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "l.rb": LONG_CALLS, "save.rb": SAVE}, extra=INSTRUCTION_CLOCK)
     Terminal(machine).start("run s.rb")
     machine.wait_for_log(r"^gap \d+$")
     terminal = Terminal(machine)
@@ -2014,7 +2019,8 @@ def test_a_long_native_call_keeps_nobody_waiting(boot):
 # long carries of a successor, of only ASCII (made in place by `succ!`) or not, one while another task of the program
 # clears the string (the successor is of the string as it was), and an eval of 150,000 local variables, for which
 # Ruby's stack has no room once they are parsed and compiled, as under Linux, on as many lines or all on one, which a
-# compile of the same line waits no longer for, nor a program's own source of one long line.
+# compile of the same line waits no longer for, nor a program's own source of one long line. The sleeper is kept waiting
+# for no more than half a second of the machine's instructions.
 LONG_WORKS = [
     ("('z' * 4_000_000).succ == 'a' * 4_000_001", "true"),
     ("s = 'Zz9' * 1_000_000; s.succ!.equal?(s) && s == 'A' + 'Aa0' * 1_000_000", "true"),
@@ -2033,7 +2039,7 @@ LONG_WORKS = [
 
 def test_long_works_keep_nobody_waiting(boot):
     source = "print [" + ", ".join(f"begin; {work}; end" for work, _ in LONG_WORKS) + "].inspect"
-    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "w.rb": source, "save.rb": SAVE})
+    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "w.rb": source, "save.rb": SAVE}, extra=INSTRUCTION_CLOCK)
     Terminal(machine).start("run s.rb")
     machine.wait_for_log(r"^gap \d+$")
     terminal = Terminal(machine)

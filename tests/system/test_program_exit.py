@@ -1175,10 +1175,10 @@ CLOSINGS = {"with ctrl+w, after a Ctrl+C": (lambda machine, window: machine.pres
 
 # Closing the Terminal that a program runs in, with the keys or the pointer, ends it as a process whose terminal hangs
 # up, whatever it rescues, a Ctrl+C before too: its ensure clause runs, then its exit block, which sees the hang-up,
-# and the finalizer of its end; its adopted task ends too, and what it defined goes with it.
+# and the finalizer of its end; its adopted task ends too, and the log tells of no failure, and what it defined goes
+# with it.
 def test_closing_the_window_of_a_program_ends_it_however_it_holds_on(boot):
     machine = boot(files={**NO_WELCOME, "holds.rb": HOLDS_ON, "asks.rb": 'print "".respond_to?(:held_on)'})
-    machine.tolerate(r"^task keeping: Interrupt: its window was closed$")
     for how, (close, stops_before) in CLOSINGS.items():
         terminal = Terminal(machine)
         begun = len(machine.log)

@@ -21,7 +21,6 @@ def test_what_a_program_prints_after_its_terminal_closed_is_lost_and_the_log_kee
     machine = boot(files={**NO_WELCOME, "late.rb": LATE})
     Terminal(machine).start("run late.rb")
     machine.wait_for_log("^late waits$")
-    machine.tolerate("^task late: Interrupt: its window was closed$")
     machine.press("ctrl+w")
     ends = ["an ensure", "an exit block", "a finalizer"]
     machine.wait_until(lambda: all(re.search(f"^printed from {end}$", machine.log, re.M) for end in ends), "the ends")

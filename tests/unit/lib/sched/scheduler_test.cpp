@@ -2225,6 +2225,27 @@ TEST_F(SchedulerTest, AHangUpLeavesTheCodeWhereverItRunsAndThenRunsItsEnd) {
     }
 }
 
+// The user closed the window of the task that a hang-up ends, however it held on: it has not failed, and the log says
+// nothing of it. One that a Ctrl+C ends is logged with its stop, and so is one whose code raises the hang-up's
+// Interrupt itself, unasked.
+TEST_F(SchedulerTest, ATaskThatAHangUpEndsIsNoFailure) {
+    Tessarine::eval("$waits = 0");
+    const Pid hung_up = run_ruby("loop { begin; $waits += 1; sleep; rescue Exception; end }");
+    ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() != "0"; }));
+    scheduler.hang_up(hung_up);
+    run_until_gone(hung_up);
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
+
+    const Pid stopped = run_ruby("$waits = 0; sleep");
+    ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() == "0"; }));
+    scheduler.stop(stopped);
+    run_until_gone(stopped);
+    EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n");
+
+    run_until_gone(run_ruby("raise Interrupt, 'its window was closed'"));
+    EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: its window was closed\n");
+}
+
 } // namespace
 
 // Every task shares the interpreter, but not its `$stdout` or `$stderr`: another program's `puts` never reaches what
