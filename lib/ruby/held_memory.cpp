@@ -139,6 +139,10 @@ int64_t HeldMemory::kept_for_others() {
     return kept_for_all_but(running);
 }
 
+int64_t HeldMemory::kept_from_reserve() {
+    return kept_for_all_but(rb_gc_owner());
+}
+
 bool HeldMemory::program_runs() {
     return rb_gc_owner() != 0;
 }

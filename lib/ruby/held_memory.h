@@ -17,10 +17,10 @@ namespace Tessarine {
 //
 // A share that holds less than its floor has the rest of the floor kept for it: while another share's code runs, the
 // kernel refuses that code a mapping that would leave less free than the system's reserve and what is kept so for the
-// shares but the one that runs. Its garbage counts as held until a collection frees it, as the memory that it takes is
-// gone from what is free. So a program that holds every byte it can leaves each other program room to make what it
-// needs up to its floor, and is the one told NoMemoryError. A program started after it has only what the desktop keeps
-// for itself.
+// shares but the one that runs, and so does setting Ruby's reserve aside again. Its garbage counts as held until a
+// collection frees it, as the memory that it takes is gone from what is free. So a program that holds every byte it
+// can leaves each other program room to make what it needs up to its floor, and is the one told NoMemoryError. A
+// program started after it has only what the desktop keeps for itself.
 class HeldMemory {
 public:
     // What each program may hold whatever the others do: with 26 apps open in the machine's 256 MB, those that hold
@@ -62,6 +62,9 @@ public:
     // What the code that runs must leave free for the other programs' floors: where the system's runs, every program's.
     // The kernel is told it again, as what the programs hold changes.
     static int64_t kept_for_others();
+    // What setting Ruby's reserve aside again must leave free: as above, without telling the kernel, as it is asked
+    // inside an allocation.
+    static int64_t kept_from_reserve();
     // Whether the code that runs is a program's, whose objects are counted.
     static bool program_runs();
     // Whether it is a program's that holds less than its floor.

@@ -39,6 +39,8 @@ bool (*trims_once_a_collection_for)() = nullptr;
 size_t trimmed_after = SIZE_MAX;
 // Whether it is asked for once more, as the pages that a collection freed have gone back to the kernel since.
 bool asked_again = false;
+// What taking it back leaves for the programs' floors.
+int64_t (*kept_for_others)() = nullptr;
 // Told of each draw, which it ascribes to the code that runs; and how many there have been.
 void (*note_draw)() = nullptr;
 size_t draws_so_far = 0;
@@ -162,14 +164,18 @@ bool draw() {
 }
 
 // Asked for again after each collection since it was given up, by the next allocation or question. (A hook at the end
-// of each collection would do it sooner, but any hook on the collector slows every allocation of an object.)
+// of each collection would do it sooner, but any hook on the collector slows every allocation of an object.) Its
+// megabyte comes out of what the running code may take: a program that holds every byte it can, given the reserve,
+// keeps it, and were the reserve set aside again out of the others' floors, each draw would hand it another megabyte
+// of them.
 void take_back() {
     if (reserve || !collections_so_far || (collections_so_far() == collections && !asked_again))
         return;
     asked_again = false;
     collections = collections_so_far();
     const HW::MemoryStats memory = HW::hw_stat();
-    if (memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES})
+    const int64_t kept = kept_for_others ? kept_for_others() : 0;
+    if (memory.total_bytes - memory.used_bytes - memory.promised_bytes >= ROOM + int64_t{BYTES} + kept)
         reserve = set_aside();
 }
 
@@ -213,6 +219,10 @@ bool held() {
 void trim_for(bool (*may_trim)(), bool (*may_trim_once_a_collection)()) {
     trims_for = may_trim;
     trims_once_a_collection_for = may_trim_once_a_collection;
+}
+
+void leave_for_others(int64_t (*kept)()) {
+    kept_for_others = kept;
 }
 
 void ask_again() {

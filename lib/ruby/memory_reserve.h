@@ -34,6 +34,10 @@ bool held();
 // pages: that of a program within its floor, say, whose own garbage lies there; and which has it so once after each
 // collection, a program's past its floor, say, which that collection may have freed memory of.
 void trim_for(bool (*may_trim)(), bool (*may_trim_once_a_collection)());
+// What taking it back must leave free besides the desktop's floor and its own megabyte: the floors that the programs
+// but the one whose code runs lack, so that no program is handed another's floor through the reserve. None until it is
+// said.
+void leave_for_others(int64_t (*kept)());
 // Asks for it again at the next question, once what a collection freed has gone back to the kernel: asked for within
 // the collection, it may have found no room that the collection was yet to give.
 void ask_again();

@@ -135,6 +135,7 @@ void start() {
         trap_the_alarm();
         MemoryReserve::hold([] { return rb_gc_count(); }, [] { running_calls->memory_drawn = true; });
         MemoryReserve::trim_for([] { return HeldMemory::within_floor(); }, [] { return HeldMemory::program_runs(); });
+        MemoryReserve::leave_for_others([] { return HeldMemory::kept_from_reserve(); });
         keep_the_alarm();
         keep_finalizers_stoppable();
         keep_fibers_in_calls();

@@ -38,20 +38,26 @@ int64_t available_to_open() {
 } // namespace
 
 // The code that was given the reserve is told unless a collection takes it back, since it would have none for its next
-// failure. What other code was given is not this code's doing: from here on, it is judged by what it takes itself.
+// failure, or leaves it within its floor. What other code was given is not this code's doing: from here on, it is
+// judged by what it takes itself.
 bool MemoryWatch::exhausted(bool drew) {
     const size_t draws = Tessarine::Scheduling::reserve_draws();
     if (std::exchange(draws_seen_, draws) != draws && !drew) {
         limit_ = std::min(limit_, available() - LEEWAY);
         garbage_expected_ = true;
     }
+    // A program within its floor takes what is free down to the desktop's floor, where the kernel refuses it what the
+    // others lack of theirs. Given the reserve, it is not told where its collection left it within its floor and room
+    // for the reserve past the others' floors: its own garbage was what it lacked, and the reserve is set aside again
+    // after the next collection that leaves room for it.
     if (drew) {
         Tessarine::Scheduling::collect_garbage();
-        if (!Tessarine::Scheduling::reserve_held())
+        const bool room_again =
+            Tessarine::Scheduling::within_floor() && free_bytes() - Tessarine::Scheduling::kept_for_other_programs() >=
+                                                         DESKTOP_FLOOR + static_cast<int64_t>(MemoryReserve::BYTES);
+        if (!Tessarine::Scheduling::reserve_held() && !room_again)
             return told();
     }
-    // A program within its floor takes what is free down to the desktop's floor, where the kernel refuses it what the
-    // others lack of theirs.
     const int64_t limit = Tessarine::Scheduling::within_floor() ? std::min(limit_, DESKTOP_FLOOR) : limit_;
     if (available() >= limit)
         return false;

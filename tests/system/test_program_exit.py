@@ -912,9 +912,9 @@ Serial.log("small holds #{kept.sum(&:size)}")
 """
 
 
-def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_and_the_others_their_own(boot):
-    machine = boot(files={**NO_WELCOME, "hold.rb": HOLDS_ALL, "keep.rb": KEEPS_IN_A_GLOBAL, "t.rb": CHURNING_TICKER,
-                          "small.rb": SMALL})
+def fill_beside_a_ticker_and_a_small_program(machine):
+    """Runs t.rb, small.rb and hold.rb, each in a Terminal of its own, and has the hog fill memory from a fourth opened
+    after them; answers that Terminal, once the hog holds all."""
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
     Terminal(machine).start("run small.rb")
@@ -924,6 +924,13 @@ def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_and_the_other
     beside.enter("write fill now")
     told = machine.wait_for_log("^holding all, the fibers told (.*)$")[1]
     assert told in ("FiberError", "NoMemoryError")
+    return beside
+
+
+def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_and_the_others_their_own(boot):
+    machine = boot(files={**NO_WELCOME, "hold.rb": HOLDS_ALL, "keep.rb": KEEPS_IN_A_GLOBAL, "t.rb": CHURNING_TICKER,
+                          "small.rb": SMALL})
+    beside = fill_beside_a_ticker_and_a_small_program(machine)
     assert_ticking(machine)
     beside.enter("write go now")
     machine.wait_for_log(f"^small holds {32 * 65_536}$")
@@ -934,6 +941,44 @@ def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_and_the_other
     assert_ticking(machine)
     assert "task run t.rb" not in machine.log
     assert terminal.enter("run keep.rb")[0] == "150"
+    Terminal(machine)
+
+
+# A program's floor is its own beside a program that holds every byte it can: a small program that ran before the hog
+# filled memory makes 3 MB of new strings in 64 KB pieces and small objects besides, round after round, its last
+# round's garbage among them. A Terminal opens after, whose ps and kill end the hog. What each round made is logged, or
+# that it was told NoMemoryError, so that a failure shows every round's outcome.
+SMALL_ROUNDS = """Serial.log("small waits")
+round = 0
+loop do
+  round += 1
+  sleep 0.1 until Velmar.files.names.include?("go#{round}")
+  begin
+    kept = Array.new(48) { "s" * 65_536 }
+    small = Array.new(2_000) { |i| [i, i.to_s] }
+    Serial.log("small round #{round} holds #{kept.sum(&:size)}")
+  rescue NoMemoryError => e
+    Serial.log("small round #{round} told #{e.class}")
+  end
+  kept = small = nil
+end
+"""
+
+
+def test_a_small_program_has_its_whole_floor_beside_one_that_holds_every_byte_round_after_round(boot):
+    machine = boot(files={**NO_WELCOME, "hold.rb": HOLDS_ALL, "t.rb": CHURNING_TICKER, "small.rb": SMALL_ROUNDS})
+    beside = fill_beside_a_ticker_and_a_small_program(machine)
+    made = []
+    for number in range(1, 7):
+        beside.enter(f"write go{number} now")
+        made.append(machine.wait_for_log(f"^small round {number} .*$")[0])
+    after = Terminal(machine)
+    assert all(line.endswith(f"holds {48 * 65_536}") for line in made), made
+    assert_ticking(machine)
+    pid = next(re.match(r"\s*(\d+)", line)[1] for line in after.enter("ps") if "run hold.rb" in line)
+    after.enter(f"kill {pid}")
+    assert not any("run hold.rb" in line for line in after.enter("ps"))
+    assert "task run t.rb" not in machine.log
     Terminal(machine)
 
 

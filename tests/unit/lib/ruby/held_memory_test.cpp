@@ -81,6 +81,34 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
     outcome("$small = $launched = $left = nil; GC.start");
 }
 
+// Ruby's memory reserve, drawn by a program that holds every byte it can, is set aside again only out of what that
+// program may take, whoever's code asks: never out of the floor that another program lacks, however many collections
+// come, so that no draw hands the hog another megabyte of it.
+TEST(HeldMemory, TheReserveIsSetAsideAgainOnlyWhereItLeavesTheFloors) {
+    FakeMachine machine;
+    Tessarine::start();
+    const ProgramMark::Share shares[2];
+    const HeldMemory::Numbered hog(&shares[0]), small(&shares[1]);
+    outcome_of(hog.number(), "$hog = Array.new(5) { 'h' * 1_000_000 }; nil");
+    const int64_t small_lacks = HeldMemory::FLOOR - HeldMemory::held(small.number());
+    const int64_t total = machine.memory.total_bytes, plenty = machine.memory.used_bytes;
+    // Free: the desktop's 12 MB, the small program's lack, and less than the reserve's megabyte.
+    machine.memory.used_bytes = total - (12 * MIB + small_lacks + MIB / 2);
+    ASSERT_TRUE(MemoryReserve::held());
+    MemoryReserve::fail_after(0);
+    outcome_of(hog.number(), "'x' * 100");
+    MemoryReserve::stop_failing();
+    for (const HeldMemory::Number running : {hog.number(), HeldMemory::Number{0}}) {
+        outcome_of(running, "GC.start");
+        EXPECT_FALSE(MemoryReserve::held()) << int{running};
+    }
+    machine.memory.used_bytes -= MIB;
+    outcome_of(hog.number(), "GC.start");
+    EXPECT_TRUE(MemoryReserve::held());
+    machine.memory.used_bytes = plenty;
+    outcome("$hog = nil");
+}
+
 // The pages that a program's fiber touches count in its share, what making its stack ready touched among them, until
 // the fiber ends and its stack goes back; so do those of its task, whose stack the system made ready. Where memory is
 // short for stacks, the task goes on from a pause only with the pages that native code may take below it, or is told

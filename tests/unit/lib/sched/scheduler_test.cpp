@@ -789,13 +789,14 @@ TEST_F(SchedulerTest, RunningOutOfMemoryIsToldOnlyToTheProgramThatAsked) {
     rounds(30);
     EXPECT_TRUE(scheduler.alive(program));
 
-    // Room for the reserve above the desktop's floor, and still less than the watch tells a program at.
-    memory.used_bytes = memory.total_bytes - 27 * MIB / 2;
+    // Room for the reserve above the desktop's floor and the floor that the program lacks, which taking it back leaves
+    // too. The asker takes it all, and is given the reserve, before the program runs again.
+    memory.used_bytes = memory.total_bytes - 27 * MIB / 2 - Tessarine::HeldMemory::FLOOR;
     ASSERT_TRUE(run_until([] { return MemoryReserve::held(); }));
-    short_of_memory();
     const Pid asker = scheduler.run_interpreted(
         "asker",
-        [] {
+        [&] {
+            short_of_memory();
             MemoryReserve::fail_after(0);
             Tessarine::eval("loop { }");
         },
