@@ -123,9 +123,9 @@ class Machine(DesktopActions):
 
     # Waiting
 
-    def wait_until(self, condition, what="a condition", interval=0.02):
+    def wait_until(self, condition, what="a condition", interval=0.02, patience=PATIENCE):
         """Answers the condition's first true value."""
-        deadline = time.monotonic() + PATIENCE
+        deadline = time.monotonic() + patience
         while not (value := condition()):
             self.check()
             assert self.process.poll() is None, f"QEMU ended: {(self.folder / 'qemu.log').read_text()}"

@@ -2,6 +2,8 @@
 
 import re
 
+from machine import PATIENCE
+
 CLIENT_AREA = (0, 34, 1270, 638)
 PROMPT = re.compile(r"(ruby>|ts>|ts\*)")
 # A program that takes every slice the scheduler gives it, for the files of a machine that run_beside_a_spinner uses.
@@ -27,17 +29,17 @@ class Terminal:
         self.machine.type(line + "\n")
         self.machine.settle()
 
-    def finish(self):
+    def finish(self, patience=PATIENCE):
         """Waits for the prompt, and answers what stands between it and the first line."""
         def prompted():
             lines = self.lines()
             return lines if len(lines) > 1 and PROMPT.fullmatch(lines[-1].strip()) else None
 
-        return self.machine.wait_until(prompted, "the prompt")[1:-1]
+        return self.machine.wait_until(prompted, "the prompt", patience=patience)[1:-1]
 
-    def enter(self, line):
+    def enter(self, line, patience=PATIENCE):
         self.start(line)
-        return self.finish()
+        return self.finish(patience)
 
     def wait_for(self, pattern):
         """Waits for a line in which the regular expression matches, and answers the match."""

@@ -3,6 +3,7 @@ with it, as a process's does under Linux."""
 
 import re
 
+from machine import PATIENCE
 from terminal import Terminal
 from test_program_exit import NO_WELCOME, logged, on_the_host
 
@@ -78,6 +79,9 @@ def test_what_a_program_does_to_what_every_program_is_handed_is_seen_by_no_other
 # places still Object's, each of its objects would have room for all of them, 800 KB, and memory would run out. A third
 # names some of the first's names again, on plain objects and a string, and reaches them every way Ruby has, with
 # what a fresh process answers: the order of `instance_variables` is that in which the program first gave each name.
+# Ruby gives each object an instance variable array as long as its class's table of names, so the 100,000 names cost
+# some 40 GB of allocations, and the program takes a minute or more of an emulated machine's time.
+LONG_RUN = 4 * PATIENCE
 NAMES_MANY = '100_000.times { |i| Object.new.instance_variable_set("@w#{i}", i) }; print "named"'
 NAMES_FEW = 'kept = Array.new(2000) { |i| Object.new.tap { _1.instance_variable_set("@b#{i}", i) } }\n' \
     'print kept.size, " ", kept.last.instance_variables.inspect'
@@ -106,7 +110,7 @@ Serial.log("again " + found.inspect)
 def test_a_programs_instance_variables_on_shared_classes_cost_a_later_program_nothing(boot):
     machine = boot(files={**NO_WELCOME, "many.rb": NAMES_MANY, "few.rb": NAMES_FEW, "again.rb": NAMES_AGAIN})
     terminal = Terminal(machine)
-    assert terminal.enter("run many.rb")[0] == "named"
+    assert terminal.enter("run many.rb", LONG_RUN)[0] == "named"
     assert terminal.enter("run few.rb")[0] == "2000 [:@b1999]"
     terminal.enter("run again.rb")
     assert logged(machine.log, "^again .*$") == logged(on_the_host(NAMES_AGAIN), "^again .*$")
@@ -139,7 +143,7 @@ def test_code_that_runs_on_keeps_no_place_that_an_ended_program_gave(boot):
                           "go.rb": 'Velmar.files["go"] = ""'})
     Terminal(machine).start("run caches.rb")
     terminal = Terminal(machine)
-    assert terminal.enter("run many.rb")[0] == "named"
+    assert terminal.enter("run many.rb", LONG_RUN)[0] == "named"
     terminal.enter("run go.rb")
     assert machine.wait_for_log("^cached (.*)$")[1] == "[[1, nil], 2, [:@w99_999, :@w99_998]]"
 
