@@ -1,6 +1,8 @@
 #include "lib/platform/serial.h"
 
 #include <algorithm>
+#include <map>
+#include <ranges>
 
 #include <fmt/format.h>
 
@@ -15,6 +17,9 @@ constexpr uint16_t DATA = 0x3F8, LINE_STATUS = 0x3FD;
 constexpr uint8_t TRANSMITTER_EMPTY = 1 << 5;
 
 std::deque<std::string> kept;
+// Beside each line kept, whose it is; and how many lines each part keeps, for the parts that keep any.
+std::deque<Whose> kept_whose;
+std::map<Whose, size_t, std::owner_less<>> kept_of;
 
 void send(char byte) {
     while (!(HW::hw_inb(LINE_STATUS) & TRANSMITTER_EMPTY))
@@ -37,14 +42,27 @@ std::deque<std::string_view> last_lines(std::string_view text) {
     return lines;
 }
 
+// The oldest line of the part that keeps the most, or of the part among those that keep as many whose oldest line is
+// the oldest.
+void drop_one() {
+    const size_t most = std::ranges::max(kept_of | std::views::values);
+    const auto line = std::ranges::find_if(kept_whose, [&](const Whose& whose) { return kept_of.at(whose) == most; });
+    if (const auto part = kept_of.find(*line); --part->second == 0)
+        kept_of.erase(part);
+    kept.erase(kept.begin() + (line - kept_whose.begin()));
+    kept_whose.erase(line);
+}
+
 // Memory keeps the start of each line, cut where a character begins.
-void keep(std::string_view raw) {
+void keep(const Whose& whose, std::string_view raw) {
     for (const std::string_view line : last_lines(raw)) {
         const std::string_view part = Utf8::fit_bytes(line, KEPT_LINE_BYTES);
         kept.push_back(Text::escaped(part, Text::LineFeeds::KEPT) + (part.size() < line.size() ? "…" : ""));
+        kept_whose.push_back(whose);
+        ++kept_of[whose];
     }
     while (kept.size() > KEPT_LINES)
-        kept.pop_front();
+        drop_one();
 }
 
 void send(std::string_view bytes) {
@@ -55,7 +73,11 @@ void send(std::string_view bytes) {
 } // namespace
 
 void log(std::string_view raw, void (*between)()) {
-    keep(raw);
+    log(Whose(), raw, between);
+}
+
+void log(const Whose& whose, std::string_view raw, void (*between)()) {
+    keep(whose, raw);
     for (size_t at = 0; at <= raw.size();) {
         const size_t end = std::min(raw.find('\n', at), raw.size());
         const std::string_view line = raw.substr(at, end - at), part = Utf8::fit_bytes(line, LINE_BYTES);

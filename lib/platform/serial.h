@@ -6,22 +6,33 @@
 
 #include <fmt/core.h>
 
+#include "lib/base/program_mark.h"
 #include "lib/base/text.h"
 
-// The system's log: lines on the first serial port, of which the newest are also kept in memory.
+// The system's log: lines on the first serial port, of which the newest are also kept in memory. The serial line is
+// the record, and takes every line; the lines kept are shared out between the system and the programs, so that one
+// that logs without end never pushes out the others' lines, the system's own among them.
 namespace Serial {
 
 // Of each line, memory keeps the first bytes, as many as a view of the log shows and more.
 constexpr size_t KEPT_LINES = 200, KEPT_LINE_BYTES = 1024;
+// Whose a line is, for the lines kept: the programs counted in one share (ProgramMark::Share) have one part of them
+// together, and the system's own lines, which are nobody's, another. Once the lines kept are KEPT_LINES, the line that
+// goes for a new one is the oldest of the part that keeps the most lines. So each part keeps its newest lines up to
+// KEPT_LINES divided by the number of parts that have lines kept, its floor, whatever the others log: a program that
+// logs without end beside the system's own lines leaves them their newest 100.
+using Whose = ProgramMark::ShareNoted;
 // Of each line, the serial line takes the first bytes, about a tenth of a second of its time, and says how many more
 // there were: a name or a text that a program hands the system may be of any length.
 constexpr size_t LINE_BYTES = 16 * 1024;
 
-// A text whose lines are meant, such as what a program prints. Its other control characters are written out, so that
-// nothing in it can steer the terminal that shows the log. It goes out a line at a time, and `between`, if given, is
-// called after each line but the last: a program's task may be paused there. Nothing that the call owns is alive
-// across it, so a task that is never unwound from it leaves nothing behind.
+// A text whose lines are meant, such as what a program prints, the system's own or the lines of a program's share.
+// Its other control characters are written out, so that nothing in it can steer the terminal that shows the log. It
+// goes out a line at a time, and `between`, if given, is called after each line but the last: a program's task may be
+// paused there. Nothing that the call owns is alive across it, so a task that is never unwound from it leaves nothing
+// behind.
 void log(std::string_view text, void (*between)() = nullptr);
+void log(const Whose& whose, std::string_view text, void (*between)() = nullptr);
 
 // A piece of text in a line of the system's own is written out whole, line feeds too: a name from a disk, a message
 // from a program or a text from a peer cannot forge a line. Numbers and the like go in as they are.
@@ -38,7 +49,7 @@ void log(fmt::format_string<const First&, const Rest&...> text, const First& fir
     log(fmt::vformat(text, fmt::make_format_args(shown(first), shown(rest)...)));
 }
 
-// Oldest first.
+// Oldest first, whoever's they are.
 const std::deque<std::string>& lines();
 
 } // namespace Serial

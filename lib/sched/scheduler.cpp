@@ -390,7 +390,7 @@ std::weak_ptr<OutputSink> Scheduler::sink_now() const {
 
 void Scheduler::deliver_output(const Task& task) {
     if (const auto sink = output_of(task.program(), task.sink()); sink && desktop_)
-        desktop_->drain_stdout(*sink);
+        desktop_->drain_stdout(*sink, whose_lines(task.program()));
 }
 
 void Scheduler::deliver_output() {
@@ -399,7 +399,7 @@ void Scheduler::deliver_output() {
     const auto program = running_program();
     if (const auto sink = output_of(program, current_ && program == current_->program() ? current_->sink()
                                                                                         : std::weak_ptr<OutputSink>()))
-        desktop_->drain_stdout(*sink);
+        desktop_->drain_stdout(*sink, whose_lines(program));
     else
         desktop_->drain_stdout();
 }

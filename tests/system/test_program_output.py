@@ -3,6 +3,8 @@ never into another program's Terminal, and never into the system's log."""
 
 import re
 
+import pytest
+
 from terminal import Terminal
 from test_program_exit import NO_WELCOME
 
@@ -102,3 +104,42 @@ def test_an_app_opened_from_the_start_menu_prints_into_the_log_and_no_terminal(b
     assert re.search("^talker's task says$", machine.log, re.M)
     machine.press("ctrl+w")
     assert not any("says" in line for line in terminal.lines())
+
+
+# A program that logs without end, from a Terminal or as an app that has none, pushes out its own oldest lines only:
+# the system's own lines, a task of another program that failed among them, stay among the lines that the log keeps.
+FLOODS = {
+    "Serial.log": 'i = 0; loop { Serial.log("flood #{i += 1}") }',
+    "puts": """class Flooder < App
+  def title = "Flooder"
+
+  def initialize
+    Velmar.sched.adopt("flooder", Fiber.new { i = 0; loop { puts "flood #{i += 1}" } })
+  end
+end
+""",
+}
+FAILS = 'Velmar.sched.adopt("doomed", Fiber.new { raise "on purpose" }); sleep 0.2'
+KEPT = 'puts Serial.lines.grep(/^task doomed: /).size, Serial.lines.grep(/^flood \\d+$/).size >= 50'
+
+
+def flooded(machine):
+    return max(map(int, re.findall(r"^flood (\d+)$", machine.log, re.M)), default=0)
+
+
+@pytest.mark.parametrize("how", FLOODS)
+def test_a_program_that_floods_the_log_leaves_the_systems_lines_kept(boot, how):
+    machine = boot(files={**NO_WELCOME, "flood.rb": FLOODS[how], "fails.rb": FAILS, "kept.rb": KEPT})
+    machine.tolerate("^task doomed: RuntimeError: on purpose")
+    if how == "puts":
+        Terminal(machine).enter("install flood.rb")
+        machine.launch("Flooder")
+    else:
+        Terminal(machine).start("run flood.rb")
+    machine.wait_until(lambda: flooded(machine) > 0, "the flood")
+    terminal = Terminal(machine)
+    terminal.enter("run fails.rb")
+    machine.wait_for_log("^task doomed: RuntimeError: on purpose")
+    after = flooded(machine)
+    machine.wait_until(lambda: flooded(machine) > after + 1000, "a thousand lines more")
+    assert terminal.enter("run kept.rb")[:2] == ["1", "true"]

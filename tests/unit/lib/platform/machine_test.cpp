@@ -1,5 +1,7 @@
 // What QEMU's machines do not show of the bus, the firmware and the timers.
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "boot/tick_count.h"
 #include "lib/base/bytes.h"
 #include "lib/base/numbers.h"
+#include "lib/base/program_mark.h"
 #include "lib/platform/acpi.h"
 #include "lib/platform/precise_time.h"
 #include "lib/platform/serial.h"
@@ -156,6 +159,68 @@ TEST(Serial, WritesATextALineAtATimeAndCutsItsLongLines) {
     EXPECT_EQ(std::vector(kept.end() - 3, kept.end()),
               (std::vector<std::string>{"first", line.substr(0, Serial::KEPT_LINE_BYTES - 1) + "…", "last"}));
 }
+
+// Who logs how many lines, in turn, and how many of each one's lines memory keeps then: always its newest, and all in
+// the order logged. A program that logs without end takes the lines of no other part that keeps fewer than it: not the
+// system's, not another program's, nor those of a program that has ended. Each case runs in a process of its own,
+// with nothing logged before it.
+struct SharedLog {
+    std::string name;
+    std::vector<std::pair<std::string, int>> logs;
+    std::map<std::string, int> kept;
+};
+
+void PrintTo(const SharedLog& log, std::ostream* out) {
+    *out << log.name;
+}
+
+class SerialShares : public testing::TestWithParam<SharedLog> {};
+
+TEST_P(SerialShares, KeepEachPartsNewestLinesUpToItsFloor) {
+    FakeMachine machine;
+    const ProgramMark::Held a = ProgramMark::make(), launched_by_a = ProgramMark::counted_in(*a);
+    ProgramMark::Held b = ProgramMark::make();
+    const std::map<std::string, Serial::Whose> whose = {
+        {"system", {}}, {"a", a->share}, {"a's app", launched_by_a->share}, {"b", b->share}};
+    std::vector<std::string> logged;
+    for (const auto& [who, count] : GetParam().logs) {
+        if (who == "b ends")
+            b.reset();
+        for (int line = 0; line < count; ++line) {
+            logged.push_back(fmt::format("{} {}", who, line));
+            Serial::log(whose.at(who), logged.back());
+        }
+    }
+    const std::vector<std::string> kept(Serial::lines().begin(), Serial::lines().end());
+    const auto of = [](const std::vector<std::string>& lines, const std::string& who) {
+        std::vector<std::string> found;
+        std::ranges::copy_if(lines, std::back_inserter(found),
+                             [&](const std::string& line) { return line.starts_with(who + " "); });
+        return found;
+    };
+    for (const auto& [who, count] : GetParam().kept) {
+        const std::vector<std::string> all = of(logged, who);
+        EXPECT_EQ(of(kept, who), std::vector(all.end() - count, all.end())) << who;
+    }
+    std::vector<std::string> in_order_logged;
+    std::ranges::copy_if(logged, std::back_inserter(in_order_logged),
+                         [&](const std::string& line) { return std::ranges::find(kept, line) != kept.end(); });
+    EXPECT_EQ(kept, in_order_logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Serial, SerialShares,
+    testing::Values(
+        SharedLog{"TheSystemAlone", {{"system", 250}}, {{"system", 200}}},
+        SharedLog{"AFloodAfterAFewOfTheSystems", {{"system", 50}, {"a", 1000}}, {{"system", 50}, {"a", 150}}},
+        SharedLog{"AFloodAfterManyOfTheSystems", {{"system", 150}, {"a", 1000}}, {{"system", 100}, {"a", 100}}},
+        SharedLog{"TheSystemsAfterAFlood", {{"a", 1000}, {"system", 30}}, {{"system", 30}, {"a", 170}}},
+        SharedLog{"AnAppThatAProgramLaunchedCountsInItsShare",
+                  {{"system", 40}, {"b", 40}, {"a", 500}, {"a's app", 500}},
+                  {{"system", 40}, {"b", 40}, {"a", 0}, {"a's app", 120}}},
+        SharedLog{"TwoFloods", {{"system", 100}, {"a", 1000}, {"b", 1000}}, {{"system", 66}, {"a", 67}, {"b", 67}}},
+        SharedLog{"AProgramThatHasEnded", {{"b", 10}, {"b ends", 0}, {"a", 1000}}, {{"b", 10}, {"a", 190}}}),
+    [](const testing::TestParamInfo<SharedLog>& info) { return info.param.name; });
 
 TEST(Kernel, FreeRegionsAreWholePagesInOrderAroundTheFramebuffer) {
     const FreeRegions::Range usable{30 * MIB + 1, GIB}, framebuffer{256 * MIB, 260 * MIB + 1};
