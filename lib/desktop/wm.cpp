@@ -205,10 +205,11 @@ DesktopHooks& WM::hooks() {
 void WM::drain_stdout() {
     const auto sink = Console::sink();
     const auto app = std::dynamic_pointer_cast<App>(sink);
-    drain_stdout(app && !app->window_is_open() ? std::weak_ptr<OutputSink>() : std::weak_ptr<OutputSink>(sink));
+    drain_stdout(app && !app->window_is_open() ? std::weak_ptr<OutputSink>() : std::weak_ptr<OutputSink>(sink),
+                 Serial::Whose());
 }
 
-void WM::drain_stdout(const std::weak_ptr<OutputSink>& to) {
+void WM::drain_stdout(const std::weak_ptr<OutputSink>& to, const Serial::Whose& whose) {
     const std::string text = Console::take();
     if (text.empty())
         return;
@@ -219,7 +220,7 @@ void WM::drain_stdout(const std::weak_ptr<OutputSink>& to) {
     else if (sink && !app)
         sink->write(text);
     else if (Console::is_none(to))
-        Serial::log(text);
+        Serial::log(whose, text);
 }
 
 bool WM::interrupt_key() {

@@ -89,7 +89,7 @@ public:
     DesktopHooks& hooks();
 
     void drain_stdout() override;
-    void drain_stdout(const std::weak_ptr<OutputSink>& sink) override;
+    void drain_stdout(const std::weak_ptr<OutputSink>& sink, const Serial::Whose& whose) override;
     bool interrupt_key() override;
     void announce(std::string_view text) override;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/platform/serial.h"
 #include "lib/ruby/scheduling.h"
 #include "lib/sched/finalizer_tasks.h"
 #include "lib/sched/memory_watch.h"
@@ -34,8 +35,8 @@ public:
         // Hands what waits in the console to the console's sink.
         virtual void drain_stdout() = 0;
         // Hands it to the sink given instead: to nobody where that has gone or its window has closed, as a terminal
-        // that has hung up takes nothing more, and to the log where there is none.
-        virtual void drain_stdout(const std::weak_ptr<OutputSink>& sink) = 0;
+        // that has hung up takes nothing more, and to the log where there is none, as lines of those given.
+        virtual void drain_stdout(const std::weak_ptr<OutputSink>& sink, const Serial::Whose& whose) = 0;
         // Reads the keyboard ahead for Ctrl+C, while no frame does.
         virtual bool interrupt_key() = 0;
         // Draws a notice straight onto the screen.
@@ -62,6 +63,10 @@ public:
     // The program of the code that runs now: the live app's whose call runs, else its task's, or the one of code run
     // between steps.
     Tessarine::ProgramOwner::Held running_program() const override;
+    // Whose the lines are that the program logs: its share's, or the system's where it runs the system's code.
+    static Serial::Whose whose_lines(const Tessarine::ProgramOwner::Held& program) {
+        return program && !program->system() ? Serial::Whose(program->share()) : Serial::Whose();
+    }
     // Whether the code that runs now sees the task whole: the task runs for its program, or it is the system's code.
     bool sees_whole(const Task& task) const;
     // Whether the code that runs now may hand text to the sink: the system's code to any, a program's only to where
@@ -179,7 +184,10 @@ private:
                                                        const std::weak_ptr<OutputSink>& sink) const;
     // The sink that the code that runs now prints to, for a task that it makes.
     std::weak_ptr<OutputSink> sink_now() const;
-    void deliver_output(const Task& task);
+    void deliver_output(Task& task);
+    // Whether what the task's code prints now goes to the log.
+    bool prints_to_the_log(const Task& task) const;
+    void print_to_the_log(Task& task);
     // What waits in the console goes where the code that runs now prints.
     void deliver_output();
     void ask_to_stop(Task& task, std::string_view why = Tessarine::STOPPED);

@@ -3,6 +3,8 @@ never into another program's Terminal, and never into the system's log."""
 
 import re
 
+import pytest
+
 from terminal import Terminal
 from test_program_exit import NO_WELCOME
 
@@ -101,3 +103,86 @@ def test_an_app_opened_from_the_start_menu_prints_into_the_log_and_no_terminal(b
     assert re.search("^talker's task says$", machine.log, re.M)
     machine.press("ctrl+w")
     assert not any("says" in line for line in terminal.lines())
+
+
+# A program that logs without end, from a Terminal or as an app that has none, pushes out its own oldest lines only:
+# the system's own lines, a task of another program that failed among them, stay among the lines that the log keeps.
+FLOODS = {
+    "Serial.log": 'i = 0; loop { Serial.log("flood #{i += 1}") }',
+    "puts": """class Flooder < App
+  def title = "Flooder"
+
+  def initialize
+    Velmar.sched.adopt("flooder", Fiber.new { i = 0; loop { puts "flood #{i += 1}" } })
+  end
+end
+""",
+}
+FAILS = 'Velmar.sched.adopt("doomed", Fiber.new { raise "on purpose" }); sleep 0.2'
+KEPT = 'puts Serial.lines.grep(/^task doomed: /).size, Serial.lines.grep(/^flood \\d+$/).size >= 50'
+
+
+def flooded(machine):
+    return max(map(int, re.findall(r"^flood (\d+)$", machine.log, re.M)), default=0)
+
+
+@pytest.mark.parametrize("how", FLOODS)
+def test_a_program_that_floods_the_log_leaves_the_systems_lines_kept(boot, how):
+    machine = boot(files={**NO_WELCOME, "flood.rb": FLOODS[how], "fails.rb": FAILS, "kept.rb": KEPT})
+    machine.tolerate("^task doomed: RuntimeError: on purpose")
+    if how == "puts":
+        Terminal(machine).enter("install flood.rb")
+        machine.launch("Flooder")
+    else:
+        Terminal(machine).start("run flood.rb")
+    machine.wait_until(lambda: flooded(machine) > 0, "the flood")
+    terminal = Terminal(machine)
+    terminal.enter("run fails.rb")
+    machine.wait_for_log("^task doomed: RuntimeError: on purpose")
+    after = flooded(machine)
+    machine.wait_until(lambda: flooded(machine) > after + 1000, "a thousand lines more")
+    assert terminal.enter("run kept.rb")[:2] == ["1", "true"]
+
+
+# The serial line takes its time for each byte, and what a program logs or prints into the log takes it in the
+# program's own turns: a ticker beside a program that logs long lines without end keeps about the pace that it keeps
+# beside the same program while it only spins (a program that printed into the log held it back to half that pace),
+# and the ticker's own lines on standard error stay whole. Each spins until there is a file "flood".
+SPINS = 'i = 0; nil until (i += 1) % 1000 == 0 && Velmar.files.names.include?("flood"); Serial.log "flooding"; '
+LONG_FLOODS = {
+    "Serial.log": SPINS + 'loop { Serial.log("x" * 16_000) }',
+    "puts": f"""class Flooder < App
+  def title = "Flooder"
+
+  def initialize
+    Velmar.sched.adopt("flooder", Fiber.new {{ {SPINS} loop {{ puts "y" * 16_000 }} }})
+  end
+end
+""",
+}
+TICKER = """clock = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+100.times { t = clock.(); sleep 0.02; STDERR.puts "gap #{((clock.() - t) * 1000).round}" }
+"""
+
+
+def median_gap(log):
+    gaps = sorted(map(int, re.findall(r"^gap (\d+)$", log, re.M)))
+    assert len(gaps) == 100
+    return gaps[len(gaps) // 2]
+
+
+@pytest.mark.parametrize("how", LONG_FLOODS)
+def test_a_program_that_floods_the_log_slows_the_others_no_more_than_its_turns_do(boot, how):
+    machine = boot(files={**NO_WELCOME, "flood.rb": LONG_FLOODS[how], "ticker.rb": TICKER})
+    if how == "puts":
+        Terminal(machine).enter("install flood.rb")
+        machine.launch("Flooder")
+    else:
+        Terminal(machine).start("run flood.rb")
+    ticker = Terminal(machine)
+    ticker.enter("run ticker.rb")
+    spinning = median_gap(machine.log)
+    ticker.enter("write flood now")
+    machine.wait_for_log("^flooding$")
+    ticker.enter("run ticker.rb")
+    assert median_gap(machine.log.split("\nflooding\n", 1)[1]) < 2 * spinning

@@ -106,13 +106,14 @@ void Bindings::bind_platform() {
              [](Printable line) {
                  // A short text goes out at once from the call's frame, as every tick of a program's log does, with
                  // nothing made for it; a long one is kept where a killed task lets go of it, and lets the others run
-                 // between its lines.
+                 // between its pieces.
+                 const Serial::Whose whose = Scheduler::whose_lines(Velmar::sched().running_program());
                  if (line.text.size() < Gfx::CHARACTERS_PER_PACE) {
-                     Serial::log(line.text);
+                     Serial::log(whose, line.text);
                      return line.text + "\n";
                  }
                  const Paced::Kept text = Paced::kept(std::move(line));
-                 Serial::log(*text, &Paced::take_turn);
+                 Serial::log(whose, *text, &Paced::take_turn);
                  return *text + "\n";
              })
         .def("lines", [] { return std::vector(Serial::lines().begin(), Serial::lines().end()); });

@@ -1,5 +1,7 @@
 // What QEMU's machines do not show of the bus, the firmware and the timers.
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "boot/tick_count.h"
 #include "lib/base/bytes.h"
 #include "lib/base/numbers.h"
+#include "lib/base/program_mark.h"
 #include "lib/platform/acpi.h"
 #include "lib/platform/precise_time.h"
 #include "lib/platform/serial.h"
@@ -137,25 +140,117 @@ TEST(Serial, KeepsTheNewestLines) {
     EXPECT_TRUE(machine.serial.ends_with("199\na\n\nb\n\n"));
 }
 
-// A text goes out a line at a time, with a call between lines; a line longer than the serial line takes in a moment is
-// cut where a character begins, and says how much was left out. Memory keeps the start of each line.
-TEST(Serial, WritesATextALineAtATimeAndCutsItsLongLines) {
+// A program's text goes out a piece at a time, with a call between pieces, where its task may be paused; a line longer
+// than the serial line takes in a moment is cut where a character begins, and says how much was left out. Memory keeps
+// the start of each line.
+TEST(Serial, WritesAProgramsTextAPieceAtATimeAndCutsItsLongLines) {
     FakeMachine machine;
-    static int calls;
-    calls = 0;
+    const ProgramMark::Held program = ProgramMark::make();
+    static std::vector<size_t> sent_at_calls;
+    static const std::string* sent;
+    sent_at_calls.clear();
+    sent = &machine.serial;
+    const size_t before = machine.serial.size();
     std::string line = "x";
     for (size_t accent = 0; accent < Serial::LINE_BYTES; ++accent)
         line += "é";
     Serial::log(
-        "first\n" + line + "\nlast", +[] { ++calls; });
+        program->share, "first\n" + line + "\nlast", +[] { sent_at_calls.push_back(sent->size()); });
     const std::string cut = line.substr(0, Serial::LINE_BYTES - 1);
-    EXPECT_TRUE(
-        machine.serial.ends_with(fmt::format("first\n{}… ({} bytes more)\nlast\n", cut, line.size() - cut.size())));
-    EXPECT_EQ(calls, 2);
+    const std::string written = fmt::format("first\n{}… ({} bytes more)\nlast\n", cut, line.size() - cut.size());
+    EXPECT_EQ(machine.serial.substr(before), written);
+    EXPECT_EQ(sent_at_calls.front(), before + std::string_view("first\n").size());
+    EXPECT_EQ(sent_at_calls.back(), machine.serial.size() - std::string_view("last\n").size());
+    for (size_t call = 1; call < sent_at_calls.size(); ++call)
+        EXPECT_LE(sent_at_calls[call] - sent_at_calls[call - 1], Serial::SENT_AT_ONCE);
+    EXPECT_GE(sent_at_calls.size(), written.size() / Serial::SENT_AT_ONCE);
     const std::deque<std::string>& kept = Serial::lines();
     EXPECT_EQ(std::vector(kept.end() - 3, kept.end()),
               (std::vector<std::string>{"first", line.substr(0, Serial::KEPT_LINE_BYTES - 1) + "…", "last"}));
 }
+
+// What a program prints into the log, which the scheduler hands over with no pauses, goes out a piece at once and the
+// rest a piece at each send_waiting(), unless too much waits; a line of the system's goes out at once after it all.
+TEST(Serial, AProgramsLinesWaitForTheSerialLineWhereNothingPausesForThem) {
+    FakeMachine machine;
+    const ProgramMark::Held program = ProgramMark::make();
+    const size_t before = machine.serial.size();
+    const std::string printed = std::string(Serial::LINE_BYTES / 2, 'p') + "\n" + std::string(1000, 'q');
+    Serial::log(program->share, printed);
+    EXPECT_EQ(machine.serial.size() - before, Serial::SENT_BETWEEN_STEPS);
+    EXPECT_EQ(Serial::waiting(), printed.size() + 1 - Serial::SENT_BETWEEN_STEPS);
+    Serial::send_waiting();
+    EXPECT_EQ(machine.serial.size() - before, 2 * Serial::SENT_BETWEEN_STEPS);
+    Serial::log("the system's");
+    EXPECT_EQ(Serial::waiting(), 0u);
+    EXPECT_EQ(machine.serial.substr(before), printed + "\nthe system's\n");
+
+    for (int text = 0; text < 10; ++text)
+        Serial::log(program->share, std::string(Serial::MOST_WAITING / 4, 'r'));
+    EXPECT_LE(Serial::waiting(), Serial::MOST_WAITING);
+}
+
+// Who logs how many lines, in turn, and how many of each one's lines memory keeps then: always its newest, and all in
+// the order logged. A program that logs without end takes the lines of no other part that keeps fewer than it: not the
+// system's, not another program's, nor those of a program that has ended. Each case runs in a process of its own,
+// with nothing logged before it.
+struct SharedLog {
+    std::string name;
+    std::vector<std::pair<std::string, int>> logs;
+    std::map<std::string, int> kept;
+};
+
+void PrintTo(const SharedLog& log, std::ostream* out) {
+    *out << log.name;
+}
+
+class SerialShares : public testing::TestWithParam<SharedLog> {};
+
+TEST_P(SerialShares, KeepEachPartsNewestLinesUpToItsFloor) {
+    FakeMachine machine;
+    const ProgramMark::Held a = ProgramMark::make(), launched_by_a = ProgramMark::counted_in(*a);
+    ProgramMark::Held b = ProgramMark::make();
+    const std::map<std::string, Serial::Whose> whose = {
+        {"system", {}}, {"a", a->share}, {"a's app", launched_by_a->share}, {"b", b->share}};
+    std::vector<std::string> logged;
+    for (const auto& [who, count] : GetParam().logs) {
+        if (who == "b ends")
+            b.reset();
+        for (int line = 0; line < count; ++line) {
+            logged.push_back(fmt::format("{} {}", who, line));
+            Serial::log(whose.at(who), logged.back());
+        }
+    }
+    const std::vector<std::string> kept(Serial::lines().begin(), Serial::lines().end());
+    const auto of = [](const std::vector<std::string>& lines, const std::string& who) {
+        std::vector<std::string> found;
+        std::ranges::copy_if(lines, std::back_inserter(found),
+                             [&](const std::string& line) { return line.starts_with(who + " "); });
+        return found;
+    };
+    for (const auto& [who, count] : GetParam().kept) {
+        const std::vector<std::string> all = of(logged, who);
+        EXPECT_EQ(of(kept, who), std::vector(all.end() - count, all.end())) << who;
+    }
+    std::vector<std::string> in_order_logged;
+    std::ranges::copy_if(logged, std::back_inserter(in_order_logged),
+                         [&](const std::string& line) { return std::ranges::find(kept, line) != kept.end(); });
+    EXPECT_EQ(kept, in_order_logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Serial, SerialShares,
+    testing::Values(
+        SharedLog{"TheSystemAlone", {{"system", 250}}, {{"system", 200}}},
+        SharedLog{"AFloodAfterAFewOfTheSystems", {{"system", 50}, {"a", 1000}}, {{"system", 50}, {"a", 150}}},
+        SharedLog{"AFloodAfterManyOfTheSystems", {{"system", 150}, {"a", 1000}}, {{"system", 100}, {"a", 100}}},
+        SharedLog{"TheSystemsAfterAFlood", {{"a", 1000}, {"system", 30}}, {{"system", 30}, {"a", 170}}},
+        SharedLog{"AnAppThatAProgramLaunchedCountsInItsShare",
+                  {{"system", 40}, {"b", 40}, {"a", 500}, {"a's app", 500}},
+                  {{"system", 40}, {"b", 40}, {"a", 0}, {"a's app", 120}}},
+        SharedLog{"TwoFloods", {{"system", 100}, {"a", 1000}, {"b", 1000}}, {{"system", 66}, {"a", 67}, {"b", 67}}},
+        SharedLog{"AProgramThatHasEnded", {{"b", 10}, {"b ends", 0}, {"a", 1000}}, {{"b", 10}, {"a", 190}}}),
+    [](const testing::TestParamInfo<SharedLog>& info) { return info.param.name; });
 
 TEST(Kernel, FreeRegionsAreWholePagesInOrderAroundTheFramebuffer) {
     const FreeRegions::Range usable{30 * MIB + 1, GIB}, framebuffer{256 * MIB, 260 * MIB + 1};

@@ -93,7 +93,7 @@ protected:
         (sink ? *sink : unclaimed).write(Console::take());
     }
 
-    void drain_stdout(const std::weak_ptr<OutputSink>& to) override {
+    void drain_stdout(const std::weak_ptr<OutputSink>& to, const Serial::Whose&) override {
         const std::string text = Console::take();
         if (const auto sink = to.lock())
             sink->write(text);
