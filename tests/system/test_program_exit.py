@@ -52,9 +52,11 @@ def on_the_host(source, *words, serial=ON_THE_HOST):
     ruby = shutil.which("ruby")
     if not ruby:
         pytest.skip("no ruby on the host")
+    # With every signal as a fresh process finds it where a shell starts it in the foreground: the tests may run where
+    # some are ignored, as Ctrl+C is in a job in the background, and the traps that Ruby answers would inherit that.
     with tempfile.TemporaryDirectory() as empty:
-        return subprocess.run([ruby, "-e", serial + source, *words], capture_output=True, text=True, cwd=empty,
-                              stdin=subprocess.DEVNULL).stdout
+        return subprocess.run(["env", "--default-signal", ruby, "-e", serial + source, *words], capture_output=True,
+                              text=True, cwd=empty, stdin=subprocess.DEVNULL).stdout
 
 
 # The three kinds of block run at the program's end, in the order and with the output that Ruby under Linux has for
