@@ -1,5 +1,9 @@
 #include "lib/ruby/fiber_switches.h"
 
+#include <new>
+#include <vector>
+
+#include "lib/platform/hw.h"
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/protect.h"
@@ -90,6 +94,81 @@ VALUE switch_fiber(const Switch& away) {
     return switch_carrying_aborts(Callback(counted));
 }
 
+bool noted(std::vector<Raw>& fibers, VALUE fiber) noexcept {
+    try {
+        fibers.push_back(fiber);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Alarms that Ruby handles as the fiber is switched back to may raise in it: the note goes all the same.
+VALUE relay_yield(VALUE) {
+    if (!noted(running_calls->relaying, rb_fiber_current()))
+        return Qfalse;
+    const auto away = [] {
+        running_calls->relayed_by = rb_fiber_current();
+        running_calls->returning = true;
+        return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS);
+    };
+    const Callback call(away);
+    const auto back = [](VALUE) {
+        if (!running_calls->relaying.empty())
+            running_calls->relaying.pop_back();
+        return Qnil;
+    };
+    rb_ensure(call.function, call.argument, back, Qnil);
+    return Qtrue;
+}
+
+// The resumer of a fiber that paused has the processor: the task's own fiber, or its stand-in, lets the other tasks run
+// where it may, and any other fiber relays the pause to its own resumer. Only an ordered wake-up comes back to a task's
+// fiber, and its failures are the paused fiber's to meet there, at its next alarm or pause.
+void give_on_pause(VALUE fiber) {
+    if (!in_place_of_task_fiber()) {
+        if (!RTEST(relay_yield(Qnil)))
+            HW::hw_hlt();
+        return;
+    }
+    if (!host->in_interpreted_task()) {
+        HW::hw_hlt();
+        return;
+    }
+    try {
+        Fiber::yield();
+    } catch (...) {
+    }
+    RB_GC_GUARD(fiber);
+}
+
+// A resume that the task's own fiber makes, or a fiber that it resumed: a pause in the fiber resumed comes back here to
+// be given on, and the fiber is resumed again for it to go on.
+template <typename Switch>
+VALUE resume_relaying(VALUE fiber, const Switch& away) {
+    auto& resumed = running_calls->resumed;
+    const bool relays =
+        host && (in_place_of_task_fiber() || (!resumed.empty() && resumed.back() == rb_fiber_current()));
+    if (!relays || !noted(resumed, fiber))
+        return switch_fiber(away);
+    const auto relaying = [&] {
+        VALUE result = switch_fiber(away);
+        while (running_calls->relayed_by == fiber) {
+            running_calls->relayed_by = RAW_NIL;
+            give_on_pause(fiber);
+            result = switch_fiber([&] { return rb_fiber_resume_kw(fiber, 0, nullptr, RB_NO_KEYWORDS); });
+        }
+        return result;
+    };
+    const Callback call(relaying);
+    const auto done = [](VALUE) {
+        if (!running_calls->resumed.empty())
+            running_calls->resumed.pop_back();
+        return Qnil;
+    };
+    return rb_ensure(call.function, call.argument, done, Qnil);
+}
+
 // Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#resume,
 // Fiber#transfer and Fiber#raise become them. A resume is always fine: what it starts comes back before a call can end.
 VALUE yield_fiber(int count, VALUE* values, VALUE) {
@@ -102,7 +181,7 @@ VALUE yield_fiber(int count, VALUE* values, VALUE) {
 VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
     refuse_entry(fiber);
     const int keywords = rb_keyword_given_p();
-    return switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
+    return resume_relaying(fiber, [&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
 // The current fiber is marked in a transfer until the transfer comes back to it, however it comes back, if ever. With
@@ -135,7 +214,9 @@ VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
     const auto raise = [&] { return rb_fiber_raise(fiber, count, values); };
     if (fiber != rb_fiber_current() && marked(fiber, FiberMark::IN_TRANSFER))
         return switch_fiber([&] { return transferring(raise); });
-    return switch_fiber(raise);
+    if (fiber == rb_fiber_current())
+        return switch_fiber(raise);
+    return resume_relaying(fiber, raise);
 }
 
 } // namespace
@@ -225,6 +306,13 @@ Raw current_fiber() {
     return rb_fiber_current();
 }
 
+bool relay_pause() {
+    const auto& resumed = running_calls->resumed;
+    if (resumed.empty() || resumed.back() != rb_fiber_current())
+        return false;
+    return RTEST(protect([] { return relay_yield(Qnil); }));
+}
+
 bool in_place_of_task_fiber() {
     return host && (host->on_task_fiber() || rb_fiber_current() == running_calls->task_stand_in);
 }
@@ -245,5 +333,5 @@ VALUE __wrap_rb_fiber_yield(int count, const VALUE* values) {
 // An abort that ends the enumerator's fiber goes on in the code that asked for the next value, as from Fiber#resume.
 VALUE __wrap_rb_fiber_resume(VALUE fiber, int count, const VALUE* values) {
     Tessarine::refuse_entry(fiber);
-    return Tessarine::switch_fiber([&] { return rb_fiber_resume_kw(fiber, count, values, RB_NO_KEYWORDS); });
+    return Tessarine::resume_relaying(fiber, [&] { return rb_fiber_resume_kw(fiber, count, values, RB_NO_KEYWORDS); });
 }

@@ -29,6 +29,13 @@ bool switching_fibers();
 // native code that the task's fiber runs waits there: preempted, it hands the processor on through that code.
 bool in_place_of_task_fiber();
 
+// The current fiber is one that the running task's code resumed, one from another, and it pauses: it gives the
+// processor back to its resumer, and so on up to the task's own fiber, which lets the other tasks run, and in the
+// task's next step each resumes the next again, so that the pause goes on where it was. Answers false, having done
+// nothing, where the current fiber is no such one (a fiber that was transferred to, say), or there was no memory to
+// note it; such a pause keeps the processor.
+bool relay_pause();
+
 // Marks a fiber given up, or takes the mark off. A fiber given up is dead to every program.
 void mark_given_up(Raw fiber, Raw mark);
 // Gives up the fibers of the running call or task (see give_up_fibers), once its stops say how it ends.

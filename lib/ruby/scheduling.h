@@ -41,6 +41,7 @@ public:
     static Raw current_fiber() { return Tessarine::current_fiber(); }
     static bool switching_fibers() { return Tessarine::switching_fibers(); }
     static bool in_place_of_task_fiber() { return Tessarine::in_place_of_task_fiber(); }
+    static bool relay_pause() { return Tessarine::relay_pause(); }
     // For native code under a bound method that waits (see stop_from_call()).
     static void stop_from_call(Verdict verdict) { Tessarine::stop_from_call(verdict); }
 

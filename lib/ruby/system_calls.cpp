@@ -62,7 +62,8 @@ bool SystemCalls::pinned(Raw fiber) const {
 }
 
 bool SystemCalls::holds(Raw fiber) const {
-    return fiber == task_stand_in || pinned(fiber) || std::ranges::find(interpreting, fiber) != interpreting.end();
+    return fiber == task_stand_in || pinned(fiber) || std::ranges::find(interpreting, fiber) != interpreting.end() ||
+           std::ranges::find(relaying, fiber) != relaying.end();
 }
 
 void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
@@ -71,6 +72,8 @@ void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
         mark_given_up(fiber, Qtrue);
     for (const Pin& pin : pins)
         mark_given_up(pin.fiber, Qtrue);
+    for (const Raw fiber : relaying)
+        mark_given_up(fiber, Qtrue);
     thread_status_running();
 }
 

@@ -30,6 +30,11 @@ struct SystemCalls {
     // told so by its fiber, and has the task's fiber yield in its turn.
     Raw task_stand_in = RAW_NIL;
     Raw relayed_by = RAW_NIL;
+    // The fibers that the task's code resumed, each from the one before and the first from the task's own fiber or its
+    // stand-in, innermost last; and those of them that gave the processor back to their resumers for a pause of the
+    // innermost, which the task's next step resumes again, each from the one before, down to the one that paused.
+    std::vector<Raw> resumed;
+    std::vector<Raw> relaying;
     // A fiber has given the processor back to its resumer, which does not have it yet: the alarms that Ruby handles on
     // the way are not for the native code that waits there.
     bool returning = false;

@@ -169,10 +169,12 @@ bool Scheduler::in_interpreted_task() const {
 // A pause carries the stops on as an alarm does, since code that sleeps may never meet an alarm: inside a bound call
 // the abort and the giving up go on from its return. That holds in a native task's call too, such as a live app's
 // draw, where the Ctrl+C read ahead count as they do at an alarm.
+// A fiber that the task's code resumed pauses through its resumers, up to the task's own fiber, so that a program
+// that sleeps in one of its fibers holds up no other.
 void Scheduler::pause() {
     if (in_interpreted_task())
         Fiber::yield();
-    else
+    else if (!current_ || !current_->interpreted() || current_->watch_.held() || !Tessarine::Scheduling::relay_pause())
         HW::hw_hlt();
     after_pause();
 }

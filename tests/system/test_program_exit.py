@@ -1251,6 +1251,59 @@ def test_closing_the_window_of_a_program_ends_it_however_it_holds_on(boot):
         machine.press("ctrl+w")
 
 
+# Ways for a program's tasks to hold on while they sleep, each logging "holding" once it holds.
+SLEEPS_HOLDING_ON = {
+    "a task that sleeps in a fiber that it resumes again whatever ends it":
+        'Velmar.sched.adopt("nest", Fiber.new { loop { begin; Fiber.new { Serial.log("holding"); sleep }.resume; '
+        'rescue Exception; end } }); sleep',
+    "a loop that rescues every sleep's end": 'loop { begin; Serial.log("holding"); sleep; rescue Exception; end }',
+    "a sleep in an ensure clause": 'begin; Serial.log("holding"); sleep; ensure; sleep 0.2; end',
+    "a sleep two fibers deep in an adopted task": 'Velmar.sched.adopt("deep", Fiber.new { Fiber.new { Fiber.new { '
+        'loop { begin; Serial.log("holding"); sleep; rescue Exception; end } }.resume }.resume }); sleep',
+}
+
+
+# However its tasks hold on, nest fibers and sleep, a program whose window is closed ends, run from a file or typed at
+# the prompt in a Terminal, or run in Code with F5, and the desktop answers meanwhile: the start menu opens a Terminal,
+# in which no task of it is left.
+def test_closing_the_window_of_a_program_that_sleeps_in_its_fibers_ends_it(boot):
+    machine = boot(files={**NO_WELCOME, **{f"h{index}.rb": source
+                                           for index, source in enumerate(SLEEPS_HOLDING_ON.values())}})
+    closings = {"with ctrl+w": CLOSINGS["with ctrl+w, after a Ctrl+C"][0],
+                "with its close button": CLOSINGS["with its close button"][0]}
+
+    def in_terminal(*lines):
+        def start(machine):
+            terminal = Terminal(machine)
+            for line in lines:
+                terminal.start(line)
+        return start
+
+    def in_code(file):
+        def start(machine):
+            Terminal(machine).start(f"edit {file}")
+            machine.wait_for_text(f"Code — {file}")
+            machine.press("f5")
+        return start
+
+    cases = [(f"{how}, run, {closing}", in_terminal(f"run h{index}.rb"), close)
+             for index, how in enumerate(SLEEPS_HOLDING_ON) for closing, close in closings.items()]
+    first = next(iter(SLEEPS_HOLDING_ON))
+    cases += [(f"{first}, typed at the prompt, {closing}", in_terminal("irb", SLEEPS_HOLDING_ON[first]), close)
+              for closing, close in closings.items()]
+    cases += [(f"{first}, in Code, {closing}", in_code("h0.rb"), close) for closing, close in closings.items()]
+    left = {}
+    for case, start, close in cases:
+        start(machine)
+        machine.wait_for_log("^holding$")
+        close(machine, machine.focused_window())
+        other = Terminal(machine)
+        if tasks := [line for line in other.enter("ps") if re.search(r"h\d\.rb|nest|deep|irb|sleep", line)]:
+            left[case] = tasks
+        machine.press("ctrl+w")
+    assert left == {}
+
+
 # What a program keeps on its top level's `main`, on the thread object and on TOPLEVEL_BINDING, 90 MB in all, and
 # their freeze, are its own as a process's are: a program beside it reads a fresh process's, and once it has ended,
 # killed or by itself, a later one has the memory too, which it would not have if those stayed.

@@ -1954,14 +1954,18 @@ TEST_F(SchedulerTest, AStopDueAsTheTaskWaitsForItsPreemptedStandInIsTheStandIns)
 }
 
 // A callback under a bound call that sleeps and rescues each Interrupt meets no alarm: its pauses carry the second and
-// third stops, which end the program, whether the call is made on the task's own fiber or on one of the program's. No
-// real alarm rings meanwhile, since one that landed in the callback's Ruby would answer the stops there.
+// third stops, which end the program, whether the call is made on the task's own fiber, on one of the program's that
+// the task resumed, whose sleep lets the others run as the task's own does, or in what holds the processor, where the
+// stops are read ahead. No real alarm rings meanwhile, since one that landed in the callback's Ruby would answer the
+// stops there.
 TEST_F(SchedulerTest, ThreeStopsEndACallbackThatSleepsUnderABoundCall) {
     struct Row {
         const char* place;
         bool on_task_fiber;
     };
-    static constexpr Row ROWS[] = {{"Probe.take(o)", true}, {"Fiber.new { Probe.take(o) }.resume", false}};
+    static constexpr Row ROWS[] = {{"Probe.take(o)", true},
+                                   {"Fiber.new { Probe.take(o) }.resume", true},
+                                   {"Probe.hold(-> { Fiber.new { Probe.take(o) }.resume })", false}};
     bind_probe();
     spawn_desktop();
     for (const auto& [place, on_task_fiber] : ROWS) {
@@ -2245,6 +2249,36 @@ TEST_F(SchedulerTest, ATaskThatAHangUpEndsIsNoFailure) {
 
     run_until_gone(run_ruby("raise Interrupt, 'its window was closed'"));
     EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: its window was closed\n");
+}
+
+// A task that sleeps in a fiber that its code resumed, however deep, or in an enumerator's, lets the other tasks run as
+// a sleep on its own fiber does, and a hang-up ends it there, whatever it rescues.
+TEST_F(SchedulerTest, ASleepInAFiberThatATaskResumedHoldsUpNoOther) {
+    static constexpr const char* ROWS[] = {
+        "loop { begin; Fiber.new { $waits += 1; sleep }.resume; rescue Exception; end }",
+        "Fiber.new { Fiber.new { loop { begin; $waits += 1; sleep; rescue Exception; end } }.resume }.resume",
+        "loop { begin; Enumerator.new { |y| $waits += 1; sleep }.next; rescue Exception; end }",
+        "f = Fiber.new { begin; Fiber.yield; rescue; $waits += 1; sleep; end }; f.resume; f.raise('in')",
+    };
+    Tessarine::eval("$ticks = 0");
+    const Pid ticker = run_ruby("loop { $ticks += 1; sleep 0.01 }");
+    for (const char* row : ROWS) {
+        SCOPED_TRACE(row);
+        Tessarine::eval("$waits = 0");
+        const Pid pid = run_ruby(row);
+        given_back_by = machine.ticks + 5000;
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() != "0"; }));
+        const int64_t ticks = Tessarine::eval("$ticks").as<int64_t>();
+        EXPECT_TRUE(run_until([&] { return Tessarine::eval("$ticks").as<int64_t>() > ticks + 3; }));
+        scheduler.hang_up(pid);
+        EXPECT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
+        given_back_by.reset();
+        scheduler.kill(pid);
+        run_until_gone(pid);
+        EXPECT_EQ(Tessarine::eval("$waits").inspect(), "1");
+    }
+    EXPECT_TRUE(scheduler.kill(ticker));
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
 }
 
 } // namespace
