@@ -85,7 +85,6 @@ const void* hw_read_texts_of(const void* owner) { return Syscalls::read_texts_of
 const void* hw_read_as_owner_of(int descriptor) { return Syscalls::read_as_owner_of(descriptor); }
 bool hw_descriptor_ended(int descriptor) { return Syscalls::descriptor_ended(descriptor); }
 bool hw_streams_on_a_terminal(bool on_a_terminal) { return Syscalls::streams_on_a_terminal(on_a_terminal); }
-void hw_log_in_a_line(bool in_a_line) { Syscalls::log_in_a_line(in_a_line); }
 // clang-format on
 
 uint64_t hw_rdmsr(uint32_t number) {

@@ -155,7 +155,5 @@ const void* hw_read_as_owner_of(int descriptor);
 bool hw_descriptor_ended(int descriptor);
 // Whether the reader's standard streams are a terminal, as isatty tells it; answers what was said before.
 bool hw_streams_on_a_terminal(bool on_a_terminal);
-// The system's log is in the middle of a line on the serial line, or no longer: meanwhile standard error is held back.
-void hw_log_in_a_line(bool in_a_line);
 
 } // namespace HW

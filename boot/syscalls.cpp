@@ -51,12 +51,6 @@ constexpr Ticks TICKS_A_SECOND = 100;
 // What the serial line sends of standard error in one call, with interrupts off: a millisecond or so under emulation,
 // a tick or two on a real line. The caller comes back for the rest, so a long text keeps no other task waiting.
 constexpr int64_t SERIAL_AT_ONCE = 512;
-// What standard error may hold back while the system's log is in the middle of a line on the serial line: it goes out
-// as that line ends, so that neither breaks into the other. A write finds room for a few lines of it.
-constexpr int64_t ERROR_HELD = 4096;
-char held_error[ERROR_HELD];
-int64_t held_error_count = 0;
-bool log_in_a_line_now = false;
 constexpr long NANOSECONDS_A_TICK = 10'000'000, MICROSECONDS_A_TICK = 10'000;
 
 // What programs' code leaves free: the floor below which only the system's own code is given memory, so that the
@@ -240,8 +234,6 @@ bool is_null_device(int descriptor) {
 void console_put(int descriptor, char byte) {
     if (descriptor == STANDARD_OUTPUT)
         process.console.put(byte);
-    else if (descriptor == STANDARD_ERROR && log_in_a_line_now)
-        held_error[held_error_count++] = byte;
     else if (descriptor == STANDARD_ERROR)
         serial_put(byte);
 }
@@ -326,7 +318,7 @@ Result write(int descriptor, const char* bytes, int64_t count) {
         return -EBADF;
     descriptor = stands_for(descriptor);
     if (descriptor == STANDARD_ERROR)
-        count = std::min(count, log_in_a_line_now ? ERROR_HELD - held_error_count : SERIAL_AT_ONCE);
+        count = std::min(count, SERIAL_AT_ONCE);
     for (int64_t i = 0; i < count; ++i)
         console_put(descriptor, bytes[i]);
     return count;
@@ -1115,15 +1107,6 @@ const void* read_as_owner_of(int descriptor) {
 
 bool streams_on_a_terminal(bool terminal) {
     return std::exchange(on_a_terminal, terminal);
-}
-
-void log_in_a_line(bool in_a_line) {
-    log_in_a_line_now = in_a_line;
-    if (in_a_line)
-        return;
-    for (int64_t i = 0; i < held_error_count; ++i)
-        serial_put(held_error[i]);
-    held_error_count = 0;
 }
 
 void install() {

@@ -17,7 +17,6 @@ void close_descriptors_of(const void* owner);
 const void* read_texts_of(const void* owner);
 const void* read_as_owner_of(int descriptor);
 bool streams_on_a_terminal(bool on_a_terminal);
-void log_in_a_line(bool in_a_line);
 bool descriptor_ended(int descriptor);
 // See HW::hw_can_map and HW::hw_claim.
 bool can_map(uint64_t length);

@@ -17,10 +17,6 @@ constexpr uint16_t DATA = 0x3F8, LINE_STATUS = 0x3FD;
 constexpr uint8_t TRANSMITTER_EMPTY = 1 << 5;
 
 std::deque<std::string> kept;
-// What the serial line is yet to take, as it will go out, from `sent` on; and whether what went out last ended a line.
-std::string waiting_bytes;
-size_t sent = 0;
-bool in_a_line = false;
 // Beside each line kept, whose it is; and how many lines each part keeps, for the parts that keep any.
 std::deque<Whose> kept_whose;
 std::map<Whose, size_t, std::owner_less<>> kept_of;
@@ -69,39 +65,9 @@ void keep(const Whose& whose, std::string_view raw) {
         drop_one();
 }
 
-// Sends the first bytes of what waits, as many as given at most. While a line is under way standard error is held
-// back, so that no line breaks into another.
-void send_waiting(size_t most) {
-    const std::string_view bytes = std::string_view(waiting_bytes).substr(sent, most);
-    if (bytes.empty())
-        return;
+void send(std::string_view bytes) {
     for (const char byte : bytes)
         send(byte);
-    sent += bytes.size();
-    if (const bool ended = bytes.back() == '\n'; ended == in_a_line) {
-        in_a_line = !ended;
-        HW::hw_log_in_a_line(in_a_line);
-    }
-    if (sent == waiting_bytes.size()) {
-        waiting_bytes.clear();
-        sent = 0;
-    } else if (sent > waiting_bytes.size() / 2) {
-        waiting_bytes.erase(0, sent);
-        sent = 0;
-    }
-}
-
-// A line as the serial line takes it.
-void add_waiting(std::string_view line) {
-    const std::string_view part = Utf8::fit_bytes(line, LINE_BYTES);
-    waiting_bytes += Text::escaped(part, Text::LineFeeds::KEPT);
-    if (part.size() < line.size())
-        waiting_bytes += fmt::format("… ({} bytes more)", line.size() - part.size());
-    waiting_bytes += '\n';
-}
-
-bool is_system(const Whose& whose) {
-    return !whose.owner_before(Whose()) && !Whose().owner_before(whose);
 }
 
 } // namespace
@@ -114,29 +80,15 @@ void log(const Whose& whose, std::string_view raw, void (*between)()) {
     keep(whose, raw);
     for (size_t at = 0; at <= raw.size();) {
         const size_t end = std::min(raw.find('\n', at), raw.size());
-        add_waiting(raw.substr(at, end - at));
+        const std::string_view line = raw.substr(at, end - at), part = Utf8::fit_bytes(line, LINE_BYTES);
+        send(Text::escaped(part, Text::LineFeeds::KEPT));
+        if (part.size() < line.size())
+            send(fmt::format("… ({} bytes more)", line.size() - part.size()));
+        send('\n');
         at = end + 1;
-        if (is_system(whose))
-            send_waiting(waiting());
-        else if (between)
-            while (waiting() > 0) {
-                send_waiting(SENT_AT_ONCE);
-                if (waiting() > 0 || at <= raw.size())
-                    between();
-            }
-        else if (waiting() > MOST_WAITING)
-            send_waiting(waiting() - MOST_WAITING);
+        if (between && at <= raw.size())
+            between();
     }
-    if (!between)
-        send_waiting(SENT_BETWEEN_STEPS);
-}
-
-size_t waiting() {
-    return waiting_bytes.size() - sent;
-}
-
-void send_waiting() {
-    send_waiting(SENT_BETWEEN_STEPS);
 }
 
 const std::deque<std::string>& lines() {

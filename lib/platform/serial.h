@@ -22,31 +22,17 @@ constexpr size_t KEPT_LINES = 200, KEPT_LINE_BYTES = 1024;
 // KEPT_LINES divided by the number of parts that have lines kept, its floor, whatever the others log: a program that
 // logs without end beside the system's own lines leaves them their newest 100.
 using Whose = ProgramMark::ShareNoted;
-// The serial line takes a while for each byte, about a microsecond under emulation and a hundred on a real line, and
-// the processor waits for it meanwhile: so a program's lines go out a piece at a time in its own task's time, which
-// may be paused between pieces, or else wait for the scheduler to send a piece in each round, so that sending them
-// never keeps another task waiting past its turn. A program's task sends SENT_AT_ONCE bytes of its log before it may
-// be paused, and SENT_BETWEEN_STEPS of what it prints, as the scheduler does in a round; no more than MOST_WAITING
-// bytes wait, past which a program's line goes out at once.
-constexpr size_t SENT_AT_ONCE = 512, SENT_BETWEEN_STEPS = 2048, MOST_WAITING = 64 * 1024;
 // Of each line, the serial line takes the first bytes, about a tenth of a second of its time, and says how many more
 // there were: a name or a text that a program hands the system may be of any length.
 constexpr size_t LINE_BYTES = 16 * 1024;
 
 // A text whose lines are meant, such as what a program prints, the system's own or the lines of a program's share.
-// Its other control characters are written out, so that nothing in it can steer the terminal that shows the log. The
-// serial line takes its lines in order, after what waits before them, and whole: while one is under way, standard
-// error waits for its end. The system's own go out at once. A program's go out SENT_AT_ONCE bytes at a time where
-// `between` is given, which is called after each piece but the last: a program's task may be paused there. Nothing that
-// the call owns is alive across it, so a task that is never unwound from it leaves nothing behind. Without it, the
-// first SENT_BETWEEN_STEPS bytes of what waits go out at once, and the rest waits for send_waiting().
+// Its other control characters are written out, so that nothing in it can steer the terminal that shows the log. It
+// goes out a line at a time, and `between`, if given, is called after each line but the last: a program's task may be
+// paused there. Nothing that the call owns is alive across it, so a task that is never unwound from it leaves nothing
+// behind.
 void log(std::string_view text, void (*between)() = nullptr);
 void log(const Whose& whose, std::string_view text, void (*between)() = nullptr);
-
-// How many bytes wait for the serial line.
-size_t waiting();
-// Sends the next SENT_BETWEEN_STEPS bytes of them, at most.
-void send_waiting();
 
 // A piece of text in a line of the system's own is written out whole, line feeds too: a name from a disk, a message
 // from a program or a text from a peer cannot forge a line. Numbers and the like go in as they are.

@@ -179,16 +179,12 @@ void Scheduler::pause() {
     after_pause();
 }
 
-// A slice is as many ticks as there are alarms in one, which native work never meets. The task that pauses here has
-// more to do, as one that an alarm preempts has, so the next round starts at once rather than at the next tick: what
-// waits for that tick, such as a task whose sleep ends there, runs as soon as beside code that alarms preempt.
+// A slice is as many ticks as there are alarms in one, which native work never meets.
 void Scheduler::take_turn() {
     if (!current_ || HW::hw_ticks() - current_->step_began_ < ALARMS_PER_SLICE)
         return;
-    if (in_interpreted_task()) {
-        preempted_ = true;
+    if (in_interpreted_task())
         return pause();
-    }
     current_->step_began_ = HW::hw_ticks();
     after_pause();
 }
@@ -287,11 +283,7 @@ void Scheduler::preempt() {
 // A stop typed while the window caught up counts there as at an alarm: the second leaves the code past its rescue
 // clauses, and the third ends the task.
 void Scheduler::printed(size_t bytes) {
-    if (!current_)
-        return;
-    if (prints_to_the_log(*current_))
-        return print_to_the_log(*current_);
-    if ((current_->printed_ += bytes) < PRINTED_PER_SLICE)
+    if (!current_ || (current_->printed_ += bytes) < PRINTED_PER_SLICE)
         return;
     yield_slice();
     const bool stop = take_stop();
@@ -299,29 +291,6 @@ void Scheduler::printed(size_t bytes) {
         Tessarine::Scheduling::stop_from_call(verdict(stop));
     if (stop)
         throw Tessarine::Stopped();
-}
-
-bool Scheduler::prints_to_the_log(const Task& task) const {
-    const auto sink = output_of(task.program(), task.sink());
-    return sink && Console::is_none(*sink);
-}
-
-// The serial line takes its time, which is the task's own: it goes on once the line has taken the whole lines that it
-// printed, and is paused meanwhile once its slice is over, as native work is. A line goes out once it is whole, or
-// once its step ends or it is as long as the serial line takes of a line.
-void Scheduler::print_to_the_log(Task& task) {
-    std::string& line = task.unfinished_line_;
-    line += Console::take();
-    if (const size_t whole = line.rfind('\n'); whole != std::string::npos) {
-        Serial::log(whose_lines(task.program()), std::string_view(line).substr(0, whole));
-        line.erase(0, whole + 1);
-    } else if (line.size() >= Serial::LINE_BYTES) {
-        Serial::log(whose_lines(task.program()), std::exchange(line, {}));
-    }
-    while (Serial::waiting() > 0) {
-        Serial::send_waiting();
-        take_turn();
-    }
 }
 
 // What the task left queued is held on its stack, set aside until it goes on, and goes with it if it is killed
@@ -348,8 +317,6 @@ bool Scheduler::run_round() {
     start_undos();
     Tessarine::Scheduling::take_back_ended_programs_places();
     memory_.reclaim();
-    // What no task sends in its own time, such as what an app that has no Terminal printed in its tick.
-    Serial::send_waiting();
     return preempted_;
 }
 
@@ -385,7 +352,7 @@ void Scheduler::run() {
         bool busy = false;
         if (const auto failure = attempt([&] { busy = run_round(); }))
             Serial::log("scheduler: {}", failure->describe());
-        if (busy || Serial::waiting() > 0)
+        if (busy)
             continue;
         const int64_t before = PreciseTime::micros();
         HW::hw_hlt();
@@ -430,9 +397,7 @@ std::weak_ptr<OutputSink> Scheduler::sink_now() const {
     return {};
 }
 
-void Scheduler::deliver_output(Task& task) {
-    if (!task.unfinished_line_.empty())
-        return Serial::log(whose_lines(task.program()), std::exchange(task.unfinished_line_, {}) + Console::take());
+void Scheduler::deliver_output(const Task& task) {
     if (const auto sink = output_of(task.program(), task.sink()); sink && desktop_)
         desktop_->drain_stdout(*sink, whose_lines(task.program()));
 }
@@ -450,11 +415,8 @@ void Scheduler::deliver_output() {
 
 void Scheduler::drop_ended_tasks() {
     for (const auto& task : tasks_)
-        if (!task->alive()) {
-            if (!task->unfinished_line_.empty())
-                Serial::log(whose_lines(task->program()), std::exchange(task->unfinished_line_, {}));
+        if (!task->alive())
             ending_.push_back(task);
-        }
     std::erase_if(tasks_, [](const auto& task) { return !task->alive(); });
 
     // The destructors that run here may kill further tasks.

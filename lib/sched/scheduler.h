@@ -184,10 +184,7 @@ private:
                                                        const std::weak_ptr<OutputSink>& sink) const;
     // The sink that the code that runs now prints to, for a task that it makes.
     std::weak_ptr<OutputSink> sink_now() const;
-    void deliver_output(Task& task);
-    // Whether what the task's code prints now goes to the log.
-    bool prints_to_the_log(const Task& task) const;
-    void print_to_the_log(Task& task);
+    void deliver_output(const Task& task);
     // What waits in the console goes where the code that runs now prints.
     void deliver_output();
     void ask_to_stop(Task& task, std::string_view why = Tessarine::STOPPED);

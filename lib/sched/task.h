@@ -64,8 +64,6 @@ private:
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
     Ticks step_began_ = 0;
-    // What it printed into the log since its last whole line, which goes out with the rest of that line.
-    std::string unfinished_line_;
     int64_t runs_ = 0;
     Ticks busy_ticks_ = 0;
 };

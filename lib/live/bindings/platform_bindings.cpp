@@ -106,7 +106,7 @@ void Bindings::bind_platform() {
              [](Printable line) {
                  // A short text goes out at once from the call's frame, as every tick of a program's log does, with
                  // nothing made for it; a long one is kept where a killed task lets go of it, and lets the others run
-                 // between its pieces.
+                 // between its lines.
                  const Serial::Whose whose = Scheduler::whose_lines(Velmar::sched().running_program());
                  if (line.text.size() < Gfx::CHARACTERS_PER_PACE) {
                      Serial::log(whose, line.text);

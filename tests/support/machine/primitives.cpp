@@ -182,9 +182,6 @@ bool hw_streams_on_a_terminal(bool) {
     return false;
 }
 
-// The host's standard error is not the serial line.
-void hw_log_in_a_line(bool) {}
-
 bool hw_map(Address address, uint64_t length) {
     constexpr Address REACH = 1024 * GIB;
     return !machine().refuses_mappings && address <= REACH && length <= REACH - address;

@@ -140,54 +140,24 @@ TEST(Serial, KeepsTheNewestLines) {
     EXPECT_TRUE(machine.serial.ends_with("199\na\n\nb\n\n"));
 }
 
-// A program's text goes out a piece at a time, with a call between pieces, where its task may be paused; a line longer
-// than the serial line takes in a moment is cut where a character begins, and says how much was left out. Memory keeps
-// the start of each line.
-TEST(Serial, WritesAProgramsTextAPieceAtATimeAndCutsItsLongLines) {
+// A text goes out a line at a time, with a call between lines; a line longer than the serial line takes in a moment is
+// cut where a character begins, and says how much was left out. Memory keeps the start of each line.
+TEST(Serial, WritesATextALineAtATimeAndCutsItsLongLines) {
     FakeMachine machine;
-    const ProgramMark::Held program = ProgramMark::make();
-    static std::vector<size_t> sent_at_calls;
-    static const std::string* sent;
-    sent_at_calls.clear();
-    sent = &machine.serial;
-    const size_t before = machine.serial.size();
+    static int calls;
+    calls = 0;
     std::string line = "x";
     for (size_t accent = 0; accent < Serial::LINE_BYTES; ++accent)
         line += "é";
     Serial::log(
-        program->share, "first\n" + line + "\nlast", +[] { sent_at_calls.push_back(sent->size()); });
+        "first\n" + line + "\nlast", +[] { ++calls; });
     const std::string cut = line.substr(0, Serial::LINE_BYTES - 1);
-    const std::string written = fmt::format("first\n{}… ({} bytes more)\nlast\n", cut, line.size() - cut.size());
-    EXPECT_EQ(machine.serial.substr(before), written);
-    EXPECT_EQ(sent_at_calls.front(), before + std::string_view("first\n").size());
-    EXPECT_EQ(sent_at_calls.back(), machine.serial.size() - std::string_view("last\n").size());
-    for (size_t call = 1; call < sent_at_calls.size(); ++call)
-        EXPECT_LE(sent_at_calls[call] - sent_at_calls[call - 1], Serial::SENT_AT_ONCE);
-    EXPECT_GE(sent_at_calls.size(), written.size() / Serial::SENT_AT_ONCE);
+    EXPECT_TRUE(
+        machine.serial.ends_with(fmt::format("first\n{}… ({} bytes more)\nlast\n", cut, line.size() - cut.size())));
+    EXPECT_EQ(calls, 2);
     const std::deque<std::string>& kept = Serial::lines();
     EXPECT_EQ(std::vector(kept.end() - 3, kept.end()),
               (std::vector<std::string>{"first", line.substr(0, Serial::KEPT_LINE_BYTES - 1) + "…", "last"}));
-}
-
-// What a program prints into the log, which the scheduler hands over with no pauses, goes out a piece at once and the
-// rest a piece at each send_waiting(), unless too much waits; a line of the system's goes out at once after it all.
-TEST(Serial, AProgramsLinesWaitForTheSerialLineWhereNothingPausesForThem) {
-    FakeMachine machine;
-    const ProgramMark::Held program = ProgramMark::make();
-    const size_t before = machine.serial.size();
-    const std::string printed = std::string(Serial::LINE_BYTES / 2, 'p') + "\n" + std::string(1000, 'q');
-    Serial::log(program->share, printed);
-    EXPECT_EQ(machine.serial.size() - before, Serial::SENT_BETWEEN_STEPS);
-    EXPECT_EQ(Serial::waiting(), printed.size() + 1 - Serial::SENT_BETWEEN_STEPS);
-    Serial::send_waiting();
-    EXPECT_EQ(machine.serial.size() - before, 2 * Serial::SENT_BETWEEN_STEPS);
-    Serial::log("the system's");
-    EXPECT_EQ(Serial::waiting(), 0u);
-    EXPECT_EQ(machine.serial.substr(before), printed + "\nthe system's\n");
-
-    for (int text = 0; text < 10; ++text)
-        Serial::log(program->share, std::string(Serial::MOST_WAITING / 4, 'r'));
-    EXPECT_LE(Serial::waiting(), Serial::MOST_WAITING);
 }
 
 // Who logs how many lines, in turn, and how many of each one's lines memory keeps then: always its newest, and all in
