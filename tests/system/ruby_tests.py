@@ -179,9 +179,11 @@ def run_on_host(path):
         program_path = Path(folder) / Path(path).name
         program_path.write_bytes(program(path))
         try:
-            # A session of its own, since its tests signal their process group.
-            ran = subprocess.run(["ruby", "--disable=gems", program_path.name], cwd=folder, capture_output=True,
-                                 timeout=HOST_PATIENCE, stdin=subprocess.DEVNULL, start_new_session=True)
+            # A session of its own, since its tests signal their process group, and every signal at its default, as a
+            # shell in the foreground starts it: run in the background, Ctrl+C would be ignored, and so answered.
+            ran = subprocess.run(["env", "--default-signal", "ruby", "--disable=gems", program_path.name], cwd=folder,
+                                 capture_output=True, timeout=HOST_PATIENCE, stdin=subprocess.DEVNULL,
+                                 start_new_session=True)
             output = ran.stderr
         except subprocess.TimeoutExpired as expired:
             output = expired.stderr or b""
