@@ -39,8 +39,8 @@ PROGRAMS_A_MACHINE = 100
 # How long a method may run in the machine before it counts as one that never ends.
 PATIENCE = int(os.environ.get("RUBY_TESTS_PATIENCE", 120))
 HOST_PATIENCE = 600
-# How long a program of its own may run in the machine, which QEMU emulates: a program that checks the collector's heap
-# over and over, and takes 4 s under Linux, takes some 100 s there.
+# How long a program of its own may run, in the machine, which QEMU emulates, and under Linux alike: a program that
+# checks the collector's heap over and over, and takes 4 s under Linux, takes some 100 s there.
 PROGRAM_PATIENCE = int(os.environ.get("RUBY_TESTS_PROGRAM_PATIENCE", 180))
 
 REQUIRE = re.compile(rb"(?<![\w.:$@])require(\s*\(?\s*['\"])")
@@ -87,9 +87,9 @@ def program(path, skipped=(), separate=None):
     ran = b", ".join(b'"%s" => [%s, %s, [%s, %s, 0]]' % (name.encode(), ruby_string(out), ruby_string(err),
                                                           ruby(status), ruby(signal))
                      for name, (out, err, status, signal) in (separate or {}).items())
-    settings = b"module RT; SKIPPED = [%s]; STEM = \"%s\"; ASSERTIONS = %s; SEPARATE = {%s}; end\n" % (
-        b", ".join(b'"%s"' % name.encode() for name in skipped), stem(path).encode(),
-        ruby_string(HARNESS + b"\ninclude Test::Unit::Assertions\n"), ran)
+    settings = (b"module RT; SKIPPED = [%s]; STEM = \"%s\"; ASSERTIONS = %s; SEPARATE = {%s}; PROGRAM_PATIENCE = %d; "
+                b"end\n") % (b", ".join(b'"%s"' % name.encode() for name in skipped), stem(path).encode(),
+                           ruby_string(HARNESS + b"\ninclude Test::Unit::Assertions\n"), ran, PROGRAM_PATIENCE)
     return b"".join([*lines[:head], settings, HARNESS, b"\nbegin\n", body, LOADED])
 
 
