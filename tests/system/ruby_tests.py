@@ -36,12 +36,34 @@ SYSTEMS_FINALIZER_LINES = (b"task finalizers: ", b"finalizers of ")
 SYSTEMS_FINALIZERS = re.compile(rb"^(?:task finalizers|finalizers of [^\n:]*): [^\n]*(?:\n|\Z)", re.MULTILINE)
 # The programs that one machine holds at once, of the files that it may hold.
 PROGRAMS_A_MACHINE = 100
-# How long a method may run in the machine before it counts as one that never ends.
+# How long a method may run in the machine before it counts as one that never ends (see Patience).
 PATIENCE = int(os.environ.get("RUBY_TESTS_PATIENCE", 120))
 HOST_PATIENCE = 600
-# How long a program of its own may run in the machine, which QEMU emulates: a program that checks the collector's heap
-# over and over, and takes 4 s under Linux, takes some 100 s there.
+# How long a program of its own may run, in the machine, which QEMU emulates (see Patience), and under Linux alike: a
+# program that checks the collector's heap over and over, and takes 4 s under Linux, takes some 100 s there.
 PROGRAM_PATIENCE = int(os.environ.get("RUBY_TESTS_PROGRAM_PATIENCE", 180))
+# The machines count time by what their processor has carried out, an instruction a nanosecond while it runs, and by
+# the host's clock only while it waits: the system's limits of time, such as the 10 s of the finalizers of a program's
+# end, then measure the program's own work, as on a processor of one speed, and not what the host's load left of it,
+# which by the host's clock made a second worth three times the work at one time that it was at another.
+CLOCK = ("-icount", "shift=0,sleep=on")
+
+
+class Patience:
+    """How long a machine's run may go on: so many seconds of the host's processors spent by QEMU, which the host's load
+    does not stretch, as it stretches those of its clock, or three times as many of its clock, for a machine that
+    waits."""
+
+    def __init__(self, machine, seconds):
+        self.machine, self.seconds = machine, seconds
+        self.renew()
+
+    def renew(self):
+        self.began = time.monotonic(), self.machine.cpu_seconds()
+
+    def over(self):
+        return (self.machine.cpu_seconds() - self.began[1] > self.seconds
+                or time.monotonic() - self.began[0] > 3 * self.seconds)
 
 REQUIRE = re.compile(rb"(?<![\w.:$@])require(\s*\(?\s*['\"])")
 # The interpreter's C extensions for its own tests are built on neither side: a require of one within an expression
@@ -87,9 +109,9 @@ def program(path, skipped=(), separate=None):
     ran = b", ".join(b'"%s" => [%s, %s, [%s, %s, 0]]' % (name.encode(), ruby_string(out), ruby_string(err),
                                                           ruby(status), ruby(signal))
                      for name, (out, err, status, signal) in (separate or {}).items())
-    settings = b"module RT; SKIPPED = [%s]; STEM = \"%s\"; ASSERTIONS = %s; SEPARATE = {%s}; end\n" % (
-        b", ".join(b'"%s"' % name.encode() for name in skipped), stem(path).encode(),
-        ruby_string(HARNESS + b"\ninclude Test::Unit::Assertions\n"), ran)
+    settings = (b"module RT; SKIPPED = [%s]; STEM = \"%s\"; ASSERTIONS = %s; SEPARATE = {%s}; PROGRAM_PATIENCE = %d; "
+                b"end\n") % (b", ".join(b'"%s"' % name.encode() for name in skipped), stem(path).encode(),
+                           ruby_string(HARNESS + b"\ninclude Test::Unit::Assertions\n"), ran, PROGRAM_PATIENCE)
     return b"".join([*lines[:head], settings, HARNESS, b"\nbegin\n", body, LOADED])
 
 
@@ -247,19 +269,19 @@ def run_programs_in_machine(name, codes, folder):
         run_folder = Path(folder) / f"{Path(name).stem}-programs-{batch}"
         run_folder.mkdir(parents=True, exist_ok=True)
         files = {"settings": "welcome=no\n", **{each: codes[each] for each in chosen}}
-        with Machine(run_folder, memory=256, files=files) as machine:
+        with Machine(run_folder, memory=256, files=files, extra=CLOCK) as machine:
             machine.tolerate(FINALIZERS)
             machine.wait_for_desktop()
             terminal = Terminal(machine)
             for each in chosen:
                 start = len(machine.log_path.read_bytes())
                 terminal.start(f"run {each}")
-                deadline, shown, pressed = time.monotonic() + PROGRAM_PATIENCE, [], 0
+                patience, deadline, shown, pressed = Patience(machine, PROGRAM_PATIENCE), None, [], 0
                 while machine.process.poll() is None:
                     shown = terminal.lines()
                     if len(shown) > 1 and PROMPT.fullmatch(shown[-1].strip()):
                         break
-                    if time.monotonic() > deadline and pressed < 3:
+                    if pressed < 3 and (time.monotonic() > deadline if deadline else patience.over()):
                         machine.press("ctrl+c")
                         pressed += 1
                         deadline = time.monotonic() + 10
@@ -291,20 +313,21 @@ def run_in_machine(path, folder, separate=None):
         run_folder = Path(folder) / f"{Path(path).stem}-{attempt}"
         run_folder.mkdir(parents=True, exist_ok=True)
         files = {"settings": "welcome=no\n", Path(path).name: program(path, skipped, separate)}
-        with Machine(run_folder, memory=256, files=files) as machine:
+        with Machine(run_folder, memory=256, files=files, extra=CLOCK) as machine:
             machine.tolerate(FINALIZERS)
             machine.wait_for_desktop()
             terminal = Terminal(machine)
             terminal.start(f"run {Path(path).name}")
-            deadline = time.monotonic() + PATIENCE
+            patience = Patience(machine, PATIENCE)
             looked, progress = time.monotonic(), 0
             while True:
                 log = machine.log_path.read_bytes()
                 found, begun, done = parse(log)
                 if len(found) != progress:
-                    progress, deadline = len(found), time.monotonic() + PATIENCE
+                    progress = len(found)
+                    patience.renew()
                 panic = re.search(rb"^PANIC:.*$", log, re.MULTILINE)
-                if done or panic or time.monotonic() > deadline or machine.process.poll() is not None:
+                if done or panic or patience.over() or machine.process.poll() is not None:
                     break
                 if time.monotonic() > looked + 3:
                     looked = time.monotonic()

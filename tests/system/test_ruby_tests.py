@@ -57,7 +57,8 @@ def test_programs_of_their_own_end_as_under_linux(tmp_path):
 # The harness judges a program of its own as Ruby's own assertions do: Ruby names the code that it reads from its input
 # "-" and that of -e "-e", gives it the words after them as its ARGV, and what it printed is text; a list of patterns
 # matches from the start to the end of the text, where `:*` stands for anything; the code of assert_separately keeps its
-# source's encoding, and its assertions run whatever `method_missing` it defined.
+# source's encoding, and its assertions run whatever `method_missing` it defined. It has as long to run under Linux as
+# in the machine, whatever its test's timeout, which a loaded host may outlast.
 JUDGED = r'''require "test/unit"
 
 class TestJudged < Test::Unit::TestCase
@@ -78,6 +79,10 @@ class TestJudged < Test::Unit::TestCase
     assert_separately([], "assert_equal(Encoding::BINARY, __ENCODING__)".b)
   end
 
+  def test_patience
+    assert_normal_exit("sleep 1.5", timeout: 0.5)
+  end
+
   def test_pattern_lists
     assert_in_out_err([], "END { raise 'e1' }; END { puts 'e2' }; END { raise 'e3' }", %w[e2], [:*, /e3/, :*, /e1/, :*])
     assert_pattern_list(["a", :*, /c/], "abc")
@@ -92,5 +97,5 @@ end
 def test_the_harness_judges_programs_of_their_own_as_rubys_assertions_do(tmp_path):
     (tmp_path / "test_judged.rb").write_text(JUDGED, encoding="utf-8")
     outcomes = ruby_tests.run_on_host(tmp_path / "test_judged.rb")[0]
-    methods = ("names", "arguments", "pattern_lists", "text")
+    methods = ("names", "arguments", "patience", "pattern_lists", "text")
     assert outcomes == {f"TestJudged#test_{name}": ("pass", "") for name in methods}, outcomes

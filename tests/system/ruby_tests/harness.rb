@@ -15,6 +15,8 @@ module RT
   STEM = "program" unless defined?(STEM)
   # By a program's name, what it wrote to STDOUT and STDERR and its status, as the machine ran it.
   SEPARATE = {} unless defined?(SEPARATE)
+  # How long a program of its own may run, in seconds, on either side.
+  PROGRAM_PATIENCE = 180 unless defined?(PROGRAM_PATIENCE)
   # What a program of assert_separately holds before its code: these test cases, with their assertions at its top
   # level.
   ASSERTIONS = "" unless defined?(ASSERTIONS)
@@ -239,7 +241,9 @@ module EnvUtil
     out, err, status =
       if RT::HOST
         STDERR.write("\nrt: code #{name} #{text.unpack1("H*")}\n")
-        RT::Separate.run_on_host(name, text, options[:timeout] || 60)
+        # It has as long as the machine gives it, whatever the test's own timeout: the few seconds of some, which the
+        # host's load may take by itself, would end it under Linux where the machine lets it run to its end.
+        RT::Separate.run_on_host(name, text, RT::PROGRAM_PATIENCE)
       else
         found = RT::SEPARATE[name]
         raise Test::Unit::PendedError, "#{name} did not run in the machine" unless found
