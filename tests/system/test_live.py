@@ -2057,7 +2057,8 @@ def on_the_host(source):
     ruby = shutil.which("ruby")
     if not ruby:
         pytest.skip("no ruby on the host")
-    return subprocess.run([ruby, "--disable=gems", "-e", source], capture_output=True, check=True).stdout
+    return subprocess.run([ruby, "--disable=gems", "-e", source], capture_output=True, check=True,
+                          stdin=subprocess.DEVNULL).stdout
 
 
 # A program's answers: in a file of the machine, which no screen wraps, or printed under the host's Ruby.
