@@ -938,7 +938,7 @@ wrong)"),
 
 // Sorts and flattens of many elements reach a safe point between every few thousand comparisons or elements, where the
 // alarms come as in the image; every answer is the first one, the order of equal elements kept as a stable sort keeps
-// it. A sort! whose block raises leaves its receiver as it was.
+// it. A sort! whose block raises halfway leaves its receiver as it was.
 TEST(Tessarine, LongSortsAndFlattensInterruptedByAlarmsAnswerAsUninterrupted) {
     FakeMachine machine;
     const RealAlarms alarms;
@@ -952,7 +952,8 @@ first = ways.transform_values(&:call)
 wrong = Hash.new(0)
 5.times { ways.each { |name, way| wrong[name] += 1 if way.() != first[name] } }
 b = a.dup
-raised = begin; b.sort! { |x, y| raise "out" if x == 5; x <=> y }; rescue => e; e.message; end
+count = 0
+raised = begin; b.sort! { |x, y| raise "out" if (count += 1) == 150_000; x <=> y }; rescue => e; e.message; end
 [wrong, first[:sort] == (0...100_000).to_a, first[:by] == s.sort_by.with_index { |x, i| [x.size, i] },
  first[:flatten].size, raised, b == a])"),
               "[{}, true, true, 90000, \"out\", true]");
