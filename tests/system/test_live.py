@@ -2,9 +2,11 @@
 
 import base64
 import re
+import shutil
+import subprocess
 
 import pytest
-from machine import INSTRUCTION_CLOCK, KEPT_BUSY
+from machine import INSTRUCTION_CLOCK, KEPT_BUSY, PATIENCE
 from terminal import PROMPT, Terminal
 
 NO_WELCOME = {"settings": "welcome=no\n"}
@@ -2046,6 +2048,156 @@ def test_long_works_keep_nobody_waiting(boot):
     start = len(machine.log)
     assert terminal.enter("run w.rb")[0] == f"[{', '.join(answer for _, answer in LONG_WORKS)}]"
     assert max(map(int, re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE))) <= 50
+    assert_saves(machine, terminal)
+
+
+
+def on_the_host(source):
+    """What the host's Ruby prints for a program."""
+    ruby = shutil.which("ruby")
+    if not ruby:
+        pytest.skip("no ruby on the host")
+    return subprocess.run([ruby, "--disable=gems", "-e", source], capture_output=True, check=True,
+                          stdin=subprocess.DEVNULL).stdout
+
+
+# A program's answers: in a file of the machine, which no screen wraps, or printed under the host's Ruby.
+ANSWERS = "answer = defined?(Velmar) ? ->(text) { Velmar.files['answers'] = text } : ->(text) { print text }\n"
+# Sorts, with the optimized <=> of integers, strings and floats and by a block's keys, the least and the most of a
+# count, and flattens, of up to a million elements and of one or two seconds each when made whole, keep the gap meter
+# beside them waiting no more than 0.3 s. Each answers as the host's Ruby does, the order of equal elements included.
+LONG_ARRAY_CALLS = ANSWERS + """mark = defined?(Serial) ? ->(line) { Serial.log(line) } : ->(line) {}
+n = 1_000_000
+numbers = Array.new(n) { |i| i * 7919 % n }
+sample = ->(a) { a.values_at(0, 1, 7, a.size / 3, a.size / 2, -2, -1) }
+calls = {
+  "sort!" => [-> { numbers.dup }, -> { _1.sort! }],
+  "sort" => [-> { numbers }, -> { _1.sort }],
+  "sort of strings" => [-> { numbers.first(400_000).map(&:to_s) }, -> { _1.sort }],
+  "sort of floats" => [-> { numbers.map { |i| i / 3.0 } }, -> { _1.sort }],
+  "sort_by" => [-> { numbers.first(400_000).map(&:to_s) }, -> { _1.sort_by { |s| s.size } }],
+  "min(n)" => [-> { numbers }, -> { _1.min(300_000) }],
+  "max_by(n)" => [-> { numbers }, -> { _1.max_by(250_000) { |i| i % 1000 } }],
+  "flatten" => [-> { Array.new(300_000) { [_1, [-_1]] } }, -> { _1.flatten }],
+  "flatten(1)" => [-> { Array.new(300_000) { [_1, [-_1]] } }, -> { _1.flatten(1) }],
+  "flatten!" => [-> { Array.new(300_000) { [_1, [-_1]] } }, -> { _1.flatten! }],
+}
+answers = calls.map do |name, (make, call)|
+  mark["making #{name}"]
+  made = make.call
+  mark["call #{name}"]
+  [name, sample[call.call(made)]]
+end
+mark["end"]
+answer[answers.to_h.inspect]
+"""
+
+
+def test_long_sorts_and_flattens_keep_nobody_waiting(boot):
+    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "l.rb": LONG_ARRAY_CALLS, "save.rb": SAVE},
+                   extra=INSTRUCTION_CLOCK)
+    Terminal(machine).start("run s.rb")
+    machine.wait_for_log(r"^gap \d+$")
+    terminal = Terminal(machine)
+    start = len(machine.log)
+    terminal.enter("run l.rb", patience=4 * PATIENCE)
+    longest, call = {}, None
+    for line in machine.log[start:].splitlines():
+        if line.startswith(("making ", "end")):
+            call = None
+        elif line.startswith("call "):
+            call = line[len("call "):]
+        elif (gap := re.fullmatch(r"gap (\d+)", line)) and call:
+            longest[call] = max(longest.get(call, 0), int(gap[1]))
+    # A gap is the meter's tenth of a second and the time it was kept waiting beyond it.
+    assert len(longest) == 10 and max(longest.values()) <= 40, ", ".join(f"{call} {gap}" for call, gap in longest.items())
+    assert machine.wait_for_files(lambda files: "answers" in files)["answers"] == on_the_host(LONG_ARRAY_CALLS)
+    assert_saves(machine, terminal)
+
+
+# What sorts and flattens say and leave, as under Linux: errors of a <=>, the pairs that a block is given, a block that
+# raises or breaks, a receiver frozen before or during the sort, the order of equal elements, recursive arrays, levels
+# and to_ary. Where a block of sort! raises or breaks, the array is left as it was (under Linux, as far as it was sorted).
+ARRAY_EDGES = ANSWERS + """def told = yield.then { |value| [:value, value] } rescue [$!.class, $!.message[0, 60]]
+mixed = (1..10_000).map { _1.odd? ? _1 : _1.to_s }
+shuffled = (1..10_000).to_a.shuffle(random: Random.new(7))
+pairs = []
+seen = (1..60).to_a.shuffle(random: Random.new(3)).sort { |a, b| pairs << [a, b]; a <=> b }
+count = 0
+raised = shuffled.dup
+broken = shuffled.dup
+frozen_in = shuffled.dup
+recursive = [1, [2]]
+recursive[1] << recursive
+deep = (1..10).reduce([0]) { |inner, i| [i, inner] }
+to_ary = Object.new
+def to_ary.to_ary = [:from, [:to_ary]]
+cases = {
+  mixed: told { mixed.sort },
+  nan: told { [*1..5000, Float::NAN, 3.0].sort },
+  pairs: [pairs.size, pairs.first(8), pairs.last(4), seen == (1..60).to_a],
+  raised: [told { raised.sort! { |a, b| raise "at #{a} #{b}" if (count += 1) == 50_000; a <=> b } },
+           raised.sort == shuffled.sort],
+  broken: [broken.sort! { |a, b| break [a, b] if (count += 1) == 90_000; b <=> a }, broken.sort == shuffled.sort],
+  frozen: told { shuffled.dup.freeze.sort! },
+  frozen_small: told { [3, 1, 2].freeze.sort! },
+  frozen_during: [told { frozen_in.sort! { |a, b| frozen_in.freeze if a == 5000; a <=> b } }, frozen_in.sort == shuffled.sort],
+  ties: (0...10_000).to_a.sort { |a, b| (a % 7) <=> (b % 7) }.each_slice(1237).map(&:first),
+  ties_by: (0...10_000).sort_by { _1 % 7 }.each_slice(1237).map(&:first),
+  sort_by_bang: shuffled.dup.sort_by! { -_1 }.first(3),
+  min_by: (0...10_000).min_by(5000) { _1 % 3 }.each_slice(613).map(&:first),
+  max: shuffled.max(3000).each_slice(411).map(&:first),
+  min_block: shuffled.min(4000) { |a, b| b <=> a }.last(3),
+  strings: shuffled.map(&:to_s).sort.first(5),
+  hash_sort: shuffled.to_h { [_1, -_1] }.sort.last(2),
+  uncomparable: told { ([1] * 5000 + [nil]).sort },
+  recursive: told { recursive.flatten },
+  recursive_bang: told { recursive.dup.flatten! },
+  recursive_level: told { recursive.flatten(2).size },
+  deep: [deep.flatten, deep.flatten(3), deep.flatten(-1).size],
+  nothing: [[1, 2, 3].flatten!, [1, [2]].flatten!(0), (1..10_000).to_a.flatten!],
+  frozen_flatten: told { [[1], [2]].freeze.flatten! },
+  to_ary: [1, to_ary, [2]].flatten,
+  long_flatten: Array.new(10_000) { [_1, [[_1 * 2]]] }.flatten.each_slice(3001).map(&:first),
+}
+answer[cases.map { |name, told| "#{name}: #{told.inspect}\n" }.join]
+Velmar.files["whole"] = [raised == shuffled, broken == shuffled].inspect if defined?(Velmar)
+"""
+# A sort and a flatten, made again and again, stopped by Ctrl+C at a safe point leave their receivers as they were, and
+# nothing stuck; a flatten that the memory cannot hold raises NoMemoryError, which the program rescues, and sorts on.
+STOPPED_CALL = """array, name = %s
+b = array.dup
+Serial.log("holding")
+stopped = begin
+  loop { b.send(name); b.replace(array) }
+rescue Interrupt => e
+  [b == array, e.backtrace.first[/`(.*)'/, 1]]
+end
+row = Array.new(100_000, 1)
+short = begin; Array.new(4000) { row }.flatten; rescue NoMemoryError => e; e.class; end
+Velmar.files[name.to_s.chop] = [stopped, short, [3, 1, 2].sort].inspect
+"""
+STOPPED_CALLS = {"sort": "Array.new(2_000_000) { |i| i * 7919 % 2_000_000 }, :sort!",
+                 "flatten": "Array.new(500_000) { [_1, [_1]] }, :flatten!"}
+
+
+def test_sorts_and_flattens_answer_as_under_linux_and_stop_at_their_safe_points(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "e.rb": ARRAY_EDGES,
+                          "save.rb": SAVE,
+                          **{f"{name}.rb": STOPPED_CALL % call for name, call in STOPPED_CALLS.items()}})
+    Terminal(machine).start("run t.rb")
+    terminal = Terminal(machine)
+    terminal.enter("run e.rb")
+    assert machine.wait_for_files(lambda files: "answers" in files)["answers"] == on_the_host(ARRAY_EDGES)
+    assert machine.wait_for_files(lambda files: "whole" in files)["whole"] == b"[true, true]"
+    for name in STOPPED_CALLS:
+        before = machine.log.count("\nholding\n")
+        terminal.start(f"run {name}.rb")
+        machine.wait_until(lambda: machine.log.count("\nholding\n") > before, "the call")
+        machine.press("ctrl+c")
+        stopped = machine.wait_for_files(lambda files: name in files)[name]
+        assert stopped == f'[[true, "{name}!"], NoMemoryError, [1, 2, 3]]'.encode(), name
+    assert_ticking(machine)
     assert_saves(machine, terminal)
 
 
