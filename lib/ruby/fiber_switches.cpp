@@ -124,7 +124,9 @@ VALUE relay_yield(VALUE) {
 
 // The resumer of a fiber that paused has the processor: the task's own fiber, or its stand-in, lets the other tasks run
 // where it may, and any other fiber relays the pause to its own resumer. Only an ordered wake-up comes back to a task's
-// fiber, and its failures are the paused fiber's to meet there, at its next alarm or pause.
+// fiber, and its failures are the paused fiber's to meet there, at its next alarm or pause: so are the alarms that Ruby
+// answers on the way back, whose stops would otherwise be spent on the resumer, outside every rescue clause of the
+// fiber's.
 void give_on_pause(VALUE fiber) {
     if (!in_place_of_task_fiber()) {
         if (!RTEST(relay_yield(Qnil)))
@@ -135,10 +137,12 @@ void give_on_pause(VALUE fiber) {
         HW::hw_hlt();
         return;
     }
+    running_calls->returning = true;
     try {
         Fiber::yield();
     } catch (...) {
     }
+    running_calls->returning = false;
     RB_GC_GUARD(fiber);
 }
 

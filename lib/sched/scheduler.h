@@ -196,6 +196,7 @@ private:
     Verdict verdict(bool stop);
     void preempt();
     void yield_slice();
+    bool relays_from_resumed();
     void drop_ended_tasks();
 
     std::vector<std::shared_ptr<Task>> tasks_;
