@@ -91,6 +91,15 @@ Tessarine::FiberOwner Scheduler::owner_of(Tessarine::Raw fiber) const {
     return NONE;
 }
 
+Tessarine::Relayed Scheduler::relayed(Tessarine::Raw fiber) const {
+    for (const auto& task : tasks_) {
+        const auto& relaying = task->watch_.system_calls().relaying;
+        if (const auto found = std::ranges::find(relaying, fiber); found != relaying.end())
+            return found == relaying.begin() ? Tessarine::Relayed::PAUSED : Tessarine::Relayed::RESUMING;
+    }
+    return Tessarine::Relayed::NONE;
+}
+
 Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
                    Tessarine::ProgramOwner::Held program) {
     if (program && !program->system() && !Console::is_none(sink)) {

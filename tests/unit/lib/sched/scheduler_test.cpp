@@ -2284,6 +2284,33 @@ TEST_F(SchedulerTest, AFiberPreemptedAsItIsSwitchedBackIsHandedWhatItWasGiven) {
     EXPECT_EQ(std::exchange(machine.serial, ""), "");
 }
 
+// A fiber in the middle of a relay shows to the others what Ruby shows of a thread's: the one that paused runs, and
+// those that resumed it are suspended in their resumes.
+TEST_F(SchedulerTest, AFiberInARelayShowsWhatRubyShows) {
+    static constexpr const char* ROWS[] = {
+        "$f = Fiber.new { $kept = Fiber.new { $waits += 1; sleep }; $kept.resume }; $f.resume",
+        "$f = Fiber.new { $kept = Fiber.new { $waits += 1; loop {} }; $kept.resume }; $f.resume",
+        "$f = Fiber.new { Enumerator.new { |y| $kept = Fiber.current; $waits += 1; sleep }.next }; $f.resume",
+    };
+    for (const char* row : ROWS) {
+        SCOPED_TRACE(row);
+        Tessarine::eval("$waits = 0; $seen = nil");
+        const Pid pid = run_ruby(row);
+        given_back_by = machine.ticks + 5000;
+        ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() != "0"; }));
+        const Pid onlooker = run_ruby(
+            "$seen = [$f.inspect[/\\((\\w| )*\\)>$/], $kept.to_s[/\\((\\w| )*\\)>$/], $f.alive?, $kept.alive?, "
+            "$kept == Fiber.current]");
+        run_until_gone(onlooker);
+        EXPECT_EQ(Tessarine::eval("$seen").inspect(),
+                  R"x(["(suspended by resuming)>", "(resumed)>", true, true, false])x");
+        given_back_by.reset();
+        scheduler.kill(pid);
+        run_until_gone(pid);
+    }
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
+}
+
 // A task that holds on in a fiber that its code went into, resumed however deep, an enumerator's next value, in a task
 // that it adopted, or gone back to by a transfer from one that the fiber resumed, lets the other tasks run as it would
 // on its own fiber, however it holds on there: spinning, sleeping, in timed waits, or rescuing the Queue pops that
