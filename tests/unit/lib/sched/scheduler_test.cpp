@@ -1557,8 +1557,7 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
         {"Holding.new(big)", Frame::LAST_VALUE, STOPPED_ON_TASK_FIBER},
         {"Probe.call(-> { big.size; WAIT })", Frame::PLAIN, KILLED},
         {"Probe.call(-> { big.size; $waiting = true; f(22) })", Frame::PLAIN, STOPPED_ON_TASK_FIBER},
-        {"Fiber.new { Probe.call(-> { big.size; $waiting = true; f(22) }) }.resume", Frame::PLAIN,
-         STOPPED_ON_TASK_FIBER},
+        {"Fiber.new { Probe.call(-> { big.size; f(22) }) }.resume", Frame::PLAIN, STOPPED_ELSEWHERE},
         {"Probe.call(-> { big.size; WAIT })", Frame::SESSION, KILLED},
         {"Probe.call(-> { big.size; f(22) })", Frame::LIVE_CALL, STOPPED_ELSEWHERE},
     };
