@@ -316,10 +316,12 @@ void Scheduler::yield_slice() {
     const bool own = in_interpreted_task();
     if (!own && (!current_ || !current_->interpreted() || current_->watch_.held()))
         return;
+    const bool busy = std::exchange(preempted_, true);
     const Tessarine::Raw queued = Tessarine::set_aside_queued_interrupts();
     if (own)
         Fiber::yield();
-    preempted_ |= own || relays_from_resumed();
+    else if (!relays_from_resumed())
+        preempted_ = busy;
     Tessarine::put_back_queued_interrupts(queued);
 }
 
