@@ -1,9 +1,13 @@
 #include "lib/ruby/fiber_switches.h"
 
 #include <new>
+#include <string_view>
 #include <vector>
 
+#include <ruby/encoding.h>
+
 #include "lib/platform/hw.h"
+#include "lib/ruby/cfunc_of.h"
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/host.h"
 #include "lib/ruby/protect.h"
@@ -124,7 +128,9 @@ VALUE relay_yield(VALUE) {
 
 // The resumer of a fiber that paused has the processor: the task's own fiber, or its stand-in, lets the other tasks run
 // where it may, and any other fiber relays the pause to its own resumer. Only an ordered wake-up comes back to a task's
-// fiber, and its failures are the paused fiber's to meet there, at its next alarm or pause.
+// fiber, and its failures are the paused fiber's to meet there, at its next alarm or pause: so are the alarms that Ruby
+// answers on the way back, whose stops would otherwise be spent on the resumer, outside every rescue clause of the
+// fiber's.
 void give_on_pause(VALUE fiber) {
     if (!in_place_of_task_fiber()) {
         if (!RTEST(relay_yield(Qnil)))
@@ -135,10 +141,12 @@ void give_on_pause(VALUE fiber) {
         HW::hw_hlt();
         return;
     }
+    running_calls->returning = true;
     try {
         Fiber::yield();
     } catch (...) {
     }
+    running_calls->returning = false;
     RB_GC_GUARD(fiber);
 }
 
@@ -219,6 +227,27 @@ VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
     return resume_relaying(fiber, raise);
 }
 
+// Ruby's own Fiber#to_s, which Fiber#inspect is too.
+MethodOfNoArguments ruby_fiber_to_s = nullptr;
+
+// A fiber in the middle of a relay has handed the processor back to its resumer only for the while that its task
+// waits for its turn, and is resumed again before anything else runs on it: to Ruby it runs still, or resumes the one
+// that runs.
+VALUE fiber_to_s(VALUE fiber) {
+    VALUE text = ruby_fiber_to_s(fiber);
+    const Relayed where = host ? host->relayed(fiber) : Relayed::NONE;
+    static constexpr std::string_view SUSPENDED = " (suspended)>";
+    const std::string_view said(RSTRING_PTR(text), RSTRING_LEN(text));
+    if (where == Relayed::NONE || !said.ends_with(SUSPENDED))
+        return text;
+    const std::string_view status = where == Relayed::PAUSED ? " (resumed)>" : " (suspended by resuming)>";
+    const VALUE shown = rb_str_new(said.data(), static_cast<long>(said.size() - SUSPENDED.size()));
+    rb_str_cat(shown, status.data(), static_cast<long>(status.size()));
+    rb_enc_copy(shown, text);
+    RB_GC_GUARD(text);
+    return shown;
+}
+
 } // namespace
 
 // The frames of a fiber given up may be gone before anything wakes it, and the waits that it was in with them: the
@@ -235,6 +264,10 @@ void keep_fibers_in_calls() {
     rb_define_method(fiber, "resume", resume_fiber, -1);
     rb_define_method(fiber, "transfer", transfer_fiber, -1);
     rb_define_method(fiber, "raise", raise_in_fiber, -1);
+    if ((ruby_fiber_to_s = method_of_no_arguments(fiber, rb_intern("to_s")))) {
+        rb_define_method(fiber, "to_s", fiber_to_s, 0);
+        rb_define_method(fiber, "inspect", fiber_to_s, 0);
+    }
     // Made now, so that asking for the current fiber never allocates.
     rb_gc_register_address(&root_fiber);
     root_fiber = rb_fiber_current();

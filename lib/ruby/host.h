@@ -14,6 +14,10 @@ enum class FiberOwner {
     TASK,         // some task's own, or one that a task's calls are open on or that stands in for a task's own
 };
 
+// Where a fiber stands in the relay of a pause (see relay_pause()): the one that paused, which Ruby would have running,
+// or one of those that resumed it, which Ruby would have resuming it; or in none.
+enum class Relayed { NONE, PAUSED, RESUMING };
+
 // What the interpreter needs of the scheduler.
 class Host {
 public:
@@ -51,6 +55,8 @@ public:
     // Ends the interpreted task whose code runs now, as three stops end it, and answers whether one did: its code is
     // then given up, and none of its Ruby runs further. Code that runs for no such task goes on.
     virtual bool end_task_at_once() { return false; }
+    // Where the fiber stands in a relay of some task's.
+    virtual Relayed relayed(Raw) const { return Relayed::NONE; }
 };
 
 // The scheduler that set_host() gave, or none.

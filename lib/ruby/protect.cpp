@@ -282,7 +282,8 @@ VALUE switch_carrying_aborts(Callback away) {
     running_calls->returning = false;
     if (running_calls->stops.giving_up())
         give_up_fibers();
-    if (state == 0 && !running_calls->stops.aborting())
+    // A fiber that handed the processor back only to relay its pause is resumed again, its abort under way there.
+    if (state == 0 && (!running_calls->stops.aborting() || running_calls->relayed_by != RAW_NIL))
         return result;
     if (running_calls->stops.aborting()) {
         drop_queued_aborts();

@@ -75,7 +75,8 @@ VALUE message_as_defined(VALUE exception);
 // Call it only from a frame that owns nothing, once the task's Stops say how far.
 [[noreturn]] void give_up_fibers();
 // A switch to another fiber and back, so that an abort that ended that fiber, or that is under way in the task however
-// the switch came back, goes on in the code that switched.
+// the switch came back, goes on in the code that switched; but not where the fiber came back only to relay its pause
+// (see relay_pause()), since it is resumed again with its abort under way.
 VALUE switch_carrying_aborts(Callback away);
 // Part of starting the interpreter.
 void prepare_aborts();

@@ -91,6 +91,15 @@ Tessarine::FiberOwner Scheduler::owner_of(Tessarine::Raw fiber) const {
     return NONE;
 }
 
+Tessarine::Relayed Scheduler::relayed(Tessarine::Raw fiber) const {
+    for (const auto& task : tasks_) {
+        const auto& relaying = task->watch_.system_calls().relaying;
+        if (const auto found = std::ranges::find(relaying, fiber); found != relaying.end())
+            return found == relaying.begin() ? Tessarine::Relayed::PAUSED : Tessarine::Relayed::RESUMING;
+    }
+    return Tessarine::Relayed::NONE;
+}
+
 Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind kind, std::weak_ptr<OutputSink> sink,
                    Tessarine::ProgramOwner::Held program) {
     if (program && !program->system() && !Console::is_none(sink)) {
@@ -166,15 +175,21 @@ bool Scheduler::in_interpreted_task() const {
            Tessarine::Scheduling::in_place_of_task_fiber() && !Tessarine::Scheduling::switching_fibers();
 }
 
+// A fiber that the task's code resumed, however deep, gives the processor on through its resumers, up to the task's
+// own fiber (see relay_pause()), unless it holds the processor.
+bool Scheduler::relays_from_resumed() {
+    return current_ && current_->interpreted() && !current_->watch_.held() && Tessarine::Scheduling::relay_pause();
+}
+
 // A pause carries the stops on as an alarm does, since code that sleeps may never meet an alarm: inside a bound call
 // the abort and the giving up go on from its return. That holds in a native task's call too, such as a live app's
 // draw, where the Ctrl+C read ahead count as they do at an alarm.
-// A fiber that the task's code resumed pauses through its resumers, up to the task's own fiber, so that a program
-// that sleeps in one of its fibers holds up no other.
+// A fiber that the task's code resumed pauses through its resumers, so that a program that sleeps in one of its fibers
+// holds up no other.
 void Scheduler::pause() {
     if (in_interpreted_task())
         Fiber::yield();
-    else if (!current_ || !current_->interpreted() || current_->watch_.held() || !Tessarine::Scheduling::relay_pause())
+    else if (!relays_from_resumed())
         HW::hw_hlt();
     after_pause();
 }
@@ -294,13 +309,19 @@ void Scheduler::printed(size_t bytes) {
 }
 
 // What the task left queued is held on its stack, set aside until it goes on, and goes with it if it is killed
-// meanwhile.
+// meanwhile. A fiber that the task's code resumed is preempted through its resumers as it pauses, so that a program
+// that spins in one of its fibers holds up no other; where it cannot be yet, as it is handed the processor back by one
+// that it resumed, the next alarm preempts it.
 void Scheduler::yield_slice() {
-    if (!in_interpreted_task())
+    const bool own = in_interpreted_task();
+    if (!own && (!current_ || !current_->interpreted() || current_->watch_.held()))
         return;
-    preempted_ = true;
+    const bool busy = std::exchange(preempted_, true);
     const Tessarine::Raw queued = Tessarine::set_aside_queued_interrupts();
-    Fiber::yield();
+    if (own)
+        Fiber::yield();
+    else if (!relays_from_resumed())
+        preempted_ = busy;
     Tessarine::put_back_queued_interrupts(queued);
 }
 

@@ -168,6 +168,7 @@ private:
     void printed(size_t bytes) override;
     bool back_from_system(bool interrupted) override;
     bool end_task_at_once() override;
+    Tessarine::Relayed relayed(Tessarine::Raw fiber) const override;
     void finalizer_due() noexcept override { finalizers_.due(); }
     void undo_due(Tessarine::ProgramOwner::Kept program) noexcept override;
     void start_undos();
@@ -196,6 +197,7 @@ private:
     Verdict verdict(bool stop);
     void preempt();
     void yield_slice();
+    bool relays_from_resumed();
     void drop_ended_tasks();
 
     std::vector<std::shared_ptr<Task>> tasks_;

@@ -1304,6 +1304,51 @@ def test_closing_the_window_of_a_program_that_sleeps_in_its_fibers_ends_it(boot)
     assert left == {}
 
 
+# Ways for a program's fiber to hold on, and ways for its code to reach that fiber, which logs "holding" as it begins.
+FIBER_HOLDS = {
+    "spins": "loop {}",
+    "sleeps": "loop { begin; sleep; rescue Exception; end }",
+    "waits timed on a condition variable":
+        "m = Mutex.new; c = ConditionVariable.new; m.synchronize { loop { begin; c.wait(m, 0.05); rescue Exception; end } }",
+    "pops a Queue that never fills": "q = Queue.new; loop { begin; q.pop; rescue Exception; end }",
+}
+FIBERS_REACHED = {
+    "resumed two deep": 'Fiber.new { Fiber.new { Serial.log("holding"); HOLD }.resume }.resume',
+    "an Enumerator's next value": 'Enumerator.new { |y| Serial.log("holding"); HOLD }.next',
+    "resumed in an adopted task":
+        'Velmar.sched.adopt("deep", Fiber.new { Fiber.new { Serial.log("holding"); HOLD }.resume }); sleep',
+    "gone back to by a transfer from one that it resumed":
+        'Fiber.new { f = Fiber.current; Fiber.new { f.transfer }.transfer; Serial.log("holding"); HOLD }.resume',
+}
+
+
+# However a program's fiber holds on, and however its code went into that fiber, a ticker in another Terminal goes on
+# ticking, and closing the program's window with Ctrl+W ends it, run from a file or typed at the prompt: the start menu
+# opens a Terminal, in which no task of it is left.
+def test_a_program_that_holds_on_in_its_fibers_holds_up_no_other_and_its_window_ends_it(boot):
+    sources = {f"{hold}, {reach}": FIBERS_REACHED[reach].replace("HOLD", FIBER_HOLDS[hold])
+               for reach in FIBERS_REACHED for hold in FIBER_HOLDS}
+    machine = boot(files={**NO_WELCOME, "tick.rb": TERMINAL_TICKER,
+                          **{f"f{index}.rb": source for index, source in enumerate(sources.values())}})
+    Terminal(machine).start("run tick.rb")
+    cases = [(f"{case}, run", [f"run f{index}.rb"]) for index, case in enumerate(sources)]
+    cases += [(f"{case}, typed at the prompt", ["irb", sources[case]])
+              for case in (f"spins, {reach}" for reach in FIBERS_REACHED)]
+    left = {}
+    for case, lines in cases:
+        terminal = Terminal(machine)
+        for line in lines:
+            terminal.start(line)
+        machine.wait_for_log("^holding$")
+        assert_ticking(machine)
+        machine.press("ctrl+w")
+        other = Terminal(machine)
+        if tasks := [line for line in other.enter("ps") if re.search(r"f\d+\.rb|deep|irb", line)]:
+            left[case] = tasks
+        machine.press("ctrl+w")
+    assert left == {}
+
+
 # What a program keeps on its top level's `main`, on the thread object and on TOPLEVEL_BINDING, 90 MB in all, and
 # their freeze, are its own as a process's are: a program beside it reads a fresh process's, and once it has ended,
 # killed or by itself, a later one has the memory too, which it would not have if those stayed.

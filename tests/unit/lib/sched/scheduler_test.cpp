@@ -122,10 +122,18 @@ protected:
             "program", [source] { Tessarine::eval(source); }, window);
     }
 
+    // Where the terminal reads the keys, a Ctrl+C typed by now that no read ahead took reaches it as the desktop runs
+    // between rounds, one in each, and stops the program there.
     void run_until_gone(Pid pid) {
-        while (scheduler.alive(pid))
+        while (scheduler.alive(pid)) {
+            if (const auto typed = std::ranges::find_if(ctrl_c_at, [&](Ticks tick) { return tick <= machine.ticks; });
+                terminal_reads_keys && typed != ctrl_c_at.end()) {
+                ctrl_c_at.erase(typed);
+                scheduler.stop(pid);
+            }
             if (!scheduler.run_round())
                 machine.advance();
+        }
     }
 
     // Answers whether it came within a bound.
@@ -180,8 +188,8 @@ protected:
         EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: stopped with Ctrl+C\n") << source;
     }
 
-    // A program on the task's own fiber is preempted, so the stops come from its terminal; on one of the program's it
-    // keeps the processor, and Ctrl+C is read ahead.
+    // A program on the task's own fiber, or on one that it resumed, is preempted, so the stops come from its terminal;
+    // where it holds the processor it keeps it, and Ctrl+C is read ahead.
     void stop_three_times(Pid pid, bool on_task_fiber) {
         if (on_task_fiber) {
             for (int stops = 0; stops < 3; ++stops) {
@@ -216,6 +224,7 @@ protected:
     std::shared_ptr<Recorder> window = std::make_shared<Recorder>();
     Recorder unclaimed;
     std::vector<Ticks> ctrl_c_at;
+    bool terminal_reads_keys = false;
     std::optional<Ticks> first_read_ahead;
     // The tick by which the Ctrl+C typed must have given the processor back.
     std::optional<Ticks> given_back_by;
@@ -1305,7 +1314,7 @@ TEST_F(SchedulerTest, FibersLeftInTheMiddleOfASwitchLeaveNothingToTheTasksAfterT
 
 TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
     ctrl_c_at = {HogWatch::NOTICE_AFTER + 20};
-    run_until_gone(run_ruby("Fiber.new { loop {} }.resume"));
+    run_until_gone(run_ruby("Fiber.new { loop {} }.transfer"));
     EXPECT_GT(first_read_ahead, HogWatch::PATIENCE);
     EXPECT_EQ(announcements, 1);
     EXPECT_TRUE(machine.logged("Interrupt"));
@@ -1357,6 +1366,7 @@ TEST_F(SchedulerTest, ASecondCtrlCGetsPastRescueClausesAndEveryCatch) {
 // The abort ends the fiber that the program made, and goes on in the program. A ticker in another task goes on too,
 // though it puts off the interrupts, which every task shares, while it sleeps.
 TEST_F(SchedulerTest, AnAbortThatEndsAFiberEndsOnlyItsOwnProgram) {
+    terminal_reads_keys = true;
     static constexpr const char* HOLDING[] = {
         "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.resume",
         "Enumerator.new { loop { begin; loop { }; rescue Interrupt; end } }.next",
@@ -1385,6 +1395,7 @@ TEST_F(SchedulerTest, AnAbortThatEndsAFiberEndsOnlyItsOwnProgram) {
 // The same beside a ticker that is a program of its own, as one run in a terminal is, and with an alarm due behind each
 // that is answered: the fiber's end leaves its abort queued for the interpreter while the alarms go on aborting.
 TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedForAnotherProgramThoughAlarmsComeBehindIt) {
+    terminal_reads_keys = true;
     static constexpr const char* HOLDING[] = {
         "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.resume",
         "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.transfer",
@@ -1408,6 +1419,7 @@ TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedForAnotherProgramThoughAlarmsCom
 // before it looks in the queue, and again while the abort goes on from there. The ticker is a program of its own too,
 // with its own window, as one run in another terminal is.
 TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedThoughTheAlarmRingsAsTheFibersStackIsGivenBack) {
+    terminal_reads_keys = true;
     static constexpr const char* HOLDING[] = {
         "Fiber.new { loop { begin; loop { }; rescue Interrupt; end } }.resume",
         "f = Fiber.new { begin; Fiber.yield; rescue; end; loop { begin; loop { }; rescue Interrupt; end } }; f.resume; "
@@ -1436,9 +1448,10 @@ TEST_F(SchedulerTest, AnAbortLeavesNothingQueuedThoughTheAlarmRingsAsTheFibersSt
     }
 }
 
-// A program that holds the processor in a fiber of its own making, stopped by two Ctrl+C read ahead, whatever way its
-// code leaves that fiber.
+// A program that holds on in a fiber of its own making, stopped by two Ctrl+C, read ahead where it holds the processor
+// and typed in its terminal where it is preempted, whatever way its code leaves that fiber.
 TEST_F(SchedulerTest, TheAbortGoesOnWhicheverWayTheCodeLeavesAFiber) {
+    terminal_reads_keys = true;
     static constexpr const char* HOLDING = "begin; loop {}; rescue Exception; retry; end";
     const std::string sources[] = {
         // Each way out of a fiber that a program made, and through a call to the system that converts. What the
@@ -1468,6 +1481,7 @@ constexpr const char* ENDLESS = "def f(n) = n == 0 ? loop { begin; loop {}; resc
                                 "(begin; f(n - 1); ensure; f(n - 1); end); ";
 
 TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
+    terminal_reads_keys = true;
     static constexpr const char* PLACES[] = {
         "Fiber.new { f(22) }.resume",
         "Enumerator.new { f(22) }.next",
@@ -1489,7 +1503,7 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsAProgramWhateverItsEnsureClausesDo) {
 // A program ended inside the conversion of an argument, by its own `to_str`, leaves nothing of what the call had
 // converted of the others (one of them, in whichever order they are converted), wherever the call was made, and
 // whatever the program does to an array among them. On the
-// task's own fiber the program is preempted, so the stops come from its terminal.
+// task's own fiber, or on one that it resumed, the program is preempted, so the stops come from its terminal.
 TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadConverted) {
     struct Row {
         const char* place;
@@ -1497,13 +1511,13 @@ TEST_F(SchedulerTest, TheThirdCtrlCInsideAConversionLosesNothingThatTheCallHadCo
     };
     static constexpr Row ROWS[] = {
         {"Probe.texts(big, o, big)", true},
-        {"Fiber.new { Probe.texts(big, o, big) }.resume", false},
+        {"Fiber.new { Probe.texts(big, o, big) }.resume", true},
         {"Probe.hold(-> { Probe.texts(big, o, big) })", false},
-        {"Fiber.new { Probe.join([big, o]) }.resume", false},
+        {"Fiber.new { Probe.join([big, o]) }.resume", true},
         // An element before it that shrinks the array has it coerced all the same.
         {"e = Object.new; def e.to_str = ''; s = Object.new; def s.to_str = ($a.pop; $a = nil; ''); "
          "Fiber.new { Probe.join($a = [e, s, big, o]) }.resume",
-         false},
+         true},
     };
     bind_probe();
     spawn_desktop();
@@ -1540,7 +1554,7 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
     using enum End;
     static constexpr Row ROWS[] = {
         {"Waiting.new(big)", Frame::LAST_VALUE, KILLED},
-        {"Holding.new(big)", Frame::LAST_VALUE, STOPPED_ELSEWHERE},
+        {"Holding.new(big)", Frame::LAST_VALUE, STOPPED_ON_TASK_FIBER},
         {"Probe.call(-> { big.size; WAIT })", Frame::PLAIN, KILLED},
         {"Probe.call(-> { big.size; $waiting = true; f(22) })", Frame::PLAIN, STOPPED_ON_TASK_FIBER},
         {"Fiber.new { Probe.call(-> { big.size; f(22) }) }.resume", Frame::PLAIN, STOPPED_ELSEWHERE},
@@ -1551,7 +1565,7 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
     // Its method is its class's: Ruby's cache of the methods that C calls would keep an object's own method, and so the
     // object, until some other call takes its place there.
     Tessarine::eval("class Waiting; def initialize(big) = @big = big; def inspect = ($waiting = true; sleep 100); end; "
-                    "class Holding < Waiting; def inspect = Fiber.new { f(22) }.resume; end");
+                    "class Holding < Waiting; def inspect = Fiber.new { $waiting = true; f(22) }.resume; end");
     bind_probe();
     spawn_desktop();
     for (const auto& [place, frame, end] : ROWS) {
@@ -1694,6 +1708,7 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsTheRubyUnderTheSystemsCallsWhichFinishWho
 // The fiber of an evaluation that three Ctrl+C gave up, kept by the program: dead to the programs after it, whatever
 // they do to it.
 TEST_F(SchedulerTest, AFiberGivenUpIsDeadToEveryProgram) {
+    terminal_reads_keys = true;
     static constexpr const char* PLACES[] = {
         "Native.hold(-> { $kept = Fiber.current; f(22) })",
         "Fiber.new { Native.own(-> { $kept = Fiber.current; f(22) }) }.resume",
@@ -2060,11 +2075,11 @@ TEST_F(SchedulerTest, EachStopDoesToEachWayOfRunningRubyWhatItPromises) {
     static constexpr const char* CALLBACK = "o = Object.new; def o.to_int = (f(16); 1); Probe.take(o)";
     static constexpr Row ROWS[] = {
         {"the task's own fiber", "f(16)", "loop {}", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
-        {"a program's fiber", "Fiber.new { f(16) }.resume", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
+        {"a program's fiber", "Fiber.new { f(16) }.resume", "loop {}", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
         {"a program's fiber that the abort ends",
          "f(16)",
          "Fiber.new { loop {} }.resume",
-         READ_AHEAD,
+         IN_TERMINAL,
          {RESCUED, ABORTED, ENDED}},
         {"a callback on a stand-in", CALLBACK, "loop {}", IN_TERMINAL, {RESCUED, ABORTED, ENDED}},
         {"a held operation", "Probe.hold(-> { f(16) })", "loop {}", READ_AHEAD, {RESCUED, ABORTED, ENDED}},
@@ -2251,31 +2266,96 @@ TEST_F(SchedulerTest, ATaskThatAHangUpEndsIsNoFailure) {
     EXPECT_EQ(std::exchange(machine.serial, ""), "task program: Interrupt: its window was closed\n");
 }
 
-// A task that sleeps in a fiber that its code resumed, however deep, or in an enumerator's, lets the other tasks run as
-// a sleep on its own fiber does, and a hang-up ends it there, whatever it rescues.
-TEST_F(SchedulerTest, ASleepInAFiberThatATaskResumedHoldsUpNoOther) {
-    static constexpr const char* ROWS[] = {
-        "loop { begin; Fiber.new { $waits += 1; sleep }.resume; rescue Exception; end }",
-        "Fiber.new { Fiber.new { loop { begin; $waits += 1; sleep; rescue Exception; end } }.resume }.resume",
-        "loop { begin; Enumerator.new { |y| $waits += 1; sleep }.next; rescue Exception; end }",
-        "f = Fiber.new { begin; Fiber.yield; rescue; $waits += 1; sleep; end }; f.resume; f.raise('in')",
-    };
-    Tessarine::eval("$ticks = 0");
+// Fibers that a task's code resumed are preempted through their resumers, often as they are handed the processor back,
+// and each is handed what it was given, a value or a raise, as under Linux; so do the Enumerators that it steps.
+TEST_F(SchedulerTest, AFiberPreemptedAsItIsSwitchedBackIsHandedWhatItWasGiven) {
+    Tessarine::eval("$done = nil; $ticks = 0");
     const Pid ticker = run_ruby("loop { $ticks += 1; sleep 0.01 }");
+    const Pid pid = run_ruby(
+        "Fiber.new { f = Fiber.new { |x| loop { x = Fiber.yield(x + 1) } }; g = Fiber.new { n = 0; loop { begin; "
+        "Fiber.yield(n); rescue => e; n += 1; end } }; g.resume; e = Enumerator.new { |y| i = 0; loop { y << i; i += 1 "
+        "} }; $done = [(1..200000).count { |i| f.resume(i) != i + 1 }, (1..20000).count { |i| g.raise('x') != i }, "
+        "(0...100000).count { |i| e.next != i }, $ticks > 0] }.resume");
+    given_back_by = machine.ticks + 20000;
+    EXPECT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
+    EXPECT_EQ(Tessarine::eval("$done").inspect(), "[0, 0, 0, true]");
+    EXPECT_TRUE(scheduler.kill(ticker));
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
+}
+
+// A fiber in the middle of a relay shows to the others what Ruby shows of a thread's: the one that paused runs, and
+// those that resumed it are suspended in their resumes.
+TEST_F(SchedulerTest, AFiberInARelayShowsWhatRubyShows) {
+    static constexpr const char* ROWS[] = {
+        "$f = Fiber.new { $kept = Fiber.new { $waits += 1; sleep }; $kept.resume }; $f.resume",
+        "$f = Fiber.new { $kept = Fiber.new { $waits += 1; loop {} }; $kept.resume }; $f.resume",
+        "$f = Fiber.new { Enumerator.new { |y| $kept = Fiber.current; $waits += 1; sleep }.next }; $f.resume",
+    };
     for (const char* row : ROWS) {
         SCOPED_TRACE(row);
-        Tessarine::eval("$waits = 0");
+        Tessarine::eval("$waits = 0; $seen = nil");
         const Pid pid = run_ruby(row);
         given_back_by = machine.ticks + 5000;
         ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() != "0"; }));
-        const int64_t ticks = Tessarine::eval("$ticks").as<int64_t>();
-        EXPECT_TRUE(run_until([&] { return Tessarine::eval("$ticks").as<int64_t>() > ticks + 3; }));
-        scheduler.hang_up(pid);
-        EXPECT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
+        const Pid onlooker = run_ruby(
+            "$seen = [$f.inspect[/\\((\\w| )*\\)>$/], $kept.to_s[/\\((\\w| )*\\)>$/], $f.alive?, $kept.alive?, "
+            "$kept == Fiber.current]");
+        run_until_gone(onlooker);
+        EXPECT_EQ(Tessarine::eval("$seen").inspect(),
+                  R"x(["(suspended by resuming)>", "(resumed)>", true, true, false])x");
         given_back_by.reset();
         scheduler.kill(pid);
         run_until_gone(pid);
-        EXPECT_EQ(Tessarine::eval("$waits").inspect(), "1");
+    }
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
+}
+
+// A task that holds on in a fiber that its code went into, resumed however deep, an enumerator's next value, in a task
+// that it adopted, or gone back to by a transfer from one that the fiber resumed, lets the other tasks run as it would
+// on its own fiber, however it holds on there: spinning, sleeping, in timed waits, or rescuing the Queue pops that
+// never end; and a hang-up ends it there, whatever it rescues.
+TEST_F(SchedulerTest, AFiberThatATaskWentIntoHoldsUpNoOther) {
+    static constexpr std::string_view HOLDS[] = {
+        "loop {}",
+        "loop { begin; sleep; rescue Exception; end }",
+        "m = Mutex.new; c = ConditionVariable.new; m.synchronize { loop { begin; c.wait(m, 0.05); rescue Exception; "
+        "end } }",
+        "m = Mutex.new; m.synchronize { loop { begin; m.sleep(0.05); rescue Exception; end } }",
+        "q = Queue.new; loop { begin; q.pop; rescue Exception; end }",
+    };
+    static constexpr std::string_view REACHES[] = {
+        "loop { begin; Fiber.new { $waits += 1; HOLD }.resume; rescue Exception; end }",
+        "Fiber.new { Fiber.new { $waits += 1; HOLD }.resume }.resume",
+        "loop { begin; Enumerator.new { |y| $waits += 1; HOLD }.next; rescue Exception; end }",
+        "f = Fiber.new { begin; Fiber.yield; rescue; $waits += 1; HOLD; end }; f.resume; f.raise('in')",
+        "Sched.adopt('adopted', Fiber.new { Fiber.new { $waits += 1; HOLD }.resume }); sleep",
+        "Fiber.new { f = Fiber.current; Fiber.new { f.transfer }.transfer; $waits += 1; HOLD }.resume",
+    };
+    bind_adopt(scheduler);
+    Tessarine::eval("$ticks = 0");
+    const Pid ticker = run_ruby("loop { $ticks += 1; sleep 0.01 }");
+    for (const std::string_view reach : REACHES) {
+        for (const std::string_view hold : HOLDS) {
+            std::string source(reach);
+            source.replace(source.find("HOLD"), 4, hold);
+            SCOPED_TRACE(source);
+            Tessarine::eval("$waits = 0");
+            const Pid pid = run_ruby(source.c_str());
+            given_back_by = machine.ticks + 5000;
+            ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() != "0"; }));
+            const int64_t ticks = Tessarine::eval("$ticks").as<int64_t>();
+            EXPECT_TRUE(run_until([&] { return Tessarine::eval("$ticks").as<int64_t>() > ticks + 3; }));
+            for (const auto& task : std::vector(scheduler.tasks()))
+                if (task->pid() != ticker)
+                    scheduler.hang_up(task->pid());
+            EXPECT_TRUE(run_until([&] { return scheduler.tasks().size() == 1; }));
+            given_back_by.reset();
+            for (const auto& task : std::vector(scheduler.tasks()))
+                if (task->pid() != ticker)
+                    scheduler.kill(task->pid());
+            run_until_gone(pid);
+            EXPECT_EQ(Tessarine::eval("$waits").inspect(), "1");
+        }
     }
     EXPECT_TRUE(scheduler.kill(ticker));
     EXPECT_EQ(std::exchange(machine.serial, ""), "");
