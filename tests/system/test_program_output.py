@@ -181,3 +181,22 @@ def test_a_programs_lines_are_marked_as_its_own_and_pass_for_no_others(boot, how
     Terminal(machine).enter("run kept.rb")
     assert ast.literal_eval(machine.wait_for_log(r"^kept (.*)$").group(1)) == lines + [mark + "forged"]
 
+
+# What the system logs of a program's doing, each of a thousand tasks that failed, counts in that program's part of
+# the lines kept: another program's failure and the system's own lines stay.
+DOOMED = 'Velmar.sched.adopt("doomed", Fiber.new { raise "on purpose" }) while (@made = @made.to_i + 1) <= 1000'
+VICTIM = 'Velmar.sched.adopt("victim", Fiber.new { raise "its own" }); sleep 0.2'
+VICTIM_KEPT = ('puts Serial.lines.grep(/^task doomed: /).size >= 50, '
+               'Serial.lines.include?("task victim: RuntimeError: its own"), '
+               'Serial.lines.include?("Velmar: first frame")')
+
+
+def test_a_program_whose_tasks_fail_by_the_thousand_leaves_anothers_failure_and_the_systems_lines_kept(boot):
+    machine = boot(files={**NO_WELCOME, "doomed.rb": DOOMED, "victim.rb": VICTIM, "kept.rb": VICTIM_KEPT})
+    machine.tolerate("^task (doomed|victim): RuntimeError: (on purpose|its own)")
+    terminal = Terminal(machine)
+    terminal.enter("run victim.rb")
+    machine.wait_for_log("^task victim: RuntimeError: its own")
+    terminal.enter("run doomed.rb")
+    machine.wait_until(lambda: machine.log.count("task doomed: RuntimeError: on purpose") >= 1000, "the failures")
+    assert terminal.enter("run kept.rb")[:3] == ["true", "true", "true"]
