@@ -83,10 +83,10 @@ void TerminalShell::stop(Kind kind) {
 // window's owner as it was typed, whoever typed it: a line that a program typed ahead is the program's still.
 void TerminalShell::enter(const std::string& line, ProgramMark::SharedBy typed_by) {
     const Scheduler::Held held;
+    Serial::log_about(Serial::Whose::about(typed_by), "shell: {}", line);
     const StartedFrom started_from(std::move(typed_by));
     history().add(line);
     screen().puts_line(prompt() + line, Theme::DIM);
-    Serial::log("shell: {}", line);
     Console::set_sink(sink());
     if (const auto failure = attempt([&] { irb_ ? start(Kind::PROGRAM, irb_->feed(line, sink())) : run(line); })) {
         App::wm().drain_stdout(); // What was printed before the failure comes before it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 // Stands for one program while it lives: every task that runs for the program holds its mark, and so does a prompt
@@ -13,7 +14,11 @@ struct ProgramMark {
     // What the system hands out to programs in shares is counted by these: each program has one of its own, but for the
     // apps that a program launches, which count in their launcher's, so that launching them takes no more than the
     // launcher may. The launcher's mark is not kept, so it still ends when its program does.
-    struct Share {};
+    // Each is numbered in the order made, so that the log can name the programs that say its lines.
+    struct Share {
+        static inline uint64_t made = 0;
+        const uint64_t number = ++made;
+    };
     using SharedBy = std::shared_ptr<const Share>;
     using ShareNoted = std::weak_ptr<const Share>;
 

@@ -112,6 +112,9 @@ public:
     bool opener_has_ended() const { return had_opener_ && opener_.expired(); }
     // The share of the program that launched or opened it, while that share still counts anything; none otherwise.
     ProgramMark::SharedBy opener() const { return opener_.lock(); }
+    // The share that what the app does counts in: that of the program it runs as, or else of the one that launched or
+    // opened it; none where it is the user's.
+    virtual ProgramMark::SharedBy counted_in() const { return opener(); }
 
 protected:
     virtual bool runs_as(const ProgramMark::Share&) const { return false; }

@@ -67,7 +67,8 @@ void WM::bury_closed_windows() {
     shell_->switcher.refresh();
     for (const auto& window : shell_->stack.take_closed())
         if (window->failure())
-            report_failure(window->shown_title(), *window->failure());
+            report_failure(window->shown_title(), *window->failure(),
+                           Serial::Whose::about(window->app() ? window->app()->counted_in() : nullptr));
 }
 
 std::shared_ptr<Window> WM::open(std::shared_ptr<App> app, int64_t room) {
@@ -142,8 +143,8 @@ std::vector<std::string> WM::notices() const {
     return shell_->notices.texts();
 }
 
-void WM::report_failure(std::string_view app_name, const Error& failure) {
-    Serial::log("app failed: {}: {}", app_name, failure.describe());
+void WM::report_failure(std::string_view app_name, const Error& failure, const Serial::Whose& about) {
+    Serial::log_about(about, "app failed: {}: {}", app_name, failure.describe());
     notify(fmt::format("{} failed: {}", app_name, UI::ellipsis(failure.describe(), w() / 2)));
 }
 

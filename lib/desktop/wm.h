@@ -67,8 +67,9 @@ public:
     void notify(std::string_view text);
     // The texts on show, oldest first.
     std::vector<std::string> notices() const;
-    // Tells the log and the user what has brought an app down.
-    void report_failure(std::string_view app_name, const Error& failure);
+    // Tells the log and the user what has brought an app down; the line counts in the part of the program that the app
+    // counts in, if any.
+    void report_failure(std::string_view app_name, const Error& failure, const Serial::Whose& about = {});
     // The panel above the taskbar in which the tour explains itself.
     void show_caption(std::string_view heading, std::string_view text, std::string_view hint);
     void hide_caption();

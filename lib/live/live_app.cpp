@@ -166,7 +166,7 @@ void LiveApp::adopt(const LiveApp& fresh) {
 void LiveApp::fail(LiveFailure failure) {
     failure_ = std::move(failure);
     ++failure_count_;
-    Serial::log("live app {}: {}", file_name_, failure_.text);
+    Serial::log_about(Serial::Whose::about(counted_in()), "live app {}: {}", file_name_, failure_.text);
 
     blocked_ = !previous_ || drawn_;
     if (!blocked_) {

@@ -47,6 +47,7 @@ public:
     void resized(Size size) override;
     void closed() override;
     void open_file(const std::string& name) override;
+    ProgramMark::SharedBy counted_in() const override { return program_ ? program_->share() : opener(); }
 
 protected:
     bool runs_as(const ProgramMark::Share& share) const override;

@@ -17,9 +17,9 @@ constexpr uint16_t DATA = 0x3F8, LINE_STATUS = 0x3FD;
 constexpr uint8_t TRANSMITTER_EMPTY = 1 << 5;
 
 std::deque<std::string> kept;
-// Beside each line kept, whose it is; and how many lines each part keeps, for the parts that keep any.
-std::deque<Whose> kept_whose;
-std::map<Whose, size_t, std::owner_less<>> kept_of;
+// Beside each line kept, the part that it counts in; and how many lines each part keeps, for the parts that keep any.
+std::deque<ProgramMark::ShareNoted> kept_whose;
+std::map<ProgramMark::ShareNoted, size_t, std::owner_less<>> kept_of;
 
 void send(char byte) {
     while (!(HW::hw_inb(LINE_STATUS) & TRANSMITTER_EMPTY))
@@ -46,20 +46,26 @@ std::deque<std::string_view> last_lines(std::string_view text) {
 // the oldest.
 void drop_one() {
     const size_t most = std::ranges::max(kept_of | std::views::values);
-    const auto line = std::ranges::find_if(kept_whose, [&](const Whose& whose) { return kept_of.at(whose) == most; });
+    const auto line = std::ranges::find_if(kept_whose, [&](const auto& part) { return kept_of.at(part) == most; });
     if (const auto part = kept_of.find(*line); --part->second == 0)
         kept_of.erase(part);
     kept.erase(kept.begin() + (line - kept_whose.begin()));
     kept_whose.erase(line);
 }
 
+// What each line of a program's own begins with.
+std::string mark(const Whose& whose) {
+    return whose.speaker ? fmt::format("[program {}] ", whose.speaker) : std::string();
+}
+
 // Memory keeps the start of each line, cut where a character begins.
 void keep(const Whose& whose, std::string_view raw) {
     for (const std::string_view line : last_lines(raw)) {
         const std::string_view part = Utf8::fit_bytes(line, KEPT_LINE_BYTES);
-        kept.push_back(Text::escaped(part, Text::LineFeeds::KEPT) + (part.size() < line.size() ? "…" : ""));
-        kept_whose.push_back(whose);
-        ++kept_of[whose];
+        kept.push_back(mark(whose) + Text::escaped(part, Text::LineFeeds::KEPT) +
+                       (part.size() < line.size() ? "…" : ""));
+        kept_whose.push_back(whose.part);
+        ++kept_of[whose.part];
     }
     while (kept.size() > KEPT_LINES)
         drop_one();
@@ -78,15 +84,17 @@ void log(std::string_view raw, void (*between)()) {
 
 void log(const Whose& whose, std::string_view raw, void (*between)()) {
     keep(whose, raw);
-    for (size_t at = 0; at <= raw.size();) {
-        const size_t end = std::min(raw.find('\n', at), raw.size());
+    // A line feed at the end ends the last line, as a program's `puts` does, rather than beginning an empty one.
+    const size_t last = raw.ends_with('\n') ? raw.size() - 1 : raw.size();
+    for (size_t at = 0; at <= last;) {
+        const size_t end = std::min(raw.find('\n', at), last);
         const std::string_view line = raw.substr(at, end - at), part = Utf8::fit_bytes(line, LINE_BYTES);
-        send(Text::escaped(part, Text::LineFeeds::KEPT));
+        send(mark(whose) + Text::escaped(part, Text::LineFeeds::KEPT));
         if (part.size() < line.size())
             send(fmt::format("… ({} bytes more)", line.size() - part.size()));
         send('\n');
         at = end + 1;
-        if (between && at <= raw.size())
+        if (between && at <= last)
             between();
     }
 }

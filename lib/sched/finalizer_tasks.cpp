@@ -165,10 +165,12 @@ void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
             });
             failure && !typed_into_terminal(task.pid(), *failure)) {
             if (program && !program->system() && Tessarine::is_interrupt(*failure)) {
-                Serial::log("{}: {}", finalizers_of(*program), failure->describe());
+                Serial::log_about(Scheduler::lines_about(program), "{}: {}", finalizers_of(*program),
+                                  failure->describe());
                 tell_in_window(task, *failure);
             } else
-                Serial::log("task {}: {}", task.name(), failure->describe());
+                Serial::log_about(Scheduler::lines_about(task.program()), "task {}: {}", task.name(),
+                                  failure->describe());
         }
     undo(program);
 }
@@ -198,7 +200,7 @@ void FinalizerTasks::undo(const Tessarine::ProgramOwner::Kept& program) {
                                                               Tessarine::ProgramOwner::As::PROGRAM);
             program->definitions().undo();
         }))
-        Serial::log("task {}: {}", task.name(), failure->describe());
+        Serial::log_about(Scheduler::lines_about(program), "task {}: {}", task.name(), failure->describe());
     std::erase(undos_, program);
 }
 
@@ -219,7 +221,8 @@ void FinalizerTasks::time() {
     for (const Pid pid : ending) {
         const auto running = std::ranges::find(running_, pid, &Running::pid);
         if (running != running_.end() && running->program && !running->program->system())
-            Serial::log("{}: {}", finalizers_of(*running->program), Scheduler::FINALIZER_ENDED);
+            Serial::log_about(Scheduler::lines_about(running->program), "{}: {}", finalizers_of(*running->program),
+                              Scheduler::FINALIZER_ENDED);
         else
             Serial::log("task finalizers: {}", Scheduler::FINALIZER_ENDED);
         scheduler_.kill(pid);

@@ -16,7 +16,7 @@ constexpr size_t PRINTED_PER_SLICE = 32 * KIB;
 
 void log_failure(const Task& task, const std::optional<Error>& failure) {
     if (failure)
-        Serial::log("task {}: {}", task.name(), failure->describe());
+        Serial::log_about(Scheduler::lines_about(task.program()), "task {}: {}", task.name(), failure->describe());
 }
 
 // The user closed the window that the task's program runs in, and the Interrupt of that hang-up ended it: the task has

@@ -63,9 +63,15 @@ public:
     // The program of the code that runs now: the live app's whose call runs, else its task's, or the one of code run
     // between steps.
     Tessarine::ProgramOwner::Held running_program() const override;
-    // Whose the lines are that the program logs: its share's, or the system's where it runs the system's code.
+    // Whose the lines are that the program logs: its own, in its share's part, or the system's where it runs the
+    // system's code.
     static Serial::Whose whose_lines(const Tessarine::ProgramOwner::Held& program) {
-        return program && !program->system() ? Serial::Whose(program->share()) : Serial::Whose();
+        return program && !program->system() ? Serial::Whose::program(program->share()) : Serial::Whose();
+    }
+    // The lines that the system logs of what the program did count in its share's part, or the system's where it runs
+    // the system's code.
+    static Serial::Whose lines_about(const Tessarine::ProgramOwner::Held& program) {
+        return program && !program->system() ? Serial::Whose::about(program->share()) : Serial::Whose();
     }
     // Whether the code that runs now sees the task whole: the task runs for its program, or it is the system's code.
     bool sees_whole(const Task& task) const;

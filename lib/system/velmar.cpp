@@ -204,7 +204,7 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
             app = nullptr;
     });
     if (failure)
-        wm().report_failure(name, *failure);
+        wm().report_failure(name, *failure, Serial::Whose::about(Tessarine::ProgramOwner::launching_share()));
     return failure ? nullptr : app;
 }
 

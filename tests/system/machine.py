@@ -20,6 +20,8 @@ from volume import VolumeError, read_volume, write_volume
 BUILD = Path(__file__).resolve().parents[2] / "build"
 # Only a failing test waits this long.
 PATIENCE = int(os.environ.get("VELMAR_PATIENCE", 120))
+# What begins each line that a program logs; the system's own lines have nothing before them.
+PROGRAM_MARK = re.compile(r"^\[program \d+\] ", re.MULTILINE)
 TROUBLE = re.compile(r"^(?:PANIC:|app failed: |desktop: |\[syscall\? |task |\[the program has exited).*", re.MULTILINE)
 
 # For the tests that time how long a task waits, in ticks: the machine's clock counts the instructions that it runs, a
@@ -136,11 +138,17 @@ class Machine(DesktopActions):
     # The serial port
 
     @property
-    def log(self):
+    def marked_log(self):
         """Its whole lines: the one that is still being written is not there yet, so that no test takes a part of it
         for all of it."""
         written = self.log_path.read_bytes()
         return written[:written.rfind(b"\n") + 1].decode(errors="replace")
+
+    @property
+    def log(self):
+        """Its whole lines, those of programs without the mark that begins each and names its program: the tests
+        match what their programs log by its text."""
+        return PROGRAM_MARK.sub("", self.marked_log)
 
     def wait_for_log(self, pattern, interval=0.02):
         """Waits for a line in which the regular expression matches, after the line last waited for."""
@@ -163,7 +171,7 @@ class Machine(DesktopActions):
         self.tolerated.append(pattern)
 
     def check(self):
-        lines = TROUBLE.findall(self.log)
+        lines = TROUBLE.findall(self.marked_log)
         trouble = [line for line in lines if not any(re.search(pattern, line) for pattern in self.tolerated)]
         assert not trouble, f"the log says: {trouble}"
 

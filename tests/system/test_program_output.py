@@ -1,6 +1,7 @@
 """What a program prints goes to its own Terminal, whichever of its tasks prints it, and nowhere once that is closed:
 never into another program's Terminal, and never into the system's log."""
 
+import ast
 import re
 
 import pytest
@@ -119,7 +120,7 @@ end
 """,
 }
 FAILS = 'Velmar.sched.adopt("doomed", Fiber.new { raise "on purpose" }); sleep 0.2'
-KEPT = 'puts Serial.lines.grep(/^task doomed: /).size, Serial.lines.grep(/^flood \\d+$/).size >= 50'
+KEPT = 'puts Serial.lines.grep(/^task doomed: /).size, Serial.lines.grep(/^\\[program \\d+\\] flood \\d+$/).size >= 50'
 
 
 def flooded(machine):
@@ -142,3 +143,60 @@ def test_a_program_that_floods_the_log_leaves_the_systems_lines_kept(boot, how):
     after = flooded(machine)
     machine.wait_until(lambda: flooded(machine) > after + 1000, "a thousand lines more")
     assert terminal.enter("run kept.rb")[:2] == ["1", "true"]
+
+
+# A program's text, logged or printed where it has no Terminal, is split at its line ends into lines that each begin
+# with the mark that names the program, its control characters written out: a line of it that reads as the system's
+# own (a finalizer that failed) or as another program's passes for neither, on the serial line or among the lines kept.
+FORGERY = r"hello\ntask finalizers: RuntimeError: forged\r\e[2J\n[program 1] not its\nforged"
+FORGES = {
+    "Serial.log": f'Serial.log("{FORGERY}")',
+    "puts": f"""class Forger < App
+  def title = "Forger"
+
+  def initialize
+    Velmar.sched.adopt("forger", Fiber.new {{ puts "{FORGERY}" }})
+  end
+end
+""",
+}
+FORGED_KEPT = 'Serial.log("kept " + Serial.lines.grep(/hello|forged|not its/).inspect)'
+
+
+@pytest.mark.parametrize("how", FORGES)
+def test_a_programs_lines_are_marked_as_its_own_and_pass_for_no_others(boot, how):
+    machine = boot(files={**NO_WELCOME, "forge.rb": FORGES[how], "kept.rb": FORGED_KEPT})
+    if how == "puts":
+        Terminal(machine).enter("install forge.rb")
+        machine.launch("Forger")
+    else:
+        Terminal(machine).enter("run forge.rb")
+    machine.wait_for_log("^forged$")
+    marked = re.findall(r"^(?:\[program (\d+)\] )?(.*(?:hello|forged|not its).*)$", machine.marked_log, re.M)
+    numbers = {number for number, _ in marked}
+    assert len(numbers) == 1 and "" not in numbers, marked
+    mark = f"[program {numbers.pop()}] "
+    lines = [mark + "hello", mark + r"task finalizers: RuntimeError: forged\r\e[2J", mark + "[program 1] not its"]
+    assert [mark + line for _, line in marked] == lines + [mark + "forged"]
+    Terminal(machine).enter("run kept.rb")
+    assert ast.literal_eval(machine.wait_for_log(r"^kept (.*)$").group(1)) == lines + [mark + "forged"]
+
+
+# What the system logs of a program's doing, each of a thousand tasks that failed, counts in that program's part of
+# the lines kept: another program's failure and the system's own lines stay.
+DOOMED = 'Velmar.sched.adopt("doomed", Fiber.new { raise "on purpose" }) while (@made = @made.to_i + 1) <= 1000'
+VICTIM = 'Velmar.sched.adopt("victim", Fiber.new { raise "its own" }); sleep 0.2'
+VICTIM_KEPT = ('puts Serial.lines.grep(/^task doomed: /).size >= 50, '
+               'Serial.lines.include?("task victim: RuntimeError: its own"), '
+               'Serial.lines.include?("Velmar: first frame")')
+
+
+def test_a_program_whose_tasks_fail_by_the_thousand_leaves_anothers_failure_and_the_systems_lines_kept(boot):
+    machine = boot(files={**NO_WELCOME, "doomed.rb": DOOMED, "victim.rb": VICTIM, "kept.rb": VICTIM_KEPT})
+    machine.tolerate("^task (doomed|victim): RuntimeError: (on purpose|its own)")
+    terminal = Terminal(machine)
+    terminal.enter("run victim.rb")
+    machine.wait_for_log("^task victim: RuntimeError: its own")
+    terminal.enter("run doomed.rb")
+    machine.wait_until(lambda: machine.log.count("task doomed: RuntimeError: on purpose") >= 1000, "the failures")
+    assert terminal.enter("run kept.rb")[:3] == ["true", "true", "true"]

@@ -83,7 +83,7 @@ def test_the_devices_and_the_log_are_those_of_the_machine_and_its_serial_port(bo
 
     # The log may gain a line between the frame that shows it and the test's reading of it, so the two must meet.
     def newest_lines_shown():
-        newest = [line for line in machine.log.splitlines() if line.strip()][-4:]
+        newest = [line for line in machine.marked_log.splitlines() if line.strip()][-4:]
         picture = machine.screenshot()
         shown = [find_text(picture, line[:40].rstrip(), "SMALL", panel) for line in newest]
         return all(shown) and shown

@@ -456,7 +456,11 @@ TEST_F(TerminalTest, ClosingTheWindowEndsItsProgramAsAHangUpEndsAProcess) {
         desktop.close();
         EXPECT_TRUE(desktop.advance_until([&] { return desktop.sched().tasks().size() == system_tasks; }));
         EXPECT_TRUE(watcher.expired());
-        EXPECT_EQ(desktop.machine().serial, "ensured\nexit sees #<SignalException: SIGHUP> 1\nfinalized\n");
+        const std::string& serial = desktop.machine().serial;
+        const std::string mark = serial.substr(0, serial.find("] ") + 2);
+        EXPECT_TRUE(mark.starts_with("[program ")) << serial;
+        EXPECT_EQ(serial,
+                  mark + "ensured\n" + mark + "exit sees #<SignalException: SIGHUP> 1\n" + mark + "finalized\n");
     }
 }
 

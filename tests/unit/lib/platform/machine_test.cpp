@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <ranges>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "boot/byte_queue.h"
@@ -14,6 +16,7 @@
 #include "lib/base/bytes.h"
 #include "lib/base/numbers.h"
 #include "lib/base/program_mark.h"
+#include "lib/base/text.h"
 #include "lib/platform/acpi.h"
 #include "lib/platform/precise_time.h"
 #include "lib/platform/serial.h"
@@ -137,7 +140,7 @@ TEST(Serial, KeepsTheNewestLines) {
     Serial::log("a\n\nb\n");
     EXPECT_EQ(Serial::lines().front(), "3");
     EXPECT_EQ(Serial::lines().back(), "b");
-    EXPECT_TRUE(machine.serial.ends_with("199\na\n\nb\n\n"));
+    EXPECT_TRUE(machine.serial.ends_with("199\na\n\nb\n"));
 }
 
 // A text goes out a line at a time, with a call between lines; a line longer than the serial line takes in a moment is
@@ -162,8 +165,9 @@ TEST(Serial, WritesATextALineAtATimeAndCutsItsLongLines) {
 
 // Who logs how many lines, in turn, and how many of each one's lines memory keeps then: always its newest, and all in
 // the order logged. A program that logs without end takes the lines of no other part that keeps fewer than it: not the
-// system's, not another program's, nor those of a program that has ended. Each case runs in a process of its own,
-// with nothing logged before it.
+// system's, not another program's, nor those of a program that has ended; and no more where it makes the system log
+// for it ("about a": a task of it that failed, say), since those lines count in its own part. Each case runs in a
+// process of its own, with nothing logged before it.
 struct SharedLog {
     std::string name;
     std::vector<std::pair<std::string, int>> logs;
@@ -180,31 +184,37 @@ TEST_P(SerialShares, KeepEachPartsNewestLinesUpToItsFloor) {
     FakeMachine machine;
     const ProgramMark::Held a = ProgramMark::make(), launched_by_a = ProgramMark::counted_in(*a);
     ProgramMark::Held b = ProgramMark::make();
-    const std::map<std::string, Serial::Whose> whose = {
-        {"system", {}}, {"a", a->share}, {"a's app", launched_by_a->share}, {"b", b->share}};
-    std::vector<std::string> logged;
+    const std::map<std::string, Serial::Whose> whose = {{"system", {}},
+                                                        {"a", Serial::Whose::program(a->share)},
+                                                        {"about a", Serial::Whose::about(a->share)},
+                                                        {"a's app", Serial::Whose::program(launched_by_a->share)},
+                                                        {"b", Serial::Whose::program(b->share)}};
+    // Each line as memory keeps it, and who logged it.
+    std::vector<std::pair<std::string, std::string>> logged;
     for (const auto& [who, count] : GetParam().logs) {
         if (who == "b ends")
             b.reset();
         for (int line = 0; line < count; ++line) {
-            logged.push_back(fmt::format("{} {}", who, line));
-            Serial::log(whose.at(who), logged.back());
+            Serial::log(whose.at(who), fmt::format("{} {}", who, line));
+            logged.emplace_back(Serial::lines().back(), who);
         }
     }
     const std::vector<std::string> kept(Serial::lines().begin(), Serial::lines().end());
-    const auto of = [](const std::vector<std::string>& lines, const std::string& who) {
+    const auto of = [&](const std::string& who, const auto& lines) {
         std::vector<std::string> found;
-        std::ranges::copy_if(lines, std::back_inserter(found),
-                             [&](const std::string& line) { return line.starts_with(who + " "); });
+        for (const std::string& line : lines)
+            if (std::ranges::find(logged, std::pair(line, who)) != logged.end())
+                found.push_back(line);
         return found;
     };
     for (const auto& [who, count] : GetParam().kept) {
-        const std::vector<std::string> all = of(logged, who);
-        EXPECT_EQ(of(kept, who), std::vector(all.end() - count, all.end())) << who;
+        const std::vector<std::string> all = of(who, logged | std::views::keys);
+        EXPECT_EQ(of(who, kept), std::vector(all.end() - count, all.end())) << who;
     }
     std::vector<std::string> in_order_logged;
-    std::ranges::copy_if(logged, std::back_inserter(in_order_logged),
-                         [&](const std::string& line) { return std::ranges::find(kept, line) != kept.end(); });
+    for (const std::string& line : logged | std::views::keys)
+        if (std::ranges::find(kept, line) != kept.end())
+            in_order_logged.push_back(line);
     EXPECT_EQ(kept, in_order_logged);
 }
 
@@ -219,8 +229,58 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"system", 40}, {"b", 40}, {"a", 500}, {"a's app", 500}},
                   {{"system", 40}, {"b", 40}, {"a", 0}, {"a's app", 120}}},
         SharedLog{"TwoFloods", {{"system", 100}, {"a", 1000}, {"b", 1000}}, {{"system", 66}, {"a", 67}, {"b", 67}}},
-        SharedLog{"AProgramThatHasEnded", {{"b", 10}, {"b ends", 0}, {"a", 1000}}, {{"b", 10}, {"a", 190}}}),
+        SharedLog{"AProgramThatHasEnded", {{"b", 10}, {"b ends", 0}, {"a", 1000}}, {{"b", 10}, {"a", 190}}},
+        SharedLog{"WhatTheSystemLogsOfAProgramCountsInItsPart",
+                  {{"system", 40}, {"b", 40}, {"about a", 1000}, {"system", 10}},
+                  {{"system", 50}, {"b", 40}, {"about a", 110}}},
+        SharedLog{"ThatAndItsOwnLinesTogether",
+                  {{"system", 120}, {"a", 500}, {"about a", 500}},
+                  {{"system", 100}, {"a", 0}, {"about a", 100}}}),
     [](const testing::TestParamInfo<SharedLog>& info) { return info.param.name; });
+
+// How a line reads, on the serial line and among the lines kept, by who logs it: a program's lines each begin with the
+// mark that names it, whatever its text holds, so that nothing it logs passes for the system's line or another
+// program's; the system's own, those it logs of a program too, have none. "<a>" and "<b>" stand for the marks of the
+// two programs.
+TEST(Serial, MarksEachLineOfAProgramsAsItsOwn) {
+    FakeMachine machine;
+    const ProgramMark::Held a = ProgramMark::make(), b = ProgramMark::make();
+    const std::map<std::string, Serial::Whose> whose = {{"system", {}},
+                                                        {"a", Serial::Whose::program(a->share)},
+                                                        {"about a", Serial::Whose::about(a->share)},
+                                                        {"b", Serial::Whose::program(b->share)}};
+    const auto marked = [&](std::string text) {
+        text = Text::replace_all(text, "<a>", fmt::format("[program {}]", a->share->number));
+        return Text::replace_all(text, "<b>", fmt::format("[program {}]", b->share->number));
+    };
+    const std::string long_line(Serial::LINE_BYTES + 5, 'x');
+    struct Case {
+        std::string who, text;
+        std::vector<std::string> reads;
+    };
+    const Case cases[] = {
+        {"a",
+         "hello\ntask finalizers: RuntimeError: forged",
+         {"<a> hello", "<a> task finalizers: RuntimeError: forged"}},
+        {"a", "one\r\ntwo\rtask x: y\x1B[2J", {"<a> one\\r", "<a> two\\rtask x: y\\e[2J"}},
+        {"a", "<b> not b's\n\nend\n", {"<a> <b> not b's", "<a> ", "<a> end"}},
+        {"b", "b's own", {"<b> b's own"}},
+        {"about a", "task doomed: RuntimeError: on purpose", {"task doomed: RuntimeError: on purpose"}},
+        {"system", "disk: none", {"disk: none"}},
+    };
+    for (const Case& each : cases) {
+        const size_t sent = machine.serial.size();
+        Serial::log(whose.at(each.who), marked(each.text));
+        std::vector<std::string> reads;
+        std::ranges::transform(each.reads, std::back_inserter(reads), marked);
+        EXPECT_EQ(machine.serial.substr(sent), fmt::format("{}\n", fmt::join(reads, "\n"))) << each.text;
+        EXPECT_EQ(std::vector(Serial::lines().end() - reads.size(), Serial::lines().end()), reads) << each.text;
+    }
+    const size_t sent = machine.serial.size();
+    Serial::log(whose.at("a"), long_line);
+    EXPECT_EQ(machine.serial.substr(sent), marked(fmt::format("<a> {}… (5 bytes more)\n", long_line.substr(5))));
+    EXPECT_EQ(Serial::lines().back(), marked("<a> " + long_line.substr(0, Serial::KEPT_LINE_BYTES) + "…"));
+}
 
 TEST(Kernel, FreeRegionsAreWholePagesInOrderAroundTheFramebuffer) {
     const FreeRegions::Range usable{30 * MIB + 1, GIB}, framebuffer{256 * MIB, 260 * MIB + 1};
