@@ -2201,6 +2201,142 @@ def test_sorts_and_flattens_answer_as_under_linux_and_stop_at_their_safe_points(
     assert_saves(machine, terminal)
 
 
+# Long substitutions, splits, scans, unpacks and packs, each of half a million matches, pieces or items or more, which
+# held the machine for seconds, beside the gap meter: each keeps it waiting no more than 0.3 s of the machine's
+# instructions, and answers as Ruby does under Linux (the pieces, their encodings, $~ after the call), for multibyte
+# text, empty matches, a block that changes the string, a frozen or a broken one too. Each call starts after a
+# collection of what the one before it left, whose wait the meter is given the time to tell.
+STRING_DATA = """s = "ab " * 500_000
+u = "\\u00e9b " * 250_000
+e = "\\u00e9" * 500_000
+bytes = "\\x01\\xfe" * 2_000_000
+ints = Array.new(1_000_000) { |i| i * 4099 }
+broken = ("ab " * 10_000 + "\\xff").force_encoding("UTF-8")
+def digest(v)
+  case v
+  when String then [v.encoding.to_s, v.size, v.sum(32), v.frozen?]
+  when Array
+    sum = v.sum do |e|
+      e.is_a?(Array) ? e.sum { |f| f.to_s.sum } : e.is_a?(String) ? e.sum + e.size : e.is_a?(Integer) ? e : 0
+    end
+    [v.size, v.first(2), v.last(2), sum, v.count { |e| e.is_a?(String) && e.encoding != Encoding::UTF_8 }]
+  else v
+  end
+end
+"""
+STRING_CALLS = [
+    ("gsub", r"s.gsub(/(b) /, '\\1_')"),
+    ("gsub of a string", "s.gsub(' ', '')"),
+    ("gsub with a hash", "s.gsub(/[ab]/, 'a' => '1')"),
+    ("gsub!", "t = u.dup; t.gsub!(/b/, \"x\\u00e9\").equal?(t) && t"),
+    ("gsub of empty matches", "e.gsub(//, '-')"),
+    ("sub", "s.sub(/b/, 'x')"),
+    ("split", "s.split"),
+    ("split of multibyte", "u.split"),
+    ("split by a string", "s.split('b ')"),
+    ("split by a regexp", "s.split(/ /, -1)"),
+    ("split into characters", "e.split('')"),
+    ("split by empty matches", "e.split(//)"),
+    ("split with groups", "u.split(/(b) /)"),
+    ("scan", "u.scan(/(b) /)"),
+    ("scan of a string", "s.scan('ab')"),
+    ("scan of empty matches", "e.scan(//)"),
+    ("unpack", "bytes.unpack('C*')"),
+    ("unpack of words", "bytes.unpack('n*')"),
+    ("pack", "ints.pack('N*')"),
+    ("pack of compressed integers", "ints.pack('w*')"),
+    ("a block that changes the string", "t = s.dup; t.gsub(/b/) { t << 'x'; 'y' }"),
+    ("a frozen string", "('ab ' * 2000).freeze.gsub!(/b/, 'x')"),
+    ("a frozen string's gsub", "('ab ' * 2000).freeze.gsub(/b/, 'x')"),
+    ("a broken string", "broken.gsub(/b/, 'x')"),
+    ("a broken string's split", "broken.split"),
+    ("a broken string's split by a string", "broken.split('b')"),
+    ("a broken string's scan", "broken.scan(/b/)"),
+]
+
+
+def string_calls_program():
+    calls = "".join(
+        f"r = nil\nGC.start\nsleep 0.3\nSerial.log({name!r}.prepend('call '))\n"
+        f"r = begin; {code}; rescue => x; [x.class, x.message]; end\n"
+        f"m = $~ && [$~.to_a, $~.begin(0), $~.string.size]\n"
+        f"Serial.log('answer ' + {name!r} + ' ' + [digest(r), m].inspect)\n" for name, code in STRING_CALLS)
+    return STRING_DATA + calls + "Serial.log('call ends')\n"
+
+
+# What another task of the program does to the string or the array while a call of it is preempted: it clears it,
+# and the call is of what it was, gsub! leaving the string the substitution of it.
+CHANGED_WHILE_CALLED = STRING_DATA + """calls = [-> t { t.gsub(/b/, 'x') }, -> t { t.gsub!(/b/, 'x'); t }, -> t { t.split },
+         -> t { t.split(/b/) }, -> t { t.scan(/a/) }, -> t { t.unpack('C*') }, -> t { t.pack('N*') }]
+print(calls.map.with_index do |call, i|
+  t = (i == 6 ? ints : s).dup
+  $changed = false
+  Velmar.sched.adopt("changer", Fiber.new { t.clear; $changed = true })
+  r = call.(t)
+  [$changed, r == call.((i == 6 ? ints : s).dup)]
+end.inspect)
+"""
+
+
+def string_answers_on_the_host(source):
+    ruby = shutil.which("ruby")
+    if not ruby:
+        pytest.skip("no ruby on the host")
+    shim = "module Serial; def self.log(line) = puts(line); end\n"
+    return subprocess.run([ruby, "-e", shim + source], capture_output=True, text=True, check=True).stdout
+
+
+def test_long_string_calls_keep_nobody_waiting_and_answer_as_ruby_does(boot):
+    source = string_calls_program()
+    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "c.rb": source, "w.rb": CHANGED_WHILE_CALLED, "save.rb": SAVE},
+                   extra=INSTRUCTION_CLOCK)
+    Terminal(machine).start("run s.rb")
+    machine.wait_for_log(r"^gap \d+$")
+    terminal = Terminal(machine)
+    start = len(machine.log)
+    terminal.enter("run c.rb", patience=600)
+    log = machine.log[start:]
+    # The longest wait of the meter while each call ran: the gaps told after it began and before it answered.
+    gaps = {name: max(map(int, re.findall(r"^gap (\d+)$", part, re.MULTILINE)), default=0)
+            for name, part in re.findall(r"^call (.+)$(.*?)^answer \1 ", log, re.MULTILINE | re.DOTALL)}
+    assert len(gaps) == len(STRING_CALLS)
+    print("\n".join(f"{gap:>6} ticks  {name}" for name, gap in gaps.items()))
+    assert {name: gap for name, gap in gaps.items() if gap > 30} == {}
+    answers = re.findall(r"^answer .*$", log, re.MULTILINE)
+    assert answers == re.findall(r"^answer .*$", string_answers_on_the_host(source), re.MULTILINE)
+    assert terminal.enter("run w.rb")[0] == "[" + ", ".join(["[true, true]"] * 7) + "]"
+    assert_saves(machine, terminal)
+
+
+# A program stopped by Ctrl+C inside a long call, at one of its safe points, leaves nothing stuck: the next program's
+# same calls answer whole, and the machine goes on.
+STOPPED_CALLS = STRING_DATA + """Serial.log("calling")
+loop { s.gsub(/b/, 'x'); s.split; s.scan(/b/); bytes.unpack('C*'); ints.pack('N*') }
+"""
+AFTER_STOPPED = STRING_DATA + """GC.start
+print [s.gsub(/b/, 'x') == "ax " * 500_000, s.split.size, s.scan(/b/).size, bytes.unpack('C*').size,
+       ints.pack('N*').size].inspect
+"""
+
+
+def test_a_program_stopped_inside_a_long_string_call_leaves_nothing_stuck(boot):
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "l.rb": STOPPED_CALLS, "a.rb": AFTER_STOPPED,
+                          "save.rb": SAVE})
+    Terminal(machine).start("run t.rb")
+    assert_ticking(machine)
+    terminal = Terminal(machine)
+    for _ in range(3):
+        calling = machine.log.count("\ncalling")
+        terminal.start("run l.rb")
+        machine.wait_until(lambda: machine.log.count("\ncalling") > calling, "the calls")
+        assert_ticking(machine)
+        machine.press("ctrl+c")
+        assert "Ctrl+C" in "".join(terminal.finish())
+    assert terminal.enter("run a.rb")[0] == "[true, 500000, 500000, 4000000, 4000000]"
+    assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
 # A wait that nothing can end raises Ruby's deadlock error, in the program that waits, after another program's
 # deadlock as on a fresh boot, whether that program rescued its error or not; the ticker and the sleeper go on.
 DEADLOCKS = "m = Mutex.new; Fiber.new { m.lock; Fiber.yield }.resume; m.lock"
