@@ -51,6 +51,9 @@ public:
     // Ends the interpreted task whose code runs now, as three stops end it, and answers whether one did: its code is
     // then given up, and none of its Ruby runs further. Code that runs for no such task goes on.
     virtual bool end_task_at_once() { return false; }
+    // The code that runs now pauses in a sleep that is over at the tick given: the scheduler wakes it then, rather than
+    // at the task's turn in a later round.
+    virtual void sleeps_until(int64_t due_tick) { static_cast<void>(due_tick); }
 };
 
 // The scheduler that set_host() gave, or none.

@@ -275,9 +275,59 @@ Scheduler::Verdict Scheduler::alarm() {
     return Verdict::CONTINUE;
 }
 
+// A step ends once its program's slice is spent, or at the first alarm after another task's sleep is over.
 void Scheduler::preempt() {
-    if (current_ && current_->interpreted() && ++current_->alarms_ >= ALARMS_PER_SLICE)
+    if (!current_ || !current_->interpreted())
+        return;
+    ++current_->alarms_;
+    if (slice_spent(*current_) || std::ranges::any_of(tasks_, [&](const auto& task) { return woken(*task); }))
         yield_slice();
+}
+
+// Only where the pause gives the processor back: a sleep that holds it ends inside the step.
+void Scheduler::sleeps_until(int64_t due_tick) {
+    if (current_ && current_->interpreted() && !current_->watch_.held())
+        current_->wakes_at_ = due_tick;
+}
+
+int Scheduler::alarms_this_round(const Task& task) const {
+    const auto& program = task.program();
+    if (!program)
+        return 0;
+    const auto counted = round_alarms_.find(program);
+    return (counted == round_alarms_.end() ? 0 : counted->second) +
+           (current_ && current_->program() == program ? current_->alarms_ : 0);
+}
+
+bool Scheduler::woken(const Task& task) const {
+    return &task != current_ && !task.killed_ && task.wakes_at_ && *task.wakes_at_ <= HW::hw_ticks() &&
+           !slice_spent(task);
+}
+
+void Scheduler::wake_sleepers() {
+    if (std::ranges::none_of(tasks_, [&](const auto& task) { return woken(*task); }))
+        return;
+    for (const auto& task : std::vector(tasks_))
+        if (woken(*task))
+            step_in_round(*task);
+}
+
+// Each program's tasks take their places in the list in turn, from the first that its slice left waiting.
+std::vector<std::shared_ptr<Task>> Scheduler::order_of_round() const {
+    std::vector<std::shared_ptr<Task>> order = tasks_;
+    for (const auto& [program, first] : left_waiting_) {
+        std::vector<size_t> places;
+        for (size_t place = 0; place < order.size(); ++place)
+            if (const auto& its = order[place]->program(); !its.owner_before(program) && !program.owner_before(its))
+                places.push_back(place);
+        std::vector<std::shared_ptr<Task>> its;
+        for (const size_t place : places)
+            its.push_back(order[place]);
+        std::ranges::rotate(its, std::ranges::find_if(its, [&](const auto& task) { return task->pid() >= first; }));
+        for (size_t index = 0; index < places.size(); ++index)
+            order[places[index]] = its[index];
+    }
+    return order;
 }
 
 // A stop typed while the window caught up counts there as at an alarm: the second leaves the code past its rescue
@@ -307,10 +357,20 @@ void Scheduler::yield_slice() {
 // It walks a copy, so a step may add tasks, which first run in the next round, and kill any.
 bool Scheduler::run_round() {
     preempted_ = false;
-    round_ = tasks_;
-    for (const auto& task : round_)
-        if (!task->killed_)
-            step(*task);
+    round_ = order_of_round();
+    round_alarms_.clear();
+    left_waiting_.clear();
+    for (const auto& task : round_) {
+        if (task->killed_)
+            continue;
+        if (task->interpreted() && slice_spent(*task)) {
+            left_waiting_.try_emplace(task->program(), task->pid());
+            preempted_ = true;
+            continue;
+        }
+        step_in_round(*task);
+        wake_sleepers();
+    }
     round_.clear();
     drop_ended_tasks();
     finalizers_.start();
@@ -358,6 +418,13 @@ void Scheduler::run() {
         HW::hw_hlt();
         halted_micros_ += PreciseTime::micros() - before;
     }
+}
+
+void Scheduler::step_in_round(Task& task) {
+    const Tessarine::ProgramOwner::Held program = task.program();
+    step(task);
+    if (task.interpreted() && program)
+        round_alarms_[program] += task.alarms_;
 }
 
 void Scheduler::step(Task& task) {
