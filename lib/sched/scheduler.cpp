@@ -300,7 +300,7 @@ int Scheduler::alarms_this_round(const Task& task) const {
 }
 
 bool Scheduler::woken(const Task& task) const {
-    return &task != current_ && !task.killed_ && task.wakes_at_ && *task.wakes_at_ <= HW::hw_ticks() &&
+    return &task != current_ && task.alive() && task.wakes_at_ && *task.wakes_at_ <= HW::hw_ticks() &&
            !slice_spent(task);
 }
 
@@ -360,8 +360,9 @@ bool Scheduler::run_round() {
     round_ = order_of_round();
     round_alarms_.clear();
     left_waiting_.clear();
+    // A task may end in a step that woke it, before its turn.
     for (const auto& task : round_) {
-        if (task->killed_)
+        if (!task->alive())
             continue;
         if (task->interpreted() && slice_spent(*task)) {
             left_waiting_.try_emplace(task->program(), task->pid());

@@ -2561,7 +2561,7 @@ TEST_F(SchedulerTest, TheCollectorsStressThatAProgramSwitchedOffStaysOff) {
 // Each program has one slice of a round, however many of its tasks spin, and a sleep is over as its time is beside any
 // of them: the sleeper is stepped at the first alarm after its time, a tick late at most, rather than at its turn in a
 // round of the spinners' whole slices. Each row gives the spinning programs, as so many tasks of each, and whether they
-// spin in their own code or in a live call.
+// spin in their own code or in a live call. A sleeper that ends as it wakes is not stepped again at its turn.
 TEST_F(SchedulerTest, EachProgramHasItsSliceAndASleepEndsOnTimeBesideSpinners) {
     struct Row {
         const char* spinners;
@@ -2598,6 +2598,7 @@ TEST_F(SchedulerTest, EachProgramHasItsSliceAndASleepEndsOnTimeBesideSpinners) {
         }
         Tessarine::eval("$ticks = 0");
         pids.push_back(run_ruby("loop { sleep 0.02; $ticks += 1 }"));
+        run_ruby("sleep 0.02");
         const auto slept = [] { return Tessarine::eval("$ticks").as<int64_t>(); };
         ASSERT_TRUE(run_until([&] { return slept() > 0; }));
         std::vector<int64_t> busy_before;
@@ -2615,5 +2616,7 @@ TEST_F(SchedulerTest, EachProgramHasItsSliceAndASleepEndsOnTimeBesideSpinners) {
         for (const Pid pid : pids)
             scheduler.kill(pid);
         scheduler.run_round();
+        // The sleeper that ended as it woke was stepped no more.
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
     }
 }
