@@ -1,6 +1,7 @@
 #include "lib/sched/scheduler.h"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 #include "lib/base/numbers.h"
@@ -294,8 +295,8 @@ int Scheduler::alarms_this_round(const Task& task) const {
     const auto& program = task.program();
     if (!program)
         return 0;
-    const auto counted = round_alarms_.find(program);
-    return (counted == round_alarms_.end() ? 0 : counted->second) +
+    const Tessarine::ProgramOwner::Turns& turns = program->turns();
+    return (turns.counted == round_number_ ? turns.alarms : 0) +
            (current_ && current_->program() == program ? current_->alarms_ : 0);
 }
 
@@ -304,30 +305,24 @@ bool Scheduler::woken(const Task& task) const {
            !slice_spent(task);
 }
 
+// The round's own list stays as it is while the round lasts, unlike the list of tasks.
 void Scheduler::wake_sleepers() {
-    if (std::ranges::none_of(tasks_, [&](const auto& task) { return woken(*task); }))
-        return;
-    for (const auto& task : std::vector(tasks_))
+    for (const auto& task : round_)
         if (woken(*task))
             step_in_round(*task);
 }
 
-// Each program's tasks take their places in the list in turn, from the first that its slice left waiting.
-std::vector<std::shared_ptr<Task>> Scheduler::order_of_round() const {
-    std::vector<std::shared_ptr<Task>> order = tasks_;
-    for (const auto& [program, first] : left_waiting_) {
-        std::vector<size_t> places;
-        for (size_t place = 0; place < order.size(); ++place)
-            if (const auto& its = order[place]->program(); !its.owner_before(program) && !program.owner_before(its))
-                places.push_back(place);
-        std::vector<std::shared_ptr<Task>> its;
-        for (const size_t place : places)
-            its.push_back(order[place]);
-        std::ranges::rotate(its, std::ranges::find_if(its, [&](const auto& task) { return task->pid() >= first; }));
-        for (size_t index = 0; index < places.size(); ++index)
-            order[places[index]] = its[index];
+void Scheduler::order_round() {
+    round_.assign(tasks_.begin(), tasks_.end());
+    for (const auto& task : tasks_) {
+        const auto& program = task->program();
+        if (!program || program->turns().waited != round_number_ - 1)
+            continue;
+        const Pid first = std::exchange(program->turns().waiting, 0);
+        auto its = round_ | std::views::filter([&](const auto& other) { return other->program() == program; });
+        std::ranges::rotate(its, std::ranges::find_if(its, [&](const auto& other) { return other->pid() >= first; }));
+        program->turns().waited = -1;
     }
-    return order;
 }
 
 // A stop typed while the window caught up counts there as at an alarm: the second leaves the code past its rescue
@@ -357,15 +352,15 @@ void Scheduler::yield_slice() {
 // It walks a copy, so a step may add tasks, which first run in the next round, and kill any.
 bool Scheduler::run_round() {
     preempted_ = false;
-    round_ = order_of_round();
-    round_alarms_.clear();
-    left_waiting_.clear();
+    ++round_number_;
+    order_round();
     // A task may end in a step that woke it, before its turn.
     for (const auto& task : round_) {
         if (!task->alive())
             continue;
         if (task->interpreted() && slice_spent(*task)) {
-            left_waiting_.try_emplace(task->program(), task->pid());
+            if (auto& turns = task->program()->turns(); turns.waited != round_number_)
+                turns.waited = round_number_, turns.waiting = task->pid();
             preempted_ = true;
             continue;
         }
@@ -424,8 +419,11 @@ void Scheduler::run() {
 void Scheduler::step_in_round(Task& task) {
     const Tessarine::ProgramOwner::Held program = task.program();
     step(task);
-    if (task.interpreted() && program)
-        round_alarms_[program] += task.alarms_;
+    if (!task.interpreted() || !program)
+        return;
+    Tessarine::ProgramOwner::Turns& turns = program->turns();
+    turns.alarms = (turns.counted == round_number_ ? turns.alarms : 0) + task.alarms_;
+    turns.counted = round_number_;
 }
 
 void Scheduler::step(Task& task) {

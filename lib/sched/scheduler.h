@@ -208,8 +208,9 @@ private:
     bool woken(const Task& task) const;
     // Steps, at once, each task whose sleep is over.
     void wake_sleepers();
-    // The order of the round: each program's tasks in their places, from the one that its last round left waiting.
-    std::vector<std::shared_ptr<Task>> order_of_round() const;
+    // Puts the tasks in the order of the round: each program's tasks in their places, from the one that its last
+    // round left waiting. Like the rest of a round it allocates nothing, unless there are more tasks than before.
+    void order_round();
     void yield_slice();
     void drop_ended_tasks();
 
@@ -220,9 +221,7 @@ private:
     std::map<ProgramMark::ShareNoted, std::weak_ptr<OutputSink>, std::owner_less<>> share_outputs_;
     // The tasks of the current round, and those that wait to be ended after it.
     std::vector<std::shared_ptr<Task>> round_, ending_;
-    // The alarms of each program's steps in the current round, and the task of each that its slice left waiting.
-    std::map<std::weak_ptr<const Tessarine::ProgramOwner>, int, std::owner_less<>> round_alarms_;
-    std::map<std::weak_ptr<const Tessarine::ProgramOwner>, Pid, std::owner_less<>> left_waiting_;
+    int64_t round_number_ = 0;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
     Tessarine::ProgramOwner::Held between_steps_ = Tessarine::Scheduling::system_program();
