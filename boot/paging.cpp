@@ -318,6 +318,25 @@ uint64_t stack_bytes_touched() {
     return stack_pages_touched * PAGE_BYTES;
 }
 
+void give_back_stack_pages(Address low, Address high) {
+    if (high <= low || page_ceiling(low) < DEMAND_PAGED || !is_mapped(page_ceiling(low), high - page_ceiling(low)))
+        return;
+    uint64_t freed = 0;
+    for_each_page(page_ceiling(low), page_floor(high) - page_ceiling(low), Missing::SKIP,
+                  [&](Entry& entry, Address page) {
+                      if (!(entry & PRESENT))
+                          return;
+                      const Entry before = entry;
+                      entry = 0;
+                      if (++freed <= SINGLE_FLUSHES)
+                          Cpu::forget_translation(page);
+                      page_allocator.free_page(before & FRAME);
+                  });
+    if (freed > SINGLE_FLUSHES)
+        Cpu::forget_all_translations();
+    stack_pages_touched -= std::min(stack_pages_touched, freed);
+}
+
 HW::MemoryStats stats() {
     return {.total_bytes = static_cast<int64_t>(page_allocator.regions().total_bytes()),
             .used_bytes = static_cast<int64_t>(page_allocator.pages_in_use() * PAGE_BYTES),

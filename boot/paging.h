@@ -61,6 +61,9 @@ bool stack_memory_short(uint64_t left = 0);
 bool stack_pages_there(Address low, Address high, bool take, uint64_t left = 0);
 // The bytes of pages that no mapping promised, a stack's, given since boot.
 uint64_t stack_bytes_touched();
+// Gives back the pages of a stack that are there in the range, below the frames that it still uses: they are no longer
+// counted as touched, and are had again as they are next touched. A guard page stays one.
+void give_back_stack_pages(Address low, Address high);
 
 HW::MemoryStats stats();
 

@@ -68,6 +68,7 @@ Address hw_multiboot() { return reinterpret_cast<Address>(&boot_info.info()); }
 MemoryStats hw_stat() { return Paging::stats(); }
 void hw_set_interpreting(bool interpreting) { process.interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { process.kept_for_others = bytes ? int64_t(*bytes) : -1; }
+void hw_keep_from_mappings(uint64_t bytes) { process.kept_from_mappings = int64_t(bytes); }
 void hw_stacks_leave_floors(bool leave) { process.stacks_leave_floors = leave; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { process.processor_time = step; }
 bool hw_stack_room(Address low, Address high, bool take) {
@@ -76,6 +77,7 @@ bool hw_stack_room(Address low, Address high, bool take) {
 }
 bool hw_stack_room_to_go_on(Address low, Address high) { return !Paging::stack_memory_short() || Paging::stack_pages_there(low, high, true); }
 uint64_t hw_stack_bytes_touched() { return Paging::stack_bytes_touched(); }
+void hw_give_back_stack(Address low, Address high) { Paging::give_back_stack_pages(low, high); }
 bool hw_can_map(uint64_t length) { return Syscalls::can_map(length); }
 bool hw_claim(Address address, uint64_t length, uint64_t closer) { return Syscalls::claim(address, length, closer); }
 int hw_open_text(const char* bytes, size_t size, size_t place, const void* owner) { return Syscalls::open_text(bytes, size, place, owner); }

@@ -112,6 +112,11 @@ void hw_set_interpreting(bool interpreting);
 // where it is a program's code, and none where it is the system's: a program's mapping, of a fiber's stack too, leaves
 // both.
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes);
+// Says what the program's mappings, of its heaps and of its fibers' stacks, must leave free besides the system's
+// reserve, where that is more than the others' floors: the floor of a program yet to start, kept from a program whose
+// heaps hold more than its own. The pages that its stacks touch as they grow leave only the floors, so that a deep call
+// reaches its depth limit.
+void hw_keep_from_mappings(uint64_t bytes);
 // Says whether the stacks of the program whose code runs leave the others' floors too, as its mappings do: where it
 // holds its own floor. One that holds less grows its stacks into what is kept for it.
 void hw_stacks_leave_floors(bool leave);
@@ -135,6 +140,9 @@ bool hw_stack_room_to_go_on(Address low, Address high);
 // The bytes of stack pages given as they were first touched, or taken for a stack, since boot: stacks alone have pages
 // so, so those given while one fiber runs are its own.
 uint64_t hw_stack_bytes_touched();
+// Gives back the pages of the running stack from `low` up to `high`, which lie below every frame that it still uses:
+// the bytes touched go down by as many, so that the fiber's share no longer counts them.
+void hw_give_back_stack(Address low, Address high);
 
 // A descriptor that reads the bytes as a file holding them would, from the place given: read, seek, stat and close
 // it as one. The bytes stay where they are, unchanged, until it is closed. Negative, the error's number, when no more

@@ -17,6 +17,8 @@ struct Process {
     volatile bool interpreting = false;
     // See HW::hw_keep_for_other_programs: negative where the system's code runs.
     volatile int64_t kept_for_others = -1;
+    // See HW::hw_keep_from_mappings.
+    volatile int64_t kept_from_mappings = 0;
     // See HW::hw_stacks_leave_floors.
     volatile bool stacks_leave_floors = false;
     ByteQueue<256 * 1024> console;

@@ -698,13 +698,15 @@ Result chdir(const char* path) {
 // What a mapping must leave free. Ruby is in no state to go on once it has been refused the little that its own heaps
 // grow by, or the stack of the fiber that the system switches to. So those may come closer, but each of them rings the
 // alarm, and the scheduler stops the program before one is refused. A program's code leaves the floors of the other
-// programs too, and asks for its fibers' stacks out of its own memory: refused one, Ruby raises FiberError in it.
+// programs too, and asks for its fibers' stacks out of its own memory: refused one, Ruby raises FiberError in it. Its
+// mappings leave the next program's floor as well, where one is kept from it; the pages that a stack touches as it
+// grows do not (see left_by_stacks).
 uint64_t reserve_for(uint64_t length, Paging::Use use) {
     if (!process.interpreting)
         return SYSTEM_RESERVE;
     const uint64_t reserve = length <= SMALL_HEAP ? SMALL_RESERVE : LARGE_RESERVE;
     if (process.kept_for_others >= 0)
-        return reserve + static_cast<uint64_t>(process.kept_for_others);
+        return reserve + static_cast<uint64_t>(std::max(process.kept_for_others, process.kept_from_mappings));
     return use == Paging::Use::STACK && length <= FEWEST_STACKS ? SYSTEM_RESERVE : reserve;
 }
 

@@ -77,25 +77,58 @@ HeldMemory::Number number_for(const ProgramMark::Share* share) {
     return HeldMemory::CROWD;
 }
 
-// What the programs of each share hold together, by the share's place.
-std::array<int64_t, HeldMemory::CROWD + 1> held_by_shares() {
+// What the programs of each share hold together, by the share's place: with their fibers' stacks, or in their heaps
+// alone.
+std::array<int64_t, HeldMemory::CROWD + 1> held_by_shares(bool stacks = true) {
     std::array<int64_t, HeldMemory::CROWD + 1> held{};
     for (int number = 1; number <= HeldMemory::CROWD; ++number)
         if (numberings[number].given)
-            held[numberings[number].share] += rb_gc_owner_held(static_cast<HeldMemory::Number>(number)) +
-                                              rb_fiber_stacks_held(static_cast<HeldMemory::Number>(number));
+            held[numberings[number].share] +=
+                rb_gc_owner_held(static_cast<HeldMemory::Number>(number)) +
+                (stacks ? rb_fiber_stacks_held(static_cast<HeldMemory::Number>(number)) : 0);
     return held;
 }
 
-// What the shares but the running program's lack of their floors.
-int64_t kept_for_all_but(HeldMemory::Number running) {
-    const std::array<int64_t, HeldMemory::CROWD + 1> held = held_by_shares();
+// What the kernel leaves free below a program's small mapping, for the desktop's own work.
+constexpr int64_t DESKTOP_RESERVE = 12 * MIB;
+
+// The room kept for a program yet to start: a program that starts and makes 3 MB of strings in 64 KB pieces and small
+// objects besides takes 4.1 MB of what is free, as its heaps' pages, headers and the blocks that they keep free between
+// its strings count in no object's bytes.
+constexpr int64_t NEXT_ROOM = 6 * MIB;
+
+// What the code of the running program must leave free: for the floors that the other shares lack, from the pages that
+// its stacks touch and from its mappings; and from its mappings alone (of its heaps, and of its fibers' stacks), where
+// its heaps hold more than its floor, the room of a program yet to start, out of what is free past the desktop's
+// reserve and what every share lacks. A program that starts takes that room as its own floor, as it then lacks all of
+// it; room for the next is kept again only once that much is free again, as programs end or their garbage is
+// collected. A deep call's stack grows into that room, so that it reaches its depth limit, and gives it back once it
+// has come back (machine_stack_give_back_below).
+struct Kept {
+    int64_t for_floors, from_mappings;
+};
+
+Kept kept_for_all_but(HeldMemory::Number running, bool for_reserve = false) {
+    const std::array<int64_t, HeldMemory::CROWD + 1> held = held_by_shares(), heaps = held_by_shares(false);
     const int own = running ? numberings[running].share : 0;
-    int64_t kept = 0;
-    for (int place = 1; place <= HeldMemory::CROWD; ++place)
-        if (sharings[place].programs > 0 && place != own)
-            kept += HeldMemory::FLOOR - std::clamp(held[place], int64_t{0}, HeldMemory::FLOOR);
-    return kept;
+    int64_t floors = 0, lacking = 0;
+    bool hog = false;
+    for (int place = 1; place <= HeldMemory::CROWD; ++place) {
+        if (sharings[place].programs == 0)
+            continue;
+        const int64_t lack = HeldMemory::FLOOR - std::clamp(held[place], int64_t{0}, HeldMemory::FLOOR);
+        lacking += lack;
+        floors += place != own ? lack : 0;
+        // Where the reserve is to be set aside again, the room is kept while any program's heaps hold more than its
+        // floor, whoever's code asks, as the reserve goes to the first allocation that would fail, that one's most
+        // likely.
+        hog = hog || ((place == own || for_reserve) && heaps[place] >= HeldMemory::FLOOR);
+    }
+    if (!hog)
+        return {floors, floors};
+    const HW::MemoryStats memory = HW::hw_stat();
+    const int64_t spare = memory.total_bytes - memory.used_bytes - memory.promised_bytes - DESKTOP_RESERVE - lacking;
+    return {floors, floors + std::clamp(spare, int64_t{0}, NEXT_ROOM)};
 }
 
 } // namespace
@@ -136,11 +169,11 @@ int64_t HeldMemory::held(Number number) {
 int64_t HeldMemory::kept_for_others() {
     const Number running = rb_gc_owner();
     tell_kernel(running);
-    return kept_for_all_but(running);
+    return kept_for_all_but(running).for_floors;
 }
 
 int64_t HeldMemory::kept_from_reserve() {
-    return kept_for_all_but(rb_gc_owner());
+    return kept_for_all_but(rb_gc_owner(), true).from_mappings;
 }
 
 bool HeldMemory::program_runs() {
@@ -157,11 +190,18 @@ int64_t HeldMemory::take_left_by_ended() {
 }
 
 // A program that holds less than its floor has the rest of it kept for it, which its stacks may take as its mappings
-// may; one that holds more leaves the others' floors with both.
+// may; one that holds more leaves the others' floors with both, and what else is kept with its mappings.
 void HeldMemory::tell_kernel(Number running) {
-    HW::hw_keep_for_other_programs(running ? std::optional(static_cast<uint64_t>(kept_for_all_but(running)))
-                                           : std::nullopt);
-    HW::hw_stacks_leave_floors(running && held(running) >= FLOOR);
+    if (!running) {
+        HW::hw_keep_for_other_programs(std::nullopt);
+        HW::hw_keep_from_mappings(0);
+        HW::hw_stacks_leave_floors(false);
+        return;
+    }
+    const Kept kept = kept_for_all_but(running);
+    HW::hw_keep_for_other_programs(static_cast<uint64_t>(kept.for_floors));
+    HW::hw_keep_from_mappings(static_cast<uint64_t>(kept.from_mappings));
+    HW::hw_stacks_leave_floors(held(running) >= FLOOR);
 }
 
 } // namespace Tessarine

@@ -17,10 +17,13 @@ namespace Tessarine {
 //
 // A share that holds less than its floor has the rest of the floor kept for it: while another share's code runs, the
 // kernel refuses that code a mapping that would leave less free than the system's reserve and what is kept so for the
-// shares but the one that runs, and so does setting Ruby's reserve aside again. Its garbage counts as held until a
-// collection frees it, as the memory that it takes is gone from what is free. So a program that holds every byte it
-// can leaves each other program room to make what it needs up to its floor, and is the one told NoMemoryError. A
-// program started after it has only what the desktop keeps for itself.
+// shares but the one that runs, and so does setting Ruby's reserve aside again. A share whose heaps hold more than its
+// floor leaves with its mappings the room of the next program to start as well, 6 MB out of what is free past all
+// that; the pages that its stacks touch as they grow leave only the floors, so that a deep call reaches its depth
+// limit, and are given back once it has come back. Its garbage counts as held until a collection frees it, as the
+// memory that it takes is gone from what is free. So a program that holds every byte it can leaves each other program
+// room to make what it needs up to its floor, each one started after it too, one at a time, and is the one told
+// NoMemoryError.
 class HeldMemory {
 public:
     // What each program may hold whatever the others do: with 26 apps open in the machine's 256 MB, those that hold
@@ -60,10 +63,10 @@ public:
     // What the share of the program numbered so holds now, in bytes; none for the system's code.
     static int64_t held(Number number);
     // What the code that runs must leave free for the other programs' floors: where the system's runs, every program's.
-    // The kernel is told it again, as what the programs hold changes.
+    // The kernel is told it again, as what the programs hold changes, and what the code's mappings leave besides.
     static int64_t kept_for_others();
-    // What setting Ruby's reserve aside again must leave free: as above, without telling the kernel, as it is asked
-    // inside an allocation.
+    // What setting Ruby's reserve aside again must leave free: as above, with the next program's floor while any
+    // program's heaps hold more than its own, without telling the kernel, as it is asked inside an allocation.
     static int64_t kept_from_reserve();
     // Whether the code that runs is a program's, whose objects are counted.
     static bool program_runs();

@@ -69,6 +69,22 @@ __attribute__((noinline)) void machine_stack_clear_below(void) {
     __asm__ volatile("rep stosq" : "+D"(at), "+c"(words) : "a"(0) : "memory");
 }
 
+// What is kept below the stack pointer as it gives the rest back: the frames of an interrupt and of a collection (which
+// takes 64 KB), and the 32 KB that native code may take before its next check, with room to spare, so that a stack
+// that works at about the same depth keeps its pages.
+enum { KEPT_BELOW = 256 * 1024 };
+
+__attribute__((noinline)) void machine_stack_give_back_below(void) {
+    const rb_execution_context_t* running = rb_current_execution_context(false);
+    if (!running || !running->machine.stack_start)
+        return;
+    const char* const here = __builtin_frame_address(0);
+    const char* const end = (const char*)running->machine.stack_start - running->machine.stack_maxsize;
+    if (here <= end + KEPT_BELOW || here > (const char*)running->machine.stack_start)
+        return;
+    machine_stack_give_back_between(end, here - KEPT_BELOW);
+}
+
 // Ruby answers the alarm, like every interrupt, in frames that it lays below the code that it interrupted, and a task
 // that is preempted sits in them until its next turn. Not every word of a frame is written, and the collector reads them
 // all: one left over from deeper work done there earlier, the address of an array that the program has since let go of
@@ -80,8 +96,12 @@ __attribute__((noinline)) void machine_stack_clear_below(void) {
 // runs on its way out. Every one of those may call a program's own method, which would then spin beyond the reach of
 // the alarm, and of every stop. So the alarm is answered there too, and the marks are as they were once it has been; a
 // stop that it raises leaves the program's method, and the raise goes on with the stop in place of the exception.
+//
+// A stack that went deep and has come back gives back its pages below, so that what it touched there is not held for
+// as long as its task lives.
 int __wrap_rb_threadptr_execute_interrupts(rb_thread_t* thread, int blocking_timing) {
     machine_stack_clear_below();
+    machine_stack_give_back_below();
     rb_execution_context_t* const running = thread->ec;
     const uint8_t raised = running->raised_flag;
     running->raised_flag = 0;

@@ -18,6 +18,12 @@ const void* machine_stack_base(void);
 // Clears the stack below every frame of its callers, for so far as the frames of an interrupt or a collection reach:
 // the frames laid there later hold no word left over from deeper work done there earlier. Not inlined.
 void machine_stack_clear_below(void);
+// Gives back the pages of the running stack that lie well below every frame of its callers, past what an interrupt, a
+// collection or native code before its next check may touch there: a deep call that has since come back, told that it
+// was too deep say, leaves them to whoever needs memory, and its fiber's share no longer counts them. Not inlined.
+void machine_stack_give_back_below(void);
+// The same for a range of the running stack, below all that it uses.
+void machine_stack_give_back_between(const void* low, const void* high);
 // Whether the running stack may grow by this many bytes below the caller's frame: its pages are there or, with `take`,
 // have been given now (which a check of calls without `take` also asks for, once the pages are not there), or memory is
 // not short (HW::hw_stack_room). With `take`, as a collection asks, the pages are given as the machine can spare them

@@ -27,6 +27,10 @@ int machine_stack_room_between(const void* low, const void* high, int take) {
     return HW::hw_stack_room(reinterpret_cast<Address>(low), reinterpret_cast<Address>(high), take);
 }
 
+void machine_stack_give_back_between(const void* low, const void* high) {
+    HW::hw_give_back_stack(reinterpret_cast<Address>(low), reinterpret_cast<Address>(high));
+}
+
 int machine_stack_room_between_to_go_on(const void* low, const void* high) {
     return HW::hw_stack_room_to_go_on(reinterpret_cast<Address>(low), reinterpret_cast<Address>(high));
 }

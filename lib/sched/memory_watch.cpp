@@ -12,7 +12,8 @@ constexpr int64_t LEEWAY = 3 * MIB / 2;
 // What the kernel leaves free below a program's small mapping.
 constexpr int64_t DESKTOP_FLOOR = 12 * MIB;
 // What programs that ended held, past which it is collected at once: what a program keeps out of the others' floors
-// is back as it ends, however much is free besides.
+// is back as it ends, however much is free besides. While memory is short, anything that they held is, so that the
+// floor kept for the next program to start is whole again before it starts.
 constexpr int64_t LEFT_BY_ENDED = 4 * MIB;
 
 // Ruby's reserve counts as free: it goes to the first allocation that would fail.
@@ -82,7 +83,8 @@ bool MemoryWatch::has_room(int64_t bytes) {
 
 void MemoryWatch::reclaim() {
     const bool due = free_bytes() < SHORT && HW::hw_ticks() >= next_reclaim_;
-    const bool left = Tessarine::Scheduling::take_left_by_ended_programs() >= LEFT_BY_ENDED;
+    const int64_t left_by_ended = Tessarine::Scheduling::take_left_by_ended_programs();
+    const bool left = left_by_ended >= LEFT_BY_ENDED || (left_by_ended > 0 && free_bytes() < SHORT);
     if (std::exchange(garbage_expected_, false) || due || left) {
         if (left)
             Tessarine::Scheduling::collect_ended_programs_garbage();

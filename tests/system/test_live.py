@@ -1807,7 +1807,9 @@ def test_a_program_finds_its_own_objects_and_no_others_whichever_way_in(boot, wa
 
 # The system's own objects that every program reaches, by a walk or by a constant's name, keep nothing of a program's:
 # what one parks in each of them is found by no other, while it runs or once it has ended, and its memory comes back.
-PARKER = """parked = "p" * 60_000_000
+# (The parked string grows as the parker appends to every string, itself too, and moves: twice its size, beside the
+# desktop's reserve and the room kept for the next program, is what this machine has.)
+PARKER = """parked = "p" * 50_000_000
 ObjectSpace.each_object(Object) do |o|
   next if o.frozen? || o.is_a?(Module) || o.equal?(self) || o.equal?(Thread.current)
   o.instance_variable_set(:@parked, parked) rescue nil

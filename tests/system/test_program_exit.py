@@ -950,21 +950,36 @@ def test_a_program_that_holds_every_byte_it_can_leaves_the_desktop_and_the_other
 # filled memory makes 3 MB of new strings in 64 KB pieces and small objects besides, round after round, its last
 # round's garbage among them. A Terminal opens after, whose ps and kill end the hog. What each round made is logged, or
 # that it was told NoMemoryError, so that a failure shows every round's outcome.
+FLOOR_ROUND = """begin
+  kept = Array.new(48) {{ "{letter}" * 65_536 }}
+  small = Array.new(2_000) {{ |i| [i, i.to_s] }}
+  Serial.log("{name} holds #{{kept.sum(&:size)}}")
+rescue NoMemoryError => e
+  Serial.log("{name} told #{{e.class}}")
+end
+"""
 SMALL_ROUNDS = """Serial.log("small waits")
 round = 0
 loop do
   round += 1
   sleep 0.1 until Velmar.files.names.include?("go#{round}")
-  begin
-    kept = Array.new(48) { "s" * 65_536 }
-    small = Array.new(2_000) { |i| [i, i.to_s] }
-    Serial.log("small round #{round} holds #{kept.sum(&:size)}")
-  rescue NoMemoryError => e
-    Serial.log("small round #{round} told #{e.class}")
-  end
-  kept = small = nil
+""" + FLOOR_ROUND.format(letter="s", name="small round #{round}") + """  kept = small = nil
 end
 """
+NEWCOMER = FLOOR_ROUND.format(letter="n", name="new #{ARGV[0]}")
+
+
+def assert_each_holds_its_floor_and_the_hog_ends(machine, made):
+    """Opens a Terminal, once every line that the programs logged says that it made what its floor allows; its ps and
+    kill end the hog, and the ticker went on throughout."""
+    after = Terminal(machine)
+    assert all(line.endswith(f"holds {48 * 65_536}") for line in made), made
+    assert_ticking(machine)
+    pid = next(re.match(r"\s*(\d+)", line)[1] for line in after.enter("ps") if "run hold.rb" in line)
+    after.enter(f"kill {pid}")
+    assert not any("run hold.rb" in line for line in after.enter("ps"))
+    assert "task run t.rb" not in machine.log
+    Terminal(machine)
 
 
 def test_a_small_program_has_its_whole_floor_beside_one_that_holds_every_byte_round_after_round(boot):
@@ -974,14 +989,23 @@ def test_a_small_program_has_its_whole_floor_beside_one_that_holds_every_byte_ro
     for number in range(1, 7):
         beside.enter(f"write go{number} now")
         made.append(machine.wait_for_log(f"^small round {number} .*$")[0])
-    after = Terminal(machine)
-    assert all(line.endswith(f"holds {48 * 65_536}") for line in made), made
-    assert_ticking(machine)
-    pid = next(re.match(r"\s*(\d+)", line)[1] for line in after.enter("ps") if "run hold.rb" in line)
-    after.enter(f"kill {pid}")
-    assert not any("run hold.rb" in line for line in after.enter("ps"))
-    assert "task run t.rb" not in machine.log
-    Terminal(machine)
+    assert_each_holds_its_floor_and_the_hog_ends(machine, made)
+
+
+# So does each program started after the hog filled memory, one after another, from the Terminal opened before it: each
+# makes 3 MB of new strings in 64 KB pieces and small objects besides, and the small program that ran before still has
+# its own between them. The hog is the one told; a Terminal opens after, whose ps and kill end it.
+def test_each_program_started_after_one_that_holds_every_byte_has_its_whole_floor(boot):
+    machine = boot(files={**NO_WELCOME, "hold.rb": HOLDS_ALL, "t.rb": CHURNING_TICKER, "small.rb": SMALL_ROUNDS,
+                          "new.rb": NEWCOMER})
+    beside = fill_beside_a_ticker_and_a_small_program(machine)
+    made = []
+    for number in (1, 2, 3):
+        beside.enter(f"run new.rb {number}")
+        made.append(machine.wait_for_log(f"^new {number} .*$")[0])
+        beside.enter(f"write go{number} now")
+        made.append(machine.wait_for_log(f"^small round {number} .*$")[0])
+    assert_each_holds_its_floor_and_the_hog_ends(machine, made)
 
 
 # However many fibers a program holds, the stack of a program's first task is the desktop's to give: a program run

@@ -82,6 +82,7 @@ public:
     int claims_to_refuse = 0;
     bool interpreting = false;
     std::optional<uint64_t> kept_for_others;
+    uint64_t kept_from_mappings = 0;
     bool stacks_leave_floors = false;
     // While set, memory is short for stacks and no page of one is there beyond what it has touched: every stack is
     // taken for as deep as it may grow.
@@ -98,6 +99,9 @@ public:
     // What HW::hw_stack_bytes_touched answers, which grows by the step at each answer: as if each stretch between two
     // counts touched that many bytes.
     uint64_t stack_bytes_touched = 0, stack_bytes_touched_step = 0;
+    // The ranges of stacks given back, and what each give-back takes off the bytes touched.
+    std::vector<std::pair<Address, Address>> stack_given_back;
+    uint64_t stack_bytes_given_back = 0;
     // While set, each stack check that asks the machine notes how far below its frame the running stack reached before
     // the next one asks: the deepest after a check of calls (0) and after the start of a collection (1).
     bool measures_stack_reach = false;

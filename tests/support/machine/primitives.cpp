@@ -84,6 +84,12 @@ uint64_t hw_stack_bytes_touched() {
     return machine().stack_bytes_touched += machine().stack_bytes_touched_step;
 }
 
+void hw_give_back_stack(Address low, Address high) {
+    if (high > low)
+        machine().stack_given_back.push_back({low, high});
+    machine().stack_bytes_touched -= std::min(machine().stack_bytes_touched, machine().stack_bytes_given_back);
+}
+
 bool hw_can_map(uint64_t) {
     const FakeMachine* alive = FakeMachine::newest_alive();
     return !alive || !alive->refuses_mappings;
@@ -125,6 +131,7 @@ Address hw_multiboot() { return machine().multiboot; }
 MemoryStats hw_stat() { return machine().memory; }
 void hw_set_interpreting(bool interpreting) { machine().interpreting = interpreting; }
 void hw_keep_for_other_programs(std::optional<uint64_t> bytes) { machine().kept_for_others = bytes; }
+void hw_keep_from_mappings(uint64_t bytes) { machine().kept_from_mappings = bytes; }
 void hw_stacks_leave_floors(bool leave) { machine().stacks_leave_floors = leave; }
 void hw_count_processor_time(std::optional<ProcessorTime> step) { machine().count_processor_time(step); }
 // clang-format on

@@ -6,6 +6,7 @@
 
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/held_memory.h"
+#include "lib/ruby/machine_stack.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/machine/fake_machine.h"
@@ -82,8 +83,8 @@ TEST(HeldMemory, EachProgramCountsWhatItMakesAndKeepsTheRestOfItsFloor) {
 }
 
 // Ruby's memory reserve, drawn by a program that holds every byte it can, is set aside again only out of what that
-// program may take, whoever's code asks: never out of the floor that another program lacks, however many collections
-// come, so that no draw hands the hog another megabyte of it.
+// program may take, whoever's code asks: never out of the floor that another program lacks, nor the room kept for the
+// next to start, however many collections come, so that no draw hands the hog another megabyte of it.
 TEST(HeldMemory, TheReserveIsSetAsideAgainOnlyWhereItLeavesTheFloors) {
     FakeMachine machine;
     Tessarine::start();
@@ -102,11 +103,103 @@ TEST(HeldMemory, TheReserveIsSetAsideAgainOnlyWhereItLeavesTheFloors) {
         outcome_of(running, "GC.start");
         EXPECT_FALSE(MemoryReserve::held()) << int{running};
     }
+    // Room for it past the small program's floor, but not past the next program's room as well.
     machine.memory.used_bytes -= MIB;
+    outcome_of(hog.number(), "GC.start");
+    EXPECT_FALSE(MemoryReserve::held());
+    machine.memory.used_bytes -= 6 * MIB;
     outcome_of(hog.number(), "GC.start");
     EXPECT_TRUE(MemoryReserve::held());
     machine.memory.used_bytes = plenty;
     outcome("$hog = nil");
+}
+
+// A program whose heaps hold more than its floor leaves with its mappings, besides the floors that the others lack, the
+// room of a program yet to start: 6 MB of what is free past the desktop's reserve and every floor lacked, or what there
+// is. Its stacks' pages leave only the floors, and so does the code of a program within its floor, or one past it by
+// its stacks alone; setting the reserve aside again leaves the room whoever's code asks. A program that starts lacks
+// its whole floor, which is then kept for it, and the room for the next comes out of what is free past that.
+TEST(HeldMemory, AProgramPastItsFloorLeavesRoomForTheNextToStart) {
+    FakeMachine machine;
+    Tessarine::start();
+    const ProgramMark::Share shares[4];
+    const HeldMemory::Numbered hog(&shares[0]), small(&shares[1]), deep(&shares[2]);
+    outcome_of(hog.number(), "$hog = Array.new(5) { 'h' * 1_000_000 }; nil");
+    const int64_t plenty = machine.memory.used_bytes, total = machine.memory.total_bytes;
+    const auto kept_from = [&](HeldMemory::Number number) {
+        const HeldMemory::Entered entered(number);
+        return std::pair(static_cast<int64_t>(*machine.kept_for_others),
+                         static_cast<int64_t>(machine.kept_from_mappings));
+    };
+    const auto lacks = [](const HeldMemory::Numbered& program) {
+        return HeldMemory::FLOOR - std::min(HeldMemory::held(program.number()), HeldMemory::FLOOR);
+    };
+    const int64_t floors = lacks(small) + lacks(deep);
+    EXPECT_EQ(kept_from(hog.number()), std::pair(floors, floors + 6 * MIB));
+    EXPECT_EQ(kept_from(small.number()).second, kept_from(small.number()).first);
+
+    // Free: the desktop's 12 MB, every floor lacked and 2 MB more.
+    machine.memory.used_bytes = total - (12 * MIB + floors + lacks(hog) + 2 * MIB);
+    EXPECT_EQ(kept_from(hog.number()), std::pair(floors, floors + 2 * MIB));
+    EXPECT_EQ(HeldMemory::kept_from_reserve(), floors + lacks(hog) + 2 * MIB);
+    {
+        const HeldMemory::Entered entered(small.number());
+        EXPECT_EQ(HeldMemory::kept_from_reserve(), lacks(hog) + lacks(deep) + 2 * MIB);
+    }
+
+    // Past its floor by its stacks alone, a program leaves only the others' floors.
+    machine.memory.used_bytes = plenty;
+    machine.stack_bytes_touched_step = 5 * MIB;
+    outcome_of(deep.number(), "$f = Fiber.new { Fiber.yield }; $f.resume; nil");
+    machine.stack_bytes_touched_step = 0;
+    ASSERT_GE(HeldMemory::held(deep.number()), HeldMemory::FLOOR);
+    EXPECT_EQ(kept_from(deep.number()).second, kept_from(deep.number()).first);
+    outcome_of(deep.number(), "$f.resume; $f = nil");
+
+    const HeldMemory::Numbered next(&shares[3]);
+    EXPECT_EQ(lacks(next), HeldMemory::FLOOR);
+    machine.memory.used_bytes = total - (12 * MIB + lacks(small) + lacks(deep) + HeldMemory::FLOOR + 6 * MIB);
+    EXPECT_EQ(kept_from(hog.number()).second, lacks(small) + lacks(deep) + HeldMemory::FLOOR + 6 * MIB);
+    machine.memory.used_bytes = plenty;
+    outcome("$hog = nil");
+}
+
+// A stack that went deep and has come back gives back its pages below the frames that it uses, past the 256 KB that an
+// interrupt, a collection or native code may touch there, and its program's share counts them no more from its next
+// switch on.
+TEST(HeldMemory, AStackGivesBackItsPagesBelowWhatItUses) {
+    FakeMachine machine;
+    Tessarine::start();
+    const ProgramMark::Share share;
+    const HeldMemory::Numbered program(&share);
+    const HeldMemory::Number number = program.number();
+    Address here = 0;
+    Fiber task([&] {
+        for (;;) {
+            here = reinterpret_cast<Address>(__builtin_frame_address(0));
+            machine_stack_give_back_below();
+            Fiber::yield();
+        }
+    });
+    const auto step = [&] {
+        const HeldMemory::Entered entered(number);
+        task.resume();
+    };
+    machine.stack_bytes_touched_step = 4 * MIB;
+    step();
+    machine.stack_bytes_touched_step = 0;
+    const int64_t deep = HeldMemory::held(number);
+    ASSERT_GE(deep, 4 * MIB);
+    ASSERT_FALSE(machine.stack_given_back.empty());
+    const auto [low, high] = machine.stack_given_back.back();
+    EXPECT_LE(high, here - 256 * KIB);
+    EXPECT_GT(high - low, 2 * MIB);
+
+    machine.stack_bytes_given_back = 3 * MIB;
+    step();
+    EXPECT_NEAR(HeldMemory::held(number), deep - 3 * MIB, 64 * KIB);
+    machine.stack_bytes_given_back = 0;
+    task.unwind();
 }
 
 // The pages that a program's fiber touches count in its share, what making its stack ready touched among them, until
