@@ -57,9 +57,6 @@ public:
     virtual bool end_task_at_once() { return false; }
     // Where the fiber stands in a relay of some task's.
     virtual Relayed relayed(Raw) const { return Relayed::NONE; }
-    // The code that runs now pauses in a sleep that is over at the tick given: the scheduler wakes it then, rather than
-    // at the task's turn in a later round.
-    virtual void sleeps_until(int64_t due_tick) { static_cast<void>(due_tick); }
 };
 
 // The scheduler that set_host() gave, or none.

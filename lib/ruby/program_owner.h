@@ -72,15 +72,6 @@ public:
     // The processor time, in ticks, that the tasks that run for it have had, to the end of their last steps.
     int64_t busy_ticks() const { return busy_ticks_; }
     void count_busy(int64_t ticks) { busy_ticks_ += ticks; }
-    // Its turns as the scheduler counts them, in rounds that it numbers: the alarms that the program's steps met in the
-    // round `counted`, and the task that its slice left waiting in the round `waited`.
-    struct Turns {
-        int64_t counted = -1;
-        int alarms = 0;
-        int64_t waited = -1;
-        int64_t waiting = 0;
-    };
-    Turns& turns() { return turns_; }
     // Its own code has ended: what it defined finalizers for and still holds has them run then, as a process has at its
     // exit, in a task of their own and in that task's time, once. Told to the host's finalizers as it happens.
     bool ended() const { return ended_; }
@@ -211,7 +202,6 @@ private:
     ProgramGlobals globals_;
     ProgramDefinitions definitions_;
     int64_t busy_ticks_ = 0;
-    Turns turns_;
     int stops_in_end_ = 0;
     // What its objects are noted with while its code runs, or none; and its number, from its code's start to the end
     // of the finalizers that its end runs. The system's own tasks hold nothing of their own.

@@ -69,12 +69,6 @@ double ticks_since(Ticks started) {
     return static_cast<double>(HW::hw_ticks() - started);
 }
 
-// So that the scheduler wakes the task as its sleep ends, and not at its turn in a later round.
-void tell_when_slept(Ticks started, double ticks) {
-    if (host && ticks < static_cast<double>(std::numeric_limits<int32_t>::max()))
-        host->sleeps_until(started + static_cast<Ticks>(std::ceil(ticks)));
-}
-
 // Ends the program at once, as _exit ends a process: no ensure clause and no at_exit block of its runs, and the system
 // takes back what it held, as at a third Ctrl+C. Code that runs for no task of a program (a live app's call) has it
 // raise as `exit` does, which ends the call and not the machine.
@@ -159,17 +153,11 @@ void bind_replacements() {
     Module("Tessarine")
         .def("sleep_started",
              [](Value seconds, Value forever) {
-                 const Ticks started = HW::hw_ticks();
-                 tell_when_slept(started, ticks_of(seconds, forever));
-                 return started;
+                 ticks_of(seconds, forever);
+                 return HW::hw_ticks();
              })
-        .def("slept?",
-             [](Ticks started, Value seconds, Value forever) {
-                 const double ticks = ticks_of(seconds, forever);
-                 if (ticks_since(started) < ticks)
-                     return tell_when_slept(started, ticks), false;
-                 return true;
-             })
+        .def("slept?", [](Ticks started, Value seconds,
+                          Value forever) { return !(ticks_since(started) < ticks_of(seconds, forever)); })
         .def("seconds_since",
              [](Ticks started) { return static_cast<int64_t>(std::llround(ticks_since(started) / TICKS_PER_SECOND)); });
     protect([] {

@@ -1,7 +1,6 @@
 #include "lib/sched/scheduler.h"
 
 #include <algorithm>
-#include <ranges>
 #include <utility>
 
 #include "lib/base/numbers.h"
@@ -291,53 +290,9 @@ Scheduler::Verdict Scheduler::alarm() {
     return Verdict::CONTINUE;
 }
 
-// A step ends once its program's slice is spent, or at the first alarm after another task's sleep is over.
 void Scheduler::preempt() {
-    if (!current_ || !current_->interpreted())
-        return;
-    ++current_->alarms_;
-    if (slice_spent(*current_) || std::ranges::any_of(tasks_, [&](const auto& task) { return woken(*task); }))
+    if (current_ && current_->interpreted() && ++current_->alarms_ >= ALARMS_PER_SLICE)
         yield_slice();
-}
-
-// Only where the pause gives the processor back: a sleep that holds it ends inside the step.
-void Scheduler::sleeps_until(int64_t due_tick) {
-    if (current_ && current_->interpreted() && !current_->watch_.held())
-        current_->wakes_at_ = due_tick;
-}
-
-int Scheduler::alarms_this_round(const Task& task) const {
-    const auto& program = task.program();
-    if (!program)
-        return 0;
-    const Tessarine::ProgramOwner::Turns& turns = program->turns();
-    return (turns.counted == round_number_ ? turns.alarms : 0) +
-           (current_ && current_->program() == program ? current_->alarms_ : 0);
-}
-
-bool Scheduler::woken(const Task& task) const {
-    return &task != current_ && task.alive() && task.wakes_at_ && *task.wakes_at_ <= HW::hw_ticks() &&
-           !slice_spent(task);
-}
-
-// The round's own list stays as it is while the round lasts, unlike the list of tasks.
-void Scheduler::wake_sleepers() {
-    for (const auto& task : round_)
-        if (woken(*task))
-            step_in_round(*task);
-}
-
-void Scheduler::order_round() {
-    round_.assign(tasks_.begin(), tasks_.end());
-    for (const auto& task : tasks_) {
-        const auto& program = task->program();
-        if (!program || program->turns().waited != round_number_ - 1)
-            continue;
-        const Pid first = std::exchange(program->turns().waiting, 0);
-        auto its = round_ | std::views::filter([&](const auto& other) { return other->program() == program; });
-        std::ranges::rotate(its, std::ranges::find_if(its, [&](const auto& other) { return other->pid() >= first; }));
-        program->turns().waited = -1;
-    }
 }
 
 // A stop typed while the window caught up counts there as at an alarm: the second leaves the code past its rescue
@@ -373,21 +328,10 @@ void Scheduler::yield_slice() {
 // It walks a copy, so a step may add tasks, which first run in the next round, and kill any.
 bool Scheduler::run_round() {
     preempted_ = false;
-    ++round_number_;
-    order_round();
-    // A task may end in a step that woke it, before its turn.
-    for (const auto& task : round_) {
-        if (!task->alive())
-            continue;
-        if (task->interpreted() && slice_spent(*task)) {
-            if (auto& turns = task->program()->turns(); turns.waited != round_number_)
-                turns.waited = round_number_, turns.waiting = task->pid();
-            preempted_ = true;
-            continue;
-        }
-        step_in_round(*task);
-        wake_sleepers();
-    }
+    round_ = tasks_;
+    for (const auto& task : round_)
+        if (!task->killed_)
+            step(*task);
     round_.clear();
     drop_ended_tasks();
     finalizers_.start();
@@ -435,16 +379,6 @@ void Scheduler::run() {
         HW::hw_hlt();
         halted_micros_ += PreciseTime::micros() - before;
     }
-}
-
-void Scheduler::step_in_round(Task& task) {
-    const Tessarine::ProgramOwner::Held program = task.program();
-    step(task);
-    if (!task.interpreted() || !program)
-        return;
-    Tessarine::ProgramOwner::Turns& turns = program->turns();
-    turns.alarms = (turns.counted == round_number_ ? turns.alarms : 0) + task.alarms_;
-    turns.counted = round_number_;
 }
 
 void Scheduler::step(Task& task) {

@@ -15,10 +15,6 @@
 
 // Steps every task once a round, and halts the processor between rounds unless a task still wants it.
 // Native tasks give the processor back by themselves; Ruby code is preempted and stopped at the timer's alarms.
-// Each program has one slice of a round, however many tasks it runs: once their steps have met as many alarms, the
-// rest of its tasks wait for the next round, where they go first. A task whose sleep is over is stepped at once, after
-// the step that runs as it ends, which ends at its next alarm, so a sleep outlasts its time by a tick at most beside
-// programs that spin, so long as its program has some of its slice left.
 class Scheduler final : private Tessarine::Host {
 public:
     static constexpr int ALARMS_PER_SLICE = 2;
@@ -188,8 +184,6 @@ private:
     std::shared_ptr<Task> find(Pid pid) const;
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
-    // The same, with the alarms that it met counted in its program's slice of the round.
-    void step_in_round(Task& task);
     // Where the program prints that runs with the sink given: there once one was given, else where the program was
     // given one, or its share. None is for a program that was never given one (an app opened from the start menu,
     // say), and no answer for the system's code, whose output the next frame hands to the console's sink.
@@ -208,16 +202,6 @@ private:
     bool take_stop();
     Verdict verdict(bool stop);
     void preempt();
-    void sleeps_until(int64_t due_tick) override;
-    // The alarms that the steps of the task's program met in this round, the running step's included.
-    int alarms_this_round(const Task& task) const;
-    bool slice_spent(const Task& task) const { return alarms_this_round(task) >= ALARMS_PER_SLICE; }
-    bool woken(const Task& task) const;
-    // Steps, at once, each task whose sleep is over.
-    void wake_sleepers();
-    // Puts the tasks in the order of the round: each program's tasks in their places, from the one that its last
-    // round left waiting. Like the rest of a round it allocates nothing, unless there are more tasks than before.
-    void order_round();
     void yield_slice();
     bool relays_from_resumed();
     void drop_ended_tasks();
@@ -229,7 +213,6 @@ private:
     std::map<ProgramMark::ShareNoted, std::weak_ptr<OutputSink>, std::owner_less<>> share_outputs_;
     // The tasks of the current round, and those that wait to be ended after it.
     std::vector<std::shared_ptr<Task>> round_, ending_;
-    int64_t round_number_ = 0;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
     Tessarine::ProgramOwner::Held between_steps_ = Tessarine::Scheduling::system_program();

@@ -20,7 +20,6 @@ bool Task::on_own_fiber() const {
 void Task::step() {
     ++runs_;
     alarms_ = 0;
-    wakes_at_.reset();
     printed_ = 0;
     if (interpreted())
         watch_.begin_interpreted_step();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "lib/base/program_mark.h"
@@ -65,8 +64,6 @@ private:
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
     Ticks step_began_ = 0;
-    // The tick at which the sleep that it paused in is over, until its next step.
-    std::optional<Ticks> wakes_at_;
     int64_t runs_ = 0;
     Ticks busy_ticks_ = 0;
 };

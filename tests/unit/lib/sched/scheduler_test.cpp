@@ -1,11 +1,9 @@
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -2636,67 +2634,4 @@ TEST_F(SchedulerTest, TheCollectorsStressThatAProgramSwitchedOffStaysOff) {
                  "$kept = nil"));
     EXPECT_EQ(Tessarine::eval("[$stuck, GC.stress]").inspect(), "[0, false]");
     Tessarine::eval("$stuck = nil");
-}
-
-// Each program has one slice of a round, however many of its tasks spin, and a sleep is over as its time is beside any
-// of them: the sleeper is stepped at the first alarm after its time, a tick late at most, rather than at its turn in a
-// round of the spinners' whole slices. Each row gives the spinning programs, as so many tasks of each, and whether they
-// spin in their own code or in a live call. A sleeper that ends as it wakes is not stepped again at its turn.
-TEST_F(SchedulerTest, EachProgramHasItsSliceAndASleepEndsOnTimeBesideSpinners) {
-    struct Row {
-        const char* spinners;
-        std::vector<int> tasks_of_each;
-        bool in_live_calls;
-    };
-    static const Row ROWS[] = {
-        {"one program", {1}, false},
-        {"one program in a live call", {1}, true},
-        {"one program of four tasks", {4}, false},
-        {"four programs", {1, 1, 1, 1}, false},
-        {"a program of four tasks beside one of a task", {4, 1}, false},
-        {"programs of three tasks and of two in live calls", {3, 2}, true},
-    };
-    static constexpr int SLEEPS = 20;
-    static constexpr Ticks SLEEP_TICKS = 2;
-    for (const auto& [spinners, tasks_of_each, in_live_calls] : ROWS) {
-        SCOPED_TRACE(spinners);
-        std::vector<Tessarine::ProgramOwner::Held> programs;
-        std::vector<Pid> pids;
-        for (const int tasks : tasks_of_each) {
-            programs.push_back(Tessarine::ProgramOwner::make());
-            for (int task = 0; task < tasks; ++task)
-                pids.push_back(scheduler.run_interpreted(
-                    "spinner",
-                    [this, in_live_calls] {
-                        if (!in_live_calls)
-                            return static_cast<void>(Tessarine::eval("loop {}"));
-                        scheduler.enter_live_call();
-                        const ScopeExit leave([this] { scheduler.leave_live_call(); });
-                        Tessarine::eval("loop {}");
-                    },
-                    window, programs.back()));
-        }
-        Tessarine::eval("$ticks = 0");
-        pids.push_back(run_ruby("loop { sleep 0.02; $ticks += 1 }"));
-        run_ruby("sleep 0.02");
-        const auto slept = [] { return Tessarine::eval("$ticks").as<int64_t>(); };
-        ASSERT_TRUE(run_until([&] { return slept() > 0; }));
-        std::vector<int64_t> busy_before;
-        for (const auto& program : programs)
-            busy_before.push_back(program->busy_ticks());
-        const Ticks started = machine.ticks;
-        const int64_t before = slept();
-        ASSERT_TRUE(run_until([&] { return slept() >= before + SLEEPS; }));
-        EXPECT_LE(machine.ticks - started, SLEEPS * (SLEEP_TICKS + 1));
-        std::vector<int64_t> busy;
-        for (size_t index = 0; index < programs.size(); ++index)
-            busy.push_back(programs[index]->busy_ticks() - busy_before[index]);
-        const auto [least, most] = std::ranges::minmax(busy);
-        EXPECT_LE(most, least + Scheduler::ALARMS_PER_SLICE * 2) << fmt::format("{}", fmt::join(busy, ", "));
-        for (const Pid pid : pids)
-            scheduler.kill(pid);
-        scheduler.run_round();
-        // The sleeper that ended as it woke was stepped no more.
-        EXPECT_EQ(std::exchange(machine.serial, ""), "");
-    }
 }
