@@ -2312,7 +2312,7 @@ def test_long_string_calls_keep_nobody_waiting_and_answer_as_ruby_does(boot):
 
 # A program stopped by Ctrl+C inside a long call, at one of its safe points, leaves nothing stuck: the next program's
 # same calls answer whole, and the machine goes on.
-STOPPED_CALLS = STRING_DATA + """Serial.log("calling")
+STOPPED_STRING_CALLS = STRING_DATA + """Serial.log("calling")
 loop { s.gsub(/b/, 'x'); s.split; s.scan(/b/); bytes.unpack('C*'); ints.pack('N*') }
 """
 AFTER_STOPPED = STRING_DATA + """GC.start
@@ -2322,7 +2322,7 @@ print [s.gsub(/b/, 'x') == "ax " * 500_000, s.split.size, s.scan(/b/).size, byte
 
 
 def test_a_program_stopped_inside_a_long_string_call_leaves_nothing_stuck(boot):
-    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "l.rb": STOPPED_CALLS, "a.rb": AFTER_STOPPED,
+    machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "l.rb": STOPPED_STRING_CALLS, "a.rb": AFTER_STOPPED,
                           "save.rb": SAVE})
     Terminal(machine).start("run t.rb")
     assert_ticking(machine)
