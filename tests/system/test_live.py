@@ -2158,7 +2158,9 @@ cases = {
   sort_by_uncomparable: (a = shuffled.dup; [told { a.sort_by! { _1 == 5000 ? nil : _1 } }, a == shuffled]),
   frozen: told { shuffled.dup.freeze.sort! },
   frozen_small: told { [3, 1, 2].freeze.sort! },
-  frozen_during: (a = sorting.(); [told { a.sort! { |x, y| a.freeze if (count += 1) == 40_000; x <=> y } }, a.frozen?, left[a]]),
+  frozen_during: (a = sorting.(); read_in = nil
+                  [told { a.sort! { |x, y| a.freeze if (count += 1) == 40_000; read_in ||= a.dup if a.frozen?; x <=> y } },
+                   a.frozen?, a == read_in]),
   ties: (0...10_000).to_a.sort { |a, b| (a % 7) <=> (b % 7) }.each_slice(1237).map(&:first),
   ties_by: (0...10_000).sort_by { _1 % 7 }.each_slice(1237).map(&:first),
   sort_by_bang: shuffled.dup.sort_by! { -_1 }.first(3),
