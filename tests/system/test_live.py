@@ -2117,18 +2117,28 @@ def test_long_sorts_and_flattens_keep_nobody_waiting(boot):
     assert_saves(machine, terminal)
 
 
-# What sorts and flattens say and leave, as under Linux: errors of a <=>, the pairs that a block is given, a block that
-# raises or breaks, a receiver frozen before or during the sort, the order of equal elements, recursive arrays, levels
-# and to_ary. Where a block of sort! raises or breaks, the array is left as it was (under Linux, as far as it was sorted).
+# What sorts and flattens say and leave, as under Linux: errors of a <=>, the pairs that a block is given, a receiver
+# frozen before or during the sort, the order of equal elements, recursive arrays, levels and to_ary, and what sort! and
+# sort_by! leave where their block or a <=> of the program's objects raises, breaks or throws part-way, or changes the
+# array first: sorted as far as it got, in the state that the C library's sort is in, or what the change left.
 ARRAY_EDGES = ANSWERS + """def told = yield.then { |value| [:value, value] } rescue [$!.class, $!.message[0, 60]]
 mixed = (1..10_000).map { _1.odd? ? _1 : _1.to_s }
 shuffled = (1..10_000).to_a.shuffle(random: Random.new(7))
 pairs = []
 seen = (1..60).to_a.shuffle(random: Random.new(3)).sort { |a, b| pairs << [a, b]; a <=> b }
+left = ->(a) { [a.size, a.first(4), a.each_with_index.sum { |x, i| x * i }, a.sort == shuffled.sort] }
 count = 0
-raised = shuffled.dup
-broken = shuffled.dup
-frozen_in = shuffled.dup
+sorting = -> { count = 0; shuffled.dup }
+raised = ->(at) { a = sorting.(); [told { a.sort! { |x, y| raise "at #{x} #{y}" if (count += 1) == at; x <=> y } }, left[a]] }
+changed = ->(change) do
+  a = sorting.()
+  [told { a.sort! { |x, y| change[a] if (count += 1) == 20_000; raise "out" if count == 60_000; x <=> y } }, left[a]]
+end
+Compared = Struct.new(:value) do
+  def <=>(other) = ($compared += 1) == 70_000 ? raise("compared") : value <=> other.value
+end
+$compared = 0
+objects = shuffled.map { Compared.new(_1) }
 recursive = [1, [2]]
 recursive[1] << recursive
 deep = (1..10).reduce([0]) { |inner, i| [i, inner] }
@@ -2138,12 +2148,21 @@ cases = {
   mixed: told { mixed.sort },
   nan: told { [*1..5000, Float::NAN, 3.0].sort },
   pairs: [pairs.size, pairs.first(8), pairs.last(4), seen == (1..60).to_a],
-  raised: [told { raised.sort! { |a, b| raise "at #{a} #{b}" if (count += 1) == 50_000; a <=> b } },
-           raised.sort == shuffled.sort],
-  broken: [broken.sort! { |a, b| break [a, b] if (count += 1) == 90_000; b <=> a }, broken.sort == shuffled.sort],
+  raised: [1, 4_096, 4_097, 50_000, 119_000].map(&raised),
+  broken: (a = sorting.(); [a.sort! { |x, y| break [x, y] if (count += 1) == 90_000; y <=> x }, left[a]]),
+  thrown: (a = sorting.(); [catch(:out) { a.sort! { |x, y| throw :out, x if (count += 1) == 30_000; x <=> y } }, left[a]]),
+  changed: [changed[->(a) { a.replace(shuffled.first(5_000)) }], changed[->(a) { a.clear }]],
+  changed_sorted: (a = sorting.(); a.sort! { |x, y| a.clear if (count += 1) == 20_000; x <=> y }; left[a]),
+  objects: [told { objects.sort! }, left[objects.map(&:value)]],
+  twenty: (a = (1..20).to_a.reverse; count = 0; [told { a.sort! { |x, y| raise "x" if (count += 1) > 30; x <=> y } }, a]),
+  small: (a = [3, 1, 2]; [told { a.sort! { raise "small" } }, a]),
+  sort_by_raised: (a = shuffled.dup; [told { a.sort_by! { _1 == 5000 ? raise("by") : -_1 } }, a == shuffled]),
+  sort_by_uncomparable: (a = shuffled.dup; [told { a.sort_by! { _1 == 5000 ? nil : _1 } }, a == shuffled]),
   frozen: told { shuffled.dup.freeze.sort! },
   frozen_small: told { [3, 1, 2].freeze.sort! },
-  frozen_during: [told { frozen_in.sort! { |a, b| frozen_in.freeze if a == 5000; a <=> b } }, frozen_in.sort == shuffled.sort],
+  frozen_during: (a = sorting.(); read_in = nil
+                  [told { a.sort! { |x, y| a.freeze if (count += 1) == 40_000; read_in ||= a.dup if a.frozen?; x <=> y } },
+                   a.frozen?, a == read_in]),
   ties: (0...10_000).to_a.sort { |a, b| (a % 7) <=> (b % 7) }.each_slice(1237).map(&:first),
   ties_by: (0...10_000).sort_by { _1 % 7 }.each_slice(1237).map(&:first),
   sort_by_bang: shuffled.dup.sort_by! { -_1 }.first(3),
@@ -2163,7 +2182,6 @@ cases = {
   long_flatten: Array.new(10_000) { [_1, [[_1 * 2]]] }.flatten.each_slice(3001).map(&:first),
 }
 answer[cases.map { |name, told| "#{name}: #{told.inspect}\n" }.join]
-Velmar.files["whole"] = [raised == shuffled, broken == shuffled].inspect if defined?(Velmar)
 """
 # A sort and a flatten, made again and again, stopped by Ctrl+C at a safe point leave their receivers as they were, and
 # nothing stuck; a flatten that the memory cannot hold raises NoMemoryError, which the program rescues, and sorts on.
@@ -2191,7 +2209,6 @@ def test_sorts_and_flattens_answer_as_under_linux_and_stop_at_their_safe_points(
     terminal = Terminal(machine)
     terminal.enter("run e.rb")
     assert machine.wait_for_files(lambda files: "answers" in files)["answers"] == on_the_host(ARRAY_EDGES)
-    assert machine.wait_for_files(lambda files: "whole" in files)["whole"] == b"[true, true]"
     for name in STOPPED_CALLS:
         before = machine.log.count("\nholding\n")
         terminal.start(f"run {name}.rb")
