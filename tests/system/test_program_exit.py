@@ -197,13 +197,18 @@ def test_a_program_lasts_as_long_as_the_tasks_that_it_adopted(boot):
         machine.wait_for_log("^ax-child ends$")
 
 
-# Exit blocks that double until memory runs out, and a thousand that spin a second each, with Ctrl+C typed as the first
-# block runs and again once memory has run out, or the next block runs: the second leaves the rest of them, the
-# Terminal tells the stop, the ticker in another Terminal goes on, and a new Terminal opens.
+# Exit blocks that double until memory runs out, and a thousand that spin until they are stopped, with Ctrl+C typed as
+# the first block runs and again once memory has run out, or the next block runs: the second leaves the rest of them,
+# the Terminal tells the stop, the ticker in another Terminal goes on, and a new Terminal opens. Each doubling block
+# holds 100 KB, so that memory runs out after some two thousand of them, in a second of the processor: the hundreds of
+# thousands of bare blocks that it takes, with the collections among them, hold it for twenty seconds and more, which a
+# loaded host stretches past any patience. The first block has two more waiting before it logs, so that the first
+# Ctrl+C, which may come as it logs or as the next one begins, before that one has added any, leaves some all the same.
+# A block that spun for a fixed time could end before the second Ctrl+C came.
 ENDLESS_ENDS = {
-    "doubling.rb": ('at_exit { Serial.log("block"); r = -> { at_exit { r.(); r.() } }; r.() }', "NoMemoryError"),
-    "thousand.rb": ('1000.times { at_exit { Serial.log("block"); t = Port.ticks; nil while Port.ticks < t + 100 } }',
-                    "^block$"),
+    "doubling.rb": ('at_exit { r = -> { held = "x" * 100_000; at_exit { r.(); r.(); held } }; r.(); r.(); Serial.log("block") }',
+                    "NoMemoryError"),
+    "thousand.rb": ('1000.times { at_exit { Serial.log("block"); loop {} } }', "^block$"),
 }
 
 
