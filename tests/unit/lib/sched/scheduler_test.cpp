@@ -2328,9 +2328,10 @@ TEST_F(SchedulerTest, AFiberInARelayShowsWhatRubyShows) {
 }
 
 // A task that holds on in a fiber that its code went into, resumed however deep, an enumerator's next value, in a task
-// that it adopted, or gone back to by a transfer from one that the fiber resumed, lets the other tasks run as it would
-// on its own fiber, however it holds on there: spinning, sleeping, in timed waits, or rescuing the Queue pops that
-// never end; and a hang-up ends it there, whatever it rescues.
+// that it adopted, gone back to by a transfer from one that the fiber resumed, transferred to from its own fiber or
+// from one that it resumed or transferred to, or in the code that a bound call calls back in such a fiber, lets the
+// other tasks run as it would on its own fiber, however it holds on there: spinning, sleeping, in timed waits, or
+// rescuing the Queue pops that never end; and a hang-up ends it there, whatever it rescues.
 TEST_F(SchedulerTest, AFiberThatATaskWentIntoHoldsUpNoOther) {
     static constexpr std::string_view HOLDS[] = {
         "loop {}",
