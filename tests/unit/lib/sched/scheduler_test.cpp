@@ -2327,6 +2327,38 @@ TEST_F(SchedulerTest, AFiberInARelayShowsWhatRubyShows) {
     EXPECT_EQ(std::exchange(machine.serial, ""), "");
 }
 
+// Fibers that are preempted in their transfers, and in resumes from them, answer what Ruby answers under Linux, where
+// none is, their FiberErrors included, while a ticker beside them goes on.
+TEST_F(SchedulerTest, FibersPreemptedInTheirTransfersAnswerAsRubyDoes) {
+    Tessarine::eval("$ticks = 0");
+    const Pid ticker = run_ruby("loop { $ticks += 1; sleep 0.01 }");
+    const Pid pid = run_ruby(
+        "out = []; spin = -> { t = $ticks; nil until $ticks > t + 1; 3 }; main = Fiber.current\n"
+        "a = Fiber.new { |x| out << [x, spin.(), Fiber.current.alive?]; y = main.transfer(:from_a); out << y; :a }\n"
+        "out << a.transfer(1) << (a.resume rescue $!.message) << a.transfer(2) << a.alive?\n"
+        "out << (a.transfer rescue $!.message)\n"
+        "b = Fiber.new { Fiber.yield 5 rescue out << $!.message; spin.(); :b }; out << b.transfer\n"
+        "r = Fiber.new { c = Fiber.new { spin.(); out << Fiber.current.inspect[/\\((\\w| )*\\)>$/]; :c }; "
+        "out << c.transfer; :r }\n"
+        "out << r.resume\n"
+        "d = Fiber.new { e = Fiber.new { spin.(); Fiber.yield :y; :e }; [e.resume, spin.(), e.resume] }; out << "
+        "d.transfer\n"
+        "out << (Fiber.new { spin.(); raise 'boom' }.transfer rescue $!.message)\n"
+        "h = Fiber.new { begin; Fiber.yield; rescue => e; out << e.message; spin.(); end; :h }; h.resume\n"
+        "out << Fiber.new { h.raise('raised') }.transfer\n"
+        "print out.inspect");
+    given_back_by = machine.ticks + 5000;
+    run_until_gone(pid);
+    given_back_by.reset();
+    EXPECT_EQ(
+        window->text,
+        R"x([[1, 3, true], :from_a, "attempt to resume a transferring fiber", 2, :a, false, "dead fiber called", )x"
+        R"x("attempt to yield on a not resumed fiber", :b, "(resumed)>", :c, :r, [:y, 3, :e], "boom", "raised", )x"
+        R"x(:h])x");
+    EXPECT_TRUE(scheduler.kill(ticker));
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
+}
+
 // A task that holds on in a fiber that its code went into, resumed however deep, an enumerator's next value, in a task
 // that it adopted, gone back to by a transfer from one that the fiber resumed, transferred to from its own fiber or
 // from one that it resumed or transferred to, or in the code that a bound call calls back in such a fiber, lets the
