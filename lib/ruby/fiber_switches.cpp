@@ -1,6 +1,8 @@
 #include "lib/ruby/fiber_switches.h"
 
+#include <algorithm>
 #include <new>
+#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -107,33 +109,93 @@ bool noted(std::vector<Raw>& fibers, VALUE fiber) noexcept {
     }
 }
 
-// Alarms that Ruby handles as the fiber is switched back to may raise in it: the note goes all the same.
-VALUE relay_yield(VALUE) {
-    if (!noted(running_calls->relaying, rb_fiber_current()))
-        return Qfalse;
-    const auto away = [] {
-        running_calls->relayed_by = rb_fiber_current();
-        running_calls->returning = true;
-        return rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS);
-    };
-    const Callback call(away);
-    const auto back = [](VALUE) {
-        if (!running_calls->relaying.empty())
-            running_calls->relaying.pop_back();
-        return Qnil;
-    };
-    rb_ensure(call.function, call.argument, back, Qnil);
-    return Qtrue;
+bool resumed_by_relay(VALUE fiber) {
+    const auto& resumed = running_calls->resumed;
+    return std::ranges::find(resumed, fiber) != resumed.end();
 }
 
-// The resumer of a fiber that paused has the processor: the task's own fiber, or its stand-in, lets the other tasks run
-// where it may, and any other fiber relays the pause to its own resumer. Only an ordered wake-up comes back to a task's
-// fiber, and its failures are the paused fiber's to meet there, at its next alarm or pause: so are the alarms that Ruby
-// answers on the way back, whose stops would otherwise be spent on the resumer, outside every rescue clause of the
-// fiber's.
-void give_on_pause(VALUE fiber) {
+bool evaluated_for_relay(VALUE fiber) {
+    const auto& aside = running_calls->relaying_aside;
+    return std::ranges::find(aside, fiber) != aside.end();
+}
+
+// The transfer that went into the fiber and waits to come back, whose fiber could give the processor on: the last, and
+// so one that Ruby has not come back to since. A fiber given up is gone back into by nothing.
+std::optional<SystemCalls::Transfer> transfer_into(VALUE fiber) {
+    const auto& transfers = running_calls->transfers;
+    for (auto transfer = transfers.rbegin(); transfer != transfers.rend(); ++transfer)
+        if (transfer->to == fiber)
+            return marked(transfer->from, FiberMark::GIVEN_UP) ? std::nullopt : std::optional(*transfer);
+    return std::nullopt;
+}
+
+// Whether the fiber, which the task's code went into, can give the processor back for a pause, and so on up to the
+// task's own fiber. Each fiber waits in one transfer at most, so the fibers walked through are each another.
+bool hands_back(VALUE fiber) {
+    for (size_t walked = 0; walked <= running_calls->transfers.size(); ++walked) {
+        if (resumed_by_relay(fiber) || evaluated_for_relay(fiber))
+            return true;
+        const auto into = transfer_into(fiber);
+        if (!into)
+            return false;
+        if (into->from_task)
+            return true;
+        fiber = into->from;
+    }
+    return false;
+}
+
+// Whether a fiber that the current one goes into could have a pause given on through it.
+bool relays_from_here() {
+    return host && (in_place_of_task_fiber() || hands_back(rb_fiber_current()));
+}
+
+// The current fiber gives the processor back for a pause: by a yield to its resumer, or by a transfer back to the fiber
+// that went into it, which does the same. Each such fiber is noted where another program sees it as it would see it
+// running, or as the fiber in a transfer that it is. False, having given nothing, where it can give it to none. Alarms
+// that Ruby handles as the fiber is switched back to may raise in it: the note goes all the same.
+bool hand_back(bool shown) {
+    const VALUE fiber = rb_fiber_current();
+    const bool evaluated = evaluated_for_relay(fiber), resumed = evaluated || resumed_by_relay(fiber);
+    const auto into = resumed ? std::nullopt : transfer_into(fiber);
+    auto& noted_in = shown && !evaluated ? running_calls->relaying : running_calls->passing_on;
+    if ((!resumed && !into) || !noted(noted_in, fiber))
+        return false;
+    const auto away = [&] {
+        running_calls->relayed_by = fiber;
+        running_calls->returning = true;
+        return resumed ? rb_fiber_yield_kw(0, nullptr, RB_NO_KEYWORDS)
+                       : rb_fiber_transfer_kw(into->from, 0, nullptr, RB_NO_KEYWORDS);
+    };
+    const Callback call(away);
+    int state = 0;
+    rb_protect(call.function, call.argument, &state);
+    if (!noted_in.empty())
+        noted_in.pop_back();
+    // Ruby refused the switch before it was made: nobody took the relay.
+    if (state != 0 && running_calls->relayed_by == fiber) {
+        running_calls->relayed_by = RAW_NIL;
+        running_calls->returning = false;
+        rb_set_errinfo(Qnil);
+        return false;
+    }
+    if (state != 0)
+        rb_jump_tag(state);
+    return true;
+}
+
+VALUE relay_yield(VALUE) {
+    return hand_back(true) ? Qtrue : Qfalse;
+}
+
+// The resumer of a fiber that paused, or the fiber that transferred to it, has the processor: the task's own fiber, or
+// its stand-in, lets the other tasks run where it may, and any other fiber hands the pause back in its turn. Only an
+// ordered wake-up comes back to a task's fiber, and its failures are the paused fiber's to meet there, at its next
+// alarm or pause: so are the alarms that Ruby answers on the way back, whose stops would otherwise be spent on the
+// resumer, outside every rescue clause of the fiber's.
+void give_on_pause(VALUE fiber, bool resumer) {
     if (!in_place_of_task_fiber()) {
-        if (!RTEST(relay_yield(Qnil)))
+        if (!hand_back(resumer))
             HW::hw_hlt();
         return;
     }
@@ -150,20 +212,18 @@ void give_on_pause(VALUE fiber) {
     RB_GC_GUARD(fiber);
 }
 
-// A resume that the task's own fiber makes, or a fiber that it resumed: a pause in the fiber resumed comes back here to
-// be given on, and the fiber is resumed again for it to go on.
+// A resume that the task's own fiber makes, or a fiber that it resumed or went into: a pause in the fiber resumed comes
+// back here to be given on, and the fiber is resumed again for it to go on.
 template <typename Switch>
 VALUE resume_relaying(VALUE fiber, const Switch& away) {
     auto& resumed = running_calls->resumed;
-    const bool relays =
-        host && (in_place_of_task_fiber() || (!resumed.empty() && resumed.back() == rb_fiber_current()));
-    if (!relays || !noted(resumed, fiber))
+    if (!relays_from_here() || !noted(resumed, fiber))
         return switch_fiber(away);
     const auto relaying = [&] {
         VALUE result = switch_fiber(away);
         while (running_calls->relayed_by == fiber) {
             running_calls->relayed_by = RAW_NIL;
-            give_on_pause(fiber);
+            give_on_pause(fiber, true);
             result = switch_fiber([&] { return rb_fiber_resume_kw(fiber, 0, nullptr, RB_NO_KEYWORDS); });
         }
         return result;
@@ -175,6 +235,56 @@ VALUE resume_relaying(VALUE fiber, const Switch& away) {
         return Qnil;
     };
     return rb_ensure(call.function, call.argument, done, Qnil);
+}
+
+bool noted(std::vector<SystemCalls::Transfer>& transfers, SystemCalls::Transfer transfer) noexcept {
+    try {
+        transfers.push_back(transfer);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The current fiber is marked in a transfer until the transfer comes back to it, however it comes back, if ever. With
+// no memory for the mark there is no transfer: unmarked, the fiber would be taken for one that a resume may start.
+template <typename Switch>
+VALUE transferring(const Switch& away) {
+    const VALUE fiber = rb_fiber_current();
+    if (!mark_fiber(fiber, FiberMark::IN_TRANSFER, Qtrue))
+        rb_memerror();
+    const Callback call(away);
+    const auto back = [](VALUE fiber) { return mark_fiber(fiber, FiberMark::IN_TRANSFER, Qfalse), Qnil; };
+    return rb_ensure(call.function, call.argument, back, fiber);
+}
+
+// A transfer from the task's own fiber, or from a fiber that could give a pause on: one in the fiber gone into comes
+// back here by a transfer to be given on, and the fiber is gone into again for it to go on. Whatever else comes back
+// here ends the transfer, as in Ruby.
+template <typename Switch>
+VALUE transfer_relaying(VALUE fiber, const Switch& away) {
+    const VALUE from = rb_fiber_current();
+    if (!relays_from_here() || !noted(running_calls->transfers, {from, fiber, in_place_of_task_fiber()}))
+        return switch_fiber([&] { return transferring(away); });
+    const auto relaying = [&] {
+        VALUE result = switch_fiber([&] { return transferring(away); });
+        while (running_calls->relayed_by == fiber) {
+            running_calls->relayed_by = RAW_NIL;
+            give_on_pause(fiber, false);
+            result = switch_fiber(
+                [&] { return transferring([&] { return rb_fiber_transfer_kw(fiber, 0, nullptr, RB_NO_KEYWORDS); }); });
+        }
+        return result;
+    };
+    const Callback call(relaying);
+    const auto done = [](VALUE from) {
+        auto& transfers = running_calls->transfers;
+        if (const auto own = std::ranges::find(transfers | std::views::reverse, from, &SystemCalls::Transfer::from);
+            own != transfers.rend())
+            transfers.erase(std::next(own).base());
+        return Qnil;
+    };
+    return rb_ensure(call.function, call.argument, done, from);
 }
 
 // Every way for Ruby code to give up its fiber comes through these, and Ruby's own Fiber.yield, Fiber#resume,
@@ -192,26 +302,13 @@ VALUE resume_fiber(int count, VALUE* values, VALUE fiber) {
     return resume_relaying(fiber, [&] { return rb_fiber_resume_kw(fiber, count, values, keywords); });
 }
 
-// The current fiber is marked in a transfer until the transfer comes back to it, however it comes back, if ever. With
-// no memory for the mark there is no transfer: unmarked, the fiber would be taken for one that a resume may start.
-template <typename Switch>
-VALUE transferring(const Switch& away) {
-    const VALUE fiber = rb_fiber_current();
-    if (!mark_fiber(fiber, FiberMark::IN_TRANSFER, Qtrue))
-        rb_memerror();
-    const Callback call(away);
-    const auto back = [](VALUE fiber) { return mark_fiber(fiber, FiberMark::IN_TRANSFER, Qfalse), Qnil; };
-    return rb_ensure(call.function, call.argument, back, fiber);
-}
-
 // The fiber given may be anywhere, and nothing says whether it comes back.
 VALUE transfer_fiber(int count, VALUE* values, VALUE fiber) {
     refuse_entry(fiber);
     if (running_calls->any_pinned())
         refuse_to_leave();
     const int keywords = rb_keyword_given_p();
-    return switch_fiber(
-        [&] { return transferring([&] { return rb_fiber_transfer_kw(fiber, count, values, keywords); }); });
+    return transfer_relaying(fiber, [&] { return rb_fiber_transfer_kw(fiber, count, values, keywords); });
 }
 
 // Into a fiber that was left by a transfer, this is one too; into any other it is a resume, which comes back.
@@ -221,7 +318,7 @@ VALUE raise_in_fiber(int count, VALUE* values, VALUE fiber) {
         refuse_to_leave();
     const auto raise = [&] { return rb_fiber_raise(fiber, count, values); };
     if (fiber != rb_fiber_current() && marked(fiber, FiberMark::IN_TRANSFER))
-        return switch_fiber([&] { return transferring(raise); });
+        return transfer_relaying(fiber, raise);
     if (fiber == rb_fiber_current())
         return switch_fiber(raise);
     return resume_relaying(fiber, raise);
@@ -339,9 +436,16 @@ Raw current_fiber() {
     return rb_fiber_current();
 }
 
+bool relays_pauses_from_here() {
+    return relays_from_here();
+}
+
+void give_on_pause_of(Raw fiber) {
+    give_on_pause(fiber, true);
+}
+
 bool relay_pause() {
-    const auto& resumed = running_calls->resumed;
-    if (resumed.empty() || resumed.back() != rb_fiber_current())
+    if (!hands_back(rb_fiber_current()))
         return false;
     return RTEST(protect([] { return relay_yield(Qnil); }));
 }

@@ -29,12 +29,20 @@ bool switching_fibers();
 // native code that the task's fiber runs waits there: preempted, it hands the processor on through that code.
 bool in_place_of_task_fiber();
 
-// The current fiber is one that the running task's code resumed, one from another, and it pauses: it gives the
-// processor back to its resumer, and so on up to the task's own fiber, which lets the other tasks run, and in the
-// task's next step each resumes the next again, so that the pause goes on where it was. Answers false, having done
-// nothing, where the current fiber is no such one (a fiber that was transferred to, say), or there was no memory to
-// note it; such a pause keeps the processor.
+// The current fiber is one that the running task's code went into, resumed or transferred to, one from another and the
+// first from the task's own fiber, or one that the system's code waits for there, and it pauses: it gives the processor
+// back to the fiber that resumed it, transferred to it or waits for it, and so on up to the task's own fiber, which
+// lets the other tasks run, and in the task's next step each goes into the next again, so that the pause goes on where
+// it was. Answers false, having done nothing, where the current fiber is no such one, or there was no memory to note
+// it; such a pause keeps the processor.
 bool relay_pause();
+
+// Whether a pause in a fiber that the current one resumes, goes into or has code evaluated on could be given on
+// through the current one, up to the task's own fiber (see relay_pause()).
+bool relays_pauses_from_here();
+// The fiber that the current one resumed, or whose evaluation it waits for, paused: the current one gives the
+// processor on for it, and has it back once the task's next step comes back here.
+void give_on_pause_of(Raw fiber);
 
 // Marks a fiber given up, or takes the mark off. A fiber given up is dead to every program.
 void mark_given_up(Raw fiber, Raw mark);

@@ -198,7 +198,9 @@ VALUE evaluate_aside(const Callback& callback) {
     const int depth = calls.depth;
     const Raw stand_in = calls.task_stand_in;
     const bool for_task = in_place_of_task_fiber();
+    const size_t relaying = calls.relaying_aside.size();
     const ScopeExit done([&] {
+        calls.relaying_aside.resize(std::min(relaying, calls.relaying_aside.size()));
         calls.task_stand_in = stand_in;
         calls.returning = false;
         // What the frames given up on the fiber held and counted goes with them.
@@ -214,9 +216,23 @@ VALUE evaluate_aside(const Callback& callback) {
     calls.interpreting.push_back(fiber);
     if (for_task)
         calls.task_stand_in = fiber;
-    protect([&] { return rb_fiber_resume_kw(fiber, 0, nullptr, RB_NO_KEYWORDS); });
+    // Elsewhere, in a fiber that the task's code resumed, say, the fiber that waits here gives the pause on.
+    bool relays = !for_task && relays_pauses_from_here();
+    if (relays)
+        try {
+            calls.relaying_aside.push_back(fiber);
+        } catch (const std::bad_alloc&) {
+            relays = false;
+        }
+    const auto resume = [&] { protect([&] { return rb_fiber_resume_kw(fiber, 0, nullptr, RB_NO_KEYWORDS); }); };
+    resume();
     // Preempted, or pausing: the fiber that it stands in for has its turn to yield.
     while (!evaluation.done && std::exchange(calls.relayed_by, RAW_NIL) == fiber) {
+        if (relays) {
+            give_on_pause_of(fiber);
+            resume();
+            continue;
+        }
         calls.task_stand_in = stand_in;
         Fiber::yield();
         calls.task_stand_in = fiber;

@@ -63,7 +63,8 @@ bool SystemCalls::pinned(Raw fiber) const {
 
 bool SystemCalls::holds(Raw fiber) const {
     return fiber == task_stand_in || pinned(fiber) || std::ranges::find(interpreting, fiber) != interpreting.end() ||
-           std::ranges::find(relaying, fiber) != relaying.end();
+           std::ranges::find(relaying, fiber) != relaying.end() ||
+           std::ranges::find(passing_on, fiber) != passing_on.end();
 }
 
 void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
@@ -73,6 +74,8 @@ void SystemCalls::give_up_for_killed_task(Raw task_fiber) const noexcept {
     for (const Pin& pin : pins)
         mark_given_up(pin.fiber, Qtrue);
     for (const Raw fiber : relaying)
+        mark_given_up(fiber, Qtrue);
+    for (const Raw fiber : passing_on)
         mark_given_up(fiber, Qtrue);
     thread_status_running();
 }

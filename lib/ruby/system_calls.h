@@ -35,6 +35,22 @@ struct SystemCalls {
     // innermost, which the task's next step resumes again, each from the one before, down to the one that paused.
     std::vector<Raw> resumed;
     std::vector<Raw> relaying;
+    // The transfers of the task's code that wait to come back, each from a fiber that could give the processor on for
+    // a pause: the task's own fiber, one resumed as above, or one that such a transfer went into. A fiber that such a
+    // transfer went into pauses by a transfer back to it, and each gives the processor on as it would for its own
+    // pause, and goes into the fiber again in the task's next step. Those that gave the processor on so are held, as
+    // the resumers that relay a pause are, but Ruby shows them as the fibers in a transfer that they are.
+    struct Transfer {
+        Raw from;
+        Raw to;
+        bool from_task;
+    };
+    std::vector<Transfer> transfers;
+    std::vector<Raw> passing_on;
+    // The fibers of the task's open evaluations that a fiber which could give the processor on waits for, other than
+    // the task's own or its stand-in: code that the system's calls there call back, an argument's `to_str` or a block,
+    // pauses by a yield to that call, which has its fiber give the processor on, and resumes the evaluation again.
+    std::vector<Raw> relaying_aside;
     // A fiber has given the processor back to its resumer, which does not have it yet: the alarms that Ruby handles on
     // the way are not for the native code that waits there.
     bool returning = false;

@@ -1348,6 +1348,10 @@ FIBERS_REACHED = {
         'Velmar.sched.adopt("deep", Fiber.new { Fiber.new { Serial.log("holding"); HOLD }.resume }); sleep',
     "gone back to by a transfer from one that it resumed":
         'Fiber.new { f = Fiber.current; Fiber.new { f.transfer }.transfer; Serial.log("holding"); HOLD }.resume',
+    "transferred to": 'Fiber.new { Serial.log("holding"); HOLD }.transfer',
+    "transferred to from one that it resumed": 'Fiber.new { Fiber.new { Serial.log("holding"); HOLD }.transfer }.resume',
+    "resumed from one that it transferred to":
+        'Fiber.new { Fiber.new { Serial.log("holding"); HOLD }.resume }.transfer',
 }
 
 

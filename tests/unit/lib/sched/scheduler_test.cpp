@@ -1313,8 +1313,9 @@ TEST_F(SchedulerTest, FibersLeftInTheMiddleOfASwitchLeaveNothingToTheTasksAfterT
 }
 
 TEST_F(SchedulerTest, CodeThatHoldsTheProcessorIsAnnouncedOnceAndStoppedByKey) {
+    bind_probe();
     ctrl_c_at = {HogWatch::NOTICE_AFTER + 20};
-    run_until_gone(run_ruby("Fiber.new { loop {} }.transfer"));
+    run_until_gone(run_ruby("Probe.hold(-> { loop {} })"));
     EXPECT_GT(first_read_ahead, HogWatch::PATIENCE);
     EXPECT_EQ(announcements, 1);
     EXPECT_TRUE(machine.logged("Interrupt"));
@@ -1557,7 +1558,12 @@ TEST_F(SchedulerTest, ATaskEndedWhileItsNativeFramesHoldHandlesKeepsNothingOfThe
         {"Holding.new(big)", Frame::LAST_VALUE, STOPPED_ON_TASK_FIBER},
         {"Probe.call(-> { big.size; WAIT })", Frame::PLAIN, KILLED},
         {"Probe.call(-> { big.size; $waiting = true; f(22) })", Frame::PLAIN, STOPPED_ON_TASK_FIBER},
-        {"Fiber.new { Probe.call(-> { big.size; f(22) }) }.resume", Frame::PLAIN, STOPPED_ELSEWHERE},
+        {"Fiber.new { Probe.call(-> { big.size; $waiting = true; f(22) }) }.resume", Frame::PLAIN,
+         STOPPED_ON_TASK_FIBER},
+        {"Fiber.new { Probe.call(-> { big.size; WAIT }) }.resume", Frame::PLAIN, KILLED},
+        {"Fiber.new { Probe.call(-> { big.size; WAIT }) }.transfer", Frame::PLAIN, KILLED},
+        {"Fiber.new { Fiber.new { big.size; $waiting = true; f(22) }.resume }.transfer", Frame::PLAIN,
+         STOPPED_ON_TASK_FIBER},
         {"Probe.call(-> { big.size; WAIT })", Frame::SESSION, KILLED},
         {"Probe.call(-> { big.size; f(22) })", Frame::LIVE_CALL, STOPPED_ELSEWHERE},
     };
@@ -1647,7 +1653,6 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsTheRubyUnderTheSystemsCallsWhichFinishWho
     };
     static constexpr Row ROWS[] = {
         {"Native.hold(-> { f(22) })", "Interrupt: stopped with Ctrl+C", false},
-        {"o = Object.new; def o.to_int = f(22); Fiber.new { Native.own(-> { Probe.take(o) }) }.resume", "", true},
     };
     bind_probe();
     bind_native_calls();
@@ -1666,22 +1671,25 @@ TEST_F(SchedulerTest, TheThirdCtrlCEndsTheRubyUnderTheSystemsCallsWhichFinishWho
         expect_sharing_until_stopped(run_ruby("loop {}"));
     }
 
-    // On the task's own fiber, which is preempted meanwhile, so the stops come from the terminal of the program.
-    owned_given_back = false;
-    const std::string own = fmt::format("{}o = Object.new; def o.to_int = f(22); Native.own(-> {{ Probe.take(o) }}); "
-                                        "print 'went on'",
-                                        ENDLESS);
-    const Pid pid = run_ruby(own.c_str());
-    for (int stops = 0; stops < 3; ++stops) {
-        for (int round = 0; round < 5; ++round)
-            scheduler.run_round();
-        scheduler.stop(pid);
+    // On the task's own fiber, or on one that it resumed, which is preempted meanwhile, so the stops come from the
+    // terminal of the program.
+    for (const char* place :
+         {"Native.own(-> { Probe.take(o) })", "Fiber.new { Native.own(-> { Probe.take(o) }) }.resume"}) {
+        owned_given_back = false;
+        const std::string own =
+            fmt::format("{}o = Object.new; def o.to_int = f(22); {}; print 'went on'", ENDLESS, place);
+        const Pid pid = run_ruby(own.c_str());
+        for (int stops = 0; stops < 3; ++stops) {
+            for (int round = 0; round < 5; ++round)
+                scheduler.run_round();
+            scheduler.stop(pid);
+        }
+        ASSERT_TRUE(run_until([&] { return !scheduler.alive(pid); })) << place;
+        EXPECT_TRUE(owned_given_back) << place;
+        EXPECT_EQ(std::exchange(window->text, ""), "") << place;
+        EXPECT_EQ(machine.serial, "") << place;
+        expect_sharing_until_stopped(run_ruby("loop {}"));
     }
-    ASSERT_TRUE(run_until([&] { return !scheduler.alive(pid); }));
-    EXPECT_TRUE(owned_given_back);
-    EXPECT_EQ(std::exchange(window->text, ""), "");
-    EXPECT_EQ(machine.serial, "");
-    expect_sharing_until_stopped(run_ruby("loop {}"));
 
     // A live app's call in the desktop's task: the next call has the next Ctrl+C as its first.
     std::vector<std::string> answers;
@@ -2283,15 +2291,25 @@ TEST_F(SchedulerTest, AFiberPreemptedAsItIsSwitchedBackIsHandedWhatItWasGiven) {
     EXPECT_EQ(std::exchange(machine.serial, ""), "");
 }
 
-// A fiber in the middle of a relay shows to the others what Ruby shows of a thread's: the one that paused runs, and
-// those that resumed it are suspended in their resumes.
+// A fiber in the middle of a relay shows to the others what Ruby shows of a thread's: the one that paused runs, those
+// that resumed it are suspended in their resumes, and those that transferred to it are suspended, as is one whose
+// callback from the system's code pauses.
 TEST_F(SchedulerTest, AFiberInARelayShowsWhatRubyShows) {
-    static constexpr const char* ROWS[] = {
-        "$f = Fiber.new { $kept = Fiber.new { $waits += 1; sleep }; $kept.resume }; $f.resume",
-        "$f = Fiber.new { $kept = Fiber.new { $waits += 1; loop {} }; $kept.resume }; $f.resume",
-        "$f = Fiber.new { Enumerator.new { |y| $kept = Fiber.current; $waits += 1; sleep }.next }; $f.resume",
+    static constexpr const char* RESUMING = R"x(["(suspended by resuming)>", "(resumed)>", true, true, false])x";
+    static constexpr std::pair<const char*, const char*> ROWS[] = {
+        {"$f = Fiber.new { $kept = Fiber.new { $waits += 1; sleep }; $kept.resume }; $f.resume", RESUMING},
+        {"$f = Fiber.new { $kept = Fiber.new { $waits += 1; loop {} }; $kept.resume }; $f.resume", RESUMING},
+        {"$f = Fiber.new { Enumerator.new { |y| $kept = Fiber.current; $waits += 1; sleep }.next }; $f.resume",
+         RESUMING},
+        {"$f = Fiber.new { $kept = Fiber.new { $waits += 1; loop {} }; $kept.transfer }; $f.resume",
+         R"x(["(suspended)>", "(resumed)>", true, true, false])x"},
+        {"$f = Fiber.new { $kept = Fiber.new { $waits += 1; sleep }; $kept.transfer }; $f.transfer",
+         R"x(["(suspended)>", "(resumed)>", true, true, false])x"},
+        {"$f = Fiber.new { $kept = Fiber.new { Probe.call(-> { $waits += 1; sleep }) }; $kept.resume }; $f.resume",
+         RESUMING},
     };
-    for (const char* row : ROWS) {
+    bind_probe();
+    for (const auto& [row, shown] : ROWS) {
         SCOPED_TRACE(row);
         Tessarine::eval("$waits = 0; $seen = nil");
         const Pid pid = run_ruby(row);
@@ -2301,8 +2319,7 @@ TEST_F(SchedulerTest, AFiberInARelayShowsWhatRubyShows) {
             "$seen = [$f.inspect[/\\((\\w| )*\\)>$/], $kept.to_s[/\\((\\w| )*\\)>$/], $f.alive?, $kept.alive?, "
             "$kept == Fiber.current]");
         run_until_gone(onlooker);
-        EXPECT_EQ(Tessarine::eval("$seen").inspect(),
-                  R"x(["(suspended by resuming)>", "(resumed)>", true, true, false])x");
+        EXPECT_EQ(Tessarine::eval("$seen").inspect(), shown);
         given_back_by.reset();
         scheduler.kill(pid);
         run_until_gone(pid);
@@ -2310,10 +2327,43 @@ TEST_F(SchedulerTest, AFiberInARelayShowsWhatRubyShows) {
     EXPECT_EQ(std::exchange(machine.serial, ""), "");
 }
 
+// Fibers that are preempted in their transfers, and in resumes from them, answer what Ruby answers under Linux, where
+// none is, their FiberErrors included, while a ticker beside them goes on.
+TEST_F(SchedulerTest, FibersPreemptedInTheirTransfersAnswerAsRubyDoes) {
+    Tessarine::eval("$ticks = 0");
+    const Pid ticker = run_ruby("loop { $ticks += 1; sleep 0.01 }");
+    const Pid pid = run_ruby(
+        "out = []; spin = -> { t = $ticks; nil until $ticks > t + 1; 3 }; main = Fiber.current\n"
+        "a = Fiber.new { |x| out << [x, spin.(), Fiber.current.alive?]; y = main.transfer(:from_a); out << y; :a }\n"
+        "out << a.transfer(1) << (a.resume rescue $!.message) << a.transfer(2) << a.alive?\n"
+        "out << (a.transfer rescue $!.message)\n"
+        "b = Fiber.new { Fiber.yield 5 rescue out << $!.message; spin.(); :b }; out << b.transfer\n"
+        "r = Fiber.new { c = Fiber.new { spin.(); out << Fiber.current.inspect[/\\((\\w| )*\\)>$/]; :c }; "
+        "out << c.transfer; :r }\n"
+        "out << r.resume\n"
+        "d = Fiber.new { e = Fiber.new { spin.(); Fiber.yield :y; :e }; [e.resume, spin.(), e.resume] }; out << "
+        "d.transfer\n"
+        "out << (Fiber.new { spin.(); raise 'boom' }.transfer rescue $!.message)\n"
+        "h = Fiber.new { begin; Fiber.yield; rescue => e; out << e.message; spin.(); end; :h }; h.resume\n"
+        "out << Fiber.new { h.raise('raised') }.transfer\n"
+        "print out.inspect");
+    given_back_by = machine.ticks + 5000;
+    run_until_gone(pid);
+    given_back_by.reset();
+    EXPECT_EQ(
+        window->text,
+        R"x([[1, 3, true], :from_a, "attempt to resume a transferring fiber", 2, :a, false, "dead fiber called", )x"
+        R"x("attempt to yield on a not resumed fiber", :b, "(resumed)>", :c, :r, [:y, 3, :e], "boom", "raised", )x"
+        R"x(:h])x");
+    EXPECT_TRUE(scheduler.kill(ticker));
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
+}
+
 // A task that holds on in a fiber that its code went into, resumed however deep, an enumerator's next value, in a task
-// that it adopted, or gone back to by a transfer from one that the fiber resumed, lets the other tasks run as it would
-// on its own fiber, however it holds on there: spinning, sleeping, in timed waits, or rescuing the Queue pops that
-// never end; and a hang-up ends it there, whatever it rescues.
+// that it adopted, gone back to by a transfer from one that the fiber resumed, transferred to from its own fiber or
+// from one that it resumed or transferred to, or in the code that a bound call calls back in such a fiber, lets the
+// other tasks run as it would on its own fiber, however it holds on there: spinning, sleeping, in timed waits, or
+// rescuing the Queue pops that never end; and a hang-up ends it there, whatever it rescues.
 TEST_F(SchedulerTest, AFiberThatATaskWentIntoHoldsUpNoOther) {
     static constexpr std::string_view HOLDS[] = {
         "loop {}",
@@ -2330,8 +2380,16 @@ TEST_F(SchedulerTest, AFiberThatATaskWentIntoHoldsUpNoOther) {
         "f = Fiber.new { begin; Fiber.yield; rescue; $waits += 1; HOLD; end }; f.resume; f.raise('in')",
         "Sched.adopt('adopted', Fiber.new { Fiber.new { $waits += 1; HOLD }.resume }); sleep",
         "Fiber.new { f = Fiber.current; Fiber.new { f.transfer }.transfer; $waits += 1; HOLD }.resume",
+        "Fiber.new { $waits += 1; HOLD }.transfer",
+        "Fiber.new { Fiber.new { $waits += 1; HOLD }.transfer }.transfer",
+        "Fiber.new { Fiber.new { $waits += 1; HOLD }.transfer }.resume",
+        "Fiber.new { Fiber.new { Fiber.new { $waits += 1; HOLD }.resume }.transfer }.resume",
+        "Fiber.new { Probe.call(-> { $waits += 1; HOLD }) }.resume",
+        "o = Object.new; def o.to_int = ($waits += 1; HOLD); Fiber.new { Probe.take(o) }.resume",
+        "Fiber.new { Probe.call(-> { Fiber.new { Probe.call(-> { $waits += 1; HOLD }) }.resume }) }.transfer",
     };
     bind_adopt(scheduler);
+    bind_probe();
     Tessarine::eval("$ticks = 0");
     const Pid ticker = run_ruby("loop { $ticks += 1; sleep 0.01 }");
     for (const std::string_view reach : REACHES) {
