@@ -2095,9 +2095,10 @@ answer[answers.to_h.inspect]
 """
 
 
-def test_long_sorts_and_flattens_keep_nobody_waiting(boot):
-    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "l.rb": LONG_ARRAY_CALLS, "save.rb": SAVE},
-                   extra=INSTRUCTION_CLOCK)
+def assert_calls_keep_nobody_waiting(boot, source, calls):
+    """Each of the calls of the source, which marks where each is made ready ("making"), called ("call") and where all
+    end, keeps the gap meter waiting no more than 0.4 s, and the source answers as under the host's Ruby."""
+    machine = boot(files={**NO_WELCOME, "s.rb": GAPS, "l.rb": source, "save.rb": SAVE}, extra=INSTRUCTION_CLOCK)
     Terminal(machine).start("run s.rb")
     machine.wait_for_log(r"^gap \d+$")
     terminal = Terminal(machine)
@@ -2112,9 +2113,15 @@ def test_long_sorts_and_flattens_keep_nobody_waiting(boot):
         elif (gap := re.fullmatch(r"gap (\d+)", line)) and call:
             longest[call] = max(longest.get(call, 0), int(gap[1]))
     # A gap is the meter's tenth of a second and the time it was kept waiting beyond it.
-    assert len(longest) == 10 and max(longest.values()) <= 40, ", ".join(f"{call} {gap}" for call, gap in longest.items())
-    assert machine.wait_for_files(lambda files: "answers" in files)["answers"] == on_the_host(LONG_ARRAY_CALLS)
+    told = ", ".join(f"{call} {gap}" for call, gap in longest.items())
+    print(told)
+    assert len(longest) == calls and max(longest.values()) <= 40, told
+    assert machine.wait_for_files(lambda files: "answers" in files)["answers"] == on_the_host(source)
     assert_saves(machine, terminal)
+
+
+def test_long_sorts_and_flattens_keep_nobody_waiting(boot):
+    assert_calls_keep_nobody_waiting(boot, LONG_ARRAY_CALLS, 10)
 
 
 # What sorts and flattens say and leave, as under Linux: errors of a <=>, the pairs that a block is given, a receiver
@@ -2217,6 +2224,107 @@ def test_sorts_and_flattens_answer_as_under_linux_and_stop_at_their_safe_points(
         stopped = machine.wait_for_files(lambda files: name in files)[name]
         assert stopped == f'[[true, "{name}!"], NoMemoryError, [1, 2, 3]]'.encode(), name
     assert_ticking(machine)
+    assert_saves(machine, terminal)
+
+
+# Powers, products, quotients, square roots and conversions of big integers, each of a second or more of the machine's
+# instructions when made whole, keep the gap meter beside them waiting no more than 0.4 s, and answer as the host's
+# Ruby does.
+BIG_INTEGER_CALLS = ANSWERS + """mark = defined?(Serial) ? ->(line) { Serial.log(line) } : ->(line) {}
+digest = lambda do |v|
+  case v
+  when Array then [v.size, v.sum, v.first(3), v.last(3)]
+  when String then [v.size, v.sum, v[0, 9], v[-9, 9]]
+  else [v.bit_length, v % (2**61 - 1)]
+  end
+end
+c = 7 ** 1_000_000
+a = 7 ** 400_000
+b = 3 ** 300_000 + 1
+t = 7 ** 300_000
+text = t.to_s
+calls = {
+  "**" => -> { 7 ** 4_000_000 },
+  "*" => -> { c * (c + 1) },
+  "to_s" => -> { t.to_s },
+  "to_i" => -> { text.to_i },
+  "/" => -> { a / b },
+  "divmod" => -> { a.divmod(b + 2) },
+  "Integer.sqrt" => -> { Integer.sqrt(7 ** 100_000) },
+  "pow" => -> { 3.pow(2 ** 20_000 + 1, 5 ** 1_000 + 2) },
+  "digits" => -> { (7 ** 200_000).digits },
+}
+answers = calls.map do |name, call|
+  mark["making #{name}"]
+  GC.start
+  mark["call #{name}"]
+  made = call.call
+  [name, made.is_a?(Array) && name != "digits" ? made.map(&digest) : digest[made]]
+end
+mark["end"]
+answer[answers.to_h.inspect]
+"""
+
+
+def test_long_big_integer_calls_keep_nobody_waiting_and_answer_as_ruby_does(boot):
+    assert_calls_keep_nobody_waiting(boot, BIG_INTEGER_CALLS, 9)
+
+
+# Each long call of big integers, made again and again beside the gap meter, stopped by Ctrl+C at one of its safe points
+# three times, each time a program of its own, ends at once, keeping the meter waiting no more than 0.4 s, and leaves
+# nothing stuck and nothing held: the calls answer as under the host's Ruby afterwards, and the memory holds as many 1 MB
+# strings as before, to within the few MB that a heap's pieces keep (a buffer that each kill of a multiply left would
+# take some MB, 24 times over).
+STOPPED_BIG_CALLS = {
+    "**": ("", "7 ** 4_000_000"),
+    "*": ("c = 7 ** 1_000_000", "c * (c + 1)"),
+    "to_s": ("t = 7 ** 300_000", "t.to_s"),
+    "to_i": ("text = (7 ** 100_000).to_s", "text.to_i"),
+    "divmod": ("a = 7 ** 400_000; b = 3 ** 300_000 + 1", "a.divmod(b)"),
+    "Integer.sqrt": ("", "Integer.sqrt(7 ** 100_000)"),
+    "pow": ("", "3.pow(2 ** 20_000 + 1, 5 ** 1_000 + 2)"),
+    "digits": ("", "(7 ** 200_000).digits"),
+}
+AFTER_STOPPED_BIG = ANSWERS + "digest = ->(v) { Array(v).sum { _1.is_a?(String) ? _1.sum : _1 % (2**61 - 1) } }\n" + \
+    "".join(f"{setup}\n" for setup, _ in STOPPED_BIG_CALLS.values()) + \
+    "answer[[" + ", ".join(f"digest[{call}]" for _, call in STOPPED_BIG_CALLS.values()) + "].inspect]\n"
+FILL = """kept = []
+begin
+  loop { kept << "x" * 1_048_576 }
+rescue NoMemoryError
+  filled = kept.size
+end
+kept = nil
+GC.start
+print "filled #{filled}"
+"""
+
+
+def test_a_program_stopped_inside_a_long_big_integer_call_leaves_nothing_stuck(boot):
+    programs = {f"{number}.rb": f"{setup}\nSerial.log('calling')\nloop {{ {call} }}\n"
+                for number, (setup, call) in enumerate(STOPPED_BIG_CALLS.values())}
+    files = {"s.rb": GAPS, "a.rb": AFTER_STOPPED_BIG, "f.rb": FILL, "save.rb": SAVE}
+    machine = boot(files={**NO_WELCOME, **programs, **files}, extra=INSTRUCTION_CLOCK)
+    Terminal(machine).start("run s.rb")
+    machine.wait_for_log(r"^gap \d+$")
+    terminal = Terminal(machine)
+    before = int(terminal.enter("run f.rb")[0].split()[1])
+    start = len(machine.log)
+    for name in programs:
+        for _ in range(3):
+            terminal.start(f"run {name}")
+            machine.wait_for_log("^calling$")
+            machine.wait_for_log(r"^gap \d+$")
+            machine.press("ctrl+c")
+            assert "Ctrl+C" in "".join(terminal.finish()), name
+    gaps = list(map(int, re.findall(r"^gap (\d+)$", machine.log[start:], re.MULTILINE)))
+    print("the longest gap", max(gaps))
+    assert max(gaps) <= 40
+    terminal.enter("run a.rb", patience=4 * PATIENCE)
+    assert machine.wait_for_files(lambda files: "answers" in files)["answers"] == on_the_host(AFTER_STOPPED_BIG)
+    after = int(terminal.enter("run f.rb")[0].split()[1])
+    print("filled", before, "MB before,", after, "after")
+    assert after >= before - 6, (before, after)
     assert_saves(machine, terminal)
 
 
