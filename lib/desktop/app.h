@@ -39,6 +39,9 @@ public:
     virtual void opened() {}
     // Paints the client area. The canvas is unclipped and keeps the last picture until the size changes.
     virtual void draw(Canvas&) {}
+    // Whether draw() only asks for a picture now, which the app puts on the canvas later, in a task of its own: see
+    // Window::drawn_aside().
+    virtual bool draws_aside() const { return false; }
     virtual void key(const KeyEvent&) {}
     virtual void mouse(const MouseEvent&) {}
     // Once a frame unless minimized or at rest, and once more when the window has just been closed or minimized.

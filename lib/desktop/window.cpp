@@ -157,7 +157,8 @@ void Window::draw_ahead() {
 
 void Window::redraw() {
     dirty_ = false;
-    ++draws_;
+    if (!app_->draws_aside())
+        ++draws_;
     const auto canvas = canvas_;
     canvas->noclip();
     ask([&](App& app) { app.draw(*canvas); });

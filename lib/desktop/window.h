@@ -87,6 +87,11 @@ public:
         dirty_ = true;
         resting_ = false;
     }
+    // The app has put a new picture on the canvas in its own time, outside the frame: the next frame shows it.
+    void drawn_aside() {
+        ++draws_;
+        drawn_aside_ = true;
+    }
 
     void move_to(Point corner);
     // A new size, once limited, brings a blank canvas and a call of the app's resized(). A window grows only while the
@@ -155,6 +160,7 @@ private:
     State state_ = State::VISIBLE;
     Ticks shown_at_ = 0;
     bool dirty_ = true;
+    bool drawn_aside_ = false;
     bool resting_ = false;
     int64_t draws_ = 0;
     bool maximized_ = false;

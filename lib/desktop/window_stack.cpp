@@ -199,10 +199,14 @@ void WindowStack::refresh_labels() {
 
 void WindowStack::redraw_apps() {
     for_each_window([this](const auto& window) {
-        if (window->dirty() && window->visible()) {
+        const bool drawn_aside = std::exchange(window->drawn_aside_, false);
+        if (!window->visible())
+            return;
+        if (window->dirty())
             window->redraw();
-            damage_.add(window->client());
-        }
+        else if (!drawn_aside)
+            return;
+        damage_.add(window->client());
     });
 }
 

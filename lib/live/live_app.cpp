@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <span>
 
+#include <fmt/core.h>
+
 #include "lib/base/numbers.h"
 #include "lib/base/scope_exit.h"
 #include "lib/base/text.h"
+#include "lib/desktop/started_from.h"
 #include "lib/desktop/window.h"
+#include "lib/desktop/wm.h"
 #include "lib/platform/port.h"
 #include "lib/platform/serial.h"
 #include "lib/ruby/tessarine.h"
@@ -164,6 +168,10 @@ void LiveApp::adopt(const LiveApp& fresh) {
 }
 
 void LiveApp::fail(LiveFailure failure) {
+    // The closing of the window ended the call that ran, as a hang-up ends a process: the app has not failed, and its
+    // closed() runs all the same.
+    if (closing_ && failure.text == fmt::format("Interrupt: {}", Tessarine::HUNG_UP))
+        return;
     failure_ = std::move(failure);
     ++failure_count_;
     Serial::log_about(Serial::Whose::about(counted_in()), "live app {}: {}", file_name_, failure_.text);
@@ -180,19 +188,155 @@ void LiveApp::show_title(const std::string& title) {
     title_ = is_sketch() && title == SKETCH_TITLE ? file_name_ + " — sketch" : title;
 }
 
-void LiveApp::draw(Canvas& canvas) {
-    if (!blocked_)
-        draw_script();
-    canvas.noclip();
-    if (blocked_)
-        failure_.draw_page(canvas, file_name_);
-    else if (!failure_.text.empty())
-        failure_.draw_strip(canvas);
+// The desktop's frame, and the system's code between the steps of tasks, run in no program's task.
+bool LiveApp::from_desktop() {
+    return !Velmar::sched().in_a_programs_task();
 }
 
-// Ruby shares the canvas, so one that the app keeps stays harmless after the window has dropped it.
-void LiveApp::draw_script() {
-    const std::shared_ptr<Canvas> canvas = window()->shared_canvas();
+bool LiveApp::asked_for(Asked::Call call) const {
+    return std::ranges::any_of(asked_, [call](const Asked& asked) { return asked.call == call; });
+}
+
+void LiveApp::ask(Asked asked) {
+    notice_end_of_task();
+    if (closing_ && asked.call != Asked::Call::CLOSED && asked.call != Asked::Call::TICK)
+        return;
+    if (asked_.size() >= MOST_ASKED)
+        return;
+    asked_.push_back(std::move(asked));
+    if (!task_)
+        start_task();
+}
+
+// The task holds the app while it answers, and from the closing until it has answered that, in what a killed task lets
+// go of: its captures. It ends once the app has gone, or has closed and been answered.
+void LiveApp::start_task() {
+    std::weak_ptr<LiveApp> app = std::static_pointer_cast<LiveApp>(shared_from_this());
+    // A task started for the closing itself holds the app from the start.
+    auto keeper = std::make_shared<std::shared_ptr<LiveApp>>(closing_ ? app.lock() : nullptr);
+    keeper_ = keeper;
+    task_ = Velmar::sched().run_interpreted(
+        fmt::format("app {}", file_name_),
+        [app = std::move(app), keeper = std::move(keeper), held = std::shared_ptr<LiveApp>(),
+         asked = std::optional<Asked>()]() mutable {
+            for (;;) {
+                if (auto live = app.lock(); live && !live->asked_.empty()) {
+                    held = std::move(live);
+                } else if (!live || live->closing_) {
+                    keeper->reset();
+                    return;
+                } else {
+                    live.reset();
+                    Fiber::yield();
+                    continue;
+                }
+                asked = std::move(held->asked_.front());
+                held->asked_.pop_front();
+                held->answering_since_ = Port::ticks();
+                held->busy_told_ = false;
+                held->stops_asked_ = 0;
+                held->answer(*asked);
+                held->answering_since_.reset();
+                asked.reset();
+                // What the closing asked of a call that it ended is dropped only once the step is over: closed() comes
+                // in the next one.
+                const bool closing = held->closing_;
+                held.reset();
+                if (closing)
+                    Fiber::yield();
+            }
+        },
+        {}, program_);
+}
+
+void LiveApp::notice_end_of_task() {
+    if (!task_ || Velmar::sched().alive(*task_))
+        return;
+    task_.reset();
+    asked_.clear();
+    const bool answering = std::exchange(answering_since_, std::nullopt).has_value();
+    if (closing_ || blocked_)
+        return;
+    fail({0, answering && stops_asked_ >= Tessarine::Stops::BEFORE_GIVING_UP
+                 ? fmt::format("Interrupt: {}", Tessarine::STOPPED)
+                 : std::string("Interrupt: the app's task was killed")});
+}
+
+// As the desktop would tell of a frame that a program held up, which it no longer is.
+void LiveApp::tell_if_busy() {
+    if (answering_since_ && Port::ticks() - *answering_since_ > HogWatch::NOTICE_AFTER &&
+        !std::exchange(busy_told_, true))
+        wm().notify(std::string(Scheduler::BUSY_NOTICE));
+}
+
+void LiveApp::answer(const Asked& asked) {
+    const StartedFrom started_from(*this);
+    using enum Asked::Call;
+    switch (asked.call) {
+    case TICK: return answer_tick(asked.title);
+    case DRAW: return answer_draw();
+    case KEY: forward("key", asked.key); return;
+    case MOUSE: forward("mouse", asked.mouse); return;
+    case RESIZED: forward("resized", asked.size.width, asked.size.height); return;
+    case CLOSED:
+        Velmar::sched().settle_running();
+        forward("closed");
+        return;
+    case OPEN_FILE: forward("open_file", asked.name); return;
+    }
+}
+
+// The app draws on a canvas of its own, which goes on from the picture before and is made here, as the system's: Ruby
+// shares it, so one that the app keeps stays harmless after the window has dropped it. A frame that comes meanwhile
+// shows the picture before.
+void LiveApp::draw(Canvas& canvas) {
+    if (!from_desktop()) {
+        const std::shared_ptr<Canvas> own = window() ? window()->shared_canvas() : nullptr;
+        return own.get() == &canvas ? draw_on(own) : void();
+    }
+    notice_end_of_task();
+    if (blocked_) {
+        canvas.noclip();
+        return failure_.draw_page(canvas, file_name_);
+    }
+    // Without the memory for it, the window shows the picture before until a later frame finds it.
+    if ((!drawing_ || drawing_->size() != canvas.size()) &&
+        attempt([&] { drawing_ = std::make_shared<Canvas>(canvas); }))
+        return;
+    if (drawing_.get() != wrapped_canvas_) {
+        ruby_canvas_ = Tessarine::Value::from(drawing_);
+        wrapped_canvas_ = drawing_.get();
+    }
+    if (!asked_for(Asked::Call::DRAW))
+        ask({Asked::Call::DRAW});
+}
+
+void LiveApp::draw_on(const std::shared_ptr<Canvas>& canvas) {
+    if (!blocked_)
+        draw_script(canvas);
+    canvas->noclip();
+    if (blocked_)
+        failure_.draw_page(*canvas, file_name_);
+    else if (!failure_.text.empty())
+        failure_.draw_strip(*canvas);
+}
+
+// The window takes the picture once it is whole. One that another size has overtaken is dropped, as a new draw is due.
+void LiveApp::answer_draw() {
+    const auto own = window();
+    if (!own || !own->is_open() || !drawing_)
+        return;
+    answering_canvas_ = drawing_;
+    draw_on(answering_canvas_);
+    const std::shared_ptr<Canvas>& shown = own->shared_canvas();
+    if (own->is_open() && shown->size() == answering_canvas_->size()) {
+        std::ranges::copy(answering_canvas_->px(), shown->px().begin());
+        own->drawn_aside();
+    }
+    answering_canvas_.reset();
+}
+
+void LiveApp::draw_script(const std::shared_ptr<Canvas>& canvas) {
     if (canvas.get() != wrapped_canvas_) {
         ruby_canvas_ = Tessarine::Value::from(canvas);
         wrapped_canvas_ = canvas.get();
@@ -203,39 +347,91 @@ void LiveApp::draw_script() {
 }
 
 void LiveApp::tick() {
-    if (blocked_ || (is_sketch() && !due(frame_at_, FRAME_TICKS)))
+    if (!from_desktop()) {
+        if (!blocked_ && !is_sketch())
+            forward("tick");
         return;
-    if (is_sketch())
+    }
+    notice_end_of_task();
+    if (blocked_)
+        return;
+    stop_if_held_up();
+    tell_if_busy();
+    if (is_sketch() && due(frame_at_, FRAME_TICKS))
         invalidate();
-    else
-        forward("tick");
-    if (!due(title_at_, TITLE_TICKS))
+    const bool title = due(title_at_, TITLE_TICKS);
+    const auto waiting = std::ranges::find(asked_, Asked::Call::TICK, &Asked::call);
+    if (waiting != asked_.end())
+        waiting->title |= title;
+    else if (!is_sketch() || title)
+        ask({.call = Asked::Call::TICK, .title = title});
+}
+
+void LiveApp::answer_tick(bool title) {
+    if (blocked_)
         return;
-    std::string title;
-    const auto ask = [&] {
+    if (!is_sketch())
+        forward("tick");
+    std::string shown;
+    const auto ask_title = [&] {
         const auto asked = Tessarine::call_guarded(USER_FILE, script_, "title");
-        title = asked.failure ? "Live app" : line_of(asked.answer);
+        shown = asked.failure ? "Live app" : line_of(asked.answer);
     };
-    if (bridge(ask))
-        show_title(title);
+    if (title && bridge(ask_title))
+        show_title(shown);
 }
 
 void LiveApp::key(const KeyEvent& event) {
-    forward("key", event);
+    if (!from_desktop())
+        return void(forward("key", event));
+    ask({.call = Asked::Call::KEY, .key = event});
+    stop_if_held_up();
+}
+
+// Ctrl+C typed in the window of an app whose call has tried our patience stops the call, as it would a program in its
+// Terminal; until then it waits as the app's own key, for copying.
+void LiveApp::stop_if_held_up() {
+    if (!task_ || !answering_since_ || Port::ticks() - *answering_since_ <= HogWatch::PATIENCE)
+        return;
+    const auto stops = std::ranges::remove_if(
+        asked_, [](const Asked& asked) { return asked.call == Asked::Call::KEY && asked.key.is_ctrl(Key::C); });
+    for (size_t count = stops.size(); count > 0; --count) {
+        ++stops_asked_;
+        Velmar::sched().stop(*task_);
+    }
+    asked_.erase(stops.begin(), stops.end());
 }
 
 void LiveApp::mouse(const MouseEvent& event) {
-    forward("mouse", event);
+    if (!from_desktop())
+        return void(forward("mouse", event));
+    ask({.call = Asked::Call::MOUSE, .mouse = event});
 }
 
 void LiveApp::resized(Size size) {
-    forward("resized", size.width, size.height);
+    if (!from_desktop())
+        return void(forward("resized", size.width, size.height));
+    ask({.call = Asked::Call::RESIZED, .size = size});
 }
 
+// Whatever the app's task answers then is ended, as a hang-up ends a process, and what waited goes: the window is
+// gone. Then it answers closed(), in its own time, and ends.
 void LiveApp::closed() {
-    forward("closed");
+    notice_end_of_task();
+    closing_ = true;
+    if (const auto keeper = keeper_.lock())
+        *keeper = std::static_pointer_cast<LiveApp>(shared_from_this());
+    asked_.clear();
+    if (task_ && answering_since_)
+        Velmar::sched().hang_up(*task_);
+    if (!from_desktop())
+        return void(forward("closed"));
+    if (!blocked_)
+        ask({Asked::Call::CLOSED});
 }
 
 void LiveApp::open_file(const std::string& name) {
-    forward("open_file", name);
+    if (!from_desktop())
+        return void(forward("open_file", name));
+    ask({.call = Asked::Call::OPEN_FILE, .name = name});
 }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include <deque>
+
 #include "lib/desktop/app.h"
 #include "lib/live/live_failure.h"
 #include "lib/platform/hw.h"
 #include "lib/ruby/program_owner.h"
 #include "lib/ruby/value.h"
+#include "lib/sched/task.h"
 
 // Gives a Ruby object a window. Every call into the object is guarded, so nothing that it does reaches the window
 // manager: a failure blocks the app, or hands the window back to the version before if the new one has never drawn.
+//
+// What the desktop asks of the object in its frames (ticks, draws, events, the closing) is answered in a task of the
+// app's program, in the order asked, where its code is preempted and stopped as any program's: the desktop goes on
+// meanwhile with the picture that the app drew last. What a program's code asks of it runs in that program's task.
 class LiveApp final : public App {
 public:
     // A sketch is drawn by the clock; an app when it asks to be.
@@ -41,6 +48,7 @@ public:
     Size initial_size() const override { return initial_size_; }
 
     void draw(Canvas& canvas) override;
+    bool draws_aside() const override { return !blocked_ && from_desktop(); }
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
     void tick() override;
@@ -53,7 +61,35 @@ protected:
     bool runs_as(const ProgramMark::Share& share) const override;
 
 private:
+    // A call that the desktop asked for, which waits for the app's task.
+    struct Asked {
+        enum class Call { TICK, DRAW, KEY, MOUSE, RESIZED, CLOSED, OPEN_FILE };
+        Call call;
+        KeyEvent key = {};
+        MouseEvent mouse = {};
+        Size size = {};
+        std::string name = {};
+        // For a tick: whether the title is due to be asked for again.
+        bool title = false;
+    };
+    // Events beyond these, while the app does not answer, are dropped, as a keyboard's buffer drops what overflows it.
+    static constexpr size_t MOST_ASKED = 1024;
+
     LiveApp(Tessarine::Value script, std::string file_name, Kind kind);
+
+    // Whether the call comes from the desktop, which no program's code may hold up, rather than from a program's task.
+    static bool from_desktop();
+    void ask(Asked asked);
+    bool asked_for(Asked::Call call) const;
+    void answer(const Asked& asked);
+    void start_task();
+    // Where the app's task has been killed, with its call or while it waited.
+    void notice_end_of_task();
+    void stop_if_held_up();
+    void tell_if_busy();
+    void answer_tick(bool title);
+    void answer_draw();
+    void draw_on(const std::shared_ptr<Canvas>& canvas);
 
     // Runs the action as a call of the app's program. Whether it ran: not when the app is blocked, nor when the call
     // itself failed, which has then been recorded.
@@ -65,7 +101,7 @@ private:
     bool forward(const char* method, const Arguments&... arguments);
 
     void connect();
-    void draw_script();
+    void draw_script(const std::shared_ptr<Canvas>& canvas);
     void show_title(const std::string& title);
     void fail(LiveFailure failure);
 
@@ -89,7 +125,19 @@ private:
 
     Ticks started_;
     std::optional<Ticks> frame_at_, title_at_;
-    // The window's canvas as Ruby knows it, and which one that is.
+    // The canvas that the app draws on, as Ruby knows it, and which one that is. In its task the app draws on one of
+    // its own, which is put on the window whole once the draw has returned: the one that its draw answers draws on.
     Tessarine::Value ruby_canvas_;
     const Canvas* wrapped_canvas_ = nullptr;
+    std::shared_ptr<Canvas> drawing_, answering_canvas_;
+
+    // The task that answers the desktop's calls, what waits for it, and since when it answers one.
+    std::optional<Pid> task_;
+    std::weak_ptr<std::shared_ptr<LiveApp>> keeper_;
+    std::deque<Asked> asked_;
+    std::optional<Ticks> answering_since_;
+    bool closing_ = false;
+    bool busy_told_ = false;
+    // The stops that Ctrl+C in the window asked for, of the task's call.
+    int stops_asked_ = 0;
 };

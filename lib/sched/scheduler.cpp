@@ -248,9 +248,10 @@ bool Scheduler::back_from_system(bool interrupted) {
 
 // Held code or not, on whichever fiber: the task is given up from there as at a third stop, and the other tasks of its
 // program with it, its code's, those it adopted and those of its finalizers, as _exit ends every thread of a process,
-// which runs none of its exit handlers: the finalizers of its end are forgotten, as a killed program's are.
+// which runs none of its exit handlers: the finalizers of its end are forgotten, as a killed program's are. A live
+// app's call has no end of its program to skip, and raises as `exit` does.
 bool Scheduler::end_task_at_once() {
-    if (!current_ || !current_->interpreted())
+    if (!current_ || !current_->interpreted() || current_->watch_.live_program())
         return false;
     if (const auto& program = current_->program()) {
         program->note_killed();

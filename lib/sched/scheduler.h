@@ -105,6 +105,12 @@ public:
     // The window that the interpreted task's program runs in has closed: its code is left past its rescue clauses at
     // its next alarm or pause, its ensure clauses run, and then its end, as a hang-up ends a process.
     void hang_up(Pid pid);
+    // What was asked of the running task's code is done with: the code that it runs next has none of it, as the code
+    // of a call that the closing of its window ended has had its hang-up.
+    void settle_running() {
+        if (current_)
+            settle_stops(*current_);
+    }
     // Takes a task out for good and answers whether it did. A native one unwinds when the round ends.
     bool kill(Pid pid);
     const std::vector<std::shared_ptr<Task>>& tasks() const { return tasks_; }

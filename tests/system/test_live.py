@@ -502,7 +502,8 @@ def test_hostile_live_apps_leave_the_desktop_standing(boot):
     in_a_call = {"killed": "SystemExit"}
     cases = [*((source, presses, in_a_call.get(said, said)) for source, presses, said in HOSTILE), ("begin; loop {}; rescue Exception; Serial.log('holding'); retry; end", 2, "Ctrl\\+C"),
              (f"said = 'holding'; {CATCHING}", 2, "Ctrl\\+C"), (f"said = 'holding'; {ENSURING}", 3, "Ctrl\\+C"),
-             (SUICIDE, 1, "Ctrl\\+C")]
+             # It kills its own task among the others: the app's call ends there.
+             (SUICIDE, 1, "killed")]
     sketch = "def draw(canvas, time)\n  {}\nend"
     machine, terminal = boot_with(boot, [sketch.format(announced(presses, source)) for source, presses, _ in cases])
     for number, (source, presses, said) in enumerate(cases):
@@ -513,6 +514,64 @@ def test_hostile_live_apps_leave_the_desktop_standing(boot):
         if source != SUICIDE:
             assert_ticking(machine)
         assert_saves(machine, terminal)
+
+
+# The window calls that the desktop makes, what brings each about, and the ways in which a call may hold on: spinning,
+# sleeping, and a wait that lasts (Queue#pop on its own raises at once, since no other thread could ever push).
+WINDOW_CALLS = {
+    "tick": ("def tick", lambda machine, window: None),
+    "draw": ("def draw(canvas)", lambda machine, window: None),
+    "key": ("def key(event)", lambda machine, window: machine.press("x")),
+    "mouse": ("def mouse(event)", lambda machine, window: machine.click(*window.at(60, 60))),
+    "resized": ("def resized(w, h)", lambda machine, window: machine.double_click(*window.at(window.width // 2, -10))),
+}
+HOLDS = {"spins": "loop {}", "sleeps": "sleep",
+         "waits": "m = Mutex.new; m.synchronize { ConditionVariable.new.wait(m, 1e6) }"}
+HELD_APP = """class Held{number} < App
+  def title = "Held {number}"
+  def initial_size = [400, 300]
+  def closed = Serial.log("closed {number}")
+
+  {method}
+    return if @held
+    @held = true
+    Serial.log("holding {number}")
+    begin
+      {hold}
+    ensure
+      Serial.log("let go {number}")
+    end
+  end
+end
+"""
+APP_TASKS = "p Velmar.sched.tasks.map(&:name).grep(/^app /)"
+
+
+# An app's window calls run in its program's task, not in the desktop's frame: while one holds on, the other programs
+# run, the desktop answers, and closing the window ends the call and the app's program, after its closed.
+@pytest.mark.parametrize("call", WINDOW_CALLS)
+def test_a_window_call_that_holds_on_holds_up_nobody_else(boot, call):
+    method, bring_about = WINDOW_CALLS[call]
+    holds = list(HOLDS.values())
+    sources = [HELD_APP.format(number=number, method=method, hold=hold) for number, hold in enumerate(holds)]
+    machine, terminal = boot_with(boot, sources, {"tasks.rb": APP_TASKS})
+    for number, hold in enumerate(holds):
+        terminal.start(f"run {number}.rb")
+        machine.wait_for_text(f"Held {number}", "BOLD")
+        window = machine.focused_window()
+        bring_about(machine, window)
+        machine.wait_for_log(f"^holding {number}$")
+        assert_ticking(machine)
+        machine.press("super")
+        machine.wait_until(lambda: machine.menu_item("Terminal"), "the start menu")
+        machine.press("esc")
+        machine.wait_until(lambda: not machine.menu_item("Terminal"), "the start menu closed")
+        machine.press("ctrl+w")
+        machine.wait_for_log(f"^let go {number}$")
+        machine.wait_for_log(f"^closed {number}$")
+        assert_ticking(machine)
+        assert terminal.enter("run tasks.rb")[0] == "[]", hold
+    assert "live app" not in machine.log
 
 
 def test_an_installed_app_that_holds_out_in_initialize_leaves_the_boot_to_ctrl_c(boot):

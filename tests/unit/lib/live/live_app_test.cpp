@@ -46,6 +46,15 @@ protected:
         ASSERT_TRUE(desktop.advance_until([&] { return program.done(); }));
     }
 
+    // The desktop's calls of a live app run in a task of its own, which ends once it has answered the closing of its
+    // window, and lets go of the app.
+    void wait_for_the_apps_tasks() {
+        ASSERT_TRUE(desktop.advance_until([] {
+            return std::ranges::none_of(Velmar::sched().tasks(),
+                                        [](const auto& task) { return task->name().starts_with("app "); });
+        }));
+    }
+
     void wait_for_the_list() {
         ASSERT_TRUE(desktop.advance_until([] { return !InstalledApps::refreshing(); }));
     }
@@ -223,13 +232,13 @@ TEST_F(LiveTest, NothingThatAnAppDoesReachesTheDesktop) {
     };
     for (const auto& [methods, failure] : cases) {
         const auto app = open(fmt::format("class Wild < App\n{}\nend", methods));
-        EXPECT_TRUE(app->failed()) << methods;
+        EXPECT_TRUE(desktop.advance_until([&] { return app->failed(); })) << methods;
         EXPECT_EQ(app->failure(), failure) << methods;
     }
 }
 
-// An app's calls run in the desktop's task, so what one assigns to `$stdout` stays with that app: no program's `puts`
-// and nothing else the desktop prints reaches it.
+// An app's calls run in a task of its own program, so what one assigns to `$stdout` stays with that app: no program's
+// `puts` and nothing else the desktop prints reaches it.
 TEST_F(LiveTest, AnAppsStandardStreamsAreItsOwn) {
     const auto app = open("class Forger; def write(*) = raise('forged'); end\n"
                           "def draw(canvas, time) = ($stdout = $stderr = Forger.new; $drawn = $stdout.class)");
@@ -245,7 +254,7 @@ TEST_F(LiveTest, WhatRubyKeepsOfAClosedWindowIsSafeToTouch) {
     open("class Keeper < App\ndef draw(c) = ($canvas, $window, $app = c, window, self)\ndef key(e) = $event = e\nend");
     desktop.type("k");
     desktop.close();
-    desktop.frame();
+    wait_for_the_apps_tasks();
     EXPECT_EQ(
         Tessarine::eval("$canvas.clear(0); [$canvas, $event, ($window.x rescue $!), ($app.width rescue $!)]").inspect(),
         "[#<Canvas 640x420>, #<KeyEvent k>, #<RuntimeError: this Window is gone>, "
@@ -272,9 +281,38 @@ TEST_F(LiveTest, ATaskKilledInsideALiveCallLetsGoOfTheApp) {
         EXPECT_EQ(program->state(), Program::State::KILLED);
         Tessarine::eval("$kept = nil");
         desktop.close();
-        desktop.frame();
+        wait_for_the_apps_tasks();
         Tessarine::collect_garbage();
         EXPECT_TRUE(app.expired());
+    }
+}
+
+// The desktop's calls of an app run in a task of the app's program, where the alarm preempts them: a frame comes back
+// while the call holds on, the events that come meanwhile wait in their order, and the closing of the window leaves
+// the call, whose ensure clauses run, before closed() runs and the task ends.
+TEST_F(LiveTest, AnAppsWindowCallsHoldUpNoFrame) {
+    for (const char* hold : {"loop {}", "sleep"}) {
+        SCOPED_TRACE(hold);
+        Tessarine::eval("$done = $kept = nil; $read = []");
+        // Nothing but its window and its task holds the app.
+        open(fmt::format(R"(class Held < App
+            def tick
+              return if $done
+              $done = true
+              begin; {}; ensure; $read << :left; end
+            end
+            def key(event) = $read << event.name
+            def closed = $read << :closed
+        end)",
+                         hold));
+        desktop.advance(2 * HogWatch::PATIENCE);
+        desktop.type("ab");
+        EXPECT_EQ(Tessarine::eval("$read").inspect(), "[]");
+        EXPECT_EQ(std::ranges::count(Velmar::sched().tasks(), "app mine.rb", &Task::name), 1);
+        desktop.close();
+        wait_for_the_apps_tasks();
+        EXPECT_EQ(Tessarine::eval("$read").inspect(), "[:left, :closed]");
+        EXPECT_FALSE(desktop.machine().logged("live app mine.rb"));
     }
 }
 
@@ -362,8 +400,10 @@ TEST_F(LiveTest, AnAppReadsTheGlobalsOfItsLauncherWhileTheLauncherRuns) {
     const auto launcher = start("$handed = :mine; $app = Velmar.launch('Reader'); sleep 0.01 until $done");
     ASSERT_TRUE(desktop.advance_until([] { return Tessarine::eval("$app").inspect() != "nil"; }));
     // As the user opens a file in it.
+    // The app answers in its own task.
     const auto read = [&] {
-        Tessarine::eval("$app.open_file('x')");
+        Tessarine::eval("$read = nil; $app.open_file('x')");
+        EXPECT_TRUE(desktop.advance_until([] { return Tessarine::eval("$read").inspect() != "nil"; }));
         return Tessarine::eval("$read").inspect();
     };
     EXPECT_EQ(read(), "[\"global-variable\", :mine]");
