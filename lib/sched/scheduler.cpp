@@ -1,6 +1,7 @@
 #include "lib/sched/scheduler.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "lib/base/numbers.h"
@@ -110,6 +111,8 @@ Pid Scheduler::add(std::string name, std::unique_ptr<Fiber> fiber, Task::Kind ki
     }
     tasks_.push_back(std::make_shared<Task>(next_pid_, std::move(name), std::move(fiber), kind, std::move(sink),
                                             std::move(program)));
+    // Its program's other tasks that spin have their turns before its first.
+    tasks_.back()->turn_ = ++turns_;
     return next_pid_++;
 }
 
@@ -198,8 +201,10 @@ void Scheduler::pause() {
 void Scheduler::take_turn() {
     if (!current_ || HW::hw_ticks() - current_->step_began_ < ALARMS_PER_SLICE)
         return;
-    if (in_interpreted_task())
+    if (in_interpreted_task()) {
+        current_->preempted_ = true;
         return pause();
+    }
     current_->step_began_ = HW::hw_ticks();
     after_pause();
 }
@@ -291,8 +296,12 @@ Scheduler::Verdict Scheduler::alarm() {
     return Verdict::CONTINUE;
 }
 
+// The alarms count in the slice of the task's program, whichever of its tasks met them.
 void Scheduler::preempt() {
-    if (current_ && current_->interpreted() && ++current_->alarms_ >= ALARMS_PER_SLICE)
+    if (!current_ || !current_->interpreted())
+        return;
+    ++current_->alarms_;
+    if (++slice_alarms_ >= ALARMS_PER_SLICE)
         yield_slice();
 }
 
@@ -318,6 +327,7 @@ void Scheduler::yield_slice() {
     if (!own && (!current_ || !current_->interpreted() || current_->watch_.held()))
         return;
     const bool busy = std::exchange(preempted_, true);
+    current_->preempted_ = true;
     const Tessarine::Raw queued = Tessarine::set_aside_queued_interrupts();
     if (own)
         Fiber::yield();
@@ -329,10 +339,19 @@ void Scheduler::yield_slice() {
 // It walks a copy, so a step may add tasks, which first run in the next round, and kill any.
 bool Scheduler::run_round() {
     preempted_ = false;
+    ++rounds_;
     round_ = tasks_;
-    for (const auto& task : round_)
-        if (!task->killed_)
+    for (const auto& task : round_) {
+        if (task->killed_ || task->sliced_in_ == rounds_)
+            continue;
+        if (const Tessarine::ProgramOwner::Held program = task->program();
+            task->interpreted() && program && !program->system()) {
+            run_slice(program);
+        } else {
+            slice_alarms_ = 0;
             step(*task);
+        }
+    }
     round_.clear();
     drop_ended_tasks();
     finalizers_.start();
@@ -380,6 +399,35 @@ void Scheduler::run() {
         HW::hw_hlt();
         halted_micros_ += PreciseTime::micros() - before;
     }
+}
+
+// A task of the program that a step adds waits for the next round, as any task does. One that is not reached is left
+// wanting the processor, which is not halted before the next round.
+void Scheduler::run_slice(const Tessarine::ProgramOwner::Held& program) {
+    slice_.clear();
+    for (const auto& task : round_)
+        if (task->interpreted() && task->program() == program) {
+            task->sliced_in_ = rounds_;
+            slice_.push_back(task);
+        }
+    std::ranges::sort(slice_, {},
+                      [](const auto& task) { return std::tuple(task->preempted_, task->turn_, task->pid()); });
+    // A step that the scheduler ended spent it, and so did the alarms of one that met them where it could not be
+    // preempted.
+    slice_alarms_ = 0;
+    bool over = false;
+    for (const auto& task : slice_) {
+        if (task->killed_)
+            continue;
+        if (over || slice_alarms_ >= ALARMS_PER_SLICE) {
+            preempted_ = true;
+            break;
+        }
+        task->turn_ = ++turns_;
+        step(*task);
+        over = task->preempted_;
+    }
+    slice_.clear();
 }
 
 void Scheduler::step(Task& task) {

@@ -13,8 +13,13 @@
 #include "lib/sched/memory_watch.h"
 #include "lib/sched/task.h"
 
-// Steps every task once a round, and halts the processor between rounds unless a task still wants it.
+// Steps each task once a round, or each program's, and halts the processor between rounds unless a task still wants it.
 // Native tasks give the processor back by themselves; Ruby code is preempted and stopped at the timer's alarms.
+// A program has one slice of a round, however many interpreted tasks it runs, at the place of the first of them (the
+// system's interpreted tasks have one each): its tasks take their steps in it one after another, until one is
+// preempted, which ends it. Those that gave the processor back by themselves last time go first (a sleep or a wait that
+// may be over, a yield), then those that were preempted, the one whose turn is the oldest first; so its spinning tasks
+// share its slice in turn, and one that sleeps beside them runs once its time is over, in its program's next slice.
 class Scheduler final : private Tessarine::Host {
 public:
     static constexpr int ALARMS_PER_SLICE = 2;
@@ -190,6 +195,8 @@ private:
     std::shared_ptr<Task> find(Pid pid) const;
     HogWatch& watch() { return current_ ? current_->watch_ : watch_between_steps_; }
     void step(Task& task);
+    // Steps the tasks of the program in its slice of the round.
+    void run_slice(const Tessarine::ProgramOwner::Held& program);
     // Where the program prints that runs with the sink given: there once one was given, else where the program was
     // given one, or its share. None is for a program that was never given one (an app opened from the start menu,
     // say), and no answer for the system's code, whose output the next frame hands to the console's sink.
@@ -219,6 +226,10 @@ private:
     std::map<ProgramMark::ShareNoted, std::weak_ptr<OutputSink>, std::owner_less<>> share_outputs_;
     // The tasks of the current round, and those that wait to be ended after it.
     std::vector<std::shared_ptr<Task>> round_, ending_;
+    // The tasks of the slice that runs, in their order, and the alarms that their steps have met.
+    std::vector<std::shared_ptr<Task>> slice_;
+    int slice_alarms_ = 0;
+    int64_t rounds_ = 0, turns_ = 0;
     Pid next_pid_ = 1;
     Task* current_ = nullptr;
     Tessarine::ProgramOwner::Held between_steps_ = Tessarine::Scheduling::system_program();

@@ -21,6 +21,7 @@ void Task::step() {
     ++runs_;
     alarms_ = 0;
     printed_ = 0;
+    preempted_ = false;
     if (interpreted())
         watch_.begin_interpreted_step();
 

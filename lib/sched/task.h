@@ -64,6 +64,13 @@ private:
     int alarms_ = 0;     // in the current step
     size_t printed_ = 0; // likewise
     Ticks step_began_ = 0;
+    // Its last step was ended by the scheduler, its program's slice over, rather than by a sleep, a wait or a yield of
+    // its own. One that has yet to run waits behind those that may be woken, as if it had been.
+    bool preempted_ = true;
+    // When its last step began, or it was made, counted in the scheduler's steps; and the last round in which its
+    // program had its slice.
+    int64_t turn_ = 0;
+    int64_t sliced_in_ = 0;
     int64_t runs_ = 0;
     Ticks busy_ticks_ = 0;
 };

@@ -2026,6 +2026,36 @@ def test_the_locks_a_program_holds_slow_neither_its_fibers_nor_the_others(boot):
     assert_saves(machine, terminal)
 
 
+
+# A ticker's sleeps of 20 ms, each logged with the ticks that it lasted, beside a program that spins in so many tasks that
+# it adopted, and one of the spinners' own program beside them. The spinners keep the instruction clock counting.
+SHORT_SLEEPS = """loop do
+  before = Port.ticks
+  sleep 0.02
+  Serial.log("slept #{Port.ticks - before}")
+end
+"""
+SPINNERS = "{count}.times {{ Velmar.sched.adopt('spinner', Fiber.new {{ loop {{}} }}) }}\nSerial.log('spinning')\n"
+
+
+# A program has one slice of a round however many tasks it spins in: each sleep lasts as long beside four of its
+# spinners as beside one, its two ticks and one more at most, whether the sleeper is another program's or theirs; it
+# lasted four ticks beside two and eight or nine beside four when each task had a slice of its own.
+@pytest.mark.parametrize("count, own", [(1, False), (2, False), (4, False), (4, True)])
+def test_a_programs_share_of_the_processor_does_not_grow_with_its_tasks(boot, count, own):
+    spinners = SPINNERS.format(count=count)
+    sources = {"s.rb": spinners + (SHORT_SLEEPS if own else "sleep\n"), "t.rb": SHORT_SLEEPS}
+    machine = boot(files={**NO_WELCOME, **sources}, extra=INSTRUCTION_CLOCK)
+    if not own:
+        Terminal(machine).start("run t.rb")
+        machine.wait_for_log(r"^slept \d+$")
+    Terminal(machine).start("run s.rb")
+    machine.wait_for_log("^spinning$")
+    start = len(machine.log)
+    sleeps = lambda: list(map(int, re.findall(r"^slept (\d+)$", machine.log[start:], re.MULTILINE)))
+    machine.wait_until(lambda: len(sleeps()) >= 30, "the ticker's sleeps")
+    assert max(sleeps()[:30]) <= 3, sleeps()[:30]
+
 # One native call that runs long costs the program that makes it, and nobody else: a split under the program's own
 # GC.stress, and case mappings (one that grows threefold too), conversions (by a converter's convert too) and a scrub of
 # a long string, the symbol of a long string, the eval of many lines and a caption of a long text, each well over the

@@ -2693,3 +2693,75 @@ TEST_F(SchedulerTest, TheCollectorsStressThatAProgramSwitchedOffStaysOff) {
     EXPECT_EQ(Tessarine::eval("[$stuck, GC.stress]").inspect(), "[0, false]");
     Tessarine::eval("$stuck = nil");
 }
+
+// A program has one slice of a round, however many of its tasks spin: against a spinner of another program it has about
+// as much of the processor as that one, where a slice for each of four tasks gave it four times as much, and a sleep of
+// 20 ms beside it, in a program of its own or in the spinners' own, lasts as long as beside one spinner, since its task
+// goes first in its program's slice once its time is over. Each row gives the tasks that spin in one program and in
+// another, and whose the sleeper is.
+TEST_F(SchedulerTest, AProgramHasOneSliceOfARoundHoweverManyTasksItSpinsIn) {
+    struct Row {
+        const char* what;
+        int spinning, beside;
+        bool sleeper_of_the_spinners;
+    };
+    static const Row ROWS[] = {
+        {"one spinner against one of another", 1, 1, false},
+        {"four spinners against one of another", 4, 1, false},
+        {"four spinners beside a sleeper of their own", 4, 0, true},
+        {"four spinners and a sleeper of their own against one of another", 4, 1, true},
+    };
+    static constexpr int SLEEPS = 20;
+    static constexpr Ticks SLEEP_TICKS = 2;
+    for (const auto& [what, spinning, beside, sleeper_of_the_spinners] : ROWS) {
+        SCOPED_TRACE(what);
+        const Tessarine::ProgramOwner::Held spinners = Tessarine::ProgramOwner::make(),
+                                            other = Tessarine::ProgramOwner::make();
+        std::vector<Pid> pids;
+        for (const auto& [program, count] : {std::pair(spinners, spinning), std::pair(other, beside)})
+            for (int task = 0; task < count; ++task)
+                pids.push_back(scheduler.run_interpreted(
+                    "spinner", [] { Tessarine::eval("loop {}"); }, window, program));
+        Tessarine::eval("$ticks = 0");
+        pids.push_back(scheduler.run_interpreted(
+            "sleeper", [] { Tessarine::eval("loop { sleep 0.02; $ticks += 1 }"); }, window,
+            sleeper_of_the_spinners ? spinners : Tessarine::ProgramOwner::make()));
+        const auto slept = [] { return Tessarine::eval("$ticks").as<int64_t>(); };
+        ASSERT_TRUE(run_until([&] { return slept() > 0; }));
+        const Ticks started = machine.ticks;
+        const int64_t before = slept(), spinners_before = spinners->busy_ticks(), other_before = other->busy_ticks();
+        ASSERT_TRUE(run_until([&] { return slept() >= before + SLEEPS; }));
+        // Each sleep waits for the round to come back to it at most, one slice of each program that spins.
+        const int slices = 1 + (beside > 0);
+        EXPECT_LE(machine.ticks - started, SLEEPS * (SLEEP_TICKS + slices * Scheduler::ALARMS_PER_SLICE));
+        if (beside > 0) {
+            const int64_t had = spinners->busy_ticks() - spinners_before,
+                          other_had = other->busy_ticks() - other_before;
+            EXPECT_LT(had, 2 * other_had) << other_had;
+        }
+        for (const Pid pid : pids)
+            scheduler.kill(pid);
+        scheduler.run_round();
+        EXPECT_EQ(std::exchange(machine.serial, ""), "");
+    }
+}
+
+// A program that wakes from its sleep, sets what spinners of another program wait for and ends in the same step is
+// seen by them before its end takes what it set: they have their slice in that round still.
+TEST_F(SchedulerTest, SpinnersSeeWhatAProgramThatWokeSetAsItEnded) {
+    for (const int spinning : {1, 4}) {
+        SCOPED_TRACE(spinning);
+        Tessarine::eval("$done = $seen = false");
+        const Pid waking = run_ruby("sleep 0.05; $done = true");
+        const Tessarine::ProgramOwner::Held spinners = Tessarine::ProgramOwner::make();
+        std::vector<Pid> pids;
+        for (int task = 0; task < spinning; ++task)
+            pids.push_back(scheduler.run_interpreted(
+                "spinner", [] { Tessarine::eval("nil until $done; $seen = true; loop {}"); }, window, spinners));
+        ASSERT_TRUE(run_until([&] { return !scheduler.alive(waking); }));
+        EXPECT_EQ(Tessarine::eval("$seen").inspect(), "true");
+        for (const Pid pid : pids)
+            scheduler.kill(pid);
+        scheduler.run_round();
+    }
+}
