@@ -929,8 +929,8 @@ end
 @pytest.mark.parametrize("launches", ["3.times { Velmar.launch('Grab') }", "$chain = true; Velmar.launch('Grab')"])
 def test_the_live_apps_that_a_program_launches_count_in_its_share_of_ports(boot, launches):
     """A program launches an app three times, or once, and each window the next from its draw; the windows each open
-    sockets until they are refused: together they hold one program's share, and a program in another Terminal still
-    gets its whole share."""
+    sockets until they are refused: together they hold one program's share, however they split it, and a program in
+    another Terminal still gets its whole share."""
     peer = ScriptedPeer()
     machine = boot(extra=peer.arguments(), files={**NO_WELCOME, "grab.rb": GRAB, "installed-apps": "grab.rb"})
     machine.wait_for_log("net: address 10.0.2.15")
@@ -938,7 +938,9 @@ def test_the_live_apps_that_a_program_launches_count_in_its_share_of_ports(boot,
     first.enter("irb")
     first.start(launches + "; Tessarine.pause until $grabbed&.size == 3; "
                 "Serial.log(['grabbed', $grabbed.sort, (Velmar.net.next_port rescue $!.class.name)].inspect)")
-    assert ast.literal_eval(machine.wait_for_log(r'^\["grabbed", (.*)\]$')[1]) == ([0, 0, 4096], "IOError")
+    # The windows draw in their own tasks, side by side, so how they split the share is theirs.
+    grabbed, launcher_refused = ast.literal_eval(machine.wait_for_log(r'^\["grabbed", (.*)\]$')[1])
+    assert (len(grabbed), sum(grabbed), launcher_refused) == (3, 4096, "IOError"), grabbed
     second = Terminal(machine)
     second.enter("irb")
     second.enter("held = []; loop { held << Velmar.net.open_udp(Velmar.net.next_port) } rescue "
