@@ -1,9 +1,13 @@
 #include "apps/race/race.h"
 
+#include <new>
+
 #include <fmt/core.h>
 
 #include "apps/race/race_painter.h"
 #include "lib/base/text.h"
+#include "lib/desktop/wm.h"
+#include "lib/system/velmar.h"
 #include "lib/ui/ui.h"
 
 namespace {
@@ -12,17 +16,43 @@ constexpr int LINES_PER_WHEEL_STEP = 3;
 
 } // namespace
 
+template <class Handler>
+void Race::refusing(Handler&& handler) {
+    try {
+        handler();
+        refused_ = false;
+    } catch (const std::bad_alloc&) {
+        redraw_everything();
+        if (std::exchange(refused_, true))
+            return;
+        try {
+            Velmar::wm().notify("Not enough memory to go on with the race");
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+void Race::opened() {
+    choose(RaceScenes::MANDELBROT);
+}
+
 void Race::draw(Canvas& canvas) {
-    RacePainter painter(canvas, *heat_);
-    if (std::exchange(setting_accent_, Theme::accent()) != Theme::accent())
-        painter.draw_setting(hot_, source_lines_, source_scroll_);
-    painter.draw_race();
-    // Over everything, its list too: a list that hides leaves the whole window to paint again.
-    if (const Rect keys = layout().keys(); !keys.empty())
-        keys_.draw(canvas, layout_boxes());
+    refusing([&] {
+        RacePainter painter(canvas, *heat_);
+        if (std::exchange(setting_accent_, Theme::accent()) != Theme::accent())
+            painter.draw_setting(hot_, source_lines_, source_scroll_);
+        painter.draw_race();
+        // Over everything, its list too: a list that hides leaves the whole window to paint again.
+        if (const Rect keys = layout().keys(); !keys.empty())
+            keys_.draw(canvas, layout_boxes());
+    });
 }
 
 void Race::key(const KeyEvent& event) {
+    refusing([&] { handle_key(event); });
+}
+
+void Race::handle_key(const KeyEvent& event) {
     if (!layout().keys().empty() && keys_.key(event, layout_boxes(), [this] { redraw_everything(); }))
         return;
     switch (event.key) {
@@ -43,6 +73,10 @@ void Race::key(const KeyEvent& event) {
 }
 
 void Race::mouse(const MouseEvent& event) {
+    refusing([&] { handle_mouse(event); });
+}
+
+void Race::handle_mouse(const MouseEvent& event) {
     if (!layout().keys().empty() && keys_.mouse(event, layout_boxes(), [this] { redraw_everything(); }))
         return;
     const auto button = layout().button_at(event.position());
@@ -61,19 +95,23 @@ void Race::tick() {
     const std::shared_ptr<RaceHeat> heat = heat_;
     if (heat->paused() || !window_is_open())
         return;
-    heat->run();
+    refusing([&] { heat->run(); });
     invalidate();
 }
 
 void Race::resized(Size) {
-    scroll_source(0);
+    refusing([this] { scroll_source(0); });
     redraw_everything();
 }
 
+// The new heat and its source are made before either takes the old one's place.
 void Race::choose(RaceScenes::Kind kind) {
-    source_lines_ = Text::split(RaceScenes::entry(kind).source, "\n");
+    auto heat = std::make_shared<RaceHeat>(kind);
+    std::vector<std::string> lines = Text::split(RaceScenes::entry(kind).source, "\n");
+    heat_ = std::move(heat);
+    source_lines_ = std::move(lines);
     source_scroll_ = 0;
-    start_heat(kind);
+    redraw_everything();
 }
 
 void Race::start_heat(RaceScenes::Kind kind) {

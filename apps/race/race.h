@@ -13,7 +13,7 @@ public:
     Color icon_color() const override { return 0xFFB91C1C; }
     Size initial_size() const override { return RaceLayout::INITIAL_SIZE; }
 
-    void opened() override { choose(RaceScenes::MANDELBROT); }
+    void opened() override;
     void draw(Canvas& canvas) override;
     void key(const KeyEvent& event) override;
     void mouse(const MouseEvent& event) override;
@@ -28,6 +28,8 @@ private:
     std::vector<LayoutBox> layout_boxes() const override;
     std::vector<Function> functions() const override;
 
+    void handle_key(const KeyEvent& event);
+    void handle_mouse(const MouseEvent& event);
     void choose(RaceScenes::Kind kind);
     void restart() { start_heat(heat_->kind()); }
     void start_heat(RaceScenes::Kind kind);
@@ -36,6 +38,10 @@ private:
     void hover(std::optional<RaceButton> button);
     void scroll_source(int lines);
     void redraw_everything();
+    // A handler that runs short of memory leaves the race as it was, paints the whole window at the next draw and
+    // tells the user, once until a handler has what it needs again.
+    template <class Handler>
+    void refusing(Handler&& handler);
 
     std::shared_ptr<RaceHeat> heat_;
     std::vector<std::string> source_lines_;
@@ -44,4 +50,5 @@ private:
     KeysButton keys_;
     // The accent in which the setting stands on the canvas; none while it has to be painted anyway.
     std::optional<Color> setting_accent_;
+    bool refused_ = false;
 };

@@ -124,6 +124,10 @@ public:
     void rest() { resting_ = true; }
     bool resting() const { return resting_; }
     const std::optional<Error>& failure() const { return failure_; }
+    // Whether the app failed for want of memory. A window whose app failed so as it opened is closed as one that never
+    // opened, its failure excused, and the desktop tells that there was not the memory to open it.
+    bool short_of_memory() const { return failure_ && failure_->class_name() == "NoMemoryError"; }
+    void excuse_failure() { failure_.reset(); }
 
 private:
     friend class WindowStack;

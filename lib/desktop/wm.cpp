@@ -83,7 +83,17 @@ std::shared_ptr<Window> WM::open(std::shared_ptr<App> app, int64_t room) {
         return nullptr;
     }
     shell_->hooks.before_open();
-    return shell_->stack.open(std::move(app), shell_->icons.right());
+    const std::string title = app->title();
+    auto window = shell_->stack.open(std::move(app), shell_->icons.right());
+    // An app that runs short of memory as it opens never opened: the desktop closes it and says so, as where there was
+    // no room to open it.
+    if (window->short_of_memory()) {
+        shell_->stack.close(window);
+        window->excuse_failure();
+        notify("Not enough memory to open " + title);
+        return nullptr;
+    }
+    return window;
 }
 
 void WM::close(std::shared_ptr<Window> window) {

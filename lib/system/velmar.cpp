@@ -203,7 +203,10 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
         if (!wm().open(app, room))
             app = nullptr;
     });
-    if (failure)
+    // An app that lacks the memory to be made is refused as one that lacks the room to open.
+    if (failure && failure->class_name() == "NoMemoryError")
+        (void)attempt([&] { wm().notify("Not enough memory to open " + name); });
+    else if (failure)
         wm().report_failure(name, *failure, Serial::Whose::about(Tessarine::ProgramOwner::launching_share()));
     return failure ? nullptr : app;
 }

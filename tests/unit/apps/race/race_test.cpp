@@ -1,3 +1,6 @@
+#include <functional>
+#include <new>
+
 #include <gmock/gmock.h>
 
 #include "apps/race/compiled_engine.h"
@@ -7,6 +10,7 @@
 #include "apps/race/race_text.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/failing_new/failing_new.h"
 #include "tests/support/machine/real_alarms.h"
 
 using namespace RaceScenes;
@@ -275,6 +279,50 @@ TEST_F(RaceTest, WildAnswersAreClamped) {
         EXPECT_EQ(lane.done(), done) << answer;
     }
     EXPECT_FALSE(lane.failed());
+}
+
+// Each allocation that a handler of the window makes fails in turn, as memory full of windows would have it: none
+// fails the window. A scene chosen is taken whole with its heat or refused, the heat that was there racing on; a
+// refusal is told; and the window races and draws afterwards.
+TEST_F(RaceTest, EveryHandlerShortOfMemoryRefusesAndTheRaceGoesOn) {
+    const auto race = desktop.open<Race>();
+    Canvas window(race->client_size());
+    const MouseEvent hover{MouseEvent::Kind::MOVE, 140, 20}, press{MouseEvent::Kind::DOWN, 250, 20, MouseButton::LEFT};
+    const std::initializer_list<std::tuple<const char*, std::function<void()>, std::optional<Kind>>> acts{
+        {"draw", [&] { race->draw(window); }, std::nullopt},
+        {"tick", [&] { race->tick(); }, std::nullopt},
+        {"key", [&] { race->key(KeyEvent::typing('2')); }, PLASMA},
+        {"restart", [&] { race->key(KeyEvent::typing('r')); }, PLASMA},
+        {"hover", [&] { race->mouse(hover); }, std::nullopt},
+        {"button", [&] { race->mouse(press); }, QUEENS},
+        {"resize", [&] { race->resized(race->client_size()); }, std::nullopt}};
+    int refusals = 0;
+    for (const auto& [name, act, chosen] : acts)
+        for (int64_t failing = 0;; ++failing) {
+            const RaceHeat* const before = &race->heat();
+            FailingNew::failed = false;
+            FailingNew::allocations_before_failure = failing;
+            try {
+                act();
+            } catch (const std::bad_alloc&) {
+                FailingNew::allocations_before_failure = -1;
+                FAIL() << "escaped from " << name << " at allocation " << failing;
+            }
+            FailingNew::allocations_before_failure = -1;
+            if (!FailingNew::failed)
+                break;
+            ++refusals;
+            const RaceHeat* const after = &race->heat();
+            if (chosen && after != before) {
+                EXPECT_EQ(after->kind(), *chosen) << name << " at allocation " << failing;
+            }
+            EXPECT_THAT(desktop.notices(), testing::Contains("Not enough memory to go on with the race"))
+                << name << " at allocation " << failing;
+            const int64_t round = race->heat().compiled().round();
+            desktop.advance(3);
+            EXPECT_GT(race->heat().compiled().round(), round) << name << " at allocation " << failing;
+        }
+    EXPECT_GT(refusals, count_of(acts));
 }
 
 TEST_F(RaceTest, KeysAndButtonsChooseAndPause) {

@@ -1,3 +1,5 @@
+#include <new>
+
 #include <gmock/gmock.h>
 
 #include "lib/base/text.h"
@@ -221,6 +223,23 @@ TEST_F(Desktop, AnExceptionFromAnyCallClosesThatWindowAlone) {
         point({0, 0});
         skip(100);
     }
+}
+
+// An app that runs short of memory as it opens never opened: its window closes, and the desktop says so as where there
+// was no room to open it, rather than telling a failure.
+TEST_F(Desktop, AnAppShortOfMemoryAsItOpensIsRefusedAsWithoutRoom) {
+    const auto bystander = probe("B");
+    const auto app = std::make_shared<ProbeApp>();
+    app->on_call = [](const std::string& call) {
+        if (call == "opened")
+            throw std::bad_alloc();
+    };
+    EXPECT_EQ(wm().open(app), nullptr);
+    frame();
+    EXPECT_EQ(last_notice(), "Not enough memory to open Probe");
+    EXPECT_EQ(app->take_calls().back(), "closed");
+    EXPECT_EQ(stack(), "B*");
+    EXPECT_FALSE(machine().logged("app failed"));
 }
 
 // A caption wraps no more of a long text than its lines can show, and shows what the whole text would: a word wider
