@@ -219,32 +219,48 @@ void LiveApp::start_task() {
         fmt::format("app {}", file_name_),
         [app = std::move(app), keeper = std::move(keeper), held = std::shared_ptr<LiveApp>(),
          asked = std::optional<Asked>()]() mutable {
-            for (;;) {
-                if (auto live = app.lock(); live && !live->asked_.empty()) {
-                    held = std::move(live);
-                } else if (!live || live->closing_) {
-                    keeper->reset();
-                    return;
-                } else {
-                    live.reset();
-                    Fiber::yield();
-                    continue;
+            const auto answer_all = [&] {
+                for (;;) {
+                    if (auto live = app.lock(); live && !live->asked_.empty()) {
+                        held = std::move(live);
+                    } else if (!live || live->closing_) {
+                        return;
+                    } else {
+                        live.reset();
+                        Fiber::yield();
+                        continue;
+                    }
+                    asked = std::move(held->asked_.front());
+                    held->asked_.pop_front();
+                    held->answering_since_ = Port::ticks();
+                    held->busy_told_ = false;
+                    held->stops_asked_ = 0;
+                    held->answer(*asked);
+                    held->answering_since_.reset();
+                    asked.reset();
+                    // What the closing asked of a call that it ended is dropped only once the step is over: closed()
+                    // comes in the next one.
+                    const bool closing = held->closing_;
+                    held.reset();
+                    if (closing)
+                        Fiber::yield();
                 }
-                asked = std::move(held->asked_.front());
-                held->asked_.pop_front();
-                held->answering_since_ = Port::ticks();
-                held->busy_told_ = false;
-                held->stops_asked_ = 0;
-                held->answer(*asked);
-                held->answering_since_.reset();
-                asked.reset();
-                // What the closing asked of a call that it ended is dropped only once the step is over: closed() comes
-                // in the next one.
-                const bool closing = held->closing_;
+            };
+            // A stop that outlasts the call it was typed for, one that comes as the call returns or the third, which
+            // gives up the task, ends nothing more: the app has told of the call that it stopped, and the task goes on
+            // to the next, or ends where it has been given up.
+            const Pid own = Velmar::sched().running_pid();
+            while (const std::optional<Error> failure = attempt(answer_all)) {
+                if (!Tessarine::is_interrupt(*failure))
+                    throw *failure;
+                if (held)
+                    held->answering_since_.reset();
                 held.reset();
-                if (closing)
-                    Fiber::yield();
+                asked.reset();
+                if (!Velmar::sched().alive(own))
+                    break;
             }
+            keeper->reset();
         },
         {}, program_);
 }

@@ -316,6 +316,22 @@ TEST_F(LiveTest, AnAppsWindowCallsHoldUpNoFrame) {
     }
 }
 
+// A stop that comes once the call it was meant for has returned, as the app's task waits for the next, ends nothing:
+// the app ticks on, and neither it nor its task has failed.
+TEST_F(LiveTest, AStopThatOutlastsItsCallEndsNoAppsTask) {
+    const auto ticked = [] { return std::stoll(Tessarine::eval("$ticked").inspect()); };
+    Tessarine::eval("$ticked = 0");
+    const auto app = open("class Ticks < App\n  def tick = $ticked += 1\nend");
+    ASSERT_TRUE(desktop.advance_until([&] { return ticked() > 0; }));
+    const auto task = std::ranges::find(Velmar::sched().tasks(), "app mine.rb", &Task::name);
+    ASSERT_NE(task, Velmar::sched().tasks().end());
+    Velmar::sched().stop((*task)->pid(), Tessarine::STOPPED);
+    const int64_t before = ticked();
+    EXPECT_TRUE(desktop.advance_until([&] { return ticked() > before + 2; }));
+    EXPECT_EQ(app->failure(), "");
+    EXPECT_FALSE(desktop.machine().logged("task app mine.rb"));
+}
+
 // No frame comes while a program closes a window, so Ctrl+C is read ahead for a closed() that never returns. It stops
 // that, and the window closes.
 TEST_F(LiveTest, CtrlCStopsAClosedThatLoopsWhileAProgramClosesTheWindow) {
