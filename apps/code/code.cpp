@@ -163,7 +163,7 @@ void Code::load(CodeDocument next) {
 void Code::save() {
     // The file store tells the user whether the disk keeps it. A copy kept aside is told where it stays in sight, as
     // the title may be cut where the names differ.
-    if (const std::optional<std::string> overtaken = document().save()) {
+    if (const std::optional<std::string> overtaken = document().save(Serial::Whose::about(counted_in()))) {
         wm().notify(FileVersion::kept_apart(*overtaken, document().file_name()));
         // The pane shows its newest rows, and a low one only a few: the copy's name begins a line of its own.
         const auto [changed, kept] = FileVersion::kept_apart_halves(*overtaken, document().file_name());

@@ -21,7 +21,7 @@ bool CodeDocument::changed_elsewhere() const {
     return !name_pattern_ && stored_.changed(Velmar::files());
 }
 
-std::optional<std::string> CodeDocument::save() {
+std::optional<std::string> CodeDocument::save(const Serial::Whose& about) {
     FileStore& files = Velmar::files();
     std::optional<std::string> overtaken;
     if (name_pattern_ && files.exist(file_name_)) {
@@ -31,7 +31,7 @@ std::optional<std::string> CodeDocument::save() {
         // A dash, so that the number reads as the copy's and not as part of the name: c3.rb is kept as c3-2.rb.
         file_name_ = files.unused_name(file_name_, "-");
     }
-    files.save(file_name_, buffer_.text());
+    files.save(file_name_, buffer_.text(), about);
     stored_ = FileVersion(files, file_name_);
     name_pattern_.reset();
     saved_version_ = buffer_.version();

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "lib/platform/serial.h"
 #include "lib/storage/file_version.h"
 #include "lib/ui/editing/highlight_states.h"
 #include "lib/ui/editing/text_buffer.h"
@@ -26,7 +27,8 @@ public:
     // Whether the stored file is no longer the one that this text was loaded from or saved to.
     bool changed_elsewhere() const;
     // Answers the file name when that file was changed elsewhere: the text is then saved under a free name instead.
-    std::optional<std::string> save();
+    // What the log says of the save counts in the part of the program that the window's app is, `about`.
+    std::optional<std::string> save(const Serial::Whose& about);
 
     // Only a Ruby file is coloured.
     std::vector<Highlighter::Token> tokens(int index) const;

@@ -283,7 +283,7 @@ void Paint::open_file_list() {
 
 void Paint::save_file() {
     state_.editor.commit_text();
-    state_.document.save(state_.editor.image());
+    state_.document.save(state_.editor.image(), Serial::Whose::about(counted_in()));
 }
 
 // A colour is picked from any swatch or mixed from the colour's tile; the tools have their letters.

@@ -27,7 +27,7 @@ void PaintDocument::edit_name(const KeyEvent& event) {
     proposed_ = proposed_ && name() == before;
 }
 
-void PaintDocument::save(const Canvas& picture) {
+void PaintDocument::save(const Canvas& picture, const Serial::Whose& about) {
     if (name_.empty())
         return Velmar::wm().notify("Type a file name first");
     if (proposed_ && Velmar::files().exist(name()))
@@ -46,7 +46,7 @@ void PaintDocument::save(const Canvas& picture) {
         return Velmar::wm().notify("Not enough memory to save " + name());
     }
     // The file store tells the user whether the disk keeps it.
-    Velmar::files().save(name(), std::move(text));
+    Velmar::files().save(name(), std::move(text), about);
     stored_ = FileVersion(Velmar::files(), name());
     proposed_ = false;
     if (overtaken)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/paint/paint_editor.h"
+#include "lib/platform/serial.h"
 #include "lib/storage/file_version.h"
 #include "lib/ui/text_field.h"
 
@@ -21,7 +22,7 @@ public:
 
     // It replaces a file only under a name that the user has typed, loaded or saved before, and a loaded or saved
     // file only while nothing else has changed it since: else the picture goes under a free name.
-    void save(const Canvas& picture);
+    void save(const Canvas& picture, const Serial::Whose& about);
     void load(const std::string& name, PaintEditor& editor);
 
 private:

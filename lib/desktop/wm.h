@@ -38,8 +38,9 @@ public:
     Rect work_area() const { return Rect::at(0, 0, w(), bar_top()); }
 
     // What must be free, once the garbage has been collected, for a window to open; and for one of the system's own
-    // apps that the desktop opens for the user, who must be able to open a Terminal and end what holds the memory
-    // however much the programs hold. Programs' code never takes the last 12 MB (see boot/syscalls.cpp).
+    // apps that the desktop opens for the user where the programs hold the rest, since the user must be able to open a
+    // Terminal and end what holds the memory however much they hold (see MemoryWatch::room_for_the_desktop). Programs'
+    // code never takes the last 12 MB (see boot/syscalls.cpp).
     static constexpr int64_t ROOM_TO_OPEN = 32 * MIB, ROOM_FOR_THE_DESKTOP = 8 * MIB;
 
     // An app that has an open window already keeps it, and gets the focus. Without `room` for a new one, a notice says

@@ -39,7 +39,8 @@ std::shared_ptr<LiveApp> load_app(const std::string& file) {
         return nullptr;
     std::shared_ptr<LiveApp> app;
     if (const auto failure = attempt([&] { app = LiveCode::build_in_callers_task(source, file); }))
-        Serial::log("installed app {}: {}", file, failure->describe());
+        Serial::log_about(Scheduler::lines_about(Velmar::sched().running_program()), "installed app {}: {}", file,
+                          failure->describe());
     return app;
 }
 
@@ -84,12 +85,13 @@ std::shared_ptr<LiveBuild> start_build(const std::string& file,
     return build;
 }
 
-// The app of a build that is done, or none, with what kept it from being built logged and said in the problem.
+// The app of a build that is done, or none, with what kept it from being built logged, in the part of the app's
+// program, and said in the problem.
 std::shared_ptr<LiveApp> built_app(const LiveBuild& build, const std::string& file, std::string* problem) {
     if (build.state() == Program::State::FINISHED)
         return build.app();
     *problem = unfinished(build);
-    Serial::log("installed app {}: {}", file, *problem);
+    Serial::log_about(Scheduler::lines_about(build.app_program()), "installed app {}: {}", file, *problem);
     build.let_go_of_globals();
     return nullptr;
 }

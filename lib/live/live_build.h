@@ -18,6 +18,7 @@ public:
     std::shared_ptr<LiveApp> app() const;
     // A build that did not finish leaves no app whose methods could read what the file's code kept in globals.
     void let_go_of_globals() const { app_program_->globals().forget(); }
+    const Tessarine::ProgramOwner::Held& app_program() const { return app_program_; }
 
 private:
     void interpret() override;

@@ -166,6 +166,14 @@ int64_t HeldMemory::held(Number number) {
     return number && numberings[number].given ? std::max(int64_t{0}, held_by_shares()[numberings[number].share]) : 0;
 }
 
+int64_t HeldMemory::held_by_programs() {
+    const std::array<int64_t, CROWD + 1> held = held_by_shares();
+    int64_t all = 0;
+    for (int place = 1; place <= CROWD; ++place)
+        all += sharings[place].programs > 0 ? std::max(int64_t{0}, held[place]) : 0;
+    return all;
+}
+
 int64_t HeldMemory::kept_for_others() {
     const Number running = rb_gc_owner();
     tell_kernel(running);

@@ -62,6 +62,8 @@ public:
 
     // What the share of the program numbered so holds now, in bytes; none for the system's code.
     static int64_t held(Number number);
+    // What the programs hold in all, each share's count taken as no less than nothing.
+    static int64_t held_by_programs();
     // What the code that runs must leave free for the other programs' floors: where the system's runs, every program's.
     // The kernel is told it again, as what the programs hold changes, and what the code's mappings leave besides.
     static int64_t kept_for_others();

@@ -136,9 +136,10 @@ bool FinalizerTasks::leave_undo(const Tessarine::ProgramOwner::Noted& owner) {
     }
 }
 
-// Each in turn; one that raises is told of on its program's `$stderr` and the next runs, as in Ruby. The stop of a
-// program's finalizer that outlives its time is that program's: it is told there too, and logged as its finalizers',
-// not as the failure of a task of the system's, which the failure of one of the system's own finalizers is.
+// Each in turn; one that raises is told of on its program's `$stderr` and the next runs, as in Ruby. What comes out of
+// the run of a program's finalizers is that program's: the stop of one that outlives its time, or the memory that the
+// program lacked as its failure was told, is told there too, and logged as its finalizers', not as the failure of a
+// task of the system's, which the failure of one of the system's own finalizers is.
 // They run for the program that defined them, so that what they open is that program's and counts in its share; once
 // its code has ended, the run is its code again, and what they open ends with the task. The system's own, which no
 // program defined, run for nobody's.
@@ -164,7 +165,7 @@ void FinalizerTasks::run(const Tessarine::ProgramOwner::Kept& program) {
                 more = Tessarine::Scheduling::run_finalizer(program.get());
             });
             failure && !typed_into_terminal(task.pid(), *failure)) {
-            if (program && !program->system() && Tessarine::is_interrupt(*failure)) {
+            if (program && !program->system()) {
                 Serial::log_about(Scheduler::lines_about(program), "{}: {}", finalizers_of(*program),
                                   failure->describe());
                 tell_in_window(task, *failure);

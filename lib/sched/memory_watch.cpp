@@ -81,6 +81,10 @@ bool MemoryWatch::has_room(int64_t bytes) {
     return available_to_open() >= bytes;
 }
 
+int64_t MemoryWatch::room_for_the_desktop(int64_t least, int64_t usual) {
+    return std::max(least, usual - Tessarine::Scheduling::held_by_programs());
+}
+
 void MemoryWatch::reclaim() {
     const bool due = free_bytes() < SHORT && HW::hw_ticks() >= next_reclaim_;
     const int64_t left_by_ended = Tessarine::Scheduling::take_left_by_ended_programs();

@@ -216,12 +216,12 @@ void FileStore::write(std::string name, std::string text) {
     replan();
 }
 
-void FileStore::save(std::string name, std::string text) {
+void FileStore::save(std::string name, std::string text, const Serial::Whose& about) {
     write(name, std::move(text));
     if (!persistent())
-        return notify(in_memory_because(why_in_memory(), name));
+        return notify(in_memory_because(why_in_memory(), name), about);
     told_.erase(name); // the user asked, so the user hears the answer
-    to_tell_.insert(std::move(name));
+    to_tell_.insert_or_assign(std::move(name), about);
 }
 
 void FileStore::put(const std::string& name, std::string text) {
@@ -480,8 +480,11 @@ void FileStore::tell_refusals() {
     for (int told = 0; told < REFUSALS_TOLD_AT_ONCE && !untold_refusals_.empty(); ++told) {
         auto [name, reason] = std::move(untold_refusals_.back());
         untold_refusals_.pop_back();
-        to_tell_.erase(name);
-        notify(in_memory_because(reason, name));
+        const auto asked = to_tell_.find(name);
+        const Serial::Whose about = asked == to_tell_.end() ? Serial::Whose() : asked->second;
+        if (asked != to_tell_.end())
+            to_tell_.erase(asked);
+        notify(in_memory_because(reason, name), about);
         told_[name] = std::move(reason);
     }
     untold_ = !untold_refusals_.empty();
@@ -855,8 +858,11 @@ void FileStore::tell_if_saved(const std::string& name) {
     if (!exist(name) || held == on_disk_.end() || held->second != files_.at(name).version)
         return;
     told_.erase(name);
-    if (to_tell_.erase(name) > 0)
-        notify("Saved " + name);
+    if (const auto asked = to_tell_.find(name); asked != to_tell_.end()) {
+        const Serial::Whose about = asked->second;
+        to_tell_.erase(asked);
+        notify("Saved " + name, about);
+    }
 }
 
 void FileStore::give_up_disk() {
@@ -916,8 +922,8 @@ void FileStore::show_notices_with(ShowNotice show) {
         show_notice_(text);
 }
 
-void FileStore::notify(const std::string& text) {
-    Serial::log("files: {}", text);
+void FileStore::notify(const std::string& text, const Serial::Whose& about) {
+    Serial::log_about(about, "files: {}", text);
     if (show_notice_)
         show_notice_(text);
     else

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "lib/platform/serial.h"
 #include "lib/storage/velmar_fs.h"
 
 // The table of named text files that every app uses. Apps only touch memory; the changes reach the disk behind their
@@ -26,8 +27,9 @@ public:
     std::optional<int64_t> version(std::string_view name) const;
     void write(std::string name, std::string text);
     // Writes, and then tells the user in the store's own words whether the disk keeps the file: "Saved NAME" once it
-    // holds this version, or else why the file is only in memory.
-    void save(std::string name, std::string text);
+    // holds this version, or else why the file is only in memory. What the log says so counts in the part of the
+    // program that asked, `about`: an app that a program opened saves for it.
+    void save(std::string name, std::string text, const Serial::Whose& about = {});
     // Answers the text that the file had.
     std::optional<std::string> remove(std::string name);
     // Unlike a write and a removal, it never leaves the disk without the file, nor without the file that it replaces:
@@ -169,7 +171,7 @@ private:
     bool refuses(std::string_view name, int64_t bytes) const;
     void tell_refusals();
     std::string why_in_memory() const;
-    void notify(const std::string& text);
+    void notify(const std::string& text, const Serial::Whose& about = {});
 
     VelmarFS volume_;
     std::map<std::string, File, std::less<>> files_;
@@ -199,8 +201,8 @@ private:
     mutable bool untold_ = false;
     // Which files the user is yet to hear of, and why, the first last.
     std::vector<std::pair<std::string, std::string>> untold_refusals_;
-    // The names whose user waits to hear that the disk keeps them.
-    std::set<std::string> to_tell_;
+    // The names whose user waits to hear that the disk keeps them, and whose the lines are that tell it.
+    std::map<std::string, Serial::Whose> to_tell_;
     bool gave_up_ = false;
     std::vector<std::string> kept_notices_;
     ShowNotice show_notice_;

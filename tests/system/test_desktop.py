@@ -1,5 +1,6 @@
 """The desktop, worked by keys and pointer in the booted image."""
 
+import itertools
 import re
 
 import pytest
@@ -201,6 +202,25 @@ def test_no_window_grows_into_what_the_desktop_needs(boot):
     machine.settle()
     assert open_or_refused(machine, "Terminal")
     machine.wait_for_text("Type help, or irb", "MONO")
+    machine.check()
+
+
+# The start menu opens what the user asks for only while the apps that are open keep room for their work, where no
+# program holds the memory: the window that it opens last leaves at least 16 MB free, and each app there still works.
+def test_the_users_own_windows_leave_the_apps_that_are_open_room_to_work(boot):
+    machine = boot(memory=128, files={"settings": "welcome=no\n"})
+    terminal = Terminal(machine)
+    for opened in itertools.count():
+        assert opened < 400, "the start menu never refused a window"
+        # Code, Files, Music, Calculator, System Monitor, Clock, Paint and Notes, in turn.
+        machine.press("super", "home", *["down"] * (1 + opened % 8), "enter")
+        if machine.find_text("Not enough memory to open"):
+            break
+    # The Terminal, maximized, lies behind them all; its left edge shows.
+    machine.click(100, 400)
+    ram, in_use = map(int, re.match(r"(\d+) MB RAM, (\d+) KB in use", terminal.enter("mem")[0]).groups())
+    print(f"{opened} windows opened, {ram * 1024 - in_use} KB free")
+    assert ram * 1024 - in_use >= 16 * 1024
     machine.check()
 
 

@@ -742,6 +742,36 @@ TEST_F(SchedulerTest, AFinalizerStoppedForItsTimeIsToldWhatStoppedIt) {
         }
 }
 
+// Memory that runs out wherever the finalizers of a program's end run is that program's want: whatever escapes their
+// run is logged as its finalizers', never as the failure of a task of the system's. The allocations of their task fail
+// each in turn.
+TEST_F(SchedulerTest, MemoryThatRunsOutInAProgramsFinalizersIsThatProgramsWant) {
+    constexpr const char* SOURCE =
+        "final = ->(_) { $kept = 'k' * 4096 + 'e' * 4096 }; "
+        "$live = Array.new(100) { Object.new.tap { ObjectSpace.define_finalizer(_1, final) } }";
+    const int64_t used = machine.memory.used_bytes;
+    bool failed = true;
+    for (size_t successes = 0; failed && successes < 400; ++successes) {
+        run_until_gone(run_ruby(SOURCE));
+        machine.serial.clear();
+        // Too little to take the reserve back once it is drawn.
+        machine.memory.used_bytes = machine.memory.total_bytes - 3 * MIB;
+        MemoryReserve::fail_after(0);
+        void* volatile drawn = std::malloc(100);
+        std::free(drawn);
+        MemoryReserve::fail_after(successes, 0, SIZE_MAX, 3);
+        EXPECT_TRUE(run_until([&] {
+            return !pid_of("finalizers") && Tessarine::Scheduling::finalizer_programs().empty();
+        })) << "after "
+            << successes << " allocations";
+        failed = MemoryReserve::stop_failing();
+        machine.memory.used_bytes = used;
+        EXPECT_EQ(("\n" + machine.serial).find("\ntask finalizers:"), std::string::npos)
+            << "after " << successes << " allocations: " << machine.serial;
+        kill_finalizers();
+    }
+}
+
 // What is due stays due until it has run: with an allocation failing at each in turn as a round makes the task of a
 // program's finalizers and the next steps it first, nothing comes out of the rounds, and a later one makes the task
 // again if need be, which runs every finalizer that waits. They are the system's, defined between rounds.

@@ -322,6 +322,23 @@ TEST_F(FileStoreTest, AFileWithoutRoomWaitsForARemoval) {
     EXPECT_EQ(notices.size(), 3) << "told again once the disk had kept it";
 }
 
+// What the store says of a file that an app saved for a program counts in that program's part of the log: a program
+// that has its apps save without end leaves the system its own lines, whether the disk keeps the file or there is none.
+TEST_F(FileStoreTest, WhatItTellsOfAProgramsSavesCountsInThatProgramsPartOfTheLog) {
+    const auto share = std::make_shared<const ProgramMark::Share>();
+    for (const bool on_disk : {true, false}) {
+        FileStore& files = on_disk ? boot(disk_with({})) : store.emplace();
+        Serial::log("the system's own");
+        for (size_t save = 0; save <= Serial::KEPT_LINES; ++save) {
+            files.save("notes", fmt::format("version {}", save), Serial::Whose::about(share));
+            files.flush();
+        }
+        EXPECT_THAT(Serial::lines().back(),
+                    testing::EndsWith("notes" + std::string(on_disk ? "" : " is only in memory")));
+        EXPECT_THAT(Serial::lines(), testing::Contains("the system's own")) << on_disk;
+    }
+}
+
 TEST_F(FileStoreTest, AFileOnlyInMemoryIsNeverCalledSaved) {
     FileStore& files = boot(disk_with({{"big", blocks(55)}}));
     files.save("notes", "fits");

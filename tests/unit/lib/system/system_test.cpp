@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/interpreting.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/system/preferences.h"
@@ -52,7 +53,8 @@ TEST_F(System, LaunchingOpensANewWindowOrSaysWhyNot) {
 
 // Opening one more window when memory is short would fail whichever app next grows its canvas: launched by a program's
 // code, or opened by other code, such as a live app's. The desktop opens one of the system's own apps with less to
-// spare, since the programs never take the last 12 MB: so the user can open a Terminal however much they hold.
+// spare where the programs hold the memory, since they never take the last 12 MB: so the user can open a Terminal
+// however much they hold. Where the desktop's own windows hold it, each one leaves room for the work of those open.
 TEST_F(System, LaunchingNeedsRoomToSpare) {
     HW::MemoryStats& memory = machine().memory;
     memory.used_bytes = memory.total_bytes - 20 * MIB;
@@ -64,11 +66,23 @@ TEST_F(System, LaunchingNeedsRoomToSpare) {
     EXPECT_EQ(wm().open(other), nullptr);
     EXPECT_FALSE(other->window_is_open());
     EXPECT_EQ(notices(), (Names{"Not enough memory to open Notes", "Not enough memory to open " + other->title()}));
+    memory.used_bytes = memory.total_bytes - 10 * MIB;
+    EXPECT_EQ(Velmar::launch("Notes"), nullptr);
+
+    Tessarine::start();
+    const ProgramMark::Share share;
+    const Tessarine::HeldMemory::Numbered hog(&share);
+    {
+        const Tessarine::HeldMemory::Entered entered(hog.number());
+        Tessarine::eval("$hog = Array.new(30) { 'h' * 1_000_000 }");
+    }
     memory.used_bytes = memory.total_bytes - 6 * MIB;
     EXPECT_EQ(Velmar::launch("Notes"), nullptr);
     memory.used_bytes = memory.total_bytes - 10 * MIB;
     EXPECT_NE(Velmar::launch("Notes"), nullptr);
     EXPECT_EQ(wm().windows().size(), 1u);
+    EXPECT_EQ(notices().back(), "Not enough memory to open Notes");
+    Tessarine::eval("$hog = nil");
 }
 
 TEST_F(System, AnInstalledAppThatNoLongerBuildsKeepsAnIcon) {
