@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "lib/desktop/wm.h"
 #include "lib/sched/memory_watch.h"
 
 namespace {
@@ -63,10 +64,12 @@ int64_t area(Size size) {
     return int64_t{size.width} * size.height;
 }
 
-// What must be free for a window to grow to a size: what the desktop keeps for its own frames, the canvas, and as much
-// again for what the app makes at that size (a backdrop of the window's size, say).
+// What must be free for a window to grow to a size: what the desktop keeps for its own frames, or where the desktop's
+// own windows hold the memory the room for the work of the apps open, the canvas, and as much again for what the app
+// makes at that size (a backdrop of the window's size, say).
 int64_t room_to_grow(Size size) {
-    return Window::ROOM_BESIDE_WHEN_GROWN + 2 * area(size) * static_cast<int64_t>(sizeof(Color));
+    return MemoryWatch::room_for_the_desktop(Window::ROOM_BESIDE_WHEN_GROWN, WM::ROOM_TO_OPEN) +
+           2 * area(size) * static_cast<int64_t>(sizeof(Color));
 }
 
 } // namespace

@@ -81,8 +81,11 @@ bool MemoryWatch::has_room(int64_t bytes) {
     return available_to_open() >= bytes;
 }
 
+// Programs that have taken what they may, all but the desktop's floor, leave the user that floor to end them from,
+// though the desktop's own windows took some of what they would have needed besides.
 int64_t MemoryWatch::room_for_the_desktop(int64_t least, int64_t usual) {
-    return std::max(least, usual - Tessarine::Scheduling::held_by_programs());
+    const int64_t held = Tessarine::Scheduling::held_by_programs();
+    return held > 0 && free_bytes() < SHORT ? least : std::max(least, usual - held);
 }
 
 void MemoryWatch::reclaim() {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "lib/base/scope_exit.h"
 #include "lib/base/text.h"
 #include "lib/desktop/layout_check.h"
 #include "lib/desktop/notices.h"
@@ -9,6 +10,7 @@
 #include "lib/input/keyboard.h"
 #include "lib/input/mouse.h"
 #include "lib/input/scancode.h"
+#include "lib/ruby/held_memory.h"
 #include "lib/ruby/scheduling.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/desktop/probe_app.h"
@@ -387,8 +389,9 @@ TEST_F(Desktop, TheGripResizesWithinLimitsAndNeverSnaps) {
 }
 
 // A full screen's canvas and what an app makes at its size must fit beside what the desktop needs for its own work, as
-// a new window must: else the window keeps its size and the user is told. 6 MB is room for a half of the screen, 9 MB
-// for all of it.
+// a new window must: else the window keeps its size and the user is told. Where a program holds the memory, 6 MB is
+// room for a half of the screen, 9 MB for all of it; where the desktop's own windows hold it, the room to open a window
+// must be left besides, so that the apps open keep room for their work.
 TEST_F(Desktop, AWindowGrowsOnlyWithRoomBesideTheDesktopsOwn) {
     const auto app = probe();
     const Rect free = window().frame();
@@ -396,6 +399,21 @@ TEST_F(Desktop, AWindowGrowsOnlyWithRoomBesideTheDesktopsOwn) {
         HW::MemoryStats& memory = machine().memory;
         memory.used_bytes = memory.total_bytes - bytes + static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes());
     };
+    leave_free(WM::ROOM_TO_OPEN + 5 * MIB);
+    wm().maximize(app->window());
+    frame();
+    EXPECT_EQ(window().frame(), free) << "the desktop's own windows hold the memory";
+    EXPECT_EQ(notices(), Names{"Not enough memory to enlarge Probe"});
+    skip(1000);
+
+    Tessarine::start();
+    const ProgramMark::Share share;
+    const Tessarine::HeldMemory::Numbered hog(&share);
+    {
+        const Tessarine::HeldMemory::Entered entered(hog.number());
+        Tessarine::eval("$hog = Array.new(30) { 'h' * 1_000_000 }");
+    }
+    const ScopeExit let_go([] { Tessarine::eval("$hog = nil"); });
     leave_free(6 * MIB);
 
     tap(free.origin().moved(60, 17));

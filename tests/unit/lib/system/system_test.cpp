@@ -69,19 +69,27 @@ TEST_F(System, LaunchingNeedsRoomToSpare) {
     memory.used_bytes = memory.total_bytes - 10 * MIB;
     EXPECT_EQ(Velmar::launch("Notes"), nullptr);
 
+    // What a program holds counts as room, as the user can end it from the window; and once it has taken all it may,
+    // the desktop's own windows having taken what it would have needed besides, the window opens with less.
     Tessarine::start();
     const ProgramMark::Share share;
     const Tessarine::HeldMemory::Numbered hog(&share);
     {
         const Tessarine::HeldMemory::Entered entered(hog.number());
-        Tessarine::eval("$hog = Array.new(30) { 'h' * 1_000_000 }");
+        Tessarine::eval("$hog = Array.new(10) { 'h' * 1_000_000 }");
     }
-    memory.used_bytes = memory.total_bytes - 6 * MIB;
-    EXPECT_EQ(Velmar::launch("Notes"), nullptr);
-    memory.used_bytes = memory.total_bytes - 10 * MIB;
-    EXPECT_NE(Velmar::launch("Notes"), nullptr);
-    EXPECT_EQ(wm().windows().size(), 1u);
-    EXPECT_EQ(notices().back(), "Not enough memory to open Notes");
+    ASSERT_LT(Tessarine::HeldMemory::held_by_programs(), 12 * MIB);
+    const struct {
+        int64_t free;
+        bool opens;
+    } rows[] = {{21 * MIB, false}, {24 * MIB, true}, {10 * MIB, true}, {6 * MIB, false}};
+    for (const auto& [free, opens] : rows) {
+        memory.used_bytes = memory.total_bytes - free;
+        const std::shared_ptr<App> app = Velmar::launch("Notes");
+        EXPECT_EQ(app != nullptr, opens) << free / MIB << " MB free";
+        if (app)
+            wm().close(app->window());
+    }
     Tessarine::eval("$hog = nil");
 }
 
