@@ -8,6 +8,7 @@ import tempfile
 import pytest
 
 from desktop import TITLE_H
+from machine import PATIENCE
 from terminal import Terminal
 from test_live import TERMINAL_TICKER, assert_ticking
 
@@ -685,6 +686,40 @@ def test_what_an_ended_program_held_is_back_though_memory_was_never_short(boot, 
     before = used()
     assert int(terminal.enter("run holds.rb")[0]) > 0
     machine.wait_until(lambda: used() < before + 4096, "the memory that the ended program held")
+
+
+# What programs of big integers held is back once they end, run to their end or stopped by Ctrl+C: a program that
+# fills memory with 1 MB strings fits as many after them as before, to within one. A conversion between text and a big
+# integer keeps the powers of the base that it made in a table for the next, 2 MB of them for 10 million bits; those go
+# with the program that made them, whether its conversion ended or was stopped, in base 10 or 36.
+BIG_WORKS = {
+    "to_i.rb": "print [('7' * 3_000_000).to_i.bit_length, (7 ** 300_000).to_s.size]",
+    "base36.rb": "text = 'z' * 2_000_000; text.to_i(36); Serial.log('converted'); loop { text.to_i(36) }",
+    "pow.rb": "Serial.log('powers'); loop { 3.pow(2 ** 20_000 + 1, 5 ** 1_000 + 2); 7 ** 4_000_000 }",
+    "sqrt.rb": "print [Integer.sqrt(7 ** 100_000).bit_length, (7 ** 200_000).digits.size]",
+}
+FILLS = 'kept = []; begin; loop { kept << "x" * 1_000_000 }; rescue NoMemoryError; end; print kept.size'
+
+
+def test_what_programs_of_big_integers_held_is_back_however_they_end(boot):
+    machine = boot(files={**NO_WELCOME, **BIG_WORKS, "fills.rb": FILLS})
+    terminal = Terminal(machine)
+
+    def stopped(program, started):
+        start = len(machine.log)
+        terminal.start(f"run {program}")
+        machine.wait_until(lambda: re.search(f"^{started}$", machine.log[start:], re.MULTILINE), started,
+                           patience=4 * PATIENCE)
+        machine.press("ctrl+c")
+        assert "Ctrl+C" in "".join(terminal.finish())
+
+    filled = int(terminal.enter("run fills.rb")[0])
+    for _ in range(2):
+        assert terminal.enter("run to_i.rb", patience=4 * PATIENCE)[0] == "[9965784, 253530]"
+        stopped("base36.rb", "converted")
+        stopped("pow.rb", "powers")
+        assert terminal.enter("run sqrt.rb", patience=4 * PATIENCE)[0] == "[140368, 169020]"
+    assert int(terminal.enter("run fills.rb")[0]) >= filled - 1
 
 
 # Programs that each make 40,000 globals of new names, by `eval`, leave none of their entries in the table of globals:
