@@ -195,9 +195,11 @@ bool LiveApp::asked_for(Asked::Call call) const {
     return std::ranges::any_of(asked_, [call](const Asked& asked) { return asked.call == call; });
 }
 
+// From the closing on, the app's task answers closed() alone: not the window's last tick, nor a title asked there,
+// which nothing would end.
 void LiveApp::ask(Asked asked) {
     notice_end_of_task();
-    if (closing_ && asked.call != Asked::Call::CLOSED && asked.call != Asked::Call::TICK)
+    if (closing_ && asked.call != Asked::Call::CLOSED)
         return;
     if (asked_.size() >= MOST_ASKED)
         return;

@@ -324,6 +324,35 @@ TEST_F(LiveTest, AnAppsWindowCallsHoldUpNoFrame) {
     }
 }
 
+// The title that the desktop asks for again now and then is a call of the app's like the others: one that holds on is
+// left as the window closes, and then closed() runs, after which the app's task asks nothing more, though the closing
+// comes when the title is due again, as it is for a window that was minimized.
+TEST_F(LiveTest, ClosingTheWindowLeavesATitleThatHoldsOn) {
+    for (const char* hold : {"loop {}", "sleep", "loop { begin; loop {}; rescue Interrupt; end }"}) {
+        SCOPED_TRACE(hold);
+        Tessarine::eval("$spin = nil; $read = []");
+        const auto app = open(fmt::format(R"(class Held < App
+            def title
+              return "Held" unless $spin
+              $read << :asked
+              begin; {}; ensure; $read << :left; end
+            end
+            def closed = $read << :closed
+        end)",
+                                          hold));
+        Tessarine::eval("$spin = true");
+        ASSERT_TRUE(desktop.advance_until([] { return Tessarine::eval("$read").inspect() == "[:asked]"; }));
+        const std::shared_ptr<Window> window = app->window();
+        desktop.wm().minimize(window);
+        desktop.advance(LiveApp::TITLE_TICKS + HogWatch::PATIENCE);
+        desktop.wm().close(window);
+        desktop.frame();
+        wait_for_the_apps_tasks();
+        EXPECT_EQ(Tessarine::eval("$read").inspect(), "[:asked, :left, :closed]");
+        EXPECT_FALSE(desktop.machine().logged("live app mine.rb"));
+    }
+}
+
 // What the window opens with is asked in the task that builds the app, as its initialize runs there: one that holds on
 // holds up no frame, and the window opens with what it answers once it has.
 TEST_F(LiveTest, WhatAnAppsWindowOpensWithIsAskedInItsBuild) {
