@@ -195,12 +195,13 @@ bool LiveApp::asked_for(Asked::Call call) const {
     return std::ranges::any_of(asked_, [call](const Asked& asked) { return asked.call == call; });
 }
 
-// From the closing on, the app's task answers closed() alone: not the window's last tick, nor a title asked there,
-// which nothing would end.
+// From the closing on, the app's task answers closed() and the window's last tick alone, without a title, which
+// nothing would end.
 void LiveApp::ask(Asked asked) {
     notice_end_of_task();
-    if (closing_ && asked.call != Asked::Call::CLOSED)
+    if (closing_ && asked.call != Asked::Call::CLOSED && asked.call != Asked::Call::TICK)
         return;
+    asked.title = asked.title && !closing_;
     if (asked_.size() >= MOST_ASKED)
         return;
     asked_.push_back(std::move(asked));
@@ -393,7 +394,7 @@ void LiveApp::answer_tick(bool title) {
         const auto asked = Tessarine::call_guarded(USER_FILE, script_, "title");
         shown = asked.failure ? "Live app" : line_of(asked.answer);
     };
-    if (title && bridge(ask_title))
+    if (title && !closing_ && bridge(ask_title))
         show_title(shown);
 }
 
