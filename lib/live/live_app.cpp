@@ -70,13 +70,14 @@ LiveApp::LiveApp(Tessarine::Value script, std::string file_name, Kind kind)
     : script_(std::move(script)), file_name_(std::move(file_name)), kind_(kind), started_(Port::ticks()) {}
 
 std::shared_ptr<LiveApp> LiveApp::make(Tessarine::Value script, std::string file_name, Kind kind,
-                                       std::string_view problem, Tessarine::ProgramOwner::Held program) {
+                                       std::string_view problem, const Opening& opening,
+                                       Tessarine::ProgramOwner::Held program) {
     std::shared_ptr<LiveApp> app(new LiveApp(std::move(script), std::move(file_name), kind));
     app->program_ = std::move(program);
-    if (problem.empty())
-        app->connect();
-    else
+    if (!problem.empty())
         app->fail(LiveFailure::from_report(problem));
+    else if (app->connect())
+        app->take_opening(opening);
     return app;
 }
 
@@ -116,40 +117,37 @@ bool LiveApp::forward(const char* method, const Arguments&... arguments) {
     return !failed;
 }
 
+// Asked once, in order, as the window shows them until the title is asked again: a failure leaves the rest unasked.
+LiveApp::Opening LiveApp::ask_opening(const Tessarine::Value& script) {
+    std::optional<LiveFailure> failure;
+    const auto ask = [&](const char* method) {
+        if (failure)
+            return Tessarine::Value();
+        auto asked = Tessarine::call_guarded(USER_FILE, script, method);
+        if (asked.failure)
+            failure = LiveFailure{asked.failure->line, std::move(asked.failure->text)};
+        return std::move(asked.answer);
+    };
+    Opening answered{line_of(ask("title")), line_of(ask("icon_glyph")), integer_of(ask("icon_color")),
+                     size_from(ask("initial_size")), std::nullopt};
+    return failure ? Opening{.failure = std::move(failure)} : answered;
+}
+
 // The object only watches its host. Were it to own it, each would keep the other alive for ever.
-void LiveApp::connect() {
-    std::optional<Tessarine::ProgramFailure> failed;
-    std::string title, glyph;
-    int64_t color = 0;
-    Size size = {};
-    const bool called = bridge([&] {
-        Tessarine::set_instance_variable(script_, "@live_host", Tessarine::Value::from(weak_from_this()));
-        const auto ask = [&](const char* method) {
-            auto asked = Tessarine::call_guarded(USER_FILE, script_, method);
-            if (asked.failure && !failed)
-                failed = std::move(asked.failure);
-            return failed ? Tessarine::Value() : asked.answer;
-        };
-        title = line_of(ask("title"));
-        glyph = line_of(ask("icon_glyph"));
-        color = integer_of(ask("icon_color"));
-        const Tessarine::Value sized = ask("initial_size");
-        if (!failed)
-            size = size_from(sized);
-    });
-    if (!called)
-        return;
-    if (failed) {
-        title = "Live app", glyph = "?", color = 0, size = {640, 420};
-    }
-    show_title(title);
-    icon_glyph_ = glyph;
-    if (color)
-        icon_color_ = Gfx::opaque(static_cast<Color>(color));
-    initial_size_ = {std::clamp(size.width, Window::MIN_W, Window::MAX_W),
-                     std::clamp(size.height, Window::MIN_H, Window::MAX_H)};
-    if (failed)
-        fail({failed->line, failed->text});
+bool LiveApp::connect() {
+    return bridge(
+        [&] { Tessarine::set_instance_variable(script_, "@live_host", Tessarine::Value::from(weak_from_this())); });
+}
+
+void LiveApp::take_opening(const Opening& opening) {
+    show_title(opening.title);
+    icon_glyph_ = opening.glyph;
+    if (opening.color)
+        icon_color_ = Gfx::opaque(static_cast<Color>(opening.color));
+    initial_size_ = {std::clamp(opening.size.width, Window::MIN_W, Window::MAX_W),
+                     std::clamp(opening.size.height, Window::MIN_H, Window::MAX_H)};
+    if (opening.failure)
+        fail(*opening.failure);
 }
 
 void LiveApp::adopt(const LiveApp& fresh) {
@@ -159,11 +157,11 @@ void LiveApp::adopt(const LiveApp& fresh) {
     file_name_ = fresh.file_name_;
     failure_ = {};
     blocked_ = drawn_ = false;
-    // One that failed to start has no object to connect to.
+    // One that failed to start has no object to connect to. The newer build asked its object as it was built.
     if (fresh.failure_count_ > 0)
         fail(fresh.failure_);
-    else
-        connect();
+    else if (connect())
+        take_opening({fresh.title_, fresh.icon_glyph_, fresh.icon_color_, fresh.initial_size_, std::nullopt});
     invalidate();
 }
 
@@ -197,10 +195,13 @@ bool LiveApp::asked_for(Asked::Call call) const {
     return std::ranges::any_of(asked_, [call](const Asked& asked) { return asked.call == call; });
 }
 
+// From the closing on, the app's task answers closed() and the window's last tick alone, without a title, which
+// nothing would end.
 void LiveApp::ask(Asked asked) {
     notice_end_of_task();
     if (closing_ && asked.call != Asked::Call::CLOSED && asked.call != Asked::Call::TICK)
         return;
+    asked.title = asked.title && !closing_;
     if (asked_.size() >= MOST_ASKED)
         return;
     asked_.push_back(std::move(asked));
@@ -393,7 +394,7 @@ void LiveApp::answer_tick(bool title) {
         const auto asked = Tessarine::call_guarded(USER_FILE, script_, "title");
         shown = asked.failure ? "Live app" : line_of(asked.answer);
     };
-    if (title && bridge(ask_title))
+    if (title && !closing_ && bridge(ask_title))
         show_title(shown);
 }
 

@@ -22,10 +22,22 @@ public:
 
     static constexpr Ticks FRAME_TICKS = 3, TITLE_TICKS = 20;
 
+    // What the window shows of the object as it opens: the object's answers, or what stands for them where one raised,
+    // which is the app's failure then.
+    struct Opening {
+        std::string title = "Live app", glyph = "?";
+        int64_t color = 0;
+        Size size{640, 420};
+        std::optional<LiveFailure> failure;
+    };
+    // Asks the object for them in the task that builds it, which runs for the app's program where the alarm preempts
+    // it and Ctrl+C stops it: never in the desktop's frame. What it raises but a failure comes out as an Error.
+    static Opening ask_opening(const Tessarine::Value& script);
+
     // The problem is the report of what went wrong in making the object, or empty. The object was made for the
     // program given, which the app goes on as.
     static std::shared_ptr<LiveApp> make(Tessarine::Value script, std::string file_name, Kind kind,
-                                         std::string_view problem,
+                                         std::string_view problem, const Opening& opening,
                                          Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make());
 
     // Goes on in this window with the object of a newer build, as the same program.
@@ -100,7 +112,9 @@ private:
     template <typename... Arguments>
     bool forward(const char* method, const Arguments&... arguments);
 
-    void connect();
+    // Watches its host from now on. Whether that went well.
+    bool connect();
+    void take_opening(const Opening& opening);
     void draw_script(const std::shared_ptr<Canvas>& canvas);
     void show_title(const std::string& title);
     void fail(LiveFailure failure);

@@ -201,12 +201,14 @@ Steps::Steps(std::string_view source) {
 void Steps::run() {
     Tessarine::run(text);
     started = Tessarine::make_instance(USER_FILE, bound->live, started_class);
+    if (!started.failure)
+        asked = LiveApp::ask_opening(started.answer);
 }
 
 std::shared_ptr<LiveApp> Steps::app(const std::string& file_name, Tessarine::ProgramOwner::Held program) const {
     const std::string problem =
         started.failure ? fmt::format("{}\n{}", started.failure->line, started.failure->text) : "";
-    return LiveApp::make(started.answer, file_name, kind, problem, std::move(program));
+    return LiveApp::make(started.answer, file_name, kind, problem, asked, std::move(program));
 }
 
 // Nothing of the build is on the task's own stack but what a kill may drop.

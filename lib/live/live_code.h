@@ -22,9 +22,10 @@ bool is_live(std::string_view source);
 // when it has not been done.
 void load_prelude();
 
-// The steps of building a live app: the opening of the source, then the running of the file's code and the making of
-// the object of its last app class, or of the sketch, then the app. Running raises when the source does not parse or
-// raises itself; when only making the object fails, the app has failed.
+// The steps of building a live app: the opening of the source, then the running of the file's code, the making of the
+// object of its last app class, or of the sketch, and the asking of what its window opens with, then the app. Running
+// raises when the source does not parse or raises itself; when only making or asking the object fails, the app has
+// failed.
 struct Steps {
     Steps() = default;
     explicit Steps(std::string_view source);
@@ -34,6 +35,7 @@ struct Steps {
     LiveApp::Kind kind = LiveApp::Kind::APP;
     std::string started_class, text;
     Tessarine::Guarded started;
+    LiveApp::Opening asked;
 };
 
 // The first two, in an interpreted task whose whole work it is, and which runs for the app's program: the file's code

@@ -574,6 +574,108 @@ def test_a_window_call_that_holds_on_holds_up_nobody_else(boot, call):
     assert "live app" not in machine.log
 
 
+# What a live app's window opens with, each asked of it as the app is built in a task of its own, where a second of
+# spinning or of sleep in one holds up no other program: the ticker's sleeps of 20 ms in another Terminal last their two
+# ticks and a few more, where the whole second held the machine when the desktop asked as the window opened. The window
+# opens once the app has answered, and shows what it answered.
+OPENING_ASKS = {"title": '"Opened {number}"', "icon_glyph": '"O"', "icon_color": "0x123456", "initial_size": "[400, 300]"}
+OPENING_HOLDS = ["started = Port.ticks; nil while Port.ticks < started + 100", "sleep 1"]
+OPENING_APP = """class Opened{number} < App
+  def title = "Opened {number}"
+  def icon_glyph = "O"
+  def icon_color = 0x123456
+  def initial_size = [400, 300]
+
+  def {method}
+    Serial.log("holding {number}")
+    {hold}
+    {answer}
+  end
+
+  def tick
+    return if @told
+    @told = true
+    Serial.log("shown #{{[window.shown_title, window.app.icon_glyph, window.app.icon_color.to_s(16), width, height].inspect}}")
+  end
+end
+"""
+
+
+@pytest.mark.parametrize("method", OPENING_ASKS)
+def test_what_a_window_opens_with_is_asked_where_it_holds_up_nobody(boot, method):
+    sources = {f"{number}.rb": OPENING_APP.format(number=number, method=method, hold=hold,
+                                                 answer=OPENING_ASKS[method].format(number=number))
+               for number, hold in enumerate(OPENING_HOLDS)}
+    machine = boot(files={**NO_WELCOME, **sources, "t.rb": SHORT_SLEEPS}, extra=INSTRUCTION_CLOCK)
+    Terminal(machine).start("run t.rb")
+    machine.wait_for_log(r"^slept \d+$")
+    terminal = Terminal(machine)
+    for number, hold in enumerate(OPENING_HOLDS):
+        start = len(machine.log)
+        terminal.start(f"run {number}.rb")
+        machine.wait_for_log(f"^holding {number}$")
+        shown = machine.wait_for_log(f"^shown (.*)$")[1]
+        assert shown == f'["Opened {number}", "O", "ff123456", 400, 300]', hold
+        sleeps = list(map(int, re.findall(r"^slept (\d+)$", machine.log[start:], re.MULTILINE)))
+        assert len(sleeps) >= 20 and max(sleeps) <= 25, (hold, sleeps)
+        machine.press("ctrl+w")
+        terminal.finish()
+    assert "live app" not in machine.log
+
+
+# A title that the desktop asks for again later, and that never returns, is left as the window closes, as any call of
+# the app's is: closed() runs, the title is asked no more, and the app's task ends. It is due again as the window
+# closes, as it is after a while without frames: here the closing of another program's window, whose closed() holds the
+# machine until Ctrl+C, which the desktop reads ahead while the Ctrl+W waits.
+LATER_TITLE = """class Later < App
+  def title
+    return @asked = "Later" unless @asked
+    Serial.log("holding")
+    Velmar.files["asked"] = "yes"
+    begin
+      loop {}
+    ensure
+      Serial.log("let go")
+    end
+  end
+
+  def closed = Serial.log("closed")
+end
+"""
+STUCK = """class Stuck < App
+  def title = "Stuck"
+
+  def closed
+    started = Port.ticks
+    loop { (Serial.log("held"); started = nil) if started && Port.ticks - started > 60 }
+  end
+end
+"""
+STUCK_CLOSER = """sleep 0.01 until Velmar.app_names.include?("Stuck")
+app = Velmar.launch("Stuck")
+Serial.log("launched")
+sleep 0.01 until Velmar.files.exist?("asked")
+Velmar.wm.close(app.window)
+"""
+
+
+def test_closing_the_window_ends_a_title_asked_later_that_never_returns(boot):
+    files = {"stuck.rb": STUCK, "installed-apps": "stuck.rb", "closer.rb": STUCK_CLOSER, "tasks.rb": APP_TASKS}
+    machine, terminal = boot_with(boot, [LATER_TITLE], files)
+    terminal.start("run closer.rb")
+    machine.wait_for_log("^launched$")
+    terminal = Terminal(machine)
+    terminal.start("run 0.rb")
+    machine.wait_for_log("^holding$")
+    machine.wait_for_log("^held$")
+    machine.press("ctrl+w", "ctrl+c")
+    machine.wait_for_log("^let go$")
+    machine.wait_for_log("^closed$")
+    assert terminal.enter("run tasks.rb")[0] == "[]"
+    assert_ticking(machine)
+    assert machine.log.count("\nholding") == 1 and "live app 0.rb" not in machine.log
+
+
 def test_an_installed_app_that_holds_out_in_initialize_leaves_the_boot_to_ctrl_c(boot):
     stuck = f"class Stuck < App\n  def initialize\n    said = 'holding'\n    {CATCHING}\n  end\nend\n"
     machine = boot(files={**NO_WELCOME, "stuck.rb": stuck, "installed-apps": "stuck.rb", "save.rb": SAVE,

@@ -5,6 +5,7 @@
 #include "lib/live/bindings/bindings.h"
 #include "lib/live/installed_apps.h"
 #include "lib/live/live_app.h"
+#include "lib/live/live_build.h"
 #include "lib/live/live_code.h"
 #include "lib/live/program.h"
 #include "lib/ruby/tessarine.h"
@@ -156,6 +157,13 @@ TEST_F(LiveTest, BuildFailuresNameTheFilesOwnLines) {
     const auto app = build_live_app("class Bad < App\n  def initialize\n    1 / 0\n  end\nend # no line feed", "x.rb");
     EXPECT_TRUE(app->failed());
     EXPECT_EQ(app->failure_place() + ": " + app->failure(), "x.rb, line 3: ZeroDivisionError: divided by 0");
+    // What the window opens with is asked as the app is built: one that raises leaves the app failed, and the window
+    // with what stands for the answers.
+    const auto uncoloured =
+        build_live_app("class Bad < App\n  def title = 'Bad'\n  def icon_color = raise('none')\nend", "x.rb");
+    EXPECT_EQ(uncoloured->failure_place() + ": " + uncoloured->failure(), "x.rb, line 3: RuntimeError: none");
+    EXPECT_EQ(std::pair(uncoloured->title(), uncoloured->initial_size()),
+              std::pair(std::string("Live app"), Size{640, 420}));
 
     EXPECT_EQ(attempt([] { build_live_app("class App < App\nend", "x.rb"); })->class_name(), "NameError");
     EXPECT_FALSE(build_live_app("class Good < App\nend", "x.rb")->failed());
@@ -314,6 +322,67 @@ TEST_F(LiveTest, AnAppsWindowCallsHoldUpNoFrame) {
         EXPECT_EQ(Tessarine::eval("$read").inspect(), "[:left, :closed]");
         EXPECT_FALSE(desktop.machine().logged("live app mine.rb"));
     }
+}
+
+// The title that the desktop asks for again now and then is a call of the app's like the others: one that holds on is
+// left as the window closes, and then closed() runs, after which the app's task asks nothing more, though the closing
+// comes when the title is due again, as it is for a window that was minimized.
+TEST_F(LiveTest, ClosingTheWindowLeavesATitleThatHoldsOn) {
+    for (const char* hold : {"loop {}", "sleep", "loop { begin; loop {}; rescue Interrupt; end }"}) {
+        SCOPED_TRACE(hold);
+        Tessarine::eval("$spin = nil; $read = []");
+        const auto app = open(fmt::format(R"(class Held < App
+            def title
+              return "Held" unless $spin
+              $read << :asked
+              begin; {}; ensure; $read << :left; end
+            end
+            def closed = $read << :closed
+        end)",
+                                          hold));
+        Tessarine::eval("$spin = true");
+        ASSERT_TRUE(desktop.advance_until([] { return Tessarine::eval("$read").inspect() == "[:asked]"; }));
+        const std::shared_ptr<Window> window = app->window();
+        desktop.wm().minimize(window);
+        desktop.advance(LiveApp::TITLE_TICKS + HogWatch::PATIENCE);
+        desktop.wm().close(window);
+        desktop.frame();
+        wait_for_the_apps_tasks();
+        EXPECT_EQ(Tessarine::eval("$read").inspect(), "[:asked, :left, :closed]");
+        EXPECT_FALSE(desktop.machine().logged("live app mine.rb"));
+    }
+}
+
+// What the window opens with is asked in the task that builds the app, as its initialize runs there: one that holds on
+// holds up no frame, and the window opens with what it answers once it has.
+TEST_F(LiveTest, WhatAnAppsWindowOpensWithIsAskedInItsBuild) {
+    const std::pair<const char*, const char*> answers[] = {
+        {"title", "'Slow'"}, {"icon_glyph", "'S'"}, {"icon_color", "0x123456"}, {"initial_size", "[300, 200]"}};
+    for (const auto& [method, answer] : answers)
+        for (const char* hold : {"nil until $done", "sleep 0.01 until $done"}) {
+            SCOPED_TRACE(fmt::format("{}: {}", method, hold));
+            Tessarine::eval("$done = nil; $read = []");
+            const auto build = std::make_shared<LiveBuild>(
+                "slow.rb",
+                fmt::format(
+                    "class Slow < App\n  def title = 'Slow'\n  def icon_glyph = 'S'\n  def icon_color = 0x123456\n"
+                    "  def initial_size = [300, 200]\n  def {} = ($read << :asked; {}; {})\nend",
+                    method, hold, answer),
+                std::weak_ptr<OutputSink>());
+            build->start();
+            ASSERT_TRUE(desktop.advance_until([] { return Tessarine::eval("$read").inspect() == "[:asked]"; }));
+            const int64_t frames = desktop.frames();
+            desktop.advance(2 * HogWatch::PATIENCE);
+            EXPECT_GE(desktop.frames(), frames + 2 * HogWatch::PATIENCE);
+            EXPECT_FALSE(build->done());
+            Tessarine::eval("$done = true");
+            ASSERT_TRUE(desktop.advance_until([&] { return build->done(); }));
+            ASSERT_EQ(build->state(), Program::State::FINISHED) << build->error_message();
+            const auto app = build->app();
+            EXPECT_EQ(Tessarine::eval("$read").inspect(), "[:asked]");
+            EXPECT_EQ(std::tuple(app->title(), app->icon_glyph(), app->icon_color(), app->initial_size()),
+                      std::tuple("Slow", "S", 0xFF123456, Size{300, 200}));
+        }
 }
 
 // A stop that comes once the call it was meant for has returned, as the app's task waits for the next, ends nothing:
