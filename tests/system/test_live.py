@@ -2391,8 +2391,8 @@ STOPPED_BIG_CALLS = {
     "Integer.sqrt": ("", "Integer.sqrt(7 ** 100_000)"),
     "pow": ("", "3.pow(2 ** 20_000 + 1, 5 ** 1_000 + 2)"),
     "digits": ("", "(7 ** 200_000).digits"),
-    "gcd": ("x = 3 ** 1_000 * 7 ** 30_000; y = 3 ** 1_000 * 5 ** 36_000", "x.gcd(y)"),
-    "Rational": ('fraction = "#{7 ** 27_000}/#{3 ** 47_820}"', "Rational(fraction).numerator"),
+    "gcd": ("x = 3 ** 1_000 * 7 ** 15_000; y = 3 ** 1_000 * 5 ** 18_000", "x.gcd(y)"),
+    "Rational": ('fraction = "#{7 ** 13_500}/#{3 ** 23_910}"', "Rational(fraction).numerator"),
 }
 AFTER_STOPPED_BIG = ANSWERS + "digest = ->(v) { Array(v).sum { _1.is_a?(String) ? _1.sum : _1 % (2**61 - 1) } }\n" + \
     "".join(f"{setup}\n" for setup, _ in STOPPED_BIG_CALLS.values()) + \
