@@ -2418,14 +2418,16 @@ def test_sorts_and_flattens_answer_as_under_linux_and_stop_at_their_safe_points(
     assert_saves(machine, terminal)
 
 
-# Powers, products, quotients, square roots and conversions of big integers, each of a second or more of the machine's
-# instructions when made whole, keep the gap meter beside them waiting no more than 0.4 s, and answer as the host's
-# Ruby does.
+# Powers, products, quotients, square roots, conversions, greatest common divisors and least common multiples of big
+# integers, their quotients as floats and the Rationals of them, their arithmetic and their floats, each of a second or
+# more of the machine's instructions when made whole, keep the gap meter beside them waiting no more than 0.4 s, and
+# answer as the host's Ruby does: a Rational of a string that another task changes meanwhile is of the string as it was.
 BIG_INTEGER_CALLS = ANSWERS + """mark = defined?(Serial) ? ->(line) { Serial.log(line) } : ->(line) {}
 digest = lambda do |v|
   case v
   when Array then [v.size, v.sum, v.first(3), v.last(3)]
   when String then [v.size, v.sum, v[0, 9], v[-9, 9]]
+  when Float then v
   else [v.bit_length, v % (2**61 - 1)]
   end
 end
@@ -2434,6 +2436,11 @@ a = 7 ** 400_000
 b = 3 ** 300_000 + 1
 t = 7 ** 300_000
 text = t.to_s
+common = 3 ** 1_000
+x = common * 7 ** 30_000
+y = common * 5 ** 36_000
+r = Rational(7 ** 27_000, 3 ** 47_820)
+replaced = "987654321" * 150_000 + "/1"
 calls = {
   "**" => -> { 7 ** 4_000_000 },
   "*" => -> { c * (c + 1) },
@@ -2444,12 +2451,23 @@ calls = {
   "Integer.sqrt" => -> { Integer.sqrt(7 ** 100_000) },
   "pow" => -> { 3.pow(2 ** 20_000 + 1, 5 ** 1_000 + 2) },
   "digits" => -> { (7 ** 200_000).digits },
+  "gcd" => -> { x.gcd(y) },
+  "lcm" => -> { x.lcm(y) },
+  "fdiv" => -> { (7 ** 27_000).fdiv(3 ** 47_820) },
+  "Rational" => -> { Rational(x, y) },
+  "Rational of a string that another task changes" => lambda do
+    Velmar.sched.adopt("changer", Fiber.new { replaced[-1] = "7" }) if defined?(Velmar)
+    Rational(replaced)
+  end,
+  "Rational#+" => -> { r + Rational(1, 5 ** 33_000) },
+  "Rational#to_f" => -> { r.to_f },
 }
 answers = calls.map do |name, call|
   mark["making #{name}"]
   GC.start
   mark["call #{name}"]
   made = call.call
+  made = [made.numerator, made.denominator] if made.is_a?(Rational)
   [name, made.is_a?(Array) && name != "digits" ? made.map(&digest) : digest[made]]
 end
 mark["end"]
@@ -2458,14 +2476,14 @@ answer[answers.to_h.inspect]
 
 
 def test_long_big_integer_calls_keep_nobody_waiting_and_answer_as_ruby_does(boot):
-    assert_calls_keep_nobody_waiting(boot, BIG_INTEGER_CALLS, 9)
+    assert_calls_keep_nobody_waiting(boot, BIG_INTEGER_CALLS, 16)
 
 
 # Each long call of big integers, made again and again beside the gap meter, stopped by Ctrl+C at one of its safe points
 # three times, each time a program of its own, ends at once, keeping the meter waiting no more than 0.4 s, and leaves
 # nothing stuck and nothing held: the calls answer as under the host's Ruby afterwards, and the memory holds as many 1 MB
 # strings as before, to within the few MB that a heap's pieces keep (a buffer that each kill of a multiply left would
-# take some MB, 24 times over).
+# take some MB, 30 times over).
 STOPPED_BIG_CALLS = {
     "**": ("", "7 ** 4_000_000"),
     "*": ("c = 7 ** 1_000_000", "c * (c + 1)"),
@@ -2475,6 +2493,8 @@ STOPPED_BIG_CALLS = {
     "Integer.sqrt": ("", "Integer.sqrt(7 ** 100_000)"),
     "pow": ("", "3.pow(2 ** 20_000 + 1, 5 ** 1_000 + 2)"),
     "digits": ("", "(7 ** 200_000).digits"),
+    "gcd": ("x = 3 ** 1_000 * 7 ** 15_000; y = 3 ** 1_000 * 5 ** 18_000", "x.gcd(y)"),
+    "Rational": ('fraction = "#{7 ** 13_500}/#{3 ** 23_910}"', "Rational(fraction).numerator"),
 }
 AFTER_STOPPED_BIG = ANSWERS + "digest = ->(v) { Array(v).sum { _1.is_a?(String) ? _1.sum : _1 % (2**61 - 1) } }\n" + \
     "".join(f"{setup}\n" for setup, _ in STOPPED_BIG_CALLS.values()) + \

@@ -936,6 +936,25 @@ wrong)"),
     EXPECT_GT(machine.ticks, 50);
 }
 
+// Greatest common divisors, least common multiples, quotients as floats and Rationals of big integers reach the safe
+// points of their divisions and multiplies, where the alarms come as in the image; every answer is the first one.
+TEST(Tessarine, GcdsAndRationalsInterruptedByAlarmsAnswerAsUninterrupted) {
+    FakeMachine machine;
+    const RealAlarms alarms;
+    EXPECT_EQ(outcome(R"(x = 3 ** 100 * 7 ** 3_000; y = 3 ** 100 * 5 ** 3_600; r = Rational(7 ** 2_700, 3 ** 4_782)
+text = "#{x}/#{y}"
+ways = {gcd: -> { x.gcd(y) }, lcm: -> { x.lcm(y) }, gcdlcm: -> { x.gcdlcm(y) }, fdiv: -> { (7 ** 2_700).fdiv(3 ** 4_782) },
+        Rational: -> { Rational(x, y) }, of_a_string: -> { Rational(text.dup) }, plus: -> { r + Rational(1, 5 ** 3_300) },
+        minus: -> { r - y }, times: -> { r * Rational(y, x) }, quo: -> { r.quo(Rational(x, y)) }, power: -> { r ** 3 },
+        compared: -> { r <=> Rational(x, y) }, to_f: -> { r.to_f }, over: -> { r.fdiv(Rational(7, 3)) }}
+first = ways.transform_values(&:call)
+wrong = Hash.new(0)
+15.times { ways.each { |name, way| wrong[name] += 1 if way.() != first[name] } }
+[wrong, first[:gcd] == 3 ** 100, first[:Rational] == first[:of_a_string], first[:fdiv] == first[:to_f]])"),
+              "[{}, true, true, true]");
+    EXPECT_GT(machine.ticks, 50);
+}
+
 // Sorts and flattens of many elements reach a safe point between every few thousand comparisons or elements, where the
 // alarms come as in the image; every answer is the first one, the order of equal elements kept as a stable sort keeps
 // it. A sort! whose block raises halfway leaves its receiver sorted as far as it got, whatever the alarms.
