@@ -65,10 +65,10 @@ int64_t area(Size size) {
 }
 
 // What must be free for a window to grow to a size: what the desktop keeps for its own frames, or where the desktop's
-// own windows hold the memory the room for the work of the apps open, the canvas, and as much again for what the app
-// makes at that size (a backdrop of the window's size, say).
+// own windows hold the memory the room for the work of the apps open (WM::ROOM_FOR_WORK), the canvas, and as much again
+// for what the app makes at that size (a backdrop of the window's size, say).
 int64_t room_to_grow(Size size) {
-    return MemoryWatch::room_for_the_desktop(Window::ROOM_BESIDE_WHEN_GROWN, WM::ROOM_TO_OPEN) +
+    return MemoryWatch::room_for_the_desktop(Window::ROOM_BESIDE_WHEN_GROWN, WM::ROOM_FOR_WORK) +
            2 * area(size) * static_cast<int64_t>(sizeof(Color));
 }
 

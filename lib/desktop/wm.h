@@ -42,6 +42,8 @@ public:
     // Terminal and end what holds the memory however much they hold (see MemoryWatch::room_for_the_desktop). Programs'
     // code never takes the last 12 MB (see boot/syscalls.cpp).
     static constexpr int64_t ROOM_TO_OPEN = 32 * MIB, ROOM_FOR_THE_DESKTOP = 8 * MIB;
+    // What the desktop's own windows leave free, as they open and grow, for the work of the apps that are open.
+    static constexpr int64_t ROOM_FOR_WORK = 16 * MIB;
 
     // An app that has an open window already keeps it, and gets the focus. Without `room` for a new one, a notice says
     // so and there is none.

@@ -174,6 +174,14 @@ int64_t HeldMemory::held_by_programs() {
     return all;
 }
 
+bool HeldMemory::any_past_floor() {
+    const std::array<int64_t, CROWD + 1> heaps = held_by_shares(false);
+    for (int place = 1; place <= CROWD; ++place)
+        if (sharings[place].programs > 0 && heaps[place] >= FLOOR)
+            return true;
+    return false;
+}
+
 int64_t HeldMemory::kept_for_others() {
     const Number running = rb_gc_owner();
     tell_kernel(running);

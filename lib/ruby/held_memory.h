@@ -64,6 +64,8 @@ public:
     static int64_t held(Number number);
     // What the programs hold in all, each share's count taken as no less than nothing.
     static int64_t held_by_programs();
+    // Whether a program's heaps hold more than its floor: one that is told NoMemoryError once what is free runs short.
+    static bool any_past_floor();
     // What the code that runs must leave free for the other programs' floors: where the system's runs, every program's.
     // The kernel is told it again, as what the programs hold changes, and what the code's mappings leave besides.
     static int64_t kept_for_others();

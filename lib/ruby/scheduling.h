@@ -65,6 +65,7 @@ public:
     // What the code that runs leaves free for the floors of the programs but its own (see HeldMemory).
     static int64_t kept_for_other_programs() { return HeldMemory::kept_for_others(); }
     static int64_t held_by_programs() { return HeldMemory::held_by_programs(); }
+    static bool a_program_past_its_floor() { return HeldMemory::any_past_floor(); }
     static bool program_runs() { return HeldMemory::program_runs(); }
     static bool within_floor() { return HeldMemory::within_floor(); }
     static int64_t take_left_by_ended_programs() { return HeldMemory::take_left_by_ended(); }

@@ -81,11 +81,12 @@ bool MemoryWatch::has_room(int64_t bytes) {
     return available_to_open() >= bytes;
 }
 
-// Programs that have taken what they may, all but the desktop's floor, leave the user that floor to end them from,
-// though the desktop's own windows took some of what they would have needed besides.
+// A program past its floor where memory is short has taken what it may, or is about to: it leaves the user the
+// desktop's floor to end it from, though the desktop's own windows took some of what they would have needed besides.
 int64_t MemoryWatch::room_for_the_desktop(int64_t least, int64_t usual) {
-    const int64_t held = Tessarine::Scheduling::held_by_programs();
-    return held > 0 && free_bytes() < SHORT ? least : std::max(least, usual - held);
+    if (free_bytes() < SHORT && Tessarine::Scheduling::a_program_past_its_floor())
+        return least;
+    return std::max(least, usual - Tessarine::Scheduling::held_by_programs());
 }
 
 void MemoryWatch::reclaim() {

@@ -23,10 +23,10 @@ public:
 
     // Whether this much memory is to be had, once Ruby's garbage has been collected if need be.
     static bool has_room(int64_t bytes);
-    // The room that the desktop needs to open or grow a window for the user: what any window needs to open, but for
-    // what the programs hold, which the user can end from the window; `least` where they hold all that they may, and
-    // never less. So a Terminal opens however much the programs hold, while the desktop's own windows leave the apps
-    // that are open room for their work.
+    // The room that the desktop needs to open or grow a window for the user: `usual`, but for what the programs hold,
+    // which the user can end from the window; `least` where they hold all that they may, and never less. So a Terminal
+    // opens however much the programs hold, while the desktop's own windows leave the apps that are open room for their
+    // work.
     static int64_t room_for_the_desktop(int64_t least, int64_t usual);
 
 private:

@@ -173,7 +173,7 @@ std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
 //
 // One of the system's own apps that the desktop opens, from the start menu or an icon, needs less room than a program's
 // app or what a program's code opens, where the programs hold the rest: it is the user's way to end what holds the
-// memory. Where the desktop's own windows hold it, it needs as much, so that the apps open keep room for their work.
+// memory. Where the desktop's own windows hold it, it needs the room for the work of the apps open (WM::ROOM_FOR_WORK).
 //
 // What a program's code launches, by whatever part of the system it calls, is that program's, as is what a window of
 // the program's launches; the app is opened by that program, and counts in its share.
@@ -186,7 +186,7 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
     const auto failure = attempt([&] {
         const bool built_in = Apps::find(name) != nullptr;
         const int64_t room = built_in && !Tessarine::Interpreting::now()
-                                 ? MemoryWatch::room_for_the_desktop(WM::ROOM_FOR_THE_DESKTOP, WM::ROOM_TO_OPEN)
+                                 ? MemoryWatch::room_for_the_desktop(WM::ROOM_FOR_THE_DESKTOP, WM::ROOM_FOR_WORK)
                                  : WM::ROOM_TO_OPEN;
         if (!MemoryWatch::has_room(room))
             return wm().notify("Not enough memory to open " + name);

@@ -390,8 +390,8 @@ TEST_F(Desktop, TheGripResizesWithinLimitsAndNeverSnaps) {
 
 // A full screen's canvas and what an app makes at its size must fit beside what the desktop needs for its own work, as
 // a new window must: else the window keeps its size and the user is told. Where a program holds the memory, 6 MB is
-// room for a half of the screen, 9 MB for all of it; where the desktop's own windows hold it, the room to open a window
-// must be left besides, so that the apps open keep room for their work.
+// room for a half of the screen, 9 MB for all of it; where the desktop's own windows hold it, the room for the work of
+// the apps open must be left besides.
 TEST_F(Desktop, AWindowGrowsOnlyWithRoomBesideTheDesktopsOwn) {
     const auto app = probe();
     const Rect free = window().frame();
@@ -399,7 +399,7 @@ TEST_F(Desktop, AWindowGrowsOnlyWithRoomBesideTheDesktopsOwn) {
         HW::MemoryStats& memory = machine().memory;
         memory.used_bytes = memory.total_bytes - bytes + static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes());
     };
-    leave_free(WM::ROOM_TO_OPEN + 5 * MIB);
+    leave_free(WM::ROOM_FOR_WORK + 5 * MIB);
     wm().maximize(app->window());
     frame();
     EXPECT_EQ(window().frame(), free) << "the desktop's own windows hold the memory";

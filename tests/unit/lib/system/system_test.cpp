@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lib/base/scope_exit.h"
 #include "lib/ruby/held_memory.h"
 #include "lib/ruby/interpreting.h"
 #include "lib/ruby/tessarine.h"
@@ -66,31 +67,34 @@ TEST_F(System, LaunchingNeedsRoomToSpare) {
     EXPECT_EQ(wm().open(other), nullptr);
     EXPECT_FALSE(other->window_is_open());
     EXPECT_EQ(notices(), (Names{"Not enough memory to open Notes", "Not enough memory to open " + other->title()}));
-    memory.used_bytes = memory.total_bytes - 10 * MIB;
-    EXPECT_EQ(Velmar::launch("Notes"), nullptr);
 
-    // What a program holds counts as room, as the user can end it from the window; and once it has taken all it may,
-    // the desktop's own windows having taken what it would have needed besides, the window opens with less.
+    // What programs hold counts as room, as the user can end them from the window, and a program past its floor once
+    // memory is short has taken all it may: the window opens with less then, though the desktop's own windows took what
+    // would have left the room.
     Tessarine::start();
-    const ProgramMark::Share share;
-    const Tessarine::HeldMemory::Numbered hog(&share);
-    {
-        const Tessarine::HeldMemory::Entered entered(hog.number());
-        Tessarine::eval("$hog = Array.new(10) { 'h' * 1_000_000 }");
-    }
-    ASSERT_LT(Tessarine::HeldMemory::held_by_programs(), 12 * MIB);
-    const struct {
-        int64_t free;
-        bool opens;
-    } rows[] = {{21 * MIB, false}, {24 * MIB, true}, {10 * MIB, true}, {6 * MIB, false}};
-    for (const auto& [free, opens] : rows) {
+    const ProgramMark::Share shares[2];
+    const Tessarine::HeldMemory::Numbered small(&shares[0]), hog(&shares[1]);
+    const auto hold = [](const Tessarine::HeldMemory::Numbered& program, const char* source) {
+        const Tessarine::HeldMemory::Entered entered(program.number());
+        Tessarine::eval(source);
+    };
+    const ScopeExit let_go([] { Tessarine::eval("$small = $hog = nil"); });
+    const auto opens = [&](int64_t free) {
         memory.used_bytes = memory.total_bytes - free;
         const std::shared_ptr<App> app = Velmar::launch("Notes");
-        EXPECT_EQ(app != nullptr, opens) << free / MIB << " MB free";
         if (app)
             wm().close(app->window());
-    }
-    Tessarine::eval("$hog = nil");
+        return app != nullptr;
+    };
+    EXPECT_FALSE(opens(14 * MIB));
+    EXPECT_TRUE(opens(17 * MIB));
+    hold(small, "$small = 'h' * 1_000_000");
+    EXPECT_FALSE(opens(14 * MIB)) << "a program within its floor";
+    EXPECT_TRUE(opens(31 * MIB / 2));
+    hold(hog, "$hog = Array.new(5) { 'h' * 1_000_000 }");
+    ASSERT_GT(WM::ROOM_FOR_WORK - Tessarine::HeldMemory::held_by_programs(), 9 * MIB);
+    EXPECT_TRUE(opens(9 * MIB)) << "a program past its floor";
+    EXPECT_FALSE(opens(6 * MIB));
 }
 
 TEST_F(System, AnInstalledAppThatNoLongerBuildsKeepsAnIcon) {
