@@ -118,6 +118,9 @@ public:
     }
     // Takes a task out for good and answers whether it did. A native one unwinds when the round ends.
     bool kill(Pid pid);
+    // The same for each of them, in one walk of the tasks however many they are: a program's hundreds of tasks go as
+    // fast as one. Answers how many it took out.
+    size_t kill_each(std::vector<Pid> pids);
     const std::vector<std::shared_ptr<Task>>& tasks() const { return tasks_; }
 
     // Whether the code that runs now is an interpreted task's, on its own fiber, and so may wait by yielding.
