@@ -139,12 +139,17 @@ void Scheduler::stop(Pid pid, std::string_view why) {
 }
 
 void Scheduler::hang_up(Pid pid) {
-    if (const auto task = find(pid); task && task->interpreted())
+    if (const auto task = find(pid); task && task->interpreted()) {
         task->watch_.system_calls().stops.hang_up();
+        task->alarm_due_ |= task.get() != current_;
+    }
 }
 
+// A task that is asked from outside has the alarm due as its next step begins, so that code that spins takes the stop
+// at once, rather than after a tick of its slice: a program's hundreds of tasks are stopped in a few of its slices.
 void Scheduler::ask_to_stop(Task& task, std::string_view why) {
     task.watch_.system_calls().stops.ask(why);
+    task.alarm_due_ |= &task != current_;
 }
 
 void Scheduler::ask_to_stop_in_end(Task& task, int counted) {
@@ -427,13 +432,15 @@ void Scheduler::run_slice(const Tessarine::ProgramOwner::Held& program) {
     std::ranges::sort(slice_, {},
                       [](const auto& task) { return std::tuple(task->preempted_, task->turn_, task->pid()); });
     // A step that the scheduler ended spent it, and so did the alarms of one that met them where it could not be
-    // preempted.
+    // preempted, and the ticks of steps that met none: those of tasks that a stop ends at once, say, with the system's
+    // work on their behalf between them.
     slice_alarms_ = 0;
     bool over = false;
+    const Ticks began = HW::hw_ticks();
     for (const auto& task : slice_) {
         if (task->killed_)
             continue;
-        if (over || slice_alarms_ >= ALARMS_PER_SLICE) {
+        if (over || slice_alarms_ >= ALARMS_PER_SLICE || HW::hw_ticks() - began >= ALARMS_PER_SLICE) {
             preempted_ = true;
             break;
         }

@@ -17,9 +17,10 @@
 // Native tasks give the processor back by themselves; Ruby code is preempted and stopped at the timer's alarms.
 // A program has one slice of a round, however many interpreted tasks it runs, at the place of the first of them (the
 // system's interpreted tasks have one each): its tasks take their steps in it one after another, until one is
-// preempted, which ends it. Those that gave the processor back by themselves last time go first (a sleep or a wait that
-// may be over, a yield), then those that were preempted, the one whose turn is the oldest first; so its spinning tasks
-// share its slice in turn, and one that sleeps beside them runs once its time is over, in its program's next slice.
+// preempted, which ends it, or its ticks are over. Those that gave the processor back by themselves last time go first
+// (a sleep or a wait that may be over, a yield), then those that were preempted, the one whose turn is the oldest
+// first; so its spinning tasks share its slice in turn, and one that sleeps beside them runs once its time is over, in
+// its program's next slice.
 class Scheduler final : private Tessarine::Host {
 public:
     static constexpr int ALARMS_PER_SLICE = 2;
