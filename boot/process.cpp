@@ -14,6 +14,14 @@ extern char image_start[], _end[], tls_start[], tls_data_end[], tls_end[], tls_a
     unwind_end[];
 
 [[noreturn]] void start_process(const void* start_block);
+
+// The start files would hand the unwinder the image's frames as a list of its own, which it sorts as the first
+// exception is thrown: some 21,000 of them, 67 ms of the processor in one go, whatever task throws it. So they hand it
+// none, and it finds each frame by a binary search of the table that the program headers point it at.
+void __wrap___register_frame_info(const void*, void*) {}
+void* __wrap___deregister_frame_info(const void*) {
+    return nullptr;
+}
 }
 
 constinit Process process;

@@ -40,8 +40,7 @@ std::unique_ptr<TerminalJob> IrbPrompt::feed(const std::string& text, std::weak_
 }
 
 void IrbPrompt::close() {
-    for (const Pid pid : Velmar::sched().tasks_of(program_))
-        Velmar::sched().kill(pid);
+    Velmar::sched().kill_each(Velmar::sched().tasks_of(program_));
 }
 
 bool IrbPrompt::settled(const IrbLine& line) {

@@ -62,8 +62,7 @@ void Program::hang_up() {
 }
 
 void Program::kill() {
-    for (const Pid pid : tasks())
-        Velmar::sched().kill(pid);
+    Velmar::sched().kill_each(tasks());
 }
 
 bool Program::done() {

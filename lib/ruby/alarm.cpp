@@ -118,6 +118,10 @@ void trap_the_alarm() {
     ruby_alarm_handler = answer_alarm;
 }
 
+void ring_alarm() {
+    std::raise(SIGALRM);
+}
+
 // Once the scheduler's trap is set, Kernel's trap, Signal's and their private copies become the one above.
 void keep_the_alarm() {
     rb_gc_register_address(&ruby_trap);

@@ -7,5 +7,8 @@ namespace Tessarine {
 void trap_the_alarm();
 // From then on, every way to Ruby's trap refuses the alarm.
 void keep_the_alarm();
+// Has the alarm due as the timer's tick has it: the interpreted code that runs, or that a fiber switch goes into,
+// answers it at its next safe point.
+void ring_alarm();
 
 } // namespace Tessarine

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "lib/ruby/alarm.h"
 #include "lib/ruby/collector.h"
 #include "lib/ruby/fiber.h"
 #include "lib/ruby/fiber_switches.h"
@@ -44,6 +45,7 @@ public:
     static bool relay_pause() { return Tessarine::relay_pause(); }
     // For native code under a bound method that waits (see stop_from_call()).
     static void stop_from_call(Verdict verdict) { Tessarine::stop_from_call(verdict); }
+    static void ring_alarm() { Tessarine::ring_alarm(); }
 
     // The program of the system's own tasks, which keep the interpreter's STDOUT and STDERR.
     static ProgramOwner::Held system_program() { return ProgramOwner::make(StandardStreams::Owner::SYSTEM); }

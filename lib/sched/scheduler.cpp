@@ -1,6 +1,7 @@
 #include "lib/sched/scheduler.h"
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -138,12 +139,17 @@ void Scheduler::stop(Pid pid, std::string_view why) {
 }
 
 void Scheduler::hang_up(Pid pid) {
-    if (const auto task = find(pid); task && task->interpreted())
+    if (const auto task = find(pid); task && task->interpreted()) {
         task->watch_.system_calls().stops.hang_up();
+        task->alarm_due_ |= task.get() != current_;
+    }
 }
 
+// A task that is asked from outside has the alarm due as its next step begins, so that code that spins takes the stop
+// at once, rather than after a tick of its slice: a program's hundreds of tasks are stopped in a few of its slices.
 void Scheduler::ask_to_stop(Task& task, std::string_view why) {
     task.watch_.system_calls().stops.ask(why);
+    task.alarm_due_ |= &task != current_;
 }
 
 void Scheduler::ask_to_stop_in_end(Task& task, int counted) {
@@ -152,23 +158,37 @@ void Scheduler::ask_to_stop_in_end(Task& task, int counted) {
 }
 
 bool Scheduler::kill(Pid pid) {
-    const auto task = find(pid);
-    if (!task || task->is_system())
-        return false;
-    ending_.push_back(task);
-    std::erase(tasks_, task);
-    task->killed_ = true;
-    // A fiber that never ran as the task's has none of its frames: it may be anybody's.
-    if (task->interpreted() && task->fiber_ && task->runs() > 0)
-        task->watch_.system_calls().give_up_for_killed_task(task->fiber_->raw());
+    return kill_each({pid}) > 0;
+}
+
+size_t Scheduler::kill_each(std::vector<Pid> pids) {
+    std::ranges::sort(pids);
+    std::vector<std::shared_ptr<Task>> killed;
+    std::erase_if(tasks_, [&](const std::shared_ptr<Task>& task) {
+        if (task->is_system() || !std::ranges::binary_search(pids, task->pid()))
+            return false;
+        killed.push_back(task);
+        return true;
+    });
     // A program whose last task is killed from outside ends as a killed process does, with none of its exit handlers
     // run, the finalizers of its end among them.
-    if (!finalizers_.killed(pid) && task->interpreted() && task.get() != current_ && task->program() &&
-        tasks_of(task->program()).empty())
-        task->program()->note_killed();
-    if (task->interpreted() && task->runs() > 0)
-        memory_.expect_garbage();
-    return true;
+    std::set<Tessarine::ProgramOwner::Held, std::owner_less<>> bereft;
+    for (const auto& task : killed) {
+        ending_.push_back(task);
+        task->killed_ = true;
+        // A fiber that never ran as the task's has none of its frames: it may be anybody's.
+        if (task->interpreted() && task->fiber_ && task->runs() > 0)
+            task->watch_.system_calls().give_up_for_killed_task(task->fiber_->raw());
+        if (task->interpreted() && task->runs() > 0)
+            memory_.expect_garbage();
+        if (!finalizers_.killed(task->pid()) && task->interpreted() && task.get() != current_ && task->program())
+            bereft.insert(task->program());
+    }
+    for (auto task = tasks_.begin(); task != tasks_.end() && !bereft.empty(); ++task)
+        bereft.erase((*task)->program());
+    for (const auto& program : bereft)
+        program->note_killed();
+    return killed.size();
 }
 
 // Also inside a bracket: the system's code further down the stack is the task's own, and unless it holds the
@@ -264,8 +284,7 @@ bool Scheduler::end_task_at_once() {
         for (const auto& task : tasks_)
             if (task.get() != current_ && task->program().get() == program.get())
                 others.push_back(task->pid());
-        for (const Pid pid : others)
-            kill(pid);
+        kill_each(std::move(others));
     }
     return kill(current_->pid());
 }
@@ -413,13 +432,15 @@ void Scheduler::run_slice(const Tessarine::ProgramOwner::Held& program) {
     std::ranges::sort(slice_, {},
                       [](const auto& task) { return std::tuple(task->preempted_, task->turn_, task->pid()); });
     // A step that the scheduler ended spent it, and so did the alarms of one that met them where it could not be
-    // preempted.
+    // preempted, and the ticks of steps that met none: those of tasks that a stop ends at once, say, with the system's
+    // work on their behalf between them.
     slice_alarms_ = 0;
     bool over = false;
+    const Ticks began = HW::hw_ticks();
     for (const auto& task : slice_) {
         if (task->killed_)
             continue;
-        if (over || slice_alarms_ >= ALARMS_PER_SLICE) {
+        if (over || slice_alarms_ >= ALARMS_PER_SLICE || HW::hw_ticks() - began >= ALARMS_PER_SLICE) {
             preempted_ = true;
             break;
         }

@@ -17,9 +17,10 @@
 // Native tasks give the processor back by themselves; Ruby code is preempted and stopped at the timer's alarms.
 // A program has one slice of a round, however many interpreted tasks it runs, at the place of the first of them (the
 // system's interpreted tasks have one each): its tasks take their steps in it one after another, until one is
-// preempted, which ends it. Those that gave the processor back by themselves last time go first (a sleep or a wait that
-// may be over, a yield), then those that were preempted, the one whose turn is the oldest first; so its spinning tasks
-// share its slice in turn, and one that sleeps beside them runs once its time is over, in its program's next slice.
+// preempted, which ends it, or its ticks are over. Those that gave the processor back by themselves last time go first
+// (a sleep or a wait that may be over, a yield), then those that were preempted, the one whose turn is the oldest
+// first; so its spinning tasks share its slice in turn, and one that sleeps beside them runs once its time is over, in
+// its program's next slice.
 class Scheduler final : private Tessarine::Host {
 public:
     static constexpr int ALARMS_PER_SLICE = 2;
@@ -118,6 +119,9 @@ public:
     }
     // Takes a task out for good and answers whether it did. A native one unwinds when the round ends.
     bool kill(Pid pid);
+    // The same for each of them, in one walk of the tasks however many they are: a program's hundreds of tasks go as
+    // fast as one. Answers how many it took out.
+    size_t kill_each(std::vector<Pid> pids);
     const std::vector<std::shared_ptr<Task>>& tasks() const { return tasks_; }
 
     // Whether the code that runs now is an interpreted task's, on its own fiber, and so may wait by yielding.

@@ -1,5 +1,7 @@
 #include "lib/sched/task.h"
 
+#include <utility>
+
 Task::Task(Pid pid, std::string name, std::unique_ptr<Fiber> fiber, Kind kind, std::weak_ptr<OutputSink> sink,
            Tessarine::ProgramOwner::Held program)
     : pid_(pid),
@@ -32,6 +34,8 @@ void Task::step() {
     std::optional<Error> failure;
     {
         const Tessarine::TaskStep step(watch_.system_calls(), program_, interpreted());
+        if (std::exchange(alarm_due_, false) && interpreted())
+            Tessarine::Scheduling::ring_alarm();
         if (on_resuming)
             on_resuming();
         // Ruby code may not leave a fiber that holds the processor (see Tessarine::SystemCalls); should the task's

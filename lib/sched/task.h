@@ -67,6 +67,8 @@ private:
     // Its last step was ended by the scheduler, its program's slice over, rather than by a sleep, a wait or a yield of
     // its own. One that has yet to run waits behind those that may be woken, as if it had been.
     bool preempted_ = true;
+    // A stop was asked for it between its steps: its next one begins with the alarm due.
+    bool alarm_due_ = false;
     // When its last step began, or it was made, counted in the scheduler's steps; and the last round in which its
     // program had its slice.
     int64_t turn_ = 0;

@@ -8,9 +8,9 @@ import tempfile
 import pytest
 
 from desktop import TITLE_H
-from machine import PATIENCE
+from machine import INSTRUCTION_CLOCK, PATIENCE
 from terminal import Terminal
-from test_live import TERMINAL_TICKER, assert_ticking
+from test_live import SHORT_SLEEPS, TERMINAL_TICKER, assert_ticking
 
 NO_WELCOME = {"settings": "welcome=no\n"}
 # In the order that Settings shows them, and that its number keys choose.
@@ -196,6 +196,84 @@ def test_a_program_lasts_as_long_as_the_tasks_that_it_adopted(boot):
     for machine, name, shown in each_stopped_once(boot, ADOPTING):
         assert "Interrupt: stopped with Ctrl+C" in shown, name
         machine.wait_for_log("^ax-child ends$")
+
+
+# A program that spins in hundreds of tasks that it adopted, and in its own code; each spinner waits for the last to be
+# adopted, so that its program's slices go to the adopting first, and the program logs "spinning" once every one spins
+# in its code. The code that they spin in, and how they are ended:
+# one Ctrl+C; three, the first rescued and the second leaving them spinning in an ensure clause, each Ctrl+C waiting
+# for every task to have had the one before; the window closed on code that rescues every Interrupt; another program
+# that kills each of them; and a prompt that adopted them closed.
+SPINNERS_IN_HUNDREDS = 300
+SPINNING_IN_HUNDREDS = ('$in = 0; {count}.times {{ Velmar.sched.adopt("spinner", Fiber.new {{ sleep 0.01 until $go; '
+                        '$in += 1; {body} }}) }}; $go = true; sleep 0.01 until $in == {count}; Serial.log("spinning"); '
+                        '{body}')
+SPIN = "loop {}"
+RESCUE_EVERY_STOP = "loop { begin; loop {}; rescue Interrupt; end }"
+ENSURE_AFTER_TWO = ('begin; loop { begin; loop {}; rescue Interrupt; Serial.log("rescued"); end }; ensure; '
+                    'Serial.log("ensuring"); loop {}; end')
+# Another program logs "none left" once the spinners and the program's own code, or the prompt's line, have ended.
+WATCH_THE_SPINNERS = ('names = ["spinner", "irb", "run hundreds.rb"]\n'
+                      'spinning = -> { Velmar.sched.tasks.any? { names.include?(_1.name) } }\n'
+                      'sleep 0.05 until spinning.(); sleep 0.05 while spinning.(); Serial.log("none left")\n')
+KILL_THE_SPINNERS = ('Velmar.sched.tasks.each { Velmar.sched.kill(_1.pid) if _1.name == "spinner" || _1.name == '
+                     '"run hundreds.rb" }\n')
+
+
+def press_ctrl_c_after_each(*patterns):
+    def press(machine, start):
+        for pattern in patterns:
+            machine.press("ctrl+c")
+            if pattern:
+                count = SPINNERS_IN_HUNDREDS + 1
+                machine.wait_until(lambda: len(re.findall(pattern, machine.log[start:], re.MULTILINE)) >= count,
+                                   f"{count} lines {pattern}")
+    return press
+
+
+def kill_from_another_terminal(machine, start):
+    Terminal(machine).start("run kill.rb")
+
+
+ENDS_OF_HUNDREDS = {
+    "one Ctrl+C": ("run", SPIN, press_ctrl_c_after_each(None)),
+    "three Ctrl+C": ("run", ENSURE_AFTER_TWO, press_ctrl_c_after_each("^rescued$", "^ensuring$", None)),
+    "its window closed": ("run", RESCUE_EVERY_STOP, lambda machine, start: machine.press("ctrl+w")),
+    "killed from another Terminal": ("run", SPIN, kill_from_another_terminal),
+    "its prompt's window closed": ("irb", SPIN, lambda machine, start: machine.press("ctrl+w")),
+}
+
+
+# However a program that spins in hundreds of tasks is ended, every one of its tasks ends, in the program's own slices:
+# a ticker's sleeps of 20 ms in a program of its own, counted in the ticks of the instruction clock, last six ticks at
+# most meanwhile (their own two, a slice of the spinners' program and one of the killer's, and the collection of what
+# the killed tasks left), and two to four where nothing else spins. The stop held the machine a tick for each task, 3 s
+# here, as each spun on to its next alarm in one slice that never ended; and the first exception that the machine
+# threw held it 67 ms.
+@pytest.mark.parametrize("end", ENDS_OF_HUNDREDS)
+def test_a_program_that_spins_in_hundreds_of_tasks_ends_in_its_own_time(boot, end):
+    how, body, ending = ENDS_OF_HUNDREDS[end]
+    source = SPINNING_IN_HUNDREDS.format(count=SPINNERS_IN_HUNDREDS, body=body)
+    machine = boot(files={**NO_WELCOME, "t.rb": SHORT_SLEEPS, "watch.rb": WATCH_THE_SPINNERS,
+                          "kill.rb": KILL_THE_SPINNERS, "hundreds.rb": source + "\n"}, extra=INSTRUCTION_CLOCK)
+    machine.tolerate(r"^task spinner: Interrupt: stopped with Ctrl\+C$")
+    Terminal(machine).start("run t.rb")
+    Terminal(machine).start("run watch.rb")
+    terminal = Terminal(machine)
+    if how == "irb":
+        terminal.enter("irb")
+        terminal.start(source)
+    else:
+        terminal.start("run hundreds.rb")
+    machine.wait_for_log("^spinning$")
+    start = len(machine.log)
+    sleeps = lambda: list(map(int, re.findall(r"^slept (\d+)$", machine.log[start:], re.MULTILINE)))
+    machine.wait_until(lambda: len(sleeps()) >= 3, "the ticker's sleeps")
+    ending(machine, start)
+    machine.wait_for_log("^none left$")
+    ended = len(sleeps())
+    machine.wait_until(lambda: len(sleeps()) >= ended + 3, "the ticker's sleeps")
+    assert max(sleeps()) <= 6, sleeps()
 
 
 # Exit blocks that double until memory runs out, and a thousand that spin until they are stopped, with Ctrl+C typed as

@@ -2776,6 +2776,54 @@ TEST_F(SchedulerTest, AProgramHasOneSliceOfARoundHoweverManyTasksItSpinsIn) {
     }
 }
 
+// A stop reaches each of a program's spinning tasks as the task's next step begins, and the program's slice ends with
+// its ticks however its steps end: stopped, 200 spinners end within a few rounds of a slice each, and a task of the
+// desktop has its step in every round. Each spun on to its next alarm, in one slice that lasted until the last of them
+// had ended, 200 ticks. Killed in one go, half of them and then the rest, they end at once, and the program is told
+// killed with its last task.
+TEST_F(SchedulerTest, AProgramsSpinningTasksEndInItsOwnSlices) {
+    static constexpr int SPINNERS = 200;
+    // The ticks that a round may take: a slice, the step of a task of the desktop, and the end of the task that the
+    // slice was over in.
+    static constexpr Ticks ROUND_TICKS = Scheduler::ALARMS_PER_SLICE + 2;
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "stopped");
+        const Tessarine::ProgramOwner::Held program = Tessarine::ProgramOwner::make();
+        std::vector<Pid> pids;
+        for (int task = 0; task < SPINNERS; ++task)
+            pids.push_back(scheduler.run_interpreted(
+                "spinner", [] { Tessarine::eval("loop {}"); }, window, program));
+        ASSERT_TRUE(run_until(
+            [&] { return std::ranges::all_of(scheduler.tasks(), [](const auto& task) { return task->runs() > 0; }); }));
+        spawn_desktop();
+        scheduler.run_round();
+        others = 0;
+        if (killed) {
+            scheduler.kill_each({pids.begin(), pids.begin() + SPINNERS / 2});
+            EXPECT_FALSE(program->killed());
+            scheduler.kill_each({pids.begin() + SPINNERS / 2, pids.end()});
+            EXPECT_TRUE(program->killed());
+        } else {
+            for (const Pid pid : pids)
+                scheduler.stop(pid);
+        }
+        const auto left = [&] { return std::ranges::count_if(pids, [&](Pid pid) { return scheduler.alive(pid); }); };
+        const Ticks stopped = machine.ticks;
+        int rounds = 0;
+        for (Ticks began = machine.ticks; left() > 0 && rounds < SPINNERS; began = machine.ticks, ++rounds) {
+            scheduler.run_round();
+            EXPECT_LE(machine.ticks - began, ROUND_TICKS) << rounds;
+        }
+        EXPECT_EQ(left(), 0);
+        EXPECT_LT(machine.ticks - stopped, SPINNERS / 2);
+        EXPECT_EQ(others, rounds);
+        const std::string told = std::exchange(machine.serial, "");
+        EXPECT_EQ(std::ranges::count(told, '\n'), killed ? 0 : SPINNERS) << told;
+        scheduler.kill(*pid_of("desktop"));
+        scheduler.run_round();
+    }
+}
+
 // A program that wakes from its sleep, sets what spinners of another program wait for and ends in the same step is
 // seen by them before its end takes what it set: they have their slice in that round still.
 TEST_F(SchedulerTest, SpinnersSeeWhatAProgramThatWokeSetAsItEnded) {
