@@ -39,7 +39,7 @@ void PaintEditor::remember_for_undo() {
 
 bool PaintEditor::keep_undo_step() {
     const int64_t bytes = int64_t{image_.w()} * image_.h() * int64_t{sizeof(Color)};
-    if (count_of(undo_) < UNDO_STEPS && MemoryWatch::has_room(Window::ROOM_BESIDE_WHEN_GROWN + bytes)) {
+    if (count_of(undo_) < UNDO_STEPS && MemoryWatch::has_room(WM::ROOM_FOR_WORK + bytes)) {
         try {
             undo_.push_back(image_);
             return true;

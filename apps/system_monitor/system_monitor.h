@@ -13,6 +13,7 @@ public:
     std::string icon_glyph() const override { return "▲"; }
     Color icon_color() const override { return 0xFF0EA5A4; }
     Size initial_size() const override { return {760, 548}; }
+    bool ends_programs() const override { return true; }
 
     void draw(Canvas& canvas) override;
     void key(const KeyEvent& event) override;

@@ -15,6 +15,7 @@ public:
     std::string icon_glyph() const override { return ">_"; }
     Color icon_color() const override { return 0xFF2E3440; }
     Size initial_size() const override { return {720, 440}; }
+    bool ends_programs() const override { return true; }
 
     void opened() override;
     void draw(Canvas& canvas) override;

@@ -44,6 +44,10 @@ public:
     virtual bool draws_aside() const { return false; }
     virtual void key(const KeyEvent&) {}
     virtual void mouse(const MouseEvent&) {}
+    // Whether the user ends programs from it, as with a Terminal's ps and kill: where the programs hold all they may,
+    // it is the way out, which opens and grows with what the desktop keeps for itself, and which other windows leave
+    // it.
+    virtual bool ends_programs() const { return false; }
     // Once a frame unless minimized or at rest, and once more when the window has just been closed or minimized.
     virtual void tick() {}
     // The window already has the new size and will be drawn.

@@ -64,19 +64,21 @@ int64_t area(Size size) {
     return int64_t{size.width} * size.height;
 }
 
-// What must be free for a window to grow to a size: what the desktop keeps for its own frames, or where the desktop's
-// own windows hold the memory the room for the work of the apps open (WM::ROOM_FOR_WORK), the canvas, and as much again
-// for what the app makes at that size (a backdrop of the window's size, say).
-int64_t room_to_grow(Size size) {
-    return MemoryWatch::room_for_the_desktop(Window::ROOM_BESIDE_WHEN_GROWN, WM::ROOM_FOR_WORK) +
-           2 * area(size) * static_cast<int64_t>(sizeof(Color));
+// What must be free for a window to grow to a size: the room for the work of the apps open (WM::ROOM_FOR_WORK), or for
+// the way out where the programs hold the memory only what the desktop keeps for its own frames; the canvas; and as
+// much again for what the app makes at that size (a backdrop of the window's size, say).
+int64_t room_to_grow(Size size, bool way_out) {
+    const int64_t beside = way_out
+                               ? MemoryWatch::room_for_the_desktop(Window::ROOM_BESIDE_WHEN_GROWN, WM::ROOM_FOR_WORK)
+                               : WM::ROOM_FOR_WORK;
+    return beside + 2 * area(size) * static_cast<int64_t>(sizeof(Color));
 }
 
 } // namespace
 
 bool Window::may_take(Size client) {
     const Size size = limited(client);
-    if (area(size) <= area(canvas_->size()) || MemoryWatch::has_room(room_to_grow(size)))
+    if (area(size) <= area(canvas_->size()) || MemoryWatch::has_room(room_to_grow(size, app_ && app_->ends_programs())))
         return true;
     refused_ = true;
     return false;

@@ -20,10 +20,10 @@ public:
     static constexpr int TITLE_H = 34, RADIUS = 10, GRIP = 14, GRIP_MARK = 9, GRIP_MARK_INSET = 3;
     // The limits of the client area in a resize.
     static constexpr int MIN_W = 200, MIN_H = 120, MAX_W = 1600, MAX_H = 1000;
-    // What must stay free beside what a window takes to grow, for the desktop's own frames, where the programs hold the
-    // memory: so that the user can still maximize the Terminal that they opened beside a program that holds all it can,
-    // and no more than that. Where the desktop's own windows hold it, a window grows only where it leaves the room for
-    // the work of the apps open (WM::ROOM_FOR_WORK).
+    // What must stay free beside what a window of the way out (App::ends_programs) takes to grow, for the desktop's own
+    // frames, where the programs hold the memory: so that the user can still maximize the Terminal that they opened
+    // beside a program that holds all it can, and no more than that. Other windows grow only where they leave the room
+    // for the work of the apps open (WM::ROOM_FOR_WORK).
     static constexpr int64_t ROOM_BESIDE_WHEN_GROWN = 2 * MIB;
 
     // The buttons in the title bar, from the left.

@@ -42,7 +42,9 @@ public:
     // Terminal and end what holds the memory however much they hold (see MemoryWatch::room_for_the_desktop). Programs'
     // code never takes the last 12 MB (see boot/syscalls.cpp).
     static constexpr int64_t ROOM_TO_OPEN = 32 * MIB, ROOM_FOR_THE_DESKTOP = 8 * MIB;
-    // What the desktop's own windows leave free, as they open and grow, for the work of the apps that are open.
+    // What the desktop's own windows leave free, as they open and grow, for the work of the apps that are open; and
+    // what the desktop wants free to open any other of its own apps, however much the programs hold, so that what it
+    // keeps for itself stays for the way out (App::ends_programs).
     static constexpr int64_t ROOM_FOR_WORK = 16 * MIB;
 
     // An app that has an open window already keeps it, and gets the focus. Without `room` for a new one, a notice says

@@ -172,8 +172,8 @@ std::shared_ptr<App> Velmar::forget_sample(const std::string& name) {
 // own.
 //
 // One of the system's own apps that the desktop opens, from the start menu or an icon, needs less room than a program's
-// app or what a program's code opens, where the programs hold the rest: it is the user's way to end what holds the
-// memory. Where the desktop's own windows hold it, it needs the room for the work of the apps open (WM::ROOM_FOR_WORK).
+// app or what a program's code opens: the room for the work of the apps open (WM::ROOM_FOR_WORK). Where the programs
+// hold the rest, one that ends programs needs less again: it is the user's way to end what holds the memory.
 //
 // What a program's code launches, by whatever part of the system it calls, is that program's, as is what a window of
 // the program's launches; the app is opened by that program, and counts in its share.
@@ -185,9 +185,9 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
     std::shared_ptr<App> app;
     const auto failure = attempt([&] {
         const bool built_in = Apps::find(name) != nullptr;
-        const int64_t room = built_in && !Tessarine::Interpreting::now()
-                                 ? MemoryWatch::room_for_the_desktop(WM::ROOM_FOR_THE_DESKTOP, WM::ROOM_FOR_WORK)
-                                 : WM::ROOM_TO_OPEN;
+        const bool desktops = built_in && !Tessarine::Interpreting::now();
+        const int64_t room = desktops ? MemoryWatch::room_for_the_desktop(WM::ROOM_FOR_THE_DESKTOP, WM::ROOM_FOR_WORK)
+                                      : WM::ROOM_TO_OPEN;
         if (!MemoryWatch::has_room(room))
             return wm().notify("Not enough memory to open " + name);
         if (!built_in) {
@@ -203,7 +203,7 @@ std::shared_ptr<App> Velmar::launch(const std::string& name) {
             return wm().notify("No app called " + name);
         if (const ProgramMark::SharedBy launcher = Tessarine::ProgramOwner::launching_share())
             app->opened_by(launcher);
-        if (!wm().open(app, room))
+        if (!wm().open(app, desktops && !app->ends_programs() ? std::max(room, WM::ROOM_FOR_WORK) : room))
             app = nullptr;
     });
     // An app that lacks the memory to be made is refused as one that lacks the room to open.

@@ -147,9 +147,10 @@ def test_the_pointer_moves_while_a_wallpaper_is_painted(boot):
     machine.wait_for_log(done)
 
 
-# A program that holds every byte that it can leaves the desktop its own: windows open and grow until there is no room
-# for one more, and then the last grows neither by a double click on its title bar, a snap nor its corner. It keeps its
-# size and says why, no app and no frame of the desktop fails, and once it has closed the start menu opens a Terminal.
+# A program that holds every byte that it can leaves the desktop its own, and the windows that the user opens beside it
+# leave the way out its room: whatever of the other apps opens grows no further, by a double click on its title bar, a
+# snap nor its corner, and says why, no app and no frame of the desktop fails, and the start menu still opens a
+# Terminal.
 HOLDS = """held = []
 pieces = [-> { "h" * 1_000_000 }, -> { "h" * 4_096 }]
 taken = 0
@@ -185,21 +186,13 @@ def test_no_window_grows_into_what_the_desktop_needs(boot):
     machine = boot(files={"settings": "welcome=no\n", "hold.rb": HOLDS})
     Terminal(machine).start("run hold.rb")
     machine.wait_for_log("^holding all$")
-    opened = []
     for name in GROWN:
         window = open_or_refused(machine, name)
-        if not window:
-            break
-        opened.append(name)
-        grow(machine, window)
-    else:
-        pytest.fail("every window opened")
-    window = machine.focused_window()
-    grow(machine, window)
-    machine.wait_for_text(f"Not enough memory to enlarge {opened[-1]}")
-    assert machine.focused_window() == window
-    machine.press("ctrl+w")
-    machine.settle()
+        if window:
+            grow(machine, window)
+            machine.wait_for_text(f"Not enough memory to enlarge {name}")
+            # Dragged by its title bar, it may lie across an edge of the screen now, which hides some of it.
+            assert machine.focused_window().width <= window.width
     assert open_or_refused(machine, "Terminal")
     machine.wait_for_text("Type help, or irb", "MONO")
     machine.check()

@@ -390,10 +390,15 @@ TEST_F(Desktop, TheGripResizesWithinLimitsAndNeverSnaps) {
 
 // A full screen's canvas and what an app makes at its size must fit beside what the desktop needs for its own work, as
 // a new window must: else the window keeps its size and the user is told. Where a program holds the memory, 6 MB is
-// room for a half of the screen, 9 MB for all of it; where the desktop's own windows hold it, the room for the work of
-// the apps open must be left besides.
+// room for a half of the screen, 9 MB for all of it, to a window that the user ends programs from; where the desktop's
+// own windows hold it, and to any other window, the room for the work of the apps open must be left besides.
 TEST_F(Desktop, AWindowGrowsOnlyWithRoomBesideTheDesktopsOwn) {
-    const auto app = probe();
+    struct WayOut : ProbeApp {
+        bool ends_programs() const override { return true; }
+    };
+    const auto app = std::make_shared<WayOut>();
+    show(app);
+    app->take_calls();
     const Rect free = window().frame();
     const auto leave_free = [this](int64_t bytes) {
         HW::MemoryStats& memory = machine().memory;
@@ -436,6 +441,11 @@ TEST_F(Desktop, AWindowGrowsOnlyWithRoomBesideTheDesktopsOwn) {
     wm().maximize(app->window());
     EXPECT_TRUE(window().maximized());
     EXPECT_EQ(app->take_calls(), (Calls{"resized 640x638", "resized 300x200", "resized 1280x638"}));
+
+    const auto other = probe("Other");
+    wm().maximize(other->window());
+    frame();
+    EXPECT_EQ(other->take_calls(), Calls{}) << "the way out keeps its room";
 }
 
 TEST_F(Desktop, AWindowThatGoesOutOfSightLetsGoOfThePointer) {

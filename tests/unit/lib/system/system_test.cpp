@@ -3,6 +3,7 @@
 #include "lib/base/scope_exit.h"
 #include "lib/ruby/held_memory.h"
 #include "lib/ruby/interpreting.h"
+#include "lib/ruby/scheduling.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/system/preferences.h"
 #include "tests/support/desktop/probe_app.h"
@@ -19,13 +20,19 @@ struct UnbuildableApp : App {
     UnbuildableApp() { throw RangeError("too big"); }
 };
 
+// One that the user ends programs from.
+struct WayOutApp : ProbeApp {
+    bool ends_programs() const override { return true; }
+};
+
 class System : public testing::Test, public TestDesktop {
 protected:
     System()
         : TestDesktop(
               {.screen{800, 200},
                .apps{Apps::entry<ProbeApp>("Notes"), Apps::entry<ProbeApp>("Chess"),
-                     Apps::entry<ProbeApp>("Welcome", Apps::Place::MENU_ONLY), Apps::entry<UnbuildableApp>("Broken")},
+                     Apps::entry<ProbeApp>("Welcome", Apps::Place::MENU_ONLY), Apps::entry<UnbuildableApp>("Broken"),
+                     Apps::entry<WayOutApp>("Terminal", Apps::Place::MENU_ONLY)},
                .grouped_in_launcher = GROUPED}) {}
 
     std::string saved_after_loading(std::string text) {
@@ -37,8 +44,8 @@ protected:
 
 TEST_F(System, EachListOfNamesLeavesOutItsOwn) {
     Velmar::set_installed_apps({"Scribble"}, {});
-    EXPECT_EQ(Velmar::all_app_names(), (Names{"Notes", "Chess", "Welcome", "Broken", "Scribble"}));
-    EXPECT_EQ(Velmar::app_names(), (Names{"Notes", "Welcome", "Scribble"}));
+    EXPECT_EQ(Velmar::all_app_names(), (Names{"Notes", "Chess", "Welcome", "Broken", "Terminal", "Scribble"}));
+    EXPECT_EQ(Velmar::app_names(), (Names{"Notes", "Welcome", "Terminal", "Scribble"}));
     EXPECT_EQ(Velmar::desktop_names(), (Names{"Notes", "Scribble"}));
 }
 
@@ -68,9 +75,10 @@ TEST_F(System, LaunchingNeedsRoomToSpare) {
     EXPECT_FALSE(other->window_is_open());
     EXPECT_EQ(notices(), (Names{"Not enough memory to open Notes", "Not enough memory to open " + other->title()}));
 
-    // What programs hold counts as room, as the user can end them from the window, and a program past its floor once
-    // memory is short has taken all it may: the window opens with less then, though the desktop's own windows took what
-    // would have left the room.
+    // Another of the desktop's own apps wants the room for the work of the apps open, whatever the programs hold; one
+    // that the user ends programs from counts what they hold as room, and once a program past its floor has taken all
+    // it may, where memory is short, it opens with what the desktop keeps for itself, which the others leave it, though
+    // the desktop's own windows took what would have left the usual room.
     Tessarine::start();
     const ProgramMark::Share shares[2];
     const Tessarine::HeldMemory::Numbered small(&shares[0]), hog(&shares[1]);
@@ -79,22 +87,26 @@ TEST_F(System, LaunchingNeedsRoomToSpare) {
         Tessarine::eval(source);
     };
     const ScopeExit let_go([] { Tessarine::eval("$small = $hog = nil"); });
-    const auto opens = [&](int64_t free) {
-        memory.used_bytes = memory.total_bytes - free;
-        const std::shared_ptr<App> app = Velmar::launch("Notes");
+    const auto opens = [&](const char* name, int64_t free) {
+        memory.used_bytes = memory.total_bytes - free + static_cast<int64_t>(Tessarine::Scheduling::reserve_bytes());
+        const std::shared_ptr<App> app = Velmar::launch(name);
         if (app)
             wm().close(app->window());
         return app != nullptr;
     };
-    EXPECT_FALSE(opens(14 * MIB));
-    EXPECT_TRUE(opens(17 * MIB));
+    EXPECT_FALSE(opens("Notes", 14 * MIB));
+    EXPECT_TRUE(opens("Notes", 17 * MIB));
+    EXPECT_FALSE(opens("Terminal", 14 * MIB));
     hold(small, "$small = 'h' * 1_000_000");
-    EXPECT_FALSE(opens(14 * MIB)) << "a program within its floor";
-    EXPECT_TRUE(opens(31 * MIB / 2));
+    EXPECT_FALSE(opens("Terminal", 14 * MIB)) << "a program within its floor";
+    EXPECT_TRUE(opens("Terminal", 31 * MIB / 2));
+    EXPECT_FALSE(opens("Notes", 31 * MIB / 2));
     hold(hog, "$hog = Array.new(5) { 'h' * 1_000_000 }");
     ASSERT_GT(WM::ROOM_FOR_WORK - Tessarine::HeldMemory::held_by_programs(), 9 * MIB);
-    EXPECT_TRUE(opens(9 * MIB)) << "a program past its floor";
-    EXPECT_FALSE(opens(6 * MIB));
+    EXPECT_TRUE(opens("Terminal", 9 * MIB)) << "a program past its floor";
+    EXPECT_FALSE(opens("Terminal", 6 * MIB));
+    EXPECT_FALSE(opens("Notes", 9 * MIB));
+    EXPECT_TRUE(opens("Notes", 17 * MIB));
 }
 
 TEST_F(System, AnInstalledAppThatNoLongerBuildsKeepsAnIcon) {
