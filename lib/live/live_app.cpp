@@ -439,7 +439,8 @@ void LiveApp::closed() {
     if (const auto keeper = keeper_.lock())
         *keeper = std::static_pointer_cast<LiveApp>(shared_from_this());
     asked_.clear();
-    if (task_ && answering_since_)
+    // A call that closes its own window goes on: it asked for the closing.
+    if (task_ && answering_since_ && Velmar::sched().running_pid() != *task_)
         Velmar::sched().hang_up(*task_);
     if (!from_desktop())
         return void(forward("closed"));
