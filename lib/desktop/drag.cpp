@@ -71,7 +71,9 @@ void Drag::move(Window& window, Point pointer) {
         const Point travel = pointer - pressed_at_;
         if (std::abs(travel.x) + std::abs(travel.y) < PULL_OUT_DISTANCE)
             return;
-        pull_out_of_dock(window);
+        // Refused its free size, it stays in its dock.
+        if (pull_out_of_dock(window); window.docked())
+            return;
     }
     const Point corner = pointer - grab_;
     window.move_to({corner.x, std::max(std::min(corner.y, work_area_.bottom() - Window::TITLE_H), 0)});

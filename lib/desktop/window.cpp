@@ -99,23 +99,18 @@ void Window::resize(Size client) {
 }
 
 bool Window::dock(Rect place) {
-    if (!may_take({place.width(), place.height() - TITLE_H}))
+    const Rect free = frame();
+    if (!fill(place))
         return false;
     if (!docked())
-        free_frame_ = frame();
+        free_frame_ = free;
     maximized_ = false;
-    fill(place);
     return true;
 }
 
 void Window::undock() {
-    if (!docked())
-        return;
-    const Rect place = *free_frame_;
-    if (!may_take({place.width(), place.height() - TITLE_H}))
-        return;
-    detach();
-    fill(place);
+    if (docked() && fill(*free_frame_))
+        detach();
 }
 
 void Window::detach() {
@@ -129,9 +124,16 @@ void Window::toggle_maximize(Rect work_area) {
     maximized_ = dock(work_area);
 }
 
-void Window::fill(Rect place) {
+// The window moves only once it has its new size: one refused it stays where it was.
+bool Window::fill(Rect place) {
+    const Size size = limited({place.width(), place.height() - TITLE_H});
+    if (!may_take(size))
+        return false;
+    resize(size);
+    if (canvas_->size() != size)
+        return false;
     move_to(place.origin());
-    resize({place.width(), place.height() - TITLE_H});
+    return true;
 }
 
 bool Window::refresh_label() {

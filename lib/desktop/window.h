@@ -140,7 +140,8 @@ private:
 
     Window(std::shared_ptr<App> app, Point corner, Size client);
 
-    void fill(Rect place);
+    // Answers whether the window took the place; where it did not, it is as it was.
+    bool fill(Rect place);
     // Whether the window may take this client size, once limited; a refusal is noted.
     bool may_take(Size client);
     // Answers whether the title or the icon has changed.

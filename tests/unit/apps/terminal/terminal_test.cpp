@@ -167,6 +167,24 @@ TEST_F(TerminalTest, ACommandThatAProgramEntersRunsToItsEnd) {
     EXPECT_THAT(rows(3), ElementsAre("ruby> grep o", "f: one", "f: two"));
 }
 
+// What a program types into a Terminal that it launched is logged as the system's words about the program: the lines
+// count in the program's part of those kept, and leave the system's own part its floor.
+TEST_F(TerminalTest, LinesThatALauncherTypesCountInItsPartOfTheLog) {
+    const ProgramMark::Held launcher = ProgramMark::make();
+    terminal->opened_by(launcher->share);
+    for (int line = 0; line < 200; ++line)
+        Serial::log(fmt::format("system {}", line));
+    for (int line = 0; line < 150; ++line)
+        for (const char character : fmt::format("echo {}\n", line))
+            terminal->key(KeyEvent::typing(character));
+    const auto kept = [](std::string_view start) {
+        return std::ranges::count_if(Serial::lines(), [&](const std::string& line) { return line.starts_with(start); });
+    };
+    EXPECT_EQ(kept("system "), 100);
+    EXPECT_EQ(kept("shell: echo "), 100);
+    EXPECT_EQ(Serial::lines().back(), "shell: echo 149");
+}
+
 TEST_F(TerminalTest, BrowsesTheHistoryAndKeepsTheDraft) {
     desktop.type("ls\nls\n \ndate\nca");
     const std::pair<const char*, const char*> steps[] = {{"down", "ca"}, {"up", "date"},   {"up", "ls"},

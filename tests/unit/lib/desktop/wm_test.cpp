@@ -15,6 +15,7 @@
 #include "lib/ruby/tessarine.h"
 #include "tests/support/desktop/probe_app.h"
 #include "tests/support/desktop/test_desktop.h"
+#include "tests/support/failing_new/failing_new.h"
 #include "tests/support/machine/real_alarms.h"
 
 namespace {
@@ -446,6 +447,57 @@ TEST_F(Desktop, AWindowGrowsOnlyWithRoomBesideTheDesktopsOwn) {
     wm().maximize(other->window());
     frame();
     EXPECT_EQ(other->take_calls(), Calls{}) << "the way out keeps its room";
+}
+
+// Where the canvas cannot be had though the room was there (a program's share is spent as it asks), a window that was
+// to fill a place stays as it was: at its size, neither maximized nor snapped, and where it stood unless dragged.
+TEST_F(Desktop, AWindowRefusedItsCanvasStaysAsItWas) {
+    const auto app = probe();
+    const Rect free = window().frame();
+    const auto refused = [](const std::function<void()>& enlarge) {
+        FailingNew::allocate = [](size_t bytes) { return bytes > MIB ? nullptr : std::malloc(bytes); };
+        const ScopeExit allow([] { FailingNew::allocate = std::malloc; });
+        enlarge();
+    };
+    const auto stays_free = [&](const std::string& name, const std::function<void()>& enlarge, bool in_place) {
+        refused(enlarge);
+        frame();
+        EXPECT_EQ(window().frame().size(), free.size()) << name;
+        if (in_place) {
+            EXPECT_EQ(window().frame().origin(), free.origin()) << name;
+        }
+        EXPECT_FALSE(window().maximized()) << name;
+        EXPECT_FALSE(window().docked()) << name;
+        EXPECT_EQ(notices(), Names{"Not enough memory to enlarge Probe"}) << name;
+        skip(1000);
+        window().move_to(free.origin());
+    };
+    stays_free(
+        "maximize", [&] { wm().maximize(app->window()); }, true);
+    stays_free(
+        "resize",
+        [&] {
+            resize({1200, 650});
+        },
+        true);
+    stays_free(
+        "snap",
+        [&] {
+            pull(window().title_bar().center(), {1279, 300});
+        },
+        false);
+    EXPECT_EQ(app->take_calls(), Calls{});
+
+    const Rect half = Rect::at(0, 0, 640, 672);
+    pull(window().title_bar().center(), {0, 300});
+    ASSERT_EQ(window().frame(), half);
+    refused([&] {
+        wm().maximize(app->window());
+        pull(window().title_bar().center(), {640, 300});
+    });
+    EXPECT_EQ(window().frame(), half) << "nor does it leave its dock for a larger place";
+    EXPECT_TRUE(window().docked());
+    EXPECT_FALSE(window().maximized());
 }
 
 TEST_F(Desktop, AWindowThatGoesOutOfSightLetsGoOfThePointer) {
