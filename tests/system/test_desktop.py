@@ -154,7 +154,7 @@ def test_the_pointer_moves_while_a_wallpaper_is_painted(boot):
 HOLDS = """held = []
 pieces = [-> { "h" * 1_000_000 }, -> { "h" * 4_096 }]
 taken = 0
-begin
+loop do
   while taken < pieces.size
     begin
       loop { held << pieces[taken].call }
@@ -166,7 +166,6 @@ begin
   taken += 1
   sleep
 rescue NoMemoryError
-  retry
 end
 """
 GROWN = ["Music", "Files", "Notes", "Clock", "Calculator", "Paint", "Weather", "About", "Settings", "Code"]

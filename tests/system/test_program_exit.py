@@ -1004,13 +1004,14 @@ def test_a_module_included_by_two_programs_is_each_ones_own_once_the_other_has_e
 # hog began, and ps and kill end the hog; and what it held is had again. (The desktop's own work, the window of a
 # Terminal that the user opens among it, takes from the programs' floors too.) The fibers are told as Ruby tells a fiber
 # that it has no stack for. NoMemoryError may come anywhere in a program that holds everything, its sleep too: it takes
-# again from there.
+# again from there, by a loop, since a `retry` needs an object of its own and would fail as memory does.
 HOLDS_ALL = """sleep 0.1 until Velmar.files.names.include?("fill")
 held = []
 pieces = [-> { "h" * 1_000_000 }, -> { "h" * 4_096 }, -> { [1, 2, 3] }, -> { Fiber.new { Fiber.yield }.tap(&:resume) }]
 taken = 0
 told = false
-begin
+e = nil
+loop do
   while taken < pieces.size
     begin
       loop { held << pieces[taken].call }
@@ -1021,7 +1022,6 @@ begin
   told ||= Serial.log("holding all, the fibers told #{e.class}") || true
   sleep
 rescue NoMemoryError
-  retry
 end
 """
 CHURNING_TICKER = '4000.times { |i| kept = "t" * 100_000; STDERR.puts "tick #{i}"; sleep 0.1 }'
@@ -1130,14 +1130,13 @@ def test_each_program_started_after_one_that_holds_every_byte_has_its_whole_floo
 # beside it in another Terminal starts and prints, each time.
 HOLDS_FIBERS = """fibers = []
 full = false
-begin
+loop do
   fibers << Fiber.new { Fiber.yield }.tap(&:resume) until full || fibers.size == 10_000
   full = true
   Serial.log("holding fibers")
   sleep
 rescue FiberError, NoMemoryError
   full = true
-  retry
 end
 """
 
@@ -1244,7 +1243,7 @@ HOLDS_ALL_WITH_FINALIZERS = """$keep = []
 fails = 0
 i = 0
 size = 4000
-begin
+loop do
   while fails < 40
     begin
       i += 1
@@ -1265,7 +1264,6 @@ begin
   sleep
 rescue NoMemoryError
   fails += 1
-  retry
 end
 """
 LARGE = 'a = []; 120.times { a << "z" * 1_000_000 }; print a.size'
