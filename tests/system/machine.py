@@ -24,6 +24,9 @@ PATIENCE = int(os.environ.get("VELMAR_PATIENCE", 120))
 PROGRAM_MARK = re.compile(r"^\[program \d+\] ", re.MULTILINE)
 TROUBLE = re.compile(r"^(?:PANIC:|app failed: |desktop: |\[syscall\? |task |\[the program has exited).*", re.MULTILINE)
 
+# How many screen dumps a screenshot takes at most while it looks for two that agree.
+SCREENSHOT_TRIES = 10
+
 # For the tests that time how long a task waits, in ticks: the machine's clock counts the instructions that it runs, a
 # billion a second, rather than the host's time. A host that keeps QEMU waiting then lengthens no wait, which the ticks
 # that the machine makes up after such a pause would, while code that holds the processor, or keeps interrupts off, for
@@ -274,9 +277,16 @@ class Machine(DesktopActions):
     # The screen
 
     def screenshot(self, name=None):
-        """A Pillow image, which is also kept in the folder when given a file name."""
+        """A Pillow image, which is also kept in the folder when given a file name. QEMU reads video memory as the
+        machine runs, and may catch a frame as it is copied there, its new rows below and its old ones above: so the
+        picture is one that two dumps in a row agree on. A screen that changes at every frame has the last dump."""
         dump = self.folder / "screen.ppm"
-        self.qmp("screendump", filename=str(dump))
+        taken = None
+        for _ in range(SCREENSHOT_TRIES):
+            self.qmp("screendump", filename=str(dump))
+            before, taken = taken, dump.read_bytes()
+            if taken == before:
+                break
         with Image.open(dump) as image:
             picture = image.convert("RGB")
         if name:
