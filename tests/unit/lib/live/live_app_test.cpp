@@ -295,6 +295,32 @@ TEST_F(LiveTest, ATaskKilledInsideALiveCallLetsGoOfTheApp) {
     }
 }
 
+// The same of the app's own task, killed inside each call that the desktop asks of it: the draw too, which goes on to
+// the window once it has returned.
+TEST_F(LiveTest, TheAppsTaskKilledInsideACallLetsGoOfTheApp) {
+    for (const char* method : {"draw(canvas)", "tick", "key(event)", "resized(w, h)"}) {
+        SCOPED_TRACE(method);
+        Tessarine::eval("$spin = $read = nil");
+        const std::weak_ptr<LiveApp> app =
+            open(fmt::format("class Stuck < App\n  def {} = ($spin ? ($read = true; loop {{}}) : nil)\nend", method));
+        const std::weak_ptr<Canvas> canvas = app.lock()->window()->shared_canvas();
+        Tessarine::eval("$spin = true");
+        desktop.window().invalidate();
+        desktop.type("k");
+        desktop.resize({300, 300});
+        ASSERT_TRUE(desktop.advance_until([] { return Tessarine::eval("$read").inspect() == "true"; }));
+        const auto task = std::ranges::find(Velmar::sched().tasks(), "app mine.rb", &Task::name);
+        ASSERT_NE(task, Velmar::sched().tasks().end());
+        desktop.sched().kill((*task)->pid());
+        ASSERT_TRUE(desktop.advance_until([&] { return app.lock()->failed(); }));
+        EXPECT_EQ(app.lock()->failure(), "Interrupt: the app's task was killed");
+        desktop.close();
+        wait_for_the_apps_tasks();
+        Tessarine::collect_garbage();
+        EXPECT_TRUE(app.expired());
+    }
+}
+
 // The desktop's calls of an app run in a task of the app's program, where the alarm preempts them: a frame comes back
 // while the call holds on, the events that come meanwhile wait in their order, and the closing of the window leaves
 // the call, whose ensure clauses run, before closed() runs and the task ends.
