@@ -4,6 +4,7 @@
 
 #include "lib/desktop/wm.h"
 #include "lib/sched/memory_watch.h"
+#include "lib/sched/scheduler.h"
 
 namespace {
 
@@ -124,11 +125,13 @@ void Window::toggle_maximize(Rect work_area) {
     maximized_ = dock(work_area);
 }
 
-// The window moves only once it has its new size: one refused it stays where it was.
+// The window moves only once it has its new size: one refused it stays where it was. It keeps the processor through
+// its app's resized(), as the window manager's operations do, so that no frame shows it resized where it was.
 bool Window::fill(Rect place) {
     const Size size = limited({place.width(), place.height() - TITLE_H});
     if (!may_take(size))
         return false;
+    const Scheduler::Held held;
     resize(size);
     if (canvas_->size() != size)
         return false;
@@ -155,9 +158,12 @@ void Window::step() {
         ask([](App& app) { app.tick(); });
 }
 
+// Outside the frame the app draws straight on the canvas that the frames show: so the draw keeps the processor to its
+// end, as the window manager's operations do, and no frame shows the picture half drawn.
 void Window::draw_ahead() {
     if (!dirty_ || !visible())
         return;
+    const Scheduler::Held held;
     redraw();
     dirty_ = true;
 }

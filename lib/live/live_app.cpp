@@ -338,16 +338,16 @@ void LiveApp::draw_on(const std::shared_ptr<Canvas>& canvas) {
         failure_.draw_strip(*canvas);
 }
 
-// The window takes the picture once it is whole. One that another size has overtaken is dropped, as a new draw is due.
+// The window takes the picture once it is whole, in one go that nothing pauses. One that another size has overtaken is
+// dropped, as a new draw is due. The window is looked up again after the draw: the task may be killed inside it, and
+// its stack, dropped unwound, would hold the window and its app for ever.
 void LiveApp::answer_draw() {
-    const auto own = window();
-    if (!own || !own->is_open() || !drawing_)
+    if (!window_is_open() || !drawing_)
         return;
     answering_canvas_ = drawing_;
     draw_on(answering_canvas_);
-    const std::shared_ptr<Canvas>& shown = own->shared_canvas();
-    if (own->is_open() && shown->size() == answering_canvas_->size()) {
-        std::ranges::copy(answering_canvas_->px(), shown->px().begin());
+    if (const auto own = window(); own && own->is_open() && own->canvas().size() == answering_canvas_->size()) {
+        std::ranges::copy(answering_canvas_->px(), own->shared_canvas()->px().begin());
         own->drawn_aside();
     }
     answering_canvas_.reset();

@@ -295,6 +295,100 @@ TEST_F(LiveTest, ATaskKilledInsideALiveCallLetsGoOfTheApp) {
     }
 }
 
+// The same of the app's own task, killed inside each call that the desktop asks of it: the draw too, which goes on to
+// the window once it has returned.
+TEST_F(LiveTest, TheAppsTaskKilledInsideACallLetsGoOfTheApp) {
+    for (const char* method : {"draw(canvas)", "tick", "key(event)", "resized(w, h)"}) {
+        SCOPED_TRACE(method);
+        Tessarine::eval("$spin = $read = nil");
+        const std::weak_ptr<LiveApp> app =
+            open(fmt::format("class Stuck < App\n  def {} = ($spin ? ($read = true; loop {{}}) : nil)\nend", method));
+        const std::weak_ptr<Canvas> canvas = app.lock()->window()->shared_canvas();
+        Tessarine::eval("$spin = true");
+        desktop.window().invalidate();
+        desktop.type("k");
+        desktop.resize({300, 300});
+        ASSERT_TRUE(desktop.advance_until([] { return Tessarine::eval("$read").inspect() == "true"; }));
+        const auto task = std::ranges::find(Velmar::sched().tasks(), "app mine.rb", &Task::name);
+        ASSERT_NE(task, Velmar::sched().tasks().end());
+        desktop.sched().kill((*task)->pid());
+        ASSERT_TRUE(desktop.advance_until([&] { return app.lock()->failed(); }));
+        EXPECT_EQ(app.lock()->failure(), "Interrupt: the app's task was killed");
+        desktop.close();
+        wait_for_the_apps_tasks();
+        Tessarine::collect_garbage();
+        EXPECT_TRUE(app.expired());
+    }
+}
+
+// A look at a window's layout has its app draw first what the window is due to show, straight on the canvas that the
+// frames show, in the task of the program that looks: wherever that draw would pause, no frame shows the picture half
+// drawn, nor does a kill there leave it so or hold the canvas.
+TEST_F(LiveTest, ADrawThatALookAtTheLayoutBringsOnIsShownWhole) {
+    using Pieces = std::array<Color, 3>;
+    const Pieces before = {Theme::BLUE, Theme::BLUE, Theme::BLUE}, after = {Theme::GREEN, Theme::GREEN, Theme::GREEN};
+    for (const bool kill : {false, true})
+        for (int pause = 0; pause <= 3; ++pause) {
+            SCOPED_TRACE(fmt::format("pause before piece {}{}", pause, kill ? ", killed there" : ""));
+            Tessarine::eval("$spin = $read = nil");
+            const auto app = open(R"(class Pieces < App
+                def draw(c)
+                  return c.clear(Theme::BLUE) unless $spin
+                  $read = true
+                  3.times { |k| sleep 0.02 if k == $spin; c.fill(k * 100, 0, 100, 100, Theme::GREEN) }
+                  sleep 0.02 if $spin == 3
+                end
+            end)");
+            const std::weak_ptr<Canvas> canvas = app->window()->shared_canvas();
+            const auto shown = [&] {
+                const Canvas& now = desktop.window().canvas();
+                return Pieces{now.get(50, 50), now.get(150, 50), now.get(250, 50)};
+            };
+            ASSERT_EQ(shown(), before);
+            Tessarine::eval(fmt::format("$spin = {}", pause));
+            auto owner = Tessarine::ProgramOwner::make();
+            app->opened_by(owner->mark()->share);
+            const auto program = start("w = Velmar.wm.windows.last; w.invalidate; w.layout_faults", std::move(owner));
+            for (bool over = false; !over; desktop.advance(1)) {
+                over = program->done();
+                const Pieces now = shown();
+                ASSERT_TRUE(now == before || now == after) << fmt::format("{:x} {:x} {:x}", now[0], now[1], now[2]);
+                if (kill && !over && Tessarine::eval("$read").inspect() == "true")
+                    program->kill();
+            }
+            if (!kill) {
+                EXPECT_EQ(shown(), after);
+            }
+            desktop.close();
+            wait_for_the_apps_tasks();
+            Tessarine::collect_garbage();
+            EXPECT_TRUE(canvas.expired());
+        }
+}
+
+// A program that docks a window has it take its new size and place at once: its app's resized() runs in between, and
+// wherever that would pause, or be killed, no frame shows the window at its new size where it was.
+TEST_F(LiveTest, AWindowThatAProgramDocksMovesWithItsNewSize) {
+    const Rect place = Rect::at(0, 0, 400, 300);
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "killed in resized" : "resized returns");
+        Tessarine::eval("$read = nil");
+        const auto app = open("class Slow < App\n  def resized(w, h) = ($read = true; sleep 0.02)\nend");
+        const Rect free = app->window()->frame();
+        auto owner = Tessarine::ProgramOwner::make();
+        app->opened_by(owner->mark()->share);
+        const auto program = start("Velmar.wm.windows.last.dock(0, 0, 400, 300)", std::move(owner));
+        for (bool over = false; !over; desktop.advance(1)) {
+            over = program->done();
+            const Window& window = desktop.window();
+            ASSERT_TRUE(window.frame() == free || (window.frame() == place && window.docked()));
+            if (kill && !over && Tessarine::eval("$read").inspect() == "true")
+                program->kill();
+        }
+        desktop.close();
+    }
+}
+
 // The desktop's calls of an app run in a task of the app's program, where the alarm preempts them: a frame comes back
 // while the call holds on, the events that come meanwhile wait in their order, and the closing of the window leaves
 // the call, whose ensure clauses run, before closed() runs and the task ends.
