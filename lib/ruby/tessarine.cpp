@@ -194,8 +194,12 @@ void run_at_exit(const Ending& ending, std::string_view file) {
         }
         // Raised again as the system raises its own, since under $DEBUG Ruby's raise would write to the program's
         // $stderr, whose write may spin where the stop that ended the blocks has been spent.
-        // What has no backtrace is told at the file's place, by its name alone, as at a script's exit.
-        VALUE path = file.empty() ? Qnil : rb_utf8_str_new(file.data(), static_cast<long>(file.size()));
+        // What has no backtrace is told at the file's place, by its name alone, as at a script's exit; with no memory
+        // for the name, with no place, so that the blocks still run.
+        VALUE path = Qnil;
+        const auto name = [&] { return rb_utf8_str_new(file.data(), static_cast<long>(file.size())); };
+        if (!file.empty() && attempt([&] { path = protect(name); }))
+            path = Qnil;
         const VALUE raised = rb_program_exec_end_procs(ended_by, path);
         // As at a script's exit, after its blocks: only what came out of the code itself, and not the system's stop.
         rb_program_tell_ending(ending.exception_.raw(), path);
