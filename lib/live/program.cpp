@@ -120,7 +120,7 @@ void Program::execute() {
     auto failure = attempt([&] { ending.run([this] { interpret(); }); });
     // As a process's exit runs what it left for then, whatever ended its code, unless it was killed.
     if (ends_here()) {
-        if (auto ended = attempt([&] { Tessarine::run_at_exit(ending); }))
+        if (auto ended = attempt([&] { Tessarine::run_at_exit(ending, file_); }))
             failure = std::move(ended);
         // What it defined goes once the last of its code has run: its other tasks, and the finalizers of its end,
         // whose task puts it back after them.

@@ -35,14 +35,14 @@
 namespace Tessarine {
 
 // What a program left for its exit, run for the program in force (scripts/ruby-patches/).
-extern "C" VALUE rb_program_exec_end_procs(VALUE ended_by);
+extern "C" VALUE rb_program_exec_end_procs(VALUE ended_by, VALUE path);
 // A whole collection that gives back every object page that it leaves empty (scripts/ruby-patches/).
 extern "C" VALUE rb_gc_start_giving_back_empty_pages(void);
 // The places of instance variables that ended programs gave shared classes (scripts/ruby-patches/).
 extern "C" int rb_ivar_left_places_due(void);
 extern "C" void rb_ivar_take_back_left_places(void);
 // How its main code ended, told on its $stderr as Ruby tells a script's (scripts/ruby-patches/).
-extern "C" int rb_program_tell_ending(VALUE errinfo);
+extern "C" int rb_program_tell_ending(VALUE errinfo, VALUE path);
 // The blocks and the trap of EXIT that the program in force left for its exit (scripts/ruby-patches/).
 extern "C" VALUE rb_program_end_procs;
 extern "C" VALUE rb_program_take_exit_trap(void);
@@ -167,7 +167,7 @@ void Ending::note(const std::exception& raised) noexcept {
     }
 }
 
-void run_at_exit(const Ending& ending) {
+void run_at_exit(const Ending& ending, std::string_view file) {
     running_calls->stops.begin_end(ending.stopped_);
     const ScopeExit ended([] { running_calls->stops.end_end(); });
     // Two Ctrl+C before the end leave all of it, as the second leaves the rest of it once it has begun.
@@ -194,9 +194,16 @@ void run_at_exit(const Ending& ending) {
         }
         // Raised again as the system raises its own, since under $DEBUG Ruby's raise would write to the program's
         // $stderr, whose write may spin where the stop that ended the blocks has been spent.
-        const VALUE raised = rb_program_exec_end_procs(ended_by);
+        // What has no backtrace is told at the file's place, by its name alone, as at a script's exit; with no memory
+        // for the name, with no place, so that the blocks still run.
+        VALUE path = Qnil;
+        const auto name = [&] { return rb_utf8_str_new(file.data(), static_cast<long>(file.size())); };
+        if (!file.empty() && attempt([&] { path = protect(name); }))
+            path = Qnil;
+        const VALUE raised = rb_program_exec_end_procs(ended_by, path);
         // As at a script's exit, after its blocks: only what came out of the code itself, and not the system's stop.
-        rb_program_tell_ending(ending.exception_.raw());
+        rb_program_tell_ending(ending.exception_.raw(), path);
+        RB_GC_GUARD(path);
         flush_standard_streams();
         if (!NIL_P(raised))
             plain_raise(raised, false);

@@ -74,16 +74,17 @@ private:
     // What the system raised, that has no exception of Ruby's yet: a stop, or memory running out.
     std::optional<Error> failure_;
     bool stopped_ = false;
-    friend void run_at_exit(const Ending& ending);
+    friend void run_at_exit(const Ending& ending, std::string_view file);
 };
 
 // What a process does at its exit, for the program whose code runs, as its code: its trap of EXIT, then its at_exit and
 // END blocks, the last first, each seeing as `$!` what ended the code and then what the last of them to raise raised.
-// What one of them raises is reported on its standard error, as Ruby reports it at an exit, and the rest still run;
-// then what ended the code is told there as Ruby tells what a script's main code raised, and the last of the blocks'
-// errors comes out as an Error. Every stop counts while they run: a second leaves the rest of
-// them, as Stopped, and a third ends the task. Once they have run, the program holds none of them.
-void run_at_exit(const Ending& ending = {});
+// What one of them raises is reported on its standard error, as Ruby reports it at an exit, and the rest still run
+// (what the trap raises is told nowhere, as at a process's exit); then what ended the code is told there as Ruby tells
+// what a script's main code raised, at the place of the file given, and the last of the errors comes out as an Error.
+// Every stop counts while they run: a second leaves the rest of them, as Stopped, and a third ends the task. Once they
+// have run, the program holds none of them.
+void run_at_exit(const Ending& ending = {}, std::string_view file = {});
 // Then what the program whose code runs changed of the methods and constants of classes that it did not make is put
 // back as it was before it, in its task, preempted as its code is.
 void undo_definitions();

@@ -1212,6 +1212,17 @@ SCRIPT_ENDS = {
     # What a stream that is no longer synced keeps in its buffer is written at the end, as a process's exit flushes it.
     "buffered.rb": ('$stderr.sync = false\nwarn "kept"\nat_exit { $stderr.print "at exit\\n" }\n', b"kept\nat exit\n", 0),
     "buffered_exit.rb": ('STDERR.sync = false\nSTDERR.print "kept"\nexit 3\n', b"kept", 3),
+    # The stream is a terminal's, which writes at once though it is not synced, as Ruby's on a terminal does: what was
+    # printed comes before the error, where a pipe's would keep it until the exit.
+    "buffered_raise.rb": ('STDERR.sync = false\nSTDERR.print "kept "\nraise "after"\n',
+                          b"kept buffered_raise.rb:3:in `<main>': after (RuntimeError)\n", 1),
+    # What the trap of EXIT raises is told nowhere, but the blocks see it and the program fails with it.
+    "exit_trap.rb": ('trap("EXIT") { raise "in the trap" }\nat_exit { warn "at exit #{$!.inspect}" }\n',
+                     b"at exit #<RuntimeError: in the trap>\n", 1),
+    # An error that was frozen when raised has no backtrace, and is told by the file's name alone.
+    "frozen.rb": ('raise RuntimeError.new("frozen").freeze\n', b"frozen.rb: frozen (RuntimeError)\n", 1),
+    "frozen_at_exit.rb": ('at_exit { raise RuntimeError.new("frozen").freeze }\n',
+                          b"frozen_at_exit.rb: frozen (RuntimeError)\n", 1),
     # A copy of a stream writes where the stream does.
     "copies.rb": ('e = STDERR.dup\ne.puts "copied"\ne.close\n$stderr = STDERR.clone\nwarn "warned"\n', b"copied\nwarned\n", 0),
     # A stream that the program closed is closed to Kernel's output and to its exit blocks.
