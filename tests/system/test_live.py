@@ -2315,6 +2315,101 @@ def test_long_sorts_and_flattens_keep_nobody_waiting(boot):
     assert_calls_keep_nobody_waiting(boot, LONG_ARRAY_CALLS, 10)
 
 
+# Dumps and loads of Marshal, and the works of arrays and hashes that hash their elements or make pairs of them, of
+# half a million strings and of one to two seconds each when made whole, keep the gap meter beside them waiting no
+# more than 0.4 s, and each answers as the host's Ruby does. The collections that their allocations bring on are not
+# preempted, and hold the meter up to 0.8 s of their own: so each call runs with the program's collections put off,
+# once a collection has left it the heap of what it was given.
+LONG_HASHING_CALLS = ANSWERS + """mark = defined?(Serial) ? ->(line) { Serial.log(line) } : ->(line) {}
+n = 500_000
+strings = Array.new(n) { |i| "s#{i * 7919 % n}" }
+sample = lambda do |made|
+  case made
+  when String then [made.bytesize, made[0, 24], made[-24..]]
+  when Hash then [made.size, made.first(2), made.to_a.last]
+  else [made.size, made.values_at(0, 1, made.size / 2, -1)]
+  end
+end
+calls = {
+  "Marshal.dump" => [-> { strings }, -> { Marshal.dump(_1) }],
+  "Marshal.load" => [-> { Marshal.dump(strings) }, -> { Marshal.load(_1) }],
+  "uniq" => [-> { strings + strings.first(n / 2) }, -> { _1.uniq }],
+  "-" => [-> { strings }, -> { _1 - strings.last(n / 2) }],
+  "&" => [-> { strings }, -> { _1 & strings.last(n / 2) }],
+  "|" => [-> { strings }, -> { _1 | strings.reverse }],
+  "tally" => [-> { strings.map { _1[0, 4] } }, -> { _1.tally }],
+  "invert" => [-> { strings.each_with_index.to_h }, -> { _1.invert }],
+  "to_h" => [-> { strings.each_with_index.to_a }, -> { _1.to_h }],
+  "product" => [-> { Array.new(1_000) { _1 } }, -> { _1.product(_1) }],
+}
+answers = calls.map do |name, (make, call)|
+  mark["making #{name}"]
+  made = make.call
+  GC.start
+  GC.disable
+  mark["call #{name}"]
+  answered = call.call(made)
+  mark["making the sample of #{name}"]
+  GC.enable
+  [name, sample[answered]]
+end
+mark["end"]
+answer[answers.to_h.inspect]
+"""
+
+
+def test_long_dumps_loads_and_hashings_keep_nobody_waiting(boot):
+    assert_calls_keep_nobody_waiting(boot, LONG_HASHING_CALLS, 10)
+
+
+# What another task of the program changes at their safe points: an array that a dump walks, which it tells of as of one
+# that a marshal_dump changed; the string that a load reads, which it loads as it was; the arrays of a product, which
+# it makes whole of what they were; and a hash that an invert walks, whose new key the changing task is refused.
+CHANGED_AT_SAFE_POINTS = """strings = Array.new(300_000) { "x#{_1}" }
+dumped = Marshal.dump(strings)
+numbers = Array.new(1_000) { _1 }
+table = strings.each_with_index.to_h
+change = nil
+refused = []
+done = false
+Velmar.sched.adopt("changer", Fiber.new do
+  until done
+    begin
+      change&.call
+    rescue => e
+      refused << e.message
+    end
+    sleep 0.01
+  end
+end)
+answers = {
+  "dump" => [-> { strings.pop }, -> { Marshal.dump(strings).size }],
+  "load" => [-> { dumped.clear }, -> { Marshal.load(dumped).size }],
+  "product" => [-> { numbers.pop(10) }, -> { numbers.product(numbers).size }],
+  "invert" => [-> { table[rand] = 0 }, -> { table.invert.size }],
+}.to_h do |name, (changing, call)|
+  change = changing
+  answered = begin
+    call.call
+  rescue => e
+    "#{e.class}: #{e.message}"
+  end
+  change = nil
+  [name, answered]
+end
+done = true
+Velmar.files["answers"] = [answers, refused.uniq].inspect
+"""
+
+
+def test_what_another_task_changes_at_a_dumps_or_a_walks_safe_points(boot):
+    machine = boot(files={**NO_WELCOME, "c.rb": CHANGED_AT_SAFE_POINTS})
+    Terminal(machine).enter("run c.rb", patience=2 * PATIENCE)
+    answers = machine.wait_for_files(lambda files: "answers" in files)["answers"].decode()
+    assert answers == ('[{"dump"=>"RuntimeError: array modified during dump", "load"=>300000, "product"=>1000000, '
+                       '"invert"=>300000}, ["can\'t add a new key into hash during iteration"]]')
+
+
 # What sorts and flattens say and leave, as under Linux: errors of a <=>, the pairs that a block is given, a receiver
 # frozen before or during the sort, the order of equal elements, recursive arrays, levels and to_ary, and what sort! and
 # sort_by! leave where their block or a <=> of the program's objects raises, breaks or throws part-way, or changes the
