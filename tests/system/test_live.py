@@ -2366,7 +2366,9 @@ def test_long_dumps_loads_and_hashings_keep_nobody_waiting(boot):
 # that a marshal_dump changed; the string that a load reads, which it loads as it was; the arrays of a product, which
 # it makes whole of what they were; and a hash that an invert walks, whose new key the changing task is refused. An
 # array that a hashing walk or a flatten walks, emptied there and its strings collected, ends the walk where it was
-# emptied, with the elements that it had read until then: none is read past the end that the array has now.
+# emptied, with the elements that it had read until then: none is read past the end that the array has now. A dump of a
+# string's instance variables, to which the changing task adds more as the dump walks them, tells of them as of ones
+# that a marshal_dump added, whichever way the table that holds them moves as it grows.
 CHANGED_AT_SAFE_POINTS = """strings = Array.new(300_000) { "x#{_1}" }
 dumped = Marshal.dump(strings)
 numbers = Array.new(1_000) { _1 }
@@ -2384,6 +2386,17 @@ Velmar.sched.adopt("changer", Fiber.new do
     sleep 0.01
   end
 end)
+n = 300_000
+whole = Array.new(n) { "w#{_1}" }
+grown = Array.new(10) do |round|
+  string = Object.const_set("Grown#{round}", Class.new(String)).new("s")
+  %i[@a @b @c].each { string.instance_variable_set(_1, whole) }
+  added = 0
+  change = -> { 5.times { string.instance_variable_set(:"@added#{added += 1}", added) } }
+  answered = (Marshal.dump(string).size rescue $!.message.sub(/Grown\\d+/, "Grown"))
+  change = nil
+  answered
+end
 answers = {
   "dump" => [-> { strings.pop }, -> { Marshal.dump(strings).size }],
   "load" => [-> { dumped.clear }, -> { Marshal.load(dumped).size }],
@@ -2399,8 +2412,6 @@ answers = {
   change = nil
   [name, answered]
 end
-n = 300_000
-whole = Array.new(n) { "w#{_1}" }
 others = Array.new(100) { "o#{_1}" }
 picks = whole.each_slice(4_096).map(&:first)
 walked = nil
@@ -2420,7 +2431,7 @@ cut_short = {
   [name, holds.call(answered)]
 end
 done = true
-Velmar.files["answers"] = [answers, refused.uniq, cut_short].inspect
+Velmar.files["answers"] = [answers, refused.uniq, cut_short, grown.uniq].inspect
 """
 
 
@@ -2430,7 +2441,8 @@ def test_what_another_task_changes_at_a_dumps_or_a_walks_safe_points(boot):
     answers = machine.wait_for_files(lambda files: "answers" in files)["answers"].decode()
     assert answers == ('[{"dump"=>"RuntimeError: array modified during dump", "load"=>300000, "product"=>1000000, '
                        '"invert"=>300000}, ["can\'t add a new key into hash during iteration"], {"-"=>true, '
-                       '"difference"=>true, "&"=>true, "intersect?"=>true, "flatten"=>true}]')
+                       '"difference"=>true, "&"=>true, "intersect?"=>true, "flatten"=>true}, '
+                       '["instance variable added to Grown instance"]]')
 
 
 # What sorts and flattens say and leave, as under Linux: errors of a <=>, the pairs that a block is given, a receiver
