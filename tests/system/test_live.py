@@ -2364,7 +2364,8 @@ def test_long_dumps_loads_and_hashings_keep_nobody_waiting(boot):
 
 # What another task of the program changes at their safe points: an array that a dump walks, which it tells of as of one
 # that a marshal_dump changed; the string that a load reads, which it loads as it was; the arrays of a product, which
-# it makes whole of what they were; and a hash that an invert walks, whose new key the changing task is refused. An
+# it makes whole of what they were; a hash that an invert walks, whose new key the changing task is refused; and a hash
+# that a dump walks, which tells of entries deleted meanwhile as of an array's change rather than write fewer. An
 # array that a hashing walk or a flatten walks, emptied there and its strings collected, ends the walk where it was
 # emptied, with the elements that it had read until then: none is read past the end that the array has now. A dump of a
 # string's instance variables, to which the changing task adds more as the dump walks them, tells of them as of ones
@@ -2402,6 +2403,7 @@ answers = {
   "load" => [-> { dumped.clear }, -> { Marshal.load(dumped).size }],
   "product" => [-> { numbers.pop(10) }, -> { numbers.product(numbers).size }],
   "invert" => [-> { table[rand] = 0 }, -> { table.invert.size }],
+  "dumped hash" => [-> { table.delete(table.keys.last) }, -> { Marshal.dump(table).size }],
 }.to_h do |name, (changing, call)|
   change = changing
   answered = begin
@@ -2440,7 +2442,8 @@ def test_what_another_task_changes_at_a_dumps_or_a_walks_safe_points(boot):
     Terminal(machine).enter("run c.rb", patience=2 * PATIENCE)
     answers = machine.wait_for_files(lambda files: "answers" in files)["answers"].decode()
     assert answers == ('[{"dump"=>"RuntimeError: array modified during dump", "load"=>300000, "product"=>1000000, '
-                       '"invert"=>300000}, ["can\'t add a new key into hash during iteration"], {"-"=>true, '
+                       '"invert"=>300000, "dumped hash"=>"RuntimeError: hash modified during dump"}, '
+                       '["can\'t add a new key into hash during iteration"], {"-"=>true, '
                        '"difference"=>true, "&"=>true, "intersect?"=>true, "flatten"=>true}, '
                        '["instance variable added to Grown instance"]]')
 
