@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "lib/base/scope_exit.h"
 #include "lib/ruby/held_memory.h"
 #include "lib/ruby/machine_stack.h"
 #include "lib/ruby/protect.h"
@@ -68,6 +69,9 @@ void Fiber::resume() {
 }
 
 void Fiber::yield() {
+    // What the code paused here holds off of the thread's interrupts it holds off for itself alone.
+    const Tessarine::Raw masks = Tessarine::set_aside_interrupt_masks();
+    const ScopeExit put_back([masks] { Tessarine::put_back_interrupt_masks(masks); });
     // Only an ordered wake-up may return: the frames above may belong to a task that was killed long ago.
     for (order = Order::NONE;;) {
         // A stand-in yields to its own interpret(), which relays the yield; no other fiber's yield is its to relay.

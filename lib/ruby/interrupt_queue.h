@@ -22,6 +22,15 @@ VALUE interrupt_queue_set_aside(int (*left)(VALUE interrupt));
 // at by the next check for interrupts.
 void interrupt_queue_put_back(VALUE aside);
 
+// The masks that Ruby's own code puts on the thread's interrupts while it runs, as Kernel#p does around its write, are
+// the running task's. Whether there are none; and then the masks taken all off the thread, or 0 where there were none.
+// The thread has an empty array of masks after them, which is allocated before any is taken off, so what runs out of
+// memory raises with the masks as they were.
+int interrupt_masks_none(void);
+VALUE interrupt_masks_set_aside(void);
+// Puts what interrupt_masks_set_aside() answered back on the thread, under what was put on since.
+void interrupt_masks_put_back(VALUE aside);
+
 #ifdef __cplusplus
 }
 #endif

@@ -123,6 +123,27 @@ void put_back_queued_interrupts(Raw aside) noexcept {
         rb_set_errinfo(Qnil);
 }
 
+Raw set_aside_interrupt_masks() noexcept {
+    if (message_name == 0 || interrupt_masks_none())
+        return 0;
+    int state = 0;
+    const VALUE aside = rb_protect([](VALUE) { return interrupt_masks_set_aside(); }, Qnil, &state);
+    if (state == 0)
+        return aside;
+    rb_set_errinfo(Qnil);
+    return 0;
+}
+
+void put_back_interrupt_masks(Raw aside) noexcept {
+    if (!aside)
+        return;
+    const auto put_back = [](VALUE aside) { return interrupt_masks_put_back(aside), Qnil; };
+    int state = 0;
+    rb_protect(put_back, aside, &state);
+    if (state != 0)
+        rb_set_errinfo(Qnil);
+}
+
 VALUE protect(Callback callback) {
     start();
     int state = 0;

@@ -22,6 +22,9 @@ extern "C" void (*rb_program_data_found)(VALUE source, long start, long lines, V
 extern "C" int (*rb_io_descriptor_ended)(int descriptor);
 extern "C" void* (*rb_io_forgotten_closing)(int descriptor);
 extern "C" void (*rb_io_forgotten_closed)(void* before);
+// Asked for the STDERR that stands for the interpreter's in the code that runs, whose close leaves Ruby's own telling
+// of errors going to the descriptor (scripts/ruby-patches/).
+extern "C" VALUE (*rb_io_entered_stderr)();
 
 namespace Tessarine {
 namespace {
@@ -158,6 +161,7 @@ void keep_standard_streams() {
     // An IO that the collector finalizes, in whoever's code it runs, closes what it held as its owner would.
     rb_io_forgotten_closing = [](int descriptor) { return const_cast<void*>(HW::hw_read_as_owner_of(descriptor)); };
     rb_io_forgotten_closed = [](void* before) { HW::hw_read_texts_of(before); };
+    rb_io_entered_stderr = StandardStreams::entered_own_stderr;
     rb_gc_register_address(&interpreters_stdin);
     interpreters_stdout = rb_const_get(rb_cObject, stdout_name);
     interpreters_stderr = rb_const_get(rb_cObject, stderr_name);
@@ -204,6 +208,10 @@ void StandardStreams::make_own() noexcept {
     } catch (...) {
         own_stdout_ = own_stderr_ = own_stdin_ = Value();
     }
+}
+
+Raw StandardStreams::entered_own_stderr() {
+    return innermost ? innermost->streams_.own_stderr_.raw() : RAW_NIL;
 }
 
 // From the parser's side, which only a raise leaves: nothing here owns anything once it raises.

@@ -66,6 +66,8 @@ public:
 private:
     friend void keep_standard_streams();
     static void data_found(Raw source, long start, long lines, Raw path, Raw encoding);
+    // The STDERR of the program whose streams are entered innermost, nil where none is or it has none of its own yet.
+    static Raw entered_own_stderr();
     // Made at the first entry of a program's; should there be no memory for them, it has the interpreter's as yet.
     void make_own() noexcept;
 

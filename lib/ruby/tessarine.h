@@ -31,6 +31,13 @@ void drop_queued_aborts() noexcept;
 // was.
 Raw set_aside_queued_interrupts() noexcept;
 void put_back_queued_interrupts(Raw aside) noexcept;
+// So are the masks that Ruby's own code has put on the thread's interrupts as a task gives the processor up: Kernel#p
+// holds off what is queued while it writes, through a `write` that may pause, or have the window catch up. Left on,
+// they would hold off the deadlock errors of every other task's waits, which then wait for ever as their errors pile
+// up in the queue; and a task ended there, whose ensure clauses never run, would leave them on for good. So they go
+// aside on the task's own stack, and with it if it is killed. Where memory is short for the setting aside, they stay.
+Raw set_aside_interrupt_masks() noexcept;
+void put_back_interrupt_masks(Raw aside) noexcept;
 
 // Starts the interpreter, unless it runs already. Its first use does that too.
 void start();

@@ -14,8 +14,10 @@ namespace {
 // through, the system's included; and a mask would put off for every task what Ruby itself queues there, such as the
 // error of a wait that nothing can end, which leaves the whole machine asleep instead, while the program waits or, once
 // it is given up, for good. So a program's Thread#raise raises at once in its own code, as Kernel#raise does, and its
-// Thread.handle_interrupt checks the mask as Ruby does and masks nothing. A thread not yet initialized has no queue to
-// raise through, and Ruby says so, as to a subclass whose `initialize` raises before it calls super.
+// Thread.handle_interrupt checks the mask as Ruby does and masks nothing. The mask that Ruby's own code puts on, as
+// Kernel#p does around its write, is the running task's alone, and goes aside as it gives the processor up (see
+// set_aside_interrupt_masks()). A thread not yet initialized has no queue to raise through, and Ruby says so, as to a
+// subclass whose `initialize` raises before it calls super.
 [[noreturn]] VALUE raise_in_thread(int count, VALUE* values, VALUE thread) {
     if (!thread_initialized(thread))
         rb_raise(rb_eThreadError, "uninitialized thread");

@@ -76,11 +76,14 @@ def test_windows_follow_keys_and_pointer(boot):
     wait_for_focus(machine, lower)
 
 
+# QEMU's PS/2 mouse holds a few packets for the machine to read; what comes while they wait is folded into the next one
+# it sends, and a press with its release into none. So each event waits for the frame that took the one before.
 def test_the_ps2_mouse_moves_the_pointer_and_clicks(boot):
     machine = boot()
 
     def send(kind, **data):
         machine.qmp("input-send-event", events=[{"type": kind, "data": data}])
+        machine.settle()
 
     for axis, step in [("x", -100), ("y", 100)] * 8:
         send("rel", axis=axis, value=step)

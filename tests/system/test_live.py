@@ -2404,7 +2404,12 @@ def test_long_dumps_loads_and_hashings_keep_nobody_waiting(boot):
 
 # What another task of the program changes at their safe points: an array that a dump walks, which it tells of as of one
 # that a marshal_dump changed; the string that a load reads, which it loads as it was; the arrays of a product, which
-# it makes whole of what they were; and a hash that an invert walks, whose new key the changing task is refused.
+# it makes whole of what they were; a hash that an invert walks, whose new key the changing task is refused; and a hash
+# that a dump walks, which tells of entries deleted meanwhile as of an array's change rather than write fewer. An
+# array that a hashing walk or a flatten walks, emptied there and its strings collected, ends the walk where it was
+# emptied, with the elements that it had read until then: none is read past the end that the array has now. A dump of a
+# string's instance variables, to which the changing task adds more as the dump walks them, tells of them as of ones
+# that a marshal_dump added, whichever way the table that holds them moves as it grows.
 CHANGED_AT_SAFE_POINTS = """strings = Array.new(300_000) { "x#{_1}" }
 dumped = Marshal.dump(strings)
 numbers = Array.new(1_000) { _1 }
@@ -2422,11 +2427,23 @@ Velmar.sched.adopt("changer", Fiber.new do
     sleep 0.01
   end
 end)
+n = 300_000
+whole = Array.new(n) { "w#{_1}" }
+grown = Array.new(10) do |round|
+  string = Object.const_set("Grown#{round}", Class.new(String)).new("s")
+  %i[@a @b @c].each { string.instance_variable_set(_1, whole) }
+  added = 0
+  change = -> { 5.times { string.instance_variable_set(:"@added#{added += 1}", added) } }
+  answered = (Marshal.dump(string).size rescue $!.message.sub(/Grown\\d+/, "Grown"))
+  change = nil
+  answered
+end
 answers = {
   "dump" => [-> { strings.pop }, -> { Marshal.dump(strings).size }],
   "load" => [-> { dumped.clear }, -> { Marshal.load(dumped).size }],
   "product" => [-> { numbers.pop(10) }, -> { numbers.product(numbers).size }],
   "invert" => [-> { table[rand] = 0 }, -> { table.invert.size }],
+  "dumped hash" => [-> { table.delete(table.keys.last) }, -> { Marshal.dump(table).size }],
 }.to_h do |name, (changing, call)|
   change = changing
   answered = begin
@@ -2437,8 +2454,26 @@ answers = {
   change = nil
   [name, answered]
 end
+others = Array.new(100) { "o#{_1}" }
+picks = whole.each_slice(4_096).map(&:first)
+walked = nil
+fresh = -> { walked = Array.new(n) { "w#{_1}" } }
+cut = ->(answered, of) { answered.size.between?(1, of.size - 1) && answered == of.first(answered.size) }
+cut_short = {
+  "-" => [fresh, -> { walked - others }, -> { cut[_1, whole] }],
+  "difference" => [fresh, -> { walked.difference(others, others.reverse) }, -> { cut[_1, whole] }],
+  "&" => [fresh, -> { walked & picks }, -> { cut[_1, picks] }],
+  "intersect?" => [fresh, -> { walked.intersect?(others) }, -> { _1 == false && walked.empty? }],
+  "flatten" => [-> { walked = Array.new(n) { ["w#{_1}"] } }, -> { walked.flatten }, -> { cut[_1, whole] }],
+}.to_h do |name, (make, call, holds)|
+  make.call
+  change = -> { walked.clear; GC.start }
+  answered = call.call
+  change = nil
+  [name, holds.call(answered)]
+end
 done = true
-Velmar.files["answers"] = [answers, refused.uniq].inspect
+Velmar.files["answers"] = [answers, refused.uniq, cut_short, grown.uniq].inspect
 """
 
 
@@ -2447,7 +2482,10 @@ def test_what_another_task_changes_at_a_dumps_or_a_walks_safe_points(boot):
     Terminal(machine).enter("run c.rb", patience=2 * PATIENCE)
     answers = machine.wait_for_files(lambda files: "answers" in files)["answers"].decode()
     assert answers == ('[{"dump"=>"RuntimeError: array modified during dump", "load"=>300000, "product"=>1000000, '
-                       '"invert"=>300000}, ["can\'t add a new key into hash during iteration"]]')
+                       '"invert"=>300000, "dumped hash"=>"RuntimeError: hash modified during dump"}, '
+                       '["can\'t add a new key into hash during iteration"], {"-"=>true, '
+                       '"difference"=>true, "&"=>true, "intersect?"=>true, "flatten"=>true}, '
+                       '["instance variable added to Grown instance"]]')
 
 
 # What sorts and flattens say and leave, as under Linux: errors of a <=>, the pairs that a block is given, a receiver

@@ -1228,6 +1228,13 @@ SCRIPT_ENDS = {
     # A stream that the program closed is closed to Kernel's output and to its exit blocks.
     "closed.rb": ('STDOUT.close\nbegin; puts "x"; rescue IOError => e; warn e.message; end\n'
                   'at_exit { STDOUT.write("y") rescue warn $!.class }\n', b"closed stream\nIOError\n", 0),
+    # A program that closed its STDERR closed the stream and not what it wrote to, where Ruby still tells its errors.
+    "closed_stderr.rb": ('STDERR.close\nraise "after close"\n',
+                         b"closed_stderr.rb:2:in `<main>': after close (RuntimeError)\n", 1),
+    "closed_at_exit.rb": ('at_exit { STDERR.close; raise ArgumentError, "in the block" }\nraise "in the code"\n',
+                          b"closed_at_exit.rb:1:in `block in <main>': in the block (ArgumentError)\n"
+                          b"closed_at_exit.rb:2:in `<main>': in the code (RuntimeError)\n"
+                          b"closed_at_exit.rb:2:in `<main>': in the code (RuntimeError)\n", 1),
     "callers.rb": ("warn caller.inspect\ndef m = caller(0)\nwarn m.inspect\nwarn caller_locations.inspect\n",
                    b"[]\n[\"callers.rb:2:in `m'\", \"callers.rb:3:in `<main>'\"]\n[]\n", 0),
 }

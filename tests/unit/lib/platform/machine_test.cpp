@@ -21,6 +21,7 @@
 #include "lib/platform/precise_time.h"
 #include "lib/platform/serial.h"
 #include "lib/platform/system_timer.h"
+#include "tests/support/alone_in_this_process.h"
 #include "tests/support/machine/fake_machine.h"
 
 namespace {
@@ -167,7 +168,8 @@ TEST(Serial, WritesATextALineAtATimeAndCutsItsLongLines) {
 // the order logged. A program that logs without end takes the lines of no other part that keeps fewer than it: not the
 // system's, not another program's, nor those of a program that has ended; and no more where it makes the system log
 // for it ("about a": a task of it that failed, say), since those lines count in its own part. Each case runs in a
-// process of its own, with nothing logged before it.
+// process of its own, with nothing logged before it: the lines that an earlier case's programs left are theirs for
+// good, ended or not, and keep their part.
 struct SharedLog {
     std::string name;
     std::vector<std::pair<std::string, int>> logs;
@@ -181,6 +183,8 @@ void PrintTo(const SharedLog& log, std::ostream* out) {
 class SerialShares : public testing::TestWithParam<SharedLog> {};
 
 TEST_P(SerialShares, KeepEachPartsNewestLinesUpToItsFloor) {
+    if (!alone_in_this_process())
+        return;
     FakeMachine machine;
     const ProgramMark::Held a = ProgramMark::make(), launched_by_a = ProgramMark::counted_in(*a);
     ProgramMark::Held b = ProgramMark::make();

@@ -7,6 +7,7 @@
 #include "lib/ruby/session.h"
 #include "lib/ruby/tessarine.h"
 #include "lib/ruby/value.h"
+#include "tests/support/alone_in_this_process.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ TEST(Encodings, EveryEncodingAndConversionAnswersAsUnderLinux) {
     EXPECT_EQ(got.size(), want.size());
 }
 
+// An encoding once loaded stays loaded, and the table above loads them all.
 TEST(Encodings, ThePromptShowsWhetherAnEncodingIsStillToBeLoaded) {
+    if (!alone_in_this_process())
+        return;
     const Tessarine::Session session;
     for (const auto& [line, reply] : std::initializer_list<std::pair<const char*, const char*>>{
              {"Encoding::EUC_TW", "=> #<Encoding:EUC-TW (autoload)>\nts> "},

@@ -3,6 +3,7 @@
 
 #include "lib/ruby/tessarine.h"
 #include "lib/ruby/virtual_machine.h"
+#include "tests/support/alone_in_this_process.h"
 #include "tests/support/machine/fake_machine.h"
 #include "tests/unit/lib/ruby/rubys_own_fixture.h"
 
@@ -87,7 +88,10 @@ std::string answer(std::string_view source) {
     return failure ? failure->describe() : shown;
 }
 
+// Ruby's own are seen only where nothing has started the system yet in this process.
 TEST(Replacements, EveryReplacementOfRubysMethodsTakesEveryKindOfValue) {
+    if (!alone_in_this_process())
+        return;
     Tessarine::start_virtual_machine();
     ASSERT_TRUE(evaluate_before_the_system(NOTE_RUBYS_OWN));
 

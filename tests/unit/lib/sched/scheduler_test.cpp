@@ -2449,6 +2449,45 @@ TEST_F(SchedulerTest, AFiberThatATaskWentIntoHoldsUpNoOther) {
     EXPECT_EQ(std::exchange(machine.serial, ""), "");
 }
 
+// Kernel#p holds off what is queued for the thread while it writes, and every task shares the thread: a program that
+// waits inside its p, in a `write` of its own that sleeps or spins or as its window catches up, holds off nothing of
+// another's, and nor does one that was killed there, whose ensure clauses never ran. A wait that nothing can end is
+// told so at once, rather than waiting for ever while its errors pile up in the queue.
+TEST_F(SchedulerTest, AProgramThatWaitsOrEndsInsideItsPHoldsOffNoOtherProgramsErrors) {
+    static constexpr const char* WRITERS[] = {
+        "o = Object.new; def o.write(*) = ($waits += 1; sleep); $stdout = o; p 1",
+        "o = Object.new; def o.write(*) = ($waits += 1; loop {}); $stdout = o; p 1",
+        "$waits += 1; loop { p 'x' * 40_000 }",
+    };
+    for (const char* writing : WRITERS) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(fmt::format("{}{}", writing, killed ? ", killed" : ""));
+            Tessarine::eval("$waits = 0");
+            const Pid writer = run_ruby(writing);
+            ASSERT_TRUE(run_until([] { return Tessarine::eval("$waits").inspect() != "0"; }));
+            scheduler.run_round();
+            if (killed) {
+                scheduler.kill(writer);
+                run_until_gone(writer);
+            }
+            // Within a few rounds, where the errors that a wait held off for ever pile up in every one.
+            const Pid waiter = run_ruby("Queue.new.pop");
+            for (int round = 0; round < 20 && scheduler.alive(waiter); ++round)
+                if (!scheduler.run_round())
+                    machine.advance();
+            EXPECT_FALSE(scheduler.alive(waiter));
+            const std::string told = std::exchange(machine.serial, "");
+            EXPECT_TRUE(told.starts_with("task program: fatal: No live threads left. Deadlock?\\n")) << told;
+            EXPECT_EQ(scheduler.alive(writer), !killed);
+            scheduler.kill(waiter);
+            scheduler.kill(writer);
+            run_until_gone(writer);
+            window->text.clear();
+        }
+    }
+    EXPECT_EQ(std::exchange(machine.serial, ""), "");
+}
+
 } // namespace
 
 // Every task shares the interpreter, but not its `$stdout` or `$stderr`: another program's `puts` never reaches what

@@ -21,9 +21,16 @@ namespace {
 
 struct NetworkBindings : testing::Test, NetworkedDesktop {
     NetworkBindings() {
+        share();
+        Bindings::install();
+    }
+
+    // What the globals keep of this test's network is let go with it.
+    ~NetworkBindings() override { share(); }
+
+    static void share() {
         share_globals({"$closed", "$connection", "$grabbed", "$held", "$op", "$outcomes", "$ping", "$programs", "$ran",
                        "$socket", "$systems", "$tried", "$ways"});
-        Bindings::install();
     }
 
     // The value as Ruby shows it, or the class of what was raised.
