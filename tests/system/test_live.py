@@ -2556,11 +2556,14 @@ answer[cases.map { |name, told| "#{name}: #{told.inspect}\n" }.join]
 """
 # A sort and a flatten, made again and again, stopped by Ctrl+C at a safe point leave their receivers as they were, and
 # nothing stuck; a flatten that the memory cannot hold raises NoMemoryError, which the program rescues, and sorts on.
+# Another task of the program tells that the calls are under way: a Ctrl+C taken between a log line of the task that
+# makes them and its loop would be raised out of the clause that rescues it.
 STOPPED_CALL = """array, name = %s
 b = array.dup
-Serial.log("holding")
+$under_way = false
+Velmar.sched.adopt("teller", Fiber.new { begin; sleep 0.01 until $under_way; Serial.log("holding"); rescue Interrupt; end })
 stopped = begin
-  loop { b.send(name); b.replace(array) }
+  loop { $under_way = true; b.send(name); b.replace(array) }
 rescue Interrupt => e
   [b == array, e.backtrace.first[/`(.*)'/, 1]]
 end
