@@ -77,10 +77,12 @@ bool MemoryWatch::told() {
     return true;
 }
 
+// The room is the kernel's to give, so the collection gives back every object page that it leaves empty, of which the
+// interpreter would keep two thirds for the programs' objects to come.
 bool MemoryWatch::has_room(int64_t bytes) {
     if (available_to_open() >= bytes)
         return true;
-    Tessarine::Scheduling::collect_garbage();
+    Tessarine::Scheduling::collect_garbage_giving_back_empty_pages();
     return available_to_open() >= bytes;
 }
 
