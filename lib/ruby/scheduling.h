@@ -57,7 +57,7 @@ public:
     static void drop_finalizers() { Tessarine::drop_finalizers(); }
 
     static void collect_garbage() { Tessarine::collect_garbage(); }
-    static void collect_ended_programs_garbage() { Tessarine::collect_ended_programs_garbage(); }
+    static void collect_garbage_giving_back_empty_pages() { Tessarine::collect_garbage_giving_back_empty_pages(); }
     static void take_back_ended_programs_places() { Tessarine::take_back_ended_programs_places(); }
     // What the memory reserve holds, which counts as free, how many times it has been given up, and whether it is
     // set aside again.

@@ -347,14 +347,11 @@ int64_t collections() {
 
 namespace {
 
-// One collection lets go of only a third of the empty object pages, and what it frees may hold the last reference to
-// more, so it is repeated while it brings much.
+// One whole collection, and then the C library's heap gives back its free pages. A collection was repeated here for as
+// long as each gave back half a megabyte: up to eleven in a row, for which every other task waited.
 template <typename Collect>
-void collect_while_it_brings(Collect collect) {
-    for (int64_t before = INT64_MAX; HW::hw_stat().used_bytes < before - MIB / 2;) {
-        before = HW::hw_stat().used_bytes;
-        protect([&] { return rb_gc_enable(), collect(); });
-    }
+void collect_once(Collect collect) {
+    protect([&] { return rb_gc_enable(), collect(); });
     malloc_trim(0);
     MemoryReserve::ask_again();
 }
@@ -362,12 +359,11 @@ void collect_while_it_brings(Collect collect) {
 } // namespace
 
 void collect_garbage() {
-    collect_while_it_brings(rb_gc_start);
+    collect_once(rb_gc_start);
 }
 
-// Only then: while programs run, the empty pages serve their next objects without the kernel being asked.
-void collect_ended_programs_garbage() {
-    collect_while_it_brings(rb_gc_start_giving_back_empty_pages);
+void collect_garbage_giving_back_empty_pages() {
+    collect_once(rb_gc_start_giving_back_empty_pages);
 }
 
 void collect_before_refusing() {

@@ -52,7 +52,7 @@ bool MemoryWatch::exhausted(bool drew) {
     // for the reserve past the others' floors: its own garbage was what it lacked, and the reserve is set aside again
     // after the next collection that leaves room for it.
     if (drew) {
-        Tessarine::Scheduling::collect_garbage();
+        collect();
         const bool room_again =
             Tessarine::Scheduling::within_floor() && free_bytes() - Tessarine::Scheduling::kept_for_other_programs() >=
                                                          DESKTOP_FLOOR + static_cast<int64_t>(MemoryReserve::BYTES);
@@ -62,9 +62,12 @@ bool MemoryWatch::exhausted(bool drew) {
     const int64_t limit = Tessarine::Scheduling::within_floor() ? std::min(limit_, DESKTOP_FLOOR) : limit_;
     if (available() >= limit)
         return false;
-    Tessarine::Scheduling::collect_garbage();
-    if (available() >= limit)
-        return false;
+    // A second collection just after the first would find nothing that the first did not, and hold the machine as long.
+    if (!drew) {
+        collect();
+        if (available() >= limit)
+            return false;
+    }
     return told();
 }
 
@@ -74,10 +77,12 @@ bool MemoryWatch::told() {
     return true;
 }
 
+// The room is the kernel's to give, so the collection gives back every object page that it leaves empty, of which the
+// interpreter would keep two thirds for the programs' objects to come.
 bool MemoryWatch::has_room(int64_t bytes) {
     if (available_to_open() >= bytes)
         return true;
-    Tessarine::Scheduling::collect_garbage();
+    Tessarine::Scheduling::collect_garbage_giving_back_empty_pages();
     return available_to_open() >= bytes;
 }
 
@@ -89,19 +94,31 @@ int64_t MemoryWatch::room_for_the_desktop(int64_t least, int64_t usual) {
     return std::max(least, usual - Tessarine::Scheduling::held_by_programs());
 }
 
+// Whatever calls for it, one collection is made between two rounds at most, and none after a round in whose steps the
+// watch collected: the tasks have their turn between two, so that none waits for more than one whole collection of the
+// watch's. It gives back every object page that it leaves empty, which a program's own then fill again before it is
+// told. What a collection of the garbage of ended programs frees may hold the last reference to more, their objects
+// that had finalizers say: where it brought much, the next round collects again.
 void MemoryWatch::reclaim() {
-    const bool due = free_bytes() < SHORT && HW::hw_ticks() >= next_reclaim_;
-    const int64_t left_by_ended = Tessarine::Scheduling::take_left_by_ended_programs();
-    const bool left = left_by_ended >= LEFT_BY_ENDED || (left_by_ended > 0 && free_bytes() < SHORT);
-    if (std::exchange(garbage_expected_, false) || due || left) {
-        if (left)
-            Tessarine::Scheduling::collect_ended_programs_garbage();
-        else
-            Tessarine::Scheduling::collect_garbage();
-        next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;
+    if (!std::exchange(collected_in_round_, false)) {
+        const bool due = free_bytes() < SHORT && HW::hw_ticks() >= next_reclaim_;
+        const int64_t left_by_ended = Tessarine::Scheduling::take_left_by_ended_programs();
+        const bool left = left_by_ended >= LEFT_BY_ENDED || (left_by_ended > 0 && free_bytes() < SHORT);
+        const bool again = std::exchange(collect_again_, false);
+        if (std::exchange(garbage_expected_, false) || due || left || again) {
+            const int64_t before = HW::hw_stat().used_bytes;
+            Tessarine::Scheduling::collect_garbage_giving_back_empty_pages();
+            collect_again_ = left && HW::hw_stat().used_bytes < before - MIB / 2;
+            next_reclaim_ = HW::hw_ticks() + TICKS_PER_SECOND;
+        }
     }
     // Once memory is back, the code is judged by the usual limit again, but keeps the leeway that it was given when it
     // was told until it has that much past the limit: else it would be told again for what it was allowed to take.
     if (available() >= EXHAUSTED)
         limit_ = std::min(EXHAUSTED, std::max(limit_, available() - LEEWAY));
+}
+
+void MemoryWatch::collect() {
+    Tessarine::Scheduling::collect_garbage();
+    collected_in_round_ = true;
 }

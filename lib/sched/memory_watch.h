@@ -32,9 +32,13 @@ public:
 private:
     // The running code is told, and the others may go on by a little.
     bool told();
+    // A whole collection for the code that runs, after which the round's end makes none.
+    void collect();
 
     int64_t limit_ = EXHAUSTED;
     size_t draws_seen_ = 0;
     bool garbage_expected_ = false;
+    bool collected_in_round_ = false;
+    bool collect_again_ = false;
     Ticks next_reclaim_ = 0;
 };

@@ -1255,6 +1255,46 @@ end
 AFTER_SPLIT = "GC.start; print (1..200_000).map(&:to_s).uniq.size"
 
 
+# A program that holds a million strings fills the rest of the memory with small arrays, in a fiber of its own, until
+# it is told; times a whole collection over all of it; lets the arrays go and makes short-lived strings for 3 s of the
+# instruction clock; and again, four times. Every collection that the watch makes meanwhile, as the arrays fill the
+# memory and as it takes back what they leave, is one, after which the others have their turn, so that the ticker's
+# sleeps of 20 ms in another Terminal, counted in the ticks of the instruction clock, last no longer than half as much
+# again as that whole collection (Ruby's own, which the program's allocations make as the memory runs out, last about
+# as long). The watch repeated its collection for as long as each gave back half a megabyte, a third of the empty
+# pages at a time: eleven in a row here, three times as long as the whole collection.
+CHURNING_NEAR_THE_EDGE = """$held = Array.new(1_000_000) { "h#{_1}" }
+4.times do
+  Fiber.new do
+    $junk = []
+    begin; loop { $junk << Array.new(20) { |j| "j#{j}" } }; rescue NoMemoryError; end
+    began = Port.ticks; GC.start; $whole = Port.ticks - began
+  end.resume
+  $junk = nil
+  Serial.log("let go after a whole collection of #{$whole}")
+  ending = Port.ticks + 300
+  (1..).each { |i| "t#{i}"; break if Port.ticks > ending }
+  Serial.log("churned")
+end
+"""
+
+
+def test_what_the_watch_collects_near_the_edge_holds_the_others_for_one_whole_collection(boot):
+    machine = boot(memory=256, files={**NO_WELCOME, "t.rb": SHORT_SLEEPS, "edge.rb": CHURNING_NEAR_THE_EDGE},
+                   extra=INSTRUCTION_CLOCK)
+    Terminal(machine).start("run t.rb")
+    machine.wait_for_log("^slept")
+    Terminal(machine).start("run edge.rb")
+    for _ in range(4):
+        machine.wait_for_log("^churned$")
+    rounds = re.findall(r"(.*?)^let go after a whole collection of (\d+)$(.*?)^churned$", machine.log,
+                        re.MULTILINE | re.DOTALL)
+    assert len(rounds) == 4
+    for filling, whole, churning in rounds:
+        slept = list(map(int, re.findall(r"^slept (\d+)$", filling + churning, re.MULTILINE)))
+        assert max(slept) <= int(whole) * 3 // 2 + 6, (whole, slept)
+
+
 def test_memory_running_out_inside_a_long_split_raises_no_memory_error(boot):
     machine = boot(files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "split.rb": SPLIT, "after.rb": AFTER_SPLIT})
     Terminal(machine).start("run t.rb")
@@ -2516,11 +2556,14 @@ answer[cases.map { |name, told| "#{name}: #{told.inspect}\n" }.join]
 """
 # A sort and a flatten, made again and again, stopped by Ctrl+C at a safe point leave their receivers as they were, and
 # nothing stuck; a flatten that the memory cannot hold raises NoMemoryError, which the program rescues, and sorts on.
+# Another task of the program tells that the calls are under way: a Ctrl+C taken between a log line of the task that
+# makes them and its loop would be raised out of the clause that rescues it.
 STOPPED_CALL = """array, name = %s
 b = array.dup
-Serial.log("holding")
+$under_way = false
+Velmar.sched.adopt("teller", Fiber.new { begin; sleep 0.01 until $under_way; Serial.log("holding"); rescue Interrupt; end })
 stopped = begin
-  loop { b.send(name); b.replace(array) }
+  loop { $under_way = true; b.send(name); b.replace(array) }
 rescue Interrupt => e
   [b == array, e.backtrace.first[/`(.*)'/, 1]]
 end
