@@ -241,6 +241,14 @@ void spare(bool sparing) {
     spared = sparing;
 }
 
+// The C library's malloc, as the compiler sees it, leaves this file's state as it found it: so the call is made here.
+void* allocate_spared(size_t bytes) {
+    const bool outer = std::exchange(spared, true);
+    void* const memory = allocated(bytes, [&] { return claimed(__real_malloc(bytes)); });
+    spared = outer;
+    return memory;
+}
+
 void fail_after(size_t successes, size_t bytes, size_t most, size_t failures) {
     successes_left = successes;
     failures_left = failures;

@@ -49,6 +49,9 @@ size_t draws();
 // While spared, an allocation that the kernel refuses fails as it would with no reserve, and nobody is told: for what
 // the code can do without, the backtrace of a stack overflow say.
 void spare(bool spared);
+// An allocation so spared, which the code can do without: a chunk of the collector's mark stack in a collection that
+// the code asked for, say, which marks on without it.
+void* allocate_spared(size_t bytes);
 
 // After so many more allocations of at least `bytes` and at most `most`, each such fails as when the memory has run
 // out, until the reserve is given up or so many have failed.

@@ -38,6 +38,7 @@ int machine_stack_room_between_to_go_on(const void* low, const void* high) {
 extern int (*ruby_machine_stack_room)(size_t bytes, int take);
 extern size_t (*ruby_stack_bytes_touched)(void);
 extern void (*ruby_reserve_spared)(int spared);
+extern void* (*ruby_mark_stack_chunk_alloc)(size_t bytes);
 
 size_t stack_bytes_touched() {
     return HW::hw_stack_bytes_touched();
@@ -65,6 +66,7 @@ void start_virtual_machine() {
     ruby_machine_stack_room = machine_stack_room;
     ruby_stack_bytes_touched = stack_bytes_touched;
     ruby_reserve_spared = [](int spared) { MemoryReserve::spare(spared != 0); };
+    ruby_mark_stack_chunk_alloc = MemoryReserve::allocate_spared;
 
     RUBY_INIT_STACK;
     ruby_init();

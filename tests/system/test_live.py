@@ -1306,6 +1306,27 @@ def test_memory_running_out_inside_a_long_split_raises_no_memory_error(boot):
     assert_ticking(machine)
 
 
+# A program holds all that it may, in rows of eight strings, and asks for a collection three times, a moment apart. The
+# marking of the rows wants hundreds of chunks of the mark stack more than the stack keeps, with no room for them: it
+# marks on with the chunks that it keeps, and the program is not told NoMemoryError for the collector's own memory, as
+# GC.start under Linux is not. It was told at each, where the chunks drew on the reserve kept for Ruby's bookkeeping.
+COLLECTED_WHEN_FULL = """rows = []
+begin; loop { rows << Array.new(8) { _1.to_s } }; rescue NoMemoryError; end
+told = 0
+3.times { begin; sleep 0.5; GC.start; rescue NoMemoryError; told += 1; end }
+held = rows.size
+rows = nil
+print "told at #{told} of 3 collections, holding #{held > 100_000 ? 'them' : held}"
+"""
+
+
+def test_a_collection_that_a_program_holding_all_it_may_asks_for_does_not_tell_it(boot):
+    machine = boot(memory=256, files={**NO_WELCOME, "t.rb": TERMINAL_TICKER, "full.rb": COLLECTED_WHEN_FULL})
+    Terminal(machine).start("run t.rb")
+    assert Terminal(machine).enter("run full.rb")[0] == "told at 0 of 3 collections, holding them"
+    assert_ticking(machine)
+
+
 # Sixteen fibers that recurse deep, through a native call at each level, once the heaps have taken all that they may:
 # their stacks' pages, never promised, have no memory left for them. Each is told where Ruby can raise, and told
 # NoMemoryError, not SystemStackError, as 3,000 levels are within a fiber's depth limit; neither the collector that runs

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/ruby/collector.h"
 #include "lib/ruby/memory_reserve.h"
 #include "lib/ruby/tessarine.h"
 #include "tests/support/machine/fake_machine.h"
@@ -173,6 +174,26 @@ TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {
     EXPECT_FALSE(MemoryReserve::held());
     outcome("GC.start");
     EXPECT_TRUE(MemoryReserve::held());
+}
+
+// In a collection that the code asked for, the marking of an array of 200,000 arrays wants some 400 chunks of the mark
+// stack more than it keeps, and none is to be had: the collection marks on without them, and is whole, and the reserve
+// is left for what cannot do without it, so that the code is not told NoMemoryError for the collector's own memory.
+TEST(MemoryReserve, ACollectionWhoseMarkStackFindsNoRoomLeavesTheReserve) {
+    FakeMachine machine;
+    Tessarine::start();
+    EXPECT_EQ(outcome("$wide = Array.new(200_000) { [_1] }; nil"), "nil");
+    // It gives back what the mark stack grew by.
+    Tessarine::collect_garbage_giving_back_empty_pages();
+    ASSERT_TRUE(MemoryReserve::held());
+    const size_t draws = MemoryReserve::draws();
+    constexpr size_t CHUNK = 4008;
+    MemoryReserve::fail_after(0, CHUNK, CHUNK);
+    EXPECT_EQ(outcome("GC.start; $wide.sum { _1[0] }"), "19999900000");
+    EXPECT_TRUE(MemoryReserve::stop_failing());
+    EXPECT_EQ(MemoryReserve::draws(), draws);
+    EXPECT_EQ(outcome("GC.verify_internal_consistency; $wide.all? { _1.size == 1 }"), "true");
+    outcome("$wide = nil");
 }
 
 // Objects made until no page for them can be had: the memory error itself needs an object, for which there is no room
