@@ -179,13 +179,14 @@ TEST(MemoryReserve, AnAllocationThatFailsIsMadeInTheReserve) {
 // In a collection that the code asked for, the marking of an array of 200,000 arrays wants some 400 chunks of the mark
 // stack more than it keeps, and none is to be had: the collection marks on without them, and is whole, and the reserve
 // is left for what cannot do without it, so that the code is not told NoMemoryError for the collector's own memory.
-// The list's values, let go of from the stack, keep their marks.
+// The list's values, let go of from the stack, keep their marks, and so do the nodes of a list of arrays, left off it.
 TEST(MemoryReserve, ACollectionWhoseMarkStackFindsNoRoomLeavesTheReserve) {
     FakeMachine machine;
     Tessarine::start();
     // And a list whose nodes each hold a value and the node made before, which fills the stack with the values.
     EXPECT_EQ(outcome("$wide = Array.new(200_000) { [_1] }; $list = nil; "
-                      "60_000.times { $list = [[\"s#{_1}\", _1 * 0.5, 2**70 + _1][_1 % 3], $list] }; nil"),
+                      "60_000.times { $list = [[\"s#{_1}\", _1 * 0.5, 2**70 + _1][_1 % 3], $list] }; "
+                      "$nested = nil; 30_000.times { $nested = [[\"n#{_1}\"], $nested] }; nil"),
               "nil");
     // It gives back what the mark stack grew by.
     Tessarine::collect_garbage_giving_back_empty_pages();
@@ -200,7 +201,9 @@ TEST(MemoryReserve, ACollectionWhoseMarkStackFindsNoRoomLeavesTheReserve) {
     EXPECT_EQ(outcome("n = 0; l = $list; while l && l[0] == [\"s#{i = 59_999 - n}\", i * 0.5, 2**70 + i][i % 3]; "
                       "n += 1; l = l[1]; end; n"),
               "60000");
-    outcome("$wide = $list = nil");
+    EXPECT_EQ(outcome("n = 0; l = $nested; while l && l[0] == [\"n#{29_999 - n}\"]; n += 1; l = l[1]; end; n"),
+              "30000");
+    outcome("$wide = $list = $nested = nil");
 }
 
 // Objects made until no page for them can be had: the memory error itself needs an object, for which there is no room
