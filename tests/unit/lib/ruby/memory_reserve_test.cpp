@@ -27,6 +27,20 @@ bool draw_the_reserve() {
     return !MemoryReserve::held();
 }
 
+// A machine whose memory is all but used, with the reserve drawn: there is no room to take it back, so that what fails
+// fails, until room is made.
+struct DrawnWithNoRoom : FakeMachine {
+    DrawnWithNoRoom() {
+        Tessarine::start();
+        plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
+        drawn = draw_the_reserve();
+    }
+    void make_room() { memory.used_bytes = plenty; }
+
+    decltype(HW::MemoryStats::used_bytes) plenty;
+    bool drawn;
+};
+
 // Each source is run with the memory running out at each of its allocations in turn, or at each of those too large
 // for the reserve: at the first, then at the second, until one run makes no more than were let through. Ruby's tables
 // hold: what the source made is whole, a collection that checks them finds nothing amiss, and the reserve is back once
@@ -206,16 +220,36 @@ TEST(MemoryReserve, ACollectionWhoseMarkStackFindsNoRoomLeavesTheReserve) {
     outcome("$wide = $list = $nested = nil");
 }
 
+// A rescue clause matches what was raised against a class that it names with the class's ===, whose lookup is cached
+// for the class the first time, in memory of its own. With the memory running out at each allocation in turn, and at
+// every one after it, the clause of a class never matched before rescues all the same, whatever was raised: the error
+// of the class, or NoMemoryError where that found no memory itself. (A run whose eval finds no memory to compile the
+// call never enters the method.) Once there is room, the lookup is cached, and Ruby's tables are whole.
+TEST(MemoryReserve, ARescueClauseRescuesWithNoRoomToCacheItsMatch) {
+    DrawnWithNoRoom machine;
+    ASSERT_TRUE(machine.drawn);
+    outcome("def raise_and_rescue(k) = begin; $entered = true; raise k; rescue k, NoMemoryError; $got = :rescued; end");
+    size_t runs = 0;
+    for (bool failed = true; failed; ++runs) {
+        outcome("$fresh = Class.new(StandardError); $entered = $got = nil");
+        MemoryReserve::fail_after(runs);
+        outcome("raise_and_rescue($fresh)");
+        failed = MemoryReserve::stop_failing();
+        const std::string entered = outcome("$entered"), got = outcome("$got");
+        EXPECT_TRUE(entered != "true" || got == ":rescued") << runs << ": " << got;
+    }
+    EXPECT_GT(runs, 3u);
+    machine.make_room();
+    EXPECT_EQ(outcome("raise_and_rescue($fresh); $got"), ":rescued");
+    EXPECT_EQ(outcome("GC.verify_internal_consistency; GC.start; nil"), "nil");
+}
+
 // Objects made until no page for them can be had: the memory error itself needs an object, for which there is no room
 // either, and the code is told all the same, with the error that needs none. Its objects go, and it goes on, with no
 // page more.
 TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
-    FakeMachine machine;
-    Tessarine::start();
-    // The reserve is drawn, and there is no room to take it back, so that what fails fails.
-    HW::MemoryStats& memory = machine.memory;
-    const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
-    ASSERT_TRUE(draw_the_reserve());
+    DrawnWithNoRoom machine;
+    ASSERT_TRUE(machine.drawn);
     // Each page of Ruby's objects is a mapping of its own, described by an entry of this size from the C library's
     // heap, without which the page is not had. (Should the size change, the objects are bounded.)
     constexpr size_t PAGE_ENTRY = 792;
@@ -233,18 +267,15 @@ TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
                       "rescue NoMemoryError; told += 1; end }; \"told #{told}\""),
               "\"told 4\"");
     EXPECT_TRUE(MemoryReserve::stop_failing());
-    memory.used_bytes = plenty;
+    machine.make_room();
     EXPECT_EQ(outcome("Array.new(100_000) { Object.new }.size"), "100000");
 }
 
 // A pattern's parse and compile, with the memory running out at each of their allocations in turn, either at that one
 // alone or at every one after it too: the pattern is made, or NoMemoryError is raised, and the heap is whole.
 TEST(MemoryReserve, APatternWhoseCompileRunsOutOfMemoryLeavesTheHeapWhole) {
-    FakeMachine machine;
-    Tessarine::start();
-    HW::MemoryStats& memory = machine.memory;
-    const auto plenty = std::exchange(memory.used_bytes, memory.total_bytes - 2 * MIB);
-    ASSERT_TRUE(draw_the_reserve());
+    DrawnWithNoRoom machine;
+    ASSERT_TRUE(machine.drawn);
     const char* const patterns[] = {
         "'a' + '{1,2}' * 40",
         "'(' * 30 + 'a' + ')' * 30",
@@ -269,7 +300,7 @@ TEST(MemoryReserve, APatternWhoseCompileRunsOutOfMemoryLeavesTheHeapWhole) {
             EXPECT_EQ(outcome(made + ".match?('a' * 60 + 'w7ababxxx aabcd')"), "true") << pattern;
         }
     }
-    memory.used_bytes = plenty;
+    machine.make_room();
 }
 
 } // namespace
