@@ -244,6 +244,31 @@ TEST(MemoryReserve, ARescueClauseRescuesWithNoRoomToCacheItsMatch) {
     EXPECT_EQ(outcome("GC.verify_internal_consistency; GC.start; nil"), "nil");
 }
 
+// Classes, and the singleton classes and module entries that `extend` makes, with the memory running out at each of
+// their allocations in turn, and at its retry after a collection: each is made whole, or NoMemoryError is raised,
+// ObjectSpace shows nothing that was half made, and the collection that frees it finds it whole.
+TEST(MemoryReserve, ClassesMadeWhereTheMemoryRunsOutAreWholeOrNeverSeen) {
+    DrawnWithNoRoom machine;
+    ASSERT_TRUE(machine.drawn);
+    outcome("module Extra; def extra = :extra; end; def make_extended = 'e'.dup.extend(Extra); "
+            "def make_class = Class.new(StandardError)");
+    for (const char* making : {"make_extended", "make_class"}) {
+        size_t runs = 0;
+        for (bool failed = true; failed; ++runs) {
+            MemoryReserve::fail_after(runs, 0, SIZE_MAX, 2);
+            outcome(making);
+            failed = MemoryReserve::stop_failing();
+            EXPECT_EQ(outcome("ObjectSpace.each_object(Module).count { _1.method_defined?(:none) || _1.name; false }"),
+                      "0")
+                << making << " " << runs;
+            EXPECT_EQ(outcome("GC.start; nil"), "nil") << making << " " << runs;
+        }
+        EXPECT_GT(runs, 2u) << making;
+    }
+    EXPECT_EQ(outcome("GC.verify_internal_consistency; [make_extended.extra, make_class.ancestors[1]]"),
+              "[:extra, StandardError]");
+}
+
 // Objects made until no page for them can be had: the memory error itself needs an object, for which there is no room
 // either, and the code is told all the same, with the error that needs none. Its objects go, and it goes on, with no
 // page more.
