@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,24 +248,64 @@ TEST(MemoryReserve, ARescueClauseRescuesWithNoRoomToCacheItsMatch) {
 
 // Classes, and the singleton classes and module entries that `extend` makes, with the memory running out at each of
 // their allocations in turn, and at its retry after a collection: each is made whole, or NoMemoryError is raised,
-// ObjectSpace shows nothing that was half made, and the collection that frees it finds it whole.
+// ObjectSpace shows nothing that was half made, and the collection that frees it finds it whole. A class that was
+// there before and is changed (given a metaclass, a module included or prepended, or a module it includes given a
+// prepend) answers as before or as after, never otherwise, and stays among its superclass's subclasses.
 TEST(MemoryReserve, ClassesMadeWhereTheMemoryRunsOutAreWholeOrNeverSeen) {
     DrawnWithNoRoom machine;
     ASSERT_TRUE(machine.drawn);
     outcome("module Extra; def extra = :extra; end; def make_extended = 'e'.dup.extend(Extra); "
-            "def make_class = Class.new(StandardError)");
-    for (const char* making : {"make_extended", "make_class"}) {
+            "def make_class = Class.new(StandardError); "
+            "class Base; def self.hello = :hello; def own = :base; end; module Pre; def own = [:pre, super]; end; "
+            "module Pre2; def mm = [:pre2, super]; end; "
+            "def answers(k) = [k.hello, k.new.own, k.instance_methods(false), k.ancestors.index(k), "
+            "Base.subclasses.include?(k), k.singleton_class.superclass == Base.singleton_class, "
+            "k.singleton_class.singleton_class.superclass == Base.singleton_class.singleton_class, "
+            "k.include?(Extra) ? again(k) : :again, (k.new.mm rescue :none)]; "
+            "def again(k) = (k.new.extra; Extra.define_method(:extra) { :again }; "
+            "k.new.extra.tap { Extra.define_method(:extra) { :extra } })");
+    struct Making {
+        const char* kept; // made with room, then changed where the memory runs out
+        const char* change;
+        std::vector<std::string> answers; // as before the change, and after it
+    };
+    const Making makings[] = {
+        {"", "make_extended", {}},
+        {"", "make_class", {}},
+        {"Class.new(Base)",
+         "$k.singleton_class.singleton_class",
+         {"[:hello, :base, [], 0, true, true, true, :again, :none]"}},
+        {"Class.new(Base) { def own = [:own, super] }",
+         "$k.include(Extra)",
+         {"[:hello, [:own, :base], [:own], 0, true, true, true, :again, :none]"}},
+        {"Class.new(Base) { def own = [:own, super] }",
+         "$k.prepend(Pre)",
+         {"[:hello, [:own, :base], [:own], 0, true, true, true, :again, :none]",
+          "[:hello, [:pre, [:own, :base]], [:own], 1, true, true, true, :again, :none]"}},
+        {"Class.new(Base) { include($m = Module.new { def mm = :mm }) }",
+         "$m.prepend(Pre2)",
+         {"[:hello, :base, [], 0, true, true, true, :again, :mm]",
+          "[:hello, :base, [], 0, true, true, true, :again, [:pre2, :mm]]"}},
+    };
+    for (const Making& making : makings) {
         size_t runs = 0;
         for (bool failed = true; failed; ++runs) {
+            if (*making.kept)
+                outcome(std::string("$k = ") + making.kept + "; nil");
             MemoryReserve::fail_after(runs, 0, SIZE_MAX, 2);
-            outcome(making);
+            outcome(making.change);
             failed = MemoryReserve::stop_failing();
             EXPECT_EQ(outcome("ObjectSpace.each_object(Module).count { _1.method_defined?(:none) || _1.name; false }"),
                       "0")
-                << making << " " << runs;
-            EXPECT_EQ(outcome("GC.start; nil"), "nil") << making << " " << runs;
+                << making.change << " " << runs;
+            if (*making.kept) {
+                const std::string answers = outcome("answers($k)");
+                EXPECT_NE(std::find(making.answers.begin(), making.answers.end(), answers), making.answers.end())
+                    << making.change << " " << runs << ": " << answers;
+            }
+            EXPECT_EQ(outcome("$k = nil; GC.start; nil"), "nil") << making.change << " " << runs;
         }
-        EXPECT_GT(runs, 2u) << making;
+        EXPECT_GT(runs, 2u) << making.change;
     }
     EXPECT_EQ(outcome("GC.verify_internal_consistency; [make_extended.extra, make_class.ancestors[1]]"),
               "[:extra, StandardError]");
