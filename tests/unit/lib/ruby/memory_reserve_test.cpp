@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -336,6 +337,36 @@ TEST(MemoryReserve, ObjectsMadeUntilNoneFitAreToldNoMemoryError) {
     EXPECT_TRUE(MemoryReserve::stop_failing());
     machine.make_room();
     EXPECT_EQ(outcome("Array.new(100_000) { Object.new }.size"), "100000");
+}
+
+// Every object that fits made and held: a jump out of the clause that rescues the error (a retry, a break, a next, a
+// return or a throw, in a fiber too) takes the data of the last jump that was caught, or the fiber's from its start,
+// and needs no object of its own. Each is made once with room first, where its call sites are cached.
+TEST(MemoryReserve, AJumpOutOfARescueClauseNeedsNoObject) {
+    DrawnWithNoRoom machine;
+    ASSERT_TRUE(machine.drawn);
+    constexpr size_t PAGE_ENTRY = 792;
+    outcome("def fill(held, full) = full ? loop { held << Object.new } : raise(NoMemoryError); "
+            "def retried(held, full) = (told = 0; begin; fill(held, full); rescue NoMemoryError; told += 1; "
+            "retry if told < 4; end; told); "
+            "def broken(held, full) = [1].each { begin; fill(held, full); rescue NoMemoryError; break :broken; end }; "
+            "def nexted(held, full) = [1, 2].map { begin; fill(held, full); rescue NoMemoryError; next :next; end }; "
+            "def returned(held, full) = begin; fill(held, full); rescue NoMemoryError; return :returned; end; "
+            "def thrown(held, full) = catch(:out) { begin; fill(held, full); rescue NoMemoryError; "
+            "throw :out, :thrown; end }; "
+            "def in_fiber(held, full) = Fiber.new { retried(held, full) }.resume");
+    const std::pair<const char*, const char*> jumps[] = {
+        {"retried", "4"},          {"broken", ":broken"}, {"nexted", "[:next, :next]"},
+        {"returned", ":returned"}, {"thrown", ":thrown"}, {"in_fiber", "4"},
+    };
+    for (const auto& [jump, answer] : jumps) {
+        EXPECT_EQ(outcome(std::string(jump) + "([], false)"), answer) << jump;
+        MemoryReserve::fail_after(0, PAGE_ENTRY, PAGE_ENTRY);
+        EXPECT_EQ(outcome(std::string(jump) + "([], true)"), answer) << jump;
+        EXPECT_TRUE(MemoryReserve::stop_failing()) << jump;
+        EXPECT_EQ(outcome("GC.start; nil"), "nil") << jump;
+    }
+    machine.make_room();
 }
 
 // A pattern's parse and compile, with the memory running out at each of their allocations in turn, either at that one
